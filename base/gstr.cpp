@@ -1,0 +1,752 @@
+#include "base/gstr.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "base/gexception.h"
+#include "network/gbyteStream.h"
+#include "platform/cnumber.h"
+#include "resources/stringtable.h"
+
+namespace {
+char staticEmpty[1] = {0};
+
+// Character classes are the fixed "C" ones, whatever the process locale.
+inline bool isSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool isPrint(unsigned char c) { return c >= 32 && c < 127; }
+inline int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+inline unsigned char toUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+const char* skipSpace(const char* p)
+{
+    while (isSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+// Transliteration of bytes 160-255 (191 becomes "?", an inverted question mark).
+const char* const asciiTable[96] = {
+    " ", "", "C", "Lb", "*", "Y", "|", "P", "*", "(C)", "a", "\"", "*", "-", "(R)", "*",
+    "*", "+/-", "^2", "^3", "'", "u", "P", "*", "*", "^1", "o", "\"", "1/4", "1/2", "3/4", "?",
+    "A", "A", "A", "A", "Ae", "A", "Ae", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+    "Dh", "N", "O", "O", "O", "O", "Oe", "*", "Oe", "U", "U", "U", "Ue", "Y", "Th", "ss",
+    "a", "a", "a", "a", "ae", "ao", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "dh", "n", "o", "o", "o", "o", "oe", "/", "oe", "u", "u", "u", "ue", "y", "th", "y",
+};
+}
+
+const gstr gstr::nullString;
+const gstr gstr::emptyString = [] {
+    gstr s;
+    s.data = staticEmpty;
+    return s;
+}();
+
+// The empty constant points at a static text that must never be freed.
+static void freeBlock(char* p)
+{
+    if (p != staticEmpty)
+        std::free(p);
+}
+
+gstr::gstr(const char* text)
+{
+    if (text)
+        assign(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+gstr::gstr(const char* bytes, int32_t count) { assign(bytes, count); }
+
+gstr::gstr(const gstr& other)
+{
+    if (other.data)
+        assign(other.data, other.length);
+}
+
+gstr::gstr(gstr&& other) noexcept : data(other.data), length(other.length)
+{
+    if (data == staticEmpty) {
+        data = nullptr;
+        setLength(0);
+    }
+    if (other.data != staticEmpty) {
+        other.data = nullptr;
+        other.length = 0;
+    }
+}
+
+gstr::~gstr() { freeBlock(data); }
+
+gstr& gstr::operator=(const char* text)
+{
+    if (!text)
+        return clear();
+    // The text may lie in our own buffer: copy before freeing.
+    gstr copy(text);
+    std::swap(data, copy.data);
+    std::swap(length, copy.length);
+    return *this;
+}
+
+gstr& gstr::operator=(const gstr& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.data)
+        return clear();
+    gstr copy(other);
+    std::swap(data, copy.data);
+    std::swap(length, copy.length);
+    return *this;
+}
+
+gstr& gstr::operator=(gstr&& other) noexcept
+{
+    if (this != &other) {
+        gstr moved(std::move(other));
+        std::swap(data, moved.data);
+        std::swap(length, moved.length);
+    }
+    return *this;
+}
+
+gstr& gstr::assign(const char* bytes, int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(count) + 1));
+    if (count > 0)
+        std::memcpy(block, bytes, static_cast<size_t>(count));
+    block[count] = 0;
+    freeBlock(data);
+    data = block;
+    length = count;
+    return *this;
+}
+
+gstr& gstr::clear()
+{
+    freeBlock(data);
+    data = nullptr;
+    length = 0;
+    return *this;
+}
+
+void gstr::setLength(int32_t n)
+{
+    if (n < 0)
+        return;
+    if (n == length && data)
+        return;
+    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+    int32_t keep = length < n ? length : n;
+    if (keep > 0)
+        std::memcpy(block, data, static_cast<size_t>(keep));
+    block[n] = 0;
+    freeBlock(data);
+    data = block;
+    length = n;
+}
+
+void gstr::append(const char* bytes, int32_t count)
+{
+    if (count <= 0)
+        return;
+    int32_t old = length;
+    // The bytes may lie in our own buffer, which setLength replaces.
+    if (data && bytes >= data && bytes <= data + length) {
+        gstr copy(bytes, count);
+        setLength(old + count);
+        std::memcpy(data + old, copy.data, static_cast<size_t>(count));
+        return;
+    }
+    setLength(old + count);
+    std::memcpy(data + old, bytes, static_cast<size_t>(count));
+}
+
+void gstr::append(const char* text)
+{
+    if (text)
+        append(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+void gstr::appendCharacter(char c)
+{
+    setLength(length + 1);
+    data[length - 1] = c;
+}
+
+void gstr::adopt(gstr& other)
+{
+    if (&other == this)
+        return;
+    freeBlock(data);
+    data = other.data;
+    length = other.length;
+}
+
+void gstr::detach()
+{
+    data = nullptr;
+    length = 0;
+}
+
+gstr gstr::moveTo()
+{
+    gstr result;
+    result.data = data;
+    result.length = length;
+    detach();
+    return result;
+}
+
+void gstr::loadString(int id)
+{
+    const char* text = stringTableText(id);
+    *this = text ? text : "";
+}
+
+void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, const gstr& a3, const gstr& a4,
+                        const gstr& a5, const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9,
+                        const gstr& a0)
+{
+    if (!pattern.data)
+        return;
+    // Arguments and pattern may be this string itself: work from copies.
+    const gstr* args[10] = {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
+    gstr copies[11];
+    const gstr* pat = &pattern;
+    if (&pattern == this) {
+        copies[10] = pattern;
+        pat = &copies[10];
+    }
+    for (int i = 0; i < 10; ++i)
+        if (args[i] == this) {
+            copies[i] = *this;
+            args[i] = &copies[i];
+        }
+    const char* p = pat->data;
+    for (;;) {
+        const char* caret = std::strchr(p, '^');
+        if (!caret) {
+            append(p);
+            return;
+        }
+        append(p, static_cast<int32_t>(caret - p));
+        unsigned char c = static_cast<unsigned char>(caret[1]);
+        if (c == 0) {
+            appendCharacter('^');
+            return;
+        }
+        if (isDigit(c))
+            append(*args[c - '0']);
+        else
+            appendCharacter(static_cast<char>(c));
+        p = caret + 2;
+    }
+}
+
+void gstr::appendFormatNumber(const gstr& pattern, int32_t n, const gstr& a2, const gstr& a3, const gstr& a4,
+                              const gstr& a5, const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9,
+                              const gstr& a0)
+{
+    gstr number;
+    number.appendInteger(n);
+    appendFormat(pattern, number, a2, a3, a4, a5, a6, a7, a8, a9, a0);
+}
+
+int gstr::substitutePercent(const gstr& pattern, const gstr& s)
+{
+    gstr result;
+    int replaced = 0;
+    if (pattern.data) {
+        for (int32_t i = 0; i < pattern.length; ++i) {
+            char c = pattern.data[i];
+            if (c != '%') {
+                result.appendCharacter(c);
+            } else if (i + 1 < pattern.length && pattern.data[i + 1] == '%') {
+                result.appendCharacter('%');
+                ++i;
+            } else {
+                result.append(s);
+                ++replaced;
+            }
+        }
+    }
+    // Built aside so that the pattern or s may be this string.
+    *this = std::move(result);
+    return replaced;
+}
+
+void gstr::appendInteger(int32_t n)
+{
+    char text[16];
+    int k = std::snprintf(text, sizeof text, "%d", n);
+    append(text, k);
+}
+
+void gstr::appendUnsigned(uint32_t n)
+{
+    char text[16];
+    int k = std::snprintf(text, sizeof text, "%u", n);
+    append(text, k);
+}
+
+void gstr::appendHexByte(unsigned n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char text[2] = {digits[(n >> 4) & 15], digits[n & 15]};
+    append(text, 2);
+}
+
+void gstr::replaceCharacter(char c, const gstr& s)
+{
+    if (!data)
+        throw gtextException("string NULL in gstr::replaceCharacter()");
+    gstr sCopy(s);
+    gstr old = moveTo();
+    setLength(0);
+    // Every byte up to the length, embedded NULs included.
+    int32_t start = 0;
+    for (int32_t i = 0; i < old.length; ++i) {
+        if (old.data[i] == c) {
+            append(old.data + start, i - start);
+            append(sCopy);
+            start = i + 1;
+        }
+    }
+    append(old.data + start, old.length - start);
+}
+
+void gstr::trim()
+{
+    if (!data)
+        throw gtextException("string NULL in gstr::trim()");
+    int32_t begin = 0, end = length;
+    while (begin < end && isSpace(at(begin)))
+        ++begin;
+    while (end > begin && isSpace(at(end - 1)))
+        --end;
+    if (begin == 0 && end == length)
+        return;
+    gstr kept(data + begin, end - begin);
+    *this = std::move(kept);
+}
+
+void gstr::toAscii()
+{
+    if (!data)
+        throw gtextException("string NULL in gstr::toAscii()");
+    if (isPrintable())
+        return;
+    gstr old = moveTo();
+    setLength(0);
+    for (int32_t i = 0; i < old.length; ++i) {
+        unsigned char c = old.at(i);
+        if (isPrint(c))
+            appendCharacter(static_cast<char>(c));
+        else if (c >= 160)
+            append(asciiTable[c - 160]);
+    }
+}
+
+void gstr::appendEscapedCharacter(unsigned char c)
+{
+    static const char letters[] = "0\0\0\0\0\0\0\0btnvfr";
+    if (c == 0 || (c >= 8 && c <= 13)) {
+        char text[2] = {'\\', letters[c]};
+        append(text, 2);
+    } else if (isPrint(c)) {
+        char text[2] = {'\\', static_cast<char>(c)};
+        append(text, 2);
+    } else {
+        append("\\x", 2);
+        appendHexByte(c);
+    }
+}
+
+void gstr::appendEscaped(const gstr& src, bool quoted)
+{
+    gstr copy(src);
+    if (quoted)
+        appendCharacter('"');
+    int32_t run = 0;
+    for (int32_t i = 0; i < copy.length; ++i) {
+        unsigned char c = copy.at(i);
+        if (isPrint(c) && c != '\\' && !(quoted && c == '"'))
+            continue;
+        append(copy.data + run, i - run);
+        appendEscapedCharacter(c);
+        run = i + 1;
+    }
+    append(copy.data + run, copy.length - run);
+    if (quoted)
+        appendCharacter('"');
+}
+
+void gstr::setQuoted(const char* bytes, int32_t count)
+{
+    gstr result("\"");
+    result.append(bytes, count);
+    result.appendCharacter('"');
+    *this = std::move(result);
+}
+
+void gstr::setToHexDump(const gstr& src)
+{
+    gstr result;
+    result.setLength(0);
+    for (int32_t i = 0; i < src.length; ++i) {
+        result.appendHexByte(src.at(i));
+        result.appendCharacter(' ');
+    }
+    *this = std::move(result);
+}
+
+bool gstr::setFromHexDump(const gstr& src)
+{
+    int32_t n = src.length;
+    if (n == 0) {
+        assign("", 0);
+        return true;
+    }
+    if ((n + 1) % 3 != 0)
+        return false;
+    // Converted aside: a failure leaves the string as it was.
+    gstr result;
+    result.setLength((n + 1) / 3);
+    for (int32_t k = 0; k < result.length; ++k) {
+        int hi = hexValue(src.at(3 * k));
+        int lo = hexValue(src.at(3 * k + 1));
+        if (hi < 0 || lo < 0)
+            return false;
+        if (3 * k + 2 < n && src.at(3 * k + 2) != ' ')
+            return false;
+        result.data[k] = static_cast<char>(hi * 16 + lo);
+    }
+    *this = std::move(result);
+    return true;
+}
+
+bool gstr::interpretBackslashEscapeSequence(const char*& cursor, unsigned char& out)
+{
+    if (*cursor != '\\')
+        throw gtextException("not an escape sequence in gstr::interpretBackslashEscapeSequence()");
+    unsigned char c = static_cast<unsigned char>(cursor[1]);
+    switch (c) {
+    case 0: return false;
+    case '0': out = 0; break;
+    case 'b': out = 8; break;
+    case 't': out = 9; break;
+    case 'n': out = 10; break;
+    case 'v': out = 11; break;
+    case 'f': out = 12; break;
+    case 'r': out = 13; break;
+    case 'x': {
+        int hi = hexValue(static_cast<unsigned char>(cursor[2]));
+        if (hi < 0)
+            return false;
+        int lo = hexValue(static_cast<unsigned char>(cursor[3]));
+        if (lo < 0)
+            return false;
+        out = static_cast<unsigned char>(hi * 16 + lo);
+        cursor += 4;
+        return true;
+    }
+    default: out = c; break;
+    }
+    cursor += 2;
+    return true;
+}
+
+int gstr::interpretItem(const char* text, const char*& next, bool raw)
+{
+    const char* p = raw ? text : skipSpace(text);
+    // The text may lie in our own buffer: everything is built aside and committed at the end.
+    if (*p == '"' || raw) {
+        gstr value;
+        value.setLength(0);
+        if (!raw)
+            ++p;
+        for (;;) {
+            const char* run = p;
+            while (*p && *p != '\\' && (raw || *p != '"'))
+                ++p;
+            value.append(run, static_cast<int32_t>(p - run));
+            if (*p == '\\') {
+                unsigned char b;
+                if (!interpretBackslashEscapeSequence(p, b)) {
+                    clear();
+                    return 0;
+                }
+                value.appendCharacter(static_cast<char>(b));
+                continue;
+            }
+            break;
+        }
+        if (*p == 0 && !raw) {
+            clear();
+            return 0;
+        }
+        if (raw) {
+            *this = std::move(value);
+            return 1;
+        }
+        int result = skipToNextItem(p + 1, next);
+        if (result == 0) {
+            clear();
+            return 0;
+        }
+        *this = std::move(value);
+        return result;
+    }
+    const char* end = p;
+    while (*end && *end != ',')
+        ++end;
+    const char* cut = end;
+    while (cut > p && isSpace(static_cast<unsigned char>(cut[-1])))
+        --cut;
+    gstr value(p, static_cast<int32_t>(cut - p));
+    *this = std::move(value);
+    if (*end == 0) {
+        next = end;
+        return 1;
+    }
+    next = skipSpace(end + 1);
+    return 2;
+}
+
+bool gstr::interpret(const char* text, bool raw)
+{
+    const char* next = nullptr;
+    int result = interpretItem(text, next, raw);
+    if (result == 2)
+        clear();
+    return result == 1;
+}
+
+int gstr::compare(const gstr& other) const
+{
+    int32_t n = length < other.length ? length : other.length;
+    for (int32_t i = 0; i < n; ++i) {
+        int d = static_cast<signed char>(data[i]) - static_cast<signed char>(other.data[i]);
+        if (d)
+            return d;
+    }
+    return length - other.length;
+}
+
+int gstr::compareNoCase(const gstr& other) const
+{
+    int32_t n = length < other.length ? length : other.length;
+    for (int32_t i = 0; i < n; ++i) {
+        int d = static_cast<signed char>(toUpper(at(i))) - static_cast<signed char>(toUpper(other.at(i)));
+        if (d)
+            return d;
+    }
+    return length - other.length;
+}
+
+bool gstr::isPrintable() const
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (!isPrint(at(i)))
+            return false;
+    return true;
+}
+
+void gstr::writeTo(gbyteStream& stream) const
+{
+    if (!data) {
+        stream.writeUInt32(0xFFFFFFFFu);
+        return;
+    }
+    // The header holds 16 bits of length: a longer text would arrive cut.
+    if (length > 0xFFFF)
+        throw fsocketError::badData;
+    uint32_t l = static_cast<uint32_t>(length);
+    stream.writeUInt32(l | ((l ^ 0x5555u) << 16));
+    stream.writeBytes(data, length);
+}
+
+bool gstr::readFrom(gbyteStream& stream, bool throwing)
+{
+    uint32_t header = stream.readUInt32();
+    if (header == 0xFFFFFFFFu) {
+        clear();
+        return true;
+    }
+    uint32_t low = header & 0xFFFFu;
+    if (((header >> 16) ^ 0x5555u) != low) {
+        if (throwing)
+            throw fsocketError::badData;
+        clear();
+        return false;
+    }
+    gstr value;
+    value.setLength(static_cast<int32_t>(low));
+    stream.readRaw(value.data, value.length);
+    *this = std::move(value);
+    return true;
+}
+
+// ---- item readers ----
+
+int checkListEnd(const char* text)
+{
+    const char* p = skipSpace(text);
+    if (*p == ',')
+        return 2;
+    return *p == 0 ? 1 : 0;
+}
+
+int skipToNextItem(const char* text, const char*& next)
+{
+    const char* p = skipSpace(text);
+    if (*p == 0) {
+        next = p;
+        return 1;
+    }
+    if (*p == ',') {
+        next = skipSpace(p + 1);
+        return 2;
+    }
+    return 0;
+}
+
+namespace {
+// Reads decimal digits with an optional "-" (when allowed) and bounds; returns the end or null.
+const char* readDecimal(const char* text, bool allowMinus, int64_t low, int64_t high, int64_t& out)
+{
+    const char* p = text;
+    bool negative = false;
+    if (allowMinus && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (!isDigit(static_cast<unsigned char>(*p)))
+        return nullptr;
+    int64_t value = 0;
+    int64_t limit = negative ? -low : high;
+    while (isDigit(static_cast<unsigned char>(*p))) {
+        value = value * 10 + (*p - '0');
+        if (value > limit)
+            return nullptr;
+        ++p;
+    }
+    out = negative ? -value : value;
+    return p;
+}
+
+template <typename T>
+int parsePlain(const char* text, T& out, bool allowMinus, int64_t low, int64_t high)
+{
+    int64_t v = 0;
+    const char* end = readDecimal(text, allowMinus, low, high, v);
+    out = static_cast<T>(v);
+    return end ? checkListEnd(end) : 0;
+}
+
+template <typename T>
+int parseItem(const char* text, const char*& next, T& out, bool allowMinus, int64_t low, int64_t high)
+{
+    int64_t v = 0;
+    const char* end = readDecimal(text, allowMinus, low, high, v);
+    out = static_cast<T>(v);
+    return end ? skipToNextItem(end, next) : 0;
+}
+
+const char* readDouble(const char* text, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    out = cStrtod(text, &end);
+    if (end == text)
+        return nullptr;
+    if (out == HUGE_VAL || out == -HUGE_VAL)
+        return nullptr;
+    return end;
+}
+
+const char* readIpAddress(const char* text, uint32_t& out, bool check)
+{
+    unsigned char parts[4];
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*p != '.')
+                return nullptr;
+            ++p;
+        }
+        int64_t v = 0;
+        p = readDecimal(p, false, 0, 255, v);
+        if (!p)
+            return nullptr;
+        parts[i] = static_cast<unsigned char>(v);
+    }
+    std::memcpy(&out, parts, 4);
+    if (check) {
+        if (parts[0] == 0 || parts[0] >= 224)
+            return nullptr;
+        if (parts[0] == 127 && !(parts[1] == 0 && parts[2] == 0 && parts[3] == 1))
+            return nullptr;
+    }
+    return p;
+}
+}
+
+int parseInteger(const char* text, int32_t& out) { return parsePlain(text, out, true, INT32_MIN, INT32_MAX); }
+int parseIntegerItem(const char* text, const char*& next, int32_t& out)
+{
+    return parseItem(text, next, out, true, INT32_MIN, INT32_MAX);
+}
+int parseUnsigned(const char* text, uint32_t& out) { return parsePlain(text, out, false, 0, UINT32_MAX); }
+int parseUnsignedItem(const char* text, const char*& next, uint32_t& out)
+{
+    return parseItem(text, next, out, false, 0, UINT32_MAX);
+}
+int parseShort(const char* text, int16_t& out) { return parsePlain(text, out, true, INT16_MIN, INT16_MAX); }
+int parseShortItem(const char* text, const char*& next, int16_t& out)
+{
+    return parseItem(text, next, out, true, INT16_MIN, INT16_MAX);
+}
+int parseUnsignedShort(const char* text, uint16_t& out) { return parsePlain(text, out, false, 0, UINT16_MAX); }
+int parseUnsignedShortItem(const char* text, const char*& next, uint16_t& out)
+{
+    return parseItem(text, next, out, false, 0, UINT16_MAX);
+}
+
+int parseDouble(const char* text, double& out)
+{
+    const char* end = readDouble(text, out);
+    return end ? checkListEnd(end) : 0;
+}
+
+int parseDoubleItem(const char* text, const char*& next, double& out)
+{
+    const char* end = readDouble(text, out);
+    return end ? skipToNextItem(end, next) : 0;
+}
+
+int parseIpAddress(const char* text, uint32_t& out, bool check)
+{
+    const char* end = readIpAddress(text, out, check);
+    return end ? checkListEnd(end) : 0;
+}
+
+int parseIpAddressItem(const char* text, const char*& next, uint32_t& out, bool check)
+{
+    const char* end = readIpAddress(text, out, check);
+    return end ? skipToNextItem(end, next) : 0;
+}

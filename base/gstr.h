@@ -1,0 +1,110 @@
+#pragma once
+// The system's own string: a counted, NUL-terminated byte buffer (Windows-1252 bytes).
+// The null string (no buffer) and the empty string (a buffer with only the NUL) are kept
+// apart by copies, parsing and the stream form; comparison does not see the difference.
+#include <cstdint>
+#include <cstddef>
+
+class gbyteStream;
+
+class gstr {
+public:
+    char* data = nullptr;
+    int32_t length = 0;
+
+    static const gstr nullString;
+    static const gstr emptyString;
+
+    gstr() = default;
+    gstr(const char* text);
+    gstr(const char* bytes, int32_t count);
+    gstr(const gstr& other);
+    gstr(gstr&& other) noexcept;
+    ~gstr();
+
+    gstr& operator=(const char* text);
+    gstr& operator=(const gstr& other);
+    gstr& operator=(gstr&& other) noexcept;
+
+    bool isNull() const { return data == nullptr; }
+    bool isEmpty() const { return length == 0; }
+    const char* c_str() const { return data ? data : ""; }
+    unsigned char at(int32_t i) const { return static_cast<unsigned char>(data[i]); }
+
+    gstr& assign(const char* bytes, int32_t count);
+    gstr& clear();
+    void setLength(int32_t n);
+    void append(const char* bytes, int32_t count);
+    void append(const gstr& s) { if (s.length > 0) append(s.data, s.length); }
+    void append(const char* text);
+    void appendCharacter(char c);
+    void adopt(gstr& other);
+    void detach();
+    gstr moveTo();
+    void loadString(int id);
+
+    // "^1".."^9" and "^0" replaced by the arguments; a null argument appends nothing.
+    void appendFormat(const gstr& pattern,
+                      const gstr& a1 = nullString, const gstr& a2 = nullString,
+                      const gstr& a3 = nullString, const gstr& a4 = nullString,
+                      const gstr& a5 = nullString, const gstr& a6 = nullString,
+                      const gstr& a7 = nullString, const gstr& a8 = nullString,
+                      const gstr& a9 = nullString, const gstr& a0 = nullString);
+    void appendFormatNumber(const gstr& pattern, int32_t n,
+                            const gstr& a2 = nullString, const gstr& a3 = nullString,
+                            const gstr& a4 = nullString, const gstr& a5 = nullString,
+                            const gstr& a6 = nullString, const gstr& a7 = nullString,
+                            const gstr& a8 = nullString, const gstr& a9 = nullString,
+                            const gstr& a0 = nullString);
+    int substitutePercent(const gstr& pattern, const gstr& s);
+    void appendInteger(int32_t n);
+    void appendUnsigned(uint32_t n);
+    void appendHexByte(unsigned n);
+    void replaceCharacter(char c, const gstr& s);
+    void trim();
+    void toAscii();
+    void appendEscaped(const gstr& src, bool quoted);
+    void appendEscapedCharacter(unsigned char c);
+    void setQuoted(const char* bytes, int32_t count);
+    void setToHexDump(const gstr& src);
+    bool setFromHexDump(const gstr& src);
+
+    int interpretItem(const char* text, const char*& next, bool raw = false);
+    bool interpret(const char* text, bool raw = false);
+    static bool interpretBackslashEscapeSequence(const char*& cursor, unsigned char& out);
+
+    int compare(const gstr& other) const;
+    int compareNoCase(const gstr& other) const;
+    bool operator==(const gstr& other) const { return compare(other) == 0; }
+
+    // Check values over the bytes: kinds 1 to 8 (sums, exclusive ors, CRCs, byte sums).
+    uint32_t checksum(int kind, int variant, uint32_t initial, uint32_t finalXor) const;
+
+    bool isPrintable() const;
+
+    // Stream form: 0xFFFFFFFF for null, else length | ((length XOR 0x5555) << 16) and the bytes.
+    // A string longer than 65535 bytes cannot be carried and throws fsocketError::badData.
+    void writeTo(gbyteStream& stream) const;
+    bool readFrom(gbyteStream& stream, bool throwing);
+};
+
+// Item readers: 0 failure, 1 a valid item that ends the text, 2 a valid item followed by a comma.
+int checkListEnd(const char* text);
+int skipToNextItem(const char* text, const char*& next);
+
+int parseInteger(const char* text, int32_t& out);
+int parseIntegerItem(const char* text, const char*& next, int32_t& out);
+int parseUnsigned(const char* text, uint32_t& out);
+int parseUnsignedItem(const char* text, const char*& next, uint32_t& out);
+int parseShort(const char* text, int16_t& out);
+int parseShortItem(const char* text, const char*& next, int16_t& out);
+int parseUnsignedShort(const char* text, uint16_t& out);
+int parseUnsignedShortItem(const char* text, const char*& next, uint16_t& out);
+int parseDouble(const char* text, double& out);
+int parseDoubleItem(const char* text, const char*& next, double& out);
+// The address's bytes in memory are the four numbers in text order.
+int parseIpAddress(const char* text, uint32_t& out, bool check);
+int parseIpAddressItem(const char* text, const char*& next, uint32_t& out, bool check);
+// A word of the station-file lexicon (defined with the lexicon).
+int parseKeyword(const char* text, int32_t& token);
+int parseKeywordItem(const char* text, const char*& next, int32_t& token);

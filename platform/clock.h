@@ -1,0 +1,45 @@
+#pragma once
+// The one clock of the system: a 32-bit millisecond tick count and the wall clock.
+// Tests install a manual clock so that no test sleeps to wait for a schedule.
+#include <cstdint>
+
+// Wall-clock time as 100 ns units since 1601-01-01 UTC.
+using gfileTime = int64_t;
+
+class gclock {
+public:
+    virtual ~gclock() = default;
+    virtual uint32_t tickCount() = 0;
+    virtual gfileTime now() = 0;
+
+    // The clock in force; the system clock unless a test installed another.
+    static gclock& current();
+    // Installs a clock (null restores the system clock); returns the previous one.
+    static gclock* install(gclock* clock);
+};
+
+class gsystemClock : public gclock {
+public:
+    uint32_t tickCount() override;
+    gfileTime now() override;
+};
+
+// A clock that moves only when told to.
+class gmanualClock : public gclock {
+public:
+    uint32_t tickCount() override { return ticks; }
+    gfileTime now() override { return wall; }
+    void advance(uint32_t ms)
+    {
+        ticks += ms;
+        wall += static_cast<gfileTime>(ms) * 10000;
+    }
+    uint32_t ticks = 0;
+    gfileTime wall = 0;
+};
+
+uint32_t getTickCount();
+gfileTime getSystemFileTime();
+// Converts between Unix time (seconds and nanoseconds) and the 1601-based scale.
+gfileTime fileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
+int64_t unixSecondsFromFileTime(gfileTime t);

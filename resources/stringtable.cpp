@@ -1,0 +1,36 @@
+#include "resources/stringtable.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/textcodec.h"
+
+namespace {
+struct entry {
+    int id;
+    const char* text; // UTF-8
+};
+
+// Add texts here, in number order, as the system comes to use them.
+const entry entries[] = {
+    {59020, "Fichier de station ^1 ouvert"},
+    {59021, "Opérations terminées, station fermée"},
+};
+
+const std::unordered_map<int, std::string>& table()
+{
+    static const std::unordered_map<int, std::string> converted = [] {
+        std::unordered_map<int, std::string> t;
+        for (const entry& e : entries)
+            t.emplace(e.id, utf8ToCp1252(e.text));
+        return t;
+    }();
+    return converted;
+}
+}
+
+const char* stringTableText(int id)
+{
+    auto it = table().find(id);
+    return it == table().end() ? nullptr : it->second.c_str();
+}
