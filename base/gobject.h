@@ -1,0 +1,56 @@
+#pragma once
+// The element chain of every object that lives in a jhash table: the chain link, the keyed
+// element, the element keyed by its name, and the named element with the station model's
+// defined flag. A table never allocates per element: the elements are the chain nodes.
+#include <cstdint>
+
+#include "base/gstr.h"
+
+class jhashKeyedObject;
+
+class jhashLink {
+public:
+    // The next element of the same bucket chain; null whenever the element is in no table.
+    jhashKeyedObject* next = nullptr;
+
+    jhashLink() = default;
+    virtual ~jhashLink() = default;
+    jhashLink(const jhashLink&) = delete;
+    jhashLink& operator=(const jhashLink&) = delete;
+};
+
+class jhashKeyedObject : public jhashLink {
+public:
+    // A pointer to the element's key: a gstr for the name tables, an int32_t for the number
+    // tables. It points at the element's own member, so the key must not change while the
+    // element is in a table.
+    virtual const void* getKey() const = 0;
+};
+
+class gnamedObject : public jhashKeyedObject {
+public:
+    gstr name;
+
+    const void* getKey() const override { return &name; }
+};
+
+class gobject : public gnamedObject {
+public:
+    // 0 while the object exists only because something named it; 1 once its own definition
+    // has been read.
+    int32_t defined = 0;
+};
+
+// A word of a fixed vocabulary: keyed by a constant text that it borrows, never copies and
+// never frees. Its key has the layout of any other name, so it lives in the name tables.
+class gkeywordName : public jhashKeyedObject {
+public:
+    explicit gkeywordName(const char* text);
+    ~gkeywordName() override;
+
+    const void* getKey() const override { return &key; }
+    const gstr& word() const { return key; }
+
+private:
+    gstr key;
+};

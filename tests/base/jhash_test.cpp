@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gobject.h"
+#include "base/jhash.h"
+
+namespace {
+
+int liveElements = 0;
+
+class testObject : public gobject {
+public:
+    explicit testObject(const char* n) { name = n; ++liveElements; }
+    testObject(const char* bytes, int32_t count) { name.assign(bytes, count); ++liveElements; }
+    ~testObject() override { --liveElements; }
+};
+
+class numberObject : public jhashKeyedObject {
+public:
+    explicit numberObject(int32_t n) : number(n) { ++liveElements; }
+    ~numberObject() override { --liveElements; }
+    const void* getKey() const override { return &number; }
+    int32_t number;
+};
+
+// Every element of a table in iteration order.
+template <typename elementType>
+std::vector<elementType*> walk(const jhashBuckets& table)
+{
+    std::vector<elementType*> seen;
+    jhashIterator it(table);
+    elementType* e = nullptr;
+    while (it.get(e))
+        seen.push_back(e);
+    return seen;
+}
+
+std::string throwText(auto&& action)
+{
+    try {
+        action();
+    } catch (const gtextException& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+class jhashTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(0, liveElements); }
+};
+
+} // namespace
+
+TEST_F(jhashTest, ElementChainStartsOutOfAnyTable)
+{
+    gobject o;
+    EXPECT_EQ(nullptr, o.next);
+    EXPECT_EQ(0, o.defined);
+    EXPECT_TRUE(o.name.isNull());
+    // The key is the member itself: a table sees a rename at once.
+    EXPECT_EQ(static_cast<const void*>(&o.name), o.getKey());
+    gnamedObject fresh;
+    EXPECT_TRUE(static_cast<const gstr*>(fresh.getKey())->isNull());
+}
+
+TEST_F(jhashTest, HashValues)
+{
+    struct {
+        const char* bytes;
+        int32_t length;
+        uint32_t name;
+        uint32_t word;
+    } cases[] = {
+        {"", 0, 0x0AAAAAAA, 0xAAAAAAAA},
+        {"abc", 3, 0x55548D76, 0x55545956},
+        {"ABC", 3, 0x55540956, 0x55545956},
+        {"\xE9", 1, 0xAAAAAAA8, 0x5555551C},
+        {"\xC9", 1, 0xAAAAAA88, 0x5555551C},
+        {"I", 1, 0x55555508, 0x5555551C},
+    };
+    jhashNameTable names(1);
+    jhashWordTable words(1);
+    for (const auto& c : cases) {
+        gstr key(c.bytes, c.length);
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(c.name, names.hash(key));
+        EXPECT_EQ(c.word, words.hash(key));
+    }
+    // Every byte counts, an embedded NUL too.
+    EXPECT_NE(names.hash(gstr("a\0b", 3)), names.hash(gstr("a\0c", 3)));
+    EXPECT_NE(names.hash(gstr("a\0", 2)), names.hash(gstr("a", 1)));
+
+    jhashNumberTable numbers(1);
+    EXPECT_EQ(0xAAAAAAAAu, numbers.hash(0));
+    EXPECT_EQ(0x55555555u, numbers.hash(-1));
+    EXPECT_EQ(0xAAAAAAABu, numbers.hash(1));
+}
+
+TEST_F(jhashTest, DuplicatesAreRefusedByEachTablesOwnEquality)
+{
+    testObject abc("abc"), upper("ABC"), again("abc"), prefix("ab"), nul("ab\0", 3);
+    jhashNameTable names(7);
+    EXPECT_EQ(1, names.enter(&abc));
+    EXPECT_EQ(1, names.enter(&upper));
+    EXPECT_EQ(0, names.enter(&again));
+    EXPECT_EQ(nullptr, again.next);
+    EXPECT_EQ(1, names.enter(&prefix));
+    EXPECT_EQ(1, names.enter(&nul));
+    EXPECT_EQ(4, names.countEntries());
+    EXPECT_EQ(&abc, names.find(gstr("abc")));
+    EXPECT_EQ(&upper, names.find(gstr("ABC")));
+    EXPECT_EQ(&prefix, names.find(gstr("ab")));
+    EXPECT_EQ(&nul, names.find(gstr("ab\0", 3)));
+    EXPECT_EQ(nullptr, names.find(gstr("Abc")));
+    EXPECT_EQ(nullptr, names.find(gstr("a")));
+    for (auto* e : {&abc, &upper, &prefix, &nul})
+        names.remove(e);
+
+    jhashWordTable words(7);
+    EXPECT_EQ(1, words.enter(&abc));
+    EXPECT_EQ(0, words.enter(&upper));
+    EXPECT_EQ(1, words.enter(&prefix));
+    EXPECT_EQ(&abc, words.find(gstr("aBc")));
+    EXPECT_EQ(nullptr, words.find(gstr("abcd")));
+    EXPECT_EQ(2, words.countEntries());
+    words.remove(&abc);
+    words.remove(&prefix);
+}
+
+TEST_F(jhashTest, NullAndEmptyNamesAreTheSameKey)
+{
+    testObject empty("");
+    testObject null("x");
+    null.name.clear();
+    jhashNameTable names(3);
+    EXPECT_EQ(1, names.enter(&empty));
+    EXPECT_EQ(0, names.enter(&null));
+    EXPECT_EQ(&empty, names.find(gstr::nullString));
+    names.remove(&empty);
+}
+
+TEST_F(jhashTest, OneBucketKeepsEntryOrderAcrossRemove)
+{
+    testObject a("a"), b("b"), c("c");
+    jhashNameTable table(1);
+    for (auto* e : {&a, &b, &c})
+        ASSERT_EQ(1, table.enter(e));
+    EXPECT_EQ((std::vector<testObject*>{&a, &b, &c}), walk<testObject>(table));
+
+    EXPECT_EQ(&b, table.remove(&b));
+    EXPECT_EQ(nullptr, b.next);
+    EXPECT_EQ((std::vector<testObject*>{&a, &c}), walk<testObject>(table));
+
+    // Removing twice: the bucket still holds others, then it is empty.
+    EXPECT_EQ("not in the table in jhashImplementedTable::remove()", throwText([&] { table.remove(&b); }));
+    table.remove(&a);
+    table.remove(&c);
+    EXPECT_EQ("empty table in jhashImplementedTable::remove()", throwText([&] { table.remove(&c); }));
+}
+
+TEST_F(jhashTest, RemoveFindsTheElementItselfNotAnEqualKey)
+{
+    testObject a("a"), twin("a");
+    jhashNameTable table(1);
+    table.enter(&a);
+    EXPECT_EQ("not in the table in jhashImplementedTable::remove()", throwText([&] { table.remove(&twin); }));
+    EXPECT_EQ(&a, table.find(gstr("a")));
+    table.remove(&a);
+}
+
+TEST_F(jhashTest, IteratesBucketByBucketInEntryOrder)
+{
+    jhashNumberTable table(3);
+    std::vector<int32_t> keys = {5, 1, 9, 2, 4, 12, 7, 0, -3};
+    for (int32_t k : keys)
+        ASSERT_EQ(1, table.enter(new numberObject(k)));
+    numberObject duplicate(9);
+    EXPECT_EQ(0, table.enter(&duplicate));
+
+    std::vector<int32_t> expected;
+    for (uint32_t b = 0; b < 3; ++b)
+        for (int32_t k : keys)
+            if (table.hash(k) % 3 == b)
+                expected.push_back(k);
+    std::vector<int32_t> seen;
+    for (numberObject* e : walk<numberObject>(table))
+        seen.push_back(e->number);
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(static_cast<int32_t>(keys.size()), table.countEntries());
+
+    table.deleteAllEntries();
+    EXPECT_EQ(1, liveElements);
+}
+
+TEST_F(jhashTest, IteratorDetachesAtTheEnd)
+{
+    jhashNameTable table(4);
+    jhashIterator it(table);
+    jhashKeyedObject* e = nullptr;
+    EXPECT_EQ(0, it.get(e));
+    EXPECT_EQ("unitialized iterator in jhashIterator::get()", throwText([&] { it.get(e); }));
+    jhashIterator never;
+    EXPECT_EQ("unitialized iterator in jhashIterator::get()", throwText([&] { never.get(e); }));
+
+    testObject a("a");
+    table.enter(&a);
+    EXPECT_EQ(&table, it.attach(table));
+    EXPECT_EQ(1, it.get(e));
+    EXPECT_EQ(&a, e);
+    EXPECT_EQ(0, it.get(e));
+    table.remove(&a);
+}
+
+TEST_F(jhashTest, DeleteAllEntriesLeavesTheTableUsable)
+{
+    jhashNameTable table(5);
+    for (const char* n : {"a", "b", "c", "d", "e", "f", "g"})
+        table.enter(new testObject(n));
+    EXPECT_EQ(7, liveElements);
+    table.deleteAllEntries();
+    EXPECT_EQ(0, liveElements);
+    EXPECT_EQ(0, table.countEntries());
+    testObject a("a");
+    EXPECT_EQ(1, table.enter(&a));
+    EXPECT_EQ(&a, table.find(gstr("a")));
+    table.remove(&a);
+}
+
+TEST_F(jhashTest, SwapExchangesContentsAndBucketCounts)
+{
+    testObject a("a"), b("b"), c("c");
+    jhashNameTable small(5);
+    jhashNameTable large(20);
+    for (auto* e : {&a, &b, &c})
+        small.enter(e);
+    small.swap(large);
+    EXPECT_EQ(20, small.bucketCount());
+    EXPECT_EQ(0, small.countEntries());
+    EXPECT_EQ(5, large.bucketCount());
+    EXPECT_EQ(&b, large.find(gstr("b")));
+    EXPECT_EQ(3, large.countEntries());
+    for (auto* e : {&a, &b, &c})
+        large.remove(e);
+}
+
+TEST_F(jhashTest, ZeroBucketsHoldNothing)
+{
+    jhashNameTable placeholder(0);
+    EXPECT_EQ(nullptr, placeholder.find(gstr("a")));
+    EXPECT_EQ(0, placeholder.countEntries());
+    testObject a("a");
+    EXPECT_EQ("no buckets in jhashImplementedTable::enter()", throwText([&] { placeholder.enter(&a); }));
+    EXPECT_EQ("empty table in jhashImplementedTable::remove()", throwText([&] { placeholder.remove(&a); }));
+    jhashKeyedObject* e = nullptr;
+    jhashIterator it(placeholder);
+    EXPECT_EQ(0, it.get(e));
+
+    // The placeholder takes a filled table's contents and hands them back.
+    jhashNameTable filled(3);
+    filled.enter(&a);
+    placeholder.swap(filled);
+    EXPECT_EQ(&a, placeholder.find(gstr("a")));
+    EXPECT_EQ(nullptr, filled.find(gstr("a")));
+    placeholder.remove(&a);
+
+    EXPECT_EQ("negative bucket count in jhashBuckets::jhashBuckets()", throwText([] { jhashNumberTable bad(-1); }));
+}
+
+TEST_F(jhashTest, KeywordNamesBorrowTheirText)
+{
+    static const char yes[] = "YES";
+    gkeywordName word(yes);
+    gkeywordName other("NO");
+    EXPECT_EQ(yes, word.word().data);
+    EXPECT_EQ(3, word.word().length);
+    jhashWordTable table(479);
+    EXPECT_EQ(1, table.enter(&word));
+    EXPECT_EQ(1, table.enter(&other));
+    EXPECT_EQ(&word, table.find(gstr("yes")));
+    EXPECT_EQ(&word, table.find(gstr("Yes")));
+    EXPECT_EQ(nullptr, table.find(gstr("YE")));
+    EXPECT_EQ(nullptr, table.find(gstr("YESS")));
+    // A keyword and a named object meet in one table through the same key layout.
+    testObject named("no");
+    EXPECT_EQ(0, table.enter(&named));
+    EXPECT_EQ(&other, table.find(gstr("nO")));
+    table.remove(&word);
+    table.remove(&other);
+}
