@@ -1,0 +1,73 @@
+#pragma once
+// The program's handle on one open serial device, and the frame lists that port requests send.
+// Writes are limited to 100 ms plus 200 ms per byte and report whether every byte went out.
+#include <cstdint>
+#include <vector>
+
+#include "base/gstr.h"
+#include "platform/serialport.h"
+
+class gframeList;
+
+class gserialDevice {
+public:
+    // Write time limit: a constant part and a part per byte, in milliseconds.
+    static constexpr int32_t writeLimitConstant = 100;
+    static constexpr int32_t writeLimitPerByte = 200;
+
+    gserialDevice() = default;
+    virtual ~gserialDevice();
+    gserialDevice(const gserialDevice&) = delete;
+    gserialDevice& operator=(const gserialDevice&) = delete;
+
+    // path: a device path (Windows-1252 bytes, like every text of the system). Parity 0 none,
+    // 1 even, 2 odd; stop bits 1 or 2; flow control 0 none, 1 RTS/CTS, 2 XON/XOFF, 3 DTR/DSR;
+    // other parity, stop-bit and flow-control values keep the device's own. 1 opened, 0 not.
+    int open(const gstr& path, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+             int32_t flowControl);
+    void close();
+    bool isOpen() const { return port.isOpen(); }
+    // Why the last open failed (opened after a successful one).
+    serialOpenResult openResult() const { return lastOpen; }
+
+    // True when every byte was taken by the device within the write time limit.
+    bool write(const void* bytes, int32_t count);
+    bool write(const gstr& bytes) { return write(bytes.data, bytes.length); }
+    // Writes each frame and pauses after it; stops at the first frame that fails.
+    bool writeFrames(const gframeList& frames);
+
+    // One byte within timeoutMs; 0 waits until a byte arrives or the read is aborted.
+    // 1 when a byte was read, else 0.
+    int readByte(unsigned char& byte, uint32_t timeoutMs);
+    // Waits without limit for count bytes; returns the bytes read, fewer when the read was aborted
+    // or the device failed.
+    int32_t read(void* buffer, int32_t count);
+    // The bytes already received, up to maximum, at once (0 when none).
+    int32_t readAvailable(void* buffer, int32_t maximum);
+    // Ends a read that blocks in the owner's thread; any thread may call it. True when a read was
+    // waiting; a caller racing the start of a read repeats until the read has returned.
+    bool abortRead() { return port.abortRead(); }
+    void discardInput() { port.discardInput(); }
+
+private:
+    serialPort port;
+    serialOpenResult lastOpen = serialOpenResult::failed;
+};
+
+// Byte strings, each followed by a pause in milliseconds (noPause: none).
+class gframeList {
+public:
+    static constexpr int32_t noPause = -1;
+
+    std::vector<gstr> strings;
+    std::vector<int32_t> delays;
+
+    int32_t count() const { return static_cast<int32_t>(strings.size()); }
+    void add(const gstr& bytes, int32_t delay = noPause);
+    void clear();
+    // Joins another list; strings with no pause between them become one string.
+    void append(const gframeList& other);
+    // Writes the non-empty strings in order and pauses after each entry that has a pause.
+    // False at the first write that fails (the rest is not sent).
+    bool writeTo(gserialDevice& device) const;
+};

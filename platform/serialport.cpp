@@ -1,0 +1,236 @@
+#include "platform/serialport.h"
+
+#include "platform/serialtermios.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+void setModemLine(int fd, int line, bool on)
+{
+    // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
+    (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+using steady = std::chrono::steady_clock;
+
+int remainingMs(steady::time_point deadline)
+{
+    // Rounded up, so that a wait never ends before its time.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+}
+}
+
+serialPort::~serialPort()
+{
+    close();
+}
+
+const char* serialPort::describe(serialOpenResult result)
+{
+    switch (result) {
+    case serialOpenResult::opened: return "opened";
+    case serialOpenResult::notFound: return "no such device";
+    case serialOpenResult::accessDenied: return "permission denied";
+    case serialOpenResult::busy: return "device in use";
+    case serialOpenResult::notSerial: return "not a serial device";
+    case serialOpenResult::badSettings: return "settings refused by the device";
+    case serialOpenResult::failed: break;
+    }
+    return "device failure";
+}
+
+serialOpenResult serialPort::open(const std::string& path, const serialSettings& settings)
+{
+    close();
+    int handle = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV: return serialOpenResult::notFound;
+        case EACCES:
+        case EPERM: return serialOpenResult::accessDenied;
+        case EBUSY: return serialOpenResult::busy;
+        default: return serialOpenResult::failed;
+        }
+    }
+    auto fail = [&](serialOpenResult r) {
+        ::close(handle);
+        return r;
+    };
+
+    termios t;
+    if (!isatty(handle) || tcgetattr(handle, &t) != 0)
+        return fail(serialOpenResult::notSerial);
+    // Not shared: the advisory lock keeps out other instances (root included), TIOCEXCL other
+    // programs that open the device after us.
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? serialOpenResult::busy : serialOpenResult::failed);
+
+    if (!composeSerialTermios(t, settings))
+        return fail(serialOpenResult::badSettings);
+    if (tcsetattr(handle, TCSANOW, &t) != 0)
+        return fail(serialOpenResult::badSettings);
+    // tcsetattr succeeds when any part was applied: check the speed, which devices refuse most.
+    // (Pseudo-terminals always carry 8 bits without parity, so those are not checked.)
+    termios applied;
+    if (tcgetattr(handle, &applied) != 0 || cfgetospeed(&applied) != cfgetospeed(&t))
+        return fail(serialOpenResult::badSettings);
+
+    if (settings.flowControl >= 0 && settings.flowControl <= 3) {
+        // RTS held on with CTS flow, DTR held on with DSR flow; both off otherwise.
+        setModemLine(handle, TIOCM_RTS, settings.flowControl == 1);
+        setModemLine(handle, TIOCM_DTR, settings.flowControl == 3);
+    }
+    if (pipe2(abortPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        abortPipe[0] = abortPipe[1] = -1;
+        return fail(serialOpenResult::failed);
+    }
+    (void)ioctl(handle, TIOCEXCL);
+    fd = handle;
+    return serialOpenResult::opened;
+}
+
+void serialPort::close()
+{
+    if (fd >= 0) {
+        (void)ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        fd = -1;
+    }
+    for (int& p : abortPipe)
+        if (p >= 0) {
+            ::close(p);
+            p = -1;
+        }
+}
+
+serialTransfer serialPort::write(const void* bytes, int32_t count, int32_t timeLimitMs)
+{
+    serialTransfer result;
+    if (fd < 0)
+        return result;
+    auto deadline = steady::now() + std::chrono::milliseconds(timeLimitMs < 0 ? 0 : timeLimitMs);
+    const char* p = static_cast<const char*>(bytes);
+    while (result.count < count) {
+        ssize_t n = ::write(fd, p + result.count, static_cast<size_t>(count - result.count));
+        if (n > 0) {
+            result.count += static_cast<int32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return result; // failed
+        int wait = timeLimitMs < 0 ? -1 : remainingMs(deadline);
+        if (wait == 0) {
+            result.end = serialEnd::timedOut;
+            return result;
+        }
+        pollfd out{fd, POLLOUT, 0};
+        int r = poll(&out, 1, wait);
+        if (r < 0 && errno != EINTR)
+            return result;
+        if (r > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(out.revents & POLLOUT))
+            return result;
+    }
+    result.end = serialEnd::complete;
+    return result;
+}
+
+void serialPort::drainAbort()
+{
+    char sink[16];
+    while (::read(abortPipe[0], sink, sizeof sink) > 0) {
+    }
+}
+
+serialTransfer serialPort::readSome(void* buffer, int32_t maximum, int32_t timeoutMs)
+{
+    return transfer(buffer, maximum, timeoutMs, false);
+}
+
+serialTransfer serialPort::readAll(void* buffer, int32_t count)
+{
+    return transfer(buffer, count, noLimit, true);
+}
+
+serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole)
+{
+    serialTransfer result;
+    if (fd < 0)
+        return result;
+    if (count <= 0) {
+        result.end = serialEnd::complete;
+        return result;
+    }
+    {
+        std::lock_guard<std::mutex> lock(readState);
+        drainAbort();
+        reading = true;
+    }
+    auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    char* p = static_cast<char*>(buffer);
+    result.end = serialEnd::failed;
+    for (;;) {
+        ssize_t n = ::read(fd, p + result.count, static_cast<size_t>(count - result.count));
+        if (n > 0) {
+            result.count += static_cast<int32_t>(n);
+            if (result.count == count || !whole) {
+                result.end = serialEnd::complete;
+                break;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            break; // hung up or failed
+        int wait = timeoutMs < 0 ? -1 : remainingMs(deadline);
+        if (wait == 0) {
+            result.end = serialEnd::timedOut;
+            break;
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {abortPipe[0], POLLIN, 0}};
+        int r = poll(fds, 2, wait);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            result.end = serialEnd::aborted;
+            break;
+        }
+        // A hang-up with data still waiting is read first; the read then reports it.
+        if (r > 0 && (fds[0].revents & (POLLERR | POLLNVAL | POLLHUP)) && !(fds[0].revents & POLLIN))
+            break;
+    }
+    std::lock_guard<std::mutex> lock(readState);
+    reading = false;
+    drainAbort();
+    return result;
+}
+
+bool serialPort::abortRead()
+{
+    std::lock_guard<std::mutex> lock(readState);
+    if (!reading)
+        return false;
+    char one = 1;
+    (void)!::write(abortPipe[1], &one, 1);
+    return true;
+}
+
+void serialPort::discardInput()
+{
+    if (fd >= 0)
+        tcflush(fd, TCIFLUSH);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A serial device opened by path (/dev/ttyS0, /dev/ttyUSB0, a pseudo-terminal) through termios.
+// Raw bytes both ways; reads wait with poll() and another thread can end a read that is waiting.
+// One thread owns the port; only abortRead may be called from another thread.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct serialSettings {
+    int32_t baudRate = 9600;
+    int32_t dataBits = 8;
+    int32_t parity = 0;      // 0 none, 1 even, 2 odd; any other code keeps the device's parity
+    int32_t stopBits = 1;    // 1 or 2; any other value keeps the device's stop bits
+    int32_t flowControl = 0; // 0 none, 1 RTS/CTS, 2 XON/XOFF, 3 DTR/DSR; any other code keeps
+};
+
+enum class serialOpenResult {
+    opened,
+    notFound,     // no such device
+    accessDenied, // no permission
+    busy,         // another program (or another port of ours) holds it
+    notSerial,    // not a terminal device
+    badSettings,  // the device refused the baud rate, data bits or other settings
+    failed,       // any other failure
+};
+
+// How a read or write ended.
+enum class serialEnd {
+    complete, // everything asked for was read or written (a read that may return early: some bytes)
+    timedOut, // the time limit passed first
+    aborted,  // abortRead ended it
+    failed,   // the device failed (unplugged, hung up) or the port is not open
+};
+
+struct serialTransfer {
+    int32_t count = 0; // bytes read or written
+    serialEnd end = serialEnd::failed;
+};
+
+class serialPort {
+public:
+    // A read or write time limit that never passes.
+    static constexpr int32_t noLimit = -1;
+
+    serialPort() = default;
+    ~serialPort();
+    serialPort(const serialPort&) = delete;
+    serialPort& operator=(const serialPort&) = delete;
+
+    // Opens the device for reading and writing, not shared with other programs, in raw mode with
+    // the given line settings. An open port is closed first.
+    serialOpenResult open(const std::string& path, const serialSettings& settings);
+    void close();
+    bool isOpen() const { return fd >= 0; }
+
+    // Writes every byte, waiting for the device to take them for at most timeLimitMs in all.
+    serialTransfer write(const void* bytes, int32_t count, int32_t timeLimitMs);
+
+    // Waits up to timeoutMs (noLimit: no limit, 0: no wait) for input, then returns what is
+    // waiting, up to maximum bytes.
+    serialTransfer readSome(void* buffer, int32_t maximum, int32_t timeoutMs);
+    // Returns when count bytes have arrived, the read was aborted or the device failed; the
+    // bytes read before an abort or failure are in the buffer and counted.
+    serialTransfer readAll(void* buffer, int32_t count);
+
+    // Ends a read that is waiting in another thread; true when a read was waiting. A read that
+    // starts afterwards is not affected, so a caller that races the start of a read repeats.
+    bool abortRead();
+    // Drops every byte received and not yet read.
+    void discardInput();
+
+    // A readable description of an open failure, for messages and test output.
+    static const char* describe(serialOpenResult result);
+
+private:
+    serialTransfer transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole);
+    void drainAbort();
+
+    int fd = -1;
+    int abortPipe[2] = {-1, -1};
+    std::mutex readState;
+    bool reading = false;
+};

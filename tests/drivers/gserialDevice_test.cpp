@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <thread>
+
+#include "drivers/gserialDevice.h"
+#include "support/deviceSimulator.h"
+#include "support/tempdir.h"
+
+namespace {
+using steady = std::chrono::steady_clock;
+
+long long msSince(steady::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count();
+}
+
+gstr path(const deviceSimulator& device)
+{
+    return gstr(device.devicePath().c_str());
+}
+
+// Aborts until the blocked read has returned, as the port thread does.
+void abortUntilDone(gserialDevice& port, std::atomic<bool>& done)
+{
+    while (!done.load()) {
+        port.abortRead();
+        std::this_thread::yield();
+    }
+}
+
+struct lineCase {
+    int32_t baud, dataBits, parity, stopBits, flow;
+    int expectBaud, expectStop;
+    bool rtsCts, xonXoff;
+};
+}
+
+TEST(gserialDevice, OpensWithTheSettingsAndCarriesBytesBothWays)
+{
+    const lineCase cases[] = {
+        {9600, 8, 0, 1, 0, 9600, 1, false, false},
+        {19200, 7, 1, 1, 0, 19200, 1, false, false},
+        {1200, 7, 2, 2, 0, 1200, 2, false, false},
+        {115200, 8, 0, 1, 1, 115200, 1, true, false},
+        {4800, 6, 0, 2, 2, 4800, 2, false, true},
+        {38400, 5, 0, 1, 3, 38400, 1, false, false},
+    };
+    for (const lineCase& c : cases) {
+        SCOPED_TRACE(c.baud);
+        deviceSimulator device;
+        gserialDevice port;
+        ASSERT_EQ(1, port.open(path(device), c.baud, c.dataBits, c.parity, c.stopBits, c.flow));
+        simulatedLine line = device.lineSettings();
+        EXPECT_EQ(c.expectBaud, line.baudRate);
+        EXPECT_EQ(c.expectStop, line.stopBits);
+        EXPECT_EQ(c.rtsCts, line.rtsCts);
+        EXPECT_EQ(c.xonXoff, line.xonXoff);
+        EXPECT_TRUE(line.raw);
+
+        // Bytes a line discipline would translate or swallow travel unchanged.
+        const std::string out("A\r\n\x00\x03\x7f\xff\x1a", 8);
+        ASSERT_TRUE(port.write(out.data(), int32_t(out.size())));
+        ASSERT_TRUE(device.waitForReceived(out.size(), 2000));
+        EXPECT_EQ(out, device.received());
+
+        const std::string in("\r\n\x00\x04\xe9Z", 6);
+        device.send(in);
+        std::string got(in.size(), '\0');
+        ASSERT_EQ(int32_t(in.size()), port.read(got.data(), int32_t(got.size())));
+        EXPECT_EQ(in, got);
+    }
+}
+
+TEST(gserialDevice, UnknownCodesKeepTheDevicesOwnSettings)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 2, 2, 2));
+    port.close();
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 3, 0, 7));
+    simulatedLine line = device.lineSettings();
+    EXPECT_EQ(2, line.stopBits);
+    EXPECT_TRUE(line.xonXoff);
+}
+
+TEST(gserialDevice, RefusesWhatItCannotOpen)
+{
+    tempDir dir;
+    deviceSimulator device;
+    gserialDevice port;
+
+    EXPECT_EQ(0, port.open(gstr(dir.file("no-such-device").c_str()), 9600, 8, 0, 1, 0));
+    EXPECT_EQ(serialOpenResult::notFound, port.openResult());
+    EXPECT_EQ(0, port.open(gstr(dir.write("plain", "x").c_str()), 9600, 8, 0, 1, 0));
+    EXPECT_EQ(serialOpenResult::notSerial, port.openResult());
+    EXPECT_EQ(0, port.open(path(device), 12345, 8, 0, 1, 0));
+    EXPECT_EQ(serialOpenResult::badSettings, port.openResult());
+    EXPECT_EQ(0, port.open(path(device), 9600, 9, 0, 1, 0));
+    EXPECT_EQ(serialOpenResult::badSettings, port.openResult());
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.write(gstr("x")));
+
+    // Not shared: a second open of the same device fails until the first is closed.
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    gserialDevice other;
+    EXPECT_EQ(0, other.open(path(device), 9600, 8, 0, 1, 0));
+    EXPECT_EQ(serialOpenResult::busy, other.openResult());
+    port.close();
+    EXPECT_EQ(1, other.open(path(device), 9600, 8, 0, 1, 0));
+}
+
+TEST(gserialDevice, OpensThroughALinkWithATextPath)
+{
+    tempDir dir;
+    deviceSimulator device(dir.file("COM7"));
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    device.expect("ok").answer("yes");
+    ASSERT_TRUE(port.write(gstr("ok")));
+    unsigned char b[3];
+    ASSERT_EQ(3, port.read(b, 3));
+    EXPECT_EQ(0, memcmp(b, "yes", 3));
+    EXPECT_TRUE(device.waitForScript(2000));
+}
+
+TEST(gserialDevice, ReadByteWaitsForItsTimeOut)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    unsigned char b = 0;
+
+    auto start = steady::now();
+    EXPECT_EQ(0, port.readByte(b, 50));
+    long long waited = msSince(start);
+    EXPECT_GE(waited, 50);
+    EXPECT_LT(waited, 1500);
+
+    device.send("Q");
+    EXPECT_EQ(1, port.readByte(b, 2000));
+    EXPECT_EQ('Q', b);
+}
+
+TEST(gserialDevice, ReadByteWithoutTimeOutWaitsUntilAborted)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread reader([&] {
+        unsigned char b;
+        result = port.readByte(b, 0);
+        done = true;
+    });
+    auto start = steady::now();
+    abortUntilDone(port, done);
+    reader.join();
+    EXPECT_EQ(0, result);
+    EXPECT_LT(msSince(start), 1000);
+}
+
+TEST(gserialDevice, AbortEndsABlockedReadAndKeepsWhatArrived)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    // One write reaches the port in one piece: once "x" is read, "ab" is waiting too.
+    device.send("xab");
+    unsigned char x;
+    ASSERT_EQ(1, port.readByte(x, 2000));
+    std::atomic<bool> done{false};
+    int32_t got = -1;
+    char buffer[8] = {};
+    std::thread reader([&] {
+        got = port.read(buffer, 8);
+        done = true;
+    });
+    auto start = steady::now();
+    abortUntilDone(port, done);
+    reader.join();
+    EXPECT_EQ(2, got);
+    EXPECT_EQ(std::string("ab"), std::string(buffer, 2));
+    EXPECT_LT(msSince(start), 1000);
+
+    // An abort with no read waiting does not spoil the next read.
+    EXPECT_FALSE(port.abortRead());
+    device.send("c");
+    unsigned char b;
+    EXPECT_EQ(1, port.readByte(b, 2000));
+    EXPECT_EQ('c', b);
+}
+
+TEST(gserialDevice, ReadAvailableAndDiscard)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    char buffer[16];
+
+    auto start = steady::now();
+    EXPECT_EQ(0, port.readAvailable(buffer, 16));
+    EXPECT_LT(msSince(start), 100);
+
+    device.send("hello");
+    unsigned char first;
+    ASSERT_EQ(1, port.readByte(first, 2000));
+    std::string rest;
+    for (int i = 0; i < 1000 && rest.size() < 4; ++i) {
+        int32_t n = port.readAvailable(buffer, 2);
+        ASSERT_LE(n, 2);
+        rest.append(buffer, size_t(n));
+        if (n == 0)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ("ello", rest);
+
+    device.send("stale");
+    ASSERT_EQ(1, port.readByte(first, 2000));
+    port.discardInput();
+    EXPECT_EQ(0, port.readAvailable(buffer, 16));
+}
+
+TEST(gserialDevice, WritesReportAFailedOrHeldDevice)
+{
+    {
+        // XON/XOFF: the device holds the line; three bytes get 100 + 3 x 200 ms, then fail.
+        deviceSimulator device;
+        gserialDevice port;
+        ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 2));
+        device.send("\x13");
+        unsigned char b;
+        EXPECT_EQ(0, port.readByte(b, 100)); // the XOFF is the line's, not data
+        auto start = steady::now();
+        EXPECT_FALSE(port.write(gstr("abc")));
+        long long waited = msSince(start);
+        EXPECT_GE(waited, 700);
+        EXPECT_LT(waited, 5000);
+        device.send("\x11");
+        EXPECT_TRUE(port.write(gstr("d")));
+        EXPECT_TRUE(device.waitForText("d", 2000));
+    }
+    {
+        deviceSimulator device;
+        gserialDevice port;
+        ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+        device.hangUp();
+        EXPECT_FALSE(port.write(gstr("lost")));
+        unsigned char b;
+        EXPECT_EQ(0, port.readByte(b, 0)); // a vanished device ends even an unlimited read
+        char buffer[4];
+        EXPECT_EQ(0, port.read(buffer, 4));
+    }
+}
+
+TEST(gframeList, AppendJoinsStringsWithoutPause)
+{
+    struct entry {
+        const char* bytes;
+        int32_t delay;
+    };
+    struct appendCase {
+        std::vector<entry> base, other, expected;
+    };
+    const int32_t none = gframeList::noPause;
+    const appendCase cases[] = {
+        {{{"C", none}}, {{"A", none}, {"B", 20}}, {{"CAB", 20}}},
+        {{{"C", none}}, {{"A", 20}, {"B", none}}, {{"CA", 20}, {"B", none}}},
+        {{{"C", 5}}, {{"A", none}}, {{"C", 5}, {"A", none}}},
+        {{}, {{"A", 10}, {"B", 30}}, {{"A", 10}, {"B", 30}}},
+        {{{"C", none}}, {{nullptr, 15}, {"D", none}}, {{"C", 15}, {"D", none}}},
+    };
+    for (const appendCase& c : cases) {
+        gframeList list, other;
+        for (const entry& e : c.base)
+            list.add(e.bytes ? gstr(e.bytes) : gstr(), e.delay);
+        for (const entry& e : c.other)
+            other.add(e.bytes ? gstr(e.bytes) : gstr(), e.delay);
+        list.append(other);
+        ASSERT_EQ(int32_t(c.expected.size()), list.count());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_STREQ(c.expected[i].bytes, list.strings[i].c_str());
+            EXPECT_EQ(c.expected[i].delay, list.delays[i]);
+        }
+    }
+}
+
+TEST(gframeList, WritesKeepTheirPauses)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    gframeList frames;
+    frames.add(gstr("A"), 150);
+    frames.add(gstr(""), 150); // sends nothing, still pauses
+    frames.add(gstr(), gframeList::noPause);
+    frames.add(gstr("B"), gframeList::noPause);
+    frames.add(gstr("C"), gframeList::noPause);
+
+    ASSERT_TRUE(port.writeFrames(frames));
+    ASSERT_TRUE(device.waitForReceived(3, 2000));
+    EXPECT_EQ("ABC", device.received());
+    auto arrivals = device.arrivals();
+    ASSERT_GE(arrivals.size(), 2u);
+    auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[1].time - arrivals[0].time).count();
+    EXPECT_GE(gap, 250); // two pauses of 150 ms, less the simulator's own scheduling slack
+}
+
+TEST(gframeList, StopsAtTheFirstFailedWrite)
+{
+    deviceSimulator device;
+    gserialDevice port;
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    device.hangUp();
+    gframeList frames;
+    frames.add(gstr("A"), 5000); // a failed write must not be followed by its pause
+    frames.add(gstr("B"));
+    auto start = steady::now();
+    EXPECT_FALSE(frames.writeTo(port));
+    EXPECT_LT(msSince(start), 2000);
+}
