@@ -1,0 +1,450 @@
+#include "base/gnumFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/gexception.h"
+#include "platform/locale.h"
+
+const char gnumFormat::scriptTerminators[] =
+    " \t\n"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    "_+-*/^=<>%$&\"[]():;,.#\\";
+
+namespace {
+constexpr const char* fixedBaseError = "illegal base in gnumFormat::appendToString(gstr &,double,int)";
+
+// Counts past these only build ever longer texts of zeros.
+constexpr int32_t largestCount = 400;
+
+int32_t clampCount(int32_t n) { return n < 0 ? 0 : (n > largestCount ? largestCount : n); }
+
+int digitOf(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool isDecimalDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isExponentMark(unsigned char c) { return c == 'E' || c == 'e'; }
+
+// The byte where a number stops: 4 when it may not follow a number, else 1 without any
+// digit and 0 with one.
+int ending(const gnumFormat& format, const char* p, bool anyDigit)
+{
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c != 0 && format.terminators && !std::strchr(format.terminators, c))
+        return gnumFormat::badTerminator;
+    return anyDigit ? gnumFormat::valid : gnumFormat::noDigit;
+}
+
+// Binary, octal and hexadecimal numbers.
+int readInBase(const gnumFormat& format, const char* p, const char*& end, double* value, int radix, double bound)
+{
+    bool anyDigit = false;
+    for (;; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        int d = digitOf(c);
+        if (d >= 0 && d < radix) {
+            if (value) {
+                if (*value >= bound) {
+                    end = p;
+                    return gnumFormat::overflow;
+                }
+                *value = *value * radix + d;
+            }
+            anyDigit = true;
+            continue;
+        }
+        end = p;
+        if (c == static_cast<unsigned char>(format.separator))
+            return gnumFormat::separatorInBase;
+        if (radix != 16 && isExponentMark(c))
+            return gnumFormat::exponentInBase;
+        if (radix != 16 && isDecimalDigit(c))
+            return gnumFormat::digitNotInBase;
+        return ending(format, p, anyDigit);
+    }
+}
+
+int readExponent(const gnumFormat& format, const char* p, const char*& end, double* value)
+{
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    int32_t exponent = 0;
+    bool anyDigit = false;
+    for (;; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (isDecimalDigit(c)) {
+            int d = c - '0';
+            if (exponent >= (2147483647 - d) / 10) {
+                if (value) {
+                    end = p;
+                    return gnumFormat::overflow;
+                }
+                continue; // the syntax walk only needs to know where the digits end
+            }
+            exponent = exponent * 10 + d;
+            anyDigit = true;
+            continue;
+        }
+        end = p;
+        if (isExponentMark(c))
+            return gnumFormat::secondExponent;
+        if (c == static_cast<unsigned char>(format.separator))
+            return gnumFormat::separatorInExponent;
+        int status = ending(format, p, true);
+        if (status == gnumFormat::badTerminator)
+            return status;
+        if (!anyDigit)
+            return gnumFormat::exponentWithoutDigit;
+        if (value) {
+            *value *= std::pow(10.0, negative ? -exponent : exponent);
+            if (*value == HUGE_VAL)
+                return gnumFormat::overflow;
+        }
+        return gnumFormat::valid;
+    }
+}
+
+int readDecimal(const gnumFormat& format, const char* p, const char*& end, double* value)
+{
+    bool integerDigit = false;
+    for (;; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (isDecimalDigit(c)) {
+            if (value) {
+                if (*value >= 1.7976931348623158e307) {
+                    end = p;
+                    return gnumFormat::overflow;
+                }
+                *value = *value * 10 + (c - '0');
+            }
+            integerDigit = true;
+            continue;
+        }
+        if (isExponentMark(c)) {
+            if (!integerDigit) {
+                end = p;
+                return gnumFormat::noDigit;
+            }
+            return readExponent(format, p + 1, end, value);
+        }
+        if (c == static_cast<unsigned char>(format.separator)) {
+            ++p;
+            break;
+        }
+        end = p;
+        return ending(format, p, integerDigit);
+    }
+
+    double factor = 0.1;
+    bool fractionDigit = false;
+    for (;; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (isDecimalDigit(c)) {
+            if (value)
+                *value += (c - '0') * factor;
+            factor *= 0.1;
+            fractionDigit = true;
+            continue;
+        }
+        if (isExponentMark(c)) {
+            if (!fractionDigit) {
+                end = p;
+                return gnumFormat::separatorWithoutDigit;
+            }
+            return readExponent(format, p + 1, end, value);
+        }
+        end = p;
+        if (c == static_cast<unsigned char>(format.separator))
+            return gnumFormat::secondSeparator;
+        int status = ending(format, p, true);
+        if (status == gnumFormat::badTerminator || fractionDigit)
+            return status;
+        return gnumFormat::separatorWithoutDigit;
+    }
+}
+
+int parseNumber(const gnumFormat& format, const char* text, const char*& end, double* value, bool allowSign)
+{
+    if (format.base != 0 && format.base != 2 && format.base != 8 && format.base != 10 && format.base != 16)
+        throw gtextException("illegal base in gnumFormat::parse()");
+    const char* p = text;
+    bool negative = false;
+    if (allowSign && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    int radix = format.base;
+    if (radix == 0) {
+        switch (*p) {
+        case '$': radix = 16; ++p; break;
+        case '%': radix = 2; ++p; break;
+        case '&': radix = 8; ++p; break;
+        default: radix = 10; break;
+        }
+    }
+    if (value)
+        *value = 0;
+    int status;
+    switch (radix) {
+    case 2: status = readInBase(format, p, end, value, 2, 8.988465674311579e307); break;
+    case 8: status = readInBase(format, p, end, value, 8, 2.2471164185778946e307); break;
+    case 16: status = readInBase(format, p, end, value, 16, 1.1235582092889473e307); break;
+    default: status = readDecimal(format, p, end, value); break;
+    }
+    if (value && negative)
+        *value = -*value;
+    return status;
+}
+
+// floor(log10(y)) for y > 0, exact at the powers of ten.
+int decimalExponent(double y)
+{
+    int e = static_cast<int>(std::floor(std::log10(y)));
+    if (std::pow(10.0, e) > y)
+        --e;
+    else if (std::pow(10.0, e + 1) <= y)
+        ++e;
+    return e;
+}
+
+// One digit of y at place value p; y keeps the rest.
+char nextDigit(double& y, double p)
+{
+    double q = std::floor(y / p);
+    if (q < 0)
+        q = 0;
+    if (q > 9)
+        q = 9;
+    y -= q * p;
+    if (y < 0)
+        y = 0;
+    return static_cast<char>('0' + static_cast<int>(q));
+}
+
+// Digits of y from place value 10^first down to the units, then the separator and
+// `decimals` more digits. A first place below the units starts with the separator.
+void appendDigits(std::string& s, double y, int first, int32_t decimals, char separator)
+{
+    if (first < -1)
+        first = -1;
+    for (int k = first; k >= 0; --k)
+        s += nextDigit(y, std::pow(10.0, k));
+    if (decimals >= 1) {
+        s += separator;
+        for (int32_t k = 1; k <= decimals; ++k)
+            s += nextDigit(y, std::pow(10.0, -k));
+    }
+}
+
+// Infinities and NaN have no digits to write.
+bool appendNonFinite(std::string& s, double value)
+{
+    if (std::isnan(value)) {
+        s += "NAN";
+        return true;
+    }
+    if (std::isinf(value)) {
+        s += value < 0 ? "-INF" : "INF";
+        return true;
+    }
+    return false;
+}
+
+void appendTo(gstr& text, const std::string& s) { text.append(s.data(), static_cast<int32_t>(s.size())); }
+}
+
+gnumFormat::gnumFormat(int32_t base, char separator, const char* terminators)
+    : base(base), separator(separator), terminators(terminators)
+{
+    if (base != 0 && base != 2 && base != 8 && base != 10 && base != 16)
+        throw gtextException("invalid base in gnumFormat::gnumFormat()");
+    if (separator == 0)
+        this->separator = userLocale().decimalSeparator[0];
+}
+
+int gnumFormat::parse(const char* text, const char*& end, double& value, bool allowSign) const
+{
+    return parseNumber(*this, text, end, &value, allowSign);
+}
+
+int gnumFormat::parse(const char* text, const char*& end, bool allowSign) const
+{
+    return parseNumber(*this, text, end, nullptr, allowSign);
+}
+
+void gnumFormat::appendToString(gstr& text, uint32_t value, int32_t digits) const
+{
+    digits = clampCount(digits);
+    std::string s;
+    if (value == 0) {
+        s.assign(static_cast<size_t>(digits > 0 ? digits : 1), '0');
+        appendTo(text, s);
+        return;
+    }
+    int32_t widest;
+    char highest;
+    switch (base) {
+    case 2: widest = 32; highest = '1'; break;
+    case 8: widest = 11; highest = '7'; break;
+    case 10: widest = 10; highest = '9'; break;
+    case 16: widest = 8; highest = 'F'; break;
+    default: throw gtextException("illegal base in gnumFormat::appendToString(gstr &,unsigned int)");
+    }
+    if (digits > widest) {
+        s.assign(static_cast<size_t>(digits - widest), '0');
+        digits = widest;
+    }
+    char reversed[32];
+    int32_t n = 0;
+    for (uint32_t v = value; v != 0; v /= static_cast<uint32_t>(base))
+        reversed[n++] = "0123456789ABCDEF"[v % static_cast<uint32_t>(base)];
+    if (digits > 0 && n > digits) {
+        s.append(static_cast<size_t>(digits), highest);
+    } else {
+        if (digits > n)
+            s.append(static_cast<size_t>(digits - n), '0');
+        while (n > 0)
+            s += reversed[--n];
+    }
+    appendTo(text, s);
+}
+
+void gnumFormat::appendToString(gstr& text, int32_t value, int32_t signMode) const
+{
+    if (base != 2 && base != 8 && base != 10 && base != 16)
+        throw gtextException("illegal base in gnumFormat::appendToString(gstr &,unsigned int)");
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        text.appendCharacter('-');
+        magnitude = 0u - magnitude;
+    } else if (signMode == -1 || (signMode != 0 && value > 0)) {
+        text.appendCharacter('+');
+    }
+    appendToString(text, magnitude, 0);
+}
+
+void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int32_t signMode,
+                                int32_t minimumDigits) const
+{
+    if (base != 10)
+        throw gtextException(fixedBaseError);
+    decimals = clampCount(decimals);
+    minimumDigits = minimumDigits > largestCount ? largestCount : minimumDigits;
+    std::string s;
+    if (!appendNonFinite(s, value)) {
+        if (value < 0) {
+            s += '-';
+            value = -value;
+        } else if (signMode == -1 || (signMode != 0 && value > 0)) {
+            s += '+';
+        }
+        double y = value + 0.5 * std::pow(10.0, -decimals);
+        int first = minimumDigits - 1;
+        if (y > 0) {
+            int e = decimalExponent(y);
+            if (e > first)
+                first = e;
+        }
+        // Without decimals a number below one still shows its units digit.
+        if (decimals == 0 && first < 0)
+            first = 0;
+        appendDigits(s, y, first, decimals, separator);
+    }
+    appendTo(text, s);
+}
+
+void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int32_t width, bool forceSign) const
+{
+    if (base != 10)
+        throw gtextException(fixedBaseError);
+    decimals = clampCount(decimals);
+    width = clampCount(width);
+    std::string s;
+    bool notANumber = std::isnan(value);
+    if (forceSign && !notANumber) {
+        s += value < 0 ? '-' : '+';
+        if (value < 0)
+            value = -value;
+    } else if (value < 0) {
+        value = 0;
+    }
+    double y = value + 0.5 * std::pow(10.0, -decimals);
+    int32_t integerDigits = decimals > 0 ? width - decimals - 1 : width;
+    if (integerDigits < 0)
+        integerDigits = 0;
+    if (width == 0) {
+        if (!appendNonFinite(s, y)) {
+            int first = y > 0 ? decimalExponent(y) : 0;
+            appendDigits(s, y, first < 0 ? 0 : first, decimals, separator);
+        }
+    } else if (notANumber || std::pow(10.0, integerDigits) <= y) {
+        // What does not fit the field, NaN included, fills it with nines.
+        s.append(static_cast<size_t>(integerDigits), '9');
+        if (decimals > 0) {
+            s += separator;
+            s.append(static_cast<size_t>(decimals), '9');
+        }
+    } else {
+        appendDigits(s, y, integerDigits - 1, decimals, separator);
+    }
+    appendTo(text, s);
+}
+
+void gnumFormat::appendToStringExp(gstr& text, double value) const
+{
+    if (base != 10)
+        throw gtextException("illegal base in gnumFormat::appendToStringExp(gstr &,double)");
+    std::string s;
+    if (value == 0) {
+        appendTo(text, "0");
+        return;
+    }
+    if (appendNonFinite(s, value)) {
+        appendTo(text, s);
+        return;
+    }
+    if (value < 0) {
+        s += '-';
+        value = -value;
+    }
+    int e = decimalExponent(value);
+    bool withExponent = !(e > -6 && e < 9);
+    int place;
+    double unit;
+    if (!withExponent) {
+        place = e > 0 ? e : 0;
+        unit = std::pow(10.0, e - 10);
+    } else {
+        value /= std::pow(10.0, e);
+        place = 0;
+        unit = 1e-10;
+    }
+    value += unit / 2;
+    for (;;) {
+        s += nextDigit(value, std::pow(10.0, place));
+        --place;
+        if (place < 0 && !(value > unit))
+            break; // no trailing zeros
+        if (place == -1)
+            s += separator;
+    }
+    if (withExponent) {
+        char exponent[16];
+        std::snprintf(exponent, sizeof exponent, "e%+d", e);
+        s += exponent;
+    }
+    appendTo(text, s);
+}
