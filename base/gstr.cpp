@@ -1,6 +1,5 @@
 #include "base/gstr.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,7 +190,8 @@ void gstr::adopt(gstr& other)
 {
     if (&other == this)
         return;
-    freeBlock(data);
+    if (other.data != data)
+        freeBlock(data);
     data = other.data;
     length = other.length;
 }
@@ -268,23 +268,25 @@ void gstr::appendFormatNumber(const gstr& pattern, int32_t n, const gstr& a2, co
 
 int gstr::substitutePercent(const gstr& pattern, const gstr& s)
 {
+    // Built aside so that the pattern or s may be this string.
     gstr result;
     int replaced = 0;
-    if (pattern.data) {
-        for (int32_t i = 0; i < pattern.length; ++i) {
-            char c = pattern.data[i];
-            if (c != '%') {
-                result.appendCharacter(c);
-            } else if (i + 1 < pattern.length && pattern.data[i + 1] == '%') {
-                result.appendCharacter('%');
-                ++i;
-            } else {
-                result.append(s);
-                ++replaced;
-            }
+    int32_t run = 0;
+    for (int32_t i = 0; i < pattern.length; ++i) {
+        if (pattern.data[i] != '%')
+            continue;
+        result.append(pattern.data + run, i - run);
+        if (i + 1 < pattern.length && pattern.data[i + 1] == '%') {
+            result.appendCharacter('%');
+            ++i;
+        } else {
+            result.append(s);
+            ++replaced;
         }
+        run = i + 1;
     }
-    // Built aside so that the pattern or s may be this string.
+    if (run < pattern.length)
+        result.append(pattern.data + run, pattern.length - run);
     *this = std::move(result);
     return replaced;
 }
@@ -518,13 +520,15 @@ int gstr::interpretItem(const char* text, const char*& next, bool raw)
     while (cut > p && isSpace(static_cast<unsigned char>(cut[-1])))
         --cut;
     gstr value(p, static_cast<int32_t>(cut - p));
-    *this = std::move(value);
-    if (*end == 0) {
-        next = end;
-        return 1;
+    int result = 1;
+    next = end;
+    if (*end == ',') {
+        next = skipSpace(end + 1);
+        result = 2;
     }
-    next = skipSpace(end + 1);
-    return 2;
+    // Last: the text may be this string's own buffer.
+    *this = std::move(value);
+    return result;
 }
 
 bool gstr::interpret(const char* text, bool raw)
@@ -670,7 +674,6 @@ int parseItem(const char* text, const char*& next, T& out, bool allowMinus, int6
 const char* readDouble(const char* text, double& out)
 {
     char* end = nullptr;
-    errno = 0;
     out = cStrtod(text, &end);
     if (end == text)
         return nullptr;

@@ -69,6 +69,7 @@ public:
     void setToHexDump(const gstr& src);
     bool setFromHexDump(const gstr& src);
 
+    // The text may be this string's own buffer; `next` then points into the freed old text.
     int interpretItem(const char* text, const char*& next, bool raw = false);
     bool interpret(const char* text, bool raw = false);
     static bool interpretBackslashEscapeSequence(const char*& cursor, unsigned char& out);

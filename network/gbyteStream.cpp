@@ -69,7 +69,8 @@ int32_t gbyteStream::readInt32() { return static_cast<int32_t>(readUInt32()); }
 
 void gbyteStream::writeDouble(double value)
 {
-    if (version < 600 && std::isinf(value))
+    // Versions compare unsigned: peers before 600 know no infinity text.
+    if (static_cast<uint32_t>(version) < 600u && std::isinf(value))
         value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     char text[32];
     if (std::isinf(value)) {
@@ -119,10 +120,10 @@ double gbyteStream::readDouble()
     double v = cStrtod(text, &end);
     if (end == text)
         throw fsocketError::badData;
-    while (*end == ' ')
-        ++end;
-    if (*end != 0)
-        throw fsocketError::badData;
+    // Only blanks (or the zero bytes of a short text) may follow the number.
+    for (const char* p = end; p < text + 23; ++p)
+        if (*p != ' ' && *p != 0)
+            throw fsocketError::badData;
     return v;
 }
 
