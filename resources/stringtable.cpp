@@ -13,6 +13,13 @@ struct entry {
 
 // Add texts here, in number order, as the system comes to use them.
 const entry entries[] = {
+    {57729, "Le fichier %1 n'a pas pu été ouvert."},
+    {57730, "Le fichier %1 n'a pas pu été trouvé."},
+    {57731, "Le nom %1 n'est pas un nom de fichier valide."},
+    {57732, "Le fichier %1 n'a pas pu été ouvert. Il y a déjà trop de fichiers ouverts."},
+    {57733, "Vous n'avez pas permission d'ouvrir le fichier %1."},
+    {57734, "Il y a eu une erreur de matériel en essayant d'ouvrir le fichier %1."},
+    {57752, "Le fichier %1 est utilisé par un autre programme."},
     {59020, "Fichier de station ^1 ouvert"},
     {59021, "Opérations terminées, station fermée"},
 };

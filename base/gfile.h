@@ -1,0 +1,88 @@
+#pragma once
+// The program's file: three fixed open modes, an optional Retry/Cancel question when an open
+// fails, a 4096-byte read-ahead buffer with one byte of push-back for files read as text, and
+// results in place of exceptions: every failure answers 0 and leaves its cause in getLastCause().
+#include <cstdint>
+#include <memory>
+
+#include "base/gfileName.h"
+#include "base/gstr.h"
+#include "platform/file.h"
+
+// A delimiter test: called with the delimiter argument and the character read; non-zero on a match.
+using gdelimiterTest = int (*)(char delimiter, char c);
+
+// Blank in the "C" sense (space, tab, line feed, vertical tab, form feed, carriage return); the
+// delimiter argument is not used.
+int isBlankChar(char delimiter, char c);
+
+class gfile {
+public:
+    static constexpr uint32_t bufferSize = 4096;
+    // The station stamp: SHA-1 over a record of the file's times, length and path.
+    static constexpr int stampSize = 20;
+    static constexpr int stampRecordSize = 280;
+
+    // Open modes: 0 read (the file must exist), 1 write (created or emptied), 2 read and write
+    // (opened or created, never emptied, positioned at the end).
+    enum { modeRead = 0, modeWrite = 1, modeReadWrite = 2 };
+
+    gfile();
+    ~gfile();
+    gfile(const gfile&) = delete;
+    gfile& operator=(const gfile&) = delete;
+
+    // binary 0 reads through the read-ahead buffer. With showErrors, a failed open asks the user
+    // (Retry/Cancel) through the installed message presenter; Retry tries again.
+    int open(const gfileName& file, int mode, int binary, int showErrors);
+    int close();
+    bool isOpen() const { return file.isOpen(); }
+    fileCause getLastCause() const { return lastCause; }
+
+    // The bytes delivered, also when a failure stopped the read part way.
+    uint32_t read(void* destination, uint32_t count);
+    // Steps the logical position back by one byte.
+    int unread();
+    // Writes at the file's own position; the read buffer is not consulted (seek first).
+    int write(const void* bytes, uint32_t count);
+    // The logical position (0 on failure).
+    uint32_t getPosition();
+    uint32_t getLength();
+    int seek(uint32_t offset);
+    int seekToEnd();
+    int skip(uint32_t count);
+    // Sets the length, then moves to the end of the file.
+    int setLength(uint32_t length);
+    int flush();
+
+    gfileName getNames() const;
+    gstr getPath() const;
+
+    // Fills the 280-byte stamp record of the open file.
+    int getStampRecord(uint8_t record[stampRecordSize]);
+    // The 20-byte station stamp of the open file.
+    int computeStamp(uint8_t out[stampSize]);
+
+    // Text, read through the buffer one character at a time. A null result means nothing was read.
+    gstr readUntil(char delimiter, gdelimiterTest test, char first, bool consume, bool keep);
+    gstr readLine();
+    gstr readWord();
+    void skipUntil(char delimiter, gdelimiterTest test, bool consume);
+
+private:
+    struct readBuffer {
+        std::unique_ptr<char[]> data;
+        uint32_t readPosition = 0;
+        uint32_t end = 0;
+        uint64_t startOffset = 0;
+        void empty() { readPosition = end = 0; }
+    };
+
+    int fail();
+    int fail(fileCause cause);
+    bool readCharacter(char& c);
+
+    platformFile file;
+    std::unique_ptr<readBuffer> buffer;
+    fileCause lastCause = fileCause::none;
+};

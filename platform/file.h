@@ -1,0 +1,81 @@
+#pragma once
+// Files over POSIX. Every operation answers true or false and leaves the cause of its last
+// failure in cause(); nothing is thrown. Paths are in the system's code page (Windows-1252) and
+// are converted to UTF-8 for the file system.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+// Why a file operation failed. The numbers are those the console's messages are keyed by.
+enum class fileCause : int {
+    none = 0,
+    generic = 1,
+    fileNotFound = 2,
+    badPath = 3,
+    tooManyOpenFiles = 4,
+    accessDenied = 5,
+    invalidFile = 6,
+    badSeek = 9,
+    hardIO = 10,
+    sharingViolation = 11,
+    diskFull = 13,
+};
+
+// read: the file must exist; others may read it, not write it.
+// write: created, or emptied when it exists; nobody else may open it.
+// readWrite: opened or created, never emptied; others may read it, not write it.
+// Sharing is kept between the console's own opens (advisory locks); other programs are not held.
+enum class fileOpenMode { read = 0, write = 1, readWrite = 2 };
+
+enum class fileOrigin { begin, current, end };
+
+class platformFile {
+public:
+    platformFile() = default;
+    ~platformFile();
+    platformFile(const platformFile&) = delete;
+    platformFile& operator=(const platformFile&) = delete;
+
+    // The handle is never inherited by child processes. A folder cannot be opened as a file.
+    bool open(const char* path, fileOpenMode mode);
+    bool isOpen() const { return fd >= 0; }
+    // Closes the file; the cause of a failed close (data not written) is reported.
+    bool close();
+
+    // Reads up to count bytes; got is short only at the end of the file or when the read failed
+    // part way (false, with what was read before the failure in got).
+    bool read(void* destination, uint32_t count, uint32_t& got);
+    // Writes all count bytes at the current position (false on a full disk and other faults).
+    bool write(const void* bytes, uint32_t count);
+    bool seek(int64_t offset, fileOrigin origin, uint64_t* newPosition = nullptr);
+    bool getPosition(uint64_t& position);
+    bool getLength(uint64_t& length);
+    bool setLength(uint64_t length);
+    // Hands the written data to the storage device.
+    bool flush();
+    // Creation time (the birth time where the file system keeps one, else the change time) and
+    // last-write time.
+    bool getTimes(gfileTime& creation, gfileTime& lastWrite);
+
+    // The absolute path the file was opened under (., .. and repeated slashes removed, links kept).
+    const std::string& fullPath() const { return path; }
+    // The last component of the full path.
+    std::string fileName() const;
+
+    fileCause cause() const { return lastCause; }
+
+    // The absolute form of a path as fullPath() gives it, in the system's code page.
+    static std::string absolutePath(const std::string& path);
+
+private:
+    bool fail(fileCause c);
+    bool failErrno(int error);
+
+    int fd = -1;
+    std::string path;
+    fileCause lastCause = fileCause::none;
+};
+
+// The cause that a system error number stands for.
+fileCause fileCauseFromErrno(int error);
