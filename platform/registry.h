@@ -1,0 +1,109 @@
+#pragma once
+// The settings store that stands in for the registry: two hives of keys, sub-keys and typed
+// values, each kept in one text file of the configuration folder ($MORVIK_CONFIG_DIR, else
+// $XDG_CONFIG_HOME/morvik, else ~/.config/morvik): machine.reg and user.reg.
+//
+// - Key and value names compare without regard to ASCII letter case; keys and values
+//   enumerate in the order they were created.
+// - Every change is one locked read-modify-write (a process mutex and an flock on the
+//   hive's lock file), re-reading the file when another process changed it, and replaces the
+//   file atomically (temporary file, fsync, rename): a crash or a full disk leaves the old file
+//   or the new one, never a mix.
+// - A file that cannot be read is reported, set aside under another name, and never
+//   overwritten while it is still in place.
+//
+// Results are 0 for success, ENOENT when the key (or value) does not exist, EINVAL for a
+// name the store cannot hold, otherwise the system error that kept a change from being stored.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class registryHive { machine, user };
+
+// Value types, numbered as the export format numbers them ("hex(N):").
+enum : uint32_t {
+    registryString = 1,
+    registryExpandString = 2,
+    registryBinary = 3,
+    registryDword = 4,
+};
+
+struct registryValue {
+    std::string name;
+    uint32_t type = registryBinary;
+    // The stored bytes: a string's end with its terminating zero byte, a dword's are four
+    // bytes, least significant first.
+    std::string data;
+
+    static registryValue dword(std::string name, uint32_t value);
+    static registryValue string(std::string name, std::string_view text);
+    static registryValue binary(std::string name, std::string_view bytes);
+    // True (and the number) when the value is a dword of exactly four bytes.
+    bool asDword(uint32_t& out) const;
+    // True (and the text without its terminator) when the value is a string that ends with
+    // its terminating zero byte.
+    bool asString(std::string& out) const;
+};
+
+bool registryNamesEqual(std::string_view a, std::string_view b);
+
+// One key as a read or an edit sees it.
+struct registryKeyContents {
+    std::vector<registryValue> values;  // in creation order
+    std::vector<std::string> subkeys;   // names of the direct sub-keys, in creation order
+
+    registryValue* find(std::string_view name);
+    const registryValue* find(std::string_view name) const;
+    // Replaces the value of that name in place (taking the new spelling of the name) or
+    // appends it.
+    void set(registryValue value);
+    bool remove(std::string_view name);
+};
+
+// Key paths are names joined by "\" below the hive's root ("" is the root itself).
+int registryReadKey(registryHive hive, std::string_view path, registryKeyContents& out);
+int registryQueryValue(registryHive hive, std::string_view path, std::string_view name, registryValue& out);
+bool registryKeyExists(registryHive hive, std::string_view path);
+// Creates the key and every missing key on the way.
+int registryCreateKey(registryHive hive, std::string_view path);
+// Creates the key when needed and stores the value.
+int registrySetValue(registryHive hive, std::string_view path, const registryValue& value);
+// ENOENT when the key or the value does not exist.
+int registryDeleteValue(registryHive hive, std::string_view path, std::string_view name);
+// Deletes the key with everything below it; ENOENT when it does not exist. The root stays.
+int registryDeleteKey(registryHive hive, std::string_view path);
+// 0 when the key exists and a change of it could be stored now.
+int registryKeyWritable(registryHive hive, std::string_view path);
+
+// One read-modify-write of a key under the store's locks. The edit gets the key's current
+// contents (a missing key is created first when create is set, else the result is ENOENT
+// and the edit is not called) and changes its values; the changes are stored when it
+// returns true. Sub-key names are for reading only. The edit must not use the store.
+int registryEditKey(registryHive hive, std::string_view path, bool create,
+                    const std::function<bool(registryKeyContents&)>& edit);
+
+// Drops what the store keeps of both hives and closes its files (at shutdown); the next use
+// reads the files again.
+void registryClose();
+
+// Called at each step of replacing a hive file: "half written", "synced", "renamed". Lets a
+// test stop a writer at a chosen point; null removes it.
+void setRegistryWriteStepHook(void (*hook)(const char* step));
+
+// The configuration folder and the file of a hive, as the store finds them now.
+std::string registryConfigFolder();
+std::string registryHiveFile(registryHive hive);
+
+// A file of the store that could not be read.
+struct registryDamage {
+    std::string file;       // the hive file
+    int line = 0;           // where reading stopped (0: the file could not be read at all)
+    std::string reason;
+    std::string keptAs;     // where the file was set aside; empty when it could not be moved
+};
+// Where damaged files are reported: standard error until someone (the journal) takes it.
+// Reports are delivered on the thread that found the damage, outside the store's locks.
+using registryDamageReporter = std::function<void(const registryDamage&)>;
+registryDamageReporter setRegistryDamageReporter(registryDamageReporter reporter);

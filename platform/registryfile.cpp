@@ -1,0 +1,473 @@
+#include "platform/registryfile.h"
+
+#include "platform/textcodec.h"
+
+#include <cstdio>
+
+namespace {
+const char header[] = "M.O.R.V.I.K. Registry Version ";
+const char version[] = "1";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && registryNamesEqual(text.substr(0, prefix.size()), prefix);
+}
+
+void appendEscapedText(std::string& out, std::string_view bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else if (c >= 0x80) {
+            out += cp1252ToUtf8(std::string_view(&ch, 1));
+        } else {
+            out += ch;
+        }
+    }
+}
+
+void appendHexList(std::string& out, std::string_view bytes, size_t column)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+            ++column;
+            if (column > 76) {
+                out += "\\\n  ";
+                column = 2;
+            }
+        }
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        out += hex[c >> 4];
+        out += hex[c & 15];
+        column += 2;
+    }
+}
+
+// The lines of the file, read one after the other with their numbers.
+class lineReader {
+public:
+    explicit lineReader(std::string_view text) : rest(text)
+    {
+        if (rest.substr(0, 3) == "\xEF\xBB\xBF")
+            rest.remove_prefix(3);
+    }
+    bool next(std::string_view& line)
+    {
+        if (rest.empty())
+            return false;
+        size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        while (!line.empty() && isBlank(line.back()))
+            line.remove_suffix(1);
+        ++number;
+        return true;
+    }
+    int number = 0;
+
+private:
+    std::string_view rest;
+};
+
+class parser {
+public:
+    parser(std::string_view text, const char* rootName) : lines(text), root(rootName) {}
+
+    bool run(registryNode& tree, registryParseError& error)
+    {
+        registryNode result;
+        registryNode* current = nullptr;
+        bool seenContent = false;
+        std::string_view line;
+        while (lines.next(line)) {
+            size_t start = 0;
+            while (start < line.size() && isBlank(line[start]))
+                ++start;
+            std::string_view text = line.substr(start);
+            if (text.empty() || text[0] == ';')
+                continue;
+            if (text.substr(0, sizeof header - 1) == header) {
+                if (seenContent)
+                    return fail(error, "version line after the first key");
+                if (text.substr(sizeof header - 1) != version)
+                    return fail(error, "unknown version");
+                seenContent = true;
+                continue;
+            }
+            seenContent = true;
+            if (text[0] == '[') {
+                current = keyLine(text, result);
+                if (!current)
+                    return fail(error, problem);
+                continue;
+            }
+            if (!current)
+                return fail(error, "value outside a key");
+            registryValue value;
+            if (!valueLine(text, value))
+                return fail(error, problem);
+            // A name given twice: the later line holds, as an import would have it.
+            if (registryValue* old = findValue(*current, value.name))
+                *old = std::move(value);
+            else
+                current->values.push_back(std::move(value));
+        }
+        tree = std::move(result);
+        return true;
+    }
+
+private:
+    static registryValue* findValue(registryNode& node, std::string_view name)
+    {
+        for (auto& v : node.values)
+            if (registryNamesEqual(v.name, name))
+                return &v;
+        return nullptr;
+    }
+
+    bool fail(registryParseError& error, const std::string& reason)
+    {
+        error.line = lines.number;
+        error.reason = reason;
+        return false;
+    }
+
+    registryNode* keyLine(std::string_view text, registryNode& tree)
+    {
+        size_t close = text.rfind(']');
+        if (close != text.size() - 1) {
+            problem = "key line without its closing \"]\"";
+            return nullptr;
+        }
+        std::string_view path = text.substr(1, close - 1);
+        std::string_view rootName(root);
+        if (!startsWithNoCase(path, rootName) || (path.size() > rootName.size() && path[rootName.size()] != '\\')) {
+            problem = "key outside " + std::string(root);
+            return nullptr;
+        }
+        path.remove_prefix(rootName.size());
+        registryNode* node = &tree;
+        if (path.empty())
+            return node;
+        path.remove_prefix(1);
+        std::vector<std::string> names;
+        if (!splitRegistryPath(utf8ToCp1252(path), names)) {
+            problem = "empty key name";
+            return nullptr;
+        }
+        for (auto& name : names) {
+            registryNode* next = node->child(name);
+            if (!next) {
+                node->children.push_back(registryNode{name, {}, {}});
+                next = &node->children.back();
+            }
+            node = next;
+        }
+        return node;
+    }
+
+    // A quoted text at text[pos] (which is '"'); pos moves past the closing quote.
+    bool quoted(std::string_view text, size_t& pos, std::string& out)
+    {
+        ++pos;
+        std::string run;
+        auto flush = [&] {
+            out += utf8ToCp1252(run);
+            run.clear();
+        };
+        while (pos < text.size() && text[pos] != '"') {
+            if (text[pos] != '\\') {
+                run += text[pos++];
+                continue;
+            }
+            flush();
+            if (pos + 1 >= text.size()) {
+                problem = "text without its closing quote";
+                return false;
+            }
+            char e = text[pos + 1];
+            pos += 2;
+            switch (e) {
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '0': out += '\0'; break;
+            case 'x': {
+                int hi = pos < text.size() ? hexDigit(text[pos]) : -1;
+                int lo = pos + 1 < text.size() ? hexDigit(text[pos + 1]) : -1;
+                if (hi < 0 || lo < 0) {
+                    problem = "\"\\x\" without two hexadecimal digits";
+                    return false;
+                }
+                out += static_cast<char>(hi * 16 + lo);
+                pos += 2;
+                break;
+            }
+            default:
+                problem = std::string("unknown escape \"\\") + e + "\"";
+                return false;
+            }
+        }
+        flush();
+        if (pos >= text.size()) {
+            problem = "text without its closing quote";
+            return false;
+        }
+        ++pos;
+        return true;
+    }
+
+    bool valueLine(std::string_view text, registryValue& value)
+    {
+        size_t pos = 0;
+        if (text[0] == '@') {
+            pos = 1;
+        } else if (text[0] == '"') {
+            if (!quoted(text, pos, value.name))
+                return false;
+        } else {
+            problem = "line is neither a key nor a value";
+            return false;
+        }
+        while (pos < text.size() && isBlank(text[pos]))
+            ++pos;
+        if (pos >= text.size() || text[pos] != '=') {
+            problem = "value without \"=\"";
+            return false;
+        }
+        ++pos;
+        while (pos < text.size() && isBlank(text[pos]))
+            ++pos;
+        std::string_view data = text.substr(pos);
+        if (!data.empty() && data[0] == '"') {
+            size_t p = 0;
+            std::string s;
+            if (!quoted(data, p, s))
+                return false;
+            if (p != data.size()) {
+                problem = "characters after a text value";
+                return false;
+            }
+            value.type = registryString;
+            value.data = std::move(s);
+            value.data += '\0';
+            return true;
+        }
+        if (startsWithNoCase(data, "dword:")) {
+            std::string_view digits = data.substr(6);
+            if (digits.empty() || digits.size() > 8) {
+                problem = "dword without one to eight hexadecimal digits";
+                return false;
+            }
+            uint32_t n = 0;
+            for (char c : digits) {
+                int d = hexDigit(c);
+                if (d < 0) {
+                    problem = "dword without one to eight hexadecimal digits";
+                    return false;
+                }
+                n = n * 16 + static_cast<uint32_t>(d);
+            }
+            value = registryValue::dword(std::move(value.name), n);
+            return true;
+        }
+        if (startsWithNoCase(data, "hex")) {
+            size_t p = 3;
+            uint32_t type = registryBinary;
+            if (p < data.size() && data[p] == '(') {
+                ++p;
+                uint32_t n = 0;
+                size_t digits = 0;
+                while (p < data.size() && hexDigit(data[p]) >= 0 && digits < 8) {
+                    n = n * 16 + static_cast<uint32_t>(hexDigit(data[p++]));
+                    ++digits;
+                }
+                if (digits == 0 || p >= data.size() || data[p] != ')') {
+                    problem = "bad type in \"hex(...)\"";
+                    return false;
+                }
+                ++p;
+                type = n;
+            }
+            if (p >= data.size() || data[p] != ':') {
+                problem = "unknown kind of value";
+                return false;
+            }
+            value.type = type;
+            return hexList(data.substr(p + 1), value.data);
+        }
+        problem = "unknown kind of value";
+        return false;
+    }
+
+    bool hexList(std::string_view text, std::string& out)
+    {
+        for (;;) {
+            size_t p = 0;
+            while (p < text.size() && isBlank(text[p]))
+                ++p;
+            if (p == text.size())
+                return true;
+            if (text[p] == '\\' && p + 1 == text.size()) {
+                // Continued on the next line (only after a comma or at the start of the list).
+                std::string_view line;
+                if (!lines.next(line)) {
+                    problem = "hex list continued past the end of the file";
+                    return false;
+                }
+                text = line;
+                continue;
+            }
+            int hi = p < text.size() ? hexDigit(text[p]) : -1;
+            int lo = p + 1 < text.size() ? hexDigit(text[p + 1]) : -1;
+            if (hi < 0 || lo < 0) {
+                problem = "bad byte in a hex list";
+                return false;
+            }
+            out += static_cast<char>(hi * 16 + lo);
+            p += 2;
+            while (p < text.size() && isBlank(text[p]))
+                ++p;
+            if (p == text.size())
+                return true;
+            if (text[p] != ',') {
+                problem = "bad byte in a hex list";
+                return false;
+            }
+            text = text.substr(p + 1);
+            size_t q = 0;
+            while (q < text.size() && isBlank(text[q]))
+                ++q;
+            if (q == text.size()) {
+                problem = "hex list ends with a comma";
+                return false;
+            }
+        }
+    }
+
+    lineReader lines;
+    const char* root;
+    std::string problem;
+};
+
+void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot)
+{
+    if (!isRoot || !node.values.empty()) {
+        out += '[';
+        out += cp1252ToUtf8(path);
+        out += "]\n";
+        for (const auto& v : node.values) {
+            size_t lineStart = out.size();
+            if (v.name.empty()) {
+                out += '@';
+            } else {
+                out += '"';
+                appendEscapedText(out, v.name);
+                out += '"';
+            }
+            out += '=';
+            uint32_t n = 0;
+            std::string text;
+            if (v.asDword(n)) {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
+                out += buffer;
+            } else if (v.asString(text)) {
+                out += '"';
+                appendEscapedText(out, text);
+                out += '"';
+            } else {
+                if (v.type == registryBinary) {
+                    out += "hex:";
+                } else {
+                    char buffer[24];
+                    std::snprintf(buffer, sizeof buffer, "hex(%x):", v.type);
+                    out += buffer;
+                }
+                appendHexList(out, v.data, out.size() - lineStart);
+            }
+            out += '\n';
+        }
+        out += '\n';
+    }
+    for (const auto& c : node.children)
+        formatNode(out, c, path + "\\" + c.name, false);
+}
+}
+
+registryNode* registryNode::child(std::string_view childName)
+{
+    for (auto& c : children)
+        if (registryNamesEqual(c.name, childName))
+            return &c;
+    return nullptr;
+}
+
+const registryNode* registryNode::child(std::string_view childName) const
+{
+    return const_cast<registryNode*>(this)->child(childName);
+}
+
+const char* registryRootName(registryHive hive)
+{
+    return hive == registryHive::machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error)
+{
+    parser p(text, rootName);
+    return p.run(root, error);
+}
+
+std::string formatRegistryText(const registryNode& root, const char* rootName)
+{
+    std::string out = header;
+    out += version;
+    out += "\n\n";
+    formatNode(out, root, rootName, true);
+    return out;
+}
+
+bool splitRegistryPath(std::string_view path, std::vector<std::string>& names)
+{
+    names.clear();
+    if (path.empty())
+        return true;
+    for (;;) {
+        size_t cut = path.find('\\');
+        std::string_view name = path.substr(0, cut);
+        if (name.empty())
+            return false;
+        for (char c : name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return false;
+        names.emplace_back(name);
+        if (cut == std::string_view::npos)
+            return true;
+        path.remove_prefix(cut + 1);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The text form of one hive of the settings store, in the style of a registry export:
+//
+//   M.O.R.V.I.K. Registry Version 1
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\MORVIK Communications Inc.\M.O.R.V.I.K.\Settings]
+//   "LogFileSize"=dword:00000800
+//   "LogFile"="/home/op/journal.log"
+//   "Salt"=hex:0a,1b,2c
+//   @="the key's unnamed value"
+//
+// Keys appear parent first, in creation order; a key's values follow its line in creation
+// order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
+// escaped ("\x0a"), other bytes above 127 are written as UTF-8, and UTF-8 read back becomes
+// Windows-1252 again. Values of other types, or of a size their type does not have, are
+// written as "hex(N):" and kept as they are. Lines starting with ";" are comments; a hex list
+// continues on the next line after a trailing "\".
+#include "platform/registry.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct registryNode {
+    std::string name;
+    std::vector<registryValue> values;
+    std::vector<registryNode> children;
+
+    registryNode* child(std::string_view childName);
+    const registryNode* child(std::string_view childName) const;
+};
+
+struct registryParseError {
+    int line = 0;
+    std::string reason;
+};
+
+// The root name of a hive's key lines: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
+const char* registryRootName(registryHive hive);
+
+// Parses a hive file into root (replaced only on success).
+bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error);
+std::string formatRegistryText(const registryNode& root, const char* rootName);
+
+// Splits a key path at its backslashes; false for an empty name or one that holds a
+// control byte (such names could not be written back).
+bool splitRegistryPath(std::string_view path, std::vector<std::string>& names);
