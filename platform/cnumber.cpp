@@ -37,3 +37,14 @@ int cFormat(char* buffer, size_t size, const char* format, ...)
     va_end(args);
     return n;
 }
+
+std::string cFormatReal(double value)
+{
+    char buffer[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        cFormat(buffer, sizeof buffer, "%.*g", digits, value);
+        if (digits == 17 || cStrtod(buffer, nullptr) == value)
+            break;
+    }
+    return buffer;
+}
