@@ -1,38 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <time.h>
 
 #include "platform/locale.h"
+#include "support/timezone.h"
 
 namespace {
-// Puts the process in a time zone given by a POSIX rule for the life of the object.
-class timeZone {
-public:
-    explicit timeZone(const char* rule)
-    {
-        const char* old = std::getenv("TZ");
-        had = old != nullptr;
-        if (had)
-            previous = old;
-        setenv("TZ", rule, 1);
-        tzset();
-    }
-    ~timeZone()
-    {
-        if (had)
-            setenv("TZ", previous.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had;
-    std::string previous;
-};
-
 constexpr gfileTime unitsPerHour = 36000000000LL;
 }
 
@@ -92,7 +65,7 @@ TEST(locale, TestsCanSetTheConventions)
 
 TEST(locale, LocalTimeTakesTheOffsetOfEachDate)
 {
-    timeZone paris("CET-1CEST,M3.5.0,M10.5.0/3");
+    timeZoneScope paris("CET-1CEST,M3.5.0,M10.5.0/3");
     // 2001-01-01 00:00 UTC and 2001-07-01 00:00 UTC as 100 ns units since 1601.
     const gfileTime winter = (12622780800LL) * 10000000LL;
     const gfileTime summer = winter + 181LL * 24 * unitsPerHour;
