@@ -1,0 +1,44 @@
+#include "base/gjournalSink.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "network/fsocketError.h"
+#include "platform/textcodec.h"
+
+namespace {
+std::atomic<gjournalSink*> installed{nullptr};
+}
+
+gjournalSink* gjournalSink::install(gjournalSink* sink)
+{
+    return installed.exchange(sink, std::memory_order_acq_rel);
+}
+
+void writeJournalEntry(const gstr& message, int kind)
+{
+    if (gjournalSink* sink = installed.load(std::memory_order_acquire)) {
+        sink->writeEntry(message, kind);
+        return;
+    }
+    std::string text = cp1252ToUtf8(std::string_view(message.c_str(), static_cast<size_t>(message.length)));
+    std::fprintf(stderr, "morvik: %s\n", text.c_str());
+}
+
+gstr describeCurrentException()
+{
+    gstr text;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (fsocketError e) {
+        text = "link fault ";
+        text.appendInteger(static_cast<int32_t>(e));
+    } catch (...) {
+        text = "unknown exception";
+    }
+    return text;
+}

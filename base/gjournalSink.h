@@ -1,0 +1,23 @@
+#pragma once
+// Where the base library writes journal entries without depending on the journal: the journal
+// installs itself as the sink when it opens. Until then, and whenever none is installed, the
+// entries go to the standard error stream, so that nothing is lost.
+#include "base/gstr.h"
+
+class gjournalSink {
+public:
+    virtual ~gjournalSink() = default;
+    virtual void writeEntry(const gstr& message, int kind) = 0;
+
+    // Installs a sink (null: the standard error stream again); returns the previous one.
+    static gjournalSink* install(gjournalSink* sink);
+};
+
+// The journal entry kind of faults that the program caught and went on from.
+constexpr int journalFaultKind = 5;
+
+void writeJournalEntry(const gstr& message, int kind);
+
+// The text of the exception being handled, for a journal entry: the text of a text exception or
+// of any standard exception, the code of a link fault, or a fixed text for anything else.
+gstr describeCurrentException();

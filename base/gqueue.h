@@ -1,0 +1,48 @@
+#pragma once
+// First-in first-out lists of objects shared between threads. An object that can stand in a
+// queue embeds a gqueueObject, its link, and stands in at most one queue at a time. Queuing and
+// removing do not lock: the caller holds the queue's mutex for them and for any walk.
+#include "base/gsyncObjects.h"
+
+class gqueueObject;
+
+class gqueue {
+public:
+    gqueue() = default;
+    gqueue(const gqueue&) = delete;
+    gqueue& operator=(const gqueue&) = delete;
+
+    gmutex mutex;
+    // Signalled exactly while the queue holds anything.
+    gevent event{true, false};
+    gqueueObject* newest = nullptr;
+    gqueueObject* oldest = nullptr;
+};
+
+class gqueueObject {
+public:
+    // The object that embeds the link; the queue holds links and gives the object back from them.
+    explicit gqueueObject(void* object) : object(object) {}
+    gqueueObject(const gqueueObject&) = delete;
+    gqueueObject& operator=(const gqueueObject&) = delete;
+
+    // Appends the object at the newest end. Throws "object already queued in
+    // gqueueObject::queue()" when it already stands in a queue; nothing changes then.
+    void queue(gqueue& queue);
+    // Unlinks the object from the queue it stands in, wherever it stands; nothing for an object
+    // that stands in none.
+    void remove();
+
+    template<class T>
+    T* get() const
+    {
+        return static_cast<T*>(object);
+    }
+
+    gqueue* owner = nullptr;
+    gqueueObject* newer = nullptr;
+    gqueueObject* older = nullptr;
+
+private:
+    void* object;
+};

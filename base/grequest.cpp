@@ -1,0 +1,225 @@
+#include "base/grequest.h"
+
+#include <atomic>
+
+#include "base/gexception.h"
+#include "base/gjournalSink.h"
+#include "base/gthread.h"
+
+struct grequestQueueState {
+    gqueue queue;
+    // Both guarded by the queue's mutex.
+    int32_t stopping = 0;
+    bool workerRunning = false;
+    // Set by the worker as its last act; signalled while no worker runs.
+    gevent stopped{false, false};
+    std::atomic<gfileTime> workerStart{0};
+    std::atomic<double> workerCpuUsage{0.0};
+    std::atomic<void (*)()> changedScreensHook{nullptr};
+
+    static grequestQueueState& get()
+    {
+        // Never destroyed: requests may be queued from static objects and from threads that
+        // outlive the program's static state.
+        static grequestQueueState& state = *new grequestQueueState;
+        return state;
+    }
+
+    // A waiting sender gets the request back with its result; any other request is deleted.
+    static void finish(grequest* request, grequestResult result)
+    {
+        if (request->senderWaits) {
+            request->outcome = result;
+            request->completion.set();
+        } else {
+            delete request;
+        }
+    }
+
+    static void runWorker(void*);
+};
+
+namespace {
+thread_local bool onWorkerThread = false;
+
+void reportFault(const char* what)
+{
+    gstr text(what);
+    text.append(describeCurrentException());
+    writeJournalEntry(text, journalFaultKind);
+}
+}
+
+void grequestQueueState::runWorker(void*)
+{
+    grequestQueueState& s = get();
+    onWorkerThread = true;
+    s.workerStart = getCurrentFileTime();
+    for (;;) {
+        s.workerCpuUsage = getThreadCpuUsage();
+        s.queue.event.wait(gtimeout(gtimeout::forever));
+        grequest* request;
+        {
+            gmutexLock lock(s.queue.mutex);
+            if (s.stopping) {
+                s.workerRunning = false;
+                break;
+            }
+            if (!s.queue.oldest)
+                continue;
+            request = s.queue.oldest->get<grequest>();
+            request->link.remove();
+        }
+        grequestResult result = grequestResult::ran;
+        try {
+            request->execute();
+        } catch (...) {
+            reportFault("request failed: ");
+            result = grequestResult::failed;
+        }
+        finish(request, result);
+        if (void (*hook)() = s.changedScreensHook.load()) {
+            try {
+                hook();
+            } catch (...) {
+                reportFault("redraw after a request failed: ");
+            }
+        }
+    }
+    onWorkerThread = false;
+    s.stopped.set();
+}
+
+grequest::grequest() = default;
+
+grequest::~grequest() = default;
+
+void grequest::cancel() {}
+
+grequestResult grequest::queue(bool waits)
+{
+    grequestQueueState& s = grequestQueueState::get();
+    bool accepted;
+    bool waitsOnWorker = false;
+    {
+        gmutexLock lock(s.queue.mutex);
+        waitsOnWorker = waits && onWorkerThread;
+        // A wait that nothing would end is refused rather than left blocking for ever.
+        accepted = !s.stopping && !(waits && (waitsOnWorker || !s.workerRunning));
+        if (accepted) {
+            senderWaits = waits ? 1 : 0;
+            if (waits)
+                completion.reset();
+            link.queue(s.queue);
+        }
+    }
+    if (!accepted) {
+        if (waitsOnWorker)
+            writeJournalEntry("request waited for on the request-queue thread itself: not run", journalFaultKind);
+        delete this;
+        return grequestResult::notRun;
+    }
+    if (!waits)
+        return grequestResult::queued;
+    // The worker owns the request until it sets the completion, so the wait must end.
+    while (!completion.wait(gtimeout(gtimeout::forever))) {
+    }
+    grequestResult result = outcome;
+    delete this;
+    return result;
+}
+
+void grequestDummy::execute()
+{
+    throw gtextException("grequestDummy::execute() was called");
+}
+
+bool startRequestQueue()
+{
+    grequestQueueState& s = grequestQueueState::get();
+    gmutexLock lock(s.queue.mutex);
+    if (s.workerRunning)
+        return true;
+    s.stopping = 0;
+    s.stopped.reset();
+    s.workerRunning = true;
+    gthread starter;
+    if (!starter.start(&grequestQueueState::runWorker, nullptr)) {
+        s.workerRunning = false;
+        s.stopped.set();
+        writeJournalEntry("the request-queue thread could not be started", journalFaultKind);
+        return false;
+    }
+    return true;
+}
+
+bool stopRequestQueue()
+{
+    if (onWorkerThread) {
+        writeJournalEntry("request queue stopped from its own thread: refused", journalFaultKind);
+        return false;
+    }
+    grequestQueueState& s = grequestQueueState::get();
+    {
+        gmutexLock lock(s.queue.mutex);
+        // The mutex is recursive: the marker is queued under the lock already held.
+        (new grequestDummy)->queue(false);
+        s.stopping = 1;
+    }
+    while (!s.stopped.wait(gtimeout(gtimeout::forever))) {
+    }
+    return true;
+}
+
+void flushRequestQueue()
+{
+    grequestQueueState& s = grequestQueueState::get();
+    for (;;) {
+        grequest* request;
+        {
+            gmutexLock lock(s.queue.mutex);
+            if (s.workerRunning)
+                return;
+            if (!s.queue.oldest) {
+                s.stopping = 0;
+                return;
+            }
+            request = s.queue.oldest->get<grequest>();
+            request->link.remove();
+        }
+        try {
+            request->cancel();
+        } catch (...) {
+            reportFault("cancelling a request failed: ");
+        }
+        grequestQueueState::finish(request, grequestResult::notRun);
+    }
+}
+
+bool isRequestQueueStopping()
+{
+    grequestQueueState& s = grequestQueueState::get();
+    gmutexLock lock(s.queue.mutex);
+    return s.stopping != 0;
+}
+
+bool isRequestQueueThread()
+{
+    return onWorkerThread;
+}
+
+void setChangedScreensHook(void (*hook)())
+{
+    grequestQueueState::get().changedScreensHook = hook;
+}
+
+int64_t requestQueueElapsedTime()
+{
+    gfileTime start = grequestQueueState::get().workerStart;
+    return start == 0 ? 0 : getCurrentFileTime() - start;
+}
+
+double requestQueueCpuUsage()
+{
+    return grequestQueueState::get().workerCpuUsage;
+}

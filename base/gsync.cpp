@@ -1,0 +1,107 @@
+#include "base/gsync.h"
+
+#include <algorithm>
+
+namespace {
+gqueue& holdQueue()
+{
+    // Never destroyed: port workers may still pass their check point while the program exits.
+    static gqueue& queue = *new gqueue;
+    return queue;
+}
+}
+
+gportHold::gportHold() = default;
+
+gportHold::~gportHold()
+{
+    if (link.owner)
+        release();
+    inside.waitForZero(gtimeout(gtimeout::forever));
+    inside.settle();
+}
+
+bool gportHold::hold()
+{
+    gqueue& queue = holdQueue();
+    {
+        gmutexLock lock(queue.mutex);
+        link.queue(queue);
+        released.reset();
+        awaited.assign(objects.size(), false);
+        int32_t waiting = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            gholdablePort* port = objects[i];
+            bool listedBefore = std::find(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(i), port) !=
+                                objects.begin() + static_cast<std::ptrdiff_t>(i);
+            if (port->workerLive && !listedBefore) {
+                awaited[i] = true;
+                ++waiting;
+            }
+        }
+        arrivals = waiting;
+    }
+    for (gholdablePort* port : objects)
+        port->abort(0);
+    return arrivals.waitForZero(gtimeout(gtimeout::forever));
+}
+
+void gportHold::release()
+{
+    gqueue& queue = holdQueue();
+    gmutexLock lock(queue.mutex);
+    link.remove();
+    released.set();
+}
+
+void gportHold::checkPoint(gholdablePort& port)
+{
+    gqueue& queue = holdQueue();
+    queue.mutex.lock();
+    gqueueObject* at = queue.oldest;
+    while (at) {
+        gportHold* hold = at->get<gportHold>();
+        auto found = std::find(hold->objects.begin(), hold->objects.end(), &port);
+        if (found == hold->objects.end()) {
+            at = at->newer;
+            continue;
+        }
+        ++hold->inside;
+        size_t index = static_cast<size_t>(found - hold->objects.begin());
+        if (hold->awaited[index]) {
+            hold->awaited[index] = false;
+            --hold->arrivals;
+        }
+        queue.mutex.release();
+        port.setRunState(6);
+        hold->released.wait(gtimeout(gtimeout::forever));
+        port.setRunState(1);
+        // The hold may be destroyed as soon as this count reaches 0.
+        --hold->inside;
+        queue.mutex.lock();
+        at = queue.oldest;
+    }
+    queue.mutex.release();
+}
+
+void gportHold::workerStarted(gholdablePort& port)
+{
+    gmutexLock lock(holdQueue().mutex);
+    port.workerLive = true;
+}
+
+void gportHold::workerEnded(gholdablePort& port)
+{
+    gqueue& queue = holdQueue();
+    gmutexLock lock(queue.mutex);
+    port.workerLive = false;
+    for (gqueueObject* at = queue.oldest; at; at = at->newer) {
+        gportHold* hold = at->get<gportHold>();
+        for (size_t i = 0; i < hold->objects.size(); ++i) {
+            if (hold->objects[i] == &port && hold->awaited[i]) {
+                hold->awaited[i] = false;
+                --hold->arrivals;
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The mutex, the event and the scoped lock that every thread of the system synchronises with.
+// base/gsync.h gathers them with the counters, queues and port holds built on them.
+#include <condition_variable>
+#include <mutex>
+
+#include "base/gtimeout.h"
+
+// A recursive mutex: its owner may take it again and releases it as often as it took it.
+class gmutex {
+public:
+    explicit gmutex(bool initiallyOwned = false);
+    ~gmutex() = default;
+    gmutex(const gmutex&) = delete;
+    gmutex& operator=(const gmutex&) = delete;
+
+    // True when the mutex was obtained; false when the time-out passed or the wait failed.
+    bool lock(gtimeout timeout = gtimeout(gtimeout::forever));
+    void release();
+
+private:
+    std::recursive_timed_mutex handle;
+};
+
+// An event, manual or automatic reset. A successful wait on an automatic-reset event consumes
+// the signal, so only one waiter goes through per set.
+class gevent {
+public:
+    explicit gevent(bool createReset = false, bool autoReset = false);
+    gevent(const gevent&) = delete;
+    gevent& operator=(const gevent&) = delete;
+
+    // True when the event was signalled within the time-out; false when the time-out passed or
+    // the wait failed.
+    bool wait(gtimeout timeout = gtimeout(gtimeout::forever));
+    void set();
+    void reset();
+
+private:
+    std::mutex guard;
+    std::condition_variable changed;
+    bool signalled;
+    const bool autoReset;
+};
+
+// Holds a mutex for its own lifetime. A lock made with a finite time-out may not get the mutex:
+// isLocked tells, and only a mutex that was obtained is released.
+class gmutexLock {
+public:
+    explicit gmutexLock(gmutex& mutex, gtimeout timeout = gtimeout(gtimeout::forever));
+    ~gmutexLock();
+    gmutexLock(const gmutexLock&) = delete;
+    gmutexLock& operator=(const gmutexLock&) = delete;
+
+    bool isLocked() const { return locked; }
+
+private:
+    gmutex& mutex;
+    bool locked;
+};

@@ -1,0 +1,147 @@
+#include "base/gthread.h"
+
+#include "base/gexception.h"
+#include "base/gjournalSink.h"
+#include "platform/thread.h"
+
+namespace {
+// A function that lets an exception escape would end the program; it ends only its thread.
+void runGuarded(void (*function)(void*), void* argument)
+{
+    try {
+        function(argument);
+    } catch (...) {
+        gstr text("thread ended by an exception: ");
+        text.append(describeCurrentException());
+        writeJournalEntry(text, journalFaultKind);
+    }
+}
+}
+
+bool gthread::start(void (*function)(void*), void* argument)
+{
+    if (useMessageLoop)
+        return (new CGUIThread(function, argument))->createThread();
+    return startThread([function, argument] { runGuarded(function, argument); }, threadPriority::belowNormal, false);
+}
+
+CGUIThread::CGUIThread(void (*function)(void*), void* argument) : argument(argument), function(function) {}
+
+bool CGUIThread::createThread()
+{
+    bool started = startThread(
+        [this] {
+            run();
+            delete this;
+        },
+        threadPriority::normal, true);
+    if (!started)
+        delete this;
+    return started;
+}
+
+int CGUIThread::run()
+{
+    runGuarded(function, argument);
+    return 0;
+}
+
+int32_t gthreadSynchCounter::store(int32_t value)
+{
+    count = value;
+    if (count == 0)
+        event.set();
+    else
+        event.reset();
+    return count;
+}
+
+int32_t gthreadSynchCounter::operator=(int32_t value)
+{
+    gmutexLock lock(mutex);
+    return store(value);
+}
+
+gthreadSynchCounter& gthreadSynchCounter::operator=(const gthreadSynchCounter& other)
+{
+    if (&other != this) {
+        int32_t value = other.count;
+        gmutexLock lock(mutex);
+        store(value);
+    }
+    return *this;
+}
+
+gthreadSynchCounter::operator int32_t()
+{
+    gmutexLock lock(mutex);
+    return count;
+}
+
+int32_t gthreadSynchCounter::operator++()
+{
+    gmutexLock lock(mutex);
+    return store(count + 1);
+}
+
+int32_t gthreadSynchCounter::operator++(int)
+{
+    gmutexLock lock(mutex);
+    int32_t old = count;
+    store(count + 1);
+    return old;
+}
+
+int32_t gthreadSynchCounter::operator--()
+{
+    {
+        gmutexLock lock(mutex);
+        if (count != 0)
+            return store(count - 1);
+    }
+    throw gtextException("counter is zero in gthreadSynchCounter::operator --()");
+}
+
+int32_t gthreadSynchCounter::operator--(int)
+{
+    {
+        gmutexLock lock(mutex);
+        if (count != 0) {
+            int32_t old = count;
+            store(count - 1);
+            return old;
+        }
+    }
+    throw gtextException("counter is zero in gthreadSynchCounter::operator --(int)");
+}
+
+bool gthreadSynchCounter::waitForZero(gtimeout timeout)
+{
+    return event.wait(timeout);
+}
+
+void gthreadSynchCounter::settle()
+{
+    mutex.lock();
+    mutex.release();
+}
+
+gfileTime getCurrentFileTime()
+{
+    return getSystemFileTime();
+}
+
+int64_t getThreadCpuTime()
+{
+    return currentThreadCpuTime();
+}
+
+double getThreadCpuUsage()
+{
+    int64_t age = currentThreadAge();
+    if (age <= 0)
+        return 0.0;
+    double usage = 100.0 * static_cast<double>(currentThreadCpuTime()) / static_cast<double>(age);
+    // The two clocks are read apart; a thread never uses more than all of its own time.
+    return usage > 100.0 ? 100.0 : usage;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Starting threads, counting the threads of one kind, and the thread times of the performance
+// figures.
+#include <cstdint>
+
+#include "base/gsyncObjects.h"
+#include "platform/clock.h"
+
+// The one starter of worker threads. A plain thread (useMessageLoop 0) runs at below-normal
+// priority; a message-loop thread runs on a CGUIThread at normal priority with a message queue
+// of its own. The starter keeps nothing of the thread it started.
+class gthread {
+public:
+    uint32_t useMessageLoop = 0;
+
+    // Returns at once. False when the thread could not be made: the function will not run, and
+    // the caller undoes whatever it counted or prepared for the thread.
+    bool start(void (*function)(void*), void* argument);
+};
+
+// The thread object of a message-loop thread: runs the function once and ends when it returns.
+// It deletes itself when its thread ends, or at once when the thread cannot be made.
+class CGUIThread {
+public:
+    CGUIThread(void (*function)(void*), void* argument);
+    virtual ~CGUIThread() = default;
+    CGUIThread(const CGUIThread&) = delete;
+    CGUIThread& operator=(const CGUIThread&) = delete;
+
+    // False when the thread could not be made; the object is gone either way.
+    bool createThread();
+
+protected:
+    // The thread's body; its result is the thread's exit code.
+    virtual int run();
+
+private:
+    void* argument;
+    void (*function)(void*);
+};
+
+// A count whose event is signalled exactly while the count is 0. Threads of one kind count
+// themselves in and out; their owner waits for zero before it goes on.
+class gthreadSynchCounter {
+public:
+    gthreadSynchCounter() = default;
+    gthreadSynchCounter(const gthreadSynchCounter&) = delete;
+
+    int32_t operator=(int32_t value);
+    gthreadSynchCounter& operator=(const gthreadSynchCounter& other);
+    operator int32_t();
+
+    int32_t operator++();
+    int32_t operator++(int);
+    // Throw "counter is zero in gthreadSynchCounter::operator --()" (or "--(int)") and leave the
+    // counter at 0 when it already is.
+    int32_t operator--();
+    int32_t operator--(int);
+
+    // True when the count was 0 within the time-out; false when the time-out passed or the wait
+    // failed.
+    bool waitForZero(gtimeout timeout);
+
+    // Returns once a thread that brought the count to 0 has left the counter's own lock, so the
+    // counter may be destroyed.
+    void settle();
+
+    gevent event{false, false};
+    gmutex mutex;
+    int32_t count = 0;
+
+private:
+    int32_t store(int32_t value);
+};
+
+// Times and durations in 100 ns units; times from 1601-01-01 UTC.
+gfileTime getCurrentFileTime();
+// CPU time, kernel plus user, used so far by the calling thread.
+int64_t getThreadCpuTime();
+// The calling thread's CPU time as a percentage of the time since it began.
+double getThreadCpuUsage();

@@ -1,0 +1,141 @@
+#include "platform/thread.h"
+
+#include "platform/messagequeue.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> refusedStarts{0};
+
+// When the calling thread began, on the boot-time clock in 100 ns; 0 until known.
+thread_local int64_t threadBegan = 0;
+
+int64_t bootTimeNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+}
+
+// The nice value of the process's main thread, which sets what "normal" means.
+int processNice()
+{
+    errno = 0;
+    int n = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    return errno ? 0 : n;
+}
+
+int threadNice()
+{
+    errno = 0;
+    int n = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno ? processNice() : n;
+}
+
+void setCurrentThreadPriority(threadPriority priority)
+{
+    int nice = processNice();
+    if (priority == threadPriority::belowNormal && nice < 19)
+        ++nice;
+    // A priority that cannot be set leaves the thread at the one it inherited: it still runs.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+}
+
+// Threads the layer did not start: their start time from the system, in clock ticks since boot.
+int64_t systemThreadStart()
+{
+    FILE* f = std::fopen("/proc/thread-self/stat", "r");
+    if (!f)
+        return 0;
+    char buffer[1024];
+    size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = 0;
+    const char* p = std::strrchr(buffer, ')');
+    if (!p)
+        return 0;
+    // After the command name come the fields from the third on; the start time is the 22nd.
+    ++p;
+    for (int field = 3; field < 22; ++field) {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    long long ticks = 0;
+    if (std::sscanf(p, " %lld", &ticks) != 1)
+        return 0;
+    long perSecond = sysconf(_SC_CLK_TCK);
+    if (perSecond <= 0)
+        return 0;
+    return static_cast<int64_t>(ticks) * 10000000 / perSecond;
+}
+}
+
+bool startThread(std::function<void()> body, threadPriority priority, bool withMessageQueue)
+{
+    int refused = refusedStarts.load();
+    while (refused > 0) {
+        if (refusedStarts.compare_exchange_weak(refused, refused - 1))
+            return false;
+    }
+    try {
+        std::thread t([body = std::move(body), priority, withMessageQueue]() {
+            threadBegan = bootTimeNow();
+            setCurrentThreadPriority(priority);
+            if (withMessageQueue)
+                threadMessageQueue::installForCurrentThread();
+            struct closer {
+                bool queue;
+                ~closer()
+                {
+                    if (queue)
+                        threadMessageQueue::closeForCurrentThread();
+                }
+            } close{withMessageQueue};
+            body();
+        });
+        t.detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+threadPriority currentThreadPriority()
+{
+    return threadNice() > processNice() ? threadPriority::belowNormal : threadPriority::normal;
+}
+
+int64_t currentThreadCpuTime()
+{
+    timespec ts;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0)
+        return 0;
+    return static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+}
+
+int64_t currentThreadAge()
+{
+    if (threadBegan == 0)
+        threadBegan = systemThreadStart();
+    if (threadBegan == 0)
+        return 0;
+    int64_t age = bootTimeNow() - threadBegan;
+    return age > 0 ? age : 0;
+}
+
+void failNextThreadStarts(int count)
+{
+    refusedStarts.store(count > 0 ? count : 0);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Threads of the layer: detached threads at normal or below-normal priority, optionally with a
+// message queue of their own (platform/messagequeue.h), and the thread times that the
+// performance figures are made of.
+#include <cstdint>
+#include <functional>
+
+enum class threadPriority { normal, belowNormal };
+
+// Starts the body on a new detached thread. A thread with a message queue has it from its first
+// instruction until the body returns. False when the system refuses the thread: the body is
+// then destroyed without having run.
+bool startThread(std::function<void()> body, threadPriority priority, bool withMessageQueue);
+
+// The calling thread's priority as the system sees it (below normal: a higher nice value than
+// the process's main thread).
+threadPriority currentThreadPriority();
+
+// CPU time (kernel plus user) used so far by the calling thread, in 100 ns units.
+int64_t currentThreadCpuTime();
+// Time since the calling thread began, in 100 ns units; 0 when the system cannot tell.
+int64_t currentThreadAge();
+
+// For tests: the next count calls of startThread fail as if the system refused the thread.
+void failNextThreadStarts(int count);

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gexception.h"
+#include "base/grequest.h"
+#include "platform/thread.h"
+#include "support/recordingJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+// What the requests of a test did, in the order they did it.
+struct record {
+    std::mutex lock;
+    std::vector<std::string> events;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+
+    void note(const std::string& e)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        events.push_back(e);
+    }
+    std::vector<std::string> snapshot()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return events;
+    }
+};
+
+class noteRequest : public grequest {
+public:
+    noteRequest(record& r, std::string name) : r(r), name(std::move(name)) {}
+    ~noteRequest() override { r.note("delete " + name + (isRequestQueueThread() ? " on worker" : " elsewhere")); }
+    void execute() override
+    {
+        if (++r.running > 1)
+            r.overlapped = true;
+        r.note("run " + name);
+        --r.running;
+    }
+    void cancel() override { r.note("cancel " + name); }
+
+    record& r;
+    std::string name;
+};
+
+// Runs until its gate opens, keeping the worker busy.
+class gateRequest : public grequest {
+public:
+    explicit gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
+    void execute() override
+    {
+        entered = true;
+        gate.wait(gtimeout(gtimeout::forever));
+    }
+    gevent& gate;
+    std::atomic<bool>& entered;
+};
+
+class throwingRequest : public grequest {
+public:
+    void execute() override { throw gtextException("register table damaged"); }
+};
+
+std::atomic<int> hookCalls{0};
+
+class requestQueue : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        setChangedScreensHook(nullptr);
+        stopRequestQueue();
+        flushRequestQueue();
+        EXPECT_FALSE(isRequestQueueStopping());
+    }
+    record r;
+    recordingJournal journal;
+};
+}
+
+TEST_F(requestQueue, RequestsQueuedBeforeTheStartRunInOrderWhenItStarts)
+{
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(grequestResult::queued, (new noteRequest(r, std::to_string(i)))->queue(false));
+    EXPECT_TRUE(r.snapshot().empty());
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "last"))->queue(true));
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        expected.push_back("run " + std::to_string(i));
+        expected.push_back("delete " + std::to_string(i) + " on worker");
+    }
+    expected.push_back("run last");
+    expected.push_back("delete last elsewhere");
+    EXPECT_EQ(expected, r.snapshot());
+}
+
+TEST_F(requestQueue, RequestsFromManyThreadsRunOneAtATimeInEachSendersOrder)
+{
+    ASSERT_TRUE(startRequestQueue());
+    constexpr int senders = 4, perSender = 50;
+    std::vector<std::thread> threads;
+    std::atomic<int> notRan{0};
+    for (int s = 0; s < senders; ++s)
+        threads.emplace_back([&, s] {
+            for (int i = 0; i < perSender; ++i) {
+                auto* q = new noteRequest(r, std::to_string(s) + ":" + std::to_string(i));
+                // Every fifth request is waited for.
+                grequestResult res = q->queue(i % 5 == 0);
+                if (res != (i % 5 == 0 ? grequestResult::ran : grequestResult::queued))
+                    ++notRan;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "end"))->queue(true));
+    EXPECT_EQ(0, notRan);
+    EXPECT_FALSE(r.overlapped);
+
+    std::vector<int> next(senders, 0);
+    int runs = 0;
+    for (const std::string& e : r.snapshot()) {
+        if (e.rfind("run ", 0) != 0 || e == "run end")
+            continue;
+        ++runs;
+        size_t colon = e.find(':');
+        int s = std::stoi(e.substr(4, colon - 4));
+        EXPECT_EQ(next[static_cast<size_t>(s)]++, std::stoi(e.substr(colon + 1))) << e;
+    }
+    EXPECT_EQ(senders * perSender, runs);
+}
+
+TEST_F(requestQueue, ChangedScreensHookRunsAfterEveryRequest)
+{
+    hookCalls = 0;
+    setChangedScreensHook([] { ++hookCalls; });
+    ASSERT_TRUE(startRequestQueue());
+    for (int i = 0; i < 5; ++i)
+        (new noteRequest(r, std::to_string(i)))->queue(false);
+    (new throwingRequest)->queue(false);
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "last"))->queue(true));
+    ASSERT_TRUE(stopRequestQueue());
+    EXPECT_EQ(7, hookCalls);
+}
+
+TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
+{
+    ASSERT_TRUE(startRequestQueue());
+    (new throwingRequest)->queue(false);
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+    auto entries = journal.snapshot();
+    ASSERT_EQ(2u, entries.size());
+    for (auto& e : entries) {
+        EXPECT_EQ("request failed: register table damaged", e.text);
+        EXPECT_EQ(journalFaultKind, e.kind);
+    }
+    EXPECT_EQ(std::vector<std::string>({"run after", "delete after elsewhere"}), r.snapshot());
+}
+
+TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
+{
+    ASSERT_TRUE(startRequestQueue());
+    gevent gate(true, false);
+    std::atomic<bool> entered{false};
+    (new gateRequest(gate, entered))->queue(false);
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    (new noteRequest(r, "a"))->queue(false);
+    (new noteRequest(r, "b"))->queue(false);
+    grequestResult waited = grequestResult::queued;
+    std::atomic<bool> senderDone{false};
+    std::thread sender([&] {
+        waited = (new noteRequest(r, "w"))->queue(true);
+        senderDone = true;
+    });
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        EXPECT_TRUE(stopRequestQueue());
+        stopped = true;
+    });
+    ASSERT_TRUE(waitUntil([] { return isRequestQueueStopping(); }));
+    EXPECT_FALSE(stopped);
+    gate.set();
+    stopper.join();
+    EXPECT_TRUE(isRequestQueueStopping());
+
+    // Queued during the stop: deleted at once, and a waiting sender hears so at once.
+    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "late"))->queue(false));
+    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "lateWaited"))->queue(true));
+
+    flushRequestQueue();
+    EXPECT_FALSE(isRequestQueueStopping());
+    sender.join();
+    EXPECT_EQ(grequestResult::notRun, waited);
+
+    std::vector<std::string> events = r.snapshot();
+    for (const std::string& e : events)
+        EXPECT_NE(0u, e.rfind("run ", 0)) << "ran during the stop: " << e;
+    auto at = [&](const std::string& e) {
+        return std::find(events.begin(), events.end(), e) - events.begin();
+    };
+    EXPECT_LT(at("cancel a"), at("delete a elsewhere"));
+    EXPECT_LT(at("delete a elsewhere"), at("cancel b"));
+    EXPECT_LT(at("cancel b"), at("delete b elsewhere"));
+    // The waited-for request is deleted by its sender, whether it was cancelled or dropped.
+    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "delete w elsewhere"));
+    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "delete late elsewhere"));
+    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "delete lateWaited elsewhere"));
+}
+
+TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
+{
+    ASSERT_TRUE(startRequestQueue());
+    ASSERT_TRUE(stopRequestQueue());
+    EXPECT_TRUE(isRequestQueueStopping());
+    flushRequestQueue();
+    EXPECT_FALSE(isRequestQueueStopping());
+    EXPECT_TRUE(journal.snapshot().empty());  // the marker was never run
+
+    (new noteRequest(r, "between"))->queue(false);
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "next"))->queue(true));
+    EXPECT_EQ((std::vector<std::string>{"run between", "delete between on worker", "run next", "delete next elsewhere"}),
+              r.snapshot());
+}
+
+TEST_F(requestQueue, WaitingWhileNoWorkerRunsReportsNotRun)
+{
+    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "w"))->queue(true));
+    EXPECT_EQ(std::vector<std::string>{"delete w elsewhere"}, r.snapshot());
+}
+
+TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
+{
+    static grequestResult inner;
+    static bool stopRefused;
+    class nested : public grequest {
+    public:
+        explicit nested(record& r) : r(r) {}
+        void execute() override
+        {
+            inner = (new noteRequest(r, "inner"))->queue(true);
+            stopRefused = !stopRequestQueue();
+        }
+        record& r;
+    };
+    inner = grequestResult::queued;
+    stopRefused = false;
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::ran, (new nested(r))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, inner);
+    EXPECT_TRUE(stopRefused);
+    EXPECT_FALSE(isRequestQueueStopping());
+    EXPECT_EQ(std::vector<std::string>{"delete inner on worker"}, r.snapshot());
+    EXPECT_EQ(2u, journal.size());
+}
+
+TEST_F(requestQueue, WorkerThatCannotStartLeavesTheQueueStopped)
+{
+    (new noteRequest(r, "kept"))->queue(false);
+    failNextThreadStarts(1);
+    EXPECT_FALSE(startRequestQueue());
+    EXPECT_EQ(1u, journal.size());
+    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "w"))->queue(true));
+    ASSERT_TRUE(stopRequestQueue());  // nothing to wait for
+    flushRequestQueue();
+    EXPECT_EQ((std::vector<std::string>{"delete w elsewhere", "cancel kept", "delete kept elsewhere"}), r.snapshot());
+}
+
+TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
+{
+    gmanualClock clock;
+    clock.wall = fileTimeFromUnix(1700000000, 0);
+    gclock* previous = gclock::install(&clock);
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "x"))->queue(true));
+    clock.advance(1500);
+    EXPECT_EQ(15000000, requestQueueElapsedTime());
+    EXPECT_GE(requestQueueCpuUsage(), 0.0);
+    EXPECT_LE(requestQueueCpuUsage(), 100.0);
+    gclock::install(previous);
+}

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gexception.h"
+#include "base/gsync.h"
+#include "support/waitUntil.h"
+
+namespace {
+const gtimeout forever(gtimeout::forever);
+
+// Whether another thread gets the mutex without waiting.
+bool freeForOthers(gmutex& m)
+{
+    bool got = false;
+    std::thread([&] {
+        got = m.lock(gtimeout(0));
+        if (got)
+            m.release();
+    }).join();
+    return got;
+}
+}
+
+TEST(gmutex, IsRecursiveAndFreedOnlyByTheLastRelease)
+{
+    gmutex m;
+    ASSERT_TRUE(m.lock(forever));
+    ASSERT_TRUE(m.lock(gtimeout(0)));
+    EXPECT_FALSE(freeForOthers(m));
+    m.release();
+    EXPECT_FALSE(freeForOthers(m));
+    m.release();
+    EXPECT_TRUE(freeForOthers(m));
+}
+
+TEST(gmutex, InitiallyOwnedBelongsToItsCreator)
+{
+    gmutex m(true);
+    EXPECT_FALSE(freeForOthers(m));
+    m.release();
+    EXPECT_TRUE(freeForOthers(m));
+}
+
+TEST(gmutexLock, TimedLockThatFailsLeavesTheOwnersMutexAlone)
+{
+    gmutex m;
+    m.lock(forever);
+    std::thread([&] {
+        gmutexLock timed(m, gtimeout(10));
+        EXPECT_FALSE(timed.isLocked());
+    }).join();
+    // Releasing there would have freed the mutex under its owner.
+    EXPECT_FALSE(freeForOthers(m));
+    m.release();
+    {
+        gmutexLock held(m);
+        EXPECT_TRUE(held.isLocked());
+        EXPECT_FALSE(freeForOthers(m));
+    }
+    EXPECT_TRUE(freeForOthers(m));
+}
+
+TEST(gevent, ManualResetStaysSignalledAndWakesEveryWaiter)
+{
+    gevent e;  // signalled, manual reset
+    EXPECT_TRUE(e.wait(gtimeout(0)));
+    EXPECT_TRUE(e.wait(gtimeout(0)));
+    e.reset();
+    EXPECT_FALSE(e.wait(gtimeout(0)));
+    EXPECT_FALSE(e.wait(gtimeout(5)));
+
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (e.wait(forever))
+                ++woken;
+        });
+    e.set();
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(3, woken);
+    EXPECT_TRUE(e.wait(gtimeout(0)));
+}
+
+TEST(gevent, AutoResetLetsOneWaitThroughPerSet)
+{
+    gevent e(true, true);
+    EXPECT_FALSE(e.wait(gtimeout(0)));
+    e.set();
+    EXPECT_TRUE(e.wait(gtimeout(0)));
+    EXPECT_FALSE(e.wait(gtimeout(0)));
+
+    std::thread waiter([&] { EXPECT_TRUE(e.wait(forever)); });
+    e.set();
+    waiter.join();
+    EXPECT_FALSE(e.wait(gtimeout(0)));
+}
+
+namespace {
+// A port whose worker passes its check point once per pass and otherwise sleeps until aborted.
+class testPort : public gholdablePort {
+public:
+    explicit testPort(bool startWorker = true)
+    {
+        if (startWorker)
+            start();
+    }
+    ~testPort() { stop(); }
+
+    void start()
+    {
+        gportHold::workerStarted(*this);
+        worker = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        if (!worker.joinable())
+            return;
+        stopping = true;
+        busyGate.set();
+        wake.set();
+        worker.join();
+    }
+
+    void abort(int) override
+    {
+        ++aborts;
+        wake.set();
+    }
+    void setRunState(int s) override
+    {
+        state = s;
+        note(s == 6 ? "held" : "running");
+    }
+
+    std::vector<std::string> events()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return log;
+    }
+    int passes()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        int n = 0;
+        for (auto& e : log)
+            n += e == "pass";
+        return n;
+    }
+
+    std::atomic<int> state{1};
+    std::atomic<int> aborts{0};
+    // While closed, the worker is busy elsewhere and does not reach its check point.
+    gevent busyGate{false, false};
+
+private:
+    void note(const char* what)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        log.push_back(what);
+    }
+    void run()
+    {
+        while (!stopping) {
+            busyGate.wait(forever);
+            if (stopping)
+                break;
+            gportHold::checkPoint(*this);
+            if (stopping)
+                break;
+            note("pass");
+            wake.wait(forever);
+        }
+        gportHold::workerEnded(*this);
+    }
+
+    std::atomic<bool> stopping{false};
+    gevent wake{true, true};
+    std::mutex lock;
+    std::vector<std::string> log;
+    std::thread worker;
+};
+}
+
+TEST(gportHold, HoldsTheWorkerAtItsCheckPointUntilReleased)
+{
+    testPort port;
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
+    gportHold hold;
+    hold.objects.push_back(&port);
+    ASSERT_TRUE(hold.hold());
+    EXPECT_EQ(1, port.aborts);
+    ASSERT_TRUE(waitUntil([&] { return port.state == 6; }));
+    EXPECT_EQ(1, port.passes());
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 2; }));
+    EXPECT_EQ(1, port.state);
+}
+
+TEST(gportHold, EmptyAndNeverStartedHoldsReturnAtOnce)
+{
+    {
+        gportHold never;
+    }
+    gportHold empty;
+    EXPECT_TRUE(empty.hold());
+    empty.release();
+}
+
+TEST(gportHold, WorkerOfAnUnlistedPortKeepsRunning)
+{
+    testPort held, other;
+    ASSERT_TRUE(waitUntil([&] { return held.passes() == 1 && other.passes() == 1; }));
+    gportHold hold;
+    hold.objects.push_back(&held);
+    ASSERT_TRUE(hold.hold());
+    other.abort(0);
+    ASSERT_TRUE(waitUntil([&] { return other.passes() == 2; }));
+    EXPECT_EQ(1, held.passes());
+}
+
+TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
+{
+    testPort port;
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
+    gportHold first, second;
+    first.objects.push_back(&port);
+    second.objects.push_back(&port);
+    ASSERT_TRUE(first.hold());
+
+    std::atomic<bool> secondHeld{false};
+    std::thread holder([&] {
+        EXPECT_TRUE(second.hold());
+        secondHeld = true;
+    });
+    // The second hold aborts the port once it stands in the queue.
+    ASSERT_TRUE(waitUntil([&] { return port.aborts == 2; }));
+    EXPECT_FALSE(secondHeld);
+    first.release();
+    holder.join();
+    EXPECT_TRUE(secondHeld);
+    second.release();
+    // The second hold's abort may give one more pass afterwards.
+    ASSERT_TRUE(waitUntil([&] { return port.passes() >= 2; }));
+    std::vector<std::string> events = port.events();
+    events.resize(6);
+    std::vector<std::string> expected{"pass", "held", "running", "held", "running", "pass"};
+    EXPECT_EQ(expected, events);
+}
+
+TEST(gportHold, DestroyingAStandingHoldWaitsForTheWorkersToLeave)
+{
+    testPort a, b;
+    ASSERT_TRUE(waitUntil([&] { return a.passes() == 1 && b.passes() == 1; }));
+    {
+        gportHold hold;
+        hold.objects = {&a, &b};
+        ASSERT_TRUE(hold.hold());
+    }
+    // Each worker sets its state back before it leaves the check point.
+    EXPECT_EQ(1, a.state);
+    EXPECT_EQ(1, b.state);
+    ASSERT_TRUE(waitUntil([&] { return a.passes() == 2 && b.passes() == 2; }));
+}
+
+TEST(gportHold, PortsWithoutALiveWorkerAreNotWaitedFor)
+{
+    testPort idle(false);  // its worker never started
+    testPort ended;
+    ASSERT_TRUE(waitUntil([&] { return ended.passes() == 1; }));
+    ended.stop();
+    gportHold hold;
+    hold.objects = {&idle, &ended};
+    EXPECT_TRUE(hold.hold());
+}
+
+TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
+{
+    testPort port;
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
+    port.busyGate.reset();
+    port.abort(0);  // the worker goes round and stops at the closed gate
+
+    gportHold hold;
+    hold.objects.push_back(&port);
+    std::atomic<bool> returned{false};
+    std::thread holder([&] {
+        EXPECT_TRUE(hold.hold());
+        returned = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return port.aborts == 2; }));
+    EXPECT_FALSE(returned);
+    port.stop();
+    holder.join();
+    EXPECT_TRUE(returned);
+}
+
+TEST(gportHold, PortListedTwiceIsWaitedForOnce)
+{
+    testPort port;
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
+    gportHold hold;
+    hold.objects = {&port, &port};
+    EXPECT_TRUE(hold.hold());
+}
+
+TEST(gportHold, HoldingAStandingHoldAgainThrowsAndChangesNothing)
+{
+    testPort port;
+    gportHold hold;
+    hold.objects.push_back(&port);
+    ASSERT_TRUE(hold.hold());
+    try {
+        hold.hold();
+        FAIL() << "no exception";
+    } catch (const gtextException& e) {
+        EXPECT_STREQ("object already queued in gqueueObject::queue()", e.what());
+    }
+    EXPECT_TRUE(waitUntil([&] { return port.state == 6; }));
+    EXPECT_EQ(1, port.aborts);
+    hold.release();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A journal sink that keeps the entries for a test to read; installed for its lifetime.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/gjournalSink.h"
+
+class recordingJournal : public gjournalSink {
+public:
+    recordingJournal() { previous = gjournalSink::install(this); }
+    ~recordingJournal() override { gjournalSink::install(previous); }
+
+    void writeEntry(const gstr& message, int kind) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        entries.push_back({std::string(message.c_str()), kind});
+    }
+
+    struct entry {
+        std::string text;
+        int kind;
+    };
+    std::vector<entry> snapshot()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return entries;
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return entries.size();
+    }
+
+private:
+    gjournalSink* previous;
+    std::mutex lock;
+    std::vector<entry> entries;
+};
