@@ -1,0 +1,26 @@
+#pragma once
+// A run-time command of a device, counted as enabled on the response it expects. Enabling it
+// wakes the port's thread so that the command is sent without waiting for the next round.
+#include <cstdint>
+
+#include "base/gobject.h"
+
+class gdevice;
+class gdriverResponse;
+
+class gdriverCommand : public gobject {
+public:
+    gdriverCommand(uint32_t context, gdriverResponse* response);
+
+    // Nothing when unchanged. Lets the response's exception pass when a command is disabled on a
+    // response that counts none; the command then stays enabled.
+    void setEnabled(int32_t flag);
+
+    // The device that owns the response (and runs the command on its port); null without one.
+    gdevice* owner = nullptr;
+    int32_t number = 0;
+    gdriverResponse* response = nullptr;
+    // Kept for the creator.
+    uint32_t context = 0;
+    int32_t enabled = 1;
+};

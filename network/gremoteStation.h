@@ -1,0 +1,39 @@
+#pragma once
+// A computer's station as this console sees it through the link. References to it
+// (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
+#include <atomic>
+#include <cstdint>
+
+#include "base/gobject.h"
+#include "base/gsyncObjects.h"
+#include "base/gthread.h"
+
+class gremoteStation : public gnamedObject {
+public:
+    gremoteStation() = default;
+    ~gremoteStation() override = default;
+
+    // The station lock: writers on the link stream hold it from a message's first byte to its
+    // flush; link-state changes take it too.
+    gmutex lock;
+    // The references that point into the station; closing waits for 0.
+    gthreadSynchCounter useCount;
+    // Raised together each time the link is established; references remember them to notice
+    // that the station changed since they last looked.
+    std::atomic<int32_t> linkEstablishments{0};
+    std::atomic<int32_t> objectGeneration{0};
+
+    void noteLinkEstablished()
+    {
+        ++linkEstablishments;
+        ++objectGeneration;
+    }
+};
+
+// The value of a station reference that stands for this computer's own station.
+inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));
+
+// The local station's generation: raised when the station opens or closes and when its
+// unacknowledged-alarm count moves between zero and non-zero.
+int32_t getLocalStationGeneration();
+void advanceLocalStationGeneration();

@@ -1,0 +1,33 @@
+#pragma once
+// A counted reference to a computer's station: null, this computer's own station
+// (localStation), or a remote station whose use count stays one higher while referred to.
+// The generations it copied tell its holder whether the station changed since.
+#include <cstdint>
+
+class gremoteStation;
+
+class gremoteStationRef {
+public:
+    gremoteStationRef(gremoteStation* station = nullptr);
+    gremoteStationRef(const gremoteStationRef& other);
+    ~gremoteStationRef();
+
+    // Re-points the reference; nothing when it already refers to that station.
+    gremoteStation* operator=(gremoteStation* station);
+    gremoteStationRef& operator=(const gremoteStationRef& other);
+
+    // Re-reads the generations without touching the use count.
+    void refresh();
+    // Releases the referenced station's lock, which the caller took; nothing for this computer.
+    void unlock();
+
+    bool isRemote() const;
+
+    gremoteStation* station = nullptr;
+    int32_t linkGeneration = 0;
+    int32_t modelGeneration = 0;
+
+private:
+    void attach(gremoteStation* to);
+    void detach();
+};
