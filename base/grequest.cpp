@@ -57,7 +57,7 @@ void grequestQueueState::runWorker(void*)
     s.workerStart = getCurrentFileTime();
     for (;;) {
         s.workerCpuUsage = getThreadCpuUsage();
-        s.queue.event.wait(gtimeout(gtimeout::forever));
+        s.queue.event.wait(gtimeout::forever);
         grequest* request;
         {
             gmutexLock lock(s.queue.mutex);
@@ -122,7 +122,7 @@ grequestResult grequest::queue(bool waits)
     if (!waits)
         return grequestResult::queued;
     // The worker owns the request until it sets the completion, so the wait must end.
-    while (!completion.wait(gtimeout(gtimeout::forever))) {
+    while (!completion.wait(gtimeout::forever)) {
     }
     grequestResult result = outcome;
     delete this;
@@ -166,7 +166,7 @@ bool stopRequestQueue()
         (new grequestDummy)->queue(false);
         s.stopping = 1;
     }
-    while (!s.stopped.wait(gtimeout(gtimeout::forever))) {
+    while (!s.stopped.wait(gtimeout::forever)) {
     }
     return true;
 }

@@ -17,7 +17,7 @@ gportHold::~gportHold()
 {
     if (link.owner)
         release();
-    inside.waitForZero(gtimeout(gtimeout::forever));
+    inside.waitForZero(gtimeout::forever);
     inside.settle();
 }
 
@@ -28,14 +28,13 @@ bool gportHold::hold()
         gmutexLock lock(queue.mutex);
         link.queue(queue);
         released.reset();
-        awaited.assign(objects.size(), false);
+        awaited.assign(static_cast<size_t>(objects.count), false);
         int32_t waiting = 0;
-        for (size_t i = 0; i < objects.size(); ++i) {
+        for (int32_t i = 0; i < objects.count; ++i) {
             gholdablePort* port = objects[i];
-            bool listedBefore = std::find(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(i), port) !=
-                                objects.begin() + static_cast<std::ptrdiff_t>(i);
+            bool listedBefore = std::find(objects.begin(), objects.begin() + i, port) != objects.begin() + i;
             if (port->workerLive && !listedBefore) {
-                awaited[i] = true;
+                awaited[static_cast<size_t>(i)] = true;
                 ++waiting;
             }
         }
@@ -43,7 +42,7 @@ bool gportHold::hold()
     }
     for (gholdablePort* port : objects)
         port->abort(0);
-    return arrivals.waitForZero(gtimeout(gtimeout::forever));
+    return arrivals.waitForZero(gtimeout::forever);
 }
 
 void gportHold::release()
@@ -74,7 +73,7 @@ void gportHold::checkPoint(gholdablePort& port)
         }
         queue.mutex.release();
         port.setRunState(6);
-        hold->released.wait(gtimeout(gtimeout::forever));
+        hold->released.wait(gtimeout::forever);
         port.setRunState(1);
         // The hold may be destroyed as soon as this count reaches 0.
         --hold->inside;
@@ -97,9 +96,9 @@ void gportHold::workerEnded(gholdablePort& port)
     port.workerLive = false;
     for (gqueueObject* at = queue.oldest; at; at = at->newer) {
         gportHold* hold = at->get<gportHold>();
-        for (size_t i = 0; i < hold->objects.size(); ++i) {
-            if (hold->objects[i] == &port && hold->awaited[i]) {
-                hold->awaited[i] = false;
+        for (int32_t i = 0; i < hold->objects.count; ++i) {
+            if (hold->objects[i] == &port && hold->awaited[static_cast<size_t>(i)]) {
+                hold->awaited[static_cast<size_t>(i)] = false;
                 --hold->arrivals;
             }
         }

@@ -7,6 +7,7 @@
 // hold queue, oldest first; a worker that several holds list is held by each in turn.
 #include <vector>
 
+#include "base/garray.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
@@ -54,7 +55,7 @@ public:
     static void workerEnded(gholdablePort& port);
 
     // The held ports, listed by the holder before hold.
-    std::vector<gholdablePort*> objects;
+    garray<gholdablePort*> objects;
 
 private:
     gqueueObject link{this};

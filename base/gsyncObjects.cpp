@@ -12,7 +12,7 @@ gmutex::gmutex(bool initiallyOwned)
 bool gmutex::lock(gtimeout timeout)
 {
     try {
-        if (timeout.milliseconds == gtimeout::forever) {
+        if (timeout.isForever()) {
             handle.lock();
             return true;
         }
@@ -37,7 +37,7 @@ bool gevent::wait(gtimeout timeout)
         std::unique_lock<std::mutex> g(guard);
         auto isSignalled = [this] { return signalled; };
         bool got;
-        if (timeout.milliseconds == gtimeout::forever) {
+        if (timeout.isForever()) {
             changed.wait(g, isSignalled);
             got = true;
         } else {

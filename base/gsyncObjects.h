@@ -15,7 +15,7 @@ public:
     gmutex& operator=(const gmutex&) = delete;
 
     // True when the mutex was obtained; false when the time-out passed or the wait failed.
-    bool lock(gtimeout timeout = gtimeout(gtimeout::forever));
+    bool lock(gtimeout timeout = gtimeout::forever);
     void release();
 
 private:
@@ -32,7 +32,7 @@ public:
 
     // True when the event was signalled within the time-out; false when the time-out passed or
     // the wait failed.
-    bool wait(gtimeout timeout = gtimeout(gtimeout::forever));
+    bool wait(gtimeout timeout = gtimeout::forever);
     void set();
     void reset();
 
@@ -47,7 +47,7 @@ private:
 // isLocked tells, and only a mutex that was obtained is released.
 class gmutexLock {
 public:
-    explicit gmutexLock(gmutex& mutex, gtimeout timeout = gtimeout(gtimeout::forever));
+    explicit gmutexLock(gmutex& mutex, gtimeout timeout = gtimeout::forever);
     ~gmutexLock();
     gmutexLock(const gmutexLock&) = delete;
     gmutexLock& operator=(const gmutexLock&) = delete;

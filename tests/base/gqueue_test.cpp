@@ -118,7 +118,7 @@ TEST(gqueue, FirstInFirstOutAcrossThreads)
     std::vector<int> received;
     std::thread consumer([&] {
         while (received.size() < all.size()) {
-            q.event.wait(gtimeout(gtimeout::forever));
+            q.event.wait(gtimeout::forever);
             gmutexLock lock(q.mutex);
             // The event may be stale: only the chain under the mutex tells.
             while (q.oldest) {

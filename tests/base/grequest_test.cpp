@@ -57,7 +57,7 @@ public:
     void execute() override
     {
         entered = true;
-        gate.wait(gtimeout(gtimeout::forever));
+        gate.wait(gtimeout::forever);
     }
     gevent& gate;
     std::atomic<bool>& entered;

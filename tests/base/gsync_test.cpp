@@ -192,7 +192,7 @@ TEST(gportHold, HoldsTheWorkerAtItsCheckPointUntilReleased)
     testPort port;
     ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold hold;
-    hold.objects.push_back(&port);
+    hold.objects.append(&port);
     ASSERT_TRUE(hold.hold());
     EXPECT_EQ(1, port.aborts);
     ASSERT_TRUE(waitUntil([&] { return port.state == 6; }));
@@ -217,7 +217,7 @@ TEST(gportHold, WorkerOfAnUnlistedPortKeepsRunning)
     testPort held, other;
     ASSERT_TRUE(waitUntil([&] { return held.passes() == 1 && other.passes() == 1; }));
     gportHold hold;
-    hold.objects.push_back(&held);
+    hold.objects.append(&held);
     ASSERT_TRUE(hold.hold());
     other.abort(0);
     ASSERT_TRUE(waitUntil([&] { return other.passes() == 2; }));
@@ -229,8 +229,8 @@ TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
     testPort port;
     ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold first, second;
-    first.objects.push_back(&port);
-    second.objects.push_back(&port);
+    first.objects.append(&port);
+    second.objects.append(&port);
     ASSERT_TRUE(first.hold());
 
     std::atomic<bool> secondHeld{false};
@@ -259,7 +259,8 @@ TEST(gportHold, DestroyingAStandingHoldWaitsForTheWorkersToLeave)
     ASSERT_TRUE(waitUntil([&] { return a.passes() == 1 && b.passes() == 1; }));
     {
         gportHold hold;
-        hold.objects = {&a, &b};
+        hold.objects.append(&a);
+        hold.objects.append(&b);
         ASSERT_TRUE(hold.hold());
     }
     // Each worker sets its state back before it leaves the check point.
@@ -275,7 +276,8 @@ TEST(gportHold, PortsWithoutALiveWorkerAreNotWaitedFor)
     ASSERT_TRUE(waitUntil([&] { return ended.passes() == 1; }));
     ended.stop();
     gportHold hold;
-    hold.objects = {&idle, &ended};
+    hold.objects.append(&idle);
+    hold.objects.append(&ended);
     EXPECT_TRUE(hold.hold());
 }
 
@@ -287,7 +289,7 @@ TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
     port.abort(0);  // the worker goes round and stops at the closed gate
 
     gportHold hold;
-    hold.objects.push_back(&port);
+    hold.objects.append(&port);
     std::atomic<bool> returned{false};
     std::thread holder([&] {
         EXPECT_TRUE(hold.hold());
@@ -305,7 +307,8 @@ TEST(gportHold, PortListedTwiceIsWaitedForOnce)
     testPort port;
     ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold hold;
-    hold.objects = {&port, &port};
+    hold.objects.append(&port);
+    hold.objects.append(&port);
     EXPECT_TRUE(hold.hold());
 }
 
@@ -313,7 +316,7 @@ TEST(gportHold, HoldingAStandingHoldAgainThrowsAndChangesNothing)
 {
     testPort port;
     gportHold hold;
-    hold.objects.push_back(&port);
+    hold.objects.append(&port);
     ASSERT_TRUE(hold.hold());
     try {
         hold.hold();

@@ -93,7 +93,7 @@ void countedThread(void* p)
         ++s->belowNormal;
     if (threadMessageQueue::current())
         ++s->withQueue;
-    s->gate.wait(gtimeout(gtimeout::forever));
+    s->gate.wait(gtimeout::forever);
     --s->running;
 }
 }

@@ -83,7 +83,7 @@ TEST(jserialPort, HoldTakesAWorkerOutOfItsBlockingRead)
     ASSERT_TRUE(waitUntil([&] { return reads == 1 && !port.idleEvent.wait(gtimeout(0)); }));
     {
         gportHold hold;
-        hold.objects.push_back(&port);
+        hold.objects.append(&port);
         ASSERT_TRUE(hold.hold());
         ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusHeld; }));
         // The holder has the port alone: the worker reads nothing meanwhile.

@@ -63,7 +63,7 @@ TEST(gremoteStationRef, UnlockReleasesTheStationLockTheHolderTook)
 {
     gremoteStation remote;
     gremoteStationRef ref(&remote);
-    ASSERT_TRUE(remote.lock.lock(gtimeout(gtimeout::forever)));
+    ASSERT_TRUE(remote.lock.lock(gtimeout::forever));
     ref.unlock();
     bool free = false;
     std::thread([&] {
