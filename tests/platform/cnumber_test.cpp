@@ -31,6 +31,20 @@ void expectCConvention()
     EXPECT_STREQ("1.50", text);
     EXPECT_EQ(12, cFormat(text, sizeof text, "%+.3e|%d", 1234.5, 7));
     EXPECT_STREQ("+1.234e+03|7", text);
+
+    // Reals of settings: "%g" where that reads back exactly, else the digits it takes.
+    struct {
+        double value;
+        const char* text;
+    } reals[] = {
+        {0.1, "0.1"},           {75.5, "75.5"},          {1e6, "1e+06"},
+        {1234567, "1234567"},   {12.3456789, "12.3456789"}, {1.0 / 3, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"}, {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+    };
+    for (const auto& r : reals) {
+        EXPECT_EQ(r.text, cFormatReal(r.value));
+        EXPECT_EQ(r.value, cStrtod(cFormatReal(r.value).c_str(), nullptr)) << r.text;
+    }
 }
 
 } // namespace
