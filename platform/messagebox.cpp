@@ -2,8 +2,17 @@
 
 #include <atomic>
 
+#include "platform/uithread.h"
+
+const char applicationCaption[] = "M.O.R.V.I.K.";
+
 namespace {
 std::atomic<messagePresenter*> presenterInForce{nullptr};
+}
+
+bool messagePresenter::chooseFile(const gfileRequest&, std::string&)
+{
+    return false;
 }
 
 messagePresenter* messagePresenter::install(messagePresenter* presenter)
@@ -11,10 +20,48 @@ messagePresenter* messagePresenter::install(messagePresenter* presenter)
     return presenterInForce.exchange(presenter);
 }
 
+messagePresenter* messagePresenter::current()
+{
+    return presenterInForce.load();
+}
+
+uint32_t completeMessageStyle(uint32_t style)
+{
+    using namespace messageStyle;
+    if (style & iconMask)
+        return style;
+    switch (style & buttonsMask) {
+    case ok:
+    case okCancel:
+    case yesNoCancel:
+        return style | iconExclamation;
+    case yesNo:
+        return style | iconQuestion;
+    default:
+        return style;
+    }
+}
+
 messageAnswer showMessage(const char* text, uint32_t style)
 {
-    messagePresenter* presenter = presenterInForce.load();
-    if (!presenter)
-        return messageAnswer::none;
-    return presenter->show(text, style);
+    uint32_t full = completeMessageStyle(style);
+    std::string copy = text ? text : "";
+    auto answer = askUiThread([copy, full] {
+        messagePresenter* presenter = presenterInForce.load();
+        return presenter ? presenter->show(copy.c_str(), full) : messageAnswer::none;
+    });
+    return answer.value_or(messageAnswer::none);
+}
+
+bool chooseFileName(const gfileRequest& request, std::string& path)
+{
+    auto answer = askUiThread([request, path]() mutable {
+        messagePresenter* presenter = presenterInForce.load();
+        bool chosen = presenter && presenter->chooseFile(request, path);
+        return std::make_pair(chosen, path);
+    });
+    if (!answer || !answer->first)
+        return false;
+    path = answer->second;
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Message boxes and questions that the model asks the user. The model only declares them here;
-// the user interface installs the presenter that shows them (caption "M.O.R.V.I.K."), and tests
-// install one that answers from a script.
+// Message boxes, questions and file choosers that the model asks the user. The model only
+// declares them here; the user interface installs the presenter that shows them (caption
+// "M.O.R.V.I.K."), and tests install one that answers from a script. Texts are Windows-1252.
 #include <cstdint>
+#include <string>
 
 // Buttons, icon and default button of a box, as one style word.
 namespace messageStyle {
@@ -22,6 +23,7 @@ constexpr uint32_t iconMask = 0xF0;
 
 constexpr uint32_t defaultButton2 = 0x100;
 constexpr uint32_t defaultButton3 = 0x200;
+constexpr uint32_t defaultMask = 0xF00;
 }
 
 // The button that closed a box; none when no box could be shown.
@@ -36,17 +38,40 @@ enum class messageAnswer : int {
     no = 7,
 };
 
+// The caption of every message box of the program.
+extern const char applicationCaption[];
+
+struct gfileRequest {
+    bool save = false;
+    std::string title;
+    // Pairs of a description and its patterns, each part ended by '|':
+    // "Stations (*.stn)|*.stn;*.morvik-station|Tous (*.*)|*.*|"
+    std::string filter;
+    std::string defaultExtension; // added to a typed name without one (save)
+    std::string initialPath;
+};
+
 class messagePresenter {
 public:
     virtual ~messagePresenter() = default;
-    // text is in the system's code page (Windows-1252). Called from any thread: a presenter that
-    // needs its own thread hands the box over and waits for the answer.
+    // text is in the system's code page (Windows-1252). showMessage calls it on the
+    // user-interface thread when there is one, else on the asking thread.
     virtual messageAnswer show(const char* text, uint32_t style) = 0;
+    // Asks for a file name (Windows-1252); false when the user gives up or nobody can be asked.
+    virtual bool chooseFile(const gfileRequest& request, std::string& path);
 
     // Installs the presenter in force (null: none); returns the previous one.
     static messagePresenter* install(messagePresenter* presenter);
+    static messagePresenter* current();
 };
 
-// Shows a box through the installed presenter; without one nothing is shown and the answer is
-// none, which every caller treats as the most cautious choice (Cancel, No).
+// The icon a style gets when it names none: exclamation for OK, OK/Cancel and
+// Yes/No/Cancel, question for Yes/No, none for the others.
+uint32_t completeMessageStyle(uint32_t style);
+
+// Shows a box through the installed presenter, its style completed as above; any thread: a
+// worker waits while the user-interface thread asks. Without a presenter nothing is shown
+// and the answer is none, which every caller treats as the most cautious choice (Cancel, No).
 messageAnswer showMessage(const char* text, uint32_t style);
+// The file chooser, on any thread as above.
+bool chooseFileName(const gfileRequest& request, std::string& path);

@@ -1,0 +1,47 @@
+#include "platform/drawing.h"
+
+#include <algorithm>
+
+grect gregion::bounds() const
+{
+    if (rects.empty())
+        return grect();
+    grect b = rects.front();
+    for (const grect& r : rects) {
+        b.left = std::min(b.left, r.left);
+        b.top = std::min(b.top, r.top);
+        b.right = std::max(b.right, r.right);
+        b.bottom = std::max(b.bottom, r.bottom);
+    }
+    return b;
+}
+
+const gpenObject* stockPen(gpenStyle style)
+{
+    static const gpenObject black{};
+    static const gpenObject none{gpenStyle::null, 1, 0, false, {}};
+    return style == gpenStyle::null ? &none : &black;
+}
+
+const gbrushObject* nullBrush()
+{
+    static const gbrushObject none{gbrushKind::null, 0, {}};
+    return &none;
+}
+
+const gfontObject* defaultGuiFont()
+{
+    static const gfontObject font = [] {
+        gfontObject f;
+        f.defaultGui = true;
+        return f;
+    }();
+    return &font;
+}
+
+void gdeviceContext::fillSolidRect(const grect& r, gcolour colour)
+{
+    gbrushObject brush;
+    brush.colour = colour;
+    fillRect(r, brush);
+}

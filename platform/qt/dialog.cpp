@@ -1,0 +1,382 @@
+#include "platform/qt/dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdio>
+
+#include "platform/qt/qtext.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/widgets.h"
+
+namespace {
+gdialog::modalHook& hookInForce()
+{
+    static gdialog::modalHook hook;
+    return hook;
+}
+
+QString templateText(const char* utf8)
+{
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
+
+// A static text shows "&x" as x.
+QString labelText(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size())
+            ++i;
+        else if (s[i] == u'&')
+            continue;
+        out.append(s[i]);
+    }
+    return out;
+}
+
+// Hands Enter and Escape of every control to the dialog manager.
+class dialogKeys : public QObject {
+public:
+    dialogKeys(gdialog* d, QObject* parent) : QObject(parent), dialog(d) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        return dialog->dialogKey(static_cast<QKeyEvent*>(e)->key(), qobject_cast<QWidget*>(watched));
+    }
+
+private:
+    gdialog* dialog;
+};
+}
+
+gdialog::gdialog(const gdialogTemplate& t, gwindow* parent) : source(t), parentWindow(parent)
+{
+    for (const gcontrolTemplate& c : t.controls)
+        if (c.kind == gcontrolKind::defaultPushButton) {
+            defaultButton = c.id;
+            break;
+        }
+    onCommand(1, [this] { OnOK(); });
+    onCommand(2, [this] { OnCancel(); });
+}
+
+gdialog::~gdialog()
+{
+    controls.clear();
+}
+
+gdialog::modalHook gdialog::setModalHook(modalHook hook)
+{
+    modalHook previous = std::move(hookInForce());
+    hookInForce() = std::move(hook);
+    return previous;
+}
+
+QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGroup)
+{
+    QWidget* parent = widget;
+    QString text = templateText(c.text);
+    QWidget* made = nullptr;
+    uint32_t id = c.id;
+    switch (c.kind) {
+    case gcontrolKind::staticText: {
+        auto* label = new QLabel(labelText(text), parent);
+        label->setTextFormat(Qt::PlainText);
+        Qt::Alignment a = Qt::AlignTop;
+        a |= (c.style & ctlCenter) ? Qt::AlignHCenter : (c.style & ctlRightAlign) ? Qt::AlignRight : Qt::AlignLeft;
+        label->setAlignment(a);
+        label->setWordWrap(true);
+        if (c.style & ctlSunken)
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        made = label;
+        break;
+    }
+    case gcontrolKind::edit:
+        if (c.style & ctlMultiLine) {
+            auto* edit = new QPlainTextEdit(text, parent);
+            edit->setReadOnly(c.style & ctlReadOnly);
+            QObject::connect(edit, &QPlainTextEdit::textChanged, [this, id] { OnControlNotify(id, notifyEditChanged); });
+            made = edit;
+        } else {
+            auto* edit = new QLineEdit(text, parent);
+            edit->setReadOnly(c.style & ctlReadOnly);
+            if (c.style & ctlPassword)
+                edit->setEchoMode(QLineEdit::Password);
+            if (c.style & ctlRightAlign)
+                edit->setAlignment(Qt::AlignRight);
+            QObject::connect(edit, &QLineEdit::textChanged, [this, id] { OnControlNotify(id, notifyEditChanged); });
+            made = edit;
+        }
+        break;
+    case gcontrolKind::pushButton:
+    case gcontrolKind::defaultPushButton: {
+        auto* button = new QPushButton(text, parent);
+        // Enter is the dialog manager's, not the button's.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        QObject::connect(button, &QPushButton::clicked, [this, id] { OnControlNotify(id, notifyClicked); });
+        made = button;
+        break;
+    }
+    case gcontrolKind::checkBox: {
+        auto* box = new QCheckBox(text, parent);
+        QObject::connect(box, &QCheckBox::clicked, [this, id] { OnControlNotify(id, notifyClicked); });
+        made = box;
+        break;
+    }
+    case gcontrolKind::radioButton: {
+        auto* radio = new QRadioButton(text, parent);
+        if (!radioGroup || (c.style & ctlGroup)) {
+            radioGroup = new QButtonGroup(parent);
+            radioGroup->setExclusive(true);
+        }
+        radioGroup->addButton(radio);
+        QObject::connect(radio, &QRadioButton::clicked, [this, id] { OnControlNotify(id, notifyClicked); });
+        made = radio;
+        break;
+    }
+    case gcontrolKind::groupBox:
+        made = new QGroupBox(labelText(text), parent);
+        break;
+    case gcontrolKind::listBox: {
+        auto* list = new QListWidget(parent);
+        list->setSortingEnabled(c.style & ctlSorted);
+        QObject::connect(list, &QListWidget::currentRowChanged,
+                         [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked,
+                         [this, id] { OnControlNotify(id, notifyDoubleClicked); });
+        made = list;
+        break;
+    }
+    case gcontrolKind::comboBox: {
+        auto* combo = new QComboBox(parent);
+        QObject::connect(combo, &QComboBox::currentIndexChanged,
+                         [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        made = combo;
+        break;
+    }
+    case gcontrolKind::custom: {
+        const gwindowClassInfo* info = findWindowClass(c.className ? c.className : "");
+        if (!info) {
+            std::fprintf(stderr, "morvik: dialog %u names the unknown window class \"%s\"\n", source.id,
+                         c.className ? c.className : "");
+            return nullptr;
+        }
+        auto* custom = new gwindowWidget(parent);
+        custom->windowClass = info;
+        custom->controlId = id;
+        custom->windowStyle = wsChild | ((c.style & ctlTabStop) ? wsTabStop : 0);
+        custom->setWindowTitle(text);
+        if (c.style & ctlTabStop)
+            custom->setFocusPolicy(Qt::StrongFocus);
+        made = custom;
+        break;
+    }
+    }
+    grect place = gqtLayer::mapDialogRect({c.x, c.y, c.x + c.cx, c.y + c.cy});
+    made->setGeometry(place.left, place.top, place.width(), place.height());
+    made->setEnabled(!(c.style & ctlDisabled));
+    made->setVisible(!(c.style & ctlHidden));
+    if (!(c.style & ctlTabStop) && c.kind != gcontrolKind::custom)
+        made->setFocusPolicy(c.kind == gcontrolKind::edit || c.kind == gcontrolKind::listBox ||
+                                     c.kind == gcontrolKind::comboBox
+                                 ? Qt::ClickFocus
+                                 : Qt::NoFocus);
+    return made;
+}
+
+bool gdialog::build(bool modal)
+{
+    if (widget)
+        return false;
+    QWidget* parentWidget = parentWindow && parentWindow->qwidget() ? parentWindow->qwidget()->window() : nullptr;
+    auto* dialogWidget = new gdialogWidget(parentWidget);
+    dialogWidget->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialogWidget->setWindowTitle(templateText(source.caption));
+    grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
+    dialogWidget->setFixedSize(size.width(), size.height());
+    dialogWidget->setModal(modal);
+    dialogWidget->windowStyle = wsPopup | wsCaption | wsSysMenu;
+    widget = dialogWidget;
+    QButtonGroup* radioGroup = nullptr;
+    auto* keys = new dialogKeys(this, dialogWidget);
+    dialogWidget->installEventFilter(keys);
+    for (const gcontrolTemplate& c : source.controls) {
+        QWidget* made = makeControl(c, radioGroup);
+        if (!made) {
+            widget = nullptr;
+            controls.clear();
+            delete dialogWidget;
+            return false;
+        }
+        made->installEventFilter(keys);
+        controls[c.id] = made;
+    }
+    widget = nullptr;
+    ownsWidget = true;
+    endRequested = false;
+    endResult = 0;
+    attachWidget(dialogWidget);
+    OnInitDialog();
+    return true;
+}
+
+int64_t gdialog::doModal()
+{
+    if (!build(true))
+        return -1;
+    if (!endRequested) {
+        if (hookInForce()) {
+            modalHook hook = hookInForce();
+            widget->show();
+            hook(*this);
+            if (!endRequested)
+                endDialog(2);
+        } else {
+            modalRunning = true;
+            static_cast<QDialog*>(widget)->exec();
+            modalRunning = false;
+        }
+    }
+    int64_t r = endResult;
+    controls.clear();
+    destroyWindow();
+    return r;
+}
+
+bool gdialog::createModeless()
+{
+    if (!build(false))
+        return false;
+    if (widget && !endRequested)
+        widget->show();
+    return widget != nullptr;
+}
+
+void gdialog::endDialog(int64_t r)
+{
+    endRequested = true;
+    endResult = r;
+    if (!widget)
+        return;
+    if (modalRunning) {
+        auto* d = static_cast<gdialogWidget*>(widget);
+        d->allowDone = true;
+        d->done(static_cast<int>(r));
+        d->allowDone = false;
+    } else {
+        widget->hide();
+    }
+}
+
+QWidget* gdialog::item(uint32_t controlId) const
+{
+    auto it = controls.find(controlId);
+    return it == controls.end() ? nullptr : it->second;
+}
+
+gstr gdialog::itemText(uint32_t controlId) const
+{
+    QWidget* w = item(controlId);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return fromQString(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return fromQString(e->toPlainText());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return fromQString(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return fromQString(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return fromQString(g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return fromQString(c->currentText());
+    if (w)
+        return fromQString(w->windowTitle());
+    return gstr();
+}
+
+void gdialog::setItemText(uint32_t controlId, const gstr& text)
+{
+    QWidget* w = item(controlId);
+    QString q = toQString(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(q);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(q);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(labelText(q));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(q);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(labelText(q));
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(q);
+    else if (w)
+        w->setWindowTitle(q);
+}
+
+int gdialog::isChecked(uint32_t controlId) const
+{
+    auto* b = qobject_cast<QAbstractButton*>(item(controlId));
+    return b && b->isChecked() ? 1 : 0;
+}
+
+void gdialog::checkItem(uint32_t controlId, int state)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(item(controlId)))
+        b->setChecked(state != 0);
+}
+
+void gdialog::enableItem(uint32_t controlId, bool enable)
+{
+    if (QWidget* w = item(controlId))
+        w->setEnabled(enable);
+}
+
+void gdialog::showItem(uint32_t controlId, bool show)
+{
+    if (QWidget* w = item(controlId))
+        w->setVisible(show);
+}
+
+void gdialog::setDefaultId(uint32_t controlId)
+{
+    defaultButton = controlId;
+}
+
+bool gdialog::dialogKey(int qtKey, QWidget* receiver)
+{
+    if (qtKey == Qt::Key_Escape) {
+        OnControlNotify(2, notifyClicked);
+        return true;
+    }
+    if (qtKey != Qt::Key_Return && qtKey != Qt::Key_Enter)
+        return false;
+    // The control the key was typed in has the focus.
+    QWidget* focus = receiver && receiver != widget ? receiver : widget ? widget->focusWidget() : nullptr;
+    if (qobject_cast<QPlainTextEdit*>(focus))
+        return false; // a text of several lines takes its own Enter
+    uint32_t target = defaultButton;
+    if (qobject_cast<QPushButton*>(focus))
+        for (auto& c : controls)
+            if (c.second == focus)
+                target = c.first;
+    QWidget* button = item(target);
+    if (button && !button->isEnabled())
+        return true;
+    OnControlNotify(target, notifyClicked);
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Dialogs made from templates: widgets at the template's places in dialog units, found by
+// id. The dialog manager's keys: Enter runs the command of the button that has the focus,
+// else of the default id; Escape runs the command 2. The commands 1 and 2 end the dialog
+// through OnOK and OnCancel.
+#include <functional>
+#include <map>
+
+#include "platform/dialogtemplate.h"
+#include "platform/qt/window.h"
+
+class QButtonGroup;
+
+// Notification codes of controls (the code of a control's command)
+constexpr uint32_t notifyClicked = 0;
+constexpr uint32_t notifySelectionChanged = 1;
+constexpr uint32_t notifyDoubleClicked = 2;
+constexpr uint32_t notifyEditChanged = 0x300;
+
+class gdialog : public gwindow {
+public:
+    // The template must outlive the dialog.
+    explicit gdialog(const gdialogTemplate& dialogTemplate, gwindow* parent = nullptr);
+    ~gdialog() override;
+
+    // Makes the dialog, runs OnInitDialog and waits until endDialog; returns its result,
+    // or -1 when the dialog could not be made (a control of an unknown window class).
+    int64_t doModal();
+    // Makes the dialog and shows it without waiting.
+    bool createModeless();
+    void endDialog(int64_t result);
+    bool ended() const { return endRequested; }
+    int64_t result() const { return endResult; }
+
+    QWidget* item(uint32_t controlId) const;
+    gstr itemText(uint32_t controlId) const;
+    void setItemText(uint32_t controlId, const gstr& text);
+    int isChecked(uint32_t controlId) const;
+    void checkItem(uint32_t controlId, int state);
+    void enableItem(uint32_t controlId, bool enable);
+    void showItem(uint32_t controlId, bool show);
+    uint32_t defaultId() const { return defaultButton; }
+    void setDefaultId(uint32_t controlId);
+    // The dialog manager's handling of Enter and Escape typed in the control (null: in the
+    // dialog itself); true when the key was one of them.
+    bool dialogKey(int qtKey, QWidget* receiver);
+
+    const gdialogTemplate& dialogTemplate() const { return source; }
+
+    // Tests answer modal dialogs: while a hook is set, doModal shows the dialog, calls the
+    // hook and returns the result the hook ended the dialog with (2 when it did not).
+    using modalHook = std::function<void(gdialog&)>;
+    static modalHook setModalHook(modalHook hook);
+
+protected:
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnOK() { endDialog(1); }
+    virtual void OnCancel() { endDialog(2); }
+
+private:
+    bool build(bool modal);
+    QWidget* makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGroup);
+
+    const gdialogTemplate& source;
+    gwindow* parentWindow;
+    std::map<uint32_t, QWidget*> controls;
+    uint32_t defaultButton = 1;
+    bool endRequested = false;
+    int64_t endResult = 0;
+    bool modalRunning = false;
+};

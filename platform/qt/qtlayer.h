@@ -1,0 +1,38 @@
+#pragma once
+// The Qt half of the platform layer, started once the QApplication exists: it installs the
+// posting of window messages, the bridge to the user-interface thread and the message boxes
+// that the model sees through platform/, and keeps the desktop's default GUI font.
+#include <QFont>
+#include <functional>
+#include <QPalette>
+
+#include "platform/drawing.h"
+
+class gqtLayer {
+public:
+    // On the main thread, after the QApplication is built; the main thread becomes the
+    // user-interface thread.
+    static void start();
+    // Before the QApplication ends: every queued message is dropped and its payload freed;
+    // posts fail from here on.
+    static void stop();
+    static bool started();
+    // Messages and work waiting for the user-interface thread.
+    static size_t queuedCount();
+
+    // The default GUI font: the application's font unless one was set.
+    static QFont defaultGuiFont();
+    static void setDefaultGuiFont(const QFont& font);
+    static QPalette palette();
+
+    // Work run each time the user-interface thread has nothing left to do (command states
+    // of tool bars, for example); returns a number for removeIdleTask.
+    static int addIdleTask(std::function<void()> task);
+    static void removeIdleTask(int id);
+
+    // Dialog units of the default GUI font: the average character width and the character
+    // height (base units); one horizontal dialog unit is a quarter of the first, one
+    // vertical unit an eighth of the second.
+    static gsize dialogBaseUnits();
+    static grect mapDialogRect(const grect& units);
+};

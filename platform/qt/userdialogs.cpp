@@ -1,0 +1,138 @@
+// Message boxes and file choosers shown with Qt.
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/messagebox.h"
+#include "platform/qt/dispatch.h"
+#include "platform/textcodec.h"
+#include "platform/uithread.h"
+
+namespace {
+QString fromBytes(const std::string& cp1252)
+{
+    return QString::fromStdString(cp1252ToUtf8(cp1252));
+}
+
+// "Stations (*.stn)|*.stn|Tous (*.*)|*.*|" becomes "Stations (*.stn);;Tous (*.*)"; the
+// patterns of each pair are what Qt filters on.
+QString qtFilter(const std::string& filter)
+{
+    QStringList parts = fromBytes(filter).split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out.append(parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+class qtPresenter : public messagePresenter {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        using namespace messageStyle;
+        if (!isUiThread()) {
+            std::string copy = text ? text : "";
+            return askUiThread([this, copy, style] { return show(copy.c_str(), style); }).value_or(messageAnswer::none);
+        }
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QString::fromLatin1(applicationCaption));
+        box.setText(fromBytes(text ? text : ""));
+        switch (style & iconMask) {
+        case iconStop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case iconQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case iconExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case iconInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+        }
+        struct choice {
+            QMessageBox::StandardButton button;
+            messageAnswer answer;
+        };
+        using a = messageAnswer;
+        std::vector<choice> buttons;
+        switch (style & buttonsMask) {
+        case okCancel:
+            buttons = {{QMessageBox::Ok, a::ok}, {QMessageBox::Cancel, a::cancel}};
+            break;
+        case abortRetryIgnore:
+            buttons = {{QMessageBox::Abort, a::abort}, {QMessageBox::Retry, a::retry}, {QMessageBox::Ignore, a::ignore}};
+            break;
+        case yesNoCancel:
+            buttons = {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}, {QMessageBox::Cancel, a::cancel}};
+            break;
+        case yesNo:
+            buttons = {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}};
+            break;
+        case retryCancel:
+            buttons = {{QMessageBox::Retry, a::retry}, {QMessageBox::Cancel, a::cancel}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, a::ok}};
+        }
+        QMessageBox::StandardButtons all;
+        for (const choice& c : buttons)
+            all |= c.button;
+        box.setStandardButtons(all);
+        size_t defaultIndex = (style & defaultMask) == defaultButton3 ? 2 : (style & defaultMask) == defaultButton2 ? 1 : 0;
+        if (defaultIndex < buttons.size())
+            box.setDefaultButton(buttons[defaultIndex].button);
+        box.exec();
+        auto pressed = box.standardButton(box.clickedButton());
+        for (const choice& c : buttons)
+            if (c.button == pressed)
+                return c.answer;
+        // Closed without a button: the answer that changes nothing.
+        return (style & buttonsMask) == ok ? a::ok : (style & buttonsMask) == yesNo ? a::no : a::cancel;
+    }
+
+    bool chooseFile(const gfileRequest& request, std::string& path) override
+    {
+        if (!isUiThread())
+            return chooseFileName(request, path);
+        QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.filter.empty())
+            dialog.setNameFilter(qtFilter(request.filter));
+        if (!request.defaultExtension.empty())
+            dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
+        if (!request.initialPath.empty())
+            dialog.selectFile(fromBytes(request.initialPath));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = utf8ToCp1252(dialog.selectedFiles().front().toStdString());
+        return true;
+    }
+};
+
+qtPresenter presenter;
+}
+
+void installQtUserDialogs()
+{
+    // A presenter installed before the layer started (a test's) stays in force.
+    messagePresenter* previous = messagePresenter::install(&presenter);
+    if (previous && previous != &presenter)
+        messagePresenter::install(previous);
+}
+
+void removeQtUserDialogs()
+{
+    if (messagePresenter::current() == &presenter)
+        messagePresenter::install(nullptr);
+}

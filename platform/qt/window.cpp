@@ -1,0 +1,832 @@
+#include "platform/qt/window.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include <cstdio>
+
+#include "platform/qt/dialog.h"
+#include "platform/qt/dispatch.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/qtext.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/widgets.h"
+#include "platform/textcodec.h"
+#include "platform/uithread.h"
+
+// Window classes ----------------------------------------------------------------------
+
+namespace {
+std::map<std::string, gwindowClassInfo>& classes()
+{
+    static std::map<std::string, gwindowClassInfo> table;
+    return table;
+}
+
+gcommandTarget* applicationTarget = nullptr;
+}
+
+bool registerWindowClass(const gwindowClassInfo& info)
+{
+    if (info.name.empty() || info.name.size() > 255)
+        throw gresourceException("window class \"" + info.name + "\" cannot be registered");
+    return classes().emplace(info.name, info).second;
+}
+
+const gwindowClassInfo* findWindowClass(const std::string& name)
+{
+    auto it = classes().find(name);
+    return it == classes().end() ? nullptr : &it->second;
+}
+
+// Commands ---------------------------------------------------------------------------
+
+bool gcommandTarget::OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui)
+{
+    switch (code) {
+    case gcommandCode::run: {
+        auto it = commandHandlers.find(id);
+        if (it == commandHandlers.end())
+            return false;
+        auto handler = it->second; // the handler may replace itself
+        handler();
+        return true;
+    }
+    case gcommandCode::update: {
+        auto it = updateHandlers.find(id);
+        if (it == updateHandlers.end() || !ui)
+            return false;
+        it->second(*ui);
+        return true;
+    }
+    case gcommandCode::probe:
+        return commandHandlers.count(id) != 0;
+    }
+    return false;
+}
+
+void gcommandTarget::onCommand(uint32_t id, std::function<void()> handler)
+{
+    commandHandlers[id] = std::move(handler);
+}
+
+void gcommandTarget::onUpdate(uint32_t id, std::function<void(gcommandUi&)> handler)
+{
+    updateHandlers[id] = std::move(handler);
+}
+
+void setApplicationCommandTarget(gcommandTarget* target)
+{
+    applicationTarget = target;
+}
+
+// Keys -------------------------------------------------------------------------------
+
+uint32_t virtualKeyFromQt(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<uint32_t>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<uint32_t>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return vkF1 + static_cast<uint32_t>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return vkBack;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return vkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return vkReturn;
+    case Qt::Key_Shift:
+        return vkShift;
+    case Qt::Key_Control:
+        return vkControl;
+    case Qt::Key_Alt:
+        return vkMenu;
+    case Qt::Key_Escape:
+        return vkEscape;
+    case Qt::Key_Space:
+        return vkSpace;
+    case Qt::Key_PageUp:
+        return vkPrior;
+    case Qt::Key_PageDown:
+        return vkNext;
+    case Qt::Key_End:
+        return vkEnd;
+    case Qt::Key_Home:
+        return vkHome;
+    case Qt::Key_Left:
+        return vkLeft;
+    case Qt::Key_Up:
+        return vkUp;
+    case Qt::Key_Right:
+        return vkRight;
+    case Qt::Key_Down:
+        return vkDown;
+    case Qt::Key_Insert:
+        return vkInsert;
+    case Qt::Key_Delete:
+        return vkDelete;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+uint32_t mouseFlags(const QMouseEvent* e)
+{
+    uint32_t f = 0;
+    if (e->buttons() & Qt::LeftButton)
+        f |= mkLButton;
+    if (e->buttons() & Qt::RightButton)
+        f |= mkRButton;
+    if (e->buttons() & Qt::MiddleButton)
+        f |= mkMButton;
+    if (e->modifiers() & Qt::ShiftModifier)
+        f |= mkShift;
+    if (e->modifiers() & Qt::ControlModifier)
+        f |= mkControl;
+    return f;
+}
+
+gpoint pointOf(const QMouseEvent* e)
+{
+    QPoint p = e->position().toPoint();
+    return {p.x(), p.y()};
+}
+}
+
+// Widgets ----------------------------------------------------------------------------
+
+gwidgetLink* linkOf(QWidget* widget)
+{
+    return widget ? dynamic_cast<gwidgetLink*>(widget) : nullptr;
+}
+
+gwindow* windowOf(QWidget* widget)
+{
+    gwidgetLink* l = linkOf(widget);
+    return l ? l->owner : nullptr;
+}
+
+template <class Base>
+gwidgetFor<Base>::~gwidgetFor()
+{
+    if (owner)
+        owner->widgetGone();
+}
+
+template <class Base>
+void gwidgetFor<Base>::paintEvent(QPaintEvent* e)
+{
+    gbusyWidget busyNow(this);
+    QPainter painter(this);
+    gqtDeviceContext dc(painter, this->palette());
+    QRect r = e->rect();
+    grect area{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    if (windowClass && windowClass->hasBackground)
+        dc.fillSolidRect(area, dc.systemColour(windowClass->background));
+    if (owner)
+        owner->OnPaint(dc, area);
+    else if (!windowClass)
+        Base::paintEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::resizeEvent(QResizeEvent* e)
+{
+    gbusyWidget busyNow(this);
+    Base::resizeEvent(e);
+    if (owner) {
+        uint32_t type = this->isMaximized() ? sizeMaximized : this->isMinimized() ? sizeMinimized : sizeRestored;
+        owner->OnSize(type, this->width(), this->height());
+    }
+}
+
+template <class Base>
+void gwidgetFor<Base>::mousePressEvent(QMouseEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton)
+        owner->OnLButtonDown(mouseFlags(e), pointOf(e));
+    else if (e->button() == Qt::RightButton)
+        owner->OnRButtonDown(mouseFlags(e), pointOf(e));
+}
+
+template <class Base>
+void gwidgetFor<Base>::mouseReleaseEvent(QMouseEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        owner->OnLButtonUp(mouseFlags(e), pointOf(e));
+    else if (e->button() == Qt::RightButton)
+        owner->OnRButtonUp(mouseFlags(e), pointOf(e));
+}
+
+template <class Base>
+void gwidgetFor<Base>::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::mouseDoubleClickEvent(e);
+    bool doubleClicks = windowClass && (windowClass->style & csDblClks);
+    if (e->button() == Qt::LeftButton) {
+        if (doubleClicks)
+            owner->OnLButtonDblClk(mouseFlags(e), pointOf(e));
+        else
+            owner->OnLButtonDown(mouseFlags(e), pointOf(e));
+    } else if (e->button() == Qt::RightButton) {
+        owner->OnRButtonDown(mouseFlags(e), pointOf(e));
+    }
+}
+
+template <class Base>
+void gwidgetFor<Base>::mouseMoveEvent(QMouseEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::mouseMoveEvent(e);
+    owner->OnMouseMove(mouseFlags(e), pointOf(e));
+}
+
+template <class Base>
+void gwidgetFor<Base>::keyPressEvent(QKeyEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner || !owner->dispatchKey(e, true))
+        Base::keyPressEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::keyReleaseEvent(QKeyEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner || !owner->dispatchKey(e, false))
+        Base::keyReleaseEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::timerEvent(QTimerEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (owner)
+        owner->deliverTimer(e->timerId());
+    else
+        Base::timerEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::focusInEvent(QFocusEvent* e)
+{
+    gbusyWidget busyNow(this);
+    Base::focusInEvent(e);
+    if (owner)
+        owner->OnSetFocus();
+}
+
+template <class Base>
+void gwidgetFor<Base>::focusOutEvent(QFocusEvent* e)
+{
+    gbusyWidget busyNow(this);
+    Base::focusOutEvent(e);
+    if (owner)
+        owner->OnKillFocus();
+}
+
+template <class Base>
+void gwidgetFor<Base>::contextMenuEvent(QContextMenuEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::contextMenuEvent(e);
+    owner->OnContextMenu({e->globalPos().x(), e->globalPos().y()});
+}
+
+template <class Base>
+void gwidgetFor<Base>::closeEvent(QCloseEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (!owner)
+        return Base::closeEvent(e);
+    // The window decides; it destroys itself when it agrees.
+    e->ignore();
+    owner->OnClose();
+}
+
+template class gwidgetFor<QWidget>;
+template class gwidgetFor<QDialog>;
+
+void gdialogWidget::reject()
+{
+    gbusyWidget busyNow(this);
+    if (owner)
+        owner->runCommand(2);
+}
+
+void gdialogWidget::accept()
+{
+    gbusyWidget busyNow(this);
+    if (owner)
+        owner->runCommand(1);
+}
+
+void gdialogWidget::done(int result)
+{
+    // Only endDialog ends the dialog's loop.
+    if (allowDone)
+        QDialog::done(result);
+}
+
+// gwindow -----------------------------------------------------------------------------
+
+gwindow::gwindow() = default;
+
+gwindow::~gwindow()
+{
+    if (!widget)
+        return;
+    // Too late for the handlers of a class that is already gone.
+    QWidget* w = widget;
+    gwidgetLink* l = linkOf(w);
+    if (l)
+        l->owner = nullptr;
+    unregisterWindowHandle(windowHandle);
+    windowHandle = noWindow;
+    widget = nullptr;
+    if (ownsWidget || (l && l->windowClass)) {
+        if (l && l->busy > 0) {
+            w->hide();
+            w->deleteLater();
+        } else {
+            delete w;
+        }
+    }
+}
+
+bool gwindow::create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent,
+                     uint32_t id)
+{
+    if (widget)
+        return false;
+    if (!isUiThread())
+        throw gresourceException("a window can only be made on the user-interface thread");
+    const gwindowClassInfo* info = findWindowClass(className ? className : "");
+    if (!info)
+        return false;
+    gwindowWidget* w;
+    if (style & wsChild) {
+        if (!parent || !parent->widget)
+            return false;
+        w = new gwindowWidget(parent->widget);
+    } else {
+        w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr, Qt::Window);
+        ownerWindow = parent;
+        w->setWindowTitle(toQString(text));
+    }
+    w->windowClass = info;
+    w->controlId = id;
+    w->windowStyle = style;
+    if (!info->hasBackground)
+        w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (info->arrowCursor)
+        w->setCursor(Qt::ArrowCursor);
+    w->setGeometry(place.left, place.top, place.width(), place.height());
+    ownsWidget = true;
+    attachWidget(w);
+    if (OnCreate() == -1) {
+        destroyWindow();
+        return false;
+    }
+    if (widget) {
+        widget->setEnabled(!(style & wsDisabled));
+        if (style & wsVisible)
+            widget->show();
+    }
+    return widget != nullptr;
+}
+
+bool gwindow::subclassDlgItem(uint32_t controlId, gdialog& dialog)
+{
+    if (widget)
+        return false;
+    QWidget* control = dialog.item(controlId);
+    gwidgetLink* l = linkOf(control);
+    if (!l || l->owner)
+        return false;
+    ownsWidget = false;
+    attachWidget(control);
+    PreSubclassWindow();
+    return true;
+}
+
+void gwindow::attachWidget(QWidget* w)
+{
+    widget = w;
+    if (gwidgetLink* l = linkOf(w))
+        l->owner = this;
+    windowHandle = registerWindowHandle(this);
+}
+
+void gwindow::widgetGone()
+{
+    if (!widget)
+        return;
+    OnDestroy();
+    if (gwidgetLink* l = linkOf(widget))
+        l->owner = nullptr;
+    unregisterWindowHandle(windowHandle);
+    windowHandle = noWindow;
+    widget = nullptr;
+    timers.clear();
+    PostNcDestroy();
+}
+
+void gwindow::destroyWindow()
+{
+    if (!widget)
+        return;
+    QWidget* w = widget;
+    gwidgetLink* l = linkOf(w);
+    bool busy = l && l->busy > 0;
+    for (auto& t : timers)
+        w->killTimer(t.second);
+    if (busy) {
+        // The widget is inside one of its own events: it goes once that event is over, but
+        // the window is gone now.
+        w->hide();
+        widgetGone();
+        w->deleteLater();
+    } else {
+        delete w; // its destructor tells the window
+    }
+}
+
+uint32_t gwindow::id() const
+{
+    gwidgetLink* l = linkOf(widget);
+    return l ? l->controlId : 0;
+}
+
+uint32_t gwindow::style() const
+{
+    gwidgetLink* l = linkOf(widget);
+    uint32_t s = l ? l->windowStyle : 0;
+    if (widget) {
+        s = widget->isVisible() ? (s | wsVisible) : (s & ~wsVisible);
+        s = widget->isEnabled() ? (s & ~wsDisabled) : (s | wsDisabled);
+    }
+    return s;
+}
+
+void gwindow::modifyStyle(uint32_t remove, uint32_t add)
+{
+    gwidgetLink* l = linkOf(widget);
+    if (!l)
+        return;
+    l->windowStyle = (l->windowStyle & ~remove) | add;
+    if ((remove | add) & wsVisible)
+        widget->setVisible((l->windowStyle & wsVisible) != 0);
+    if ((remove | add) & wsDisabled)
+        widget->setEnabled(!(l->windowStyle & wsDisabled));
+}
+
+gwindow* gwindow::parent() const
+{
+    if (!widget || widget->isWindow())
+        return nullptr;
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+        if (gwindow* w = windowOf(p))
+            return w;
+    return nullptr;
+}
+
+gwindow* gwindow::topLevel()
+{
+    gwindow* w = this;
+    while (gwindow* p = w->parent())
+        w = p;
+    return w;
+}
+
+grect gwindow::clientRect() const
+{
+    if (!widget)
+        return {};
+    return {0, 0, widget->width(), widget->height()};
+}
+
+grect gwindow::windowRect() const
+{
+    if (!widget)
+        return {};
+    QRect g = widget->isWindow() ? widget->frameGeometry() : widget->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void gwindow::moveWindow(const grect& place, bool repaint)
+{
+    if (!widget)
+        return;
+    widget->setGeometry(place.left, place.top, place.width(), place.height());
+    if (repaint)
+        widget->update();
+}
+
+bool gwindow::showWindow(int command)
+{
+    if (!widget)
+        return false;
+    bool wasVisible = widget->isVisible();
+    switch (command) {
+    case swHide:
+        widget->hide();
+        break;
+    case swShowMinimized:
+    case swMinimize:
+        widget->showMinimized();
+        break;
+    case swShowMaximized:
+        widget->showMaximized();
+        break;
+    case swShowNormal:
+    case swRestore:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
+    }
+    return wasVisible;
+}
+
+bool gwindow::isVisible() const
+{
+    return widget && widget->isVisible();
+}
+
+void gwindow::enableWindow(bool enable)
+{
+    if (widget)
+        widget->setEnabled(enable);
+}
+
+bool gwindow::isEnabled() const
+{
+    return widget && widget->isEnabled();
+}
+
+void gwindow::setWindowText(const gstr& text)
+{
+    if (widget)
+        widget->setWindowTitle(toQString(text));
+}
+
+gstr gwindow::windowText() const
+{
+    return widget ? fromQString(widget->windowTitle()) : gstr();
+}
+
+void gwindow::setFocus()
+{
+    if (widget)
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+void gwindow::invalidate(const grect* area)
+{
+    if (!widget)
+        return;
+    if (area)
+        widget->update(area->left, area->top, area->width(), area->height());
+    else
+        widget->update();
+}
+
+void gwindow::updateWindow()
+{
+    if (widget && widget->isVisible())
+        widget->repaint(widget->visibleRegion()); // paints what is pending at once
+}
+
+void gwindow::redrawNow(const grect* area)
+{
+    if (!widget || !widget->isVisible())
+        return;
+    if (area)
+        widget->repaint(area->left, area->top, area->width(), area->height());
+    else
+        widget->repaint();
+}
+
+void gwindow::setTimer(uint32_t timerId, uint32_t milliseconds)
+{
+    if (!widget)
+        return;
+    auto it = timers.find(timerId);
+    if (it != timers.end()) {
+        widget->killTimer(it->second);
+        timers.erase(it);
+    }
+    int qtId = widget->startTimer(static_cast<int>(milliseconds), Qt::PreciseTimer);
+    if (qtId != 0)
+        timers.emplace(timerId, qtId);
+}
+
+bool gwindow::killTimer(uint32_t timerId)
+{
+    auto it = timers.find(timerId);
+    if (it == timers.end())
+        return false;
+    if (widget)
+        widget->killTimer(it->second);
+    timers.erase(it);
+    return true;
+}
+
+void gwindow::deliverTimer(int qtTimerId)
+{
+    // A timer that was killed, or set again under a new Qt timer, is not ours any more.
+    for (auto& t : timers)
+        if (t.second == qtTimerId) {
+            OnTimer(t.first);
+            return;
+        }
+}
+
+bool gwindow::postMessage(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
+{
+    return postWindowMessage(windowHandle, message, wParam, lParam, std::move(payload));
+}
+
+int64_t gwindow::sendMessage(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
+{
+    return sendWindowMessage(windowHandle, message, wParam, lParam, std::move(payload));
+}
+
+int64_t gwindow::WindowProc(gwindowMessage& message)
+{
+    switch (message.message) {
+    case msgClose:
+        OnClose();
+        return 0;
+    case msgCommand: {
+        uint32_t commandId = static_cast<uint32_t>(message.wParam & 0xffff);
+        uint32_t code = static_cast<uint32_t>((message.wParam >> 16) & 0xffff);
+        if (code == 0)
+            return runCommand(commandId) ? 1 : 0;
+        return OnControlNotify(commandId, code) ? 1 : 0;
+    }
+    default:
+        return OnMessage(message);
+    }
+}
+
+namespace {
+// This window, its parents up to the top-level window, then the owners of that window in
+// the same way, then the application.
+std::vector<gcommandTarget*> routeOf(gwindow* start)
+{
+    std::vector<gcommandTarget*> route;
+    for (gwindow* top = start; top;) {
+        gwindow* w = top;
+        for (; w; w = w->parent()) {
+            route.push_back(w);
+            top = w;
+        }
+        top = top->owner();
+    }
+    if (applicationTarget)
+        route.push_back(applicationTarget);
+    return route;
+}
+}
+
+gcommandUi gwindow::queryCommand(uint32_t commandId)
+{
+    gcommandUi ui;
+    ui.id = commandId;
+    std::vector<gcommandTarget*> route = routeOf(this);
+    for (gcommandTarget* t : route)
+        if (t->OnCmdMsg(commandId, gcommandCode::update, &ui))
+            return ui;
+    ui.enabled = false;
+    for (gcommandTarget* t : route)
+        if (t->OnCmdMsg(commandId, gcommandCode::probe, nullptr)) {
+            ui.enabled = true;
+            break;
+        }
+    return ui;
+}
+
+bool gwindow::runCommand(uint32_t commandId)
+{
+    if (!queryCommand(commandId).enabled)
+        return false;
+    for (gcommandTarget* t : routeOf(this))
+        if (t->OnCmdMsg(commandId, gcommandCode::run, nullptr))
+            return true;
+    return false;
+}
+
+void gwindow::setAccelerators(std::vector<gaccelerator> table)
+{
+    acceleratorTable = std::move(table);
+}
+
+bool gwindow::dispatchKey(QKeyEvent* event, bool down)
+{
+    uint32_t key = virtualKeyFromQt(event->key());
+    uint32_t repeat = static_cast<uint32_t>(std::max(1, event->count()));
+    uint32_t flags = event->isAutoRepeat() ? 0x4000 : 0;
+    if (!down)
+        return key != 0 && OnKeyUp(key, repeat, flags);
+    bool handled = key != 0 && OnKeyDown(key, repeat, flags);
+    if (handled)
+        return true;
+    QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    std::string bytes = utf8ToCp1252(text.toStdString());
+    for (char c : bytes)
+        handled = OnChar(static_cast<unsigned char>(c), repeat, flags) || handled;
+    return handled;
+}
+
+grect gwindow::mapDialogRect(const grect& units) const
+{
+    return gqtLayer::mapDialogRect(units);
+}
+
+void gwindow::OnPaint(gdeviceContext&, const grect&) {}
+
+// Menus ------------------------------------------------------------------------------
+
+gmenu::gmenu(gwindow* t) : menu(new QMenu), target(t)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, [this] { update(); });
+}
+
+gmenu::~gmenu()
+{
+    popups.clear();
+    delete menu;
+}
+
+void gmenu::appendItem(uint32_t commandId, const gstr& text)
+{
+    QAction* a = menu->addAction(toQString(text));
+    a->setData(commandId);
+    QObject::connect(a, &QAction::triggered, [this, commandId] {
+        if (target)
+            target->runCommand(commandId);
+    });
+}
+
+void gmenu::appendSeparator()
+{
+    menu->addSeparator();
+}
+
+gmenu& gmenu::appendPopup(const gstr& text)
+{
+    popups.push_back(std::make_unique<gmenu>(target));
+    gmenu& sub = *popups.back();
+    sub.menu->setTitle(toQString(text));
+    menu->addMenu(sub.menu);
+    return sub;
+}
+
+void gmenu::setTarget(gwindow* t)
+{
+    target = t;
+    for (auto& p : popups)
+        p->setTarget(t);
+}
+
+void gmenu::update()
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->menu() || !a->data().isValid())
+            continue;
+        uint32_t commandId = a->data().toUInt();
+        gcommandUi ui = target ? target->queryCommand(commandId) : gcommandUi{};
+        if (!target)
+            ui.enabled = false;
+        a->setEnabled(ui.enabled);
+        a->setCheckable(ui.checked != 0);
+        a->setChecked(ui.checked != 0);
+        if (ui.hasText)
+            a->setText(toQString(ui.text));
+    }
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/messagebox.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/uithread.h"
+#include "support/scriptedAnswers.h"
+#include "support/qt/uiharness.h"
+
+TEST(uiBridge, AWorkerAsksAQuestionAndGetsTheScriptedAnswer)
+{
+    scriptedAnswers answers;
+    answers.answer(messageAnswer::yes);
+    std::atomic<messageAnswer> answer{messageAnswer::none};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answer = showMessage("Appliquer les modifications ?", messageStyle::yesNo);
+        done = true;
+    });
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(messageAnswer::yes, answer.load());
+    auto asked = answers.questions();
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ("Appliquer les modifications ?", asked[0].text);
+    EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[0].style);
+    EXPECT_EQ(std::this_thread::get_id(), asked[0].thread) << "the box is shown on the user-interface thread";
+}
+
+TEST(uiBridge, MessageBoxStylesGetTheIconOfTheirButtons)
+{
+    using namespace messageStyle;
+    struct {
+        uint32_t style, expected;
+    } cases[] = {
+        {ok, ok | iconExclamation},
+        {okCancel, okCancel | iconExclamation},
+        {yesNoCancel, yesNoCancel | iconExclamation},
+        {yesNo, yesNo | iconQuestion},
+        {abortRetryIgnore, abortRetryIgnore},
+        {retryCancel, retryCancel},
+        {ok | iconStop, ok | iconStop},
+        {yesNo | iconInformation | defaultButton2, yesNo | iconInformation | defaultButton2},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.expected, completeMessageStyle(c.style)) << c.style;
+}
+
+TEST(uiBridge, AUiWaitOnAWorkerThatIsInsideTheBridgeCompletes)
+{
+    std::atomic<bool> done{false};
+    std::thread::id ranOn;
+    std::thread worker([&] {
+        auto r = askUiThread([&] {
+            ranOn = std::this_thread::get_id();
+            return 7;
+        });
+        EXPECT_EQ(7, r.value_or(0));
+        done = true;
+    });
+    // The user-interface thread waits for the worker, which waits for the user-interface thread.
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(std::this_thread::get_id(), ranOn);
+}
+
+TEST(uiBridge, ACallOnTheUiThreadRunsInline)
+{
+    bool ran = false;
+    EXPECT_TRUE(guiThread::current().call([&] { ran = true; }, nullptr));
+    EXPECT_TRUE(ran) << "ran before call returned, without an event loop";
+    EXPECT_EQ(5, askUiThread([] { return 5; }).value_or(0));
+}
+
+TEST(uiBridge, AnExceptionOfTheWorkReachesTheCaller)
+{
+    std::atomic<bool> done{false};
+    std::string caught;
+    std::thread worker([&] {
+        try {
+            guiThread::current().call([] { throw std::runtime_error("refused"); }, nullptr);
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        done = true;
+    });
+    guiThread::current().waitUntil([&] { return done.load(); }, 10000);
+    worker.join();
+    EXPECT_EQ("refused", caught);
+}
+
+TEST(uiBridge, ACancelReleasesTheWorkerAndTheWorkStillOwnsItsData)
+{
+    gcallCancel cancel;
+    std::atomic<int> result{-1};
+    auto counter = std::make_shared<std::atomic<int>>(0);
+    std::thread worker([&] {
+        // The user-interface thread is busy with the test: the call waits until cancelled.
+        bool ran = guiThread::current().call([counter] { ++*counter; }, &cancel);
+        result = ran ? 1 : 0;
+    });
+    while (gqtLayer::queuedCount() == 0)
+        std::this_thread::yield();
+    cancel.cancel();
+    worker.join();
+    EXPECT_EQ(0, result.load());
+    processEventsFor(10);
+    EXPECT_EQ(1, counter->load()) << "the abandoned work ran later with its own data";
+
+    // Once cancelled, further calls return at once.
+    EXPECT_FALSE(guiThread::current().call([] {}, &cancel));
+}
+
+TEST(uiBridge, AWaitWithATimeOutGivesUp)
+{
+    EXPECT_FALSE(guiThread::current().waitUntil([] { return false; }, 30));
+}
+
+TEST(uiBridge, TheQtPresenterShowsTheApplicationsCaptionAndReturnsThePressedButton)
+{
+    QString title, text;
+    bool defaultIsNo = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                title = box->windowTitle();
+                text = box->text();
+                defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    messageAnswer a = showMessage("Quitter ?", messageStyle::yesNo | messageStyle::defaultButton2);
+    EXPECT_EQ(messageAnswer::no, a);
+    EXPECT_EQ(QStringLiteral("M.O.R.V.I.K."), title);
+    EXPECT_EQ(QStringLiteral("Quitter ?"), text);
+    EXPECT_TRUE(defaultIsNo);
+}
+
+TEST(uiBridge, WithoutAPresenterNothingIsShownAndTheAnswerIsNone)
+{
+    messagePresenter* previous = messagePresenter::install(nullptr);
+    EXPECT_EQ(messageAnswer::none, showMessage("x", messageStyle::ok));
+    std::string path = "unchanged";
+    EXPECT_FALSE(chooseFileName({}, path));
+    EXPECT_EQ("unchanged", path);
+    messagePresenter::install(previous);
+}

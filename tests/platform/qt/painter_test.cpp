@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "platform/qt/painter.h"
+#include "support/qt/uiharness.h"
+
+namespace {
+const gcolour white = rgbColour(255, 255, 255);
+const gcolour black = rgbColour(0, 0, 0);
+const gcolour red = rgbColour(255, 0, 0);
+}
+
+TEST(deviceContext, LinesLeaveOutTheirEndPoint)
+{
+    gimageContext image(20, 20);
+    gdeviceContext& dc = image.dc();
+    dc.moveTo(2, 2);
+    dc.lineTo(10, 2);  // right
+    dc.moveTo(2, 5);
+    dc.lineTo(2, 12);  // down
+    dc.moveTo(15, 15);
+    dc.lineTo(10, 10); // diagonal, up and left
+    QImage img = image.image();
+    EXPECT_EQ(8, countColour(img, {0, 2, 20, 3}, black));
+    EXPECT_EQ(white, pixelAt(img, 10, 2));
+    EXPECT_EQ(black, pixelAt(img, 2, 11));
+    EXPECT_EQ(white, pixelAt(img, 2, 12));
+    EXPECT_EQ(black, pixelAt(img, 15, 15));
+    EXPECT_EQ(black, pixelAt(img, 11, 11));
+    EXPECT_EQ(white, pixelAt(img, 10, 10));
+}
+
+TEST(deviceContext, DottedPensPaintEveryOtherPixel)
+{
+    gimageContext image(20, 5);
+    gpenObject dotted{gpenStyle::dot, 1, red, false, {}};
+    image.dc().selectPen(&dotted);
+    image.dc().moveTo(0, 1);
+    image.dc().lineTo(10, 1);
+    QImage img = image.image();
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(x % 2 == 0 ? red : white, pixelAt(img, x, 1)) << x;
+}
+
+TEST(deviceContext, SunkenEdgesAreDarkAboveAndLightBelow)
+{
+    gimageContext image(10, 10, rgbColour(0, 0, 255));
+    grect r{0, 0, 10, 10};
+    image.dc().drawEdge(r, bdrSunkenOuter, bfRect | bfAdjust);
+    EXPECT_EQ((grect{1, 1, 9, 9}), r);
+    QImage img = image.image();
+    gcolour shadow = fromQColor(harnessPalette().color(QPalette::Dark));
+    gcolour light = fromQColor(harnessPalette().color(QPalette::Light));
+    EXPECT_EQ(shadow, pixelAt(img, 0, 0));
+    EXPECT_EQ(shadow, pixelAt(img, 5, 0));
+    EXPECT_EQ(shadow, pixelAt(img, 0, 5));
+    EXPECT_EQ(light, pixelAt(img, 9, 5));
+    EXPECT_EQ(light, pixelAt(img, 5, 9));
+    EXPECT_EQ(light, pixelAt(img, 0, 9)) << "the bottom edge owns its corner";
+    EXPECT_EQ(rgbColour(0, 0, 255), pixelAt(img, 5, 5));
+}
+
+TEST(deviceContext, BitmapsCopyAndCombine)
+{
+    // A monochrome 2 x 1 bitmap: clear then set.
+    gbitmapObject mono{2, 1, true, {0, 1}};
+    gimageContext image(4, 2, rgbColour(0, 255, 0));
+    gdeviceContext& dc = image.dc();
+    dc.setTextColour(red);
+    dc.setBackgroundColour(white);
+    dc.bitBlt(0, 0, 2, 1, mono, 0, 0, grasterOp::copy);
+
+    // The mask trick: black where the image shows, white where the target shows through.
+    gbitmapObject mask{2, 1, false, {black, white}};
+    gbitmapObject picture{2, 1, false, {rgbColour(0, 0, 200), black}};
+    dc.bitBlt(0, 1, 2, 1, mask, 0, 0, grasterOp::sourceAnd);
+    dc.bitBlt(0, 1, 2, 1, picture, 0, 0, grasterOp::sourceInvert);
+    QImage img = image.image();
+    EXPECT_EQ(red, pixelAt(img, 0, 0));
+    EXPECT_EQ(white, pixelAt(img, 1, 0));
+    EXPECT_EQ(rgbColour(0, 0, 200), pixelAt(img, 0, 1));
+    EXPECT_EQ(rgbColour(0, 255, 0), pixelAt(img, 1, 1));
+}
+
+TEST(deviceContext, TextMeasuresAndAlignsInItsRectangle)
+{
+    gimageContext image(100, 30);
+    gdeviceContext& dc = image.dc();
+    grect need{5, 5, 5, 5};
+    int32_t h = dc.drawText("Bogus", 5, need, dtCalcRect | dtSingleLine | dtNoPrefix);
+    EXPECT_GT(need.width(), 10);
+    EXPECT_EQ(h, need.height());
+    EXPECT_EQ(dc.textMetrics().height, h);
+    EXPECT_EQ((gsize{need.width(), need.height()}), dc.textExtent("Bogus", 5));
+
+    dc.setBackgroundMode(gbackgroundMode::transparent);
+    grect box{0, 0, 100, 30};
+    dc.drawText("Bogus", 5, box, dtRight | dtSingleLine | dtNoClip);
+    QImage img = image.image();
+    EXPECT_EQ(0, countOtherThan(img, {0, 0, 100 - need.width() - 1, 30}, white));
+    EXPECT_GT(countOtherThan(img, {100 - need.width(), 0, 100, 30}, white), 0);
+}
+
+TEST(deviceContext, OpaqueTextFillsItsRectangleAndClipsToIt)
+{
+    gimageContext image(60, 20);
+    gdeviceContext& dc = image.dc();
+    dc.setBackgroundColour(rgbColour(200, 200, 0));
+    grect r{10, 2, 30, 18};
+    dc.extTextOut(12, 4, etoOpaque | etoClipped, &r, "WWWWWWWWWW", 10);
+    QImage img = image.image();
+    EXPECT_EQ(rgbColour(200, 200, 0), pixelAt(img, 10, 2));
+    EXPECT_EQ(rgbColour(200, 200, 0), pixelAt(img, 29, 17));
+    EXPECT_EQ(0, countOtherThan(img, {30, 0, 60, 20}, white)) << "nothing beyond the clip";
+}
+
+TEST(deviceContext, ClipsLimitDrawingUntilRemoved)
+{
+    gimageContext image(20, 20);
+    gdeviceContext& dc = image.dc();
+    dc.intersectClipRect({5, 5, 10, 10});
+    EXPECT_EQ((grect{5, 5, 10, 10}), dc.clipBox());
+    dc.fillSolidRect({0, 0, 20, 20}, red);
+    dc.selectClipRegion(nullptr);
+    dc.fillSolidRect({0, 0, 2, 2}, black);
+    QImage img = image.image();
+    EXPECT_EQ(25, countColour(img, {0, 0, 20, 20}, red));
+    EXPECT_EQ(4, countColour(img, {0, 0, 20, 20}, black));
+}

@@ -1,0 +1,111 @@
+#include "support/qt/uiharness.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/window.h"
+
+QPalette harnessPalette()
+{
+    QPalette p;
+    auto set = [&](QPalette::ColorRole role, QColor c) {
+        p.setColor(QPalette::Active, role, c);
+        p.setColor(QPalette::Inactive, role, c);
+        p.setColor(QPalette::Disabled, role, c);
+    };
+    set(QPalette::Window, QColor(212, 208, 200));
+    set(QPalette::WindowText, QColor(0, 0, 0));
+    set(QPalette::Base, QColor(255, 255, 255));
+    set(QPalette::AlternateBase, QColor(240, 240, 240));
+    set(QPalette::Text, QColor(0, 0, 0));
+    set(QPalette::Button, QColor(212, 208, 200));
+    set(QPalette::ButtonText, QColor(0, 0, 0));
+    set(QPalette::Highlight, QColor(10, 36, 106));
+    set(QPalette::HighlightedText, QColor(255, 255, 255));
+    set(QPalette::Light, QColor(255, 255, 255));
+    set(QPalette::Midlight, QColor(223, 223, 223));
+    set(QPalette::Dark, QColor(128, 128, 128));
+    set(QPalette::Mid, QColor(160, 160, 160));
+    set(QPalette::Shadow, QColor(64, 64, 64));
+    set(QPalette::ToolTipBase, QColor(255, 255, 225));
+    set(QPalette::ToolTipText, QColor(0, 0, 0));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    return p;
+}
+
+int runUiTests(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(harnessPalette());
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+    gqtLayer::setDefaultGuiFont(font);
+    gqtLayer::start();
+    int result = RUN_ALL_TESTS();
+    gqtLayer::stop();
+    return result;
+}
+
+QImage renderWidget(QWidget* widget)
+{
+    if (!widget)
+        return QImage();
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    widget->render(&image);
+    return image;
+}
+
+QImage renderWindow(const gwindow& window)
+{
+    return renderWidget(window.qwidget());
+}
+
+gcolour pixelAt(const QImage& image, int x, int y)
+{
+    return fromQColor(image.pixelColor(x, y));
+}
+
+int countColour(const QImage& image, const grect& area, gcolour colour)
+{
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && pixelAt(image, x, y) == (colour & 0xffffff))
+                ++n;
+    return n;
+}
+
+int countOtherThan(const QImage& image, const grect& area, gcolour colour)
+{
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && pixelAt(image, x, y) != (colour & 0xffffff))
+                ++n;
+    return n;
+}
+
+void processEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}

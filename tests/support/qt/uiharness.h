@@ -1,0 +1,30 @@
+#pragma once
+// The headless harness of the user-interface tests: the offscreen platform, the Fusion
+// style, a fixed palette and a fixed font, so that windows render the same pixels on every
+// machine. Each user-interface test program's main calls runUiTests.
+#include <QImage>
+#include <QPalette>
+
+#include "platform/drawing.h"
+
+class QWidget;
+class gwindow;
+
+int runUiTests(int argc, char** argv);
+
+// The palette the tests run with.
+QPalette harnessPalette();
+
+// The window as it paints itself now (its widget rendered into an image).
+QImage renderWindow(const gwindow& window);
+QImage renderWidget(QWidget* widget);
+
+gcolour pixelAt(const QImage& image, int x, int y);
+// Pixels of the rectangle that have the colour.
+int countColour(const QImage& image, const grect& area, gcolour colour);
+// Pixels of the rectangle that differ from the colour.
+int countOtherThan(const QImage& image, const grect& area, gcolour colour);
+
+// Handles the user-interface thread's events for that long; for tests that must show that
+// something does not happen.
+void processEventsFor(int milliseconds);
