@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
+#include "platform/qt/qtlayer.h"
 #include "platform/qt/window.h"
 #include "support/qt/uiharness.h"
 
@@ -146,4 +148,17 @@ TEST(timers, ATimerKilledByAnotherTimerDueAtTheSameTimeIsNotDelivered)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     processEventsFor(20);
     EXPECT_EQ(1u, f.fired.size()) << "the first handler killed both timers";
+}
+
+TEST(commands, IdleWorkRunsWhenTheUiThreadRunsOutOfEvents)
+{
+    int runs = 0;
+    int task = gqtLayer::addIdleTask([&] { ++runs; });
+    QTimer::singleShot(1, [] {});
+    while (runs == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    gqtLayer::removeIdleTask(task);
+    int seen = runs;
+    processEventsFor(10);
+    EXPECT_EQ(seen, runs);
 }
