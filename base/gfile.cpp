@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/gdigest.h"
 #include "platform/messagebox.h"
 
 namespace {
@@ -279,5 +280,15 @@ int gfile::getStampRecord(uint8_t record[stampRecordSize])
     putLittleEndian(record + 16, length, 4);
     const std::string& path = file.fullPath();
     std::memcpy(record + 20, path.data(), std::min<size_t>(path.size(), 260));
+    return 1;
+}
+
+int gfile::computeStamp(uint8_t out[stampSize])
+{
+    uint8_t record[stampRecordSize];
+    if (!getStampRecord(record))
+        return 0;
+    gsha1Digest sha1;
+    sha1.digest(out, record, stampRecordSize);
     return 1;
 }

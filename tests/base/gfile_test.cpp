@@ -3,10 +3,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "base/gdigest.h"
 #include "base/gfile.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
@@ -337,4 +340,51 @@ TEST(gfile, StampRecordHoldsTimesLengthAndPath)
     ASSERT_EQ(1, g.open(nameOf(longPath), gfile::modeRead, 0, 0));
     ASSERT_EQ(1, g.getStampRecord(record));
     EXPECT_EQ(0, std::memcmp(record + 20, longPath.data(), 260));
+}
+
+TEST(gfile, StationStampFollowsTheFileVersionAndPath)
+{
+    tempDir dir;
+    std::string path = dir.write("station.stn", "STATION\nEND\n");
+    auto stampOf = [](const std::string& p) {
+        gfile f;
+        std::string stamp(gfile::stampSize, 0);
+        if (!f.open(nameOf(p), gfile::modeRead, 0, 0)
+            || !f.computeStamp(reinterpret_cast<uint8_t*>(stamp.data())))
+            return std::string("failed");
+        return stamp;
+    };
+    const std::string first = stampOf(path);
+    ASSERT_NE("failed", first);
+
+    // The stamp is the SHA-1 digest of the record.
+    gfile f;
+    ASSERT_EQ(1, f.open(nameOf(path), gfile::modeRead, 0, 0));
+    uint8_t record[gfile::stampRecordSize];
+    ASSERT_EQ(1, f.getStampRecord(record));
+    uint8_t expected[gfile::stampSize];
+    gsha1Digest().digest(expected, record, gfile::stampRecordSize);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(expected), gfile::stampSize), first);
+    f.close();
+
+    EXPECT_EQ(first, stampOf(path)) << "unchanged file";
+    EXPECT_EQ(first, stampOf(dir.path() + "/./station.stn")) << "the same full path";
+
+    // Reached under another path: a link to the same file.
+    std::string linked = dir.file("other.stn");
+    ASSERT_EQ(0, symlink(path.c_str(), linked.c_str()));
+    EXPECT_NE(first, stampOf(linked));
+
+    // Rewritten in place with the same length: the write time alone tells the versions apart.
+    timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), older, 0));
+    const std::string before = stampOf(path);
+    dir.write("station.stn", "STATION\nEnd\n");
+    EXPECT_NE(before, stampOf(path));
+    dir.write("station.stn", "STATION\nEND\nEND\n");
+    EXPECT_NE(first, stampOf(path));
+
+    gfile closed;
+    uint8_t out[gfile::stampSize];
+    EXPECT_EQ(0, closed.computeStamp(out));
 }
