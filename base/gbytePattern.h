@@ -101,6 +101,13 @@ public:
     // Parses a whole pattern into this list (its minimum length and option).
     const char* compile(const char* text, bool quoted, bool quoteLiteral = false, bool bracesLiteral = false);
     bool isGiven() const { return minimumLength >= 0; }
+    // One pattern item of a comma-separated station-file value, plain or double-quoted: 0 not an
+    // item, 1 it ends the text, 2 a comma follows (next is past it and the blanks after it). A
+    // refused item leaves the list as it was.
+    int parseItem(const char* text, const char*& next, bool bracesLiteral);
+    // Takes over the other list's pattern (its alternatives and minimum length); the other list
+    // gets this one's old pattern.
+    void swapPattern(gbytePatternList& other);
 
     int matchAlternatives(const char* start, const char* end, gbytePatternList* const* parts, int count,
                           const char** ends, int mode) const;

@@ -10,6 +10,8 @@ class gdriverResponse;
 
 class gdriverCommand : public gobject {
 public:
+    // A table's element: no response, context 0, enabled; the owner is left for the caller.
+    gdriverCommand() = default;
     gdriverCommand(uint32_t context, gdriverResponse* response);
 
     // Nothing when unchanged. Lets the response's exception pass when a command is disabled on a

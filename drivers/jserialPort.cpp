@@ -1,5 +1,9 @@
 #include "drivers/jserialPort.h"
 
+#include "definition/gdatabaseTableType.h"
+
+gdatabaseTableType* jserialPort::getClass() const { return &portType; }
+
 void jserialPort::abort(int flag)
 {
     gmutexLock lock(mutex);

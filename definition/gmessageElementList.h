@@ -1,0 +1,41 @@
+#pragma once
+// The response and error element lists of a command-response template, and the named entries
+// that message elements define and refer to by name.
+#include <cstdint>
+
+#include "base/gdatabaseTable.h"
+#include "base/gobject.h"
+
+class gmessageElement;
+class g2commandResponseTemplate;
+
+// A named value that a value element of a list reads from a reply.
+class g2namedValue : public gobject {
+public:
+    gmessageElement* element = nullptr;  // the defining element; not owned
+    int32_t valueType = 0;               // 0 until typed, then 1 number, 2 text
+};
+
+// A named DATA block of a reply (DATA message elements) ...
+class g2dataEntry : public gobject {
+public:
+    gmessageElement* element = nullptr;  // the defining element; not owned
+};
+
+// ... and of a command (DATA command elements).
+class g2sendDataEntry : public gobject {
+public:
+    gmessageElement* element = nullptr;  // the defining element; not owned
+};
+
+class gmessageElementList {
+public:
+    g2commandResponseTemplate* owner;
+    int32_t errorList;  // 0 the response elements, 1 the error elements
+    jhashTypedTable<g2namedValue> namedValues{5};
+
+    gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList)
+        : owner(owner), errorList(errorList) {}
+    gmessageElementList(const gmessageElementList&) = delete;
+    gmessageElementList& operator=(const gmessageElementList&) = delete;
+};

@@ -1,0 +1,5 @@
+#include "definition/gqlbusRequest.h"
+
+#include "definition/gdatabaseTableType.h"
+
+gdatabaseTableType* gqlbusRequest::getClass() const { return &requestType; }

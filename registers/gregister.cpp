@@ -1,0 +1,7 @@
+#include "registers/gregister.h"
+
+void gregister::setClass(gdatabaseTableType* type)
+{
+    if (!registerClass)
+        registerClass = type;
+}

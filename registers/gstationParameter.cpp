@@ -1,0 +1,5 @@
+#include "registers/gstationParameter.h"
+
+#include "definition/gdatabaseTableType.h"
+
+gdatabaseTableType* gstationParameter::getClass() const { return &parameterType; }

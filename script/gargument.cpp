@@ -1,0 +1,94 @@
+#include "script/gargument.h"
+
+#include "definition/gkeywordTokens.h"
+#include "network/fsocketError.h"
+#include "network/gbyteStream.h"
+
+namespace {
+bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+}
+
+int sclNameType(const gstr& name)
+{
+    if (name.isNull())
+        return 0;
+    // The name is a NUL-terminated text: an embedded NUL ends it.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data);
+    if (!isLetter(*p) && *p != '_')
+        return 0;
+    ++p;
+    while (isLetter(*p) || isDigit(*p) || *p == '_')
+        ++p;
+    if (*p == 0)
+        return 2;
+    int kind = *p == '$' ? 1 : *p == '%' ? 4 : 0;
+    if (kind == 0 || p[1] != 0)
+        return 0;
+    return kind;
+}
+
+int gargument::parse(const char* text, const char*& next)
+{
+    const char* p = text;
+    if (name.interpretItem(p, p) != 2)
+        return 0;
+    int result = 0;
+    switch (sclNameType(name)) {
+    case 1: {
+        gstr s;
+        result = s.interpretItem(p, next);
+        if (result)
+            value.setString(s);
+        break;
+    }
+    case 2: {
+        double x = 0;
+        result = parseDoubleItem(p, next, x);
+        if (result)
+            value.setNumber(x);
+        break;
+    }
+    case 4: {
+        int32_t token = -1;
+        result = parseKeywordItem(p, next, token);
+        if (result && token == kwTRUE)
+            value.setBoolean(1);
+        else if (result && token == kwFALSE)
+            value.setBoolean(0);
+        else
+            result = 0;
+        break;
+    }
+    default:
+        return 0;
+    }
+    return result;
+}
+
+void gargument::writeTo(gbyteStream& stream) const
+{
+    name.writeTo(stream);
+    switch (value.kindOf()) {
+    case sclValue::stringKind: value.text.writeTo(stream); break;
+    case sclValue::numberKind: stream.writeDouble(value.number); break;
+    case sclValue::booleanKind: stream.writeByte(value.truth ? 1 : 0); break;
+    default: break;
+    }
+}
+
+void gargument::readFrom(gbyteStream& stream)
+{
+    name.readFrom(stream, true);
+    switch (sclNameType(name)) {
+    case 1: {
+        gstr s;
+        s.readFrom(stream, true);
+        value.setString(s);
+        break;
+    }
+    case 2: value.setNumber(stream.readDouble()); break;
+    case 4: value.setBoolean(stream.readByte() ? 1 : 0); break;
+    default: throw fsocketError::badData;
+    }
+}

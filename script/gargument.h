@@ -1,0 +1,27 @@
+#pragma once
+// One argument of a program call: a script variable name (its suffix gives the kind) and its
+// value. On the link the kind is implied by the name; no kind word travels.
+#include <cstdint>
+
+#include "base/gstr.h"
+#include "script/sclValue.h"
+
+class gbyteStream;
+
+// 1 for a text name ("NAME$"), 4 for a truth-value name ("FLAG%"), 2 for a number name, 0 when
+// the text is no valid name.
+int sclNameType(const gstr& name);
+
+class gargument {
+public:
+    gstr name;
+    sclValue value;
+
+    // Reads "name, value" of an ARGUMENT line: 0 failure, 1 the text ends after the value,
+    // 2 a comma follows (next is then past it).
+    int parse(const char* text, const char*& next);
+
+    void writeTo(gbyteStream& stream) const;
+    // Throws fsocketError::badData for a name that is no script name.
+    void readFrom(gbyteStream& stream);
+};

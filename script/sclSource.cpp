@@ -1,0 +1,6 @@
+#include "script/sclSource.h"
+
+sclSource::~sclSource()
+{
+    lineIndex.deleteAllEntries();
+}

@@ -1,0 +1,7 @@
+#include "scriptlib/gtypedValue.h"
+
+gtypedValue::gtypedValue(int32_t kind) : kind(kind)
+{
+    if (kind == 4)
+        text.setLength(0);
+}

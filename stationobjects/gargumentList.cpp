@@ -1,0 +1,84 @@
+#include "stationobjects/gargumentList.h"
+
+#include <memory>
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "network/fsocketError.h"
+#include "network/gbyteStream.h"
+#include "stationobjects/gprogramDefinition.h"
+
+int gargumentList::setAttribute(int32_t token, const gstr& value)
+{
+    if (token == kwARGUMENT) {
+        auto argument = std::make_unique<gargument>();
+        const char* next = nullptr;
+        if (argument->parse(value.c_str(), next) != 1)
+            return setter::badValue;
+        if (findArgument(argument->name))
+            return setter::givenTwice;
+        arguments.append(argument.get());
+        argument.release();
+        return setter::accepted;
+    }
+    if (token == kwPROGRAM) {
+        if (program)
+            return setter::givenTwice;
+        gstr programName;
+        if (!programName.interpret(value.c_str()) || programName.length == 0)
+            return setter::badValue;
+        if (localPrograms)
+            program = localPrograms->crossReferenceElement(programName, undefinedReferenceCount);
+        else
+            program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+        return setter::accepted;
+    }
+    return gparseObject::setAttribute(token, value);
+}
+
+int gargumentList::isComplete()
+{
+    return program && gparseObject::isComplete();
+}
+
+gargument* gargumentList::findArgument(const gstr& argumentName) const
+{
+    for (gargument* a : arguments)
+        if (a->name.compareNoCase(argumentName) == 0)
+            return a;
+    return nullptr;
+}
+
+int gargumentList::addArgument(const gstr& argumentName, const sclValue& value)
+{
+    if (findArgument(argumentName))
+        return 0;
+    auto argument = std::make_unique<gargument>();
+    argument->name = argumentName;
+    argument->value = value;
+    arguments.append(argument.get());
+    argument.release();
+    return 1;
+}
+
+void gargumentList::writeTo(gbyteStream& stream) const
+{
+    for (const gargument* a : arguments) {
+        stream.writeByte(1);
+        a->writeTo(stream);
+    }
+    stream.writeByte(0);
+}
+
+void gargumentList::readFrom(gbyteStream& stream)
+{
+    while (stream.readByte() != 0) {
+        auto argument = std::make_unique<gargument>();
+        argument->readFrom(stream);
+        if (findArgument(argument->name))
+            throw fsocketError::badData;
+        arguments.append(argument.get());
+        argument.release();
+    }
+}

@@ -1,0 +1,5 @@
+#include "stationobjects/gdriver.h"
+
+#include "definition/gdatabaseTableType.h"
+
+gdatabaseTableType* gdriver::getClass() const { return &g2driverType; }

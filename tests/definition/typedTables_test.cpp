@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gparameterDeclaration.h"
+#include "definition/gparseObject.h"
+#include "definition/gstationDatabase.h"
+
+namespace {
+
+// The element a table's factory makes: not entered, not named, not defined.
+template <typename elementType>
+std::unique_ptr<elementType> made(jhashTypedTable<elementType>& table)
+{
+    gobject* o = table.createElement();
+    EXPECT_EQ(nullptr, o->next);
+    EXPECT_TRUE(o->name.isNull());
+    EXPECT_EQ(0, o->defined);
+    EXPECT_EQ(0, table.countEntries());
+    return std::unique_ptr<elementType>(jhashTypedTable<elementType>::elementOf(o));
+}
+
+TEST(typedTables, StationTablesMakeTheirDocumentedDefaults)
+{
+    auto driver = made(driverTable);
+    EXPECT_TRUE(driver->delay.isForever());
+    EXPECT_FALSE(driver->prefix.isGiven());
+    EXPECT_FALSE(driver->errorPattern.isGiven());
+    auto mask = made(maskTable);
+    EXPECT_TRUE(mask->timeout.isForever());
+    EXPECT_FALSE(mask->pattern.isGiven());
+    EXPECT_EQ(0, mask->pattern.allowEmpty);
+    EXPECT_EQ(0, mask->bufferSize);
+    auto parameter = made(parameterTable);
+    EXPECT_TRUE(parameter->currentText.isNull());
+    EXPECT_TRUE(parameter->defaultText.isNull());
+    auto program = made(programTable);
+    EXPECT_EQ(-1, program->execAtStartup);
+    EXPECT_TRUE(program->code.isNull());
+    EXPECT_EQ(0, program->limit);
+    EXPECT_EQ(-1, program->showAlways);
+    EXPECT_EQ(1, program->enabled);
+    EXPECT_EQ(10, program->lineIndex.bucketCount());
+    auto request = made(requestTable);
+    EXPECT_EQ(0, request->opcode);
+    EXPECT_EQ(0, request->prefixTexts.count);
+    auto image = made(imageTable);
+    EXPECT_EQ(0, image->pictureTaken);
+    auto reg = made(gregisterTable);
+    EXPECT_EQ(nullptr, reg->getClass());
+    made(screenTable);
+    made(gportTable);
+}
+
+TEST(typedTables, ADriverBuildsItsTablesAndDeletesThemWithIt)
+{
+    auto driver = made(g2driverTable);
+    EXPECT_EQ(&g2driverType, driver->getClass());
+    EXPECT_EQ(5, driver->errorCodes.bucketCount());
+    EXPECT_EQ(10, driver->templates.bucketCount());
+    EXPECT_EQ(20, driver->commands.bucketCount());
+    EXPECT_EQ(50, driver->dataObjects.bucketCount());
+    EXPECT_EQ(10, driver->programs.bucketCount());
+    EXPECT_TRUE(driver->delay.isForever());
+
+    int32_t count = 0;
+    g2commandResponseTemplate* t = driver->templates.crossReferenceElement(gstr("T"), count);
+    EXPECT_TRUE(t->delay.isForever());
+    EXPECT_EQ(0, t->bufferSize);
+    EXPECT_EQ(0, t->responseElements.errorList);
+    EXPECT_EQ(1, t->errorElements.errorList);
+    EXPECT_EQ(t, t->errorElements.owner);
+    EXPECT_EQ(5, t->responseElements.namedValues.bucketCount());
+
+    g2command* c = driver->commands.crossReferenceElement(gstr("C"), count);
+    EXPECT_TRUE(c->timeout.isForever());
+    EXPECT_EQ(nullptr, c->commandTemplate);
+    EXPECT_EQ(5, c->dataBlocks.bucketCount());
+    c->dataBlocks.crossReferenceElement(gstr("D"), count);
+
+    g2serialObject* o = driver->dataObjects.crossReferenceElement(gstr("O"), count);
+    EXPECT_EQ(0, o->valueType);
+    EXPECT_EQ(-1, o->internal);
+    o->parameters.enterName(gstr("P"), gparameterDeclaration::commandParameter);
+
+    gdriverProgram* p = driver->programs.crossReferenceElement(gstr("PRG"), count);
+    p->owner = driver.get();
+    EXPECT_EQ(-1, p->internal);
+    EXPECT_EQ(static_cast<sclSource*>(p), p->findLocalProgram(gstr("PRG")));
+    EXPECT_EQ(nullptr, p->findLocalProgram(gstr("OTHER")));
+    EXPECT_EQ(0, driver->errorCodes.crossReferenceElement(gstr("E"), count)->kind);
+    EXPECT_EQ(6, count);
+    // Destroying the driver deletes all of it (the sanitizer build checks that nothing leaks).
+}
+
+TEST(typedTables, APortHoldsItsDevicesAndTheirRunTimeTables)
+{
+    auto port = made(gportTable);
+    EXPECT_EQ(&portType, port->getClass());
+    EXPECT_EQ(10, port->devices.bucketCount());
+    EXPECT_EQ(10, port->structuredDevices.bucketCount());
+
+    int32_t count = 0;
+    gtextDevice* text = port->devices.crossReferenceElement(gstr("D"), count);
+    EXPECT_EQ(1, text->enabled);
+    EXPECT_EQ(-1, text->tolerance);
+    EXPECT_EQ(-1, text->initOnTimeout);
+    EXPECT_EQ(20, text->responses.bucketCount());
+    EXPECT_EQ(30, text->commands.bucketCount());
+    gdriverCommand* command = text->commands.crossReferenceElement(gstr("C"), count);
+    EXPECT_EQ(nullptr, command->response);
+    EXPECT_EQ(0u, command->context);
+    EXPECT_EQ(1, command->enabled);
+    text->responses.crossReferenceElement(gstr("R"), count);
+
+    g2device* structured = port->structuredDevices.crossReferenceElement(gstr("G"), count);
+    EXPECT_EQ(20, structured->commands.bucketCount());
+    EXPECT_EQ(50, structured->dataObjects.bucketCount());
+    EXPECT_EQ(-1, structured->defaultInit);
+    EXPECT_EQ(0, structured->commands.crossReferenceElement(gstr("C"), count)->subscribers);
+    structured->dataObjects.crossReferenceElement(gstr("O"), count);
+    EXPECT_EQ(6, count);
+
+    // A device takes TITLE and is marked defined at its END.
+    EXPECT_EQ(setter::accepted, structured->parseAttribute(kwTITLE, gstr("Automate")));
+    EXPECT_EQ(setter::complete, structured->parseAttribute(kwEND, gstr("")));
+    EXPECT_EQ(1, structured->defined);
+}
+
+TEST(typedTables, AStationProgramFindsTheProgramsOfTheStation)
+{
+    int32_t count = 0;
+    gprogramDefinition* a = programTable.crossReferenceElement(gstr("A"), count);
+    gprogramDefinition* b = programTable.crossReferenceElement(gstr("B"), count);
+    EXPECT_EQ(static_cast<sclSource*>(b), a->findLocalProgram(gstr("B")));
+    EXPECT_EQ(nullptr, a->findLocalProgram(gstr("C")));
+    EXPECT_EQ(0, a->getName().compare(gstr("A")));
+    EXPECT_EQ(0, a->isInternal());
+    programTable.deleteAllEntries();
+}
+
+TEST(gparameterDeclaration, DigitalTypeKeepsItsValueNames)
+{
+    gparameterDeclarationList list;
+    undefinedReferenceCount = 0;
+    EXPECT_EQ(setter::accepted, list.parseNewEntry(gstr("MODE, DIGITAL, 0, \"arrêt\", 1, marche"), 2, 0));
+    EXPECT_EQ(0, undefinedReferenceCount);
+    gparameterDeclaration* d = list.findElement(gstr("MODE"));
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(2, d->type);
+    EXPECT_EQ(2, d->kind);
+    EXPECT_EQ(1, d->defined);
+    uint32_t n = 99;
+    EXPECT_EQ(1, d->findValue(gstr("marche"), n));
+    EXPECT_EQ(1u, n);
+    EXPECT_EQ(0, d->findValue(gstr("MARCHE"), n));
+    EXPECT_EQ(0, d->getValueName(0).compare(gstr("arrêt")));
+    EXPECT_TRUE(d->getValueName(2).isNull());
+}
+
+TEST(gparameterDeclaration, TypeWordsAndBadDeclarations)
+{
+    struct row {
+        const char* value;
+        int result;
+    } rows[] = {
+        {"A, BISTATE", setter::accepted},
+        {"B, analog", setter::accepted},
+        {"C, STRING", setter::accepted},
+        {"D, DIGITAL", setter::accepted},
+        {"E, DIGITAL, 1, one, 1, again", setter::badValue},  // value 1 named twice
+        {"F, DIGITAL, 1", setter::badValue},
+        {"G, DIGITAL, x, one", setter::badValue},
+        {"H, STRING, more", setter::badValue},
+        {"I, REGISTER", setter::badValue},
+        {"J", setter::badValue},
+        {", ANALOG", setter::badValue},  // empty name
+        {"A, STRING", setter::givenTwice},
+    };
+    gparameterDeclarationList list;
+    for (const row& r : rows)
+        EXPECT_EQ(r.result, list.parseNewEntry(gstr(r.value), 0, 0)) << r.value;
+    EXPECT_EQ(3, list.findElement(gstr("B"))->type);
+}
+
+TEST(gparameterDeclaration, InternalDeclarationsAreSkippedInDefinitionOrder)
+{
+    gparameterDeclarationList list;
+    list.parseNewEntry(gstr("A, BISTATE"), 2, 0);
+    list.parseNewEntry(gstr("B, BISTATE"), 2, 1);
+    list.parseNewEntry(gstr("C, BISTATE"), 2, 0);
+    gparameterDeclaration* a = list.first;
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(0, a->name.compare(gstr("A")));
+    gparameterDeclaration* c = a->nextDeclaration();
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(0, c->name.compare(gstr("C")));
+    EXPECT_EQ(nullptr, c->nextDeclaration());
+    EXPECT_EQ(c, list.last);
+}
+
+}
