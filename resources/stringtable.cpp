@@ -22,6 +22,11 @@ const entry entries[] = {
     {57752, "Le fichier %1 est utilisé par un autre programme."},
     {59020, "Fichier de station ^1 ouvert"},
     {59021, "Opérations terminées, station fermée"},
+    {59046, "Le fichier de journal est presque plein."},
+    {59049, "Impossible d'ourir ^1 comme port série pour le journal."},
+    {59051, "La connexion à station ^1 est en défault."},
+    {59067, "^1 - ^2"},
+    {59068, "^1 - ^2 : ^3"},
 };
 
 const std::unordered_map<int, std::string>& table()

@@ -1,0 +1,515 @@
+#include "base/plog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/gexception.h"
+#include "base/gfile.h"
+#include "network/gbyteStream.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+
+namespace {
+const char kindLetters[] = "NRGYNRGBRGBCMY";
+
+enum : int {
+    textNearlyFull = 59046,
+    textLogPortFailed = 59049,
+    textLinkFault = 59051,
+    textEntry = 59067,
+    textPeerEntry = 59068,
+};
+
+// The kind a peer's stream fault is written with: a connection failure.
+constexpr int32_t linkFaultKind = 5;
+constexpr uint32_t nearlyFullMargin = 512;
+constexpr uint32_t cutCopySize = 65536;
+
+struct journalState {
+    std::recursive_mutex mutex;
+    std::unique_ptr<gfile> file;
+    gstr path; // the open journal's full path
+    uint32_t sizeLimit = plog::defaultSizeLimit;
+    bool sizeWarning = false;
+    bool warned = false;
+
+    std::unique_ptr<plogPortDevice> logPort;
+    gstr lineTerm;
+    bool logPortOpen = false;
+    int32_t loadDelay = -1;
+    // All fields -1: earlier than any real time, so printing is open until the gate is armed.
+    gdateTime printGate{-1, -1, -1, -1, -1, -1, -1};
+
+    std::atomic<bool> useGMT{false};
+    std::atomic<plogDisplay*> display{nullptr};
+    std::atomic<plogLinks*> links{nullptr};
+};
+
+journalState& state()
+{
+    static journalState s;
+    return s;
+}
+
+using guard = std::lock_guard<std::recursive_mutex>;
+
+int32_t knownKind(int32_t kind)
+{
+    return kind >= 0 && kind < plog::kindCount ? kind : 0;
+}
+
+gdateTime universalNow()
+{
+    gdateTime t;
+    t.setToSystemTime();
+    return t;
+}
+
+// The time as journal lines show it: local unless "UseGMT" is set.
+gdateTime shownTime(gdateTime universal)
+{
+    if (!state().useGMT.load())
+        universal.toLocalTime();
+    return universal;
+}
+
+gstr dateText(const gdateTime& t, int form)
+{
+    gstr text;
+    t.format(text, form);
+    return text;
+}
+
+gstr stringText(int id)
+{
+    gstr s;
+    s.loadString(id);
+    return s;
+}
+
+gstr entryText(const gdateTime& shown, int form, const gstr& message)
+{
+    gstr text;
+    text.appendFormat(stringText(textEntry), dateText(shown, form), message);
+    return text;
+}
+
+gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const gstr& message)
+{
+    gstr text;
+    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), station, message);
+    return text;
+}
+
+std::string utf8(const gstr& s)
+{
+    return cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length)));
+}
+
+bool isUtf8Continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Cuts the journal to its newest lines within half the limit. The kept part is copied to a new
+// file beside the journal, which then takes the journal's name: a failure on the way leaves the
+// journal as it was (it stays longer than the limit until a later cut succeeds).
+void cutJournal(journalState& s)
+{
+    gfile& old = *s.file;
+    uint32_t n = old.getLength();
+    uint32_t half = std::max<uint32_t>(s.sizeLimit / 2, 1);
+    if (n <= half)
+        return;
+
+    gstr spare(s.path);
+    spare.append(".cut");
+    std::string spareName = utf8(spare);
+    auto fresh = std::make_unique<gfile>();
+    if (!fresh->open(gfileName(spare), gfile::modeReadWrite, 0, 0))
+        return;
+    auto abandon = [&] {
+        fresh->close();
+        std::remove(spareName.c_str());
+    };
+    if (!fresh->setLength(0))
+        return abandon();
+
+    // Keep from the first line start in the newest half. When that half holds no line start,
+    // it is kept as it is, from its first whole character, so that the journal never empties.
+    uint32_t start = n - half;
+    uint32_t from = start;
+    if (old.seek(start)) {
+        old.skipUntil('\n', nullptr, true);
+        uint32_t next = old.getPosition();
+        if (next > start && next < n)
+            from = next;
+    }
+    if (from == start && old.seek(start)) {
+        unsigned char c;
+        for (int i = 0; i < 3 && from < n && old.read(&c, 1) == 1 && isUtf8Continuation(c); ++i)
+            ++from;
+    }
+
+    std::vector<char> buffer(cutCopySize);
+    bool copied = old.seek(from);
+    for (uint32_t at = from; copied && at < n;) {
+        uint32_t want = std::min<uint32_t>(cutCopySize, n - at);
+        copied = old.read(buffer.data(), want) == want && fresh->write(buffer.data(), want);
+        at += want;
+    }
+    if (!copied || !fresh->flush())
+        return abandon();
+    if (std::rename(spareName.c_str(), utf8(s.path).c_str()) != 0)
+        return abandon();
+    s.file = std::move(fresh);
+}
+
+// With the journal's lock held and a journal open.
+void adjustSizeLocked(journalState& s)
+{
+    if (!s.file)
+        throw gtextException("file NULL in plog::adjustSize()");
+    if (s.sizeLimit == 0)
+        return;
+    uint32_t n = s.file->getLength();
+    if (n > s.sizeLimit) {
+        s.warned = false;
+        cutJournal(s);
+        return;
+    }
+    // Near full: within the margin of the limit; a limit smaller than the margin is near full
+    // as soon as the journal holds anything.
+    uint32_t threshold = s.sizeLimit > nearlyFullMargin ? s.sizeLimit - nearlyFullMargin : 0;
+    if (s.sizeWarning && !s.warned && n > threshold) {
+        if (plogDisplay* d = s.display.load())
+            d->postInformationBox(stringText(textNearlyFull));
+        s.warned = true;
+    }
+}
+
+// With the journal's lock held. Without an open journal the line is skipped.
+void appendLine(journalState& s, int32_t kind, const gstr& text)
+{
+    if (!s.file)
+        return;
+    std::string line;
+    line += kindLetters[knownKind(kind)];
+    line += ' ';
+    line += utf8(text);
+    line += '\n';
+    gfile& f = *s.file;
+    f.seekToEnd();
+    uint32_t before = f.getLength();
+    if (!f.write(line.data(), static_cast<uint32_t>(line.size())))
+        f.setLength(before); // no half line stays behind to garble the next one
+    adjustSizeLocked(s);
+}
+
+// With the journal's lock held. A line whose text did not go out gets no terminator.
+void printLine(journalState& s, const gstr& text)
+{
+    if (!s.logPort || !s.logPort->write(text.c_str(), text.length))
+        return;
+    if (s.lineTerm.length > 0)
+        s.logPort->write(s.lineTerm.c_str(), s.lineTerm.length);
+}
+
+std::unique_ptr<gfile> openJournalFile(const gfileName& name)
+{
+    auto f = std::make_unique<gfile>();
+    if (!f->open(name, gfile::modeReadWrite, 0, 1))
+        return nullptr;
+    return f;
+}
+
+// The log port record: the line terminator by kind, then the device.
+bool openLogPortDevice(journalState& s, const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity,
+                       int32_t stopBits, int32_t flowControl, int32_t lineTermKind)
+{
+    switch (lineTermKind) {
+    case 1: s.lineTerm = "\r"; break;
+    case 2: s.lineTerm = "\n"; break;
+    case 3: s.lineTerm = "\r\n"; break;
+    default: break;
+    }
+    return s.logPort && s.logPort->open(devicePath, baudRate, dataBits, parity, stopBits, flowControl);
+}
+}
+
+char plog::kindLetter(int32_t kind)
+{
+    return kindLetters[knownKind(kind)];
+}
+
+int plog::open(const gfileName& name)
+{
+    journalState& s = state();
+    {
+        guard lock(s.mutex);
+        if (s.file)
+            throw gtextException("file not NULL in plog::open()");
+    }
+    // The open may ask the user to retry: never with the journal's lock held.
+    std::unique_ptr<gfile> f = openJournalFile(name);
+    if (!f)
+        return 0;
+    guard lock(s.mutex);
+    if (s.file)
+        throw gtextException("file not NULL in plog::open()");
+    s.file = std::move(f);
+    s.path = s.file->getPath();
+    adjustSizeLocked(s);
+    return 1;
+}
+
+int plog::change(const gfileName& name)
+{
+    journalState& s = state();
+    {
+        guard lock(s.mutex);
+        if (!s.file)
+            throw gtextException("file NULL in plog::change()");
+    }
+    std::unique_ptr<gfile> f = openJournalFile(name);
+    if (!f)
+        return 0;
+    guard lock(s.mutex);
+    if (!s.file)
+        throw gtextException("file NULL in plog::change()");
+    s.file.swap(f);
+    s.path = s.file->getPath();
+    f.reset();
+    adjustSizeLocked(s);
+    return 1;
+}
+
+void plog::close()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    s.file.reset();
+    s.path = gstr();
+}
+
+void plog::getFileName(gstr& out)
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    out = s.file ? s.path : gstr("");
+}
+
+bool plog::isOpen()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    return s.file != nullptr;
+}
+
+void plog::setSizeLimit(uint32_t bytes)
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    s.warned = false;
+    s.sizeLimit = bytes;
+    if (s.file)
+        adjustSizeLocked(s);
+}
+
+uint32_t plog::getSizeLimit()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    return s.sizeLimit;
+}
+
+void plog::setSizeWarning(bool warn)
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    s.sizeWarning = warn;
+    s.warned = false;
+}
+
+bool plog::getSizeWarning()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    return s.sizeWarning;
+}
+
+void plog::adjustSize()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    adjustSizeLocked(s);
+}
+
+void plog::write(const gstr& message, int32_t kind, bool logOnly, bool forward)
+{
+    journalState& s = state();
+    kind = knownKind(kind);
+    gdateTime universal = universalNow();
+    gdateTime shown = shownTime(universal);
+    gstr text = entryText(shown, 1, message);
+    {
+        guard lock(s.mutex);
+        appendLine(s, kind, text);
+        if (s.logPortOpen && forward && kind >= 1 && kind <= 4 && universal >= s.printGate)
+            printLine(s, text);
+    }
+    // The windows and the links are reached without the journal's lock: they take locks of their
+    // own and may write to the journal themselves.
+    if (!logOnly)
+        if (plogDisplay* d = s.display.load())
+            d->postLogWindowText(entryText(shown, 0, message), kind);
+    if (forward)
+        if (plogLinks* l = s.links.load())
+            l->forwardEntry(universal, message, kind, logOnly);
+}
+
+void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
+{
+    journalState& s = state();
+    int32_t kind;
+    bool logOnly;
+    gdateTime time;
+    gstr message;
+    try {
+        kind = static_cast<int8_t>(stream.readByte());
+        logOnly = stream.readByte() != 0;
+        time.readFrom(stream);
+        message.readFrom(stream, true);
+    } catch (fsocketError) {
+        // The rest of the stream is out of step: say so, and let the link stop reading.
+        gstr text;
+        text.appendFormat(stringText(textLinkFault), remoteStation);
+        write(text, linkFaultKind, false, false);
+        throw;
+    }
+    kind = knownKind(kind);
+    gdateTime shown = shownTime(time);
+    {
+        guard lock(s.mutex);
+        appendLine(s, kind, peerEntryText(shown, 1, remoteStation, message));
+    }
+    if (!logOnly)
+        if (plogDisplay* d = s.display.load())
+            d->postLogWindowText(peerEntryText(shown, 0, remoteStation, message), kind);
+}
+
+void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, int32_t kind,
+                     bool logOnly)
+{
+    kind = knownKind(kind);
+    if (stream.version <= 150) {
+        // Older consoles know four kinds.
+        switch (kind) {
+        case 5:
+        case 8: kind = 1; break;
+        case 6:
+        case 9: kind = 2; break;
+        case 13: kind = 3; break;
+        default: kind = 0; break;
+        }
+    }
+    stream.writeByte(entryMessageCode);
+    stream.writeByte(static_cast<uint8_t>(kind));
+    stream.writeByte(logOnly ? 1 : 0);
+    universalTime.writeTo(stream);
+    message.writeTo(stream);
+}
+
+void plog::setUseGMT(bool universal)
+{
+    state().useGMT.store(universal);
+}
+
+bool plog::getUseGMT()
+{
+    return state().useGMT.load();
+}
+
+void plog::setDisplay(plogDisplay* display)
+{
+    state().display.store(display);
+}
+
+void plog::setLinks(plogLinks* links)
+{
+    state().links.store(links);
+}
+
+void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    if (s.logPort)
+        s.logPort->close();
+    s.logPort = std::move(device);
+    s.logPortOpen = false;
+}
+
+void plog::reset()
+{
+    journalState& s = state();
+    guard lock(s.mutex);
+    s.file.reset();
+    s.path = gstr();
+    s.sizeLimit = defaultSizeLimit;
+    s.sizeWarning = false;
+    s.warned = false;
+    if (s.logPort)
+        s.logPort->close();
+    s.logPort.reset();
+    s.lineTerm = gstr();
+    s.logPortOpen = false;
+    s.loadDelay = -1;
+    s.printGate = gdateTime(-1, -1, -1, -1, -1, -1, -1);
+    s.useGMT.store(false);
+    s.display.store(nullptr);
+    s.links.store(nullptr);
+}
+
+int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+                int32_t flowControl, int32_t lineTermKind, int32_t loadDelay)
+{
+    journalState& s = state();
+    bool opened;
+    {
+        guard lock(s.mutex);
+        opened = openLogPortDevice(s, devicePath, baudRate, dataBits, parity, stopBits, flowControl, lineTermKind);
+        if (opened) {
+            s.logPortOpen = true;
+            s.loadDelay = loadDelay;
+        }
+    }
+    if (!opened) {
+        gstr text;
+        text.appendFormat(stringText(textLogPortFailed), devicePath);
+        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
+    }
+    return opened ? 1 : 0;
+}
+
+void armLogPortGate()
+{
+    journalState& s = state();
+    gdateTime now = universalNow();
+    guard lock(s.mutex);
+    if (s.logPortOpen)
+        s.printGate = now.addMilliseconds(s.loadDelay < 0 ? 0u : static_cast<uint32_t>(s.loadDelay));
+}
+
+void writeLogPortKeepAlive()
+{
+    journalState& s = state();
+    gstr text = dateText(shownTime(universalNow()), 1);
+    guard lock(s.mutex);
+    if (s.logPortOpen)
+        printLine(s, text);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The journal: the program's one log. Every entry becomes a line of the journal file (UTF-8 on
+// disk), is shown in the log window, goes to the linked computers and, for the alarm kinds, to
+// the journal printer (the log port). The file is kept within its size limit by cutting it to
+// its newest half.
+//
+// The journal reaches what lies above the base library through three small interfaces that the
+// program installs at start-up: the windows (plogDisplay), the computer link (plogLinks) and the
+// printer's serial device (plogPortDevice). Missing ones are skipped.
+#include <cstdint>
+#include <memory>
+
+#include "base/gdateTime.h"
+#include "base/gfileName.h"
+#include "base/gstr.h"
+
+class gbyteStream;
+
+// The windows, as the journal sees them. Both calls post and return at once, from any thread.
+class plogDisplay {
+public:
+    virtual ~plogDisplay() = default;
+    // An entry for the log window: the text with its date and time in the regional form, and its kind.
+    virtual void postLogWindowText(const gstr& text, int32_t kind) = 0;
+    // The information box that says the journal is nearly full, shown by the main window.
+    virtual void postInformationBox(const gstr& text) = 0;
+};
+
+// The linked computers signed on to this one. Called without the journal's lock held.
+class plogLinks {
+public:
+    virtual ~plogLinks() = default;
+    // Sends the entry (plog::sendEntry and a flush) to every signed-on computer; a computer whose
+    // stream fails is dropped, the others still get it.
+    virtual void forwardEntry(const gdateTime& universalTime, const gstr& message, int32_t kind, bool logOnly) = 0;
+};
+
+// The journal printer's device (a serial port). Used under the journal's lock.
+class plogPortDevice {
+public:
+    virtual ~plogPortDevice() = default;
+    // Parity 0 none, 1 even, 2 odd; stop bits 1 or 2; flow control 0 none, 1 RTS/CTS, 2 XON/XOFF,
+    // 3 DTR/DSR; other codes keep the device's own.
+    virtual bool open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity,
+                      int32_t stopBits, int32_t flowControl) = 0;
+    // False when the device did not take every byte in time.
+    virtual bool write(const char* bytes, int32_t count) = 0;
+    virtual void close() = 0;
+};
+
+class plog {
+public:
+    // Entry kinds run from 0 to 13; any other kind is written as kind 0.
+    static constexpr int32_t kindCount = 14;
+    static constexpr uint32_t defaultSizeLimit = 2048u * 1024u;
+    // The link message that carries a journal entry.
+    static constexpr uint8_t entryMessageCode = 12;
+
+    // Opens the journal file (created when missing, appended to). A failed open asks the user,
+    // who may try again. Throws when a journal is already open.
+    static int open(const gfileName& file);
+    // Moves the journal to another file; the old one stays in use when the new one cannot be
+    // opened. Throws when no journal is open.
+    static int change(const gfileName& file);
+    static void close();
+    // The open journal's full path; empty when none is open.
+    static void getFileName(gstr& out);
+    static bool isOpen();
+
+    // 0: no limit.
+    static void setSizeLimit(uint32_t bytes);
+    static uint32_t getSizeLimit();
+    static void setSizeWarning(bool warn);
+    static bool getSizeWarning();
+    // Applies the size limit to the open journal; the caller holds the journal's lock (the size
+    // setters do). Throws when no journal is open.
+    static void adjustSize();
+
+    // Adds an entry made on this computer. logOnly: not shown in the log window. forward: also
+    // printed (kinds 1 to 4) and sent to the linked computers. Without an open journal the file
+    // is skipped and the rest still happens.
+    static void write(const gstr& message, int32_t kind, bool logOnly, bool forward);
+    // Reads one entry from a linked computer (its message code already read) and adds it under
+    // the remote station's name; it is neither printed nor sent on. A stream fault is written to
+    // the journal and thrown on, so that the link stops reading.
+    static void receiveEntry(gbyteStream& stream, const gstr& remoteStation);
+    // Writes one entry in its link form (without flushing).
+    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, int32_t kind,
+                          bool logOnly);
+    // The letter that starts the journal line of an entry kind.
+    static char kindLetter(int32_t kind);
+
+    // Whether the times of journal lines are universal time (the "UseGMT" setting) or local time.
+    static void setUseGMT(bool universal);
+    static bool getUseGMT();
+
+    // The outside world; null: none. The journal does not own the display and the links.
+    static void setDisplay(plogDisplay* display);
+    static void setLinks(plogLinks* links);
+    // The journal owns its printer's device and closes it when the program ends.
+    static void setLogPortDevice(std::unique_ptr<plogPortDevice> device);
+    // Closes the journal and the printer and forgets every setting (tests).
+    static void reset();
+};
+
+// Opens the journal printer: the line terminator by kind (1 CR, 2 LF, 3 CR LF, others keep the
+// current one), then the device. A device that cannot be opened is reported to the user at once
+// and the journal goes on without a printer. 1 opened, 0 not.
+int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+                int32_t flowControl, int32_t lineTermKind, int32_t loadDelay);
+// A station starts to open: entries are not printed for the printer's load delay.
+void armLogPortGate();
+// Prints the current date and time, so that the printer line stays alive.
+void writeLogPortKeepAlive();

@@ -1,0 +1,16 @@
+#pragma once
+// The journal printer's device: the journal's log port over a serial device. The start-up
+// installs it with plog::setLogPortDevice before it opens the log port.
+#include "base/plog.h"
+#include "drivers/gserialDevice.h"
+
+class gserialLogPort : public plogPortDevice {
+public:
+    bool open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+              int32_t flowControl) override;
+    bool write(const char* bytes, int32_t count) override;
+    void close() override;
+
+private:
+    gserialDevice device;
+};

@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "base/gexception.h"
+#include "base/gfileName.h"
+#include "base/plog.h"
+#include "network/gbyteStream.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "support/testJournal.h"
+
+namespace {
+// 2001-02-03 04:05:06.789 UTC
+const gfileTime knownTime = fileTimeFromUnix(981173106, 789000000);
+const std::string knownText = "2001/02/03 04:05:06.789";
+
+class plogTest : public ::testing::Test {
+protected:
+    plogTest()
+    {
+        clock.wall = knownTime;
+        gclock::install(&clock);
+    }
+    ~plogTest() override { gclock::install(nullptr); }
+
+    gmanualClock clock;
+};
+
+// A peer's entry as the link carries it, after its message code.
+void peerEntry(gmemoryStream& stream, int kindByte, int logOnly, const gdateTime& t, const gstr& message)
+{
+    stream.writeByte(uint8_t(kindByte));
+    stream.writeByte(uint8_t(logOnly));
+    t.writeTo(stream);
+    message.writeTo(stream);
+    stream.flush();
+}
+
+class recordingPresenter : public messagePresenter {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        shown.emplace_back(text);
+        styles.push_back(style);
+        return messageAnswer::ok;
+    }
+    std::vector<std::string> shown;
+    std::vector<uint32_t> styles;
+};
+
+// Runs f on another thread and reports whether it finished in time: a journal that kept its
+// lock while forwarding would make it hang.
+template <class F>
+bool finishesOnAnotherThread(F f)
+{
+    auto done = std::async(std::launch::async, f);
+    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+}
+
+TEST_F(plogTest, LineLayoutLetterDateTextAndLineFeed)
+{
+    testJournal journal;
+    plog::write(gstr("abc"), 4, false, true);
+    EXPECT_EQ("N " + knownText + " - abc\n", journal.text());
+
+    const char letters[] = "NRGYNRGBRGBCMY";
+    for (int kind = 0; kind < 14; ++kind)
+        EXPECT_EQ(letters[kind], plog::kindLetter(kind));
+    for (int kind : {-1, 14, 200})
+        EXPECT_EQ('N', plog::kindLetter(kind));
+}
+
+TEST_F(plogTest, FileIsUtf8AndTheWindowGetsTheSystemsBytes)
+{
+    testJournal journal;
+    plog::write(gstr("\xC9t\xE9 \x80"), 1, false, false); // "Été €" in Windows-1252
+    EXPECT_EQ("R " + knownText + " - \xC3\x89t\xC3\xA9 \xE2\x82\xAC", journal.lines().at(0));
+    auto shown = journal.display.entries();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(knownText + " - \xC9t\xE9 \x80", shown[0].text);
+    EXPECT_EQ(1, shown[0].kind);
+}
+
+TEST_F(plogTest, LogOnlyAndForwardChooseWhereTheEntryGoes)
+{
+    testJournal journal;
+    plog::write(gstr("one"), 2, true, false);
+    plog::write(gstr("two"), 7, false, true);
+    plog::write(gstr("three"), 99, true, true);
+    EXPECT_EQ(3u, journal.lines().size());
+    EXPECT_EQ('N', journal.lines().at(2)[0]);
+
+    auto shown = journal.display.entries();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(knownText + " - two", shown[0].text);
+
+    auto sent = journal.links.entries();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ("two", sent[0].message);
+    EXPECT_EQ(7, sent[0].kind);
+    EXPECT_FALSE(sent[0].logOnly);
+    EXPECT_EQ("three", sent[1].message);
+    EXPECT_EQ(0, sent[1].kind);
+    EXPECT_TRUE(sent[1].logOnly);
+    gstr when;
+    sent[0].time.format(when, 1);
+    EXPECT_STREQ(knownText.c_str(), when.c_str()); // forwarded in universal time
+}
+
+TEST_F(plogTest, WritingWithoutAJournalStillReachesTheWindowAndTheLinks)
+{
+    testJournal journal(false);
+    plog::write(gstr("lost?"), 3, false, true);
+    EXPECT_EQ(1u, journal.display.entries().size());
+    EXPECT_EQ(1u, journal.links.entries().size());
+    EXPECT_FALSE(std::filesystem::exists(journal.path()));
+    gstr name("x");
+    plog::getFileName(name);
+    EXPECT_STREQ("", name.c_str());
+    EXPECT_FALSE(name.isNull());
+}
+
+TEST_F(plogTest, OpenChangeAndAdjustGuardTheirRules)
+{
+    testJournal journal(false);
+    EXPECT_THROW(
+        {
+            try {
+                plog::change(gfileName(journal.folder().file("other.log").c_str()));
+            } catch (const gtextException& e) {
+                EXPECT_STREQ("file NULL in plog::change()", e.what());
+                throw;
+            }
+        },
+        gtextException);
+    EXPECT_THROW(plog::adjustSize(), gtextException);
+
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    try {
+        plog::open(gfileName(journal.path().c_str()));
+        ADD_FAILURE() << "a second open must throw";
+    } catch (const gtextException& e) {
+        EXPECT_STREQ("file not NULL in plog::open()", e.what());
+    }
+    gstr name;
+    plog::getFileName(name);
+    EXPECT_EQ(std::filesystem::path(journal.path()), std::filesystem::path(name.c_str()));
+}
+
+TEST_F(plogTest, ChangeToAFileThatCannotBeOpenedKeepsTheOldJournal)
+{
+    testJournal journal;
+    plog::write(gstr("before"), 0, false, false);
+    std::string bad = journal.folder().file("missing-folder/new.log");
+    EXPECT_EQ(0, plog::change(gfileName(bad.c_str())));
+    plog::write(gstr("after"), 0, false, false);
+    ASSERT_EQ(2u, journal.lines().size());
+    EXPECT_NE(std::string::npos, journal.lines()[1].find("after"));
+
+    std::string other = journal.folder().file("new.log");
+    EXPECT_EQ(1, plog::change(gfileName(other.c_str())));
+    plog::write(gstr("moved"), 0, false, false);
+    EXPECT_EQ(2u, journal.lines().size());
+    EXPECT_EQ("N " + knownText + " - moved\n", tempDir::read(other));
+    gstr name;
+    plog::getFileName(name);
+    EXPECT_EQ(std::filesystem::path(other), std::filesystem::path(name.c_str()));
+}
+
+TEST_F(plogTest, OpenAppendsToAnExistingJournal)
+{
+    testJournal journal(false);
+    journal.folder().write("journal.log", "N old line\n");
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    plog::write(gstr("new"), 0, false, false);
+    ASSERT_EQ(2u, journal.lines().size());
+    EXPECT_EQ("N old line", journal.lines()[0]);
+}
+
+TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
+{
+    testJournal journal;
+    plog::setSizeLimit(1024);
+    std::string before;
+    for (int i = 0; i < 200; ++i) {
+        std::string message = "entry " + std::to_string(i) + std::string(size_t(i % 37), '.');
+        plog::write(gstr(message.c_str()), 0, false, false);
+        std::string now = journal.text();
+        std::string grown = before + "N " + knownText + " - " + message + "\n";
+        if (grown.size() > 1024) {
+            // What follows the first line feed at or after the middle of the newest half.
+            size_t lf = grown.find('\n', grown.size() - 512);
+            EXPECT_EQ(grown.substr(lf + 1), now) << "entry " << i;
+            EXPECT_LE(now.size(), 512u);
+        } else {
+            EXPECT_EQ(grown, now) << "entry " << i;
+        }
+        before = now;
+    }
+}
+
+TEST_F(plogTest, CuttingNeverEmptiesTheJournal)
+{
+    testJournal journal;
+    plog::setSizeLimit(1024);
+    // One line longer than the limit: its newest half holds no line start but its last byte.
+    std::string accents(900, '\xE9'); // two bytes each in UTF-8
+    plog::write(gstr(accents.c_str()), 0, false, false);
+    std::string line = "N " + knownText + " - ";
+    for (int i = 0; i < 900; ++i)
+        line += "\xC3\xA9";
+    line += "\n";
+    // The newest 512 bytes start inside a character: the kept part starts at the next one.
+    ASSERT_EQ(1829u, line.size());
+    EXPECT_EQ(line.substr(1318), journal.text());
+
+    // The next entry is a whole line after it.
+    plog::write(gstr("next"), 0, false, false);
+    EXPECT_EQ("N " + knownText + " - next", journal.lines().back());
+}
+
+TEST_F(plogTest, AFailedCutLeavesTheOldContent)
+{
+    testJournal journal;
+    // Something in the way of the copy beside the journal makes the cut fail.
+    std::filesystem::create_directory(journal.path() + ".cut");
+    for (int i = 0; i < 40; ++i)
+        plog::write(gstr("a line of the journal"), 0, false, false);
+    std::string whole = journal.text();
+    plog::setSizeLimit(512);
+    EXPECT_EQ(whole, journal.text());
+    plog::write(gstr("one more"), 0, false, false);
+    EXPECT_EQ(whole + "N " + knownText + " - one more\n", journal.text());
+
+    std::filesystem::remove(journal.path() + ".cut");
+    plog::write(gstr("cut now"), 0, false, false);
+    EXPECT_LE(journal.text().size(), 256u);
+    EXPECT_EQ("N " + knownText + " - cut now", journal.lines().back());
+    EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
+}
+
+TEST_F(plogTest, NearlyFullWarningComesOnceUntilCutOrChanged)
+{
+    testJournal journal;
+    plog::setSizeLimit(2048);
+    plog::setSizeWarning(true);
+    const size_t line = ("N " + knownText + " - " + std::string(20, 'w') + "\n").size();
+    size_t written = 0;
+    while (written + line <= 1536) {
+        plog::write(gstr(std::string(20, 'w').c_str()), 0, false, false);
+        written += line;
+    }
+    EXPECT_TRUE(journal.display.boxes().empty());
+    plog::write(gstr(std::string(20, 'w').c_str()), 0, false, false); // now above 1536
+    ASSERT_EQ(1u, journal.display.boxes().size());
+    EXPECT_EQ("Le fichier de journal est presque plein.", journal.display.boxes()[0]);
+    plog::write(gstr("again"), 0, false, false);
+    EXPECT_EQ(1u, journal.display.boxes().size());
+
+    plog::setSizeWarning(true); // a setting change warns again
+    plog::write(gstr("again"), 0, false, false);
+    EXPECT_EQ(2u, journal.display.boxes().size());
+}
+
+TEST_F(plogTest, SmallAndZeroLimits)
+{
+    {
+        // Below the 512-byte margin the journal is nearly full as soon as it holds anything.
+        testJournal journal;
+        plog::setSizeWarning(true);
+        plog::setSizeLimit(300);
+        EXPECT_TRUE(journal.display.boxes().empty()); // still empty
+        plog::write(gstr("x"), 0, false, false);
+        EXPECT_EQ(1u, journal.display.boxes().size());
+    }
+    {
+        testJournal journal;
+        plog::setSizeWarning(true);
+        plog::setSizeLimit(0);
+        for (int i = 0; i < 100; ++i)
+            plog::write(gstr("no limit at all"), 0, false, false);
+        EXPECT_EQ(100u, journal.lines().size());
+        EXPECT_TRUE(journal.display.boxes().empty());
+    }
+}
+
+TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)
+{
+    testJournal journal;
+    gmemoryStream stream;
+    gdateTime t(2, 3, 2001, 4, 5, 6, 789);
+    peerEntry(stream, 5, 0, t, gstr("pump stopped"));
+    peerEntry(stream, 1, 1, t, gstr("quiet"));
+    peerEntry(stream, 200, 0, t, gstr("strange kind")); // -56 as a signed byte
+    peerEntry(stream, 14, 0, t, gstr("past the table"));
+    for (int i = 0; i < 4; ++i)
+        plog::receiveEntry(stream, gstr("NORD"));
+
+    auto lines = journal.lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ("R " + knownText + " - NORD : pump stopped", lines[0]);
+    EXPECT_EQ("R " + knownText + " - NORD : quiet", lines[1]);
+    EXPECT_EQ('N', lines[2][0]);
+    EXPECT_EQ('N', lines[3][0]);
+
+    auto shown = journal.display.entries();
+    ASSERT_EQ(3u, shown.size()); // the log-only one is not shown
+    EXPECT_EQ(knownText + " - NORD : pump stopped", shown[0].text);
+    EXPECT_EQ(5, shown[0].kind);
+    EXPECT_EQ(0, shown[1].kind);
+    EXPECT_TRUE(journal.links.entries().empty());
+}
+
+TEST_F(plogTest, AStreamFaultInAPeerEntryIsJournalledAndEndsTheReading)
+{
+    testJournal journal;
+    gmemoryStream full;
+    peerEntry(full, 2, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("cut short"));
+    gmemoryStream cut;
+    cut.setBytes(full.bytes(), full.size() - 3);
+    EXPECT_THROW(plog::receiveEntry(cut, gstr("SUD")), fsocketError);
+    auto lines = journal.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("R " + knownText + " - La connexion \xC3\xA0 station SUD est en d\xC3\xA9" "fault.", lines[0]);
+    EXPECT_TRUE(journal.links.entries().empty());
+}
+
+TEST_F(plogTest, SentEntriesHaveTheLinkFormAndOldPeersGetOldKinds)
+{
+    gdateTime t(2, 3, 2001, 4, 5, 6, 789);
+    struct versionCase {
+        int32_t version;
+        int kind, sentKind;
+    };
+    const versionCase cases[] = {
+        {150, 8, 1}, {150, 5, 1}, {150, 6, 2}, {150, 9, 2}, {150, 13, 3}, {150, 4, 0}, {150, 1, 0},
+        {151, 8, 8}, {151, 4, 4}, {601, 13, 13}, {601, 77, 0},
+    };
+    for (const versionCase& c : cases) {
+        gmemoryStream stream;
+        stream.version = c.version;
+        plog::sendEntry(stream, t, gstr("msg"), c.kind, true);
+        stream.flush();
+        ASSERT_GE(stream.size(), 3u);
+        EXPECT_EQ(12, stream.bytes()[0]);
+        EXPECT_EQ(c.sentKind, stream.bytes()[1]) << c.version << " " << c.kind;
+        EXPECT_EQ(1, stream.bytes()[2]);
+        // Date fields: six integers, the milliseconds only for peers above 600.
+        size_t dateBytes = c.version > 600 ? 28 : 24;
+        EXPECT_EQ(3 + dateBytes + 4 + 3, stream.size());
+    }
+}
+
+TEST_F(plogTest, ForwardingHoldsNoJournalLock)
+{
+    struct reentrantLinks : plogLinks {
+        void forwardEntry(const gdateTime&, const gstr&, int32_t, bool) override
+        {
+            // A link that writes to the journal from another thread while it forwards.
+            ok = finishesOnAnotherThread([] { plog::write(gstr("from the link"), 7, false, false); });
+        }
+        bool ok = false;
+    } links;
+    struct reentrantDisplay : plogDisplay {
+        void postLogWindowText(const gstr&, int32_t kind) override
+        {
+            if (kind == 3)
+                ok = finishesOnAnotherThread([] { plog::write(gstr("from the window"), 0, true, false); });
+        }
+        void postInformationBox(const gstr&) override {}
+        bool ok = false;
+    } display;
+    testJournal journal;
+    plog::setLinks(&links);
+    plog::setDisplay(&display);
+    plog::write(gstr("forwarded"), 3, false, true);
+    EXPECT_TRUE(links.ok);
+    EXPECT_TRUE(display.ok);
+    EXPECT_EQ(3u, journal.lines().size());
+}
+
+namespace {
+class recordingPort : public plogPortDevice {
+public:
+    bool open(const gstr& path, int32_t baud, int32_t bits, int32_t parity, int32_t stop, int32_t flow) override
+    {
+        opened = std::string(path.c_str()) + " " + std::to_string(baud) + " " + std::to_string(bits) + " " +
+                 std::to_string(parity) + " " + std::to_string(stop) + " " + std::to_string(flow);
+        return accept;
+    }
+    bool write(const char* bytes, int32_t count) override
+    {
+        if (failWrites)
+            return false;
+        printed.append(bytes, size_t(count));
+        return true;
+    }
+    void close() override { closed = true; }
+    bool accept = true;
+    bool failWrites = false;
+    bool closed = false;
+    std::string opened;
+    std::string printed;
+};
+}
+
+TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
+{
+    testJournal journal;
+    auto owned = std::make_unique<recordingPort>();
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    ASSERT_EQ(1, openLogPort(gstr("/dev/ttyS1"), 4800, 7, 1, 2, 1, 3, 60000));
+    EXPECT_EQ("/dev/ttyS1 4800 7 1 2 1", port.opened);
+
+    for (int kind = 0; kind < 14; ++kind)
+        plog::write(gstr(("k" + std::to_string(kind)).c_str()), kind, false, true);
+    plog::write(gstr("not forwarded"), 1, false, false);
+    const std::string p = knownText + " - ";
+    EXPECT_EQ(p + "k1\r\n" + p + "k2\r\n" + p + "k3\r\n" + p + "k4\r\n", port.printed);
+
+    port.printed.clear();
+    armLogPortGate(); // the gate is whole seconds: 04:06:06.000
+    plog::write(gstr("held"), 1, false, true);
+    clock.advance(59000);
+    plog::write(gstr("held"), 1, false, true);
+    EXPECT_EQ("", port.printed);
+    clock.advance(1000);
+    plog::write(gstr("printed"), 1, false, true);
+    EXPECT_NE(std::string::npos, port.printed.find(" - printed\r\n"));
+    EXPECT_EQ(std::string::npos, port.printed.find("held"));
+
+    port.printed.clear();
+    writeLogPortKeepAlive();
+    EXPECT_EQ("2001/02/03 04:06:06.789\r\n", port.printed);
+
+    // A printer that stops taking data: the journal goes on.
+    port.failWrites = true;
+    plog::write(gstr("paper out"), 2, false, true);
+    EXPECT_NE(std::string::npos, journal.lines().back().find("paper out"));
+}
+
+TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
+{
+    testJournal journal;
+    recordingPresenter presenter;
+    messagePresenter* before = messagePresenter::install(&presenter);
+    auto owned = std::make_unique<recordingPort>();
+    owned->accept = false;
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    EXPECT_EQ(0, openLogPort(gstr("COM9"), 9600, 8, 0, 1, 0, 1, 60000));
+    messagePresenter::install(before);
+    ASSERT_EQ(1u, presenter.shown.size());
+    EXPECT_EQ("Impossible d'ourir COM9 comme port s\xE9rie pour le journal.", presenter.shown[0]);
+    EXPECT_EQ(messageStyle::iconStop, presenter.styles[0] & messageStyle::iconMask);
+
+    plog::write(gstr("goes on"), 1, false, true);
+    writeLogPortKeepAlive();
+    EXPECT_EQ("", port.printed);
+    EXPECT_EQ(1u, journal.lines().size());
+}

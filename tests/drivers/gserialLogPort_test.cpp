@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "base/plog.h"
+#include "drivers/gserialLogPort.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "support/deviceSimulator.h"
+#include "support/testJournal.h"
+
+namespace {
+// 2001-02-03 04:05:06.789 UTC
+const gfileTime knownTime = fileTimeFromUnix(981173106, 789000000);
+const std::string knownText = "2001/02/03 04:05:06.789";
+
+class journalPrinter : public ::testing::Test {
+protected:
+    journalPrinter()
+    {
+        clock.wall = knownTime;
+        gclock::install(&clock);
+        plog::setLogPortDevice(std::make_unique<gserialLogPort>());
+    }
+    ~journalPrinter() override { gclock::install(nullptr); }
+
+    testJournal journal;
+    gmanualClock clock;
+};
+
+class recordingPresenter : public messagePresenter {
+public:
+    messageAnswer show(const char* text, uint32_t) override
+    {
+        shown.emplace_back(text);
+        return messageAnswer::ok;
+    }
+    std::vector<std::string> shown;
+};
+}
+
+TEST_F(journalPrinter, PrintsTheAlarmKindsWithTheLineTerminator)
+{
+    deviceSimulator printer;
+    ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 19200, 8, 0, 1, 0, 1, 60000));
+    EXPECT_EQ(19200, printer.lineSettings().baudRate);
+
+    for (int kind = 0; kind < 14; ++kind)
+        plog::write(gstr(("alarm " + std::to_string(kind)).c_str()), kind, false, true);
+    plog::write(gstr("\xE9tat"), 2, false, true); // the printer gets the system's bytes
+    const std::string p = knownText + " - ";
+    const std::string expected = p + "alarm 1\r" + p + "alarm 2\r" + p + "alarm 3\r" + p + "alarm 4\r" + p + "\xE9tat\r";
+    ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
+    EXPECT_EQ(expected, printer.received());
+}
+
+TEST_F(journalPrinter, HoldsEntriesDuringTheLoadDelayAndKeepsTheLineAlive)
+{
+    deviceSimulator printer;
+    ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 9600, 8, 0, 1, 0, 2, 5000));
+    armLogPortGate();
+    plog::write(gstr("during the load"), 1, false, true);
+    clock.advance(5000);
+    plog::write(gstr("after the load"), 1, false, true);
+    writeLogPortKeepAlive();
+    const std::string expected = "2001/02/03 04:05:11.789 - after the load\n2001/02/03 04:05:11.789\n";
+    ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
+    EXPECT_EQ(expected, printer.received());
+}
+
+TEST_F(journalPrinter, AMissingPrinterShowsItsMessageAndTheJournalGoesOn)
+{
+    recordingPresenter presenter;
+    messagePresenter* before = messagePresenter::install(&presenter);
+    std::string missing = journal.folder().file("ttyMissing");
+    EXPECT_EQ(0, openLogPort(gstr(missing.c_str()), 9600, 8, 0, 1, 0, 1, 60000));
+    messagePresenter::install(before);
+    ASSERT_EQ(1u, presenter.shown.size());
+    EXPECT_EQ("Impossible d'ourir " + missing + " comme port s\xE9rie pour le journal.", presenter.shown[0]);
+
+    plog::write(gstr("still written"), 1, false, true);
+    writeLogPortKeepAlive();
+    ASSERT_EQ(1u, journal.lines().size());
+    EXPECT_EQ("R " + knownText + " - still written", journal.lines()[0]);
+}
+
+TEST_F(journalPrinter, APrinterThatVanishesDoesNotStopTheJournal)
+{
+    deviceSimulator printer;
+    ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 9600, 8, 0, 1, 0, 3, 0));
+    printer.hangUp();
+    plog::write(gstr("printer gone"), 3, false, true);
+    plog::write(gstr("next"), 3, false, true);
+    EXPECT_EQ(2u, journal.lines().size());
+}

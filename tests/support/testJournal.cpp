@@ -1,0 +1,78 @@
+#include "support/testJournal.h"
+
+#include <stdexcept>
+
+#include "base/gfileName.h"
+
+void recordingDisplay::postLogWindowText(const gstr& text, int32_t kind)
+{
+    std::lock_guard<std::mutex> l(lock);
+    posted.push_back({std::string(text.c_str(), size_t(text.length)), kind});
+}
+
+void recordingDisplay::postInformationBox(const gstr& text)
+{
+    std::lock_guard<std::mutex> l(lock);
+    shown.emplace_back(text.c_str(), size_t(text.length));
+}
+
+std::vector<recordingDisplay::entry> recordingDisplay::entries() const
+{
+    std::lock_guard<std::mutex> l(lock);
+    return posted;
+}
+
+std::vector<std::string> recordingDisplay::boxes() const
+{
+    std::lock_guard<std::mutex> l(lock);
+    return shown;
+}
+
+void recordingLinks::forwardEntry(const gdateTime& universalTime, const gstr& message, int32_t kind, bool logOnly)
+{
+    std::lock_guard<std::mutex> l(lock);
+    sent.push_back({universalTime, std::string(message.c_str(), size_t(message.length)), kind, logOnly});
+}
+
+std::vector<recordingLinks::entry> recordingLinks::entries() const
+{
+    std::lock_guard<std::mutex> l(lock);
+    return sent;
+}
+
+testJournal::testJournal(bool open) : file(dir.file("journal.log"))
+{
+    plog::reset();
+    plog::setUseGMT(true);
+    plog::setDisplay(&display);
+    plog::setLinks(&links);
+    if (open && !plog::open(gfileName(file.c_str())))
+        throw std::runtime_error("testJournal: cannot open " + file);
+}
+
+testJournal::~testJournal()
+{
+    plog::reset();
+}
+
+std::string testJournal::text() const
+{
+    return tempDir::read(file);
+}
+
+std::vector<std::string> testJournal::lines() const
+{
+    std::vector<std::string> out;
+    std::string all = text();
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) {
+            out.push_back(all.substr(at));
+            break;
+        }
+        out.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
