@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <mutex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/gexception.h"
 #include "base/gfile.h"
+#include "base/gjournalSink.h"
+#include "base/gregistryKey.h"
+#include "base/gsyncObjects.h"
 #include "network/gbyteStream.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
@@ -30,7 +32,7 @@ constexpr uint32_t nearlyFullMargin = 512;
 constexpr uint32_t cutCopySize = 65536;
 
 struct journalState {
-    std::recursive_mutex mutex;
+    gmutex mutex;
     std::unique_ptr<gfile> file;
     gstr path; // the open journal's full path
     uint32_t sizeLimit = plog::defaultSizeLimit;
@@ -44,7 +46,6 @@ struct journalState {
     // All fields -1: earlier than any real time, so printing is open until the gate is armed.
     gdateTime printGate{-1, -1, -1, -1, -1, -1, -1};
 
-    std::atomic<bool> useGMT{false};
     std::atomic<plogDisplay*> display{nullptr};
     std::atomic<plogLinks*> links{nullptr};
 };
@@ -55,7 +56,22 @@ journalState& state()
     return s;
 }
 
-using guard = std::lock_guard<std::recursive_mutex>;
+using guard = gmutexLock;
+
+// Faults that the base library catches reach the journal through its sink while one is open.
+class journalSink : public gjournalSink {
+public:
+    void writeEntry(const gstr& message, int kind) override { plog::write(message, kind, false, false); }
+};
+
+journalSink sink;
+
+void withdrawSink()
+{
+    gjournalSink* previous = gjournalSink::install(nullptr);
+    if (previous != &sink)
+        gjournalSink::install(previous);
+}
 
 int32_t knownKind(int32_t kind)
 {
@@ -72,7 +88,7 @@ gdateTime universalNow()
 // The time as journal lines show it: local unless "UseGMT" is set.
 gdateTime shownTime(gdateTime universal)
 {
-    if (!state().useGMT.load())
+    if (!useGMT.load())
         universal.toLocalTime();
     return universal;
 }
@@ -126,15 +142,21 @@ void cutJournal(journalState& s)
     if (n <= half)
         return;
 
-    gstr spare(s.path);
-    spare.append(".cut");
-    std::string spareName = utf8(spare);
+    // The copy goes beside the file the journal's path leads to, so that a journal reached
+    // through a symbolic link stays where the link points.
+    std::string target = utf8(s.path);
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+    if (!error && cp1252ToUtf8(utf8ToCp1252(resolved.string())) == resolved.string())
+        target = resolved.string();
+    std::string spareName = target + ".cut";
+    gstr spare(utf8ToCp1252(spareName).c_str());
     auto fresh = std::make_unique<gfile>();
     if (!fresh->open(gfileName(spare), gfile::modeReadWrite, 0, 0))
         return;
     auto abandon = [&] {
         fresh->close();
-        std::remove(spareName.c_str());
+        std::filesystem::remove(spareName, error);
     };
     if (!fresh->setLength(0))
         return abandon();
@@ -164,7 +186,8 @@ void cutJournal(journalState& s)
     }
     if (!copied || !fresh->flush())
         return abandon();
-    if (std::rename(spareName.c_str(), utf8(s.path).c_str()) != 0)
+    std::filesystem::rename(spareName, target, error);
+    if (error)
         return abandon();
     s.file = std::move(fresh);
 }
@@ -263,6 +286,7 @@ int plog::open(const gfileName& name)
         throw gtextException("file not NULL in plog::open()");
     s.file = std::move(f);
     s.path = s.file->getPath();
+    gjournalSink::install(&sink);
     adjustSizeLocked(s);
     return 1;
 }
@@ -292,6 +316,8 @@ void plog::close()
 {
     journalState& s = state();
     guard lock(s.mutex);
+    if (s.file)
+        withdrawSink();
     s.file.reset();
     s.path = gstr();
 }
@@ -424,16 +450,6 @@ void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const 
     message.writeTo(stream);
 }
 
-void plog::setUseGMT(bool universal)
-{
-    state().useGMT.store(universal);
-}
-
-bool plog::getUseGMT()
-{
-    return state().useGMT.load();
-}
-
 void plog::setDisplay(plogDisplay* display)
 {
     state().display.store(display);
@@ -458,6 +474,8 @@ void plog::reset()
 {
     journalState& s = state();
     guard lock(s.mutex);
+    if (s.file)
+        withdrawSink();
     s.file.reset();
     s.path = gstr();
     s.sizeLimit = defaultSizeLimit;
@@ -470,7 +488,6 @@ void plog::reset()
     s.logPortOpen = false;
     s.loadDelay = -1;
     s.printGate = gdateTime(-1, -1, -1, -1, -1, -1, -1);
-    s.useGMT.store(false);
     s.display.store(nullptr);
     s.links.store(nullptr);
 }
@@ -512,4 +529,21 @@ void writeLogPortKeepAlive()
     guard lock(s.mutex);
     if (s.logPortOpen)
         printLine(s, text);
+}
+
+gstr journalFileSetting()
+{
+    return gregistryKey(gstr("Settings")).readString(gstr("LogFile"), gstr());
+}
+
+void applyJournalSizeSettings()
+{
+    gregistryKey settings(gstr("Settings"));
+    int32_t kilobytes = settings.readInt(gstr("LogFileSize"), 2048);
+    // A negative size means no limit, like 0; a size past 32 bits is the largest limit.
+    uint32_t bytes = 0;
+    if (kilobytes > 0)
+        bytes = kilobytes > int32_t(0xFFFFFFFFu / 1024u) ? 0xFFFFFFFFu : uint32_t(kilobytes) * 1024u;
+    plog::setSizeLimit(bytes);
+    plog::setSizeWarning(settings.readInt(gstr("LogSizeWarning"), 0) != 0);
 }

@@ -90,10 +90,6 @@ public:
     // The letter that starts the journal line of an entry kind.
     static char kindLetter(int32_t kind);
 
-    // Whether the times of journal lines are universal time (the "UseGMT" setting) or local time.
-    static void setUseGMT(bool universal);
-    static bool getUseGMT();
-
     // The outside world; null: none. The journal does not own the display and the links.
     static void setDisplay(plogDisplay* display);
     static void setLinks(plogLinks* links);
@@ -102,6 +98,12 @@ public:
     // Closes the journal and the printer and forgets every setting (tests).
     static void reset();
 };
+
+// Start-up settings of the journal under the program's "Settings" key.
+// The journal file that "LogFile" names; the null string when none is set.
+gstr journalFileSetting();
+// Applies "LogFileSize" (kilobytes, default 2048; 0 no limit) and "LogSizeWarning" (default 0).
+void applyJournalSizeSettings();
 
 // Opens the journal printer: the line terminator by kind (1 CR, 2 LF, 3 CR LF, others keep the
 // current one), then the device. A device that cannot be opened is reported to the user at once

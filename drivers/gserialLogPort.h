@@ -14,3 +14,9 @@ public:
 private:
     gserialDevice device;
 };
+
+// Start-up: when "Settings\LogPort" has "Enable" set, installs a serial device as the journal
+// printer and opens it with the key's settings (a device that cannot be opened is reported to
+// the user). Returns the keep-alive period in milliseconds ("DummyInterval"), -1 for none or
+// when the printer is not enabled.
+int32_t openJournalPrinterPort();

@@ -7,16 +7,22 @@
 
 #include "base/gexception.h"
 #include "base/gfileName.h"
+#include "base/gjournalSink.h"
+#include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/gbyteStream.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
 #include "platform/messagebox.h"
+#include "platform/registry.h"
 #include "support/testJournal.h"
 
 namespace {
 // 2001-02-03 04:05:06.789 UTC
 const gfileTime knownTime = fileTimeFromUnix(981173106, 789000000);
 const std::string knownText = "2001/02/03 04:05:06.789";
+// The same time in the regional form of the conventions the tests choose.
+const std::string regionalText = "03.02.2001 04:05:06.789";
 
 class plogTest : public ::testing::Test {
 protected:
@@ -24,8 +30,18 @@ protected:
     {
         clock.wall = knownTime;
         gclock::install(&clock);
+        localeConventions regional;
+        regional.dateOrder = 1;
+        regional.dateSeparator = ".";
+        setUserLocale(&regional);
+        initDateTimeFormats();
     }
-    ~plogTest() override { gclock::install(nullptr); }
+    ~plogTest() override
+    {
+        gclock::install(nullptr);
+        setUserLocale(nullptr);
+        initDateTimeFormats();
+    }
 
     gmanualClock clock;
 };
@@ -75,6 +91,37 @@ TEST_F(plogTest, LineLayoutLetterDateTextAndLineFeed)
         EXPECT_EQ('N', plog::kindLetter(kind));
 }
 
+TEST_F(plogTest, LinesShowLocalTimeUnlessUseGMT)
+{
+    const char* oldZone = std::getenv("TZ");
+    std::string saved = oldZone ? oldZone : "";
+    setenv("TZ", "XYZ-2", 1); // two hours east of Greenwich, no summer time
+    tzset();
+    {
+        testJournal journal;
+        useGMT = false;
+        plog::write(gstr("local"), 0, false, true);
+        gmemoryStream peer;
+        peerEntry(peer, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("peer"));
+        plog::receiveEntry(peer, gstr("EST"));
+        useGMT = true;
+        plog::write(gstr("universal"), 0, false, false);
+        auto lines = journal.lines();
+        ASSERT_EQ(3u, lines.size());
+        EXPECT_EQ("N 2001/02/03 06:05:06.789 - local", lines[0]);
+        EXPECT_EQ("N 2001/02/03 06:05:06.789 - EST : peer", lines[1]);
+        EXPECT_EQ("N " + knownText + " - universal", lines[2]);
+        gstr sent;
+        journal.links.entries().at(0).time.format(sent, 1);
+        EXPECT_STREQ(knownText.c_str(), sent.c_str()); // the link carries universal time
+    }
+    if (oldZone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(plogTest, FileIsUtf8AndTheWindowGetsTheSystemsBytes)
 {
     testJournal journal;
@@ -82,7 +129,7 @@ TEST_F(plogTest, FileIsUtf8AndTheWindowGetsTheSystemsBytes)
     EXPECT_EQ("R " + knownText + " - \xC3\x89t\xC3\xA9 \xE2\x82\xAC", journal.lines().at(0));
     auto shown = journal.display.entries();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(knownText + " - \xC9t\xE9 \x80", shown[0].text);
+    EXPECT_EQ(regionalText + " - \xC9t\xE9 \x80", shown[0].text);
     EXPECT_EQ(1, shown[0].kind);
 }
 
@@ -97,7 +144,7 @@ TEST_F(plogTest, LogOnlyAndForwardChooseWhereTheEntryGoes)
 
     auto shown = journal.display.entries();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(knownText + " - two", shown[0].text);
+    EXPECT_EQ(regionalText + " - two", shown[0].text);
 
     auto sent = journal.links.entries();
     ASSERT_EQ(2u, sent.size());
@@ -128,25 +175,19 @@ TEST_F(plogTest, WritingWithoutAJournalStillReachesTheWindowAndTheLinks)
 TEST_F(plogTest, OpenChangeAndAdjustGuardTheirRules)
 {
     testJournal journal(false);
-    EXPECT_THROW(
-        {
-            try {
-                plog::change(gfileName(journal.folder().file("other.log").c_str()));
-            } catch (const gtextException& e) {
-                EXPECT_STREQ("file NULL in plog::change()", e.what());
-                throw;
-            }
-        },
-        gtextException);
-    EXPECT_THROW(plog::adjustSize(), gtextException);
-
+    auto thrownText = [](auto f) -> std::string {
+        try {
+            f();
+        } catch (const gtextException& e) {
+            return e.what();
+        }
+        return "nothing thrown";
+    };
+    gfileName other(journal.folder().file("other.log").c_str());
+    EXPECT_EQ("file NULL in plog::change()", thrownText([&] { plog::change(other); }));
+    EXPECT_EQ("file NULL in plog::adjustSize()", thrownText([] { plog::adjustSize(); }));
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
-    try {
-        plog::open(gfileName(journal.path().c_str()));
-        ADD_FAILURE() << "a second open must throw";
-    } catch (const gtextException& e) {
-        EXPECT_STREQ("file not NULL in plog::open()", e.what());
-    }
+    EXPECT_EQ("file not NULL in plog::open()", thrownText([&] { plog::open(other); }));
     gstr name;
     plog::getFileName(name);
     EXPECT_EQ(std::filesystem::path(journal.path()), std::filesystem::path(name.c_str()));
@@ -244,6 +285,21 @@ TEST_F(plogTest, AFailedCutLeavesTheOldContent)
     EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
 }
 
+TEST_F(plogTest, AJournalBehindALinkIsCutWhereTheLinkPoints)
+{
+    testJournal journal(false);
+    std::string real = journal.folder().file("real.log");
+    std::filesystem::create_symlink(real, journal.path());
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    plog::setSizeLimit(1024);
+    for (int i = 0; i < 60; ++i)
+        plog::write(gstr("through the link"), 0, false, false);
+    EXPECT_TRUE(std::filesystem::is_symlink(journal.path()));
+    EXPECT_LE(tempDir::read(real).size(), 1024u); // cut at least once, never past the limit
+    plog::write(gstr("still linked"), 0, false, false);
+    EXPECT_EQ("N " + knownText + " - still linked", journal.lines().back());
+}
+
 TEST_F(plogTest, NearlyFullWarningComesOnceUntilCutOrChanged)
 {
     testJournal journal;
@@ -310,7 +366,7 @@ TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)
 
     auto shown = journal.display.entries();
     ASSERT_EQ(3u, shown.size()); // the log-only one is not shown
-    EXPECT_EQ(knownText + " - NORD : pump stopped", shown[0].text);
+    EXPECT_EQ(regionalText + " - NORD : pump stopped", shown[0].text);
     EXPECT_EQ(5, shown[0].kind);
     EXPECT_EQ(0, shown[1].kind);
     EXPECT_TRUE(journal.links.entries().empty());
@@ -464,4 +520,43 @@ TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
     writeLogPortKeepAlive();
     EXPECT_EQ("", port.printed);
     EXPECT_EQ(1u, journal.lines().size());
+}
+
+TEST_F(plogTest, FaultsCaughtElsewhereReachTheOpenJournal)
+{
+    testJournal journal;
+    writeJournalEntry(gstr("caught and gone on"), journalFaultKind);
+    ASSERT_EQ(1u, journal.lines().size());
+    EXPECT_EQ("R " + knownText + " - caught and gone on", journal.lines()[0]);
+    plog::close();
+    writeJournalEntry(gstr("after the journal closed"), journalFaultKind); // to standard error
+    EXPECT_EQ(1u, journal.lines().size());
+}
+
+TEST_F(plogTest, SettingsGiveTheFileAndTheSizeLimit)
+{
+    isolatedEnvironment env;
+    registryClose();
+    gregistryKey settings(gstr("Settings"));
+    EXPECT_TRUE(journalFileSetting().isNull());
+    applyJournalSizeSettings();
+    EXPECT_EQ(2048u * 1024u, plog::getSizeLimit());
+    EXPECT_FALSE(plog::getSizeWarning());
+
+    settings.writeString(gstr("LogFile"), gstr("/var/log/morvik/journal.log"));
+    EXPECT_STREQ("/var/log/morvik/journal.log", journalFileSetting().c_str());
+    struct sizeCase {
+        int32_t kilobytes;
+        uint32_t bytes;
+    };
+    const sizeCase cases[] = {{1, 1024}, {0, 0}, {-5, 0}, {4194303, 4294966272u}, {4194304, 0xFFFFFFFFu}};
+    for (const sizeCase& c : cases) {
+        settings.writeInt(gstr("LogFileSize"), c.kilobytes);
+        settings.writeInt(gstr("LogSizeWarning"), 1);
+        applyJournalSizeSettings();
+        EXPECT_EQ(c.bytes, plog::getSizeLimit()) << c.kilobytes;
+        EXPECT_TRUE(plog::getSizeWarning());
+    }
+    plog::reset();
+    registryClose();
 }

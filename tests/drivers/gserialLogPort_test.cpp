@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "drivers/gserialLogPort.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
 
@@ -90,4 +92,38 @@ TEST_F(journalPrinter, APrinterThatVanishesDoesNotStopTheJournal)
     plog::write(gstr("printer gone"), 3, false, true);
     plog::write(gstr("next"), 3, false, true);
     EXPECT_EQ(2u, journal.lines().size());
+}
+
+TEST_F(journalPrinter, OpensFromItsSettingsOnlyWhenEnabled)
+{
+    isolatedEnvironment env;
+    registryClose();
+    recordingPresenter presenter;
+    messagePresenter* before = messagePresenter::install(&presenter);
+    gregistryKey key(gstr("Settings\\LogPort"));
+    key.writeString(gstr("DevicePath"), gstr(journal.folder().file("nothing-here").c_str()));
+    key.writeInt(gstr("DummyInterval"), 60000);
+    EXPECT_EQ(-1, openJournalPrinterPort()); // not enabled: nothing opened, nothing shown
+    EXPECT_TRUE(presenter.shown.empty());
+
+    deviceSimulator printer;
+    key.writeInt(gstr("Enable"), 1);
+    key.writeString(gstr("DevicePath"), gstr(printer.devicePath().c_str()));
+    key.writeInt(gstr("BaudRate"), 2400);
+    key.writeInt(gstr("StopBits"), 2);
+    key.writeInt(gstr("LineTerm"), 0);
+    EXPECT_EQ(60000, openJournalPrinterPort());
+    messagePresenter::install(before);
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_EQ(2400, printer.lineSettings().baudRate);
+    EXPECT_EQ(2, printer.lineSettings().stopBits);
+
+    armLogPortGate(); // "LoadDelay" 60000 by default
+    plog::write(gstr("held"), 1, false, true);
+    clock.advance(60000);
+    plog::write(gstr("printed"), 1, false, true);
+    const std::string expected = "2001/02/03 04:06:06.789 - printed"; // no line terminator
+    ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
+    EXPECT_EQ(expected, printer.received());
+    registryClose();
 }

@@ -43,7 +43,7 @@ std::vector<recordingLinks::entry> recordingLinks::entries() const
 testJournal::testJournal(bool open) : file(dir.file("journal.log"))
 {
     plog::reset();
-    plog::setUseGMT(true);
+    wasUseGMT = useGMT.exchange(true);
     plog::setDisplay(&display);
     plog::setLinks(&links);
     if (open && !plog::open(gfileName(file.c_str())))
@@ -53,6 +53,7 @@ testJournal::testJournal(bool open) : file(dir.file("journal.log"))
 testJournal::~testJournal()
 {
     plog::reset();
+    useGMT.store(wasUseGMT);
 }
 
 std::string testJournal::text() const

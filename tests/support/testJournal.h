@@ -1,5 +1,5 @@
 #pragma once
-// The journal for tests: a journal file in a temporary folder, universal time on its lines, and
+// The journal for tests: a journal file in a temporary folder, universal time on its lines ("UseGMT"), and
 // recording fakes in place of the log window and the linked computers. Every test that checks
 // what the console writes to its journal uses it:
 //
@@ -72,4 +72,5 @@ public:
 private:
     tempDir dir;
     std::string file;
+    bool wasUseGMT;
 };
