@@ -26,6 +26,22 @@ TEST_F(blockTypes, BlockWordsAreFoundWhateverTheirCase)
     EXPECT_EQ(nullptr, findBlockType(gstr()));
     EXPECT_EQ(&g2driverType, findBlockType(gstr("g2driver")));
     EXPECT_EQ(&stringRegisterType, findBlockType(gstr("String_Reg")));
+
+    struct row {
+        const char* lower;
+        gdatabaseTableType* type;
+    } rows[] = {
+        {"image", &imageType},     {"screen", &screenType},           {"driver", &driverType},
+        {"mask", &maskType},       {"bistate_reg", &bistateRegisterType}, {"digital_reg", &digitalRegisterType},
+        {"analog_reg", &analogRegisterType}, {"string_reg", &stringRegisterType}, {"port", &portType},
+        {"parameter", &parameterType}, {"program", &programType},     {"request", &requestType},
+        {"g2driver", &g2driverType},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.type, findBlockType(gstr(r.lower))) << r.lower;
+        EXPECT_EQ(0, r.type->name.compareNoCase(gstr(r.lower))) << r.lower;
+    }
+    EXPECT_EQ(13, blockTypeTable().countEntries());
 }
 
 TEST_F(blockTypes, TheTypesAreWalkedInTheOrderTheModelIsEmptied)
