@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/gobject.h"
+#include "base/gtimeout.h"
 #include "definition/gdefinitionObject.h"
 #include "definition/gparseObject.h"
 #include "script/sclSource.h"
@@ -13,6 +14,7 @@ class gdriver;
 class gprogramDefinition : public gdefinitionObject, public sclSource {
 public:
     int32_t execAtStartup = -1;  // -1 until EXEC_AT_STARTUP
+    gtimeout interval;           // forever (-1: not run by the timer) until INTERVAL
 
     gdatabaseTableType* getClass() const override;
 
