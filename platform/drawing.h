@@ -124,7 +124,8 @@ struct gfontObject {
     bool underline = false;
     bool strikeOut = false;
     std::string face; // empty: the face of the default GUI font
-    // The default GUI font of the desktop, whatever the other fields say.
+    // The face and size of the desktop's default GUI font (height and face are not looked
+    // at), with the weight and style given here.
     bool defaultGui = false;
 };
 

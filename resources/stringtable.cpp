@@ -13,6 +13,8 @@ struct entry {
 
 // Add texts here, in number order, as the system comes to use them.
 const entry entries[] = {
+    {33000, "calibré"},
+    {33001, "brut"},
     {57729, "Le fichier %1 n'a pas pu été ouvert."},
     {57730, "Le fichier %1 n'a pas pu été trouvé."},
     {57731, "Le nom %1 n'est pas un nom de fichier valide."},

@@ -26,9 +26,18 @@ gcolour fromQColor(const QColor& colour)
 QFont toQFont(const gfontObject* font)
 {
     QFont base = gqtLayer::defaultGuiFont();
-    if (!font || font->defaultGui)
+    if (!font)
         return base;
     QFont q = base;
+    if (font->defaultGui) {
+        // The desktop's face and size, with this object's weight and style.
+        if (font->weight > 0)
+            q.setWeight(static_cast<QFont::Weight>(std::clamp(font->weight, 100, 900)));
+        q.setItalic(font->italic);
+        q.setUnderline(font->underline);
+        q.setStrikeOut(font->strikeOut);
+        return q;
+    }
     if (!font->face.empty())
         q.setFamily(QString::fromStdString(cp1252ToUtf8(font->face)));
     if (font->height < 0) {

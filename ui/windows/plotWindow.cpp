@@ -1,0 +1,395 @@
+#include "ui/windows/plotWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cnumber.h"
+#include "platform/qt/painter.h"
+#include "resources/bitmaps.h"
+#include "resources/dialogs.h"
+
+const char CPlotWindow::className[] = "MORVIK_Plot";
+
+namespace {
+// The width of a sunken window edge.
+constexpr int32_t edge = 2;
+
+// Steps add up with rounding errors; a tick that lands a hair above the axis's end is still
+// its last tick.
+bool notAbove(double v, const CPlotWindow::axis& a)
+{
+    return v <= a.maximum + a.step * 1e-9;
+}
+
+// Rounds and keeps far-off values (a curve that runs away) within what a pixel coordinate holds.
+int32_t pixel(double v)
+{
+    double r = std::floor(v + 0.5);
+    if (!(r > -1e8))
+        return -100000000;
+    if (r > 1e8)
+        return 100000000;
+    return static_cast<int32_t>(r);
+}
+
+void chooseTicks(CPlotWindow::axis& a)
+{
+    int32_t n = static_cast<int32_t>(std::floor((a.maximum - a.minimum) / a.step + 0.1));
+    switch (n) {
+    case 1:
+        a.step /= 10;
+        a.alternateLabels = 1;
+        break;
+    case 2:
+    case 3:
+        a.halfStep = 1;
+        a.alternateLabels = 0;
+        break;
+    case 4:
+    case 5:
+        a.alternateLabels = 0;
+        break;
+    case 6:
+    case 8:
+    case 10:
+        a.alternateLabels = 1;
+        break;
+    case 7:
+    case 9:
+    case 11:
+        a.maximum += a.step;
+        a.alternateLabels = 1;
+        break;
+    default:
+        a.alternateLabels = 0;
+        break;
+    }
+}
+
+const gdialogTemplate& plotDialogTemplate()
+{
+    const gdialogTemplate* t = findDialogTemplate(292);
+    if (!t)
+        throw gresourceException("dialog template 292 is missing");
+    return *t;
+}
+}
+
+CPlotWindow::CPlotWindow()
+{
+    labelFont.defaultGui = true;
+    labelFont.weight = 400;
+    titleFont.defaultGui = true;
+    titleFont.weight = 700;
+}
+
+CPlotWindow::~CPlotWindow() = default;
+
+void CPlotWindow::registerClass()
+{
+    if (findWindowClass(className))
+        return;
+    gwindowClassInfo info;
+    info.name = className;
+    info.style = csVRedraw | csHRedraw | csDblClks | csParentDc;
+    registerWindowClass(info);
+}
+
+void CPlotWindow::setCalibration(const gcalibration* c)
+{
+    calibration = c;
+    across = axis();
+    up = axis();
+    const gregisterCalibrationPoint* first = c ? c->points.first : nullptr;
+    if (!first) {
+        across = {0, 100, 10, 1, 0};
+        up = {0, 100, 10, 1, 0};
+        low = -100;
+        high = 200;
+        return;
+    }
+    double rawMin = first->raw(), rawMax = first->raw();
+    double calMin = first->calibrated, calMax = first->calibrated;
+    for (const gregisterCalibrationPoint* p = first; p; p = p->next) {
+        rawMin = std::min(rawMin, p->raw());
+        rawMax = std::max(rawMax, p->raw());
+        calMin = std::min(calMin, p->calibrated);
+        calMax = std::max(calMax, p->calibrated);
+    }
+    if (rawMin == rawMax) {
+        rawMin -= 49;
+        rawMax += 49;
+        across.step = 10;
+    } else {
+        across.step = std::pow(10.0, std::floor(std::log10(rawMax - rawMin)));
+    }
+    if (calMin == calMax) {
+        calMin -= 45;
+        calMax += 45;
+        up.step = 10;
+    } else {
+        up.step = std::pow(10.0, std::floor(std::log10(calMax - calMin)));
+    }
+    across.minimum = std::floor(rawMin / across.step - 0.1) * across.step;
+    across.maximum = std::ceil(rawMax / across.step + 0.1) * across.step;
+    up.minimum = std::floor(calMin / up.step - 0.5) * up.step;
+    up.maximum = std::ceil(calMax / up.step + 0.5) * up.step;
+    double d = up.maximum - up.minimum;
+    low = up.minimum - d;
+    high = up.maximum + d;
+    chooseTicks(across);
+    chooseTicks(up);
+}
+
+int32_t CPlotWindow::xOf(double raw) const
+{
+    return plot.left + pixel((plot.right - plot.left) * (raw - across.minimum) / (across.maximum - across.minimum));
+}
+
+int32_t CPlotWindow::yOf(double calibrated) const
+{
+    double v = calibrated;
+    if (v < low || std::isnan(v))
+        v = low;
+    else if (v > high)
+        v = high;
+    return plot.bottom + pixel((plot.top - plot.bottom) * (v - up.minimum) / (up.maximum - up.minimum));
+}
+
+gstr CPlotWindow::labelOf(double value, double step)
+{
+    // A tick reached by adding steps may miss zero by a rounding error; it is zero.
+    if (std::fabs(value) < std::fabs(step) * 1e-6)
+        value = 0;
+    char text[64];
+    cFormat(text, sizeof text, "%G", value);
+    return gstr(text);
+}
+
+void CPlotWindow::measureLabels(gdeviceContext& dc, const axis& a, gsize& size) const
+{
+    auto measure = [&](double v) {
+        gstr text = labelOf(v, a.step);
+        grect r{0, 0, 0, 0};
+        dc.drawText(text.c_str(), text.length, r, dtSingleLine | dtNoClip | dtNoPrefix | dtCalcRect);
+        size.cx = std::max(size.cx, r.width());
+        size.cy = std::max(size.cy, r.height());
+    };
+    size = {0, 0};
+    measure(a.minimum);
+    int32_t k = 0;
+    for (double v = a.minimum + a.step; notAbove(v, a); v += a.step) {
+        ++k;
+        if (!a.alternateLabels || k % 2 == 0)
+            measure(v);
+    }
+}
+
+void CPlotWindow::PreSubclassWindow()
+{
+    layout();
+}
+
+int CPlotWindow::OnCreate()
+{
+    layout();
+    return 0;
+}
+
+void CPlotWindow::layout()
+{
+    if (laidOut)
+        return;
+    laidOut = true;
+    grect units = mapDialogRect({3, 3, 1, 1});
+    int32_t m3x = units.left, m3y = units.top, m1x = units.right, m1y = units.bottom;
+    grect content = clientRect();
+    content.inflate(-(m3x + edge), -(m3y + edge));
+
+    gimageContext measureImage(1, 1);
+    gdeviceContext& dc = measureImage.dc();
+    uint32_t measuring = dtSingleLine | dtNoClip | dtNoPrefix | dtCalcRect;
+
+    verticalTitle.loadString(33000);
+    horizontalTitle.loadString(33001);
+    dc.selectFont(&titleFont);
+    verticalTitleRect = {content.left, content.top, content.left, content.top};
+    dc.drawText(verticalTitle.c_str(), verticalTitle.length, verticalTitleRect, measuring);
+
+    dc.selectFont(&labelFont);
+    measureLabels(dc, up, verticalLabel);
+    measureLabels(dc, across, horizontalLabel);
+
+    upArrow = findBitmap(291);
+    rightArrow = findBitmap(292);
+    gsize upSize = upArrow ? gsize{upArrow->width, upArrow->height} : gsize{};
+    gsize rightSize = rightArrow ? gsize{rightArrow->width, rightArrow->height} : gsize{};
+
+    upArrowAt.y = verticalTitleRect.bottom + m1y;
+    plot.top = upArrowAt.y + upSize.cy - 1;
+
+    plot.left = verticalLabel.cx + m1x + content.left + 8;
+    if (plot.left < horizontalLabel.cx / 2)
+        plot.left = horizontalLabel.cx / 2;
+    if (plot.left < (verticalTitleRect.left + verticalTitleRect.right) / 2)
+        plot.left = (verticalTitleRect.left + verticalTitleRect.right) / 2;
+    verticalTitleRect.right = 2 * plot.left - verticalTitleRect.left;
+
+    verticalLabelLeft = plot.left - 8 - verticalLabel.cx - m1x;
+    upArrowAt.x = plot.left - upSize.cx / 2;
+
+    plot.right = content.right - rightSize.cx;
+    if (content.right - horizontalLabel.cx / 2 < plot.left)
+        plot.left = content.right - horizontalLabel.cx / 2;
+
+    dc.selectFont(&titleFont);
+    grect measured{0, 0, 0, 0};
+    dc.drawText(horizontalTitle.c_str(), horizontalTitle.length, measured, measuring);
+    horizontalTitleRect = {plot.left, content.bottom - measured.height(), plot.right, content.bottom};
+
+    plot.bottom = horizontalTitleRect.top - horizontalLabel.cy - m1y - 8;
+    rightArrowAt = {plot.right, plot.bottom - rightSize.cy / 2};
+    horizontalLabelTop = horizontalTitleRect.top - horizontalLabel.cy;
+}
+
+void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
+{
+    grect client = clientRect();
+    grect inside = client;
+    dc.drawEdge(inside, edgeSunken, bfRect);
+    inside.inflate(-edge, -edge);
+    dc.fillSystemRect(inside, gsystemColour::window);
+
+    gcolour windowText = dc.systemColour(gsystemColour::windowText);
+    gcolour grey = dc.systemColour(gsystemColour::grayText);
+    gcolour oldText = dc.setTextColour(windowText);
+    gcolour oldBack = dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+    const gfontObject* oldFont = dc.selectFont(&titleFont);
+    uint32_t centred = dtCenter | dtSingleLine | dtNoClip | dtNoPrefix;
+    grect r = verticalTitleRect;
+    dc.drawText(verticalTitle.c_str(), verticalTitle.length, r, centred);
+    r = horizontalTitleRect;
+    dc.drawText(horizontalTitle.c_str(), horizontalTitle.length, r, centred);
+
+    gpenObject axisPen{gpenStyle::solid, 1, windowText, false, {}};
+    gpenObject gridPen{gpenStyle::solid, 1, grey, false, {}};
+    gpenObject halfPen{gpenStyle::dot, 1, grey, false, {}};
+    const gpenObject* oldPen = dc.selectPen(&axisPen);
+
+    dc.moveTo(plot.left - 8, plot.bottom);
+    dc.lineTo(plot.right, plot.bottom);
+    dc.moveTo(plot.left, plot.bottom + 8);
+    dc.lineTo(plot.left, plot.top);
+
+    if (upArrow)
+        dc.bitBlt(upArrowAt.x, upArrowAt.y, upArrow->width, upArrow->height, *upArrow, 0, 0, grasterOp::copy);
+    if (rightArrow)
+        dc.bitBlt(rightArrowAt.x, rightArrowAt.y, rightArrow->width, rightArrow->height, *rightArrow, 0, 0,
+                  grasterOp::copy);
+
+    dc.selectFont(&labelFont);
+    uint32_t labelFlags = dtSingleLine | dtNoClip | dtNoPrefix;
+    auto verticalLabelAt = [&](double v, int32_t y) {
+        gstr text = labelOf(v, up.step);
+        grect box{verticalLabelLeft, y - verticalLabel.cy / 2, verticalLabelLeft + verticalLabel.cx,
+                  y - verticalLabel.cy / 2 + verticalLabel.cy};
+        dc.drawText(text.c_str(), text.length, box, labelFlags | dtRight);
+    };
+    auto horizontalLabelAt = [&](double v, int32_t x) {
+        gstr text = labelOf(v, across.step);
+        grect box{x - horizontalLabel.cx / 2, horizontalLabelTop, x - horizontalLabel.cx / 2 + horizontalLabel.cx,
+                  horizontalLabelTop + horizontalLabel.cy};
+        dc.drawText(text.c_str(), text.length, box, labelFlags | dtCenter);
+    };
+    verticalLabelAt(up.minimum, plot.bottom);
+    horizontalLabelAt(across.minimum, plot.left);
+
+    int32_t k = 0;
+    for (double v = up.minimum + up.step; notAbove(v, up); v += up.step) {
+        ++k;
+        int32_t y = yOf(v);
+        dc.selectPen(&axisPen);
+        dc.moveTo(plot.left - 8, y);
+        dc.lineTo(plot.left, y);
+        if (up.halfStep) {
+            int32_t y2 = yOf(v - up.step / 2);
+            dc.moveTo(plot.left - 5, y2);
+            dc.lineTo(plot.left, y2);
+            dc.selectPen(&halfPen);
+            dc.moveTo(plot.right, y2);
+            dc.lineTo(plot.left, y2);
+        }
+        dc.selectPen(&gridPen);
+        dc.moveTo(plot.right, y);
+        dc.lineTo(plot.left, y);
+        if (!up.alternateLabels || k % 2 == 0)
+            verticalLabelAt(v, y);
+    }
+    k = 0;
+    for (double v = across.minimum + across.step; notAbove(v, across); v += across.step) {
+        ++k;
+        int32_t x = xOf(v);
+        dc.selectPen(&axisPen);
+        dc.moveTo(x, plot.bottom + 8);
+        dc.lineTo(x, plot.bottom);
+        if (across.halfStep) {
+            int32_t x2 = xOf(v - across.step / 2);
+            dc.moveTo(x2, plot.bottom + 5);
+            dc.lineTo(x2, plot.bottom);
+            dc.selectPen(&halfPen);
+            dc.moveTo(x2, plot.top);
+            dc.lineTo(x2, plot.bottom);
+        }
+        dc.selectPen(&gridPen);
+        dc.moveTo(x, plot.top);
+        dc.lineTo(x, plot.bottom);
+        if (!across.alternateLabels || k % 2 == 0)
+            horizontalLabelAt(v, x);
+    }
+
+    // Without a calibration there is nothing to draw but the grid.
+    if (calibration) {
+        gpenObject curvePen{gpenStyle::solid, 1, rgbColour(0, 0, 255), true, {}};
+        dc.selectPen(&curvePen);
+        dc.intersectClipRect({plot.left, plot.top, plot.right + 1, plot.bottom + 1});
+        dc.moveTo(plot.left, yOf(calibration->apply(across.minimum)));
+        if (!calibration->polynomialInForce()) {
+            for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next)
+                dc.lineTo(xOf(p->raw()), yOf(p->calibrated));
+            dc.lineTo(plot.right, yOf(calibration->apply(across.maximum)));
+        } else {
+            double span = across.maximum - across.minimum;
+            for (int32_t c = plot.left + 1; c <= plot.right - 1; ++c)
+                dc.lineTo(c, yOf(calibration->apply(across.minimum + (c - plot.left) * span / (plot.right - plot.left))));
+        }
+        dc.selectClipRegion(nullptr);
+
+        gpenObject crossPen{gpenStyle::solid, 1, rgbColour(255, 0, 0), true, {}};
+        dc.selectPen(&crossPen);
+        for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next) {
+            int32_t x = xOf(p->raw()), y = yOf(p->calibrated);
+            dc.moveTo(x - 5, y);
+            dc.lineTo(x + 5, y);
+            dc.moveTo(x, y - 5);
+            dc.lineTo(x, y + 5);
+        }
+    }
+
+    dc.selectPen(oldPen);
+    dc.selectFont(oldFont);
+    dc.setTextColour(oldText);
+    dc.setBackgroundColour(oldBack);
+}
+
+CCalibrationPlotDialog::CCalibrationPlotDialog(const gcalibration& calibration, gwindow* parent)
+    : gdialog(plotDialogTemplate(), parent)
+{
+    CPlotWindow::registerClass();
+    plot.setCalibration(&calibration);
+}
+
+bool CCalibrationPlotDialog::OnInitDialog()
+{
+    plot.subclassDlgItem(1292, *this);
+    return true;
+}
