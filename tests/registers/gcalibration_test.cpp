@@ -23,10 +23,12 @@ std::vector<int> feed(gcalibration& c, const std::vector<std::pair<int32_t, cons
 gcalibration made(const std::vector<const char*>& points, const char* smoothing = nullptr)
 {
     gcalibration c;
-    for (const char* p : points)
+    for (const char* p : points) {
         EXPECT_EQ(setter::accepted, c.parseAttribute(kwPOINT, gstr(p))) << p;
-    if (smoothing)
+    }
+    if (smoothing) {
         EXPECT_EQ(setter::accepted, c.parseAttribute(kwSMOOTHING, gstr(smoothing)));
+    }
     EXPECT_EQ(setter::complete, c.parseAttribute(kwEND, gstr("")));
     return c;
 }
@@ -46,8 +48,9 @@ TEST(gcalibration, SegmentsFollowThePointsAndContinueBeyondThem)
     };
     for (auto& c : cases) {
         gcalibration cal = made(c.points);
-        for (auto& v : c.rawToCalibrated)
+        for (auto& v : c.rawToCalibrated) {
             EXPECT_DOUBLE_EQ(v.second, cal.apply(v.first)) << "raw " << v.first << " with " << c.points.size() << " points";
+        }
     }
 }
 

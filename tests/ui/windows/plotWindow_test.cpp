@@ -18,10 +18,12 @@ const gcolour grey = fromQColor(harnessPalette().color(QPalette::Disabled, QPale
 gcalibration calibrationOf(const std::vector<const char*>& points, const char* smoothing = nullptr)
 {
     gcalibration c;
-    for (const char* p : points)
+    for (const char* p : points) {
         EXPECT_EQ(setter::accepted, c.parseAttribute(kwPOINT, gstr(p)));
-    if (smoothing)
+    }
+    if (smoothing) {
         EXPECT_EQ(setter::accepted, c.parseAttribute(kwSMOOTHING, gstr(smoothing)));
+    }
     EXPECT_EQ(setter::complete, c.parseAttribute(kwEND, gstr("")));
     return c;
 }
