@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/gexception.h"
+#include "base/gstationPath.h"
 #include "definition/gkeywordTokens.h"
+#include "platform/registry.h"
 #include "registers/gcalibration.h"
 #include "registers/registerData.h"
 #include "support/tempdir.h"
@@ -197,6 +199,15 @@ TEST(gcalibration, CopiesComparisonsAndSettings)
 TEST(gcalibration, StoredPointsReplaceThePointsAndAreFitted)
 {
     isolatedEnvironment env;
+    registryClose();
+    gstationPath::set("/srv/stations/Nord.stn");
+    struct restore {
+        ~restore()
+        {
+            gstationPath::set(gstr());
+            registryClose();
+        }
+    } restoreAtEnd;
     gcalibration c = made({"100, 100"}, "0, 1, NO");
     EXPECT_EQ(0, c.loadFromRegistry("A1")) << "nothing stored";
     EXPECT_EQ(0, c.pointCount());
