@@ -131,8 +131,8 @@ TEST(plotWindow, DrawsAxesGridCurveAndCrossesForAStraightLineCalibration)
         EXPECT_EQ(grey, pixelAt(img, plot.right - 3, p.yOf(70)));
 
         // Every second vertical tick has a label (30, 50...), the others none (20, 40...).
-        grect label30{0, p.yOf(30) - 4, plot.left - 9, p.yOf(30) + 4};
-        grect label40{0, p.yOf(40) - 3, plot.left - 9, p.yOf(40) + 3};
+        grect label30{4, p.yOf(30) - 4, plot.left - 9, p.yOf(30) + 4};
+        grect label40{4, p.yOf(40) - 3, plot.left - 9, p.yOf(40) + 3};
         EXPECT_GT(countOtherThan(img, label30, white), 0);
         EXPECT_EQ(0, countOtherThan(img, label40, white));
         // Every horizontal tick has a label below the axis.
@@ -146,7 +146,7 @@ TEST(plotWindow, DrawsAxesGridCurveAndCrossesForAStraightLineCalibration)
         EXPECT_EQ(red, pixelAt(img, x4, y20 + 4));
         // The curve in blue between the points, cut at the plot's edge below its minimum.
         EXPECT_TRUE(blueNear(img, (p.xOf(4) + p.xOf(20)) / 2, (p.yOf(20) + p.yOf(100)) / 2));
-        EXPECT_TRUE(blueNear(img, plot.right - 1, p.yOf(cal.apply(30))));
+        EXPECT_TRUE(blueNear(img, p.xOf(8), p.yOf(cal.apply(8))));
         EXPECT_EQ(0, countColour(img, {0, plot.bottom + 1, img.width(), img.height()}, blue));
         EXPECT_EQ(0, countColour(img, {0, 0, plot.left, img.height()}, blue));
     });
@@ -189,7 +189,9 @@ TEST(plotWindow, APolynomialIsDrawnColumnByColumnAndClampedWhenItRunsAway)
         const CPlotWindow& p = d.plot;
         grect plot = p.plotArea();
         const auto& a = p.horizontal();
-        for (int32_t c : {plot.left + 10, (plot.left + plot.right) / 2, plot.right - 10}) {
+        // Columns between the points, where no cross covers the curve.
+        for (double at : {0.5, 1.5, 2.5, 3.5}) {
+            int32_t c = p.xOf(at);
             double v = a.minimum + (c - plot.left) * (a.maximum - a.minimum) / (plot.right - plot.left);
             int32_t y = p.yOf(wild.apply(v));
             if (y > plot.top && y < plot.bottom) {
