@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -828,5 +829,50 @@ void gmenu::update()
         a->setChecked(ui.checked != 0);
         if (ui.hasText)
             a->setText(toQString(ui.text));
+    }
+}
+
+// Command actions ------------------------------------------------------------------------
+
+struct gcommandActions::binding {
+    QPointer<QAction> action;
+    uint32_t commandId;
+    QMetaObject::Connection triggered;
+};
+
+gcommandActions::gcommandActions(gwindow* t) : target(t), idleTask(gqtLayer::addIdleTask([this] { update(); })) {}
+
+gcommandActions::~gcommandActions()
+{
+    gqtLayer::removeIdleTask(idleTask);
+    for (auto& b : bindings)
+        QObject::disconnect(b->triggered);
+}
+
+void gcommandActions::bind(QAction* action, uint32_t commandId)
+{
+    auto b = std::make_unique<binding>();
+    b->action = action;
+    b->commandId = commandId;
+    b->triggered = QObject::connect(action, &QAction::triggered, [this, commandId] {
+        if (target)
+            target->runCommand(commandId);
+    });
+    bindings.push_back(std::move(b));
+}
+
+void gcommandActions::update()
+{
+    for (auto& b : bindings) {
+        if (!b->action)
+            continue;
+        gcommandUi ui = target ? target->queryCommand(b->commandId) : gcommandUi{};
+        if (!target)
+            ui.enabled = false;
+        b->action->setEnabled(ui.enabled);
+        b->action->setCheckable(ui.checked != 0);
+        b->action->setChecked(ui.checked != 0);
+        if (ui.hasText)
+            b->action->setText(toQString(ui.text));
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/drawing.h"
 #include "platform/windowpost.h"
 
+class QAction;
 class QMenu;
 class gwindow;
 class gdialog;
@@ -314,4 +315,24 @@ private:
     QMenu* menu;
     gwindow* target;
     std::vector<std::unique_ptr<gmenu>> popups;
+};
+
+// Actions bound to commands (the buttons of a tool bar, for example): each idle moment
+// refreshes their state from the update handlers, and triggering one runs its command
+// through the target window.
+class gcommandActions {
+public:
+    explicit gcommandActions(gwindow* target);
+    ~gcommandActions();
+    gcommandActions(const gcommandActions&) = delete;
+    gcommandActions& operator=(const gcommandActions&) = delete;
+
+    void bind(QAction* action, uint32_t commandId);
+    void update();
+
+private:
+    struct binding;
+    gwindow* target;
+    std::vector<std::unique_ptr<binding>> bindings;
+    int idleTask;
 };

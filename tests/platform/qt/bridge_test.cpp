@@ -153,3 +153,24 @@ TEST(uiBridge, WithoutAPresenterNothingIsShownAndTheAnswerIsNone)
     EXPECT_EQ("unchanged", path);
     messagePresenter::install(previous);
 }
+
+TEST(uiBridge, AWorkerChoosesAFileThroughTheScriptedPresenter)
+{
+    scriptedAnswers answers;
+    answers.answerFile("/tmp/station.stn");
+    answers.answerFile("");
+    std::string chosen, refused = "unchanged";
+    std::atomic<int> done{0};
+    std::thread worker([&] {
+        gfileRequest request;
+        request.title = "Ouvrir";
+        request.filter = "Stations (*.stn)|*.stn|";
+        EXPECT_TRUE(chooseFileName(request, chosen));
+        EXPECT_FALSE(chooseFileName(request, refused));
+        done = 1;
+    });
+    guiThread::current().waitUntil([&] { return done == 1; }, 10000);
+    worker.join();
+    EXPECT_EQ("/tmp/station.stn", chosen);
+    EXPECT_EQ("unchanged", refused);
+}

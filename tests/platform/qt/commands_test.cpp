@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QAction>
 #include <QMenu>
 #include <QTimer>
 
@@ -161,4 +162,28 @@ TEST(commands, IdleWorkRunsWhenTheUiThreadRunsOutOfEvents)
     int seen = runs;
     processEventsFor(10);
     EXPECT_EQ(seen, runs);
+}
+
+TEST(commands, ActionsBoundToCommandsFollowTheirUpdateHandlersOnIdle)
+{
+    frame f;
+    ASSERT_TRUE(f.create(testClass, "frame", 0, {0, 0, 200, 100}, nullptr));
+    QAction run(nullptr), option(nullptr);
+    {
+        gcommandActions actions(&f);
+        actions.bind(&run, 100);
+        actions.bind(&option, 102);
+        f.allowed = false;
+        QTimer::singleShot(1, [] {});
+        while (run.isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_TRUE(option.isChecked());
+        f.allowed = true;
+        actions.update();
+        EXPECT_TRUE(run.isEnabled());
+        run.trigger();
+        EXPECT_EQ(1, f.runs);
+    }
+    run.trigger();
+    EXPECT_EQ(1, f.runs) << "the binding ends with its object";
 }

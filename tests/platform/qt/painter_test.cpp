@@ -126,3 +126,47 @@ TEST(deviceContext, ClipsLimitDrawingUntilRemoved)
     EXPECT_EQ(25, countColour(img, {0, 0, 20, 20}, red));
     EXPECT_EQ(4, countColour(img, {0, 0, 20, 20}, black));
 }
+
+TEST(deviceContext, ShapesAreOutlinedWithThePenAndFilledWithTheBrush)
+{
+    gimageContext image(30, 30);
+    gdeviceContext& dc = image.dc();
+    gpenObject pen{gpenStyle::solid, 1, red, false, {}};
+    gbrushObject fill{gbrushKind::solid, rgbColour(0, 0, 255), {}};
+    dc.selectPen(&pen);
+    dc.selectBrush(&fill);
+    dc.rectangle({2, 2, 12, 12});
+    gpoint zigzag[] = {{20, 2}, {25, 2}, {25, 7}};
+    dc.polyline(zigzag, 3);
+    QImage img = image.image();
+    EXPECT_EQ(red, pixelAt(img, 2, 2));
+    EXPECT_EQ(red, pixelAt(img, 11, 11)) << "the outline is inside the rectangle";
+    EXPECT_EQ(white, pixelAt(img, 12, 12));
+    EXPECT_EQ(rgbColour(0, 0, 255), pixelAt(img, 6, 6));
+    EXPECT_EQ(red, pixelAt(img, 24, 2));
+    EXPECT_EQ(red, pixelAt(img, 25, 6));
+
+    gimageContext round(30, 30);
+    round.dc().selectPen(&pen);
+    round.dc().selectBrush(&fill);
+    round.dc().ellipse({0, 0, 30, 20});
+    QImage e = round.image();
+    EXPECT_EQ(rgbColour(0, 0, 255), pixelAt(e, 15, 10));
+    EXPECT_EQ(white, pixelAt(e, 1, 1)) << "the corners stay outside";
+    EXPECT_EQ(white, pixelAt(e, 15, 25));
+}
+
+TEST(deviceContext, PatternBrushesPaintWithTheTextAndBackgroundColours)
+{
+    gimageContext image(16, 2);
+    gdeviceContext& dc = image.dc();
+    gbrushObject checks{gbrushKind::pattern, 0, {0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+    dc.setTextColour(red);
+    dc.setBackgroundColour(black);
+    dc.fillRect({0, 0, 16, 2}, checks);
+    QImage img = image.image();
+    EXPECT_EQ(black, pixelAt(img, 0, 0)) << "a set bit takes the background colour";
+    EXPECT_EQ(red, pixelAt(img, 1, 0));
+    EXPECT_EQ(red, pixelAt(img, 0, 1));
+    EXPECT_EQ(black, pixelAt(img, 8, 0)) << "the pattern repeats every 8 pixels";
+}
