@@ -56,6 +56,8 @@ protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnOK() { endDialog(1); }
     virtual void OnCancel() { endDialog(2); }
+    // The close box is the command 2, as Escape is.
+    void OnClose() override { OnControlNotify(2, notifyClicked); }
 
 private:
     bool build(bool modal);

@@ -102,7 +102,12 @@ TEST(dialogs, EnterGivesTheDefaultOrFocusedButtonAndEscapeGivesTwo)
         {"Enter on another button", [](gdialog& d) { key(d.item(200), Qt::Key_Enter); }, 200},
         {"Escape", [](gdialog& d) { key(d.item(100), Qt::Key_Escape); }, 2},
         {"clicking a button", [](gdialog& d) { static_cast<QPushButton*>(d.item(2))->click(); }, 2},
-        {"closing the window", [](gdialog& d) { d.qwidget()->close(); }, 2},
+        {"closing the window",
+         [](gdialog& d) {
+             d.qwidget()->close();
+             EXPECT_TRUE(d.exists()) << "closing ends the dialog through its command, it does not destroy it";
+         },
+         2},
     };
     for (auto& c : cases) {
         sampleDialog d;
