@@ -9,7 +9,6 @@
 #include "base/gexception.h"
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
-#include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
 #include "network/gbyteStream.h"
 #include "platform/messagebox.h"
@@ -529,21 +528,4 @@ void writeLogPortKeepAlive()
     guard lock(s.mutex);
     if (s.logPortOpen)
         printLine(s, text);
-}
-
-gstr journalFileSetting()
-{
-    return gregistryKey(gstr("Settings")).readString(gstr("LogFile"), gstr());
-}
-
-void applyJournalSizeSettings()
-{
-    gregistryKey settings(gstr("Settings"));
-    int32_t kilobytes = settings.readInt(gstr("LogFileSize"), 2048);
-    // A negative size means no limit, like 0; a size past 32 bits is the largest limit.
-    uint32_t bytes = 0;
-    if (kilobytes > 0)
-        bytes = kilobytes > int32_t(0xFFFFFFFFu / 1024u) ? 0xFFFFFFFFu : uint32_t(kilobytes) * 1024u;
-    plog::setSizeLimit(bytes);
-    plog::setSizeWarning(settings.readInt(gstr("LogSizeWarning"), 0) != 0);
 }

@@ -104,6 +104,14 @@ public:
 gstr journalFileSetting();
 // Applies "LogFileSize" (kilobytes, default 2048; 0 no limit) and "LogSizeWarning" (default 0).
 void applyJournalSizeSettings();
+// Asks the operator for a journal file (an existing one or a new one), offering file's path
+// first. A choice other than the open journal is stored as "LogFile" and answers 1; the open
+// journal again, or giving up, answers 0.
+int askForJournalFile(gfileName& file);
+// Start-up: opens the journal that "LogFile" names; while none opens the operator is asked for
+// another file (with a word of explanation when none was ever set). 0 when the operator gave up:
+// the program does not run without its journal.
+int openJournal();
 
 // Opens the journal printer: the line terminator by kind (1 CR, 2 LF, 3 CR LF, others keep the
 // current one), then the device. A device that cannot be opened is reported to the user at once

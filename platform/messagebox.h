@@ -43,6 +43,8 @@ extern const char applicationCaption[];
 
 struct gfileRequest {
     bool save = false;
+    // Open: a file that does not exist yet may be named; the user confirms its creation.
+    bool mayCreate = false;
     std::string title;
     // Pairs of a description and its patterns, each part ended by '|':
     // "Stations (*.stn)|*.stn;*.morvik-station|Tous (*.*)|*.*|"

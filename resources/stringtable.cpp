@@ -15,6 +15,12 @@ struct entry {
 const entry entries[] = {
     {33000, "calibré"},
     {33001, "brut"},
+    {41139, "Fichiers de station|*.stn;*.morvik-station|Tous|*.*||"},
+    {41140, "Fichiers de journal|*.log|Tous|*.*||"},
+    {41141, "Collections d'images|*.uil;*.morvik-images|Tous|*.*||"},
+    {41142, "Applications|*.exe|Tous|*.*||"},
+    {41143, "Fichiers de texte|*.txt|All Files|*.*||"},
+    {57655, "Choisir le fichier de journal"},
     {57729, "Le fichier %1 n'a pas pu été ouvert."},
     {57730, "Le fichier %1 n'a pas pu été trouvé."},
     {57731, "Le nom %1 n'est pas un nom de fichier valide."},
@@ -22,6 +28,10 @@ const entry entries[] = {
     {57733, "Vous n'avez pas permission d'ouvrir le fichier %1."},
     {57734, "Il y a eu une erreur de matériel en essayant d'ouvrir le fichier %1."},
     {57752, "Le fichier %1 est utilisé par un autre programme."},
+    {58216, "Aucun fichier de journal n'a été spécifié pour M.O.R.V.I.K. Il faut que vous choisissez un fichier de "
+            "journal, ou en créez un nouveau, avant que M.O.R.V.I.K. peu procéder. Le fichier que vous choisissez va "
+            "être utilisé automatiquement à l'avenir. Vous pouvez changer de fichier de journal plus tard dans le "
+            "dialogue de préférences."},
     {59020, "Fichier de station ^1 ouvert"},
     {59021, "Opérations terminées, station fermée"},
     {59046, "Le fichier de journal est presque plein."},

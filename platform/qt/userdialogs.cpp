@@ -1,6 +1,7 @@
 // Message boxes and file choosers shown with Qt.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -106,17 +107,26 @@ public:
             return chooseFileName(request, path);
         QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.filter.empty())
             dialog.setNameFilter(qtFilter(request.filter));
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
         if (!request.initialPath.empty())
             dialog.selectFile(fromBytes(request.initialPath));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        path = utf8ToCp1252(dialog.selectedFiles().front().toStdString());
-        return true;
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return false;
+            QString chosen = dialog.selectedFiles().front();
+            // A new file is created only when the user says so; otherwise the chooser comes back.
+            if (request.save || !request.mayCreate || QFileInfo::exists(chosen) ||
+                QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(applicationCaption),
+                                      chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer ?")) ==
+                    QMessageBox::Yes) {
+                path = utf8ToCp1252(chosen.toStdString());
+                return true;
+            }
+        }
     }
 };
 

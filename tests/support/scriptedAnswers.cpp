@@ -30,7 +30,7 @@ std::vector<scriptedAnswers::question> scriptedAnswers::questions() const
 messageAnswer scriptedAnswers::show(const char* text, uint32_t style)
 {
     std::lock_guard<std::mutex> hold(lock);
-    asked.push_back({text ? text : "", style, std::this_thread::get_id()});
+    asked.push_back({text ? text : "", style, std::this_thread::get_id(), {}});
     if (answers.empty()) {
         ADD_FAILURE() << "message box without a scripted answer: " << (text ? text : "");
         return messageAnswer::cancel;
@@ -43,7 +43,7 @@ messageAnswer scriptedAnswers::show(const char* text, uint32_t style)
 bool scriptedAnswers::chooseFile(const gfileRequest& request, std::string& path)
 {
     std::lock_guard<std::mutex> hold(lock);
-    asked.push_back({request.title, 0, std::this_thread::get_id()});
+    asked.push_back({request.title, 0, std::this_thread::get_id(), request});
     if (files.empty()) {
         ADD_FAILURE() << "file chooser without a scripted answer: " << request.title;
         return false;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "platform/qt/qtlayer.h"
 #include "platform/uithread.h"
 #include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
 #include "support/qt/uiharness.h"
 
 TEST(uiBridge, AWorkerAsksAQuestionAndGetsTheScriptedAnswer)
@@ -173,4 +176,47 @@ TEST(uiBridge, AWorkerChoosesAFileThroughTheScriptedPresenter)
     worker.join();
     EXPECT_EQ("/tmp/station.stn", chosen);
     EXPECT_EQ("unchanged", refused);
+}
+
+TEST(uiBridge, TheQtChooserAsksBeforeNamingANewFile)
+{
+    tempDir dir;
+    const std::string existing = dir.write("old.log", "");
+    const std::string fresh = dir.file("new.log");
+    // Plays the operator: the chooser gets a name, the creation prompt the next answer.
+    std::vector<QMessageBox::StandardButton> prompts;
+    std::vector<QString> promptTexts;
+    std::string typed;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->selectFile(QString::fromStdString(typed));
+            QMetaObject::invokeMethod(chooser, "accept");
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            promptTexts.push_back(box->text());
+            QMessageBox::StandardButton b = prompts.empty() ? QMessageBox::No : prompts.front();
+            if (!prompts.empty())
+                prompts.erase(prompts.begin());
+            box->button(b)->click();
+        }
+    });
+    operatorHand.start(5);
+
+    gfileRequest request;
+    request.title = "Choisir le fichier de journal";
+    request.mayCreate = true;
+    std::string path;
+    typed = existing; // an existing file needs no question
+    ASSERT_TRUE(chooseFileName(request, path));
+    EXPECT_EQ(existing, path);
+    EXPECT_TRUE(promptTexts.empty());
+
+    typed = fresh; // No brings the chooser back, Yes takes the new name
+    prompts = {QMessageBox::No, QMessageBox::Yes};
+    ASSERT_TRUE(chooseFileName(request, path));
+    EXPECT_EQ(fresh, path);
+    ASSERT_EQ(2u, promptTexts.size());
+    EXPECT_TRUE(promptTexts[0].contains(QStringLiteral("Voulez-vous le créer")));
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "the chooser only names the file";
 }

@@ -1,0 +1,90 @@
+// The journal's start-up: its file from the settings, the operator's choice of another one, and
+// its size settings.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+
+namespace {
+enum : int {
+    textNoJournalFile = 58216,
+    textChooseJournal = 57655,
+};
+
+std::filesystem::path filePath(const gstr& s)
+{
+    return std::filesystem::path(cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length))));
+}
+
+// Whether two paths lead to one file, as the file system sees them: names differing only in
+// letter case are different files here.
+bool sameFile(const gstr& a, const gstr& b)
+{
+    if (a.length == 0 || b.length == 0)
+        return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(filePath(a), filePath(b), error))
+        return true;
+    std::error_code errorA, errorB;
+    std::filesystem::path resolvedA = std::filesystem::weakly_canonical(filePath(a), errorA);
+    std::filesystem::path resolvedB = std::filesystem::weakly_canonical(filePath(b), errorB);
+    return !errorA && !errorB && resolvedA == resolvedB;
+}
+
+gregistryKey settingsKey()
+{
+    return gregistryKey(gstr("Settings"));
+}
+}
+
+gstr journalFileSetting()
+{
+    return settingsKey().readString(gstr("LogFile"), gstr());
+}
+
+void applyJournalSizeSettings()
+{
+    gregistryKey settings = settingsKey();
+    int32_t kilobytes = settings.readInt(gstr("LogFileSize"), 2048);
+    // A negative size means no limit, like 0; a size past 32 bits is the largest limit.
+    uint32_t bytes = 0;
+    if (kilobytes > 0)
+        bytes = kilobytes > int32_t(0xFFFFFFFFu / 1024u) ? 0xFFFFFFFFu : uint32_t(kilobytes) * 1024u;
+    plog::setSizeLimit(bytes);
+    plog::setSizeWarning(settings.readInt(gstr("LogSizeWarning"), 0) != 0);
+}
+
+int askForJournalFile(gfileName& file)
+{
+    gstr title;
+    title.loadString(textChooseJournal);
+    if (!file.browse(gfileName::browseOpenOrCreate, gfileName::journalFile, title))
+        return 0;
+    gstr current;
+    plog::getFileName(current);
+    if (sameFile(file.path, current))
+        return 0;
+    settingsKey().writeString(gstr("LogFile"), file.path);
+    return 1;
+}
+
+int openJournal()
+{
+    gfileName file(journalFileSetting());
+    if (file.path.isNull()) {
+        gstr text;
+        text.loadString(textNoJournalFile);
+        showMessage(text.c_str(), messageStyle::ok);
+    }
+    // A file that does not open leads to the chooser, which offers it again.
+    for (bool ask = file.path.length == 0;; ask = true) {
+        if (ask && !askForJournalFile(file))
+            return 0;
+        if (plog::open(file))
+            return 1;
+    }
+}
