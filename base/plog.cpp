@@ -72,6 +72,15 @@ void withdrawSink()
         gjournalSink::install(previous);
 }
 
+// With the journal's lock held.
+void closeJournalFile(journalState& s)
+{
+    if (s.file)
+        withdrawSink();
+    s.file.reset();
+    s.path = gstr();
+}
+
 int32_t knownKind(int32_t kind)
 {
     return kind >= 0 && kind < plog::kindCount ? kind : 0;
@@ -315,10 +324,7 @@ void plog::close()
 {
     journalState& s = state();
     guard lock(s.mutex);
-    if (s.file)
-        withdrawSink();
-    s.file.reset();
-    s.path = gstr();
+    closeJournalFile(s);
 }
 
 void plog::getFileName(gstr& out)
@@ -473,10 +479,7 @@ void plog::reset()
 {
     journalState& s = state();
     guard lock(s.mutex);
-    if (s.file)
-        withdrawSink();
-    s.file.reset();
-    s.path = gstr();
+    closeJournalFile(s);
     s.sizeLimit = defaultSizeLimit;
     s.sizeWarning = false;
     s.warned = false;

@@ -31,6 +31,15 @@ void abortUntilDone(gserialDevice& port, std::atomic<bool>& done)
     }
 }
 
+// The console's side of a simulated device, open at 9600 baud, 8 data bits, no parity.
+class serialLine : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0)); }
+
+    deviceSimulator device;
+    gserialDevice port;
+};
+
 struct lineCase {
     int32_t baud, dataBits, parity, stopBits, flow;
     int expectBaud, expectStop;
@@ -126,11 +135,8 @@ TEST(gserialDevice, OpensThroughALinkWithATextPath)
     EXPECT_TRUE(device.waitForScript(2000));
 }
 
-TEST(gserialDevice, ReadByteWaitsForItsTimeOut)
+TEST_F(serialLine, ReadByteWaitsForItsTimeOut)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     unsigned char b = 0;
 
     auto start = steady::now();
@@ -144,11 +150,8 @@ TEST(gserialDevice, ReadByteWaitsForItsTimeOut)
     EXPECT_EQ('Q', b);
 }
 
-TEST(gserialDevice, ReadByteWithoutTimeOutWaitsUntilAborted)
+TEST_F(serialLine, ReadByteWithoutTimeOutWaitsUntilAborted)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     std::atomic<bool> done{false};
     int result = -1;
     std::thread reader([&] {
@@ -163,11 +166,8 @@ TEST(gserialDevice, ReadByteWithoutTimeOutWaitsUntilAborted)
     EXPECT_LT(msSince(start), 1000);
 }
 
-TEST(gserialDevice, AbortEndsABlockedReadAndKeepsWhatArrived)
+TEST_F(serialLine, AbortEndsABlockedReadAndKeepsWhatArrived)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     // One write reaches the port in one piece: once "x" is read, "ab" is waiting too.
     device.send("xab");
     unsigned char x;
@@ -194,11 +194,8 @@ TEST(gserialDevice, AbortEndsABlockedReadAndKeepsWhatArrived)
     EXPECT_EQ('c', b);
 }
 
-TEST(gserialDevice, ReadAvailableAndDiscard)
+TEST_F(serialLine, ReadAvailableAndDiscard)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     char buffer[16];
 
     auto start = steady::now();
@@ -288,11 +285,8 @@ TEST(gframeList, AppendJoinsStringsWithoutPause)
     }
 }
 
-TEST(gframeList, WritesKeepTheirPauses)
+TEST_F(serialLine, FrameListsKeepTheirPauses)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     gframeList frames;
     frames.add(gstr("A"), 150);
     frames.add(gstr(""), 150); // sends nothing, still pauses
@@ -309,11 +303,8 @@ TEST(gframeList, WritesKeepTheirPauses)
     EXPECT_GE(gap, 250); // two pauses of 150 ms, less the simulator's own scheduling slack
 }
 
-TEST(gframeList, StopsAtTheFirstFailedWrite)
+TEST_F(serialLine, FrameListsStopAtTheFirstFailedWrite)
 {
-    deviceSimulator device;
-    gserialDevice port;
-    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
     device.hangUp();
     gframeList frames;
     frames.add(gstr("A"), 5000); // a failed write must not be followed by its pause
