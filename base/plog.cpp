@@ -194,6 +194,10 @@ void cutJournal(journalState& s)
     }
     if (!copied || !fresh->flush())
         return abandon();
+    // The cut journal keeps who may read and write it.
+    std::filesystem::file_status was = std::filesystem::status(target, error);
+    if (!error)
+        std::filesystem::permissions(spareName, was.permissions(), error);
     std::filesystem::rename(spareName, target, error);
     if (error)
         return abandon();

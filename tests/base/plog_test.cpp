@@ -285,6 +285,20 @@ TEST_F(plogTest, AFailedCutLeavesTheOldContent)
     EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
 }
 
+TEST_F(plogTest, ACutJournalKeepsItsPermissions)
+{
+    testJournal journal;
+    namespace fs = std::filesystem;
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(journal.path(), shared);
+    plog::setSizeLimit(1024);
+    for (int i = 0; i < 60; ++i)
+        plog::write(gstr("until it is cut"), 0, false, false);
+    ASSERT_LE(journal.text().size(), 1024u);
+    EXPECT_EQ(shared, fs::status(journal.path()).permissions());
+}
+
 TEST_F(plogTest, AJournalBehindALinkIsCutWhereTheLinkPoints)
 {
     testJournal journal(false);
