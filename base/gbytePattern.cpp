@@ -424,17 +424,20 @@ const char* gbytePatternList::parseNested(const char* text, bool quoted, int32_t
         int64_t sequenceMinimum = 0;
         while (!endsSequence(*p, item)) {
             std::unique_ptr<gbytePattern> element;
+            bool literal = false;
             char c = *p;
-            if (c == '(')
+            if (c == '(') {
                 element = std::make_unique<gbytePatternList>();
-            else if (c == '[')
+            } else if (c == '[') {
                 element = std::make_unique<gpatternCharacterClass>();
-            else if (gfieldMarkerPattern::kindOf(c) >= 0)
+            } else if (gfieldMarkerPattern::kindOf(c) >= 0) {
                 element = std::make_unique<gfieldMarkerPattern>();
-            else if (c == '*' || c == '+' || c == '?' || (c == '{' && !bracesLiteral))
+            } else if (isQuantifierStart(c, bracesLiteral)) {
                 return nullptr; // a quantifier with nothing to repeat
-            else
+            } else {
                 element = std::make_unique<gliteralPattern>();
+                literal = true;
+            }
             int32_t elementMinimum = 0;
             gpatternParseContext context = item;
             context.position = p;
@@ -445,6 +448,10 @@ const char* gbytePatternList::parseNested(const char* text, bool quoted, int32_t
             p = parseQuantifier(p, *element, bracesLiteral);
             if (!p)
                 return nullptr;
+            // Blanks cut from the end of an item leave a run with nothing to match; dropped, so
+            // that it cannot take the last place, where mode 2 lets an element take all it can.
+            if (literal && head && static_cast<const gliteralPattern&>(*element).bytes.empty())
+                continue;
             sequenceMinimum = saturate(sequenceMinimum + static_cast<int64_t>(element->minRepeat) * elementMinimum);
             gbytePattern* added = element.get();
             if (!head)

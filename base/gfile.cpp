@@ -75,7 +75,8 @@ int gfile::open(const gfileName& name, int mode, int binary, int showErrors)
         return fail(fileCause::generic);
     if (mode < modeRead || mode > modeReadWrite)
         return fail(fileCause::generic);
-    if (name.path.isNull() || name.path.isEmpty())
+    // A NUL byte would cut the name short and open another file than the one named.
+    if (name.path.isNull() || name.path.isEmpty() || std::memchr(name.path.data, 0, name.path.length))
         return fail(fileCause::badPath);
     fileOpenMode openMode = static_cast<fileOpenMode>(mode);
     while (!file.open(name.path.c_str(), openMode)) {

@@ -13,6 +13,20 @@ bool isBlankButLineFeed(char c)
 {
     return c != '\n' && isBlankChar(0, c);
 }
+
+enum class lineStart { endOfFile, blanksToTheEnd, character };
+
+// Reads up to the first character that is not a blank other than the line feed.
+lineStart readPastBlanks(gfile& file, char& c)
+{
+    if (file.read(&c, 1) != 1)
+        return lineStart::endOfFile;
+    while (isBlankButLineFeed(c)) {
+        if (file.read(&c, 1) != 1)
+            return lineStart::blanksToTheEnd;
+    }
+    return lineStart::character;
+}
 }
 
 bool gfile::readCharacter(char& c)
@@ -48,12 +62,9 @@ gstr gfile::readUntil(char delimiter, gdelimiterTest test, char first, bool cons
 gstr gfile::readLine()
 {
     char c;
-    if (!readCharacter(c))
-        return gstr();
-    while (isBlankButLineFeed(c)) {
-        if (!readCharacter(c))
-            return gstr("");
-    }
+    lineStart start = readPastBlanks(*this, c);
+    if (start != lineStart::character)
+        return start == lineStart::endOfFile ? gstr() : gstr("");
     if (c == '\n')
         return gstr("");
     // The first character goes back to the file rather than through readUntil's first-character
@@ -67,17 +78,13 @@ gstr gfile::readLine()
 gstr gfile::readWord()
 {
     char c;
-    if (!readCharacter(c))
-        return gstr();
-    while (isBlankButLineFeed(c)) {
-        if (!readCharacter(c))
-            return gstr("");
-    }
-    if (c == '\n') {
-        unread();
-        return gstr("");
-    }
+    lineStart start = readPastBlanks(*this, c);
+    if (start != lineStart::character)
+        return start == lineStart::endOfFile ? gstr() : gstr("");
+    // The line feed stays for the next read, as does the blank that ends the word.
     unread();
+    if (c == '\n')
+        return gstr("");
     return readUntil(0, isBlankChar, 0, false, false);
 }
 

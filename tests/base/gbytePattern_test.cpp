@@ -180,6 +180,17 @@ TEST(gbytePattern, ItemsEndAtTheirTerminator)
     EXPECT_EQ(',', *stop);
     EXPECT_EQ(2, plain.minimumLength) << "blanks before the comma are not part of it";
 
+    // Blanks cut before the comma leave nothing behind that could take the greedy last place.
+    gbytePatternList digits;
+    stop = digits.compile("#+ \t,x", false);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(',', *stop);
+    gbytePatternList* digitsOnly[1] = {&digits};
+    const std::string number = "123;";
+    gpatternMatch m;
+    ASSERT_EQ(1, m.find(digitsOnly, 1, {number.data(), 4}, 1, 2));
+    EXPECT_EQ(number.data() + 3, m.position(1));
+
     gbytePatternList quoted;
     const char* quotedText = "ab ,cd\" rest";
     stop = quoted.compile(quotedText, true);

@@ -36,6 +36,11 @@ TEST(gfileText, WordsStopAtTheLineFeed)
     EXPECT_EQ("", text(t.f.readLine()));
     EXPECT_EQ("next", text(t.f.readWord()));
     EXPECT_EQ("<null>", text(t.f.readWord()));
+
+    textFile blanksAtEnd("x 	 ");
+    EXPECT_EQ("x", text(blanksAtEnd.f.readWord()));
+    EXPECT_EQ("", text(blanksAtEnd.f.readWord())) << "blanks only, then the end";
+    EXPECT_EQ("<null>", text(blanksAtEnd.f.readWord()));
 }
 
 TEST(gfileText, LinesAreTrimmed)

@@ -97,6 +97,12 @@ TEST(gfile, ModesAsTheirTableSays)
     EXPECT_EQ(fileCause::fileNotFound, missing.getLastCause());
     gfile badMode;
     EXPECT_EQ(0, badMode.open(nameOf(path), 3, 0, 0));
+
+    // A NUL byte inside the name must not open the file named by the bytes before it.
+    const std::string withNul = path + std::string("\0.bak", 5);
+    gfile cut;
+    EXPECT_EQ(0, cut.open(gfileName(gstr(withNul.data(), static_cast<int32_t>(withNul.size()))), gfile::modeRead, 0, 0));
+    EXPECT_EQ(fileCause::badPath, cut.getLastCause());
 }
 
 TEST(gfile, BufferedReadsFollowTheLogicalPosition)
