@@ -69,8 +69,8 @@ int32_t gbyteStream::readInt32() { return static_cast<int32_t>(readUInt32()); }
 
 void gbyteStream::writeDouble(double value)
 {
-    // Versions compare unsigned: peers before 600 know no infinity text.
-    if (static_cast<uint32_t>(version) < 600u && std::isinf(value))
+    // Peers before 600 know no infinity text.
+    if (version < 600 && std::isinf(value))
         value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     char text[32];
     if (std::isinf(value)) {

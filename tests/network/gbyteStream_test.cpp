@@ -124,6 +124,8 @@ TEST(gbyteStream, InfinityDependsOnThePeersVersion)
         {601, -infinity, negative},
         {599, infinity, "+1.797693134862316e+308"},
         {599, -infinity, "-1.797693134862316e+308"},
+        // A version that no handshake can give is treated as an old peer's.
+        {-1, infinity, "+1.797693134862316e+308"},
         {510, 2.0, "+2.000000000000000e+000"},
     };
     for (const auto& c : cases) {
