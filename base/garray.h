@@ -237,21 +237,25 @@ public:
         other.count = 0;
     }
 
-    // Makes room for n elements; the contents are not kept (0 leaves no storage).
+    // Keeps the first n elements (new ones are zero); 0 frees the storage.
     void setSize(int32_t n)
     {
         if (n < 0)
             n = 0;
         if (n == count)
             return;
-        objectType* fresh = nullptr;
-        if (n > 0) {
-            fresh = static_cast<objectType*>(std::calloc(static_cast<size_t>(n), sizeof(objectType)));
-            if (!fresh)
-                throw std::bad_alloc();
+        if (n == 0) {
+            std::free(data);
+            data = nullptr;
+            count = 0;
+            return;
         }
-        std::free(data);
-        data = fresh;
+        void* resized = std::realloc(data, bytes(n));
+        if (!resized)
+            throw std::bad_alloc();
+        data = static_cast<objectType*>(resized);
+        if (n > count)
+            std::memset(static_cast<void*>(data + count), 0, bytes(n - count));
         count = n;
     }
 

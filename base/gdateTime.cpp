@@ -378,26 +378,29 @@ uint64_t secondsToFileTime(double seconds)
 
 double currentTimeSeconds(bool universal) { return fileTimeToSeconds(static_cast<uint64_t>(currentCount(universal))); }
 
-double localSecondsToUniversal(double seconds)
+namespace {
+// Seconds through one of the platform's conversions; -1 outside [0, largest] or when the
+// platform cannot convert them.
+double convertedSeconds(double seconds, double largest, bool (*convert)(gfileTime, gfileTime&))
 {
-    if (seconds < 0 || seconds > 1.844674407371e19)
+    if (seconds < 0 || seconds > largest)
         return -1;
     uint64_t count = secondsToFileTime(seconds);
-    gfileTime universal;
-    if (count > static_cast<uint64_t>(INT64_MAX) || !localToUniversalTime(static_cast<gfileTime>(count), universal))
+    gfileTime converted;
+    if (count > static_cast<uint64_t>(INT64_MAX) || !convert(static_cast<gfileTime>(count), converted))
         return -1;
-    return fileTimeToSeconds(static_cast<uint64_t>(universal));
+    return fileTimeToSeconds(static_cast<uint64_t>(converted));
+}
+}
+
+double localSecondsToUniversal(double seconds)
+{
+    return convertedSeconds(seconds, 1.844674407371e19, localToUniversalTime);
 }
 
 double universalSecondsToLocal(double seconds)
 {
-    if (seconds < 0 || seconds > 1.84467440737e19)
-        return -1;
-    uint64_t count = secondsToFileTime(seconds);
-    gfileTime local;
-    if (count > static_cast<uint64_t>(INT64_MAX) || !universalToLocalTime(static_cast<gfileTime>(count), local))
-        return -1;
-    return fileTimeToSeconds(static_cast<uint64_t>(local));
+    return convertedSeconds(seconds, 1.84467440737e19, universalToLocalTime);
 }
 
 void getTimeOfDay(int32_t& hour, int32_t& minute, int32_t& second, int32_t& millisecond, bool universal)
@@ -446,9 +449,13 @@ void formatDuration(gstr& text, double seconds, bool withHours)
 {
     const dateTimeTexts& t = builtTexts();
     double s = std::floor(seconds + 0.5);
+    // A negative duration (a clock set back) is its magnitude after a minus sign, not a
+    // negative count in every field.
+    std::string sign = s < 0 ? "-" : "";
+    s = std::fabs(s);
     if (withHours)
-        assign(text, formatted(t.durationWithHours.c_str(), std::floor(s / 3600), std::floor(std::fmod(s, 3600) / 60),
-                               std::fmod(s, 60)));
+        assign(text, sign + formatted(t.durationWithHours.c_str(), std::floor(s / 3600),
+                                      std::floor(std::fmod(s, 3600) / 60), std::fmod(s, 60)));
     else
-        assign(text, formatted(t.durationWithoutHours.c_str(), std::floor(s / 60), std::fmod(s, 60)));
+        assign(text, sign + formatted(t.durationWithoutHours.c_str(), std::floor(s / 60), std::fmod(s, 60)));
 }

@@ -38,6 +38,14 @@ constexpr std::array<uint32_t, 256> crc32Table = reflectedTable(0xEDB88320);
 static_assert(crc32Table[1] == 0x77073096 && crc32Table[255] == 0x2D02EF8D);
 static_assert(crc16Table[1] == 0xC0C1 && crcCcittTable[1] == 0x1021);
 
+// One table lookup per byte of a CRC that runs least significant bit first.
+uint32_t reflectedCrc(const std::array<uint32_t, 256>& table, uint32_t r, const uint8_t* bytes, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        r = table[(r ^ bytes[i]) & 0xFF] ^ (r >> 8);
+    return r;
+}
+
 uint32_t rotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 void writeLittleEndian(uint8_t* out, uint32_t value, int bytes)
@@ -72,7 +80,7 @@ void gblockDigest::update(const uint8_t* bytes, uint32_t count)
     bitCount[1] += count >> 29;
 
     uint8_t* waiting = blockBytes();
-    if (index + count < 64) {
+    if (count < 64 - index) { // index + count could wrap for a count near 2^32
         if (count > 0)
             std::memcpy(waiting + index, bytes, count);
         return;
@@ -181,13 +189,7 @@ gcrc16Digest::gcrc16Digest(uint32_t initial, uint32_t finalXor)
 {
 }
 
-void gcrc16Digest::update(const uint8_t* bytes, uint32_t count)
-{
-    uint32_t r = crc;
-    for (uint32_t i = 0; i < count; ++i)
-        r = crc16Table[(r ^ bytes[i]) & 0xFF] ^ (r >> 8);
-    crc = r;
-}
+void gcrc16Digest::update(const uint8_t* bytes, uint32_t count) { crc = reflectedCrc(crc16Table, crc, bytes, count); }
 
 void gcrc16Digest::final(uint8_t* out)
 {
@@ -219,13 +221,7 @@ gcrc32Digest::gcrc32Digest(uint32_t initial, uint32_t finalXor)
 {
 }
 
-void gcrc32Digest::update(const uint8_t* bytes, uint32_t count)
-{
-    uint32_t r = crc;
-    for (uint32_t i = 0; i < count; ++i)
-        r = crc32Table[(r ^ bytes[i]) & 0xFF] ^ (r >> 8);
-    crc = r;
-}
+void gcrc32Digest::update(const uint8_t* bytes, uint32_t count) { crc = reflectedCrc(crc32Table, crc, bytes, count); }
 
 void gcrc32Digest::final(uint8_t* out)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/gexception.h"
+#include "platform/cnumber.h"
 #include "platform/locale.h"
 
 const char gnumFormat::scriptTerminators[] =
@@ -74,13 +75,12 @@ int readInBase(const gnumFormat& format, const char* p, const char*& end, double
     }
 }
 
+// The exponent of a decimal number. With a value the walk also refuses exponents of more
+// than 31 bits (overflow); the value itself is made from the whole text afterwards.
 int readExponent(const gnumFormat& format, const char* p, const char*& end, double* value)
 {
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
+    if (*p == '+' || *p == '-')
         ++p;
-    }
     int32_t exponent = 0;
     bool anyDigit = false;
     for (;; ++p) {
@@ -108,15 +108,12 @@ int readExponent(const gnumFormat& format, const char* p, const char*& end, doub
             return status;
         if (!anyDigit)
             return gnumFormat::exponentWithoutDigit;
-        if (value) {
-            *value *= std::pow(10.0, negative ? -exponent : exponent);
-            if (*value == HUGE_VAL)
-                return gnumFormat::overflow;
-        }
         return gnumFormat::valid;
     }
 }
 
+// The integer part is accumulated only to stop at the overflow bound where the digits
+// would no longer fit.
 int readDecimal(const gnumFormat& format, const char* p, const char*& end, double* value)
 {
     bool integerDigit = false;
@@ -148,14 +145,10 @@ int readDecimal(const gnumFormat& format, const char* p, const char*& end, doubl
         return ending(format, p, integerDigit);
     }
 
-    double factor = 0.1;
     bool fractionDigit = false;
     for (;; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (isDecimalDigit(c)) {
-            if (value)
-                *value += (c - '0') * factor;
-            factor *= 0.1;
             fractionDigit = true;
             continue;
         }
@@ -174,6 +167,20 @@ int readDecimal(const gnumFormat& format, const char* p, const char*& end, doubl
             return status;
         return gnumFormat::separatorWithoutDigit;
     }
+}
+
+// The value of a valid decimal number: the nearest double to its text, so that "0.3" reads
+// as the same number in a script as in a station file. Summing digit times a power of ten
+// would leave it a unit in the last place off.
+int decimalValue(const gnumFormat& format, const char* begin, const char* end, double& value)
+{
+    std::string text(begin, end);
+    for (char& c : text) {
+        if (c == format.separator)
+            c = '.';
+    }
+    value = cStrtod(text.c_str(), nullptr);
+    return value == HUGE_VAL ? gnumFormat::overflow : gnumFormat::valid;
 }
 
 int parseNumber(const gnumFormat& format, const char* text, const char*& end, double* value, bool allowSign)
@@ -202,7 +209,11 @@ int parseNumber(const gnumFormat& format, const char* text, const char*& end, do
     case 2: status = readInBase(format, p, end, value, 2, 8.988465674311579e307); break;
     case 8: status = readInBase(format, p, end, value, 8, 2.2471164185778946e307); break;
     case 16: status = readInBase(format, p, end, value, 16, 1.1235582092889473e307); break;
-    default: status = readDecimal(format, p, end, value); break;
+    default:
+        status = readDecimal(format, p, end, value);
+        if (value && status == gnumFormat::valid)
+            status = decimalValue(format, p, end, *value);
+        break;
     }
     if (value && negative)
         *value = -*value;
@@ -342,7 +353,7 @@ void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int3
     if (base != 10)
         throw gtextException(fixedBaseError);
     decimals = clampCount(decimals);
-    minimumDigits = minimumDigits > largestCount ? largestCount : minimumDigits;
+    minimumDigits = minimumDigits > largestCount ? largestCount : (minimumDigits < -largestCount ? -largestCount : minimumDigits);
     std::string s;
     if (!appendNonFinite(s, value)) {
         if (value < 0) {
@@ -433,6 +444,13 @@ void gnumFormat::appendToStringExp(gstr& text, double value) const
         unit = 1e-10;
     }
     value += unit / 2;
+    // Rounding may carry into a new leading digit (9.99999999999 is 10 to ten digits).
+    if (!withExponent && value >= std::pow(10.0, place + 1)) {
+        ++place;
+    } else if (withExponent && value >= 10) {
+        value /= 10;
+        ++e;
+    }
     for (;;) {
         s += nextDigit(value, std::pow(10.0, place));
         --place;

@@ -143,6 +143,8 @@ TEST(gvector, AppendFindTakeAndSetSize)
 
     copy.setSize(2);
     EXPECT_EQ(2, copy.count);
+    copy.setSize(3);
+    EXPECT_EQ((std::vector<int32_t>{3, 8, 0}), std::vector<int32_t>(copy.begin(), copy.end()));
     copy.setSize(0);
     EXPECT_EQ(nullptr, copy.data);
 

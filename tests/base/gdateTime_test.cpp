@@ -266,6 +266,9 @@ TEST_F(regionalTexts, DurationsRoundToWholeSecondsFirst)
         {59.4, false, "0:59"},
         {0, true, "0:00:00"},
         {360000, true, "100:00:00"},
+        {-59.6, false, "-1:00"},
+        {-3725, true, "-1:02:05"},
+        {-0.4, true, "0:00:00"},
     };
     for (const durationCase& c : cases) {
         gstr s;

@@ -120,6 +120,37 @@ TEST(gnumFormat, ParseStatusesValuesAndEndPositions)
     }
 }
 
+TEST(gnumFormat, DecimalValuesAreTheNearestDoubles)
+{
+    // Summing digit × 0.1^k would make "0.3" 0.30000000000000004 and put it out of step
+    // with the same number read from a station file or a device.
+    struct valueCase {
+        char separator;
+        const char* text;
+        double value;
+    };
+    const valueCase cases[] = {
+        {'.', "0.3", 0.3},
+        {'.', "2.675", 2.675},
+        {'.', "0.123456789012345678", 0.123456789012345678},
+        {'.', "1.5e-7", 1.5e-7},
+        {',', "0,3", 0.3},
+        {',', "1234,5678E-2", 12.345678},
+        {'.', "0.000001e310", 1e304}, // the exponent alone would overflow
+    };
+    for (const valueCase& c : cases) {
+        gnumFormat format(10, c.separator, "");
+        const char* end;
+        double value = -1;
+        EXPECT_EQ(0, format.parse(c.text, end, value, false)) << c.text;
+        EXPECT_EQ(c.value, value) << c.text;
+    }
+    const char* end;
+    double value;
+    EXPECT_EQ(0, gnumFormat(0, '.', "").parse("-0.3", end, value, true));
+    EXPECT_EQ(-0.3, value);
+}
+
 TEST(gnumFormat, SeparatorIsTheFormatsOwnOrTheUsersDecimalSeparator)
 {
     gnumFormat comma(10, ',', "");
@@ -205,6 +236,7 @@ TEST(gnumFormat, FixedPointTexts)
     // No integer digit asked for: the text starts at the separator.
     EXPECT_EQ(".050", text(0.05, 3, 0, 0));
     EXPECT_EQ("0", text(0.3, 0, 0, 0));
+    EXPECT_EQ("1", text(0.5, 0, 0, INT32_MIN)); // no overflow of the first place
     EXPECT_EQ("NAN", text(std::nan(""), 2, 0, 1));
     EXPECT_EQ("-INF", text(-HUGE_VAL, 2, 0, 1));
 }
@@ -250,6 +282,11 @@ TEST(gnumFormat, ExponentTexts)
     EXPECT_EQ("1e-6", text(1e-6));
     EXPECT_EQ("0.33333333333", text(1.0 / 3));
     EXPECT_EQ("3.1415926536", text(3.14159265358979));
+    // Rounding that carries into a new leading digit.
+    EXPECT_EQ("10", text(9.99999999996));
+    EXPECT_EQ("100000", text(99999.99999999));
+    EXPECT_EQ("1e-5", text(9.99999999999e-6));
+    EXPECT_EQ("-1e+21", text(-9.99999999999e20));
     gnumFormat comma(10, ',', "");
     EXPECT_EQ("1,5e-7", written([&](gstr& s) { comma.appendToStringExp(s, 1.5e-7); }));
 }
