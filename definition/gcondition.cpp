@@ -29,7 +29,9 @@ int gcondition::parse(const char* text, const char*& next, gmessageElementList& 
 {
     gstr valueName;
     const char* p = nullptr;
-    if (valueName.interpretItem(text, p) != 2)
+    // An empty name could never be defined by an element: refused here rather than left
+    // counted as undefined until the end of the file.
+    if (valueName.interpretItem(text, p) != 2 || valueName.length == 0)
         return 0;
     int32_t token = -1;
     if (parseKeywordItem(p, p, token) != 2)

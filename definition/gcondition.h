@@ -29,9 +29,9 @@ public:
     gbytePatternList pattern;  // operators 6 to 9
     uint32_t constant = 0;     // operators 0 to 5
 
-    // 0, 1 or 2 as item readers answer. The value name may be one that an element of the list
-    // defines later (it is cross-referenced); a name has one type, number or text, and a
-    // condition that would give it the other fails. A failure changes nothing.
+    // 0, 1 or 2 as item readers answer. The value name (not empty) may be one that an element
+    // of the list defines later (it is cross-referenced); a name has one type, number or text,
+    // and a condition that would give it the other fails. A failure changes nothing.
     int parse(const char* text, const char*& next, gmessageElementList& list);
 
     // 1 when the condition holds for the values read so far in the run; 0 when it does not or

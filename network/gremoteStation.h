@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
+#include "registers/gregister.h"
+#include "screens/gscreen.h"
 
 class gremoteStation : public gnamedObject {
 public:
@@ -22,6 +25,10 @@ public:
     // that the station changed since they last looked.
     std::atomic<int32_t> linkEstablishments{0};
     std::atomic<int32_t> objectGeneration{0};
+    // The station's own screens and registers as loaded over the link, found by name; the
+    // same typed tables as the local station's, so its objects are built alike.
+    jhashTypedTable<gscreen> screens{20};
+    jhashTypedTable<gregister> registers{100};
 
     void noteLinkEstablished()
     {

@@ -112,7 +112,7 @@ TEST_F(condition, AValueNameHasOneType)
 TEST_F(condition, BadConditionsLeaveNoEntry)
 {
     for (const char* t : {"V", "V, =", "V, =, x", "V, =, 4294967296", "V, =, -1", "V, LIKE, 1", "V, TITLE, 1",
-                          "V, IS, \"a", "V, IS, a*", "V, IS, (a", ", , 1", ""}) {
+                          "V, IS, \"a", "V, IS, a*", "V, IS, (a", ", , 1", ", =, 1", "\"\", IS, a", ""}) {
         gcondition c;
         const char* next = nullptr;
         EXPECT_EQ(0, c.parse(t, next, list)) << t;

@@ -7,6 +7,8 @@
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationDatabase.h"
+#include "network/gremoteStation.h"
+#include "scriptlib/gtypedValue.h"
 
 namespace {
 
@@ -128,6 +130,44 @@ TEST(typedTables, APortHoldsItsDevicesAndTheirRunTimeTables)
     EXPECT_EQ(setter::accepted, structured->parseAttribute(kwTITLE, gstr("Automate")));
     EXPECT_EQ(setter::complete, structured->parseAttribute(kwEND, gstr("")));
     EXPECT_EQ(1, structured->defined);
+}
+
+TEST(typedTables, SmallEntriesStartEmpty)
+{
+    g2commandResponseTemplate t;
+    auto data = made(t.dataEntries);
+    EXPECT_EQ(nullptr, data->element);
+    auto sent = made(t.sendDataEntries);
+    EXPECT_EQ(nullptr, sent->element);
+    auto value = made(t.responseElements.namedValues);
+    EXPECT_EQ(nullptr, value->element);
+    EXPECT_EQ(0, value->valueType);
+
+    gparameterDeclarationList list;
+    auto declaration = made<gparameterDeclaration>(list);
+    EXPECT_EQ(0, declaration->type);
+    EXPECT_EQ(0, declaration->flag);
+    EXPECT_EQ(0, declaration->valueNames.count());
+    EXPECT_EQ(nullptr, declaration->nextInList);
+
+    gtypedValueTable values;
+    auto typed = made<gtypedValue>(values);
+    EXPECT_EQ(0, typed->kind);
+    EXPECT_EQ(0u, typed->integer);
+}
+
+TEST(typedTables, ARemoteStationKeepsItsOwnScreensAndRegisters)
+{
+    gremoteStation station;
+    EXPECT_EQ(20, station.screens.bucketCount());
+    EXPECT_EQ(100, station.registers.bucketCount());
+    int32_t count = 0;
+    gregister* r = station.registers.crossReferenceElement(gstr("R"), count);
+    EXPECT_EQ(nullptr, r->getClass());
+    EXPECT_EQ(nullptr, gregisterTable.findElement(gstr("R")));
+    station.screens.crossReferenceElement(gstr("S"), count);
+    EXPECT_EQ(nullptr, screenTable.findElement(gstr("S")));
+    EXPECT_EQ(2, count);
 }
 
 TEST(typedTables, AStationProgramFindsTheProgramsOfTheStation)

@@ -99,6 +99,20 @@ TEST_F(programCall, ProgramIsNamedOnceAndMayBeDefinedLater)
     EXPECT_EQ(setter::complete, call.parseAttribute(kwEND, gstr("")));
 }
 
+TEST_F(programCall, NumberedCallsAreMadeEmptyOncePerNumber)
+{
+    gindexedPtrArray<gargumentList> calls;
+    gargumentList* first = calls.addNew(2);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(nullptr, first->program);
+    EXPECT_EQ(0, first->arguments.count);
+    EXPECT_EQ(setter::accepted, first->setAttribute(kwARGUMENT, gstr("N, 1")));
+    // A number given twice gets nothing new; the first call keeps what it had.
+    EXPECT_EQ(nullptr, calls.addNew(2));
+    EXPECT_EQ(first, calls.find(2));
+    EXPECT_EQ(1, first->arguments.count);
+}
+
 TEST_F(programCall, ADriversCallNamesTheDriversOwnProgram)
 {
     gdriver driver;
