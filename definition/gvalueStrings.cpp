@@ -21,10 +21,8 @@ int gvalueStrings::setAttribute(int32_t token, const gstr& value)
         return setter::unknown;
     const char* next = nullptr;
     uint32_t number = 0;
-    if (parseUnsignedItem(value.c_str(), next, number) != 2)
-        return setter::badValue;
-    if (valueTexts.find(number))
-        return setter::givenTwice;
+    if (int result = parseEntryNumber(value, valueTexts, number, next))
+        return result;
     // The text is read before the entry is made, so a refused line leaves nothing behind.
     gstr text;
     if (text.interpretItem(next, next) != 1)

@@ -5,6 +5,19 @@
 
 #include "base/garray.h"
 #include "base/gstr.h"
+#include "definition/gparseObject.h"
+
+// The head of a line whose value starts with a number and a comma (VALUE_STRING and the other
+// numbered entries): setter code 0 with the number and next at what follows the comma, 3 when
+// the value does not start so, 4 when the entries hold the number already.
+template <class objectType>
+int parseEntryNumber(const gstr& value, const gindexedPtrArray<objectType>& entries, uint32_t& number,
+                     const char*& next)
+{
+    if (parseUnsignedItem(value.c_str(), next, number) != 2)
+        return setter::badValue;
+    return entries.find(number) ? setter::givenTwice : setter::accepted;
+}
 
 class gvalueStrings {
 public:

@@ -2,6 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
+#include "definition/gvalueStrings.h"
 
 int gvalueStringPatterns::setAttribute(int32_t token, const gstr& value)
 {
@@ -9,10 +10,8 @@ int gvalueStringPatterns::setAttribute(int32_t token, const gstr& value)
         return setter::unknown;
     const char* next = nullptr;
     uint32_t number = 0;
-    if (parseUnsignedItem(value.c_str(), next, number) != 2)
-        return setter::badValue;
-    if (lists.find(number))
-        return setter::givenTwice;
+    if (int result = parseEntryNumber(value, lists, number, next))
+        return result;
     // Compiled aside, so a refused line leaves no entry behind.
     gbytePatternList compiled;
     if (compiled.parseItem(next, next, false) != 1)
