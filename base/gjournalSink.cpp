@@ -17,14 +17,31 @@ gjournalSink* gjournalSink::install(gjournalSink* sink)
     return installed.exchange(sink, std::memory_order_acq_rel);
 }
 
-void writeJournalEntry(const gstr& message, int kind)
+namespace {
+void writeToStandardError(const gstr& message)
 {
-    if (gjournalSink* sink = installed.load(std::memory_order_acquire)) {
-        sink->writeEntry(message, kind);
-        return;
-    }
     std::string text = cp1252ToUtf8(std::string_view(message.c_str(), static_cast<size_t>(message.length)));
     std::fprintf(stderr, "morvik: %s\n", text.c_str());
+}
+}
+
+void writeJournalEntry(const gstr& message, int kind)
+{
+    gjournalSink* sink = installed.load(std::memory_order_acquire);
+    if (!sink) {
+        writeToStandardError(message);
+        return;
+    }
+    // Callers report from their catch blocks and must go on: a journal that fails in turn does
+    // not end them, and the entry is still kept.
+    try {
+        sink->writeEntry(message, kind);
+    } catch (...) {
+        writeToStandardError(message);
+        gstr why("journal entry failed: ");
+        why.append(describeCurrentException());
+        writeToStandardError(why);
+    }
 }
 
 gstr describeCurrentException()

@@ -16,6 +16,7 @@ public:
 // The journal entry kind of faults that the program caught and went on from.
 constexpr int journalFaultKind = 5;
 
+// Never throws: a sink that fails sends the entry to the standard error stream instead.
 void writeJournalEntry(const gstr& message, int kind);
 
 // The text of the exception being handled, for a journal entry: the text of a text exception or

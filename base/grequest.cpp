@@ -62,8 +62,11 @@ void grequestQueueState::runWorker(void*)
         {
             gmutexLock lock(s.queue.mutex);
             if (s.stopping) {
+                // Both under the lock: a start that sees no worker also sees it stopped.
+                onWorkerThread = false;
                 s.workerRunning = false;
-                break;
+                s.stopped.set();
+                return;
             }
             if (!s.queue.oldest)
                 continue;
@@ -86,8 +89,6 @@ void grequestQueueState::runWorker(void*)
             }
         }
     }
-    onWorkerThread = false;
-    s.stopped.set();
 }
 
 grequest::grequest() = default;
@@ -137,6 +138,16 @@ void grequestDummy::execute()
 bool startRequestQueue()
 {
     grequestQueueState& s = grequestQueueState::get();
+    bool unflushed;
+    {
+        gmutexLock lock(s.queue.mutex);
+        if (s.workerRunning)
+            return true;
+        unflushed = s.stopping != 0;
+    }
+    // What the last stop left queued belongs to the closed station: never run it in the next.
+    if (unflushed)
+        flushRequestQueue();
     gmutexLock lock(s.queue.mutex);
     if (s.workerRunning)
         return true;

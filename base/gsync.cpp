@@ -13,17 +13,36 @@ gqueue& holdQueue()
 
 gportHold::gportHold() = default;
 
+namespace {
+// A wait without time-out that the system fails must not count as done: the hold's objects are
+// still in use behind it.
+void waitForZero(gthreadSynchCounter& counter)
+{
+    while (!counter.waitForZero(gtimeout::forever)) {
+    }
+}
+}
+
 gportHold::~gportHold()
 {
     if (link.owner)
         release();
-    inside.waitForZero(gtimeout::forever);
+    waitForLeavers();
+}
+
+void gportHold::waitForLeavers()
+{
+    waitForZero(inside);
     inside.settle();
 }
 
 bool gportHold::hold()
 {
     gqueue& queue = holdQueue();
+    // A hold that stood before may still have workers on their way out of checkPoint: they must
+    // leave with the old release, not be counted as arrivals of this one.
+    if (!link.owner)
+        waitForLeavers();
     {
         gmutexLock lock(queue.mutex);
         link.queue(queue);
@@ -73,7 +92,8 @@ void gportHold::checkPoint(gholdablePort& port)
         }
         queue.mutex.release();
         port.setRunState(6);
-        hold->released.wait(gtimeout::forever);
+        while (!hold->released.wait(gtimeout::forever)) {
+        }
         port.setRunState(1);
         // The hold may be destroyed as soon as this count reaches 0.
         --hold->inside;

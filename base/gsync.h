@@ -41,7 +41,7 @@ public:
     // Starts the hold on the listed ports and returns once every port whose worker runs has
     // reached its check point. A worker that ends meanwhile is no longer waited for. False when
     // the wait failed. Throws "object already queued in gqueueObject::queue()" for a hold that
-    // already stands.
+    // already stands. A released hold may be held again.
     bool hold();
     // Ends the hold: the held workers go on.
     void release();
@@ -58,6 +58,8 @@ public:
     garray<gholdablePort*> objects;
 
 private:
+    void waitForLeavers();
+
     gqueueObject link{this};
     // Listed ports whose workers have not yet reached their check point in this hold.
     gthreadSynchCounter arrivals;

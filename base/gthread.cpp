@@ -65,14 +65,16 @@ int32_t gthreadSynchCounter::operator=(int32_t value)
 gthreadSynchCounter& gthreadSynchCounter::operator=(const gthreadSynchCounter& other)
 {
     if (&other != this) {
-        int32_t value = other.count;
+        // Each counter's lock on its own, so that two assignments in opposite directions cannot
+        // deadlock.
+        int32_t value = other;
         gmutexLock lock(mutex);
         store(value);
     }
     return *this;
 }
 
-gthreadSynchCounter::operator int32_t()
+gthreadSynchCounter::operator int32_t() const
 {
     gmutexLock lock(mutex);
     return count;

@@ -48,7 +48,7 @@ public:
 
     int32_t operator=(int32_t value);
     gthreadSynchCounter& operator=(const gthreadSynchCounter& other);
-    operator int32_t();
+    operator int32_t() const;
 
     int32_t operator++();
     int32_t operator++(int);
@@ -66,7 +66,7 @@ public:
     void settle();
 
     gevent event{false, false};
-    gmutex mutex;
+    mutable gmutex mutex;
     int32_t count = 0;
 
 private:

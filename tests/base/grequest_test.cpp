@@ -11,6 +11,7 @@
 #include "base/grequest.h"
 #include "platform/thread.h"
 #include "support/recordingJournal.h"
+#include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -287,4 +288,67 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
     EXPECT_GE(requestQueueCpuUsage(), 0.0);
     EXPECT_LE(requestQueueCpuUsage(), 100.0);
     gclock::install(previous);
+}
+
+TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStation)
+{
+    ASSERT_TRUE(startRequestQueue());
+    gevent gate(true, false);
+    std::atomic<bool> entered{false};
+    (new gateRequest(gate, entered))->queue(false);
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    (new noteRequest(r, "old"))->queue(false);
+    std::thread stopper([] { stopRequestQueue(); });
+    ASSERT_TRUE(waitUntil([] { return isRequestQueueStopping(); }));
+    gate.set();
+    stopper.join();
+
+    // Neither the stop marker nor the old station's request may run in the next one.
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_FALSE(isRequestQueueStopping());
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "new"))->queue(true));
+    EXPECT_EQ((std::vector<std::string>{"cancel old", "delete old elsewhere", "run new", "delete new elsewhere"}),
+              r.snapshot());
+    EXPECT_EQ(0u, journal.size());
+}
+
+TEST_F(requestQueue, JournalThatFailsInTurnDoesNotEndTheWorker)
+{
+    class failingSink : public gjournalSink {
+    public:
+        failingSink() { previous = gjournalSink::install(this); }
+        ~failingSink() override { gjournalSink::install(previous); }
+        void writeEntry(const gstr&, int) override
+        {
+            ++calls;
+            throw gtextException("journal disk full");
+        }
+        std::atomic<int> calls{0};
+        gjournalSink* previous;
+    } sink;
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
+    EXPECT_EQ(1, sink.calls);
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+}
+
+TEST(requestQueueJournal, FailedRequestReachesTheJournalFileAndTheLogWindow)
+{
+    testJournal journal;
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
+    ASSERT_TRUE(stopRequestQueue());
+    flushRequestQueue();
+
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("R ", lines[0].substr(0, 2));
+    const std::string text = " - request failed: register table damaged";
+    ASSERT_GE(lines[0].size(), text.size());
+    EXPECT_EQ(text, lines[0].substr(lines[0].size() - text.size()));
+    std::vector<recordingDisplay::entry> shown = journal.display.entries();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(journalFaultKind, shown[0].kind);
+    // Caught faults stay on this computer.
+    EXPECT_TRUE(journal.links.entries().empty());
 }

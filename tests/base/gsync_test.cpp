@@ -8,22 +8,11 @@
 
 #include "base/gexception.h"
 #include "base/gsync.h"
+#include "support/freeForOthers.h"
 #include "support/waitUntil.h"
 
 namespace {
 const gtimeout forever(gtimeout::forever);
-
-// Whether another thread gets the mutex without waiting.
-bool freeForOthers(gmutex& m)
-{
-    bool got = false;
-    std::thread([&] {
-        got = m.lock(gtimeout(0));
-        if (got)
-            m.release();
-    }).join();
-    return got;
-}
 }
 
 TEST(gmutex, IsRecursiveAndFreedOnlyByTheLastRelease)
@@ -310,6 +299,21 @@ TEST(gportHold, PortListedTwiceIsWaitedForOnce)
     hold.objects.append(&port);
     hold.objects.append(&port);
     EXPECT_TRUE(hold.hold());
+}
+
+TEST(gportHold, ReleasedHoldCanBeHeldAgainAtOnce)
+{
+    testPort port;
+    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
+    gportHold hold;
+    hold.objects.append(&port);
+    // The worker may still be on its way out of the last round when the next one starts: it
+    // must neither be lost to the new hold nor keep the holder waiting.
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(hold.hold());
+        ASSERT_TRUE(waitUntil([&] { return port.state == 6; })) << round;
+        hold.release();
+    }
 }
 
 TEST(gportHold, HoldingAStandingHoldAgainThrowsAndChangesNothing)

@@ -8,21 +8,11 @@
 #include "platform/messagequeue.h"
 #include "platform/thread.h"
 #include "support/recordingJournal.h"
+#include "support/freeForOthers.h"
 #include "support/waitUntil.h"
 
 namespace {
 const gtimeout forever(gtimeout::forever);
-
-bool freeForOthers(gmutex& m)
-{
-    bool got = false;
-    std::thread([&] {
-        got = m.lock(gtimeout(0));
-        if (got)
-            m.release();
-    }).join();
-    return got;
-}
 }
 
 TEST(gthreadSynchCounter, EventIsSignalledExactlyWhileTheCountIsZero)
