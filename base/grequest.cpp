@@ -148,20 +148,22 @@ bool startRequestQueue()
     // What the last stop left queued belongs to the closed station: never run it in the next.
     if (unflushed)
         flushRequestQueue();
-    gmutexLock lock(s.queue.mutex);
-    if (s.workerRunning)
-        return true;
-    s.stopping = 0;
-    s.stopped.reset();
-    s.workerRunning = true;
-    gthread starter;
-    if (!starter.start(&grequestQueueState::runWorker, nullptr)) {
+    {
+        gmutexLock lock(s.queue.mutex);
+        if (s.workerRunning)
+            return true;
+        s.stopping = 0;
+        s.stopped.reset();
+        s.workerRunning = true;
+        gthread starter;
+        if (starter.start(&grequestQueueState::runWorker, nullptr))
+            return true;
         s.workerRunning = false;
         s.stopped.set();
-        writeJournalEntry("the request-queue thread could not be started", journalFaultKind);
-        return false;
     }
-    return true;
+    // Written without the queue's lock: the journal must never wait behind it.
+    writeJournalEntry("the request-queue thread could not be started", journalFaultKind);
+    return false;
 }
 
 bool stopRequestQueue()
