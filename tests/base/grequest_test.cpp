@@ -75,13 +75,38 @@ class requestQueue : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        gate.set();
         setChangedScreensHook(nullptr);
         stopRequestQueue();
         flushRequestQueue();
         EXPECT_FALSE(isRequestQueueStopping());
     }
+    // Starts the worker and keeps it inside a request until the gate opens.
+    void startAndOccupy()
+    {
+        ASSERT_TRUE(startRequestQueue());
+        (new gateRequest(gate, entered))->queue(false);
+        ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    }
+    // Stops the occupied worker: the stop waits until the request in hand has ended.
+    void stopWhileOccupied()
+    {
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            EXPECT_TRUE(stopRequestQueue());
+            stopped = true;
+        });
+        ASSERT_TRUE(waitUntil([] { return isRequestQueueStopping(); }));
+        EXPECT_FALSE(stopped);
+        gate.set();
+        stopper.join();
+        EXPECT_TRUE(isRequestQueueStopping());
+    }
+
     record r;
     recordingJournal journal;
+    gevent gate{true, false};
+    std::atomic<bool> entered{false};
 };
 }
 
@@ -168,11 +193,7 @@ TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
 
 TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
 {
-    ASSERT_TRUE(startRequestQueue());
-    gevent gate(true, false);
-    std::atomic<bool> entered{false};
-    (new gateRequest(gate, entered))->queue(false);
-    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    startAndOccupy();
     (new noteRequest(r, "a"))->queue(false);
     (new noteRequest(r, "b"))->queue(false);
     grequestResult waited = grequestResult::queued;
@@ -181,17 +202,7 @@ TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
         waited = (new noteRequest(r, "w"))->queue(true);
         senderDone = true;
     });
-
-    std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
-        EXPECT_TRUE(stopRequestQueue());
-        stopped = true;
-    });
-    ASSERT_TRUE(waitUntil([] { return isRequestQueueStopping(); }));
-    EXPECT_FALSE(stopped);
-    gate.set();
-    stopper.join();
-    EXPECT_TRUE(isRequestQueueStopping());
+    stopWhileOccupied();
 
     // Queued during the stop: deleted at once, and a waiting sender hears so at once.
     EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "late"))->queue(false));
@@ -292,16 +303,9 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
 
 TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStation)
 {
-    ASSERT_TRUE(startRequestQueue());
-    gevent gate(true, false);
-    std::atomic<bool> entered{false};
-    (new gateRequest(gate, entered))->queue(false);
-    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    startAndOccupy();
     (new noteRequest(r, "old"))->queue(false);
-    std::thread stopper([] { stopRequestQueue(); });
-    ASSERT_TRUE(waitUntil([] { return isRequestQueueStopping(); }));
-    gate.set();
-    stopper.join();
+    stopWhileOccupied();
 
     // Neither the stop marker nor the old station's request may run in the next one.
     ASSERT_TRUE(startRequestQueue());

@@ -176,6 +176,26 @@ private:
 };
 }
 
+namespace {
+// Starts the hold on another thread and checks that it returns only after the port's worker was
+// aborted for it and then unblock ran.
+template <class F>
+void holdUntil(gportHold& hold, F unblock, testPort& port)
+{
+    int abortsBefore = port.aborts;
+    std::atomic<bool> returned{false};
+    std::thread holder([&] {
+        EXPECT_TRUE(hold.hold());
+        returned = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return port.aborts == abortsBefore + 1; }));
+    EXPECT_FALSE(returned);
+    unblock();
+    holder.join();
+    EXPECT_TRUE(returned);
+}
+}
+
 TEST(gportHold, HoldsTheWorkerAtItsCheckPointUntilReleased)
 {
     testPort port;
@@ -222,17 +242,7 @@ TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
     second.objects.append(&port);
     ASSERT_TRUE(first.hold());
 
-    std::atomic<bool> secondHeld{false};
-    std::thread holder([&] {
-        EXPECT_TRUE(second.hold());
-        secondHeld = true;
-    });
-    // The second hold aborts the port once it stands in the queue.
-    ASSERT_TRUE(waitUntil([&] { return port.aborts == 2; }));
-    EXPECT_FALSE(secondHeld);
-    first.release();
-    holder.join();
-    EXPECT_TRUE(secondHeld);
+    holdUntil(second, [&] { first.release(); }, port);
     second.release();
     // The second hold's abort may give one more pass afterwards.
     ASSERT_TRUE(waitUntil([&] { return port.passes() >= 2; }));
@@ -279,16 +289,7 @@ TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
 
     gportHold hold;
     hold.objects.append(&port);
-    std::atomic<bool> returned{false};
-    std::thread holder([&] {
-        EXPECT_TRUE(hold.hold());
-        returned = true;
-    });
-    ASSERT_TRUE(waitUntil([&] { return port.aborts == 2; }));
-    EXPECT_FALSE(returned);
-    port.stop();
-    holder.join();
-    EXPECT_TRUE(returned);
+    holdUntil(hold, [&] { port.stop(); }, port);
 }
 
 TEST(gportHold, PortListedTwiceIsWaitedForOnce)
