@@ -102,10 +102,12 @@ public:
     }
     ~testPort() { stop(); }
 
+    // Returns once the worker has made its first pass.
     void start()
     {
         gportHold::workerStarted(*this);
         worker = std::thread([this] { run(); });
+        waitUntil([this] { return passes() == 1; });
     }
     void stop()
     {
@@ -199,7 +201,6 @@ void holdUntil(gportHold& hold, F unblock, testPort& port)
 TEST(gportHold, HoldsTheWorkerAtItsCheckPointUntilReleased)
 {
     testPort port;
-    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold hold;
     hold.objects.append(&port);
     ASSERT_TRUE(hold.hold());
@@ -224,7 +225,6 @@ TEST(gportHold, EmptyAndNeverStartedHoldsReturnAtOnce)
 TEST(gportHold, WorkerOfAnUnlistedPortKeepsRunning)
 {
     testPort held, other;
-    ASSERT_TRUE(waitUntil([&] { return held.passes() == 1 && other.passes() == 1; }));
     gportHold hold;
     hold.objects.append(&held);
     ASSERT_TRUE(hold.hold());
@@ -236,7 +236,6 @@ TEST(gportHold, WorkerOfAnUnlistedPortKeepsRunning)
 TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
 {
     testPort port;
-    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold first, second;
     first.objects.append(&port);
     second.objects.append(&port);
@@ -255,7 +254,6 @@ TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
 TEST(gportHold, DestroyingAStandingHoldWaitsForTheWorkersToLeave)
 {
     testPort a, b;
-    ASSERT_TRUE(waitUntil([&] { return a.passes() == 1 && b.passes() == 1; }));
     {
         gportHold hold;
         hold.objects.append(&a);
@@ -272,7 +270,6 @@ TEST(gportHold, PortsWithoutALiveWorkerAreNotWaitedFor)
 {
     testPort idle(false);  // its worker never started
     testPort ended;
-    ASSERT_TRUE(waitUntil([&] { return ended.passes() == 1; }));
     ended.stop();
     gportHold hold;
     hold.objects.append(&idle);
@@ -283,7 +280,6 @@ TEST(gportHold, PortsWithoutALiveWorkerAreNotWaitedFor)
 TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
 {
     testPort port;
-    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     port.busyGate.reset();
     port.abort(0);  // the worker goes round and stops at the closed gate
 
@@ -295,7 +291,6 @@ TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
 TEST(gportHold, PortListedTwiceIsWaitedForOnce)
 {
     testPort port;
-    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold hold;
     hold.objects.append(&port);
     hold.objects.append(&port);
@@ -305,7 +300,6 @@ TEST(gportHold, PortListedTwiceIsWaitedForOnce)
 TEST(gportHold, ReleasedHoldCanBeHeldAgainAtOnce)
 {
     testPort port;
-    ASSERT_TRUE(waitUntil([&] { return port.passes() == 1; }));
     gportHold hold;
     hold.objects.append(&port);
     // The worker may still be on its way out of the last round when the next one starts: it
