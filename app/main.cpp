@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "platform/qt/qtlayer.h"
+
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -12,6 +14,10 @@ int main(int argc, char** argv)
         }
     }
     QApplication app(argc, argv);
+    // From here the main thread is the user-interface thread: posts to windows, the bridge
+    // of worker threads and the message boxes go through the layer until it stops.
+    gqtLayer::start();
     std::fprintf(stderr, "morvik: opening a station is not available yet; try --version\n");
+    gqtLayer::stop();
     return 1;
 }

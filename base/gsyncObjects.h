@@ -6,6 +6,8 @@
 
 #include "base/gtimeout.h"
 
+class guiThread;
+
 // A recursive mutex: its owner may take it again and releases it as often as it took it.
 class gmutex {
 public:
@@ -31,16 +33,22 @@ public:
     gevent& operator=(const gevent&) = delete;
 
     // True when the event was signalled within the time-out; false when the time-out passed or
-    // the wait failed.
+    // the wait failed. On the user-interface thread the events are handled while it waits.
     bool wait(gtimeout timeout = gtimeout::forever);
     void set();
     void reset();
 
 private:
+    bool waitHandlingEvents(guiThread& ui, gtimeout timeout);
+    // Takes the signal when there is one (an automatic-reset event is then reset).
+    bool take();
+
     std::mutex guard;
     std::condition_variable changed;
     bool signalled;
     const bool autoReset;
+    // Waits of the user-interface thread on this event, which set must wake.
+    int32_t uiWaits = 0;
 };
 
 // Holds a mutex for its own lifetime. A lock made with a finite time-out may not get the mutex:

@@ -95,6 +95,12 @@ guiThread& guiThread::current()
     return t ? *t : noUi;
 }
 
+guiThread* guiThread::ofCallingThread()
+{
+    guiThread* t = installed.load(std::memory_order_acquire);
+    return t && t->isUiThread() ? t : nullptr;
+}
+
 guiThread* guiThread::install(guiThread* thread)
 {
     return installed.exchange(thread, std::memory_order_acq_rel);

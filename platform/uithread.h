@@ -41,13 +41,18 @@ public:
     virtual bool call(std::function<void()> work, gcallCancel* cancel) = 0;
     // Waits until done() holds or the time-out passes (-1: no time-out); on the
     // user-interface thread the events are handled meanwhile, so a worker that calls the
-    // bridge or sends a message during the wait is served. Returns done().
+    // bridge or sends a message during the wait is served. Returns done(); done() is not
+    // asked again once it has answered true, so it may take what it waited for.
     virtual bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) = 0;
     // Makes a running waitUntil look at its condition again; any thread.
     virtual void wake() = 0;
 
     static guiThread& current();
     static guiThread* install(guiThread* thread);
+    // The installed user interface when the calling thread is its user-interface thread,
+    // else null. Every wait made there goes through its waitUntil, so that the thread keeps
+    // handling events and no worker that needs it can deadlock against the wait.
+    static guiThread* ofCallingThread();
 };
 
 inline bool isUiThread() { return guiThread::current().isUiThread(); }

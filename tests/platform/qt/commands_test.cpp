@@ -106,7 +106,7 @@ TEST(commands, OpeningAMenuAsksTheUpdateHandlers)
     menu.appendItem(102, "Option");
     menu.appendItem(999, "Personne");
     f.allowed = false;
-    emit menu.qmenu()->aboutToShow();
+    Q_EMIT menu.qmenu()->aboutToShow();
     QList<QAction*> items = menu.qmenu()->actions();
     ASSERT_EQ(4, items.size());
     EXPECT_FALSE(items[0]->isEnabled());
@@ -115,7 +115,7 @@ TEST(commands, OpeningAMenuAsksTheUpdateHandlers)
     EXPECT_FALSE(items[3]->isEnabled());
 
     f.allowed = true;
-    emit menu.qmenu()->aboutToShow();
+    Q_EMIT menu.qmenu()->aboutToShow();
     EXPECT_TRUE(items[0]->isEnabled());
     items[0]->trigger();
     EXPECT_EQ(1, f.runs);
