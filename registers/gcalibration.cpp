@@ -25,7 +25,8 @@ int gregisterCalibrationPoint::parse(const char* text)
     if (parseDoubleItem(text, next, raw) != 2)
         return 0;
     int result = parseDoubleItem(next, next, cal);
-    if (result == 0)
+    // A point that is not a number has no place on the curve.
+    if (result == 0 || !std::isfinite(raw) || !std::isfinite(cal))
         return 0;
     key = raw;
     calibrated = cal;
@@ -169,7 +170,7 @@ int gcalibration::loadFromRegistry(const gstr& registerName)
     // The store gives them in ascending raw order without repeats; insert keeps that anyway.
     for (const auto& s : stored) {
         auto* point = new gregisterCalibrationPoint(s.first, s.second);
-        if (!points.insert(point)) {
+        if (!std::isfinite(s.first) || !std::isfinite(s.second) || !points.insert(point)) {
             delete point;
             clearPoints();
             return 0;
@@ -203,6 +204,11 @@ int gcalibration::fitPolynomial()
         coefficients[i] = 0;
     int32_t n = pointCount();
     int32_t k = std::min(n, m);
+    // From the first exponent 1 every term is 0 at raw 0, so such a point leaves one term
+    // fewer to determine than there are points; rounding would hide the zero pivot.
+    const gregisterCalibrationPoint* atZero = points.findAtOrBelow(0.0);
+    if (firstExponent == 1 && k == n && atZero && atZero->key == 0)
+        return 0;
     std::vector<std::vector<double>> a(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(k)));
     std::vector<double> b(static_cast<size_t>(n));
     int32_t r = 0;

@@ -26,8 +26,8 @@ public:
 
     double raw() const { return key; }
 
-    // "raw, calibrated": 0 when it does not parse, 1 when the text ends after the second
-    // number, 2 when a comma follows it. The line becomes the default one: through the
+    // "raw, calibrated": 0 when it does not parse or a number is not finite, 1 when the
+    // text ends after the second number, 2 when a comma follows it. The line becomes the default one: through the
     // origin, or of slope 1 at raw 0.
     int parse(const char* text);
     // The line through this point and the other; throws for two equal raw values.
@@ -65,8 +65,9 @@ public:
     // stored, one is bad, or the fit is singular. The points are cleared first.
     int loadFromRegistry(const gstr& registerName);
     // Computes every point's line and, with smoothing, the coefficients. Returns 0 when the
-    // points cannot determine the terms asked for (a zero pivot or a result that is not a
-    // number): the calibration then keeps to its line segments.
+    // points cannot determine the terms asked for (a point at raw 0 under the first exponent
+    // 1 with as many terms as points, a zero pivot, or a result that is not a number): the
+    // calibration then keeps to its line segments.
     int fitPolynomial();
     // 1 when the polynomial is in force: smoothing asked for and the last fit succeeded.
     int polynomialInForce() const { return coefficients.count > 0 && fitted; }

@@ -272,6 +272,41 @@ QPen gqtDeviceContext::toQPen() const
     return q;
 }
 
+namespace {
+// Far beyond any device: a one-pixel line is stepped only within this square.
+constexpr double lineReach = 65536;
+
+// Cuts the line to the square around the origin; false when none of it is inside. Lines
+// inside keep their exact ends.
+bool lineWithinReach(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+    auto inside = [](int32_t v) { return v >= -lineReach && v <= lineReach; };
+    if (inside(x1) && inside(y1) && inside(x2) && inside(y2))
+        return true;
+    double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    double from = 0, to = 1;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        double t = q / p;
+        if (p < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+        return from <= to;
+    };
+    if (!edge(-dx, x1 + lineReach) || !edge(dx, lineReach - x1) || !edge(-dy, y1 + lineReach) ||
+        !edge(dy, lineReach - y1))
+        return false;
+    double sx = x1, sy = y1;
+    x1 = static_cast<int32_t>(std::lround(sx + from * dx));
+    y1 = static_cast<int32_t>(std::lround(sy + from * dy));
+    x2 = static_cast<int32_t>(std::lround(sx + to * dx));
+    y2 = static_cast<int32_t>(std::lround(sy + to * dy));
+    return true;
+}
+}
+
 // Lines one pixel wide are stepped here, so that they land on the same pixels whatever
 // the painter's rounding, and leave out their end point as lines of this system do.
 void gqtDeviceContext::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -283,6 +318,9 @@ void gqtDeviceContext::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         p.drawLine(x1, y1, x2, y2);
         return;
     }
+    // A line to a far-off point (a value that ran away) would take as many steps as it is long.
+    if (!lineWithinReach(x1, y1, x2, y2))
+        return;
     QColor colour = toQColor(pen->colour);
     std::vector<uint32_t> pattern = cosmeticPattern(*pen);
     if (pattern.empty()) {

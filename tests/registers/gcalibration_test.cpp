@@ -88,6 +88,9 @@ TEST(gcalibration, PointsParseAsTwoNumbers)
     EXPECT_EQ(0, p.parse("1"));
     EXPECT_EQ(0, p.parse("x, 2"));
     EXPECT_EQ(0, p.parse(""));
+    EXPECT_EQ(0, p.parse("nan, 2")) << "not a number";
+    EXPECT_EQ(0, p.parse("1, -nan"));
+    EXPECT_EQ(0, p.parse("1e999, 2"));
 
     gregisterCalibrationPoint a(3, 1), b(3, 2);
     try {
@@ -163,6 +166,15 @@ TEST(gcalibration, ASingularFitIsReportedAndTheSegmentsStay)
     EXPECT_EQ(0, c.polynomialInForce());
     EXPECT_DOUBLE_EQ(2, c.apply(1)) << "the line segments, not meaningless coefficients";
 
+    // The same with more points: the fit cannot determine three terms from two non-zero
+    // raw values, however close rounding brings its pivot to something else than 0.
+    gcalibration three;
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 5}), feed(three, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwPOINT, "4, 5"},
+                                                             {kwSMOOTHING, "1, 3, NO"}, {kwEND, ""}}));
+    EXPECT_DOUBLE_EQ(4, three.apply(3));
+    gcalibration fewerTerms = made({"0, 0", "2, 4", "4, 16"}, "1, 2, NO");
+    EXPECT_NEAR(9, fewerTerms.apply(3), 1e-9) << "fewer terms than points: x^2 is determined";
+
     gcalibration logZero;
     EXPECT_EQ((std::vector<int>{0, 0, 5}), feed(logZero, {{kwPOINT, "1, 0"}, {kwSMOOTHING, "0, 1, YES"}, {kwEND, ""}}));
 }
@@ -229,4 +241,8 @@ TEST(gcalibration, StoredPointsReplaceThePointsAndAreFitted)
     ASSERT_TRUE(saveRegisterCalibrationPoints({{0, 1}, {2, 3}}, "S1"));
     gcalibration singular = made({"5, 5"}, "1, 2, NO");
     EXPECT_EQ(0, singular.loadFromRegistry("S1")) << "a singular fit is a failure";
+
+    ASSERT_TRUE(saveRegisterCalibrationPoints({{1, 2}, {HUGE_VAL, 3}}, "N1"));
+    gcalibration notANumber = made({"1, 1"});
+    EXPECT_EQ(0, notANumber.loadFromRegistry("N1")) << "a point edited into one that is not finite";
 }

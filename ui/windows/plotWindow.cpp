@@ -14,12 +14,36 @@ namespace {
 // The width of a sunken window edge.
 constexpr int32_t edge = 2;
 
-// Steps add up with rounding errors; a tick that lands a hair above the axis's end is still
-// its last tick.
-bool notAbove(double v, const CPlotWindow::axis& a)
+// An axis has a dozen ticks or two; this many only on values beyond what a double resolves.
+constexpr int32_t mostTicks = 100;
+
+// Calls tick(k, v) for each tick after the minimum: v = minimum + k x step, up to the maximum.
+template <class F>
+void forEachTick(const CPlotWindow::axis& a, F tick)
 {
-    return v <= a.maximum + a.step * 1e-9;
+    for (int32_t k = 1; k <= mostTicks; ++k) {
+        double v = a.minimum + k * a.step;
+        // A tick that rounding puts a hair above the axis's end is still its last tick.
+        if (v > a.maximum + a.step * 1e-9)
+            break;
+        tick(k, v);
+    }
 }
+
+// With alternate labels only the even ticks (2 x step, 4 x step... from the minimum) have one.
+bool hasLabel(const CPlotWindow::axis& a, int32_t k)
+{
+    return !a.alternateLabels || k % 2 == 0;
+}
+
+// An axis that the values cannot give (beyond what a double holds, or a range that rounding
+// loses) runs from 0 to 100 by 10 as without points.
+bool usable(const CPlotWindow::axis& a)
+{
+    return std::isfinite(a.minimum) && std::isfinite(a.maximum) && std::isfinite(a.step) && a.step > 0 &&
+           a.maximum > a.minimum && (a.maximum - a.minimum) / a.step < mostTicks;
+}
+const CPlotWindow::axis defaultAxis{0, 100, 10, 1, 0};
 
 // Rounds and keeps far-off values (a curve that runs away) within what a pixel coordinate holds.
 int32_t pixel(double v)
@@ -102,8 +126,8 @@ void CPlotWindow::setCalibration(const gcalibration* c)
     up = axis();
     const gregisterCalibrationPoint* first = c ? c->points.first : nullptr;
     if (!first) {
-        across = {0, 100, 10, 1, 0};
-        up = {0, 100, 10, 1, 0};
+        across = defaultAxis;
+        up = defaultAxis;
         low = -100;
         high = 200;
         return;
@@ -137,8 +161,17 @@ void CPlotWindow::setCalibration(const gcalibration* c)
     double d = up.maximum - up.minimum;
     low = up.minimum - d;
     high = up.maximum + d;
-    chooseTicks(across);
-    chooseTicks(up);
+    if (!usable(across))
+        across = defaultAxis;
+    else
+        chooseTicks(across);
+    if (!usable(up) || !std::isfinite(low) || !std::isfinite(high)) {
+        up = defaultAxis;
+        low = -100;
+        high = 200;
+    } else {
+        chooseTicks(up);
+    }
 }
 
 int32_t CPlotWindow::xOf(double raw) const
@@ -177,12 +210,10 @@ void CPlotWindow::measureLabels(gdeviceContext& dc, const axis& a, gsize& size) 
     };
     size = {0, 0};
     measure(a.minimum);
-    int32_t k = 0;
-    for (double v = a.minimum + a.step; notAbove(v, a); v += a.step) {
-        ++k;
-        if (!a.alternateLabels || k % 2 == 0)
+    forEachTick(a, [&](int32_t k, double v) {
+        if (hasLabel(a, k))
             measure(v);
-    }
+    });
 }
 
 void CPlotWindow::PreSubclassWindow()
@@ -304,9 +335,7 @@ void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
     verticalLabelAt(up.minimum, plot.bottom);
     horizontalLabelAt(across.minimum, plot.left);
 
-    int32_t k = 0;
-    for (double v = up.minimum + up.step; notAbove(v, up); v += up.step) {
-        ++k;
+    forEachTick(up, [&](int32_t k, double v) {
         int32_t y = yOf(v);
         dc.selectPen(&axisPen);
         dc.moveTo(plot.left - 8, y);
@@ -322,12 +351,10 @@ void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
         dc.selectPen(&gridPen);
         dc.moveTo(plot.right, y);
         dc.lineTo(plot.left, y);
-        if (!up.alternateLabels || k % 2 == 0)
+        if (hasLabel(up, k))
             verticalLabelAt(v, y);
-    }
-    k = 0;
-    for (double v = across.minimum + across.step; notAbove(v, across); v += across.step) {
-        ++k;
+    });
+    forEachTick(across, [&](int32_t k, double v) {
         int32_t x = xOf(v);
         dc.selectPen(&axisPen);
         dc.moveTo(x, plot.bottom + 8);
@@ -343,9 +370,9 @@ void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
         dc.selectPen(&gridPen);
         dc.moveTo(x, plot.top);
         dc.lineTo(x, plot.bottom);
-        if (!across.alternateLabels || k % 2 == 0)
+        if (hasLabel(across, k))
             horizontalLabelAt(v, x);
-    }
+    });
 
     // Without a calibration there is nothing to draw but the grid.
     if (calibration) {

@@ -29,6 +29,27 @@ TEST(deviceContext, LinesLeaveOutTheirEndPoint)
     EXPECT_EQ(white, pixelAt(img, 10, 10));
 }
 
+TEST(deviceContext, LinesToFarOffPointsDrawTheirVisiblePartAtOnce)
+{
+    gimageContext image(20, 20);
+    gdeviceContext& dc = image.dc();
+    dc.moveTo(-2000000000, 3);
+    dc.lineTo(2000000000, 3);
+    dc.moveTo(7, 2000000000);
+    dc.lineTo(7, -2000000000);
+    dc.moveTo(0, 0);
+    dc.lineTo(2000000000, 2000000000);
+    gpenObject dotted{gpenStyle::dot, 1, red, false, {}};
+    dc.selectPen(&dotted);
+    dc.moveTo(-1500000000, 17);
+    dc.lineTo(1500000000, 17);
+    QImage img = image.image();
+    EXPECT_EQ(20, countColour(img, {0, 3, 20, 4}, black));
+    EXPECT_EQ(20, countColour(img, {7, 0, 8, 20}, black));
+    EXPECT_EQ(black, pixelAt(img, 12, 12));
+    EXPECT_EQ(10, countColour(img, {0, 17, 20, 18}, red));
+}
+
 TEST(deviceContext, DottedPensPaintEveryOtherPixel)
 {
     gimageContext image(20, 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -203,6 +204,37 @@ TEST(plotWindow, APolynomialIsDrawnColumnByColumnAndClampedWhenItRunsAway)
         EXPECT_EQ(p.yOf(p.clampHigh()), p.yOf(1e300)) << "values beyond the clamp range stop at its end";
         EXPECT_EQ(p.yOf(p.clampLow()), p.yOf(-1e300));
     });
+}
+
+TEST(plotWindow, ValuesBeyondWhatADoubleResolvesStillGiveAPlot)
+{
+    // A range that overflows, and raw values so large that a step of 10000 is lost in
+    // rounding: the axes fall back or still end, and painting ends.
+    struct {
+        std::vector<const char*> points;
+        bool defaultAcross;
+    } cases[] = {
+        {{"-1e308, 0", "1e308, 1"}, true},
+        {{"1e20, 5", "1e20, 6"}, false},
+        {{"2e20, 0", "200000000000000065536, 1"}, false},
+    };
+    for (auto& c : cases) {
+        gcalibration cal;
+        for (const char* p : c.points)
+            cal.parseAttribute(kwPOINT, gstr(p));
+        cal.parseAttribute(kwEND, gstr(""));
+        showPlot(cal, [&](CCalibrationPlotDialog& d, const QImage& img) {
+            const CPlotWindow::axis& a = d.plot.horizontal();
+            EXPECT_LT(a.minimum, a.maximum) << c.points[0];
+            if (c.defaultAcross) {
+                EXPECT_EQ(0, a.minimum);
+                EXPECT_EQ(100, a.maximum);
+            }
+            EXPECT_TRUE(std::isfinite(d.plot.clampLow()) && std::isfinite(d.plot.clampHigh()));
+            grect plot = d.plot.plotArea();
+            EXPECT_EQ(black, pixelAt(img, plot.left, plot.bottom + 7)) << "the axes are drawn";
+        });
+    }
 }
 
 TEST(plotWindow, TheClassIsRegisteredOnce)
