@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 
 void gcallCancel::cancel()
 {
@@ -46,6 +45,29 @@ void gcallCancel::forget(int32_t ticket)
                  wakers.end());
 }
 
+bool gpolledWait::waitUntil(const std::function<bool()>& done, int32_t timeoutMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> hold(lock);
+    while (!done()) {
+        // done() may depend on state nobody wakes us for, so look again now and then.
+        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+        if (timeoutMs >= 0) {
+            if (std::chrono::steady_clock::now() >= until)
+                return done();
+            next = std::min(next, until);
+        }
+        woken.wait_until(hold, next);
+    }
+    return true;
+}
+
+void gpolledWait::wake()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    woken.notify_all();
+}
+
 namespace {
 // Without a user interface every thread may do its own work.
 class noUiThread : public guiThread {
@@ -60,29 +82,12 @@ public:
     }
     bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) override
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::unique_lock<std::mutex> hold(lock);
-        while (!done()) {
-            // done() may depend on state nobody wakes us for, so look again now and then.
-            auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-            if (timeoutMs >= 0) {
-                if (std::chrono::steady_clock::now() >= until)
-                    return done();
-                next = std::min(next, until);
-            }
-            woken.wait_until(hold, next);
-        }
-        return true;
+        return waits.waitUntil(done, timeoutMs);
     }
-    void wake() override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        woken.notify_all();
-    }
+    void wake() override { waits.wake(); }
 
 private:
-    std::mutex lock;
-    std::condition_variable woken;
+    gpolledWait waits;
 };
 
 noUiThread noUi;

@@ -3,6 +3,7 @@
 // bridge), and wait on the user-interface thread without blocking it. The user-interface
 // layer installs the implementation; without it there is no other thread to hand work to,
 // so calls run on the calling thread.
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -28,6 +29,19 @@ private:
     bool cancelled = false;
     int32_t nextTicket = 1;
     std::vector<std::pair<int32_t, std::function<void()>>> wakers;
+};
+
+// A wait for a condition that nobody need signal: it looks again when woken and every few
+// milliseconds. Threads that handle no events wait with it.
+class gpolledWait {
+public:
+    // As guiThread::waitUntil, without handling events.
+    bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs);
+    void wake();
+
+private:
+    std::mutex lock;
+    std::condition_variable woken;
 };
 
 class guiThread {

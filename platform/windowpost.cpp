@@ -27,24 +27,26 @@ gwindowPoster* gwindowPoster::install(gwindowPoster* poster)
     return installed.exchange(poster, std::memory_order_acq_rel);
 }
 
-bool postWindowMessage(gwindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
-                       std::unique_ptr<gmessagePayload> payload)
+namespace {
+gwindowMessage messageOf(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
 {
     gwindowMessage m;
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
     m.payload = std::move(payload);
-    return gwindowPoster::current().post(window, std::move(m));
+    return m;
+}
+}
+
+bool postWindowMessage(gwindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
+                       std::unique_ptr<gmessagePayload> payload)
+{
+    return gwindowPoster::current().post(window, messageOf(message, wParam, lParam, std::move(payload)));
 }
 
 int64_t sendWindowMessage(gwindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
                           std::unique_ptr<gmessagePayload> payload)
 {
-    gwindowMessage m;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.payload = std::move(payload);
-    return gwindowPoster::current().send(window, std::move(m));
+    return gwindowPoster::current().send(window, messageOf(message, wParam, lParam, std::move(payload)));
 }

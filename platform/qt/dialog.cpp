@@ -31,20 +31,6 @@ QString templateText(const char* utf8)
     return QString::fromUtf8(utf8 ? utf8 : "");
 }
 
-// A static text shows "&x" as x.
-QString labelText(const QString& s)
-{
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size())
-            ++i;
-        else if (s[i] == u'&')
-            continue;
-        out.append(s[i]);
-    }
-    return out;
-}
-
 // Hands Enter and Escape of every control to the dialog manager.
 class dialogKeys : public QObject {
 public:
@@ -92,7 +78,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     uint32_t id = c.id;
     switch (c.kind) {
     case gcontrolKind::staticText: {
-        auto* label = new QLabel(labelText(text), parent);
+        auto* label = new QLabel(withoutMnemonics(text), parent);
         label->setTextFormat(Qt::PlainText);
         Qt::Alignment a = Qt::AlignTop;
         a |= (c.style & ctlCenter) ? Qt::AlignHCenter : (c.style & ctlRightAlign) ? Qt::AlignRight : Qt::AlignLeft;
@@ -148,7 +134,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         break;
     }
     case gcontrolKind::groupBox:
-        made = new QGroupBox(labelText(text), parent);
+        made = new QGroupBox(withoutMnemonics(text), parent);
         break;
     case gcontrolKind::listBox: {
         auto* list = new QListWidget(parent);
@@ -317,11 +303,11 @@ void gdialog::setItemText(uint32_t controlId, const gstr& text)
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setPlainText(q);
     else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(labelText(q));
+        l->setText(withoutMnemonics(q));
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(q);
     else if (auto* g = qobject_cast<QGroupBox*>(w))
-        g->setTitle(labelText(q));
+        g->setTitle(withoutMnemonics(q));
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setEditText(q);
     else if (w)

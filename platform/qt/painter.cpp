@@ -102,21 +102,6 @@ QString textOf(const char* text, int32_t length)
     return QString::fromStdString(cp1252ToUtf8(std::string_view(text, static_cast<size_t>(length))));
 }
 
-// "&x" shows x (the mnemonic is not underlined); "&&" shows "&".
-QString withoutPrefixes(const QString& s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size())
-            ++i;
-        else if (s[i] == u'&')
-            continue;
-        out.append(s[i]);
-    }
-    return out;
-}
-
 // The on and off lengths of a cosmetic pen's pattern.
 std::vector<uint32_t> cosmeticPattern(const gpenObject& pen)
 {
@@ -305,6 +290,28 @@ bool lineWithinReach(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
     y2 = static_cast<int32_t>(std::lround(sy + to * dy));
     return true;
 }
+
+// Calls pixel(x, y) for each pixel of the line from its start up to, not including, its end.
+template <class F>
+void stepLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, F pixel)
+{
+    int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int32_t err = dx - dy;
+    int32_t x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        pixel(x, y);
+        int32_t e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
 }
 
 // Lines one pixel wide are stepped here, so that they land on the same pixels whatever
@@ -327,25 +334,12 @@ void gqtDeviceContext::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         solidLine(x1, y1, x2, y2, colour);
         return;
     }
-    int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int32_t err = dx - dy;
-    int32_t x = x1, y = y1;
     QPolygon dots;
-    while (x != x2 || y != y2) {
+    stepLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
         if (patternOn(pattern, dashPhase))
             dots.append(QPoint(x, y));
         ++dashPhase;
-        int32_t e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    });
     if (!dots.isEmpty()) {
         p.setPen(QPen(colour, 1));
         p.drawPoints(dots);
@@ -368,24 +362,9 @@ void gqtDeviceContext::solidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
         p.fillRect(QRect(x1, from, 1, to - from + 1), colour);
         return;
     }
-    int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int32_t err = dx - dy;
-    int32_t x = x1, y = y1;
     QPolygon dots;
-    dots.reserve(std::max(dx, dy));
-    while (x != x2 || y != y2) {
-        dots.append(QPoint(x, y));
-        int32_t e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    dots.reserve(std::max(std::abs(x2 - x1), std::abs(y2 - y1)));
+    stepLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { dots.append(QPoint(x, y)); });
     p.setPen(QPen(colour, 1));
     p.drawPoints(dots);
 }
@@ -531,7 +510,7 @@ int32_t gqtDeviceContext::drawText(const char* text, int32_t length, grect& r, u
         length = text ? static_cast<int32_t>(std::strlen(text)) : 0;
     QString s = textOf(text, length);
     if (!(format & dtNoPrefix))
-        s = withoutPrefixes(s);
+        s = withoutMnemonics(s);
     int flags = 0;
     if (format & dtCenter)
         flags |= Qt::AlignHCenter;

@@ -19,3 +19,17 @@ gstr fromQString(const QString& text)
     std::string bytes = utf8ToCp1252(text.toStdString());
     return gstr(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
+
+QString withoutMnemonics(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
+        out.append(text[i]);
+    }
+    return out;
+}

@@ -7,3 +7,5 @@
 QString toQString(const gstr& text);
 QString toQString(const char* cp1252);
 gstr fromQString(const QString& text);
+// The text as shown without its mnemonics: "&x" shows x (not underlined), "&&" shows "&".
+QString withoutMnemonics(const QString& text);

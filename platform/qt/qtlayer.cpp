@@ -83,8 +83,8 @@ struct layerState {
     QMetaObject::Connection idleConnection;
     std::thread::id uiThread;
 
-    std::mutex wakeLock;
-    std::condition_variable woken;
+    // Waits of the other threads.
+    gpolledWait waits;
 
     std::optional<QFont> guiFont;
     std::map<int, std::function<void()>> idleTasks;
@@ -319,28 +319,13 @@ public:
             }
             return true;
         }
-        layerState& s = state();
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::unique_lock<std::mutex> hold(s.wakeLock);
-        while (!done()) {
-            auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-            if (timeoutMs >= 0) {
-                if (std::chrono::steady_clock::now() >= until)
-                    return done();
-                next = std::min(next, until);
-            }
-            s.woken.wait_until(hold, next);
-        }
-        return true;
+        return state().waits.waitUntil(done, timeoutMs);
     }
 
     void wake() override
     {
         layerState& s = state();
-        {
-            std::lock_guard<std::mutex> hold(s.wakeLock);
-            s.woken.notify_all();
-        }
+        s.waits.wake();
         std::lock_guard<std::mutex> hold(s.lock);
         if (s.running && qApp)
             if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread()))

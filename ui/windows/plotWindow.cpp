@@ -90,6 +90,21 @@ void chooseTicks(CPlotWindow::axis& a)
     }
 }
 
+// The step is the power of 10 below the values' range (10 for a single value, which is
+// first widened on both sides); the ends are rounded outwards to whole steps with a margin.
+void spanValues(CPlotWindow::axis& a, double lowest, double highest, double widen, double margin)
+{
+    if (lowest == highest) {
+        lowest -= widen;
+        highest += widen;
+        a.step = 10;
+    } else {
+        a.step = std::pow(10.0, std::floor(std::log10(highest - lowest)));
+    }
+    a.minimum = std::floor(lowest / a.step - margin) * a.step;
+    a.maximum = std::ceil(highest / a.step + margin) * a.step;
+}
+
 const gdialogTemplate& plotDialogTemplate()
 {
     const gdialogTemplate* t = findDialogTemplate(292);
@@ -140,24 +155,8 @@ void CPlotWindow::setCalibration(const gcalibration* c)
         calMin = std::min(calMin, p->calibrated);
         calMax = std::max(calMax, p->calibrated);
     }
-    if (rawMin == rawMax) {
-        rawMin -= 49;
-        rawMax += 49;
-        across.step = 10;
-    } else {
-        across.step = std::pow(10.0, std::floor(std::log10(rawMax - rawMin)));
-    }
-    if (calMin == calMax) {
-        calMin -= 45;
-        calMax += 45;
-        up.step = 10;
-    } else {
-        up.step = std::pow(10.0, std::floor(std::log10(calMax - calMin)));
-    }
-    across.minimum = std::floor(rawMin / across.step - 0.1) * across.step;
-    across.maximum = std::ceil(rawMax / across.step + 0.1) * across.step;
-    up.minimum = std::floor(calMin / up.step - 0.5) * up.step;
-    up.maximum = std::ceil(calMax / up.step + 0.5) * up.step;
+    spanValues(across, rawMin, rawMax, 49, 0.1);
+    spanValues(up, calMin, calMax, 45, 0.5);
     double d = up.maximum - up.minimum;
     low = up.minimum - d;
     high = up.maximum + d;

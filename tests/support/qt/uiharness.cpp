@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontInfo>
 #include <QStyleFactory>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/qt/painter.h"
@@ -55,6 +57,8 @@ int runUiTests(int argc, char** argv)
     font.setPixelSize(11);
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
+    if (QFontInfo(font).family() != font.family())
+        std::fprintf(stderr, "note: the font DejaVu Sans is missing (fonts-dejavu-core); pixel checks of text may fail\n");
     gqtLayer::setDefaultGuiFont(font);
     gqtLayer::start();
     int result = RUN_ALL_TESTS();
