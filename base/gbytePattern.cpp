@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "base/gstr.h"
+#include "platform/charclass.h"
 
 namespace {
 // Groups nest at most this deep; a deeper pattern is refused rather than left to exhaust the stack.
 constexpr int maxGroupDepth = 64;
 
-inline bool isSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isAlpha(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 int32_t saturate(int64_t n)
 {
@@ -73,10 +71,10 @@ bool readPatternByte(const char*& p, const gpatternParseContext& context, unsign
 // A decimal count below 2147483647.
 bool readCount(const char*& p, int32_t& out)
 {
-    if (!isDigit(static_cast<unsigned char>(*p)))
+    if (!asciiIsDigit(static_cast<unsigned char>(*p)))
         return false;
     int64_t n = 0;
-    while (isDigit(static_cast<unsigned char>(*p))) {
+    while (asciiIsDigit(static_cast<unsigned char>(*p))) {
         n = n * 10 + (*p - '0');
         if (n >= gbytePattern::unbounded)
             return false;
@@ -280,7 +278,7 @@ const char* gliteralPattern::parse(gpatternParseContext context)
         p = after;
     }
     if (!context.quoted && (*p == 0 || *p == ',')) {
-        while (!bytes.empty() && isSpace(bytes.back()))
+        while (!bytes.empty() && asciiIsSpace(bytes.back()))
             bytes.pop_back();
     }
     *context.minimumLength = saturate(static_cast<int64_t>(bytes.size()));
@@ -376,11 +374,11 @@ const char* gfieldMarkerPattern::matchOne(const char* position, const char* end)
     switch (kind) {
     case 0: hit = true; break;
     case 1: hit = c >= 0x20 && c <= 0x7E; break;
-    case 2: hit = isAlpha(c); break;
-    case 3: hit = isDigit(c); break;
-    case 4: hit = isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); break;
+    case 2: hit = asciiIsAlpha(c); break;
+    case 3: hit = asciiIsDigit(c); break;
+    case 4: hit = asciiIsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); break;
     case 5: hit = c == '0' || c == '1'; break;
-    case 6: hit = isAlpha(c) || isDigit(c); break;
+    case 6: hit = asciiIsAlpha(c) || asciiIsDigit(c); break;
     }
     return hit ? position + 1 : nullptr;
 }

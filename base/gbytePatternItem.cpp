@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "base/gstr.h"
+#include "platform/charclass.h"
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 const char* skipBlanks(const char* p)
 {
-    while (isBlank(*p))
+    while (asciiIsSpace(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }

@@ -8,6 +8,7 @@
 
 #include "base/gexception.h"
 #include "network/gbyteStream.h"
+#include "platform/charclass.h"
 #include "platform/cnumber.h"
 #include "resources/stringtable.h"
 
@@ -15,21 +16,10 @@ namespace {
 char staticEmpty[1] = {0};
 
 // Character classes are the fixed "C" ones, whatever the process locale.
-inline bool isSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isPrint(unsigned char c) { return c >= 32 && c < 127; }
-inline int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-inline unsigned char toUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 const char* skipSpace(const char* p)
 {
-    while (isSpace(static_cast<unsigned char>(*p)))
+    while (asciiIsSpace(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
@@ -249,7 +239,7 @@ void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, con
             appendCharacter('^');
             return;
         }
-        if (isDigit(c))
+        if (asciiIsDigit(c))
             append(*args[c - '0']);
         else
             appendCharacter(static_cast<char>(c));
@@ -336,9 +326,9 @@ void gstr::trim()
     if (!data)
         throw gtextException("string NULL in gstr::trim()");
     int32_t begin = 0, end = length;
-    while (begin < end && isSpace(at(begin)))
+    while (begin < end && asciiIsSpace(at(begin)))
         ++begin;
-    while (end > begin && isSpace(at(end - 1)))
+    while (end > begin && asciiIsSpace(at(end - 1)))
         --end;
     if (begin == 0 && end == length)
         return;
@@ -356,7 +346,7 @@ void gstr::toAscii()
     setLength(0);
     for (int32_t i = 0; i < old.length; ++i) {
         unsigned char c = old.at(i);
-        if (isPrint(c))
+        if (asciiIsPrint(c))
             appendCharacter(static_cast<char>(c));
         else if (c >= 160)
             append(asciiTable[c - 160]);
@@ -369,7 +359,7 @@ void gstr::appendEscapedCharacter(unsigned char c)
     if (c == 0 || (c >= 8 && c <= 13)) {
         char text[2] = {'\\', letters[c]};
         append(text, 2);
-    } else if (isPrint(c)) {
+    } else if (asciiIsPrint(c)) {
         char text[2] = {'\\', static_cast<char>(c)};
         append(text, 2);
     } else {
@@ -386,7 +376,7 @@ void gstr::appendEscaped(const gstr& src, bool quoted)
     int32_t run = 0;
     for (int32_t i = 0; i < copy.length; ++i) {
         unsigned char c = copy.at(i);
-        if (isPrint(c) && c != '\\' && !(quoted && c == '"'))
+        if (asciiIsPrint(c) && c != '\\' && !(quoted && c == '"'))
             continue;
         append(copy.data + run, i - run);
         appendEscapedCharacter(c);
@@ -429,8 +419,8 @@ bool gstr::setFromHexDump(const gstr& src)
     gstr result;
     result.setLength((n + 1) / 3);
     for (int32_t k = 0; k < result.length; ++k) {
-        int hi = hexValue(src.at(3 * k));
-        int lo = hexValue(src.at(3 * k + 1));
+        int hi = asciiHexValue(src.at(3 * k));
+        int lo = asciiHexValue(src.at(3 * k + 1));
         if (hi < 0 || lo < 0)
             return false;
         if (3 * k + 2 < n && src.at(3 * k + 2) != ' ')
@@ -456,10 +446,10 @@ bool gstr::interpretBackslashEscapeSequence(const char*& cursor, unsigned char& 
     case 'f': out = 12; break;
     case 'r': out = 13; break;
     case 'x': {
-        int hi = hexValue(static_cast<unsigned char>(cursor[2]));
+        int hi = asciiHexValue(static_cast<unsigned char>(cursor[2]));
         if (hi < 0)
             return false;
-        int lo = hexValue(static_cast<unsigned char>(cursor[3]));
+        int lo = asciiHexValue(static_cast<unsigned char>(cursor[3]));
         if (lo < 0)
             return false;
         out = static_cast<unsigned char>(hi * 16 + lo);
@@ -517,7 +507,7 @@ int gstr::interpretItem(const char* text, const char*& next, bool raw)
     while (*end && *end != ',')
         ++end;
     const char* cut = end;
-    while (cut > p && isSpace(static_cast<unsigned char>(cut[-1])))
+    while (cut > p && asciiIsSpace(static_cast<unsigned char>(cut[-1])))
         --cut;
     gstr value(p, static_cast<int32_t>(cut - p));
     int result = 1;
@@ -555,7 +545,7 @@ int gstr::compareNoCase(const gstr& other) const
 {
     int32_t n = length < other.length ? length : other.length;
     for (int32_t i = 0; i < n; ++i) {
-        int d = static_cast<signed char>(toUpper(at(i))) - static_cast<signed char>(toUpper(other.at(i)));
+        int d = static_cast<signed char>(asciiToUpper(at(i))) - static_cast<signed char>(asciiToUpper(other.at(i)));
         if (d)
             return d;
     }
@@ -565,7 +555,7 @@ int gstr::compareNoCase(const gstr& other) const
 bool gstr::isPrintable() const
 {
     for (int32_t i = 0; i < length; ++i)
-        if (!isPrint(at(i)))
+        if (!asciiIsPrint(at(i)))
             return false;
     return true;
 }
@@ -639,11 +629,11 @@ const char* readDecimal(const char* text, bool allowMinus, int64_t low, int64_t 
         negative = true;
         ++p;
     }
-    if (!isDigit(static_cast<unsigned char>(*p)))
+    if (!asciiIsDigit(static_cast<unsigned char>(*p)))
         return nullptr;
     int64_t value = 0;
     int64_t limit = negative ? -low : high;
-    while (isDigit(static_cast<unsigned char>(*p))) {
+    while (asciiIsDigit(static_cast<unsigned char>(*p))) {
         value = value * 10 + (*p - '0');
         if (value > limit)
             return nullptr;

@@ -2,19 +2,7 @@
 
 #include "base/gstr.h"
 #include "network/gbyteStream.h"
-
-namespace {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-}
+#include "platform/charclass.h"
 
 int gcolor::parse(const char* text, const char*& next)
 {
@@ -22,10 +10,10 @@ int gcolor::parse(const char* text, const char*& next)
     uint8_t bytes[3];
     for (int i = 0; i < 3; ++i) {
         const char* pair = text + 3 * i;
-        int hi = hexDigit(pair[0]);
+        int hi = asciiHexValue(static_cast<unsigned char>(pair[0]));
         if (hi < 0)
             return 0;
-        int lo = hexDigit(pair[1]);
+        int lo = asciiHexValue(static_cast<unsigned char>(pair[1]));
         if (lo < 0)
             return 0;
         if (i < 2 && pair[2] != '-')

@@ -3,11 +3,7 @@
 #include "definition/gkeywordTokens.h"
 #include "network/fsocketError.h"
 #include "network/gbyteStream.h"
-
-namespace {
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-}
+#include "platform/charclass.h"
 
 int sclNameType(const gstr& name)
 {
@@ -15,10 +11,10 @@ int sclNameType(const gstr& name)
         return 0;
     // The name is a NUL-terminated text: an embedded NUL ends it.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data);
-    if (!isLetter(*p) && *p != '_')
+    if (!asciiIsAlpha(*p) && *p != '_')
         return 0;
     ++p;
-    while (isLetter(*p) || isDigit(*p) || *p == '_')
+    while (asciiIsAlpha(*p) || asciiIsDigit(*p) || *p == '_')
         ++p;
     if (*p == 0)
         return 2;
