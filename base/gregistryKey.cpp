@@ -1,10 +1,13 @@
 #include "base/gregistryKey.h"
 
+#include "base/gjournalSink.h"
 #include "base/gstationPath.h"
 #include "platform/cnumber.h"
+#include "platform/textcodec.h"
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 const char gregistryKey::programKey[] = "SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.";
@@ -148,6 +151,75 @@ std::vector<gstr> gregistryKey::subkeyNames() const
     return names;
 }
 
+// ---- damaged settings files ----
+
+namespace {
+enum : int {
+    textDamagedSetAside = 59270,
+    textDamagedInPlace = 59271,
+    textDamageAtLine = 59272,
+};
+
+gstr stringText(int id)
+{
+    gstr s;
+    s.loadString(id);
+    return s;
+}
+
+// File names and the lines of the file are UTF-8; the journal's texts are Windows-1252.
+gstr fileText(const std::string& name) { return gstr(utf8ToCp1252(name).c_str()); }
+
+void journalDamage(const registryDamage& damage)
+{
+    writeJournalEntry(registryDamageText(damage), journalFaultKind);
+}
+
+std::mutex damageJournalMutex;
+bool damageJournalOn = false;
+registryDamageReporter reporterBefore;
+}
+
+gstr registryDamageText(const registryDamage& damage)
+{
+    gstr reason = fileText(damage.reason);
+    gstr where;
+    if (damage.line > 0)
+        where.appendFormatNumber(stringText(textDamageAtLine), damage.line, reason);
+    else
+        where = reason;
+    gstr text;
+    if (damage.keptAs.empty())
+        text.appendFormat(stringText(textDamagedInPlace), fileText(damage.file), where);
+    else
+        text.appendFormat(stringText(textDamagedSetAside), fileText(damage.file), where, fileText(damage.keptAs));
+    return text;
+}
+
+void startRegistryDamageJournal()
+{
+    {
+        std::lock_guard<std::mutex> lock(damageJournalMutex);
+        if (damageJournalOn)
+            return;
+        damageJournalOn = true;
+        reporterBefore = setRegistryDamageReporter(journalDamage);
+    }
+    // Taken after the journal became the reporter, so that no report falls between the two.
+    for (const registryDamage& damage : takeRegistryDamageBacklog())
+        journalDamage(damage);
+}
+
+void stopRegistryDamageJournal()
+{
+    std::lock_guard<std::mutex> lock(damageJournalMutex);
+    if (!damageJournalOn)
+        return;
+    damageJournalOn = false;
+    setRegistryDamageReporter(std::move(reporterBefore));
+    reporterBefore = nullptr;
+}
+
 // ---- the serial-object data store ----
 
 namespace {
@@ -273,6 +345,54 @@ bool conditionOperator(int8_t code, char& op)
 }
 }
 
+bool formatConditionList(const std::vector<double>& limits, const std::vector<int8_t>& codes, std::string& text)
+{
+    if (limits.size() != codes.size())
+        return false;
+    std::string result;
+    for (size_t i = 0; i < limits.size(); ++i) {
+        char op;
+        if (!conditionOperator(codes[i], op))
+            return false;
+        result += '(';
+        result += op;
+        result += cFormatReal(limits[i]);
+        result += ')';
+    }
+    text = std::move(result);
+    return true;
+}
+
+bool parseConditionList(const std::string& text, std::vector<double>& limits, std::vector<int8_t>& codes)
+{
+    size_t count = limits.size();
+    std::vector<double> newLimits(count);
+    std::vector<int8_t> newCodes(count);
+    const char* p = text.c_str();
+    for (size_t i = 0; i < count; ++i) {
+        if (p[0] != '(')
+            return false;
+        switch (p[1]) {
+        case '<': newCodes[i] = -1; break;
+        case '=': newCodes[i] = 0; break;
+        case '>': newCodes[i] = 1; break;
+        default: return false;
+        }
+        p += 2;
+        // As strtod reads it: leading blanks allowed, at least one character.
+        char* end = nullptr;
+        newLimits[i] = cStrtod(p, &end);
+        if (end == p || *end != ')')
+            return false;
+        p = end + 1;
+    }
+    if (p != text.c_str() + text.size())
+        return false;
+    limits = std::move(newLimits);
+    codes = std::move(newCodes);
+    return true;
+}
+
 bool gserialParameterValue::sameAs(const gserialParameterValue& other) const
 {
     if (kind != other.kind)
@@ -365,35 +485,9 @@ int gserialObjectDataKey::readDword(int32_t& out, gserialParameterValues& values
 int gserialObjectDataKey::readConditionList(std::vector<double>& limits, std::vector<int8_t>& codes,
                                             gserialParameterValues& values)
 {
-    size_t count = limits.size();
     return next(registryString, values, [&](const registryValue& v) {
         std::string text;
-        if (!v.asString(text))
-            return false;
-        std::vector<double> newLimits(count);
-        std::vector<int8_t> newCodes(count);
-        const char* p = text.c_str();
-        for (size_t i = 0; i < count; ++i) {
-            if (p[0] != '(')
-                return false;
-            switch (p[1]) {
-            case '<': newCodes[i] = -1; break;
-            case '=': newCodes[i] = 0; break;
-            case '>': newCodes[i] = 1; break;
-            default: return false;
-            }
-            p += 2;
-            char* end = nullptr;
-            newLimits[i] = cStrtod(p, &end);
-            if (end == p || *end != ')')
-                return false;
-            p = end + 1;
-        }
-        if (p != text.c_str() + text.size())
-            return false;
-        limits = std::move(newLimits);
-        codes = std::move(newCodes);
-        return true;
+        return v.asString(text) && parseConditionList(text, limits, codes);
     });
 }
 
@@ -422,18 +516,9 @@ bool writeSerialObjectValueUnlessDefault(uint32_t value, uint32_t defaultValue, 
 bool writeSerialObjectConditionList(const std::vector<double>& limits, const std::vector<int8_t>& codes,
                                     const gserialStoredObject& object, const gserialParameterValues& values)
 {
-    if (limits.size() != codes.size())
-        return false;
     std::string text;
-    for (size_t i = 0; i < limits.size(); ++i) {
-        char op;
-        if (!conditionOperator(codes[i], op))
-            return false;
-        text += '(';
-        text += op;
-        text += cFormatReal(limits[i]);
-        text += ')';
-    }
+    if (!formatConditionList(limits, codes, text))
+        return false;
     registryValue v = registryValue::string({}, text);
     return changeSerialValue(object, values, &v);
 }

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,16 @@ private:
     registryHive root;
     gstr path;
 };
+
+// ---- damaged settings files ----
+
+// While the journal is open, a damaged settings file is written to it as a fault entry; the
+// journal starts this when it opens (taking the reports made before, which went to standard
+// error) and stops it when it closes.
+void startRegistryDamageJournal();
+void stopRegistryDamageJournal();
+// The journal text of a damage report.
+gstr registryDamageText(const registryDamage& damage);
 
 // ---- the serial-object data store ----
 
@@ -134,6 +145,14 @@ private:
     registryKeyContents contents;  // the key as it was when the pass began
     size_t nextIndex = 0;
 };
+
+// The text of a condition list, also the form of an analog value list: one "(" operator number
+// ")" group per element, operator "<" for code -1, "=" for 0, ">" for 1, the numbers as they
+// read back. False for another code or arrays of two sizes.
+bool formatConditionList(const std::vector<double>& limits, const std::vector<int8_t>& codes, std::string& text);
+// Reads exactly limits.size() groups and nothing after them; the arrays are replaced only when
+// the whole text is read.
+bool parseConditionList(const std::string& text, std::vector<double>& limits, std::vector<int8_t>& codes);
 
 // Writes answer whether the store now holds what was asked. A value stored under another
 // spelling of the same parameter values (older names wrote reals with fewer digits) is

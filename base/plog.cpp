@@ -293,13 +293,18 @@ int plog::open(const gfileName& name)
     std::unique_ptr<gfile> f = openJournalFile(name);
     if (!f)
         return 0;
-    guard lock(s.mutex);
-    if (s.file)
-        throw gtextException("file not NULL in plog::open()");
-    s.file = std::move(f);
-    s.path = s.file->getPath();
-    gjournalSink::install(&sink);
-    adjustSizeLocked(s);
+    {
+        guard lock(s.mutex);
+        if (s.file)
+            throw gtextException("file not NULL in plog::open()");
+        s.file = std::move(f);
+        s.path = s.file->getPath();
+        gjournalSink::install(&sink);
+        adjustSizeLocked(s);
+    }
+    // Damaged settings files are reported here from now on, with those found before (the
+    // settings are read before the journal opens). It writes entries: not under the lock.
+    startRegistryDamageJournal();
     return 1;
 }
 
@@ -327,8 +332,11 @@ int plog::change(const gfileName& name)
 void plog::close()
 {
     journalState& s = state();
-    guard lock(s.mutex);
-    closeJournalFile(s);
+    {
+        guard lock(s.mutex);
+        closeJournalFile(s);
+    }
+    stopRegistryDamageJournal();
 }
 
 void plog::getFileName(gstr& out)
@@ -481,6 +489,7 @@ void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
 
 void plog::reset()
 {
+    stopRegistryDamageJournal();
     journalState& s = state();
     guard lock(s.mutex);
     closeJournalFile(s);

@@ -161,7 +161,10 @@ void reportToStandardError(const registryDamage& d)
 }
 
 std::mutex reporterMutex;
-registryDamageReporter currentReporter = reportToStandardError;
+registryDamageReporter currentReporter;  // null: standard error
+// What reached standard error only, for the journal to take when it opens.
+std::vector<registryDamage> backlog;
+constexpr size_t backlogLimit = 16;
 
 void deliver(const std::vector<registryDamage>& reports)
 {
@@ -171,10 +174,20 @@ void deliver(const std::vector<registryDamage>& reports)
     {
         std::lock_guard<std::mutex> lock(reporterMutex);
         r = currentReporter;
+        if (!r) {
+            for (const auto& d : reports) {
+                if (backlog.size() == backlogLimit)
+                    backlog.erase(backlog.begin());
+                backlog.push_back(d);
+            }
+        }
     }
-    for (const auto& d : reports)
+    for (const auto& d : reports) {
         if (r)
             r(d);
+        else
+            reportToStandardError(d);
+    }
 }
 }
 
@@ -182,8 +195,16 @@ registryDamageReporter setRegistryDamageReporter(registryDamageReporter reporter
 {
     std::lock_guard<std::mutex> lock(reporterMutex);
     registryDamageReporter old = std::move(currentReporter);
-    currentReporter = reporter ? std::move(reporter) : registryDamageReporter(reportToStandardError);
+    currentReporter = std::move(reporter);
     return old;
+}
+
+std::vector<registryDamage> takeRegistryDamageBacklog()
+{
+    std::lock_guard<std::mutex> lock(reporterMutex);
+    std::vector<registryDamage> taken;
+    taken.swap(backlog);
+    return taken;
 }
 
 // ---- the hives ----
@@ -296,6 +317,7 @@ struct hiveState {
     struct stat identity {};
     int pin = -1;          // the cached file stays open so that its inode is not reused
     int blocked = 0;       // a damaged file could not be set aside: the error writes return
+    registryDamage damage; // while blocked: what was reported of it
     registryNode tree;
 
     void forget()
@@ -305,6 +327,7 @@ struct hiveState {
         pin = -1;
         known = present = false;
         blocked = 0;
+        damage = registryDamage();
         tree = registryNode();
     }
     void remember(int fd, const struct stat& st)
@@ -322,6 +345,8 @@ hiveState hives[2];
 hiveState& stateOf(registryHive hive) { return hives[hive == registryHive::machine ? 0 : 1]; }
 
 enum { needsLock = -1 };
+// The lock argument of refresh: not taken yet, else 0 (held) or the error that kept it away.
+constexpr int unlocked = -1;
 
 std::string asideName(const std::string& file)
 {
@@ -339,8 +364,9 @@ std::string asideName(const std::string& file)
 }
 
 // Brings the cache up to date with the file. Without the file lock a damaged file is not
-// touched: the answer is needsLock and the caller comes back holding the lock.
-int refresh(hiveState& h, registryHive hive, const std::string& file, bool locked, std::vector<registryDamage>& reports)
+// touched: the answer is needsLock and the caller comes back holding the lock. A damaged file
+// that cannot be set aside (or whose lock could not be had) stays in place and blocks writes.
+int refresh(hiveState& h, registryHive hive, const std::string& file, int lock, std::vector<registryDamage>& reports)
 {
     if (h.file != file) {
         h.forget();
@@ -377,23 +403,43 @@ int refresh(hiveState& h, registryHive hive, const std::string& file, bool locke
         h.tree = std::move(tree);
         return 0;
     }
-    if (!locked) {
+    if (lock == unlocked) {
         close(fd);
         return needsLock;
     }
     registryDamage damage{file, error.line, error.reason, {}};
-    std::string aside = asideName(file);
-    if (rename(file.c_str(), aside.c_str()) == 0) {
-        close(fd);
-        damage.keptAs = aside;
-        h.forget();
-        h.known = true;
-    } else {
-        int why = errno;
-        h.tree = registryNode();
-        h.remember(fd, st);
-        h.blocked = why ? why : EIO;
+    int why = lock;
+    if (lock == 0) {
+        std::string aside = asideName(file);
+        if (rename(file.c_str(), aside.c_str()) == 0) {
+            close(fd);
+            damage.keptAs = aside;
+            h.forget();
+            h.known = true;
+            reports.push_back(std::move(damage));
+            return 0;
+        }
+        why = errno;
     }
+    h.tree = registryNode();
+    h.remember(fd, st);
+    h.blocked = why ? why : EIO;
+    h.damage = damage;
+    reports.push_back(std::move(damage));
+    return 0;
+}
+
+// With the file lock held: a damaged file left in place (the folder was read-only) is set aside
+// as soon as it can be, so that writes work again without a restart.
+int setAsideNow(hiveState& h, const std::string& file, std::vector<registryDamage>& reports)
+{
+    std::string aside = asideName(file);
+    if (rename(file.c_str(), aside.c_str()) != 0)
+        return h.blocked;
+    registryDamage damage = std::move(h.damage);
+    damage.keptAs = aside;
+    h.forget();
+    h.known = true;
     reports.push_back(std::move(damage));
     return 0;
 }
@@ -415,17 +461,19 @@ int withHive(registryHive hive, bool write, operation op)
                 fileLock lock(file);
                 rc = lock.error;
                 if (rc == 0)
-                    rc = refresh(h, hive, file, true, reports);
+                    rc = refresh(h, hive, file, 0, reports);
+                if (rc == 0 && h.blocked)
+                    rc = setAsideNow(h, file, reports);
                 if (rc == 0)
-                    rc = h.blocked ? h.blocked : op(h, file);
+                    rc = op(h, file);
             }
         } else {
-            rc = refresh(h, hive, file, false, reports);
+            rc = refresh(h, hive, file, unlocked, reports);
             if (rc == needsLock) {
-                // A damaged file is set aside under the lock. Where no lock file can be made
-                // (a read-only folder) the file cannot be moved either and stays as it is.
+                // A damaged file is set aside under the lock only. Where no lock file can be
+                // made (a read-only folder) it stays as it is and is still reported.
                 fileLock lock(file);
-                rc = refresh(h, hive, file, true, reports);
+                rc = refresh(h, hive, file, lock.error, reports);
             }
             if (rc == 0)
                 rc = op(h, file);
@@ -667,8 +715,7 @@ int registryKeyWritable(registryHive hive, std::string_view path)
     return withHive(hive, false, [&](hiveState& h, const std::string& file) {
         if (!findNode(h.tree, names))
             return ENOENT;
-        if (h.blocked)
-            return h.blocked;
+        // A damaged file left in place is set aside by the next write once the folder allows it.
         if (access(folderOf(file).c_str(), W_OK | X_OK) != 0)
             return errno;
         return 0;

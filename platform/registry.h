@@ -10,7 +10,8 @@
 //   file atomically (temporary file, fsync, rename): a crash or a full disk leaves the old file
 //   or the new one, never a mix.
 // - A file that cannot be read is reported, set aside under another name, and never
-//   overwritten while it is still in place.
+//   overwritten while it is still in place (where the folder is read-only it stays, and the
+//   first write once the folder allows it sets it aside).
 //
 // Results are 0 for success, ENOENT when the key (or value) does not exist, EINVAL for a
 // name the store cannot hold, otherwise the system error that kept a change from being stored.
@@ -105,5 +106,10 @@ struct registryDamage {
 };
 // Where damaged files are reported: standard error until someone (the journal) takes it.
 // Reports are delivered on the thread that found the damage, outside the store's locks.
+// Setting null goes back to standard error; the previous reporter is returned (null:
+// standard error).
 using registryDamageReporter = std::function<void(const registryDamage&)>;
 registryDamageReporter setRegistryDamageReporter(registryDamageReporter reporter);
+// The reports that went to standard error only (the latest 16, oldest first); taking them
+// empties the list. Settings are read before the journal opens, so it takes these then.
+std::vector<registryDamage> takeRegistryDamageBacklog();

@@ -161,51 +161,18 @@ bool deleteRegisterLimit(int high, const gstr& registerName)
 int getRegisterValueList(std::vector<double>& values, std::vector<int8_t>& statuses, const gstr& registerName,
                          const gstr& valueName)
 {
-    size_t count = values.size();
     gstr text;
-    if (statuses.size() != count || !dataKey(registerName).queryString(valueName, text) || text.length + 1 < 5)
+    if (statuses.size() != values.size() || !dataKey(registerName).queryString(valueName, text) || text.length + 1 < 5)
         return 0;
-    std::vector<double> newValues(count);
-    std::vector<int8_t> newStatuses(count);
-    const char* p = text.c_str();
-    for (size_t i = 0; i < count; ++i) {
-        if (p[0] != '(')
-            return 0;
-        switch (p[1]) {
-        case '<': newStatuses[i] = -1; break;
-        case '=': newStatuses[i] = 0; break;
-        case '>': newStatuses[i] = 1; break;
-        default: return 0;
-        }
-        p = readNumber(p + 2, newValues[i]);
-        if (!p || *p != ')')
-            return 0;
-        ++p;
-    }
-    if (p != text.c_str() + text.length)
-        return 0;
-    values = std::move(newValues);
-    statuses = std::move(newStatuses);
-    return 1;
+    return parseConditionList(bytesOf(text), values, statuses) ? 1 : 0;
 }
 
 bool setRegisterValueList(const std::vector<double>& values, const std::vector<int8_t>& statuses,
                           const gstr& registerName, const gstr& valueName)
 {
-    if (values.size() != statuses.size())
-        return false;
     std::string text;
-    for (size_t i = 0; i < values.size(); ++i) {
-        text += '(';
-        switch (statuses[i]) {
-        case -1: text += '<'; break;
-        case 0: text += '='; break;
-        case 1: text += '>'; break;
-        default: return false;
-        }
-        text += cFormatReal(values[i]);
-        text += ')';
-    }
+    if (!formatConditionList(values, statuses, text))
+        return false;
     return dataKey(registerName).writeString(valueName, gstr(text.c_str()));
 }
 

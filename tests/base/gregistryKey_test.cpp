@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "base/gfileName.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "base/plog.h"
+#include "platform/textcodec.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -206,6 +210,90 @@ TEST_F(settingsTest, WritesThatCannotBeStoredSaySo)
     EXPECT_FALSE(key.writeBinary("A", "x", 1));
     EXPECT_FALSE(key.createKey());
     EXPECT_EQ(1, key.readInt("A", 1));
+}
+
+// ---- damaged settings files in the journal ----
+
+namespace {
+// The journal line of an entry without its kind letter and time.
+std::string entryMessage(const std::string& line)
+{
+    size_t cut = line.find(" - ");
+    return cut == std::string::npos ? line : line.substr(cut + 3);
+}
+
+std::string keptFile(const std::string& folder, const std::string& hiveName)
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(hiveName + ".damaged-", 0) == 0)
+            return e.path().string();
+    }
+    return "<none>";
+}
+}
+
+TEST_F(settingsTest, DamagedFilesAreReportedInTheOpenJournal)
+{
+    takeRegistryDamageBacklog();
+    testJournal journal;
+    std::string file = env.dir().write("config/machine.reg", "[HKEY_LOCAL_MACHINE\\X]\n\"LogFileSize\"=dword:xyz\n");
+    EXPECT_EQ(2048, gregistryKey("Settings").readInt("LogFileSize", 2048));
+
+    std::string kept = keptFile(env.dir().file("config"), "machine.reg");
+    std::string expected = "Le fichier de paramètres " + file +
+                           " est endommagé (ligne 2 : dword without one to eight hexadecimal digits) ; il est "
+                           "conservé sous le nom " + kept + " et les valeurs par défaut s'appliquent.";
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ('R', lines[0][0]) << "a fault entry";
+    EXPECT_EQ(expected, entryMessage(lines[0]));
+    ASSERT_EQ(1u, journal.display.entries().size());
+    EXPECT_EQ(5, journal.display.entries()[0].kind);
+    EXPECT_TRUE(journal.links.entries().empty()) << "a local fault is not sent to other computers";
+    EXPECT_TRUE(takeRegistryDamageBacklog().empty());
+}
+
+TEST_F(settingsTest, DamageFoundBeforeTheJournalOpensReachesItWhenItOpens)
+{
+    takeRegistryDamageBacklog();
+    testJournal journal(false);
+    std::string file = env.dir().write("config/user.reg", "garbage\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));
+
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    ASSERT_EQ(1u, journal.lines().size());
+    EXPECT_NE(std::string::npos, entryMessage(journal.lines()[0]).find(file + " est endommagé (ligne 1 : "));
+
+    // A closed journal leaves the reports to standard error again, and takes them when it reopens.
+    plog::close();
+    env.dir().write("config/user.reg", "garbage again\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));
+    EXPECT_EQ(1u, journal.lines().size());
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    EXPECT_EQ(2u, journal.lines().size());
+}
+
+TEST(registryDamageText, SaysWhereTheFileIs)
+{
+    struct {
+        registryDamage damage;
+        const char* text;
+    } cases[] = {
+        {{"/c/machine.reg", 3, "bad byte in a hex list", ""},
+         "Le fichier de paramètres /c/machine.reg est endommagé (ligne 3 : bad byte in a hex list) ; il n'a pas pu "
+         "être mis de côté : les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il "
+         "reste en place."},
+        {{"/c/caf\u00e9/user.reg", 0, "unreadable", "/c/caf\u00e9/user.reg.damaged-1"},
+         "Le fichier de paramètres /c/café/user.reg est endommagé (unreadable) ; il est conservé sous le nom "
+         "/c/café/user.reg.damaged-1 et les valeurs par défaut s'appliquent."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8ToCp1252(c.text), str(registryDamageText(c.damage)));
 }
 
 // ---- the serial-object data store ----

@@ -305,9 +305,57 @@ TEST_F(registryStore, ReadOnlyFolderRefusesWritesAndKeepsADamagedFile)
     EXPECT_EQ(-1, number(machine, "K", "A"));
     ASSERT_EQ(1u, log.reports.size());
     EXPECT_TRUE(log.reports[0].keptAs.empty());
-    chmod(config().c_str(), 0700);
-    EXPECT_NE(0, registrySetValue(machine, "K", registryValue::dword("A", 3))) << "a damaged file in place is never replaced";
+    EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 3))) << "a damaged file in place is never replaced";
     EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
+    EXPECT_EQ(1u, log.reports.size());
+
+    // Once the folder allows it, the next write sets the file aside and is stored.
+    chmod(config().c_str(), 0700);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
+    EXPECT_EQ(4, number(machine, "K", "A"));
+    ASSERT_EQ(2u, log.reports.size());
+    EXPECT_EQ(log.reports[0].line, log.reports[1].line);
+    ASSERT_FALSE(log.reports[1].keptAs.empty());
+    EXPECT_EQ("garbage\n", tempDir::read(log.reports[1].keptAs));
+}
+
+TEST_F(registryStore, ADamagedFileIsNotMovedWithoutTheLock)
+{
+    // A lock file that cannot be opened (a link to nowhere) in a writable folder.
+    env.dir().write("config/machine.reg", "garbage\n");
+    ASSERT_EQ(0, symlink("/nonexistent/morvik.lock", (machineFile() + ".lock").c_str()));
+    damageLog log;
+    EXPECT_EQ(-1, number(machine, "K", "A"));
+    ASSERT_EQ(1u, log.reports.size());
+    EXPECT_TRUE(log.reports[0].keptAs.empty());
+    EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
+    EXPECT_NE(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
+    EXPECT_EQ(1u, log.reports.size()) << "reported once";
+}
+
+TEST_F(registryStore, WithoutAReporterDamageGoesToStandardErrorAndIsKept)
+{
+    takeRegistryDamageBacklog();
+    env.dir().write("config/machine.reg", "garbage\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, number(machine, "K", "A"));
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, printed.find(machineFile() + " is damaged (line 1: ")) << printed;
+    std::vector<registryDamage> kept = takeRegistryDamageBacklog();
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(machineFile(), kept[0].file);
+    EXPECT_NE(std::string::npos, printed.find(kept[0].keptAs));
+    EXPECT_TRUE(takeRegistryDamageBacklog().empty());
+
+    // Reports that a reporter took are not kept for later.
+    env.dir().write("config/machine.reg", "garbage again\n");
+    {
+        damageLog log;
+        EXPECT_EQ(-1, number(machine, "K", "A"));
+        EXPECT_EQ(1u, log.reports.size());
+    }
+    EXPECT_TRUE(takeRegistryDamageBacklog().empty());
 }
 
 TEST_F(registryStore, WritesThatCannotBeStoredFail)
