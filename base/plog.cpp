@@ -9,6 +9,7 @@
 #include "base/gexception.h"
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
+#include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
 #include "network/gbyteStream.h"
 #include "platform/messagebox.h"
