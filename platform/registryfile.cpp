@@ -1,5 +1,6 @@
 #include "platform/registryfile.h"
 
+#include "platform/charclass.h"
 #include "platform/textcodec.h"
 
 #include <cstdio>
@@ -10,16 +11,6 @@ const char version[] = "1";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -217,8 +208,8 @@ private:
             case 't': out += '\t'; break;
             case '0': out += '\0'; break;
             case 'x': {
-                int hi = pos < text.size() ? hexDigit(text[pos]) : -1;
-                int lo = pos + 1 < text.size() ? hexDigit(text[pos + 1]) : -1;
+                int hi = pos < text.size() ? asciiHexValue(text[pos]) : -1;
+                int lo = pos + 1 < text.size() ? asciiHexValue(text[pos + 1]) : -1;
                 if (hi < 0 || lo < 0) {
                     problem = "\"\\x\" without two hexadecimal digits";
                     return false;
@@ -285,7 +276,7 @@ private:
             }
             uint32_t n = 0;
             for (char c : digits) {
-                int d = hexDigit(c);
+                int d = asciiHexValue(c);
                 if (d < 0) {
                     problem = "dword without one to eight hexadecimal digits";
                     return false;
@@ -302,8 +293,8 @@ private:
                 ++p;
                 uint32_t n = 0;
                 size_t digits = 0;
-                while (p < data.size() && hexDigit(data[p]) >= 0 && digits < 8) {
-                    n = n * 16 + static_cast<uint32_t>(hexDigit(data[p++]));
+                while (p < data.size() && asciiHexValue(data[p]) >= 0 && digits < 8) {
+                    n = n * 16 + static_cast<uint32_t>(asciiHexValue(data[p++]));
                     ++digits;
                 }
                 if (digits == 0 || p >= data.size() || data[p] != ')') {
@@ -342,8 +333,8 @@ private:
                 text = line;
                 continue;
             }
-            int hi = p < text.size() ? hexDigit(text[p]) : -1;
-            int lo = p + 1 < text.size() ? hexDigit(text[p + 1]) : -1;
+            int hi = p < text.size() ? asciiHexValue(text[p]) : -1;
+            int lo = p + 1 < text.size() ? asciiHexValue(text[p + 1]) : -1;
             if (hi < 0 || lo < 0) {
                 problem = "bad byte in a hex list";
                 return false;
