@@ -11,7 +11,6 @@ const char version[] = "1";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && registryNamesEqual(text.substr(0, prefix.size()), prefix);
