@@ -1,6 +1,7 @@
 #include "definition/gstationReader.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
@@ -11,6 +12,7 @@
 #include "definition/gparseObject.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gstationSequence.h"
+#include "platform/textcodec.h"
 
 gmutex stationLock;
 
@@ -33,6 +35,7 @@ public:
         if (loadProgress)
             loadProgress->setLoadingProgressRange(file.getLength());
         undefinedReferenceCount = 0;
+        utf8 = isUtf8File();
         {
             gmutexLock lock(stationLock);
             int result = guarded([this] { return readBlocks(); });
@@ -81,6 +84,26 @@ private:
         }
     }
 
+    // A file written in UTF-8 by a Linux editor is taken in the system's code page; any other
+    // file keeps its bytes.
+    bool isUtf8File()
+    {
+        const uint32_t length = file.getLength();
+        std::string bytes(length, '\0');
+        const uint32_t got = file.read(bytes.data(), length);
+        file.seek(0);
+        bytes.resize(got);
+        return isNonAsciiUtf8(bytes);
+    }
+
+    gstr systemText(const gstr& text) const
+    {
+        if (!utf8 || text.length == 0)
+            return text;
+        std::string converted = utf8ToCp1252(std::string_view(text.data, static_cast<size_t>(text.length)));
+        return gstr(converted.data(), static_cast<int32_t>(converted.size()));
+    }
+
     void nextLine()
     {
         if (loadProgress)
@@ -101,8 +124,8 @@ private:
             }
             gdatabaseTableType* type = findBlockType(word);
             if (!type)
-                return fail(stationResult::notABlockWord, word);
-            gstr rest = file.readLine();
+                return fail(stationResult::notABlockWord, systemText(word));
+            gstr rest = systemText(file.readLine());
             if (rest.isEmpty())
                 return fail(stationResult::noName, word);
             gstr name;
@@ -129,6 +152,7 @@ private:
             gstr value;
             switch (readDefinitionKeyword(file, token, value)) {
             case 0:
+                value = systemText(value);
                 break;
             case 1:
                 line = headLine;
@@ -171,6 +195,7 @@ private:
 
     gfile& file;
     int32_t line = 0;
+    bool utf8 = false;
 };
 
 int readOpenFile(gfile& file)

@@ -3,7 +3,9 @@
 // word and the object's name, keyword lines that the object takes one at a time (sub-blocks are
 // routed by the objects themselves), and "END". Blank lines and comments ("#" in the first
 // word) may stand anywhere; an empty file is an empty station. The first fault ends the read
-// with its result; the objects made so far stay until destroyStationModel.
+// with its result; the objects made so far stay until destroyStationModel. A file that is valid
+// UTF-8 and holds non-ASCII characters is taken in the system's code page (Windows-1252); any
+// other file is read as the bytes it holds.
 #include <cstdint>
 
 #include "base/gstr.h"

@@ -224,7 +224,7 @@ void closeStation()
 {
     if (!gstationIsOpen)
         return;
-    runSteps("station close", stationCloseSteps());
+    runStationSteps("station close", stationCloseSteps());
 }
 
 bool destroyStationModel()
@@ -233,8 +233,13 @@ bool destroyStationModel()
         writeJournalEntry("the station model was not destroyed: the request-queue thread still runs", journalFaultKind);
         return false;
     }
-    runSteps("station model destruction", stationDestroySteps());
+    runStationSteps("station model destruction", stationDestroySteps());
     return true;
+}
+
+void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps)
+{
+    runSteps(sequence, steps);
 }
 
 void observeStationSteps(gstationStepObserver o)

@@ -65,6 +65,10 @@ void closeStation();
 // while the request-queue thread runs, since requests may be using the model.
 bool destroyStationModel();
 
+// Runs steps as the close and the model's destruction run theirs: in order, each failure and
+// overrun journaled under the sequence's name, an overrun followed by the step's finish.
+void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps);
+
 // Sees every step as it ends (tests); an empty function stops observing.
 using gstationStepObserver = std::function<void(const char* step, gstepResult result)>;
 void observeStationSteps(gstationStepObserver observer);

@@ -187,7 +187,7 @@ TEST_F(stationReader, FaultsNameWhatTheyConcern)
     EXPECT_EQ(stationResult::endInsideBlock, read("SCREEN \"Vue 1\"\n"));
     EXPECT_STREQ("Vue 1", lastStationReadFault().text.c_str());
     EXPECT_EQ(stationResult::notABlockWord, read("ÉCRAN A\n"));
-    EXPECT_STREQ("ÉCRAN", lastStationReadFault().text.c_str());
+    EXPECT_STREQ("\xc9" "CRAN", lastStationReadFault().text.c_str());
     EXPECT_EQ(stationResult::cannotOpen, readStationFile(gstr(dir.file("missing.stn").c_str())));
 }
 
@@ -213,7 +213,7 @@ TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
         ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture(name).c_str()))) << name;
         gscreen* screen = screenTable.findElement(gstr("Main"));
         ASSERT_NE(nullptr, screen) << name;
-        EXPECT_STREQ("Vue générale", screen->title.c_str()) << name;
+        EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str()) << name;
         ASSERT_NE(nullptr, gregisterTable.findElement(gstr("Niveau cuve"))) << name;
         EXPECT_EQ(&analogRegisterType, gregisterTable.findElement(gstr("Niveau cuve"))->getClass()) << name;
         jhashIterator it(blockTypeTable());
@@ -226,6 +226,21 @@ TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
         EXPECT_TRUE(destroyStationModel());
         expectModelEmpty();
     }
+}
+
+TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)
+{
+    ASSERT_EQ(stationResult::opened, read("SCREEN \"Écran 1\"\nTITLE Vue générale\nEND\n"));
+    gscreen* screen = screenTable.findElement(gstr("\xc9" "cran 1"));
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str());
+    ASSERT_TRUE(destroyStationModel());
+
+    // Not UTF-8: the bytes stay, escapes included.
+    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9" "cran\nTITLE \"\\xc3\\xa9\"\nEND\n"));
+    screen = screenTable.findElement(gstr("\xc9" "cran"));
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ("\xc3\xa9", screen->title.c_str());
 }
 
 TEST_F(stationReader, ProgressFollowsThePositionBeforeEachLine)

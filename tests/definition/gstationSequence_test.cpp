@@ -302,6 +302,25 @@ TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
 }
 
+TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    const gstationCloseStep close[] = {
+        {"stopAllPorts", [] { calls.push_back("stop"); return gstepResult::overran; },
+         [] { calls.push_back("wait for the rest"); }},
+        {"stopServerSessions", [] { calls.push_back("sessions"); return gstepResult::failed; }, nullptr},
+        {"destroyStationModel", [] { calls.push_back("destroy"); return gstepResult::done; }, nullptr},
+    };
+    runStationSteps("station close", close);
+    EXPECT_EQ((std::vector<std::string>{"stop", "wait for the rest", "sessions", "destroy"}), calls);
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_LE(2u, lines.size());
+    EXPECT_EQ("station close: stopAllPorts outlived its bound; waiting for it to end", textOf(lines[lines.size() - 2]));
+    EXPECT_EQ("station close: stopServerSessions failed; the sequence goes on without it", textOf(lines.back()));
+    EXPECT_EQ((std::vector<std::string>{"stopAllPorts", "stopServerSessions", "destroyStationModel"}), steps);
+}
+
 TEST_F(stationSequence, ModelIsNotDestroyedUnderTheRequestQueue)
 {
     ASSERT_EQ(stationResult::opened, open());
