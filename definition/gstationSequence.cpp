@@ -120,7 +120,7 @@ void runSteps(const char* sequence, std::span<const stepType> steps, argumentTyp
                 gstr text(sequence);
                 text.append(": ");
                 text.append(step.name);
-                text.append(" outlived its bound; waiting for it to end");
+                text.append(step.finish ? " outlived its bound; waiting for it to end" : " outlived its bound");
                 writeJournalEntry(text, journalFaultKind);
                 if (step.finish)
                     step.finish();
@@ -136,7 +136,7 @@ void runSteps(const char* sequence, std::span<const stepType> steps, argumentTyp
 std::span<const gstationReadCheck> stationReadChecks()
 {
     static const std::vector<gstationReadCheck> checks = {
-        // prepareAllPorts: result 14 when a port cannot complete its devices
+        // prepareAllPorts (stationResult::incompletePorts when a port cannot complete its devices)
         // releaseImageDefinitions
     };
     return checks;
@@ -151,10 +151,10 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"journalStationOpened", journalStationOpened},
         // redrawRegisterIndicators
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
-        // sclThreadTask::resetBookkeeping
+        // resetBookkeeping (sclThreadTask::resetBookkeeping)
         // initialiseAllDevices
-        // queue the gstationStartRequest
-        // show the screens marked SHOW
+        // queueStationStartRequest
+        // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
         // startPortThreads
         // allowHostProbes
@@ -177,8 +177,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // stopHostProbes
         // stopTimerService
         // stopScheduler
-        // close the screens' windows
-        // stopAllPorts (bounded), finish: wait for the port threads
+        // closeScreenWindows
+        // stopAllPorts (overran after 300000 ms; its finish waits for the port threads)
         // detachRemoteStations
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
         // stopServerSessions
@@ -196,7 +196,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         // stopRemoteValueConnections
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
-        // empty the image library, under stationLock
+        // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };
     return steps;
