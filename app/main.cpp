@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/translation.h"
 
 int main(int argc, char** argv)
 {
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         }
     }
     QApplication app(argc, argv);
+    if (!installFrenchQtTexts())
+        std::fprintf(stderr, "morvik: Qt's French texts are missing (qt6-translations-l10n): its standard buttons read in English\n");
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();
