@@ -102,6 +102,7 @@ TEST(drawContextOnQt, InvertedRectanglesAndOddCaptionsDrawSafely)
     draw.drawButton({50, 30, 5, 5}, "A\tB & &C", 8);
     draw.drawButton({0, 0, 0, 0}, "x", 1);
     gbitmapObject picture{2, 2, false, std::vector<gcolour>(4, white)};
-    draw.drawBitmap(0, 0, &picture, nullptr, {2, 2, 0, 0}); // drawn from its origin whatever the corner order
-    EXPECT_EQ(white, fromQColor(image.image().pixelColor(1, 1)));
+    // The size comes from the corners in either order; the place from the first corner.
+    draw.drawBitmap(0, 0, &picture, nullptr, {2, 2, 0, 0});
+    EXPECT_EQ(white, fromQColor(image.image().pixelColor(3, 3)));
 }
