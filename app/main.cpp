@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QApplication>
@@ -13,6 +14,13 @@ int main(int argc, char** argv)
             std::printf("morvik %s\n", MORVIK_VERSION_TEXT);
             return 0;
         }
+    }
+    // Without a display Qt would abort before the console could say why.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "morvik: no display to open the console's window on: set DISPLAY or WAYLAND_DISPLAY "
+                             "(or QT_QPA_PLATFORM=offscreen to run without one)\n");
+        return 1;
     }
     QApplication app(argc, argv);
     if (!installFrenchQtTexts())
