@@ -354,4 +354,118 @@ TEST_F(messageElements, RepeatedPatternAndCommandEcho)
     EXPECT_EQ(std::make_pair(elementMatch::cannotEvaluate, int64_t{0}), match(echo, "R1"));
 }
 
+TEST_F(messageElements, DataKeywordLines)
+{
+    struct row {
+        const char* name;
+        int32_t token;
+        const char* value;
+        int result;
+    } rows[] = {
+        {"empty name", kwNAME, "\"\"", setter::badValue},
+        {"two names", kwNAME, "A, B", setter::badValue},
+        {"item size 0", kwLENGTH, "N, 0", setter::badValue},
+        {"item size 5", kwLENGTH, "N, 5", setter::badValue},
+        {"elements back -1", kwLENGTH, "N, 1, -1", setter::badValue},
+        {"adjustment not a number", kwLENGTH, "N, 1, 0, x", setter::badValue},
+        {"a fifth item", kwLENGTH, "N, 1, 0, 2, 3", setter::badValue},
+        {"all four", kwLENGTH, "N, 4, 2, -3", setter::accepted},
+        {"factor 0", kwFACTOR, "0", setter::badValue},
+        {"factor not an integer", kwFACTOR, "1.5", setter::badValue},
+        {"factor value with adjustment", kwFACTOR_VALUE, "M, -1", setter::accepted},
+        {"factor value, bad adjustment", kwFACTOR_VALUE, "M, x", setter::badValue},
+        {"pattern of two items", kwPATTERN, "a, b", setter::badValue},
+    };
+    for (const row& r : rows) {
+        gdataElement e;
+        e.list = &responses();
+        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
+    }
+
+    gdataElement factors;
+    factors.list = &responses();
+    EXPECT_EQ(setter::accepted, factors.setAttribute(kwFACTOR, gstr("2")));
+    EXPECT_EQ(setter::givenTwice, factors.setAttribute(kwFACTOR_VALUE, gstr("M")));
+    EXPECT_EQ(setter::givenTwice, factors.setAttribute(kwFACTOR, gstr("3")));
+    gdataElement byValue;
+    byValue.list = &responses();
+    EXPECT_EQ(setter::accepted, byValue.setAttribute(kwFACTOR_VALUE, gstr("M")));
+    EXPECT_EQ(setter::givenTwice, byValue.setAttribute(kwFACTOR, gstr("2")));
+
+    // One NAME per template, and a length is an integer value whichever line comes first.
+    EXPECT_EQ(setter::complete, add("DATA", {{kwNAME, "BLOCK"}, {kwPATTERN, ".*"}}));
+    EXPECT_EQ(crTemplate.dataEntries.findElement(gstr("BLOCK")), last().namedDataEntry());
+    EXPECT_EQ(setter::accepted, responses().addElement(gstr("DATA")));
+    EXPECT_EQ(setter::givenTwice, crTemplate.parseAttribute(kwNAME, gstr("BLOCK")));
+    EXPECT_EQ(setter::accepted, crTemplate.parseAttribute(kwLENGTH, gstr("SIZE")));
+    EXPECT_EQ(setter::givenTwice, crTemplate.parseAttribute(kwLENGTH, gstr("SIZE")));
+    EXPECT_EQ(setter::incomplete, endElement()) << "no NAME or PATTERN";
+    EXPECT_EQ(setter::accepted, responses().addElement(gstr("STRING VALUE")));
+    EXPECT_EQ(setter::badValue, crTemplate.parseAttribute(kwNAME, gstr("SIZE")));
+    EXPECT_EQ(setter::complete, add("STRING VALUE", {{kwNAME, "TEXT"}, {kwPATTERN, "~+"}}));
+    EXPECT_EQ(setter::accepted, responses().addElement(gstr("DATA")));
+    EXPECT_EQ(setter::badValue, crTemplate.parseAttribute(kwLENGTH, gstr("TEXT")));
+    EXPECT_EQ(setter::badValue, crTemplate.parseAttribute(kwFACTOR_VALUE, gstr("TEXT")));
+
+    EXPECT_EQ(setter::incomplete, add("DATA", {{kwNAME, "SCALED"}, {kwPATTERN, ".*"}, {kwFACTOR, "2"}})) << "FACTOR without LENGTH";
+}
+
+TEST_F(messageElements, DataTakesItsLength)
+{
+    EXPECT_EQ(setter::complete, add("DATA", {{kwNAME, "FREE"}, {kwPATTERN, "#+"}}));
+    EXPECT_EQ(&static_cast<gdataElement&>(last()).pattern, last().jointPattern());
+
+    struct row {
+        const char* name;
+        const char* length;
+        const char* factor;  // FACTOR or FACTOR_VALUE line, or none
+        int32_t factorToken;
+        const char* pattern;
+        std::string reply;
+        int result;
+        int64_t moved;
+    } rows[] = {
+        {"items of two bytes", "N, 2", nullptr, 0, ".*", "abcdefgh", elementMatch::matched, 6},
+        {"measured from the previous element", "N, 2, 1", nullptr, 0, ".*", "abcdefgh", elementMatch::matched, 4},
+        {"a length of 0 takes nothing", "N, 1, 0, -3", nullptr, 0, "#+", "abc", elementMatch::matched, 0},
+        {"negative length", "N, 1, 0, -4", nullptr, 0, ".*", "abc", elementMatch::cannotEvaluate, 0},
+        {"reply too short", "N, 3", nullptr, 0, ".*", "abcdefgh", elementMatch::noMatch, 0},
+        {"pattern over the whole block", "N", nullptr, 0, "#+", "12a", elementMatch::noMatch, 0},
+        {"pattern matches the block", "N", nullptr, 0, "#+", "123a", elementMatch::matched, 3},
+        {"constant factor", "N", "2", kwFACTOR, ".*", "abcdefgh", elementMatch::matched, 6},
+        {"factor from the reply", "N", "M, 1", kwFACTOR_VALUE, ".*", "abcdefgh", elementMatch::matched, 6},
+        {"factor value missing", "N", "GONE", kwFACTOR_VALUE, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
+        {"length value missing", "GONE", nullptr, 0, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
+        {"too far back", "N, 1, 5", nullptr, 0, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
+        {"huge values saturate", "BIG, 4, 0, 2147483647", "BIG, 2147483647", kwFACTOR_VALUE, ".*", "abc", elementMatch::noMatch, 0},
+    };
+    run.enterInteger(gstr("N"), 3);
+    run.enterInteger(gstr("M"), 1);
+    run.enterInteger(gstr("BIG"), 4294967295u);
+    int counter = 0;
+    for (const row& r : rows) {
+        std::string name = "BLOCK" + std::to_string(counter++);
+        gdataElement& e = *static_cast<gdataElement*>(createMessageElement(kwDATA, 0));
+        e.list = &responses();
+        e.index = responses().elements.count;
+        responses().elements.append(&e);
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwNAME, gstr(name.c_str()))) << r.name;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwLENGTH, gstr(r.length))) << r.name;
+        if (r.factor) {
+            ASSERT_EQ(setter::accepted, e.setAttribute(r.factorToken, gstr(r.factor))) << r.name;
+        }
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwPATTERN, gstr(r.pattern))) << r.name;
+        ASSERT_EQ(setter::complete, e.setAttribute(kwEND, gstr(""))) << r.name;
+        EXPECT_EQ(nullptr, e.jointPattern()) << r.name;
+
+        // The element before this one began two bytes before the cursor.
+        std::string reply = "<>" + r.reply;
+        run.starts.assign(static_cast<size_t>(e.index) + 1, nullptr);
+        run.starts[static_cast<size_t>(e.index) - 1] = reply.data();
+        const char* cursor = reply.data() + 2;
+        EXPECT_EQ(r.result, e.match(run, cursor, static_cast<int64_t>(r.reply.size()))) << r.name;
+        EXPECT_EQ(r.moved, cursor - (reply.data() + 2)) << r.name;
+    }
+}
+
 }
