@@ -1,5 +1,7 @@
 #include "stationobjects/glengthCommandElement.h"
 
+#include <utility>
+
 #include "definition/gkeywordTokens.h"
 
 namespace {
@@ -84,7 +86,7 @@ void glengthCommandElement::encode(const gcommandEncodeContext& context, int32_t
         placeholder.setLength(format.field.width > 0 ? format.field.width : 0);
         for (int32_t i = 0; i < placeholder.length; ++i)
             placeholder.data[i] = 0;
-        parts.append(static_cast<gstr&&>(placeholder));
+        parts.append(std::move(placeholder));
         return;
     }
     if (!context.fieldParts)

@@ -4,6 +4,7 @@
 #include "definition/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2replyRun.h"
+#include "stationobjects/gnumberEncoding.h"
 
 g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name)
 {
@@ -23,4 +24,12 @@ bool integerValue(const g2replyRun& run, const gstr& name, int64_t& value)
         return false;
     value = v->integer;
     return true;
+}
+
+int decodeReplyNumber(const gnumberEncoding& encoding, const char*& cursor, int64_t available, uint32_t& value)
+{
+    if (available < 0)
+        return 0;
+    int32_t bounded = available > INT32_MAX ? INT32_MAX : static_cast<int32_t>(available);
+    return encoding.decode(cursor, bounded, value);
 }

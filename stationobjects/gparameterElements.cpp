@@ -1,14 +1,7 @@
 #include "stationobjects/gparameterElements.h"
 
 #include "scriptlib/gtypedValue.h"
-
-int decodeReplyNumber(const gnumberEncoding& encoding, const char*& cursor, int64_t available, uint32_t& value)
-{
-    if (available < 0)
-        return 0;
-    int32_t bounded = available > INT32_MAX ? INT32_MAX : static_cast<int32_t>(available);
-    return encoding.decode(cursor, bounded, value);
-}
+#include "stationobjects/gmessageElementValues.h"
 
 int gbistateElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -50,6 +50,3 @@ public:
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
     int32_t valueType() const override { return 4; }
 };
-
-// A number of the reply read with an encoding: at most the bytes an int32 count can say.
-int decodeReplyNumber(const gnumberEncoding& encoding, const char*& cursor, int64_t available, uint32_t& value);

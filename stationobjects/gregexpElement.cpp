@@ -1,10 +1,7 @@
 #include "stationobjects/gregexpElement.h"
 
-#include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gmessageElementList.h"
-#include "drivers/g2serialTransaction.h"
-#include "stationobjects/g2replyRun.h"
 #include "stationobjects/gmessageElementValues.h"
 
 int gregexpElement::setAttribute(int32_t token, const gstr& value)

@@ -3,7 +3,7 @@
 #include "definition/gmessageElementList.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gdriver.h"
-#include "stationobjects/gparameterElements.h"
+#include "stationobjects/gmessageElementValues.h"
 
 int gnumericalValueElement::setAttribute(int32_t token, const gstr& value)
 {
