@@ -182,9 +182,10 @@ TEST(gbyteStream, DoubleTextsReadAsFarAsTheyAreNumbers)
         {"abc                    ", 0},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(23u, c.text.size());
+        std::string text = c.text;
+        text.resize(23, ' ');
         gmemoryStream stream;
-        stream.setBytes(c.text.data(), c.text.size());
+        stream.setBytes(text.data(), text.size());
         EXPECT_EQ(c.value, stream.readDouble()) << c.text;
         EXPECT_EQ(23u, stream.readPosition());
     }
