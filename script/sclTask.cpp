@@ -5,6 +5,8 @@
 #include "base/garray.h"
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
+#include "definition/gstationDatabase.h"
+#include "stationobjects/g2device.h"
 #include "script/gargument.h"
 #include "script/sclKeyword.h"
 #include "script/sclKeywordTable.h"
@@ -64,6 +66,27 @@ int sclTask::doInput(const gstr& prompt, gstr& text)
 int sclTask::isAllowedInDriverProgram(int32_t category) const
 {
     return driver && (category == 2 || category == 3) ? 0 : 1;
+}
+
+jserialPort* sclTask::findPort(const gstr& name) const
+{
+    if (driver)
+        return name.isEmpty() ? driver->port : nullptr;
+    return gportTable.findElement(name);
+}
+
+g2device* sclTask::findDriver(jserialPort* port, const gstr& name) const
+{
+    if (driver)
+        return name.isEmpty() ? driver : nullptr;
+    return port ? port->structuredDevices.findElement(name) : nullptr;
+}
+
+gtextDevice* sclTask::findPortDriver(jserialPort* port, const gstr& name) const
+{
+    if (driver)
+        return nullptr;
+    return port ? port->devices.findElement(name) : nullptr;
 }
 
 void sclTask::prepareRun()

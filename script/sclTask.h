@@ -21,8 +21,10 @@
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
 
+class g2device;
 class gargument;
-class gdriver;
+class gtextDevice;
+class jserialPort;
 class sclKeyword;
 class sclSource;
 template <class objectType>
@@ -73,6 +75,13 @@ public:
     // 0 when the task runs a driver program and the category is 2 or 3 (the registers).
     int isAllowedInDriverProgram(int32_t category) const;
 
+    // Ports and drivers by name, or null. A driver program reaches only its own driver and
+    // port, named by the empty name; the others reach every port of the station, the G2DEVICE
+    // drivers (findDriver) and the DEVICE drivers (findPortDriver) of a port.
+    jserialPort* findPort(const gstr& name) const;
+    g2device* findDriver(jserialPort* port, const gstr& name) const;
+    gtextDevice* findPortDriver(jserialPort* port, const gstr& name) const;
+
     // The tokenizer. parseKeyword reads the next token at readPosition; with create, a new
     // name becomes a variable, without it gives the unknown-name token.
     sclKeyword* parseKeyword(bool create);
@@ -96,7 +105,7 @@ public:
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
     sclSource& program;
-    gdriver* driver = nullptr;     // the driver that owns a driver program; set by its task kinds
+    g2device* driver = nullptr;    // the driver that owns a driver program; set by its task kinds
     int32_t instructionsLeft = -1; // negative: unlimited
     sclVariableTable variables;
     const char* readPosition = nullptr;

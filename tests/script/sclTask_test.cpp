@@ -5,6 +5,9 @@
 #include <string>
 
 #include "base/garray.h"
+#include "drivers/jserialPort.h"
+#include "stationobjects/g2device.h"
+#include "support/numericLocale.h"
 #include "script/gargument.h"
 #include "script/sclVariable.h"
 #include "support/recordingJournal.h"
@@ -230,6 +233,47 @@ TEST(sclTask, SubroutineRunsToTheEndAndRestoresThePosition)
     EXPECT_EQ(nullptr, task.findVariable("A", 1));
     EXPECT_EQ(sclTask::stopped, task.runSubroutine(program.code.data + 4));
     EXPECT_EQ(sclError::commandOrAssignmentExpected, task.error());
+}
+
+TEST(sclTask, ErrorReportNamesTheProgram)
+{
+    ran r = runProgram("X = 1\nY = X / 0");
+    ASSERT_EQ(1u, r.task->reports.size());
+    EXPECT_EQ(sclError::divisionByZero, r.task->reports[0].number);
+    EXPECT_EQ(12, r.task->reports[0].offset);
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xAB TEST \xBB :\n\n\tDivision by zero",
+              r.task->reports[0].message);
+}
+
+TEST(sclTask, NumberLiteralsIgnoreTheUsersLocale)
+{
+    numericLocaleScope locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ran r = runProgram("X = 1.5 : Y = 2E-1");
+    EXPECT_EQ(-1, r.task->error());
+    EXPECT_EQ(1.5, numberOf(*r.task, "X"));
+    EXPECT_EQ(0.2, numberOf(*r.task, "Y"));
+}
+
+TEST(sclTask, DriverProgramReachesOnlyItsOwnDriverAndPort)
+{
+    jserialPort port;
+    g2device device;
+    device.port = &port;
+    testProgram program("");
+    testTask task(program);
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(2));
+    task.driver = &device;
+    EXPECT_EQ(&port, task.findPort(gstr("")));
+    EXPECT_EQ(nullptr, task.findPort(gstr("/dev/ttyS0")));
+    EXPECT_EQ(&device, task.findDriver(&port, gstr("")));
+    EXPECT_EQ(nullptr, task.findDriver(&port, gstr("OTHER")));
+    EXPECT_EQ(nullptr, task.findPortDriver(&port, gstr("")));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(0));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(2));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(3));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(4));
 }
 
 }
