@@ -7,6 +7,7 @@
 const std::vector<sclStatementBinding>& sclStatementBindings()
 {
     static const std::vector<sclStatementBinding> bindings = {
+        {"SETPVAR", &sclTask::setParentVariable},
     };
     return bindings;
 }
@@ -14,6 +15,9 @@ const std::vector<sclStatementBinding>& sclStatementBindings()
 const std::vector<sclFunctionBinding>& sclFunctionBindings()
 {
     static const std::vector<sclFunctionBinding> bindings = {
+        {"PVAR", &sclTask::pvarNumber},
+        {"PVAR$", &sclTask::pvarString},
+        {"PVAR%", &sclTask::pvarBoolean},
     };
     return bindings;
 }

@@ -25,6 +25,7 @@ class g2device;
 class gargument;
 class gtextDevice;
 class jserialPort;
+class sclArgumentList;
 class sclKeyword;
 class sclSource;
 template <class objectType>
@@ -100,6 +101,30 @@ public:
     void setBooleanVariable(const gstr& name, int32_t value);
     void setStringVariable(const gstr& name, const gstr& value);
     void adoptStringVariable(const gstr& name, gstr& value);
+
+    // Argument readers. Argument position: 0 more arguments follow (the argument must end with
+    // ","), 1 the last argument (it must end the statement), 2 either. A kind mask is a set of
+    // sclValue flags; a value is accepted when it shares one.
+    sclKeyword* parseExpression(int32_t mask, sclValue& value, int32_t argumentPosition);
+    sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, int32_t argumentPosition,
+                                       bool wholeArray);
+    // A line number (GOTO, GOSUB, ON): position out is the line's statement position; with
+    // list, the number may also end with ",".
+    sclKeyword* parseLineNumber(const char*& position, bool list);
+    // A print list into text. With usePrintLine the task's print line is continued (and kept
+    // in it); newlineMode allows a trailing separator and, without the print line, ends the
+    // text with a line feed; printableOnly refuses control characters in texts (115) and
+    // separates with blanks instead of tabs.
+    sclKeyword* parsePrintList(gstr& text, bool usePrintLine, bool newlineMode, bool printableOnly);
+
+    // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one.
+    virtual int32_t setParentVariable();
+    virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
+                                        const char* position);
+    virtual sclVariable* getParentVariable(const gstr& name);
+    void pvarNumber(sclValue& result, sclArgumentList& arguments, const char* position);
+    void pvarString(sclValue& result, sclArgumentList& arguments, const char* position);
+    void pvarBoolean(sclValue& result, sclArgumentList& arguments, const char* position);
 
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
