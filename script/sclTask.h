@@ -126,6 +126,39 @@ public:
     void pvarString(sclValue& result, sclArgumentList& arguments, const char* position);
     void pvarBoolean(sclValue& result, sclArgumentList& arguments, const char* position);
 
+    // The statements and functions of the script library (scriptlib/), bound to their keywords
+    // in sclKeywordBindings.cpp. Statements answer the next interpreter state.
+    int32_t statementIf();
+    int32_t statementElseIf();
+    int32_t statementElse();
+    int32_t statementEndIf();
+    int32_t statementWhile();
+    int32_t statementEndDo();
+    int32_t statementRepeat();
+    int32_t statementUntil();
+    int32_t statementFor();
+    int32_t statementNext();
+    int32_t statementGoto();
+    int32_t statementGosub();
+    int32_t statementReturn();
+    int32_t statementOn();
+    int32_t statementEnd();
+    int32_t statementPrint();
+    int32_t statementInfo();
+    int32_t statementErrMsg();
+    int32_t statementPrompt();
+    int32_t statementAsk();
+    int32_t statementConfirm();
+    int32_t statementInput();
+    void functionLen(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLeft(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRight(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMid(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionPos(sclValue& result, sclArgumentList& arguments, const char* position);
+
+    // Reads the token after a statement, which must end it; answers its state (3 or 4).
+    int32_t endStatement();
+
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
@@ -137,8 +170,19 @@ public:
     const char* tokenStart = nullptr;
     gstr printLine;
     int32_t printLineOpen = 1;
-    std::vector<const char*> gosubStack; // return positions; null for runSubroutine's entry
-    int32_t ifDepth = 0;
+    // The flow-control records, newest last. Jumps leave them as they are; the task's end
+    // frees what no statement popped.
+    struct forLoop {
+        const char* body;               // the first statement of the loop
+        sclVariableReference variable;
+        double limit;                   // rounded to the precision of comparisons
+        double step;                    // never 0
+    };
+    std::vector<forLoop> forStack;
+    std::vector<const char*> gosubStack;  // return positions; null for runSubroutine's entry
+    std::vector<const char*> doStack;     // the WHILE of every block being run
+    std::vector<const char*> repeatStack; // the first statement of every REPEAT loop
+    int32_t ifDepth = 0;                  // IF blocks whose part is being run
 
 private:
     void prepareRun();

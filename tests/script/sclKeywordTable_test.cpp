@@ -215,16 +215,35 @@ TEST(sclKeywordTable, ParentVariables)
 
 TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
 {
-    std::vector<const char*> unbound = table().unboundKeywords();
-    ASSERT_FALSE(unbound.empty());
-    recordingJournal journal;
-    std::string text = std::string("X = 1 : ") + unbound.front() + " 1";
-    testProgram program(text.c_str());
-    testTask task(program);
-    EXPECT_EQ(0, task.run());
-    auto entries = journal.snapshot();
-    ASSERT_EQ(1u, entries.size());
-    EXPECT_NE(std::string::npos, entries[0].text.find(unbound.front())) << entries[0].text;
+    const char* statement = nullptr;
+    const char* function = nullptr;
+    for (const char* word : table().unboundKeywords()) {
+        auto kind = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->spec.kind;
+        if (!statement && kind == sclKeywordSpec::statement)
+            statement = word;
+        auto& spec = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->spec;
+        if (!function && kind == sclKeywordSpec::function && spec.argumentCount == 0 && !spec.acceptsMore)
+            function = word;
+    }
+    ASSERT_NE(nullptr, statement);
+    ASSERT_NE(nullptr, function);
+    struct {
+        std::string text;
+        const char* word;
+    } cases[] = {
+        {std::string("X = 1 : ") + statement + " 1", statement},
+        {std::string("X = ") + function, function},
+    };
+    for (const auto& c : cases) {
+        recordingJournal journal;
+        testProgram program(c.text.c_str());
+        testTask task(program);
+        EXPECT_EQ(0, task.run()) << c.text;
+        EXPECT_EQ(-1, task.error()) << c.text;
+        auto entries = journal.snapshot();
+        ASSERT_EQ(1u, entries.size()) << c.text;
+        EXPECT_NE(std::string::npos, entries[0].text.find(std::string("keyword ") + c.word + " ")) << entries[0].text;
+    }
 }
 
 // The statements and functions that are not built yet. Each issue that builds one binds it and
