@@ -45,6 +45,7 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"RIGHT$", &sclTask::functionRight},
         {"MID$", &sclTask::functionMid},
         {"POS", &sclTask::functionPos},
+        {"TIME", &sclTask::functionTime},
     };
     return bindings;
 }

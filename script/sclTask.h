@@ -155,6 +155,7 @@ public:
     void functionRight(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionMid(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionPos(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTime(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();

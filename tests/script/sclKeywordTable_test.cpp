@@ -114,6 +114,7 @@ TEST(sclKeywordTable, KeywordsInTheWrongPlace)
         {"TRUE%", sclError::commandOrAssignmentExpected, 0},
         {"X% = TRUE%[", sclError::identifierIsNotAnArray, 5},
         {"X = LEN \"a\"", sclError::parameterListExpected, 8},
+        {"X = TIME( )", sclError::binaryOperatorExpected, 8}, // TIME reads no list
         {"TO", sclError::toWithoutFor, 0},
         {"STEP", sclError::stepWithoutFor, 0},
         {"DO", sclError::doWithoutWhile, 0},
