@@ -105,8 +105,7 @@ void appendItem(sclTask& task, gstr& text, sclValue& item, const char* start, bo
         break;
     case sclValue::numberKind: {
         // What the user reads: the locale's decimal separator.
-        static const gnumFormat userFormat(10, 0, nullptr);
-        userFormat.appendToStringExp(text, item.number);
+        gnumFormat(10, 0, nullptr).appendToStringExp(text, item.number);
         break;
     }
     default: {
