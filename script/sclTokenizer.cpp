@@ -1,8 +1,6 @@
 // The tokenizer: the program text is read in place, one token at a time, at the task's read
 // position. Punctuation, operators and literals are shared token objects; names are keywords
 // or the task's variables.
-#include <cstring>
-
 #include "base/gexception.h"
 #include "platform/charclass.h"
 #include "script/sclKeywordTable.h"
@@ -13,10 +11,23 @@ namespace {
 
 bool isNameCharacter(unsigned char c) { return asciiIsAlpha(c) || asciiIsDigit(c) || c == '_'; }
 
-// What may follow a name or a number; the end of the text may too. A carriage return may not.
+// What may follow a name or a number (the numbers' terminators); the end of the text may too.
+// A carriage return may not.
+struct followSet {
+    bool allowed[256] = {};
+    followSet()
+    {
+        for (const char* p = gnumFormat::scriptTerminators; *p; ++p)
+            allowed[static_cast<unsigned char>(*p)] = true;
+        allowed[0] = true;
+        allowed['\r'] = false;
+    }
+};
+
 bool mayFollowName(unsigned char c)
 {
-    return c == 0 || (c != '\r' && c != 0 && std::strchr(gnumFormat::scriptTerminators, c) != nullptr);
+    static const followSet set;
+    return set.allowed[c];
 }
 
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/garray.h"
 #include "drivers/jserialPort.h"
@@ -274,6 +276,24 @@ TEST(sclTask, DriverProgramReachesOnlyItsOwnDriverAndPort)
     EXPECT_EQ(0, task.isAllowedInDriverProgram(2));
     EXPECT_EQ(0, task.isAllowedInDriverProgram(3));
     EXPECT_EQ(1, task.isAllowedInDriverProgram(4));
+}
+
+TEST(sclTask, TasksOnSeveralThreadsShareTheTokensAndKeywords)
+{
+    // Run alone, the threads also race to build the keyword table on its first use.
+    std::vector<double> results(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&results, t] {
+            testProgram program("S = 0 : N = 0\nWHILE N < 200 DO\nN = N + 1 : S = S + N * 2\nENDDO");
+            testTask task(program);
+            if (task.run() == 1)
+                task.findVariable("S", 1)->getNumber(results[t]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (double r : results)
+        EXPECT_EQ(40200, r);
 }
 
 }
