@@ -6,6 +6,7 @@
 #include "script/sclKeywordTable.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclArray.h"
 
 namespace {
 
@@ -132,15 +133,7 @@ sclKeyword* sclTask::parseKeyword(bool create)
         raiseAt(end - 1, sclError::illegalCharacter);
     if (sclVariable* known = variables.find(name, length))
         return known;
-    if (*readPosition == '[')
-        throw gtextException("array variables are not available yet in sclTask::parseKeyword()");
-    gstr copy(name, length);
-    sclVariable* variable = nullptr;
-    switch (sclNameKind(name, length)) {
-    case 1: variable = new sclStringVariable(copy); break;
-    case 4: variable = new sclBooleanVariable(copy); break;
-    default: variable = new sclNumericalVariable(copy); break;
-    }
+    sclVariable* variable = makeScriptVariable(gstr(name, length), *readPosition == '[');
     if (!variables.enter(variable)) {
         delete variable;
         throw gtextException("entering variable failed in sclTask::parseKeyword()");

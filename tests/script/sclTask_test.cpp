@@ -209,18 +209,26 @@ TEST(sclTask, ArgumentsBecomeVariablesOfTheirValuesKind)
     EXPECT_EQ(1, task.findVariable("ODD", 3)->getType());
 }
 
+// A kind that has no user: the base task's stubs throw internal faults.
+class userlessTask : public testTask {
+public:
+    using testTask::testTask;
+    int doPrint(int32_t kind, const gstr& text) override { return sclTask::doPrint(kind, text); }
+};
+
 TEST(sclTask, InternalFaultsAreJournaledAndEndTheRun)
 {
     recordingJournal journal;
-    // A name followed by "[" would make an array variable, which this console does not have.
-    ran r = runProgram("A = 1\nB[1] = 2");
-    EXPECT_EQ(0, r.result);
-    EXPECT_EQ(-1, r.task->error());
+    testProgram program("A = 1\nPRINT 1\nB = 1");
+    userlessTask task(program);
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(-1, task.error());
     auto entries = journal.snapshot();
     ASSERT_EQ(1u, entries.size());
     EXPECT_NE(std::string::npos, entries[0].text.find("TEST")) << entries[0].text;
-    EXPECT_NE(std::string::npos, entries[0].text.find("array variables")) << entries[0].text;
-    EXPECT_EQ(1, numberOf(*r.task, "A"));
+    EXPECT_NE(std::string::npos, entries[0].text.find("sclTask::doPrint() was called")) << entries[0].text;
+    EXPECT_EQ(1, numberOf(task, "A"));
+    EXPECT_EQ(nullptr, task.findVariable("B", 1));
 }
 
 TEST(sclTask, SubroutineRunsToTheEndAndRestoresThePosition)
