@@ -42,8 +42,9 @@ struct program {
     std::string (*morvik)(long turns);
     std::string (*bwbasic)(long turns);
     std::string (*lua)(long turns);
-    long turns;      // for this interpreter and lua
-    long peerTurns;  // for bwbasic, which is much slower
+    long turns;       // for this interpreter
+    long basicTurns;  // bwbasic is much slower
+    long luaTurns;    // lua much faster: its run must outweigh its start
 };
 
 std::string n(long turns) { return std::to_string(turns); }
@@ -53,14 +54,14 @@ const program programs[] = {
      [](long t) { return "S = 0\nFOR I = 1 TO " + n(t) + "\nS = S + I * 2 - 1\nNEXT I\n"; },
      [](long t) { return "10 S = 0\n20 FOR I = 1 TO " + n(t) + "\n30 S = S + I * 2 - 1\n40 NEXT I\n50 SYSTEM\n"; },
      [](long t) { return "local s = 0\nfor i = 1, " + n(t) + " do s = s + i * 2 - 1 end\n"; },
-     200000, 100000},
+     200000, 100000, 5000000},
     {"text building",
      [](long t) { return "S$ = \"\"\nFOR I = 1 TO " + n(t) + "\nS$ = LEFT$(S$ + \"abc\", 40)\nNEXT I\n"; },
      [](long t) {
          return "10 S$ = \"\"\n20 FOR I = 1 TO " + n(t) + "\n30 S$ = LEFT$(S$ + \"abc\", 40)\n40 NEXT I\n50 SYSTEM\n";
      },
      [](long t) { return "local s = \"\"\nfor i = 1, " + n(t) + " do s = string.sub(s .. \"abc\", 1, 40) end\n"; },
-     100000, 50000},
+     100000, 50000, 2000000},
     {"nested loop with IF",
      [](long t) {
          return "C = 0\nFOR I = 1 TO " + n(t) + "\nFOR J = 1 TO 10\nIF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\n";
@@ -72,7 +73,7 @@ const program programs[] = {
      [](long t) {
          return "local c = 0\nfor i = 1, " + n(t) + " do for j = 1, 10 do if j > 5 then c = c + 1 end end end\n";
      },
-     20000, 10000},
+     20000, 10000, 500000},
 };
 
 void runOnce(const std::string& text)
@@ -136,8 +137,8 @@ void compareWithPeers()
     for (const program& p : programs) {
         std::string text = p.morvik(p.turns);
         double ours = secondsOf([&] { runOnce(text); }) / static_cast<double>(p.turns);
-        double basic = haveBasic ? peerSecondsPerTurn("bwbasic", p.bwbasic, p.peerTurns, dir, ".bas") : 0;
-        double lua = haveLua ? peerSecondsPerTurn("lua5.4", p.lua, p.turns, dir, ".lua") : 0;
+        double basic = haveBasic ? peerSecondsPerTurn("bwbasic", p.bwbasic, p.basicTurns, dir, ".bas") : 0;
+        double lua = haveLua ? peerSecondsPerTurn("lua5.4", p.lua, p.luaTurns, dir, ".lua") : 0;
         char basicText[32] = "skipped", luaText[32] = "skipped", basicRatio[32] = "-", luaRatio[32] = "-";
         if (haveBasic) {
             std::snprintf(basicText, sizeof basicText, "%.1f", basic * 1e9);

@@ -93,6 +93,8 @@ sclKeywordTable::sclKeywordTable() : sclNameTable(100)
             throw gtextException(std::string("keyword ") + spec.word + " entered twice in sclKeywordTable::sclKeywordTable()");
         }
         entries.push_back(entry);
+        int32_t length = entry->word().length;
+        lengthsByInitial[spec.word[0] & 0x1F] |= uint64_t(1) << (length < 63 ? length : 63);
     }
 }
 
@@ -104,14 +106,20 @@ const sclKeywordTable& sclKeywordTable::instance()
     return table;
 }
 
-const sclKeywordEntry* sclKeywordTable::findEntry(const char* name, int32_t length) const
-{
-    return static_cast<const sclKeywordEntry*>(findName(name, length));
+namespace {
+
+const gstr& wordOf(const sclKeywordEntry* e) { return e->word(); }
+
 }
 
-sclKeyword* sclKeywordTable::find(const char* name, int32_t length) const
+const sclKeywordEntry* sclKeywordTable::findEntry(const char* name, int32_t length) const
 {
-    const sclKeywordEntry* e = findEntry(name, length);
+    return findWith<sclKeywordEntry>(name, length, hashOf(name, length), wordOf);
+}
+
+sclKeyword* sclKeywordTable::findHandler(const char* name, int32_t length, uint32_t hash) const
+{
+    const sclKeywordEntry* e = findWith<sclKeywordEntry>(name, length, hash, wordOf);
     return e ? e->handler : nullptr;
 }
 

@@ -72,7 +72,14 @@ public:
     static const sclKeywordTable& instance();
 
     // The handler of the keyword, or null.
-    sclKeyword* find(const char* name, int32_t length) const;
+    sclKeyword* find(const char* name, int32_t length) const { return find(name, length, hashOf(name, length)); }
+    sclKeyword* find(const char* name, int32_t length, uint32_t hash) const
+    {
+        // Most names that programs use are variables: turn them away without the chain.
+        if (length <= 0 || !(lengthsByInitial[name[0] & 0x1F] & (uint64_t(1) << (length < 63 ? length : 63))))
+            return nullptr;
+        return findHandler(name, length, hash);
+    }
     sclKeyword* find(const gstr& name) const { return find(name.data, name.length); }
     const sclKeywordEntry* findEntry(const char* name, int32_t length) const;
 
@@ -83,7 +90,10 @@ public:
 
 private:
     sclKeywordTable();
+    sclKeyword* findHandler(const char* name, int32_t length, uint32_t hash) const;
     std::vector<sclKeywordEntry*> entries;
+    // Per initial letter (either case), the lengths of the keywords that begin with it.
+    uint64_t lengthsByInitial[32] = {};
 };
 
 // The names of the variables through which a processor program returns its results.

@@ -59,6 +59,20 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     const char* start = task.tokenStart;
     const char* end = task.readPosition;
     double x = 0;
+    if (format.base == 10) {
+        // Most literals are small whole numbers: read them without the general parser.
+        const char* p = task.readPosition;
+        int64_t n = 0;
+        while (*p >= '0' && *p <= '9' && p - task.readPosition < 15)
+            n = n * 10 + (*p++ - '0');
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (p > task.readPosition && !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && sclMayFollow(c)) {
+            value.setNumber(static_cast<double>(n));
+            task.readPosition = p;
+            task.skipBlanks();
+            return task.parseKeyword(false);
+        }
+    }
     int status = format.parse(task.readPosition, end, x, false);
     if (status != gnumFormat::valid)
         sclTask::raiseAt(status == gnumFormat::overflow ? start : end, errorOfStatus(status));
@@ -142,8 +156,21 @@ sclKeyword* sclUnknownKeyword::parseReference(sclTask& task, sclVariableReferenc
     throw gtextException("sclUnknownKeyword::parseReference() was called");
 }
 
-sclTokenSet& sclTokens()
-{
-    static sclTokenSet tokens;
-    return tokens;
+namespace {
+
+struct followSet {
+    bool allowed[256] = {};
+    followSet()
+    {
+        for (const char* p = gnumFormat::scriptTerminators; *p; ++p)
+            allowed[static_cast<unsigned char>(*p)] = true;
+        allowed[0] = true;
+        allowed['\r'] = false;
+    }
+};
+
+const followSet follow;
+
 }
+
+bool sclMayFollow(unsigned char c) { return follow.allowed[c]; }

@@ -12,24 +12,7 @@ namespace {
 
 bool isNameCharacter(unsigned char c) { return asciiIsAlpha(c) || asciiIsDigit(c) || c == '_'; }
 
-// What may follow a name or a number (the numbers' terminators); the end of the text may too.
-// A carriage return may not.
-struct followSet {
-    bool allowed[256] = {};
-    followSet()
-    {
-        for (const char* p = gnumFormat::scriptTerminators; *p; ++p)
-            allowed[static_cast<unsigned char>(*p)] = true;
-        allowed[0] = true;
-        allowed['\r'] = false;
-    }
-};
-
-bool mayFollowName(unsigned char c)
-{
-    static const followSet set;
-    return set.allowed[c];
-}
+bool mayFollowName(unsigned char c) { return sclMayFollow(c); }
 
 }
 
@@ -125,13 +108,14 @@ sclKeyword* sclTask::parseKeyword(bool create)
     readPosition = end;
     skipBlanks();
 
-    if (sclKeyword* keyword = sclKeywordTable::instance().find(name, length))
+    uint32_t hash = sclNameTable::hashOf(name, length);
+    if (sclKeyword* keyword = sclKeywordTable::instance().find(name, length, hash))
         return keyword;
     if (!create)
         return &tokens.unknown;
     if (end[-1] == '#')
         raiseAt(end - 1, sclError::illegalCharacter);
-    if (sclVariable* known = variables.find(name, length))
+    if (sclVariable* known = variables.find(name, length, hash))
         return known;
     sclVariable* variable = makeScriptVariable(gstr(name, length), *readPosition == '[');
     if (!variables.enter(variable)) {

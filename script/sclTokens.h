@@ -34,4 +34,13 @@ struct sclTokenSet {
     sclUnknownKeyword unknown;
 };
 
-sclTokenSet& sclTokens();
+inline sclTokenSet& sclTokens()
+{
+    static sclTokenSet tokens;
+    return tokens;
+}
+
+// Whether a character may follow a name or a number: the numbers' terminators (blanks, line
+// feeds, letters, digits and the language's punctuation) and the end of the text; not a
+// carriage return.
+bool sclMayFollow(unsigned char c);

@@ -24,7 +24,8 @@ sclValue& sclValue::setNumber(double x)
     if (kind & stringKind)
         text.clear();
     number = x;
-    if (!std::isfinite(x) || x < -2147483648.0 || x > 4294967295.0 || std::ceil(x) != x)
+    // Within the range (which NaN never is) the cast is exact for whole numbers only.
+    if (!(x >= -2147483648.0 && x <= 4294967295.0) || static_cast<double>(static_cast<int64_t>(x)) != x)
         kind = numberKind;
     else if (x < 0)
         kind = x < -128 ? numberKind | integerRange : numberKind | integerRange | byteRange;

@@ -181,21 +181,10 @@ int32_t sclNameKind(const char* name, int32_t length)
     return last == '$' ? 1 : last == '%' ? 4 : 2;
 }
 
-jhashKeyedObject* sclNameTable::findName(const char* name, int32_t length) const
+bool sclNameTable::sameName(const char* a, const char* b, int32_t length)
 {
-    if (count <= 0)
-        return nullptr;
-    uint32_t h = jhashWordHash(name, length) % static_cast<uint32_t>(count);
-    for (jhashKeyedObject* e = heads[h]; e; e = e->next) {
-        const gstr& key = keyOf(e);
-        if (key.length != length)
-            continue;
-        int32_t i = 0;
-        while (i < length && asciiToUpper(static_cast<unsigned char>(key.data[i])) ==
-                                 asciiToUpper(static_cast<unsigned char>(name[i])))
-            ++i;
-        if (i == length)
-            return e;
-    }
-    return nullptr;
+    for (int32_t i = 0; i < length; ++i)
+        if (a[i] != b[i] && asciiToUpper(static_cast<unsigned char>(a[i])) != asciiToUpper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }

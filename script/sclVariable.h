@@ -99,11 +99,32 @@ public:
 int32_t sclNameKind(const char* name, int32_t length);
 
 // Names hashed and compared without regard to letter case; a name in the program text is
-// found without copying it.
+// found without copying it. The tokenizer hashes a name once for both of its tables.
 class sclNameTable : public jhashWordTable {
 public:
     explicit sclNameTable(int32_t bucketCount) : jhashWordTable(bucketCount) {}
-    jhashKeyedObject* findName(const char* name, int32_t length) const;
+    static uint32_t hashOf(const char* name, int32_t length) { return jhashWordHash(name, length); }
+    jhashKeyedObject* findName(const char* name, int32_t length) const
+    {
+        return findWith<gnamedObject>(name, length, hashOf(name, length), [](const gnamedObject* e) -> const gstr& { return e->name; });
+    }
+
+protected:
+    // keyOf reads an element's name without the virtual key operation.
+    template <class elementType, class keyFunction>
+    elementType* findWith(const char* name, int32_t length, uint32_t hash, keyFunction keyOf) const
+    {
+        if (count <= 0)
+            return nullptr;
+        for (jhashKeyedObject* e = heads[hash % static_cast<uint32_t>(count)]; e; e = e->next) {
+            auto* element = static_cast<elementType*>(e);
+            const gstr& key = keyOf(element);
+            if (key.length == length && sameName(key.data, name, length))
+                return element;
+        }
+        return nullptr;
+    }
+    static bool sameName(const char* a, const char* b, int32_t length);
 };
 
 // A task's variables; it owns them.
@@ -111,8 +132,10 @@ class sclVariableTable : public sclNameTable {
 public:
     sclVariableTable() : sclNameTable(20) {}
     ~sclVariableTable() override { deleteAllEntries(); }
-    sclVariable* find(const char* name, int32_t length) const
+    sclVariable* find(const char* name, int32_t length) const { return find(name, length, hashOf(name, length)); }
+    sclVariable* find(const char* name, int32_t length, uint32_t hash) const
     {
-        return static_cast<sclVariable*>(static_cast<gnamedObject*>(findName(name, length)));
+        gnamedObject* e = findWith<gnamedObject>(name, length, hash, [](const gnamedObject* v) -> const gstr& { return v->name; });
+        return static_cast<sclVariable*>(e);
     }
 };
