@@ -30,7 +30,9 @@ public:
 
     sclValue() = default;
     sclValue(const sclValue& other) = default;
+    sclValue(sclValue&& other) noexcept = default;
     sclValue& operator=(const sclValue& other) = default;
+    sclValue& operator=(sclValue&& other) noexcept = default;
 
     // A text held before is freed; the kind word follows the ranges that x fits.
     sclValue& setNumber(double x);
