@@ -201,6 +201,9 @@ private:
 
 bool bounded(const gbytePattern& e) { return e.maxRepeat != gbytePattern::unbounded; }
 
+// Where the element's records are kept; -1 (none) for an element that was never numbered.
+int32_t slotOf(const gbytePattern& e, int32_t base) { return e.index >= 0 ? base + e.index : -1; }
+
 // The backtracking search over one subject, with its records of what failed.
 class patternSearch {
 public:
@@ -225,7 +228,7 @@ public:
     {
         if (x >= n)
             return noNode;
-        int32_t slot = g.index >= 0 ? base + g.index : -1;
+        int32_t slot = slotOf(g, base);
         if (int32_t known = read(groupRecord, slot, x))
             return known == 1 ? noNode : static_cast<uint32_t>(known - 2);
         ++steps;
@@ -337,7 +340,7 @@ private:
         }
         bool skipping = false;
         uint32_t afterDepth = 0;
-        int32_t slot = base + e.index;
+        int32_t slot = slotOf(e, base);
         if (isRecording() && make(skipRecord, slot)) {
             if (!bounded(e)) {
                 skipping = true;
@@ -367,7 +370,7 @@ private:
             const gbytePattern& e = *frames[i].element;
             const int32_t base = frames[i].base;
             const uint32_t afterDepth = frames[i].afterDepth;
-            y = alive(base + e.index, y);
+            y = alive(slotOf(e, base), y);
             // A bounded repeat may not go further than its count from where its least repeats
             // ended; depths along one walk tell how far that is.
             if (y == noNode ||
@@ -407,11 +410,11 @@ private:
         const gbytePattern& e = *frames[i].element;
         const int32_t base = frames[i].base;
         const uint32_t y = frames[i].at;
-        if (!frames[i].skipping && isRecording() && make(skipRecord, base + e.index)) {
+        if (!frames[i].skipping && isRecording() && make(skipRecord, slotOf(e, base))) {
             // A frame begun before the search kept records takes them up now.
             if (!bounded(e)) {
                 frames[i].skipping = true;
-            } else if (make(depthRecord, base + e.index)) {
+            } else if (make(depthRecord, slotOf(e, base))) {
                 const uint32_t afterDepth = depth(e, base, y) + static_cast<uint32_t>(frames[i].taken);
                 frames[i].afterDepth = afterDepth;
                 frames[i].skipping = true;
@@ -420,7 +423,7 @@ private:
         if (frames[i].skipping) {
             // Nothing after this element can match from y: every later walk steps over it.
             uint32_t r = successor(e, base, y);
-            forget(base + e.index, y, r);
+            forget(slotOf(e, base), y, r);
             return advancing();
         }
         if (frames[i].taken >= e.maxRepeat - e.minRepeat) {
@@ -474,7 +477,7 @@ private:
         const int32_t least = e.minRepeat;
         if (least == 0)
             return p;
-        if (least > walkedRepeats && e.width() != 0 && isRecording() && make(depthRecord, base + e.index)) {
+        if (least > walkedRepeats && e.width() != 0 && isRecording() && make(depthRecord, slotOf(e, base))) {
             const int32_t width = e.width();
             if (depth(e, base, p) < static_cast<uint32_t>(least))
                 return noNode;
@@ -493,7 +496,7 @@ private:
     // How many occurrences follow one another from x (its depth record is made).
     uint32_t depth(const gbytePattern& e, int32_t base, uint32_t x)
     {
-        const int32_t slot = base + e.index;
+        const int32_t slot = slotOf(e, base);
         std::vector<uint32_t>& path = records->scratch;
         const size_t bottom = path.size();
         uint32_t y = x;
@@ -790,8 +793,8 @@ const char* gbytePatternList::parseAlternatives(const char* text, bool quoted, i
                                                 bool quoteLiteral, bool bracesLiteral, int32_t allowEmptyOption)
 {
     const char* stop = parseNested(text, quoted, minimumLengthOut, quoteLiteral, bracesLiteral, allowEmptyOption, 0);
-    if (stop)
-        numberElements(*this, 0);
+    // Numbered even after a syntax error, so that what was parsed never shares another's records.
+    numberElements(*this, 0);
     return stop;
 }
 
