@@ -1,6 +1,7 @@
 #include "platform/qt/controlbar.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -407,6 +408,7 @@ void gframeWindow::OnSize(uint32_t type, int32_t, int32_t)
 
 namespace {
 QPointer<QWidget> captured;
+bool grabbed = false; // through the platform's grab, which another window may take away
 }
 
 void setCapture(gwindow& window)
@@ -416,7 +418,9 @@ void setCapture(gwindow& window)
     if (!w)
         return;
     captured = w;
-    if (w->isVisible()) {
+    // The headless platform of the tests has no grabs; the capture is then ours alone.
+    grabbed = w->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (grabbed) {
         w->grabMouse();
         w->grabKeyboard();
     }
@@ -426,14 +430,19 @@ void releaseCapture()
 {
     QWidget* w = captured;
     captured = nullptr;
-    if (w && w->isVisible()) {
-        w->releaseMouse();
-        w->releaseKeyboard();
+    if (w && grabbed) {
+        if (QWidget::mouseGrabber() == w)
+            w->releaseMouse();
+        if (QWidget::keyboardGrabber() == w)
+            w->releaseKeyboard();
     }
+    grabbed = false;
 }
 
 gwindow* captureWindow()
 {
+    if (captured && grabbed && QWidget::mouseGrabber() != captured)
+        captured = nullptr; // lost to another window
     return captured ? windowOf(captured) : nullptr;
 }
 

@@ -483,27 +483,63 @@ TEST_F(dockFixture, StripsAndDividersAreDrawnEtched)
 
 TEST_F(dockFixture, QuietMovesRepaintOnlyTheBarsOfTheRepaintList)
 {
+    // Three rows: the log bar, another library bar, a plain bar.
+    ASSERT_TRUE(other.Create(&frame, "autre", 0x10008204, 0, 114));
+    other.horzDockedSize.cy = 50;
+    bottom.DockControlBar(&other);
     ASSERT_TRUE(plain.createBar(&frame, "", wsVisible | cbrsAlignBottom, {}, 200));
     bottom.DockControlBar(&plain);
     layout();
     processEventsFor(20);
-    grect plainBefore = plain.windowRect();
-    EXPECT_EQ(185, plainBefore.top) << "the plain row follows the log bar's row";
-    log.paints = 0;
-    plain.paints = 0;
+    grect logBefore = log.windowRect(), plainBefore = plain.windowRect();
+    EXPECT_EQ((grect{0, 191, 600, 241}), other.windowRect());
+    log.paints = other.paints = plain.paints = 0;
 
-    DKBarSizer* s = sizerOf(DKBarSizer::rowEdge);
+    DKBarSizer* s = nullptr;
+    for (auto& candidate : bottom.sizers())
+        if (candidate->kind == DKBarSizer::rowEdge && bottom.entries()[static_cast<size_t>(candidate->entry)].bar == &other)
+            s = candidate.get();
     ASSERT_NE(nullptr, s);
     bottom.ApplySizerDrag(*s, -20);
     EXPECT_TRUE(bottom.repaintPending());
     idle();
     processEventsFor(20);
-    EXPECT_EQ(200, log.windowRect().height());
+    EXPECT_EQ(70, other.windowRect().height());
+    EXPECT_EQ(logBefore, log.windowRect()) << "rows before the changed one keep their place in the dock bar";
     EXPECT_EQ(plainBefore.top + 20, plain.windowRect().top) << "the plain bar moved down in its dock bar";
-    EXPECT_EQ(1, log.paints) << "resized: redrawn once, from the repaint list";
+    EXPECT_EQ(1, other.paints) << "resized: redrawn once, from the repaint list";
+    EXPECT_EQ(1, log.paints) << "before the changed row of a bottom dock bar: on the list";
     EXPECT_EQ(0, plain.paints) << "only moved: not redrawn";
     EXPECT_TRUE(bottom.repaintList().empty());
     EXPECT_FALSE(bottom.repaintPending());
+}
+
+TEST_F(dockFixture, ALeftDockBarLaysOutWithTheAxesExchanged)
+{
+    DKDockBar left;
+    ASSERT_TRUE(left.Create(&frame, wsChild | wsVisible | cbrsAlignLeft | cbrsBorderRight, idwDockBarLeft));
+    countingBar side;
+    ASSERT_TRUE(side.Create(&frame, "côté", wsVisible | cbrsAlignLeft, 0, 116));
+    side.vertDockedSize.cx = 120;
+    left.DockControlBar(&side);
+    frame.docks.push_back(&left);
+    layout();
+    // The bottom dock bar took its side first; the left one spans what is left.
+    EXPECT_EQ((grect{0, 0, 126, 215}), left.windowRect());
+    EXPECT_EQ((grect{0, 0, 120, 215}), side.windowRect());
+    EXPECT_EQ((grect{126, 0, 600, 215}), pane.windowRect());
+    ASSERT_EQ(1u, left.sizers().size());
+    EXPECT_EQ((grect{120, 0, 126, 215}), left.sizers()[0]->rect);
+    EXPECT_EQ(DKBarSizer::vertical, left.sizers()[0]->orientation);
+
+    // Dragged toward the document area, the column gets wider.
+    press(left, {122, 100});
+    dragTo(left, {162, 100});
+    release(left, {162, 100});
+    idle();
+    EXPECT_EQ(160, side.windowRect().width());
+    EXPECT_EQ((grect{166, 0, 600, 215}), pane.windowRect());
+    frame.docks.pop_back();
 }
 
 TEST_F(dockFixture, FactorsOfARowAreBroughtToOne)
