@@ -590,3 +590,38 @@ TEST_F(dockFixture, FactorsOfARowAreBroughtToOne)
     EXPECT_EQ(1, bottom.NormalizeRowFactors(1, nullptr));
     EXPECT_EQ(1.0f, log.stretchFactor);
 }
+
+TEST_F(dockFixture, FloatingAndBackToThePlaceholder)
+{
+    testFrame floater;
+    ASSERT_TRUE(floater.create(frameClass, "", wsVisible, {700, 0, 1000, 200}, nullptr));
+    DKDockBar floating(true);
+    ASSERT_TRUE(floating.Create(&floater, wsChild | wsVisible | cbrsAlignTop, idwDockBarFloat));
+    ASSERT_TRUE(other.Create(&frame, "autre", 0x10008204, 0, 114));
+    bottom.DockControlBar(&other);
+
+    floating.DockControlBar(&log);
+    EXPECT_TRUE(log.isFloating());
+    EXPECT_TRUE(log.barStyle() & cbrsFloating);
+    EXPECT_EQ(gstr("Fenêtre de journal"), floating.windowText()) << "a single-bar dock bar takes its bar's title";
+    EXPECT_EQ(113u, bottom.entries()[1].placeholder) << "the bottom dock bar keeps the log bar's place";
+    // The platform's layout: bars from minus the border, at their floating size.
+    EXPECT_EQ((gsize{298, 178}), floating.CalcFixedLayout(false, true));
+    EXPECT_EQ((grect{-2, -2, 298, 178}), log.windowRect());
+
+    // A second bar floats with it; hidden, it keeps the frame once the log bar leaves.
+    floating.DockControlBar(&other);
+    other.showWindow(swHide);
+    bottom.ReDockControlBar(&log);
+    EXPECT_TRUE(floater.exists());
+    EXPECT_FALSE(floater.isVisible()) << "no visible bar left: the floating frame hides";
+    idle();
+    EXPECT_EQ((grect{0, 5, 600, 185}), log.windowRect()) << "back where its placeholder was";
+    EXPECT_FALSE(log.isFloating());
+
+    // The last bar of all leaving destroys the floating frame; the bar lives on.
+    bottom.DockControlBar(&other);
+    EXPECT_FALSE(floater.exists());
+    EXPECT_TRUE(other.exists());
+    EXPECT_EQ(&bottom, other.dockBar());
+}
