@@ -647,20 +647,14 @@ void DKDockBar::FlushRepaints()
 
 // Docking ------------------------------------------------------------------------------------
 
-int DKDockBar::insertPosition(const grect& drop)
+DKDockBar::dropPlace DKDockBar::dropPlaceOf(const grect& drop) const
 {
     const DKDrawMetrics& m = dkMetrics();
     const axes ax{!horizontal()};
     grect d = ax.swap(drop);
     int32_t centre = (d.top + d.bottom) / 2;
-    if (centre < 0) {
-        // Above the first row: a new first row.
-        for (int k = 1; k < static_cast<int>(list.size()); ++k)
-            if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar; bar && bar->isBarVisible())
-                addToRepaints(bar);
-        list.insert(list.begin() + 1, gdockEntry::rowEnd());
-        return 1;
-    }
+    if (centre < 0)
+        return {1, true};
     int32_t edge = 0;
     for (int s = 1; s < static_cast<int>(list.size()); s = rowEndOf(s) + 1) {
         int e = rowEndOf(s);
@@ -677,13 +671,87 @@ int DKDockBar::insertPosition(const grect& drop)
             continue;
         int pos = s;
         for (int k = s; k < e; ++k)
-            if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar; bar && bar->isBarVisible() && ax.swap(bar->windowRect()).left < d.left)
+            if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
+                bar && bar->isBarVisible() && ax.swap(bar->windowRect()).left < d.left)
                 pos = k + 1;
-        if (pos < e)
-            addToRepaints(list[static_cast<size_t>(pos)].bar);
-        return pos;
+        return {pos, false};
     }
-    return -1;
+    return {-1, false};
+}
+
+int DKDockBar::insertPosition(const grect& drop)
+{
+    dropPlace place = dropPlaceOf(drop);
+    if (place.newFirstRow) {
+        // Above the first row: a new first row, and every bar moves down.
+        for (int k = 1; k < static_cast<int>(list.size()); ++k)
+            if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar; bar && bar->isBarVisible())
+                addToRepaints(bar);
+        list.insert(list.begin() + 1, gdockEntry::rowEnd());
+        return 1;
+    }
+    if (place.pos >= 1 && place.pos < rowEndOf(place.pos))
+        addToRepaints(list[static_cast<size_t>(place.pos)].bar);
+    return place.pos;
+}
+
+grect DKDockBar::CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect,
+                              gpoint& lastPoint)
+{
+    const axes ax{!horizontal()};
+    dropPlace place = dropPlaceOf(rect);
+    int rowStart = place.newFirstRow || place.pos < 0 ? -1 : rowStartOf(place.pos);
+    int others = 0;
+    bool inRow = false;
+    if (rowStart > 0)
+        for (int k = rowStart; k < rowEndOf(rowStart); ++k) {
+            gcontrolBar* b = list[static_cast<size_t>(k)].bar;
+            if (b == bar)
+                inRow = true;
+            else if (b)
+                ++others;
+        }
+    grect result;
+    if (others > 0 && rowStart == row) {
+        result = {lastRect.left + mouse.x - lastPoint.x, lastRect.top + mouse.y - lastPoint.y,
+                  lastRect.right + mouse.x - lastPoint.x, lastRect.bottom + mouse.y - lastPoint.y};
+    } else {
+        grect r = ax.swap(rect);
+        gpoint at = ax.vertical ? gpoint{mouse.y, mouse.x} : mouse;
+        const int32_t length = ax.along({clientRect().width(), clientRect().height()});
+        if (others == 0) {
+            r.left = 0;
+            r.right = length;
+        } else if (!inRow && library(bar)) {
+            float share = library(bar)->stretchFactor;
+            int32_t thickness = ax.across(bar->CalcDynamicLayout(-1, modeFor(bar)));
+            for (int k = rowStart; k < rowEndOf(rowStart); ++k) {
+                gcontrolBar* b = list[static_cast<size_t>(k)].bar;
+                if (!b || !b->isBarVisible())
+                    continue;
+                if (DKControlBar* dk = library(b))
+                    share += dk->stretchFactor;
+                thickness = std::max(thickness, ax.across(b->CalcDynamicLayout(-1, modeFor(b))));
+            }
+            float total = share;
+            int32_t newLength = total > 0 ? static_cast<int32_t>(library(bar)->stretchFactor / total * length) : 0;
+            // The outline keeps the mouse where it was inside it.
+            auto shrink = [](int32_t& low, int32_t& high, int32_t size, int32_t pointer) {
+                int32_t old = high - low;
+                if (old > 0)
+                    low += static_cast<int32_t>(static_cast<int64_t>(old - size) * (pointer - low) / old);
+                high = low + size;
+            };
+            shrink(r.left, r.right, newLength, at.x);
+            shrink(r.top, r.bottom, thickness, at.y);
+            r.inflate(2, 2);
+        }
+        result = ax.swap(r);
+    }
+    row = rowStart;
+    lastRect = result;
+    lastPoint = mouse;
+    return result;
 }
 
 void DKDockBar::takeStyles(gcontrolBar* bar)
@@ -710,13 +778,8 @@ void DKDockBar::DockControlBar(gcontrolBar* bar, const grect* dropRect)
         int own = findBar(bar);
         if (*dropRect == bar->windowRect())
             return;
-        // Where the drop would put it, without marking anything.
-        std::vector<gcontrolBar*> keep = repaints;
-        std::vector<gdockEntry> saved = list;
-        int pos = insertPosition(*dropRect);
-        list = saved;
-        repaints = keep;
-        if (pos >= 1 && (pos == own || pos == own + 1))
+        dropPlace place = dropPlaceOf(*dropRect);
+        if (!place.newFirstRow && place.pos >= 1 && (place.pos == own || place.pos == own + 1))
             return;
     }
     if (old) {

@@ -65,6 +65,13 @@ public:
     // bar's share where it can; returns the number of those bars.
     virtual int NormalizeRowFactors(int rowStart, gcontrolBar* kept);
     virtual void ApplySizerDrag(DKBarSizer& sizer, int32_t delta);
+    // The outline a bar dragged over this dock bar shows, for the drag rectangle and the mouse
+    // (client coordinates): as wide as the dock bar when the bar would be alone in its row,
+    // else the share the row would give it. row, lastRect and lastPoint carry what the
+    // previous call shaped (row -1: none), so that the outline only follows the mouse while
+    // it stays over one shared row.
+    virtual grect CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect,
+                               gpoint& lastPoint);
 
     void barDestroyed(gcontrolBar* bar) override;
 
@@ -102,6 +109,11 @@ private:
     void addToRepaints(gcontrolBar* bar);
     int rowStartOf(int index) const;
     int rowEndOf(int index) const;
+    struct dropPlace {
+        int pos;          // where the bar's entry goes; -1: a new last row
+        bool newFirstRow; // above the first row
+    };
+    dropPlace dropPlaceOf(const grect& drop) const;
     int insertPosition(const grect& drop);
     void takeStyles(gcontrolBar* bar);
     DKBarSizer* sizerAt(gpoint at);

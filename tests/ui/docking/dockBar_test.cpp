@@ -625,3 +625,27 @@ TEST_F(dockFixture, FloatingAndBackToThePlaceholder)
     EXPECT_TRUE(other.exists());
     EXPECT_EQ(&bottom, other.dockBar());
 }
+
+TEST_F(dockFixture, TheDropOutlineTakesTheShareTheRowWouldGive)
+{
+    ASSERT_TRUE(other.Create(&frame, "autre", 0x10008204, 0, 114));
+    other.horzDockedSize = {100, 100};
+    int row = -1;
+    grect lastRect;
+    gpoint lastPoint;
+    // Over the log bar's row: a fifth of the length (0.25 of 1.25), the row's thickness, the
+    // mouse kept at the middle, grown by 2.
+    EXPECT_EQ((grect{288, -32, 412, 152}),
+              bottom.CalcDropRect(&other, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
+    EXPECT_EQ(1, row);
+    // Still over that row: the outline only follows the mouse.
+    EXPECT_EQ((grect{293, -29, 417, 155}),
+              bottom.CalcDropRect(&other, {305, 13, 405, 113}, {355, 63}, row, lastRect, lastPoint));
+    // Below every row: a row of its own, as long as the dock bar.
+    EXPECT_EQ((grect{0, 300, 600, 400}),
+              bottom.CalcDropRect(&other, {300, 300, 400, 400}, {350, 350}, row, lastRect, lastPoint));
+    EXPECT_EQ(-1, row);
+    // The log bar over its own row, where it is alone: the whole length as well.
+    EXPECT_EQ((grect{0, 10, 600, 110}),
+              bottom.CalcDropRect(&log, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
+}
