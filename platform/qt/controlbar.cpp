@@ -323,11 +323,6 @@ void gdockBar::barDestroyed(gcontrolBar* bar)
         list.erase(list.begin() + i);
 }
 
-gsize gdockBar::CalcFixedLayout(bool stretch, bool horz)
-{
-    return gcontrolBar::CalcFixedLayout(stretch, horz);
-}
-
 // Frames --------------------------------------------------------------------------------
 
 gframeWindow::gframeWindow() : idleTask(gqtLayer::addIdleTask([this] { runIdleLayout(); })) {}
@@ -541,9 +536,4 @@ void gdragOutline::erase()
 {
     delete overlay.data();
     overlay = nullptr;
-}
-
-bool gdragOutline::shown() const
-{
-    return overlay && overlay->isVisible();
 }

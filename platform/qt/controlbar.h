@@ -140,7 +140,8 @@ public:
     void redrawBar();
     int32_t mruWidth = 32767;
 
-    // The sizes a bar asks for: a fixed one, or one for a length and a mode (lm bits).
+    // The sizes a bar asks for: a fixed one (the full length along a stretched side, nothing
+    // across), or one for a length and a mode (lm bits).
     virtual gsize CalcFixedLayout(bool stretch, bool horz);
     virtual gsize CalcDynamicLayout(int32_t length, uint32_t mode);
     // The bar's drawing inside its client area; the face-coloured background is all the
@@ -213,9 +214,6 @@ public:
     // Called when a docked bar's window goes: its entry goes too.
     virtual void barDestroyed(gcontrolBar* bar);
 
-    // The full length along a stretched side, nothing across.
-    gsize CalcFixedLayout(bool stretch, bool horz) override;
-
     bool layoutQuery = false;
     grect layoutRect;
 
@@ -283,7 +281,6 @@ public:
 
     void draw(gwindow& over, const grect& rect, gsize borderSize);
     void erase();
-    bool shown() const;
 
 private:
     QPointer<QWidget> overlay;
