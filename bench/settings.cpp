@@ -81,7 +81,7 @@ std::string pathOf(int i)
 // The store's figures and SQLite's for one count of registers.
 struct figures {
     double storeAll = 0, readOpen = 0, readColdOpen = 0, readAfterOther = 0;
-    double sqliteStoreAll = 0, sqliteReadAll = 0;
+    double sqliteStoreAll = 0, sqliteReadAll = 0, sqliteReadAfterOther = 0;
 };
 
 figures measure(int count)
@@ -148,6 +148,17 @@ figures measure(int count)
         }
         benchmark::DoNotOptimize(bytes);
         f.sqliteReadAll = secondsSince(start);
+
+        pid_t writer = fork();
+        if (writer == 0) {
+            plainSqlite other(env.dir().file("plain.db"));
+            other.set(pathOf(count / 2), "Units", std::string("l/s", 4));
+            _exit(0);
+        }
+        waitpid(writer, &status, 0);
+        start = clockType::now();
+        benchmark::DoNotOptimize(plain.read(pathOf(count / 2), "Units"));
+        f.sqliteReadAfterOther = secondsSince(start);
     }
     return f;
 }
@@ -169,6 +180,7 @@ void settingsStore(benchmark::State& state)
     state.counters["readAfterOther_ms"] = f.readAfterOther * 1e3;
     state.counters["sqlite_change_us"] = f.sqliteStoreAll / changes * 1e6;
     state.counters["sqlite_readAll_ms"] = f.sqliteReadAll * 1e3;
+    state.counters["sqlite_readAfterOther_ms"] = f.sqliteReadAfterOther * 1e3;
 }
 }
 

@@ -742,7 +742,7 @@ void inReadTransaction(storeState& s, body f)
 }
 
 const char schema[] =
-    "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, name BLOB NOT NULL);"
+    "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB NOT NULL);"
     "CREATE TABLE vals(key INTEGER NOT NULL, seq INTEGER NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL,"
     " data BLOB NOT NULL, PRIMARY KEY(key, seq)) WITHOUT ROWID;"
     "CREATE TABLE changes(generation INTEGER PRIMARY KEY, key INTEGER NOT NULL, kind INTEGER NOT NULL);"
@@ -1065,6 +1065,8 @@ void freshen(storeState& s)
     if (version != s.dataVersion || s.suspect)
         inReadTransaction(s, [&] { catchUp(s); });
     s.dataVersion = version;
+    if (!s.header && !s.readOnly)
+        mapHeader(s);  // a database made by this process has its wal-index only from now on
     if (known) {
         std::memcpy(s.seenHeader, header, walHeaderSize);
         s.headerSeen = true;
