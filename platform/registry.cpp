@@ -313,6 +313,7 @@ struct storeState {
     bool headerSeen = false;
 
     int lockFd = -1;           // settings.lock: byte 0 shared while the store is open
+    bool lockTried = false;
     // A damaged database that could not be set aside: reads see an empty store, changes fail.
     int blocked = 0;
     struct stat blockedIdentity {};
@@ -714,6 +715,7 @@ void closeStore(storeState& s)
     if (s.lockFd >= 0)
         close(s.lockFd);  // releases this process's share of the lock file
     s.lockFd = -1;
+    s.lockTried = false;
     s.readOnly = false;
     s.dataVersion = -1;
     s.suspect = false;
@@ -868,14 +870,20 @@ void openConnection(storeState& s, bool create, bool immutable)
 void openStore(storeState& s, bool create)
 {
     try {
-        openConnection(s, create, false);
-    } catch (const sqliteFailure& f) {
-        int base = f.rc & 0xFF;
-        bool cannotWrite = access(folderOf(s.file).c_str(), W_OK | X_OK) != 0 && access(s.file.c_str(), F_OK) == 0;
-        if (f.rc < 0 || (base != SQLITE_CANTOPEN && base != SQLITE_READONLY) || !cannotWrite)
-            throw;
+        try {
+            openConnection(s, create, false);
+        } catch (const sqliteFailure& f) {
+            int base = f.rc & 0xFF;
+            bool cannotWrite = access(folderOf(s.file).c_str(), W_OK | X_OK) != 0 && access(s.file.c_str(), F_OK) == 0;
+            if (f.rc < 0 || (base != SQLITE_CANTOPEN && base != SQLITE_READONLY) || !cannotWrite)
+                throw;
+            closeStore(s);
+            openConnection(s, false, true);
+        }
+    } catch (...) {
+        // Half open is not open: the next use starts again.
         closeStore(s);
-        openConnection(s, false, true);
+        throw;
     }
 }
 
@@ -973,6 +981,22 @@ void unlockAfterFork() { store().mutex.unlock(); }
 
 enum class access_ { read, write };
 
+// While a process has the store open it holds a share of the lock file's first byte, so that
+// an import knows a console is running. Where the lock file cannot be made (a read-only
+// folder) there is nothing to import into either.
+void holdInUseLock(storeState& s)
+{
+    if (s.lockTried || !s.db)
+        return;
+    s.lockTried = true;
+    if (s.lockFd < 0)
+        s.lockFd = openLockFile(s.file);
+    // A console that starts during an import goes on after the wait; it then sees the
+    // imported store.
+    if (s.lockFd >= 0)
+        lockByte(s.lockFd, 0, F_RDLCK, busyTimeoutMs);
+}
+
 // Makes the state fit the database now named by the environment. 0 with the store open (or,
 // for reading, absent: an empty store); otherwise why it cannot be used.
 int prepare(storeState& s, access_ how, std::vector<registryDamage>& reports)
@@ -1013,11 +1037,14 @@ int prepare(storeState& s, access_ how, std::vector<registryDamage>& reports)
     }
     if (s.db) {
         struct stat st;
-        // Slow path only: a database set aside by another process is left for the new one.
-        if (how == access_::write && (stat(file.c_str(), &st) != 0 || !sameInode(st, s.identity)))
+        // A database set aside by another process is left for the new one (changes only: a
+        // read finds out on its slow path).
+        if (how == access_::write && (stat(file.c_str(), &st) != 0 || !sameInode(st, s.identity))) {
             closeStore(s);
-        else
+        } else {
+            holdInUseLock(s);
             return 0;
+        }
     }
     if (how == access_::write) {
         int rc = makeFolders(folderOf(file));
@@ -1031,13 +1058,7 @@ int prepare(storeState& s, access_ how, std::vector<registryDamage>& reports)
         }
     }
     openStore(s, how == access_::write);
-    if (s.lockFd < 0) {
-        s.lockFd = openLockFile(file);
-        // A console that starts during an import goes on after the wait; it then sees the
-        // imported store.
-        if (s.lockFd >= 0)
-            lockByte(s.lockFd, 0, F_RDLCK, busyTimeoutMs);
-    }
+    holdInUseLock(s);
     return 0;
 }
 
@@ -1580,6 +1601,7 @@ int registryImportText(std::string_view text, registryParseError& error)
                 rc = EBUSY;  // another process has the store open
             } else {
                 s.lockFd = fd;
+                s.lockTried = true;  // held alone until the import ends
             }
         }
         if (rc == 0) {
@@ -1623,6 +1645,7 @@ int registryImportText(std::string_view text, registryParseError& error)
                         s.lockFd = -1;  // the import keeps its hold through the reopening
                         handleDamage(s, f.message, reports);
                         s.lockFd = lockFd;
+                        s.lockTried = true;
                         continue;
                     }
                     rc = errorOf(s, f);

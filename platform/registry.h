@@ -11,6 +11,8 @@
 //   at most about a second for another process's transaction, then answers EBUSY.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
+// - settings.lock beside the database: every process with the store open holds a share of
+//   it; an import (registryfile.h) needs it alone.
 // - A database that SQLite finds damaged is reported, set aside under a dated name
 //   (settings.db.damaged-<date>-<time>) and the store starts empty. Where it cannot be moved
 //   (a read-only folder) it stays in place, reads find nothing and changes are refused until

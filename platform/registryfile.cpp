@@ -93,7 +93,6 @@ public:
     {
         std::vector<registryNode> results(rootCount);
         registryNode* current = nullptr;
-        bool seenContent = false;
         std::string_view line;
         while (lines.next(line)) {
             size_t start = 0;
@@ -103,14 +102,12 @@ public:
             if (text.empty() || text[0] == ';')
                 continue;
             if (text.substr(0, sizeof header - 1) == header) {
-                if (seenContent)
-                    return fail(error, "version line after the first key");
+                // Texts joined one after the other repeat it; a key line must follow it anew.
                 if (text.substr(sizeof header - 1) != version)
                     return fail(error, "unknown version");
-                seenContent = true;
+                current = nullptr;
                 continue;
             }
-            seenContent = true;
             if (text[0] == '[') {
                 current = keyLine(text, results);
                 if (!current)

@@ -14,8 +14,9 @@
 // order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
 // escaped ("\x0a"), other bytes above 127 are written as UTF-8, and UTF-8 read back becomes
 // Windows-1252 again. Values of other types, or of a size their type does not have, are
-// written as "hex(N):" and kept as they are. Lines starting with ";" are comments; a hex list
-// continues on the next line after a trailing "\".
+// written as "hex(N):" and kept as they are. The version line may come again (texts joined
+// one after the other); a key line must then follow. Lines starting with ";" are comments; a
+// hex list continues on the next line after a trailing "\".
 #include "platform/registry.h"
 
 #include <string>

@@ -310,6 +310,8 @@ TEST_F(registryStore, ImportReadsHandWrittenText)
                                     "   03 , 04\n"
                                     "\"Empty\"=hex:\n"
                                     "[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n"
+                                    // An earlier version's two hive files, joined.
+                                    "M.O.R.V.I.K. Registry Version 1\n"
                                     "[HKEY_CURRENT_USER\\Profile]\n"
                                     "\"Left\"=dword:10\n",
                                     error));
@@ -377,6 +379,7 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         {"[HKEY_CURRENT_USER\\K]\n\n\"A\"=\"bad \\q escape\"\n", 3},
         {"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", 1},
         {"M.O.R.V.I.K. Registry Version 2\n", 1},
+        {"[HKEY_LOCAL_MACHINE\\K]\nM.O.R.V.I.K. Registry Version 1\n\"A\"=dword:1\n", 3},
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=sz:x\n", 2},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
@@ -604,7 +607,7 @@ TEST_F(registryStore, WithoutAReporterDamageGoesToStandardErrorAndIsKept)
     EXPECT_TRUE(takeRegistryDamageBacklog().empty());
 }
 
-TEST_F(registryStore, AFolderThatCannotBeMadeRefusesChanges)
+TEST_F(registryStore, TheFolderIsMadeWhenMissingAndRefusesChangesWhenItCannotBe)
 {
     // The configuration folder cannot be made below a plain file, whoever runs the test.
     env.dir().write("plain", "x");
@@ -613,7 +616,16 @@ TEST_F(registryStore, AFolderThatCannotBeMadeRefusesChanges)
     EXPECT_EQ(ENOTDIR, registryCreateKey(machine, "K"));
     EXPECT_FALSE(registryKeyExists(machine, "K"));
     EXPECT_EQ(-1, number(machine, "K", "A"));
+
+    // A folder that is missing is made, with the folders above it, by the first change only.
+    std::string deep = env.dir().file("missing/one/config");
+    setenv("MORVIK_CONFIG_DIR", deep.c_str(), 1);
+    EXPECT_EQ(-1, number(machine, "K", "A"));
+    EXPECT_FALSE(std::filesystem::exists(env.dir().file("missing")));
+    EXPECT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    EXPECT_TRUE(std::filesystem::exists(deep + "/settings.db"));
     setenv("MORVIK_CONFIG_DIR", config().c_str(), 1);
+    EXPECT_EQ(-1, number(machine, "K", "A")) << "the store follows the folder";
 }
 
 TEST_F(registryStore, AFullDiskFailsClearlyAndTheStoreWorksAgainWithRoom)
