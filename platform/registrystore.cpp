@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,7 @@ struct storeState {
     unsigned char seenHeader[walHeaderSize] = {};
     bool headerSeen = false;
 
+    std::chrono::steady_clock::time_point busySince;
     int lockFd = -1;           // settings.lock: byte 0 shared while the store is open
     bool lockTried = false;
     // A damaged database that could not be set aside: reads see an empty store, changes fail.
@@ -656,6 +658,22 @@ std::string fileUri(const std::string& path)
     return uri;
 }
 
+// Waits for another process's transaction in short steps, so that writers that come back at
+// once do not starve a waiter; gives up at the bound. Lock waits are measured in real time,
+// whatever clock the rest of the program runs on.
+int busyWait(void* state, int attempt)
+{
+    auto& s = *static_cast<storeState*>(state);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        s.busySince = now;
+    if (now - s.busySince >= std::chrono::milliseconds(busyTimeoutMs))
+        return 0;
+    struct timespec pause = {0, attempt < 20 ? 200 * 1000 : 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    return 1;
+}
+
 void openConnection(storeState& s, bool create, bool immutable)
 {
     int flags = SQLITE_OPEN_NOMUTEX;
@@ -676,7 +694,7 @@ void openConnection(storeState& s, bool create, bool immutable)
         throw sqliteFailure{system ? -system : failure.rc, failure.message};
     }
     sqlite3_extended_result_codes(s.db, 1);
-    sqlite3_busy_timeout(s.db, busyTimeoutMs);
+    sqlite3_busy_handler(s.db, busyWait, &s);
     stat(s.file.c_str(), &s.identity);
     s.readOnly = sqlite3_db_readonly(s.db, "main") == 1;
     // Nothing is changed in the file before it is known to be a sound settings database, so

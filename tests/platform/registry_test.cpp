@@ -707,6 +707,18 @@ TEST_F(registryStore, ThreadsDoNotLoseEachOthersWrites)
     EXPECT_EQ(100u, valueNames(machine, "Shared").size());
 }
 
+namespace {
+// 1 unless the change was stored. On a loaded machine a writer may wait longer than the
+// store's bound for the others: it answers EBUSY and, like a console, tries again.
+int stored(const std::function<int()>& change)
+{
+    int rc = change();
+    for (int again = 0; rc == EBUSY && again < 20; ++again)
+        rc = change();
+    return rc == 0 ? 0 : 1;
+}
+}
+
 TEST_F(registryStore, ProcessesDoNotLoseEachOthersWrites)
 {
     const int perWriter = 50;
@@ -719,18 +731,18 @@ TEST_F(registryStore, ProcessesDoNotLoseEachOthersWrites)
             int failures = 0;
             for (int i = 0; i < perWriter; ++i) {
                 std::string name = "P" + std::to_string(c) + "-" + std::to_string(i);
-                failures += registrySetValue(machine, "Shared", registryValue::dword(name, 1)) != 0;
-                failures += registrySetValue(machine, "Shared\\" + name, registryValue::dword("Mine", 1)) != 0;
+                failures += stored([&] { return registrySetValue(machine, "Shared", registryValue::dword(name, 1)); });
+                failures += stored([&] { return registrySetValue(machine, "Shared\\" + name, registryValue::dword("Mine", 1)); });
                 // Each writer deletes one of its own values again; the others' stay.
                 if (i % 10 == 9)
-                    failures += registryDeleteValue(machine, "Shared", name) != 0;
+                    failures += stored([&] { return registryDeleteValue(machine, "Shared", name); });
             }
             _exit(failures);
         }
         children.push_back(child);
     }
     for (int i = 0; i < perWriter; ++i)
-        EXPECT_EQ(0, registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1)));
+        EXPECT_EQ(0, stored([&] { return registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1)); }));
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
