@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/translation.h"
 #include "platform/registry.h"
 #include "platform/registryfile.h"
 
@@ -74,7 +76,16 @@ int main(int argc, char** argv)
             return exporting ? exportSettings(argv[i + 1]) : importSettings(argv[i + 1]);
         }
     }
+    // Without a display Qt would abort before the console could say why.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "morvik: no display to open the console's window on: set DISPLAY or WAYLAND_DISPLAY "
+                             "(or QT_QPA_PLATFORM=offscreen to run without one)\n");
+        return 1;
+    }
     QApplication app(argc, argv);
+    if (!installFrenchQtTexts())
+        std::fprintf(stderr, "morvik: Qt's French texts are missing (qt6-translations-l10n): its standard buttons read in English\n");
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();
