@@ -140,7 +140,7 @@ TEST_F(registerData, DeletingFromNoKeyCreatesNothingButSetOrDefaultLeavesAKey)
 {
     EXPECT_TRUE(deleteRegisterDataValue("Ghost", "Masked"));
     EXPECT_FALSE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
-    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/machine.reg")));
+    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/settings.db")));
     ASSERT_TRUE(setRegisterDataNumberOrDefault(0, 0, "Ghost", "Masked"));
     EXPECT_TRUE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
     EXPECT_FALSE(stored("Ghost", "Masked"));
