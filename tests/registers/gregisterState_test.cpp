@@ -60,7 +60,6 @@ TEST_F(gregisterState, JournalTexts)
         {"an empty text silences its line", "LEVEL ALARM\nON_LOG_STR \"\"\nACK_LOG_STR \"Vu : ^1\"\n",
          {"3 Vu : X", "2 Alarme X normale"}},
     };
-    int n = 0;
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         gregister& reg = live("X", std::string(r.lines) + "END\n");
@@ -71,7 +70,6 @@ TEST_F(gregisterState, JournalTexts)
         strings lines = journalLines();
         EXPECT_EQ(r.journal, strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()));
         emptyStationTables();
-        ++n;
     }
 }
 
