@@ -4,6 +4,7 @@
 
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
+#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterFollower.h"
@@ -13,8 +14,8 @@
 #include "registers/grequestPropagateState.h"
 #include "registers/registerData.h"
 
-int32_t someRegisterIsMaskable = 0;
-int32_t someRegisterKeepsSettings = 0;
+int32_t gstationHasMaskable = 0;
+int32_t gstationHasConfigurable = 0;
 
 namespace {
 // Null and empty are different texts here: an empty saved text silences a line, a null one
@@ -282,3 +283,14 @@ void gregister::propagateToFollowers(std::vector<std::unique_ptr<grequest>>& req
         request->addFollower(f);
     requests.push_back(std::move(request));
 }
+
+void redrawRegisterIndicators(gremoteStation* station)
+{
+    jhashTypedTable<gregister>& table = station == localStation ? gregisterTable : station->registers;
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        for (gregisterIndicator* indicator : jhashTypedTable<gregister>::elementOf(element)->indicators)
+            indicator->redraw();
+}
+

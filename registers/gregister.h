@@ -30,8 +30,8 @@ class gremoteStation;
 
 // Station-wide flags that register blocks raise at their "END": the operator windows offer
 // their masking and data-configuration commands only when some register allows them.
-extern int32_t someRegisterIsMaskable;
-extern int32_t someRegisterKeepsSettings;
+extern int32_t gstationHasMaskable;
+extern int32_t gstationHasConfigurable;
 
 class gregister : public gdefinitionObject {
 public:
@@ -154,3 +154,8 @@ private:
     void updateCounters(int32_t oldActive, int32_t oldUnacknowledged);
     void readStoredSettings();
 };
+
+// After a station is opened or a linked computer's station is loaded: every register of the
+// local station (the local-station marker) or of that station tells its indicators to redraw.
+void redrawRegisterIndicators(gremoteStation* station);
+

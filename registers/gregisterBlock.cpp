@@ -37,9 +37,7 @@ private:
     int32_t mask;
     int32_t quiet;
 };
-}
 
-namespace {
 // A program name, or nothing: the following PROGRAM and ARGUMENT lines then fill the call.
 int parseProgramCall(gregister& reg, gargumentList& call, const gstr& value)
 {
@@ -192,9 +190,9 @@ void gregister::setDefaults()
     if (newLogStrings == -1)
         newLogStrings = 0;
     if (maskAllowed)
-        someRegisterIsMaskable = 1;
+        gstationHasMaskable = 1;
     if (keepSettings)
-        someRegisterKeepsSettings = 1;
+        gstationHasConfigurable = 1;
     if (level < 3)
         latch = 0;
     if (supplement)

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "definition/gkeywordTokens.h"
+#include "network/gremoteStation.h"
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterFollower.h"
@@ -35,8 +36,8 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(0, r.logMode);
     EXPECT_EQ(0, r.newLogStrings);
     EXPECT_EQ(1, r.error) << "no value yet";
-    EXPECT_EQ(1, someRegisterIsMaskable);
-    EXPECT_EQ(0, someRegisterKeepsSettings);
+    EXPECT_EQ(1, gstationHasMaskable);
+    EXPECT_EQ(0, gstationHasConfigurable);
 
     gregister& l = bistate("Porte", "LEVEL LATCHING ALARM\nLOG_MODE FILE ONLY\nMASK NO\nSET_TITLE YES\nEND\n");
     EXPECT_EQ(3, l.level);
@@ -44,7 +45,7 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(1, l.logMode);
     EXPECT_EQ(0, l.maskAllowed);
     EXPECT_EQ(1, l.askMask) << "ASK_MASK absent follows SET_TITLE";
-    EXPECT_EQ(1, someRegisterKeepsSettings);
+    EXPECT_EQ(1, gstationHasConfigurable);
 }
 
 TEST_F(gregisterBlock, RefusedLines)
@@ -265,6 +266,22 @@ TEST_F(gregisterNames, DeferredChangesCommittedAtOnce)
     r.setNameOverride(gstr());
     r.commitUserData();
     EXPECT_FALSE(hasSetting("R", "Name"));
+}
+
+TEST_F(gregisterNames, IndicatorsOfOneStationRedrawn)
+{
+    recordingIndicator a, b, elsewhere;
+    bistate("A", "END\n").attachIndicator(&a);
+    bistate("B", "END\n").attachIndicator(&b);
+    gremoteStation remote;
+    gregister* mirror = remote.registers.crossReferenceElement(gstr("A"), undefinedReferenceCount);
+    mirror->attachIndicator(&elsewhere);
+    redrawRegisterIndicators(localStation);
+    EXPECT_EQ((std::vector<std::string>{"redraw"}), a.calls);
+    EXPECT_EQ((std::vector<std::string>{"redraw"}), b.calls);
+    EXPECT_TRUE(elsewhere.calls.empty());
+    redrawRegisterIndicators(&remote);
+    EXPECT_EQ((std::vector<std::string>{"redraw"}), elsewhere.calls);
 }
 
 namespace {

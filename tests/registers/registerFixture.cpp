@@ -19,8 +19,8 @@ registerTest::registerTest()
     gstationAlarmCounters::install(&calls);
     gconsoleActivation::install(&calls);
     alarmSoundFlag = 0;
-    someRegisterIsMaskable = 0;
-    someRegisterKeepsSettings = 0;
+    gstationHasMaskable = 0;
+    gstationHasConfigurable = 0;
 }
 
 registerTest::~registerTest()
