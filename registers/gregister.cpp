@@ -14,9 +14,6 @@
 #include "registers/grequestPropagateState.h"
 #include "registers/registerData.h"
 
-int32_t gstationHasMaskable = 0;
-int32_t gstationHasConfigurable = 0;
-
 namespace {
 // Null and empty are different texts here: an empty saved text silences a line, a null one
 // lets the defined text through.

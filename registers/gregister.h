@@ -28,11 +28,6 @@ class gregisterSummaryInterface;
 class gregisterSupplement;
 class gremoteStation;
 
-// Station-wide flags that register blocks raise at their "END": the operator windows offer
-// their masking and data-configuration commands only when some register allows them.
-extern int32_t gstationHasMaskable;
-extern int32_t gstationHasConfigurable;
-
 class gregister : public gdefinitionObject {
 public:
     gregister();

@@ -7,6 +7,7 @@
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
 #include "definition/gstationDatabase.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/registerData.h"

@@ -1,6 +1,6 @@
 #pragma once
-// What a register reaches outside its subsystem: script tasks, the computer links, the
-// station's alarm counters and the main window. Each subsystem installs its side when it
+// What a register reaches outside its subsystem: script tasks, the computer links, the alarm
+// counters of linked computers' stations and the main window. Each subsystem installs its side when it
 // starts; while none is installed the register goes on without it (nothing of that subsystem
 // runs, so there is nobody to tell). The register calls them on the request-queue thread,
 // never while it holds its data mutex.
@@ -43,8 +43,8 @@ public:
     static gregisterLinkOutput* install(gregisterLinkOutput* output);
 };
 
-// The alarm counters of a station: the local station's counts (station is the local-station
-// marker) or a linked computer's. Flags old and new: active, unacknowledged alarm.
+// The alarm counters of a linked computer's station, which its mirror registers keep (the
+// local station's are updateStationCounters). Flags old and new: active, unacknowledged alarm.
 class gstationAlarmCounters {
 public:
     virtual ~gstationAlarmCounters() = default;

@@ -5,6 +5,8 @@
 
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "definition/gstationAlarms.h"
+#include "network/gremoteStation.h"
 #include "script/sclSource.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
@@ -80,8 +82,12 @@ void gregister::setIndicatorsBlinking(int32_t blinking, bool screenAlarm)
 
 void gregister::updateCounters(int32_t oldActive, int32_t oldUnacknowledged)
 {
-    if (gstationAlarmCounters* counters = gstationAlarmCounters::current())
-        counters->update(station, oldActive, oldUnacknowledged, isActive() ? 1 : 0, isUnacknowledgedAlarm() ? 1 : 0);
+    const int32_t newActive = isActive() ? 1 : 0;
+    const int32_t newUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    if (isOfLocalStation())
+        updateStationCounters(oldActive, oldUnacknowledged, newActive, newUnacknowledged);
+    else if (gstationAlarmCounters* counters = gstationAlarmCounters::current())
+        counters->update(station, oldActive, oldUnacknowledged, newActive, newUnacknowledged);
 }
 
 int gregister::setState(int32_t newState, int32_t force, int32_t reportReset)

@@ -2,6 +2,7 @@
 
 #include "base/gregistryKey.h"
 #include "definition/gdatabaseTableType.h"
+#include "network/gremoteStation.h"
 #include "registerFixture.h"
 #include "registers/gregisterSummaryInterface.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -92,25 +93,28 @@ TEST_F(gregisterState, EnteringAndLeavingAnAlarm)
 
     EXPECT_EQ(1, reg.setState(1, 0, 0));
     EXPECT_EQ(1, alarmSoundFlag.load());
-    EXPECT_EQ((strings{"task Marche for X", "counters 00 11"}), calls.calls) << "no activation unless chosen";
+    EXPECT_EQ((strings{"task Marche for X"}), calls.calls) << "no activation unless chosen";
+    EXPECT_EQ("1/1", counts());
     EXPECT_EQ((strings{"changed", "blink 1", "screen 1"}), indicator.calls);
     EXPECT_EQ(0, reg.setState(1, 0, 0)) << "the same state twice is no news";
 
     calls.calls.clear();
     indicator.calls.clear();
     reg.acknowledge();
-    EXPECT_EQ((strings{"counters 11 10", "ack X", "task Vu for X"}), calls.calls);
+    EXPECT_EQ((strings{"ack X", "task Vu for X"}), calls.calls);
+    EXPECT_EQ("1/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0", "screen 0"}), indicator.calls);
 
     calls.calls.clear();
     EXPECT_EQ(1, reg.setState(0, 0, 0));
-    EXPECT_EQ((strings{"counters 10 00"}), calls.calls) << "an undefined OFF_CONTROL program starts nothing";
+    EXPECT_TRUE(calls.calls.empty()) << "an undefined OFF_CONTROL program starts nothing";
+    EXPECT_EQ("0/0", counts());
 
     gregistryKey::profileSection("Settings").writeInt("ActivateOnAlarm", 1);
     calls.calls.clear();
     calls.tasksMayStart = false;
     reg.setState(1, 0, 0);
-    EXPECT_EQ((strings{"activate", "counters 00 11"}), calls.calls) << "no task once tasks are told to quit";
+    EXPECT_EQ((strings{"activate"}), calls.calls) << "no task once tasks are told to quit";
 }
 
 TEST_F(gregisterState, StatusRegisterNeverBlinksSoundsOrCounts)
@@ -121,6 +125,7 @@ TEST_F(gregisterState, StatusRegisterNeverBlinksSoundsOrCounts)
     reg.setState(1, 0, 0);
     EXPECT_EQ(0, alarmSoundFlag.load());
     EXPECT_TRUE(calls.calls.empty());
+    EXPECT_EQ("0/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0"}), indicator.calls);
     EXPECT_EQ(0, reg.acknowledge());
 }
@@ -139,21 +144,21 @@ TEST_F(gregisterState, LatchedAlarmStaysActiveUntilAcknowledged)
     EXPECT_EQ("2 Alarme X normale", journalLines().back()) << "but its OFF line is written";
     EXPECT_TRUE(reg.isActive());
     EXPECT_TRUE(indicator.calls.empty());
-    EXPECT_TRUE(calls.calls.empty()) << "counters unchanged";
+    EXPECT_EQ("1/1", counts()) << "counters unchanged";
 
     reg.acknowledge();
     EXPECT_EQ(1, reg.latch);
     EXPECT_EQ(0, reg.acknowledged) << "the acknowledgement ended the alarm";
     EXPECT_FALSE(reg.isActive());
-    EXPECT_EQ((strings{"counters 11 00", "ack X"}), calls.calls);
+    EXPECT_EQ((strings{"ack X"}), calls.calls);
+    EXPECT_EQ("0/0", counts());
 
-    calls.calls.clear();
     reg.setState(1, 0, 0);
     reg.acknowledge();
     EXPECT_TRUE(reg.isActive()) << "acknowledged while still set";
-    calls.calls.clear();
+    EXPECT_EQ("1/0", counts());
     EXPECT_EQ(1, reg.setState(0, 0, 0));
-    EXPECT_EQ((strings{"counters 10 00"}), calls.calls);
+    EXPECT_EQ("0/0", counts());
 }
 
 TEST_F(gregisterState, RetriggerRaisesTheAlarmAgain)
@@ -162,10 +167,10 @@ TEST_F(gregisterState, RetriggerRaisesTheAlarmAgain)
     reg.retrigger = 1;
     reg.setState(1, 0, 0);
     reg.acknowledge();
-    calls.calls.clear();
+    EXPECT_EQ("1/0", counts());
     EXPECT_EQ(1, reg.setState(1, 0, 0));
     EXPECT_EQ(0, reg.acknowledged);
-    EXPECT_EQ((strings{"counters 10 11"}), calls.calls);
+    EXPECT_EQ("1/1", counts());
     EXPECT_EQ("1 Alarme X", journalLines().back());
 }
 
@@ -246,11 +251,12 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
 
     reg.setOperatorMask(1, 0);
     EXPECT_EQ("4 X masqué", journalLines().back());
-    EXPECT_EQ((strings{"mask X", "counters 11 00"}), calls.calls);
+    EXPECT_EQ((strings{"mask X"}), calls.calls);
+    EXPECT_EQ("0/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0", "screen 0"}), indicator.calls);
     EXPECT_TRUE(hasSetting("X", "Masked")) << "differs from the register's default";
     reg.setOperatorMask(1, 0);
-    EXPECT_EQ(2u, calls.calls.size()) << "masking a masked register does nothing";
+    EXPECT_EQ(1u, calls.calls.size()) << "masking a masked register does nothing";
 
     calls.calls.clear();
     indicator.calls.clear();
@@ -258,7 +264,8 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
     strings lines = journalLines();
     EXPECT_EQ((strings{"4 X démasqué", "1 Alarme X"}), strings(lines.end() - 2, lines.end()));
     EXPECT_EQ(1, alarmSoundFlag.load());
-    EXPECT_EQ((strings{"mask X", "counters 00 11"}), calls.calls);
+    EXPECT_EQ((strings{"mask X"}), calls.calls);
+    EXPECT_EQ("1/1", counts());
     EXPECT_EQ((strings{"changed", "blink 1", "screen 1"}), indicator.calls);
     EXPECT_FALSE(hasSetting("X", "Masked"));
 
@@ -267,3 +274,16 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
     EXPECT_EQ(0, fixed.operatorMasked);
     EXPECT_FALSE(hasSetting("F", "Masked"));
 }
+
+TEST_F(gregisterState, MirrorOfALinkedStationCountsThere)
+{
+    gregister& mirror = live("M", "LEVEL ALARM\nEND\n");
+    gremoteStation remote;
+    mirror.station = &remote;
+    mirror.setState(1, 0, 0);
+    mirror.acknowledge();
+    EXPECT_EQ((strings{"counters 00 11", "counters 11 10", "ack M"}), calls.calls);
+    EXPECT_EQ("0/0", counts()) << "the local station's counts are not its";
+    EXPECT_TRUE(journalLines().empty()) << "its journal lines are the other computer's";
+}
+

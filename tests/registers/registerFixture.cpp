@@ -19,14 +19,23 @@ registerTest::registerTest()
     gstationAlarmCounters::install(&calls);
     gconsoleActivation::install(&calls);
     alarmSoundFlag = 0;
-    gstationHasMaskable = 0;
-    gstationHasConfigurable = 0;
+    clearStationFeatures();
+    gstationAlarmCount = 0;
+    gstationUnacknowledgedCount = 0;
+}
+
+std::string registerTest::counts()
+{
+    return std::to_string(gstationAlarmCount) + "/" + std::to_string(gstationUnacknowledgedCount);
 }
 
 registerTest::~registerTest()
 {
     emptyStationTables();
     undefinedReferenceCount = 0;
+    clearStationFeatures();
+    gstationAlarmCount = 0;
+    gstationUnacknowledgedCount = 0;
     // Requests still queued point at registers that are gone.
     stopRequestQueue();
     flushRequestQueue();

@@ -14,6 +14,8 @@
 #include "definition/glexicon.h"
 #include "definition/gstationDatabase.h"
 #include "platform/registry.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
 #include "registers/gregisterIndicator.h"
@@ -68,6 +70,8 @@ protected:
     // Runs what the registers queued (the stored mask requests).
     void runQueuedRequests();
 
+    // The local station's alarm counts, "active/unacknowledged".
+    static std::string counts();
     // The journal lines as "kind text".
     std::vector<std::string> journalLines();
     void storeSetting(const char* registerName, const char* valueName, const registryValue& v);
