@@ -267,7 +267,9 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
         getMaskLogString(text, mask);
         writeJournal(text, level < 3 ? 0 : 4);
     }
-    setRegisterMasked(mask, askMask, name);
+    // The mask restored at the station's open is stored already: nothing to write.
+    if (getRegisterMasked(name, askMask) != mask)
+        setRegisterMasked(mask, askMask, name);
     if (gregisterLinkOutput* links = gregisterLinkOutput::current())
         links->sendOperatorMask(*this);
     startTask(mask ? maskControl : unmaskControl);

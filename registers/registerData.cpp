@@ -119,6 +119,12 @@ bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const 
                            [&](registryKeyContents& key) {
                                if (number == defaultValue)
                                    return key.remove(name);
+                               // A station restores its stored masks at every open: storing
+                               // what is already there would rewrite the settings each time.
+                               uint32_t stored = 0;
+                               const registryValue* v = key.find(name);
+                               if (v && v->asDword(stored) && stored == static_cast<uint32_t>(number))
+                                   return false;
                                key.set(registryValue::dword(name, static_cast<uint32_t>(number)));
                                return true;
                            }) == 0;
