@@ -147,7 +147,6 @@ private:
     void announceState(int32_t newState);
     void setIndicatorsBlinking(int32_t blinking, bool screenAlarm);
     void updateCounters(int32_t oldActive, int32_t oldUnacknowledged);
-    void readStoredSettings();
 };
 
 // After a station is opened or a linked computer's station is loaded: every register of the

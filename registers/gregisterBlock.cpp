@@ -150,17 +150,6 @@ int gregister::setAttribute(int32_t token, const gstr& value)
     return gdefinitionObject::setAttribute(token, value);
 }
 
-void gregister::readStoredSettings()
-{
-    // Read before the station runs: nothing else looks at these texts yet.
-    gmutexLock lock(dataMutex);
-    getRegisterName(nameOverride, name);
-    if (keepLogStrings) {
-        getRegisterOnLogString(savedOnLogString, name);
-        getRegisterOffLogString(savedOffLogString, name);
-    }
-}
-
 void gregister::setDefaults()
 {
     gdefinitionObject::setDefaults();
@@ -172,13 +161,26 @@ void gregister::setDefaults()
         keepLogStrings = 0;
     if (local == -1)
         local = 0;
-    if (keepSettings) {
-        readStoredSettings();
-    } else {
+    if (!keepSettings) {
         keepLogStrings = 0;
         askMask = 0;
     }
-    if (maskAllowed && getRegisterMasked(name, askMask)) {
+    // One read of the register's key serves every stored setting.
+    gregisterStoredSettings stored;
+    if (keepSettings || maskAllowed)
+        readRegisterStoredSettings(stored, name, askMask);
+    if (keepSettings) {
+        gmutexLock lock(dataMutex);
+        if (!stored.name.isNull())
+            nameOverride = std::move(stored.name);
+        if (keepLogStrings) {
+            if (!stored.onLogString.isNull())
+                savedOnLogString = std::move(stored.onLogString);
+            if (!stored.offLogString.isNull())
+                savedOffLogString = std::move(stored.offLogString);
+        }
+    }
+    if (maskAllowed && stored.masked) {
         int32_t quiet = askMask && nameOverride.isNull() ? 1 : 0;
         (new grequestOperatorMask(*this, 1, quiet))->queue(false);
     }

@@ -243,6 +243,29 @@ bool setRegisterInverted(int32_t inverted, const gstr& registerName)
     return setRegisterDataNumberOrDefault(inverted, 0, registerName, "Inverted");
 }
 
+void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault)
+{
+    out = gregisterStoredSettings();
+    out.masked = maskedDefault;
+    registryKeyContents key;
+    if (registryReadKey(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), key) != 0)
+        return;
+    std::string text;
+    const registryValue* v = key.find("Name");
+    if (v && v->asString(text))
+        out.name = gstr(text.data(), static_cast<int32_t>(text.size()));
+    v = key.find("OnLogString");
+    if (v && v->asString(text))
+        out.onLogString = gstr(text.data(), static_cast<int32_t>(text.size()));
+    v = key.find("OffLogString");
+    if (v && v->asString(text))
+        out.offLogString = gstr(text.data(), static_cast<int32_t>(text.size()));
+    uint32_t number = 0;
+    v = key.find("Masked");
+    if (v && v->asDword(number))
+        out.masked = static_cast<int32_t>(number);
+}
+
 // ---- calibration points ----
 
 int loadRegisterCalibrationPoints(gcalibrationPoints& points, const gstr& registerName, bool logarithmic)
