@@ -12,6 +12,8 @@
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "network/gremoteStation.h"
+#include "registers/gregister.h"
 #include "registers/ggrandSummaryList.h"
 
 namespace {
@@ -149,7 +151,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"markStationOpen", markStationOpen},
         {"armLogPortGate", [](gstationOpening&) { armLogPortGate(); return gstepResult::done; }},
         {"journalStationOpened", journalStationOpened},
-        // redrawRegisterIndicators
+        {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
         // resetBookkeeping (sclThreadTask::resetBookkeeping)
         // initialiseAllDevices

@@ -321,3 +321,26 @@ TEST_F(registerData, WritesThatCannotBeStoredSaySo)
     EXPECT_FALSE(setRegisterName("Pompe", "P1")) << "no station, no key";
     EXPECT_FALSE(setRegisterName("Pompe", "line\nbreak"));
 }
+
+namespace {
+int hiveWrites = 0;
+void countWrites(const char* step)
+{
+    if (std::string(step) == "renamed")
+        ++hiveWrites;
+}
+}
+
+TEST_F(registerData, MaskAlreadyStoredIsNotWrittenAgain)
+{
+    ASSERT_TRUE(setRegisterMasked(1, 0, "P1"));
+    hiveWrites = 0;
+    setRegistryWriteStepHook(countWrites);
+    EXPECT_TRUE(setRegisterMasked(1, 0, "P1"));
+    EXPECT_EQ(0, hiveWrites) << "a station restores its masks at every open";
+    EXPECT_TRUE(setRegisterMasked(0, 0, "P1"));
+    EXPECT_EQ(1, hiveWrites);
+    setRegistryWriteStepHook(nullptr);
+    EXPECT_EQ(0, getRegisterMasked("P1", 0));
+    EXPECT_FALSE(stored("P1", "Masked"));
+}
