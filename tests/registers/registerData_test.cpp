@@ -326,7 +326,7 @@ namespace {
 int hiveWrites = 0;
 void countWrites(const char* step)
 {
-    if (std::string(step) == "renamed")
+    if (std::string(step) == "committed")
         ++hiveWrites;
 }
 }
