@@ -1,12 +1,20 @@
 #pragma once
-// One run of a structured driver's command-response template. The message elements that read
-// the reply leave their named values here, where conditions, scripts and parameter lists find
-// them by name.
+// One run of a structured driver's command-response template. A run made for a command first
+// composes the bytes that the device will receive; the message elements that read the reply
+// leave their named values here, where conditions, scripts and parameter lists find them by
+// name.
 #include <cstdint>
+#include <vector>
 
+#include "base/garray.h"
 #include "base/gobject.h"
 #include "base/gstr.h"
 #include "base/jhash.h"
+#include "drivers/gserialDevice.h"
+#include "stationobjects/gcommandElement.h"
+
+class g2command;
+class g2driverParameterValueHashtable;
 
 // A named value read from a reply.
 class g2transactionValue : public gnamedObject {
@@ -18,10 +26,38 @@ public:
 
 class g2serialTransaction {
 public:
+    // A command of this many bytes or more cannot be composed: its strings would not fit a gstr.
+    static constexpr int64_t maximumCommandBytes = INT32_MAX;
+
+    // A run that composes nothing: for reply decoding alone.
     g2serialTransaction() = default;
+    // A run of a command with the values of the device that runs it (its DRIVER_PARAM values)
+    // and of the request (its PARAMETER values); either may be null. The command's template's
+    // elements are composed into `command` at once; see `composed`.
+    g2serialTransaction(const g2command& definition, const g2driverParameterValueHashtable* deviceValues,
+                        const g2driverParameterValueHashtable* requestValues);
     g2serialTransaction(const g2serialTransaction&) = delete;
     g2serialTransaction& operator=(const g2serialTransaction&) = delete;
     ~g2serialTransaction();
+
+    // Composes the elements into `out` (appended), in two passes: the first lets every element
+    // write its part, the second lets the elements that measure others (lengths, checksums)
+    // see those parts; then the parts are joined in order. The run keeps the parts of its own
+    // list. False when an element cannot be composed or the command would grow beyond
+    // maximumCommandBytes: `out` is then left as it was.
+    bool encodeElements(const gptrArray<gcommandElement>& elements, gframeList& out);
+    // Replaces the part by the composition of the command's DATA block of that name, both its
+    // passes at once; empty when the command has no such block. The caller's parts and index
+    // are left alone. False as encodeElements.
+    bool encodeNamedData(const gstr& name, gframeList& part);
+
+    // The command as composed, and whether it was (false: nothing may be sent).
+    const gframeList& command() const { return composedCommand; }
+    bool composed() const { return composedOk; }
+    // The parts that the run's own elements wrote, one per element (for echoes of the command).
+    const std::vector<gframeList>& parts() const { return elementParts; }
+    // The element being composed: its index in the list being composed.
+    int32_t elementIndex() const { return context.fieldIndex; }
 
     // Takes the value over. A second value of one name in one run is a broken definition: the
     // value is deleted and the text exception thrown.
@@ -30,5 +66,13 @@ public:
     const g2transactionValue* findValue(const gstr& name) const;
 
 private:
+    const g2command* definition = nullptr;
+    // Where the elements find the parameter values, the parts and the index.
+    gcommandEncodeContext context;
+    std::vector<gframeList> elementParts;
+    gframeList composedCommand;
+    bool composedOk = false;
     jhashNameTable values{5};
+
+    bool compose(const gptrArray<gcommandElement>& elements, std::vector<gframeList>& parts, gframeList& out);
 };

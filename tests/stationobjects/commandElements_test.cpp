@@ -30,7 +30,7 @@ protected:
     g2commandResponseTemplate crTemplate;
     g2command command;
     g2driverParameterValueHashtable driverValues, templateValues, commandValues;
-    gcommandParts fields[4];
+    gframeList fields[4];
     gcommandEncodeContext context;
 
     void SetUp() override
@@ -68,9 +68,9 @@ protected:
 
     std::string encoded(gcommandElement& element, int32_t mode = gcommandElement::valuePass)
     {
-        gcommandParts& own = fields[context.fieldIndex];
+        gframeList& own = fields[context.fieldIndex];
         element.encode(context, mode, own);
-        return bytesOf(own.joined());
+        return bytesOf(joinedFrames(own));
     }
 };
 
@@ -221,7 +221,7 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
     gbistateCommandElement onOnly;
     EXPECT_EQ(setter::complete, define(onOnly, {{kwDRIVER_PARAM, "POWER"}, {kwON_STRING, "\"ON\\r\""}}));
     EXPECT_EQ("", encoded(onOnly)) << "no value counts as off";
-    EXPECT_EQ(1, fields[0].parts.count);
+    EXPECT_EQ(1, fields[0].count());
     value(driverValues, "POWER", 1).integer = 1;
     fields[0].clear();
     EXPECT_EQ("ON\r", encoded(onOnly));
@@ -248,12 +248,12 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
 TEST_F(commandElements, LengthCountsTheFollowingFields)
 {
     auto build = [&](glengthCommandElement& length) {
-        for (gcommandParts& f : fields)
+        for (gframeList& f : fields)
             f.clear();
-        fields[1].append(gstr("abc"));
-        fields[2].append(gstr("de"));
-        fields[2].append(gstr("fg"));
-        fields[3].append(gstr("hijk"));
+        fields[1].add(gstr("abc"));
+        fields[2].add(gstr("de"));
+        fields[2].add(gstr("fg"));
+        fields[3].add(gstr("hijk"));
         context.fieldCount = 4;
         context.fieldIndex = 0;
         std::string placeholder = encoded(length, gcommandElement::valuePass);
@@ -263,7 +263,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
     glengthCommandElement halves;
     EXPECT_EQ(setter::complete, define(halves, {{kwCHAR_SIZE, "2"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
     EXPECT_EQ(std::make_pair(std::string(1, '\0'), std::string("\x06")), build(halves));
-    EXPECT_EQ(1, fields[0].parts.count);
+    EXPECT_EQ(1, fields[0].count());
 
     glengthCommandElement below;
     EXPECT_EQ(setter::complete, define(below, {{kwOFFSET, "-20"}, {kwTYPE, "DECIMAL"}, {kwWIDTH, "2, RIGHT, 0"}}));
@@ -284,7 +284,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
     // A pass beyond the measure pass does nothing.
     build(halves);
     halves.encode(context, 3, fields[0]);
-    EXPECT_EQ("\x06", bytesOf(fields[0].joined()));
+    EXPECT_EQ("\x06", bytesOf(joinedFrames(fields[0])));
 }
 
 TEST_F(commandElements, LengthLines)
