@@ -26,9 +26,9 @@ public:
 
     // A new reply: no position, no value, counter 0.
     void reset(const char* newReplyStart);
-    // The buffer dropped its oldest byte and now starts at newReplyStart. When the match began
-    // after that start, every position moves down one byte with the buffer; otherwise the match
-    // has lost its first byte and the record starts again.
+    // The buffer dropped its oldest byte and now starts at newReplyStart. When every position
+    // lies after that start, each moves down one byte with the buffer; otherwise the match has
+    // lost its first byte and the record starts again (reset).
     void slide(const char* newReplyStart);
     // Where element i - 1 ended, or, when it has not matched, the nearest earlier element that
     // has; entry 0 (the match start) when none has.
