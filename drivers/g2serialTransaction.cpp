@@ -5,6 +5,7 @@
 #include "base/gexception.h"
 #include "definition/g2command.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/gmatchRecord.h"
 
 g2serialTransaction::g2serialTransaction(const g2command& definition, const g2driverParameterValueHashtable* deviceValues,
                                          const g2driverParameterValueHashtable* requestValues)
@@ -21,6 +22,7 @@ g2serialTransaction::g2serialTransaction(const g2command& definition, const g2dr
 g2serialTransaction::~g2serialTransaction()
 {
     values.deleteAllEntries();
+    errorCodes.deleteAllEntries();
 }
 
 bool g2serialTransaction::compose(const gptrArray<gcommandElement>& elements, std::vector<gframeList>& parts, gframeList& out)
@@ -81,4 +83,69 @@ void g2serialTransaction::setValue(g2transactionValue* value)
 const g2transactionValue* g2serialTransaction::findValue(const gstr& name) const
 {
     return static_cast<const g2transactionValue*>(values.find(name));
+}
+
+const gtypedValue* g2serialTransaction::parameterValue(const gparameterDeclaration& declaration) const
+{
+    return gcommandElement::valueOf(&declaration, context);
+}
+
+bool g2serialTransaction::enter(g2transactionValue* value)
+{
+    if (values.find(value->name)) {
+        delete value;
+        return false;
+    }
+    values.enter(value);
+    return true;
+}
+
+bool g2serialTransaction::enterInteger(const gstr& name, uint32_t integer)
+{
+    auto* v = new g2transactionValue();
+    v->name = name;
+    v->kind = 1;
+    v->integer = integer;
+    return enter(v);
+}
+
+bool g2serialTransaction::enterText(const gstr& name, const gstr& text)
+{
+    auto* v = new g2transactionValue();
+    v->name = name;
+    v->kind = 2;
+    v->text = text;
+    return enter(v);
+}
+
+void g2serialTransaction::setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text)
+{
+    auto* code = static_cast<g2transactionValue*>(errorCodes.find(name));
+    if (!code) {
+        code = new g2transactionValue();
+        code->name = name;
+        errorCodes.enter(code);
+    }
+    code->kind = kind;
+    code->integer = kind == 1 ? number : 0;
+    code->text = kind == 2 ? text : gstr();
+}
+
+const g2transactionValue* g2serialTransaction::findErrorCode(const gstr& name) const
+{
+    return static_cast<const g2transactionValue*>(errorCodes.find(name));
+}
+
+const char* g2serialTransaction::elementStart(int32_t index) const
+{
+    if (!matchRecord || index < 0)
+        return nullptr;
+    return matchRecord->positionBefore(index);
+}
+
+gstr g2serialTransaction::sentElementBytes(int32_t index) const
+{
+    if (index < 0 || index >= sentElementCount())
+        return gstr();
+    return joinedFrames(elementParts[static_cast<size_t>(index)]);
 }

@@ -11,7 +11,10 @@
 #include "base/gstr.h"
 #include "base/jhash.h"
 #include "drivers/gserialDevice.h"
+#include "stationobjects/g2replyRun.h"
 #include "stationobjects/gcommandElement.h"
+
+class gmatchRecord;
 
 class g2command;
 class g2driverParameterValueHashtable;
@@ -24,7 +27,7 @@ public:
     gstr text;             // kind 2
 };
 
-class g2serialTransaction {
+class g2serialTransaction : public g2replyRun {
 public:
     // A command of this many bytes or more cannot be composed: its strings would not fit a gstr.
     static constexpr int64_t maximumCommandBytes = INT32_MAX;
@@ -38,7 +41,7 @@ public:
                         const g2driverParameterValueHashtable* requestValues);
     g2serialTransaction(const g2serialTransaction&) = delete;
     g2serialTransaction& operator=(const g2serialTransaction&) = delete;
-    ~g2serialTransaction();
+    ~g2serialTransaction() override;
 
     // Composes the elements into `out` (appended), in two passes: the first lets every element
     // write its part, the second lets the elements that measure others (lengths, checksums)
@@ -63,7 +66,25 @@ public:
     // value is deleted and the text exception thrown.
     void setValue(g2transactionValue* value);
     // The value of that name read so far in this run, or null.
-    const g2transactionValue* findValue(const gstr& name) const;
+    const g2transactionValue* findValue(const gstr& name) const override;
+
+    // What the message elements use while a reply is matched. A second value of one name
+    // answers false and changes nothing: the reply does not fit its template, and the exchange
+    // fails without an exception on the port thread.
+    const gtypedValue* parameterValue(const gparameterDeclaration& declaration) const override;
+    bool enterInteger(const gstr& name, uint32_t value) override;
+    bool enterText(const gstr& name, const gstr& text) override;
+    // Codes of one name replace each other: the last one the reply carries holds.
+    void setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text) override;
+    const g2transactionValue* findErrorCode(const gstr& name) const;
+    // Where element `index` began: the end of the nearest element before it that matched, in
+    // the record in use; null when no record is in use or nothing has matched yet.
+    const char* elementStart(int32_t index) const override;
+    int32_t sentElementCount() const override { return static_cast<int32_t>(elementParts.size()); }
+    gstr sentElementBytes(int32_t index) const override;
+
+    // The record of the element list being matched (not owned; null: none).
+    void useMatchRecord(const gmatchRecord* record) { matchRecord = record; }
 
 private:
     const g2command* definition = nullptr;
@@ -73,6 +94,9 @@ private:
     gframeList composedCommand;
     bool composedOk = false;
     jhashNameTable values{5};
+    jhashNameTable errorCodes{5};
+    const gmatchRecord* matchRecord = nullptr;
 
+    bool enter(g2transactionValue* value);
     bool compose(const gptrArray<gcommandElement>& elements, std::vector<gframeList>& parts, gframeList& out);
 };

@@ -4,6 +4,7 @@
 #include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gcommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
+#include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gfixedStringCommandElement.h"
 #include "stationobjects/glengthCommandElement.h"
 #include "stationobjects/gstringCommandElement.h"
@@ -15,11 +16,12 @@ gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed)
     case kwBISTATE: return new gbistateCommandElement();
     case kwBIT_FIELD: return new gbitFieldCommandElement();
     case kwDIGITAL_NUMBER: return new gdigitalNumberCommandElement();
+    case kwDIGITAL_STRINGS: return new gdigitalStringsCommandElement();
     case kwFIXED_STRING: return new gfixedStringCommandElement();
     case kwLENGTH: return new glengthCommandElement();
     case kwSTRING: return new gstringCommandElement();
-    // CHECKSUM, DELAY, DATA and DIGITAL STRINGS are kinds of the language whose classes this
-    // console does not have yet: their lines are refused rather than half understood.
+    // CHECKSUM, DELAY and DATA are kinds of the language whose classes this console does not
+    // have yet: their lines are refused rather than half understood.
     case kwDATA:
         (void)dataAllowed;
         return nullptr;

@@ -11,6 +11,8 @@
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gfixedStringCommandElement.h"
+#include "stationobjects/gmatchRecord.h"
+#include "stationobjects/gstringCommandElement.h"
 
 namespace {
 
@@ -190,4 +192,50 @@ TEST_F(composition, ACommandThatCannotBeComposedSendsNothing)
     EXPECT_FALSE(empty.composed()) << "a command without a template has nothing to send";
 }
 
+
+TEST_F(composition, WhatTheReplyElementsSeeOfTheRun)
+{
+    auto* text = add(crTemplate.commandElements, new gstringCommandElement());
+    text->owningTemplate = &crTemplate;
+    ASSERT_EQ(setter::accepted, text->setAttribute(kwDRIVER_PARAM, gstr("NAME")));
+    add(crTemplate.commandElements, new bytesElement("\r", 10));
+    g2driverParameterValueHashtable device;
+    gtypedValue* name = device.defineElement(gstr("NAME"), undefinedReferenceCount);
+    name->kind = 4;
+    name->text = "PUMP";
+    g2serialTransaction run(command, &device, nullptr);
+    ASSERT_TRUE(run.composed());
+
+    EXPECT_EQ(name, run.parameterValue(*text->parameter));
+    EXPECT_EQ(2, run.sentElementCount());
+    EXPECT_STREQ("PUMP", run.sentElementBytes(0).c_str());
+    EXPECT_STREQ("\r", run.sentElementBytes(1).c_str()) << "the pause is not a byte";
+    EXPECT_TRUE(run.sentElementBytes(2).isNull());
+
+    // A second value of one name fails the reply and keeps the first; no exception.
+    EXPECT_TRUE(run.enterInteger(gstr("COUNT"), 4660));
+    EXPECT_FALSE(run.enterInteger(gstr("COUNT"), 1));
+    EXPECT_FALSE(run.enterText(gstr("COUNT"), gstr("x")));
+    EXPECT_EQ(4660u, run.findValue(gstr("COUNT"))->integer);
+    EXPECT_TRUE(run.enterText(gstr("ID"), gstr("A7")));
+    EXPECT_STREQ("A7", run.findValue(gstr("ID"))->text.c_str());
+
+    // Error codes of one name replace each other.
+    run.setErrorCode(gstr("FAULT"), 2, 0, gstr("first"));
+    run.setErrorCode(gstr("FAULT"), 2, 0, gstr("second"));
+    EXPECT_STREQ("second", run.findErrorCode(gstr("FAULT"))->text.c_str());
+    run.setErrorCode(gstr("FAULT"), 1, 7, gstr());
+    EXPECT_EQ(1, run.findErrorCode(gstr("FAULT"))->kind);
+    EXPECT_EQ(7u, run.findErrorCode(gstr("FAULT"))->integer);
+    EXPECT_EQ(nullptr, run.findValue(gstr("FAULT"))) << "codes are not values";
+
+    // Element starts come from the record of the list being matched.
+    char reply[8] = {};
+    EXPECT_EQ(nullptr, run.elementStart(1)) << "no record in use";
+    gmatchRecord record(reply, crTemplate.responseElements);
+    record.positions = {reply + 1};
+    run.useMatchRecord(&record);
+    EXPECT_EQ(reply + 1, run.elementStart(0));
+    EXPECT_EQ(nullptr, run.elementStart(-1));
+}
 }

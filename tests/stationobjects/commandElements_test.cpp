@@ -15,6 +15,7 @@
 #include "stationobjects/gbistateCommandElement.h"
 #include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
+#include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gfixedStringCommandElement.h"
 #include "stationobjects/gnumberType.h"
@@ -330,9 +331,9 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
         bool made;
     } rows[] = {
         {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
-        {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true},
+        {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
         // Kinds of the language this console cannot build yet, and words that are no kind.
-        {"CHECKSUM", false}, {"DELAY", false}, {"DATA", false}, {"DIGITAL STRINGS", false},
+        {"CHECKSUM", false}, {"DELAY", false}, {"DATA", false},
         {"NUMERICAL VALUE", false}, {"END", false},
     };
     for (const row& r : rows) {
@@ -450,6 +451,42 @@ TEST_F(commandElements, BitFieldLines)
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwTEMPLATE_PARAM, gstr("2, Y")));
     EXPECT_EQ(1, driver.parameters.findElement(gstr("X"))->type);
     EXPECT_EQ(2, driver.parameters.findElement(gstr("COUNT"))->type) << "a refused line changes no type";
+}
+
+TEST_F(commandElements, DigitalStringsWriteTheTextOfTheValue)
+{
+    gdigitalStringsCommandElement e;
+    EXPECT_EQ(setter::complete, define(e, {{kwTEMPLATE_PARAM, "STATE"}, {kwVALUE_STRING, "1, ON"}, {kwVALUE_STRING, "0, OFF"},
+                                           {kwDEFAULT_STRING, "?"}}));
+    EXPECT_EQ(2, crTemplate.parameters.findElement(gstr("STATE"))->type);
+    EXPECT_EQ("OFF", encoded(e)) << "no value counts as 0";
+    gtypedValue& state = value(templateValues, "STATE", 2);
+    struct row {
+        uint32_t value;
+        const char* text;
+    } rows[] = {{1, "ON"}, {0, "OFF"}, {7, "?"}};
+    for (const row& r : rows) {
+        state.integer = r.value;
+        fields[0].clear();
+        EXPECT_EQ(r.text, encoded(e)) << r.value;
+    }
+    fields[0].clear();
+    EXPECT_EQ("", encoded(e, gcommandElement::measurePass));
+
+    gdigitalStringsCommandElement noDefault;
+    EXPECT_EQ(setter::complete, define(noDefault, {{kwDRIVER_PARAM, "MODE"}, {kwVALUE_STRING, "1, A"}}));
+    fields[0].clear();
+    EXPECT_EQ("", encoded(noDefault)) << "DEFAULT_STRING not given: the empty text";
+    gdigitalStringsCommandElement noText;
+    EXPECT_EQ(setter::incomplete, define(noText, {{kwDRIVER_PARAM, "MODE"}}));
+    gdigitalStringsCommandElement lines;
+    lines.owningTemplate = &crTemplate;
+    EXPECT_EQ(setter::accepted, lines.setAttribute(kwVALUE_STRING, gstr("1, A")));
+    EXPECT_EQ(setter::givenTwice, lines.setAttribute(kwVALUE_STRING, gstr("1, B")));
+    gstringCommandElement label;
+    label.owningTemplate = &crTemplate;
+    ASSERT_EQ(setter::accepted, label.setAttribute(kwTEMPLATE_PARAM, gstr("LABEL")));
+    EXPECT_EQ(setter::badValue, lines.setAttribute(kwTEMPLATE_PARAM, gstr("LABEL"))) << "a string parameter";
 }
 
 TEST_F(commandElements, FixedStringSendsItsText)
