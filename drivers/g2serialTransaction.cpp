@@ -149,3 +149,9 @@ gstr g2serialTransaction::sentElementBytes(int32_t index) const
         return gstr();
     return joinedFrames(elementParts[static_cast<size_t>(index)]);
 }
+
+void g2serialTransaction::clearReplyValues()
+{
+    values.deleteAllEntries();
+    errorCodes.deleteAllEntries();
+}

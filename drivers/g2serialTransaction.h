@@ -59,6 +59,8 @@ public:
     bool composed() const { return composedOk; }
     // The parts that the run's own elements wrote, one per element (for echoes of the command).
     const std::vector<gframeList>& parts() const { return elementParts; }
+    // The request's own parameter values (PARAMETER), or null.
+    const g2driverParameterValueHashtable* requestValues() const { return context.commandValues; }
     // The element being composed: its index in the list being composed.
     int32_t elementIndex() const { return context.fieldIndex; }
 
@@ -82,6 +84,9 @@ public:
     const char* elementStart(int32_t index) const override;
     int32_t sentElementCount() const override { return static_cast<int32_t>(elementParts.size()); }
     gstr sentElementBytes(int32_t index) const override;
+
+    // A new attempt at matching a reply: the values and error codes read so far are dropped.
+    void clearReplyValues();
 
     // The record of the element list being matched (not owned; null: none).
     void useMatchRecord(const gmatchRecord* record) { matchRecord = record; }
