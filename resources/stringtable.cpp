@@ -37,11 +37,20 @@ const entry entries[] = {
     {59046, "Le fichier de journal est presque plein."},
     {59049, "Impossible d'ourir ^1 comme port série pour le journal."},
     {59051, "La connexion à station ^1 est en défault."},
+    {59063, "(Pas de réponse requise)"},
     {59067, "^1 - ^2"},
     {59068, "^1 - ^2 : ^3"},
+    {59069, "Opération interrompue sur ^1"},
+    {59070, "Opération reprise sur ^1"},
+    {59091, "Charactères superflues dans la mémoire tampon"},
     {59270, "Le fichier de paramètres ^1 est endommagé (^2) ; il est conservé sous le nom ^3 et les valeurs par défaut s'appliquent."},
     {59271, "Le fichier de paramètres ^1 est endommagé (^2) ; il n'a pas pu être mis de côté : les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il reste en place."},
     {59272, "ligne ^1 : ^2"},
+    {59290, "^1 ouvert"},
+    {59291, "^1 fermé"},
+    {59292, "^1 n'as pas pu être ouvert sur ^2"},
+    {59293, "Message inconnu reçu"},
+    {59294, "Le port ^1 est en défaut ; il est rouvert"},
 };
 
 const std::unordered_map<int, std::string>& table()
