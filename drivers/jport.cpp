@@ -166,8 +166,6 @@ void jport::releaseCapture()
 
 void jport::setLines(int32_t from, int32_t to, int32_t value)
 {
-    if (from > to)
-        std::swap(from, to);
     from = std::max(from, 0);
     to = std::min(to, used - 1);
     for (int32_t n = from; n <= to; ++n) {
@@ -218,7 +216,7 @@ void jport::dragToLine(int32_t n)
     if (lastClicked == -1 || n < 0 || n >= used)
         return;
     if (clickControl) {
-        setLines(lastClicked, n, toggleValue);
+        setLines(std::min(lastClicked, n), std::max(lastClicked, n), toggleValue);
         if (toggleValue)
             anchor = n;
         else if (anchor == n)
