@@ -54,7 +54,7 @@ int g2portRequest::executeChain(int32_t sequence, g2portRequest*& after, const g
         return 0;
     }
     int ok = execute(sequence);
-    port.status = jserialPort::statusReady;
+    markReady();
     if (!ok) {
         for (g2portRequest* r = next; r != after; r = r->next)
             r->skip(1);
@@ -64,9 +64,16 @@ int g2portRequest::executeChain(int32_t sequence, g2portRequest*& after, const g
     for (g2portRequest* r = next; r != after; r = r->next) {
         if (!r->execute(sequence))
             ok = 0;
-        port.status = jserialPort::statusReady;
+        markReady();
     }
     return ok;
+}
+
+void g2portRequest::markReady()
+{
+    // A request that found the device failing has closed it: the port is not ready then.
+    if (port.device.isOpen())
+        port.status = jserialPort::statusReady;
 }
 
 int g2portRequest::finish(int32_t code, int32_t sequence, int32_t newStatus)

@@ -95,6 +95,7 @@ private:
     void drainLeftOverInput();
     void postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected);
     int finish(int32_t code, int32_t sequence, int32_t newStatus);
+    void markReady();
 };
 
 // The reply of a port request, run on the request-queue thread. However it ends (run,

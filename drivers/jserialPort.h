@@ -134,7 +134,7 @@ public:
     std::atomic<uint32_t> nextSendTime{0};
     int32_t messageByteTimeout = 0;
     std::vector<char> receiveBuffer;
-    int32_t receiveLength = 0;
+    std::atomic<int32_t> receiveLength{0};
     int32_t receiveBufferSize = 0;
     std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
     std::atomic<int32_t> suspendedByScript{0};
@@ -152,7 +152,8 @@ public:
     // Informational, read by the diagnostics' timer.
     std::atomic<int32_t> status{statusClosed};
     std::atomic<int32_t> moreWork{1};
-    // The tick at which the pause in progress ends; -1 while the thread is not pausing.
+    // The tick at which the timed wait in progress (a frame pause, the send spacing, the gap
+    // within a message) ends; -1 while there is none.
     std::atomic<int64_t> pausedUntil{-1};
     std::atomic<double> threadCpuUsage{0};
     // CPU time (100 ns units) that this port's replies used on the request-queue thread.

@@ -72,8 +72,9 @@ bool stopAllPorts(uint32_t timeoutMs)
 {
     forEachPort([](jserialPort& port) {
         port.stopRequested = 1;
-        port.resume(true);
+        // Aborted before it is resumed, so that a command waiting on the suspension is not sent.
         port.abort(0);
+        port.resume(true);
     });
     return portThreadCounter().waitForZero(gtimeout(timeoutMs));
 }

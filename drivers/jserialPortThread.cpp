@@ -156,6 +156,12 @@ int jserialPort::readMessageByte(unsigned char& byte, int32_t timeoutMs)
 {
     // In slices, so that abort(0) ends the wait while abort(1) leaves the message alone.
     const uint32_t deadline = getTickCount() + static_cast<uint32_t>(std::max(timeoutMs, 0));
+    if (timeoutMs > 0)
+        pausedUntil = deadline;
+    struct endPause {
+        std::atomic<int64_t>& until;
+        ~endPause() { until = -1; }
+    } ended{pausedUntil};
     for (;;) {
         uint32_t slice = clockSlice;
         if (timeoutMs > 0) {
@@ -264,10 +270,11 @@ bool jserialPort::pauseUntil(uint32_t deadline)
 
 bool jserialPort::waitUnlessAborted(gevent& event)
 {
-    // Two events cannot be waited for at once: the abort is looked at between short waits.
+    // Two events cannot be waited for at once: the abort is looked at between short waits, and
+    // wins when both are set.
     for (;;) {
         if (event.wait(gtimeout(clockSlice)))
-            return true;
+            return !abortEvent.wait(gtimeout(0));
         if (abortEvent.wait(gtimeout(0)))
             return false;
     }
