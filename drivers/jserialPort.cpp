@@ -170,6 +170,27 @@ int jserialPort::isComplete()
     return jport::isComplete();
 }
 
+gtextDevice* jserialPort::getDevice(const gstr& deviceName)
+{
+    gtextDevice* d = devices.crossReferenceElement(deviceName, undefinedReferenceCount);
+    d->port = this;
+    return d;
+}
+
+g2device* jserialPort::getG2Device(const gstr& deviceName)
+{
+    g2device* d = structuredDevices.crossReferenceElement(deviceName, undefinedReferenceCount);
+    d->port = this;
+    return d;
+}
+
+void jserialPort::noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize)
+{
+    if (static_cast<int32_t>(static_cast<uint32_t>(byteTimeoutMs) - static_cast<uint32_t>(messageByteTimeout)) > 0)
+        messageByteTimeout = byteTimeoutMs;
+    receiveBufferSize = std::max(receiveBufferSize, bufferSize);
+}
+
 int jserialPort::prepare()
 {
     markStationHasSerialPorts();

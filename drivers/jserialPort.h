@@ -77,6 +77,12 @@ public:
     // After the station file is read: prepares the polling chain's requests and the receive
     // buffer. 1, or 0 when a device cannot be prepared.
     int prepare();
+    // The device of that name on this port, made (not yet defined) when missing.
+    gtextDevice* getDevice(const gstr& deviceName);
+    g2device* getG2Device(const gstr& deviceName);
+    // A device's messages announce the longest gap between their bytes and the buffer they need:
+    // the port keeps the largest of each.
+    void noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize);
     // Turns the CR that script sends end a text with into the port's line terminator.
     void applyLineTerm(gstr& text) const;
 

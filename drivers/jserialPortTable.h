@@ -14,7 +14,7 @@ int prepareAllPorts();
 // Station open: starts one port thread per port. Ports whose thread cannot be started are left
 // closed; their count is returned (0 when all started).
 int32_t startPortThreads();
-// Station close: asks every port thread to end (resuming suspended ports quietly and ending
+// Station close, before the station's tables are emptied: asks every port thread to end (resuming suspended ports quietly and ending
 // their waits) and waits for all of them up to timeoutMs. False when some were still running.
 bool stopAllPorts(uint32_t timeoutMs = 300000);
 // Closes every port's capture window (user sign-on and sign-off).

@@ -289,6 +289,24 @@ TEST_F(portBlock, DevicesAreDefinedOncePerPortAndReferToTheirDriver)
     EXPECT_EQ(south, north->portReference);
 }
 
+TEST_F(portBlock, DevicesAskedForByNameAndWhatTheirMessagesNeed)
+{
+    jserialPort port;
+    gtextDevice* pump = port.getDevice(gstr("PUMP"));
+    EXPECT_EQ(&port, pump->port);
+    EXPECT_EQ(0, pump->defined);
+    EXPECT_EQ(pump, port.getDevice(gstr("PUMP")));
+    EXPECT_EQ(&port, port.getG2Device(gstr("METER"))->port);
+
+    port.noteMessageNeeds(50, 16);
+    port.noteMessageNeeds(20, 64);
+    EXPECT_EQ(50, port.messageByteTimeout);
+    EXPECT_EQ(64, port.receiveBufferSize);
+    port.waitForDataMode = 1;
+    ASSERT_EQ(1, port.prepare());
+    EXPECT_EQ(64u, port.receiveBuffer.size());
+}
+
 TEST(jserialPort, LineTerminatorReplacesTheCarriageReturn)
 {
     const std::pair<int32_t, const char*> cases[] = {
