@@ -4,6 +4,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
 #include "definition/gstationDatabase.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPortTable.h"
@@ -193,7 +194,7 @@ void jserialPort::noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize)
 
 int jserialPort::prepare()
 {
-    markStationHasSerialPorts();
+    gstationHasSerialPorts = 1;
     if (waitForDataMode == 1) {
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;

@@ -8,7 +8,6 @@
 #include "drivers/jserialPort.h"
 
 namespace {
-std::atomic<bool> hasSerialPorts{false};
 std::atomic<jserialPort*> selectedPort{nullptr};
 std::atomic<gwindowHandle> progressWindow{noWindow};
 
@@ -83,9 +82,6 @@ void closePortWindows()
 {
     forEachPort([](jserialPort& port) { port.windowLink.close(); });
 }
-
-void markStationHasSerialPorts() { hasSerialPorts = true; }
-bool stationHasSerialPorts() { return hasSerialPorts; }
 
 void setSelectedPort(jserialPort* port) { selectedPort = port; }
 jserialPort* getSelectedPort() { return selectedPort; }

@@ -14,17 +14,14 @@ int prepareAllPorts();
 // Station open: starts one port thread per port. Ports whose thread cannot be started are left
 // closed; their count is returned (0 when all started).
 int32_t startPortThreads();
-// Station close, before the station's tables are emptied: asks every port thread to end (resuming suspended ports quietly and ending
-// their waits) and waits for all of them up to timeoutMs. False when some were still running.
+// Station close, before the station's tables are emptied: asks every port thread to end
+// (ending their waits and resuming suspended ports quietly) and waits for all of them up to
+// timeoutMs. False when some were still running.
 bool stopAllPorts(uint32_t timeoutMs = 300000);
 // Closes every port's capture window (user sign-on and sign-off).
 void closePortWindows();
 // Running port threads.
 gthreadSynchCounter& portThreadCounter();
-
-// Set once a station with serial ports has been prepared; enables the diagnostics command.
-void markStationHasSerialPorts();
-bool stationHasSerialPorts();
 
 // The one port whose progress the diagnostics dialog shows; null when none.
 void setSelectedPort(jserialPort* port);

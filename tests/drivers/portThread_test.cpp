@@ -7,6 +7,7 @@
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
 #include "definition/gstationDatabase.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/textcodec.h"
@@ -55,6 +56,7 @@ protected:
         flushRequestQueue();
         requests.clear();
         emptyStationTables();
+        clearStationFeatures();
         undefinedReferenceCount = 0;
         if (previous)
             gclock::install(previous);
@@ -152,7 +154,7 @@ TEST_F(portThread, OpensWithItsSettingsAndPollsRoundAfterRound)
     device.respond("AB\n", "ok\r");
     ASSERT_EQ(1, prepareAllPorts());
     EXPECT_EQ(1, r.prepared);
-    EXPECT_TRUE(stationHasSerialPorts());
+    EXPECT_EQ(1, gstationHasSerialPorts);
     ASSERT_EQ(0, startPortThreads());
 
     ASSERT_TRUE(device.waitForText("AB\nAB\nAB\n", 5000));
