@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/gjournalSink.h"
 #include "base/gsync.h"
 #include "base/jhash.h"
 #include "definition/gstationDatabase.h"
@@ -23,7 +24,12 @@ void forEachPort(action act)
 void portThreadMain(void* argument)
 {
     auto* port = static_cast<jserialPort*>(argument);
-    port->run();
+    try {
+        port->run();
+    } catch (...) {
+        // The thread still counts itself out, or the station close would wait for it for ever.
+        writeJournalEntry(describeCurrentException(), journalFaultKind);
+    }
     gportHold::workerEnded(*port);
     // The port may be destroyed as soon as the count reaches 0: nothing of it is used after.
     --portThreadCounter();
