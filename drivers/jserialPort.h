@@ -159,7 +159,7 @@ public:
     std::atomic<int32_t> status{statusClosed};
     std::atomic<int32_t> moreWork{1};
     // The tick at which the timed wait in progress (a frame pause, the send spacing, the gap
-    // within a message) ends; -1 while there is none.
+    // within a message, the wait before reopening) ends; -1 while there is none.
     std::atomic<int64_t> pausedUntil{-1};
     std::atomic<double> threadCpuUsage{0};
     // CPU time (100 ns units) that this port's replies used on the request-queue thread.

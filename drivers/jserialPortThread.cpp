@@ -287,13 +287,15 @@ void jserialPort::waitForWake(gtimeout timeout)
         return;
     }
     const uint32_t deadline = getTickCount() + timeout.milliseconds;
+    pausedUntil = deadline;
     for (;;) {
         int32_t left = ticksUntil(deadline);
         if (left <= 0)
-            return;
+            break;
         if (wakeEvent.wait(gtimeout(std::min<uint32_t>(static_cast<uint32_t>(left), clockSlice))))
-            return;
+            break;
     }
+    pausedUntil = -1;
 }
 
 int jserialPort::readUntilDeadline(unsigned char& byte)

@@ -192,7 +192,7 @@ TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
     r.replyExpected = 1;
     r.replyTimeout = 100;
     ASSERT_EQ(0, startPortThreads());
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply; }));
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply && port.replyDeadline == 100; }));
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return !listener.seen().empty() && r.notified >= 1; }));
     EXPECT_EQ(1, listener.seen()[0]);
@@ -219,14 +219,19 @@ TEST_F(portThread, AMissingDeviceIsJournaledOnceAndTriedAgainEveryQuarterSecond)
     useManualClock();
     tempDir dir;
     const std::string path = dir.file("COM9");
-    makePort("P", path);
+    jserialPort& port = makePort("P", path);
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(journalHas(1));
-    for (int i = 0; i < 3; ++i)
+    // Each failed attempt waits a quarter of a second for the next.
+    for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(attempt * jserialPort::reopenInterval); }));
         clock.advance(jserialPort::reopenInterval);
+    }
+    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(4 * jserialPort::reopenInterval); }));
     deviceSimulator device(path);
     clock.advance(jserialPort::reopenInterval);
     ASSERT_TRUE(journalHas(2));
+    EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady; }));
     EXPECT_EQ((std::vector<std::string>{"R P n'as pas pu être ouvert sur " + path, "G P ouvert"}), journalTexts());
 }
 
