@@ -116,17 +116,39 @@ gstr stringText(int id)
     return s;
 }
 
+// Every entry is one line: a line feed in a message (a peer's above all) would start a line
+// that no entry began. Control bytes are shown as the backslash escapes of station files ("\n",
+// "\r", "\t", "\x1B"...); every other byte, backslashes and accents included, stays as it is.
+gstr oneLine(const gstr& text)
+{
+    int32_t i = 0;
+    while (i < text.length && text.at(i) >= 0x20 && text.at(i) != 0x7F)
+        ++i;
+    if (i == text.length)
+        return text;
+    gstr shown;
+    shown.append(text.data, i);
+    for (; i < text.length; ++i) {
+        unsigned char c = text.at(i);
+        if (c < 0x20 || c == 0x7F)
+            shown.appendEscapedCharacter(c);
+        else
+            shown.appendCharacter(static_cast<char>(c));
+    }
+    return shown;
+}
+
 gstr entryText(const gdateTime& shown, int form, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textEntry), dateText(shown, form), message);
+    text.appendFormat(stringText(textEntry), dateText(shown, form), oneLine(message));
     return text;
 }
 
 gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), station, message);
+    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), oneLine(station), oneLine(message));
     return text;
 }
 

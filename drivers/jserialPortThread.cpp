@@ -10,11 +10,11 @@
 #include "platform/clock.h"
 
 namespace {
-constexpr int stringOpened = 59290;
-constexpr int stringClosed = 59291;
-constexpr int stringOpenFailed = 59292;
-constexpr int stringUnknownMessage = 59293;
-constexpr int stringDeviceFault = 59294;
+constexpr int stringOpened = 59300;
+constexpr int stringClosed = 59301;
+constexpr int stringOpenFailed = 59302;
+constexpr int stringUnknownMessage = 59303;
+constexpr int stringDeviceFault = 59304;
 
 // Timed waits re-read the clock facade at least this often (ms), so that they follow a clock
 // that tests move by hand as well as the system's.

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -73,15 +74,17 @@ public:
 };
 
 struct layerState {
-    std::mutex lock; // guards queue, windows, nextHandle and running
+    std::mutex lock; // guards queue, windows and nextHandle; start and stop change running under it
     std::deque<queuedItem> queue;
     std::unordered_map<gwindowHandle, gwindow*> windows;
     gwindowHandle nextHandle = 1;
-    bool running = false;
+    // Read by worker threads without the lock: uiThread is published before running is set
+    // (release), so a thread that sees running (acquire) sees the user-interface thread too.
+    std::atomic<bool> running{false};
     dispatcherObject* dispatcher = nullptr;
     acceleratorFilter* filter = nullptr;
     QMetaObject::Connection idleConnection;
-    std::thread::id uiThread;
+    std::atomic<std::thread::id> uiThread{};
 
     // Waits of the other threads.
     gpolledWait waits;
@@ -100,7 +103,8 @@ layerState& state()
 bool onUiThread()
 {
     layerState& s = state();
-    return s.running && std::this_thread::get_id() == s.uiThread;
+    return s.running.load(std::memory_order_acquire) &&
+           std::this_thread::get_id() == s.uiThread.load(std::memory_order_relaxed);
 }
 
 int64_t deliver(gwindow* w, gwindowMessage& m)
@@ -440,8 +444,8 @@ void gqtLayer::start()
         s.idleConnection = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, s.dispatcher, runIdleTasks);
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.uiThread = std::this_thread::get_id();
-        s.running = true;
+        s.uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        s.running.store(true, std::memory_order_release);
     }
     gwindowPoster::install(&poster);
     guiThread::install(&uiThread);
@@ -456,7 +460,7 @@ void gqtLayer::stop()
     std::vector<queuedItem> dropped;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.running = false;
+        s.running.store(false, std::memory_order_release);
         while (!s.queue.empty()) {
             dropped.push_back(std::move(s.queue.front()));
             s.queue.pop_front();

@@ -359,6 +359,26 @@ TEST_F(plogTest, SmallAndZeroLimits)
     }
 }
 
+TEST_F(plogTest, EveryEntryIsOneLineWithItsControlBytesEscaped)
+{
+    testJournal journal;
+    // A linked computer's message that would forge a line of its own.
+    gmemoryStream stream;
+    peerEntry(stream, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("ok\nR 2001/02/03 04:05:06.789 - forged\r"));
+    plog::receiveEntry(stream, gstr("NO\nRD"));
+    plog::write(gstr("C:\\station\\a\tb\x1B[2J\x7F \xC9t\xE9"), 1, false, false);
+    plog::write(gstr("end\n"), 0, false, false);
+
+    auto lines = journal.lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("N " + knownText + " - NO\\nRD : ok\\nR 2001/02/03 04:05:06.789 - forged\\r", lines[0]);
+    EXPECT_EQ("R " + knownText + " - C:\\station\\a\\tb\\x1B[2J\\x7F \xC3\x89t\xC3\xA9", lines[1]);
+    EXPECT_EQ("N " + knownText + " - end\\n", lines[2]);
+    auto shown = journal.display.entries();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ(regionalText + " - end\\n", shown[2].text);
+}
+
 TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)
 {
     testJournal journal;
