@@ -145,7 +145,7 @@ int32_t sclTask::runSubroutine(const char* position)
 {
     const char* saved = readPosition;
     try {
-        gosubStack.push_back(nullptr);
+        gosubStack.push_back({nullptr});
         readPosition = position;
         prepareRun();
         int32_t state = execute(lineStart);

@@ -171,19 +171,26 @@ public:
     const char* tokenStart = nullptr;
     gstr printLine;
     int32_t printLineOpen = 1;
-    // The flow-control records, newest last. Jumps leave them as they are; the task's end
-    // frees what no statement popped.
-    struct forLoop {
+    // The flow-control records, newest last, without a depth limit. Jumps leave them as they
+    // are (a GOTO out of a loop keeps its record for the next NEXT, ENDDO or UNTIL to work
+    // on); the task's end frees what no statement popped.
+    struct sclControlPoint {
+        const char* position;           // null only in the return point of runSubroutine
+    };
+    struct sclForNextVector {
         const char* body;               // the first statement of the loop
-        sclVariableReference variable;
+        sclVariableReference variable;  // a plain variable or an element fixed when FOR ran
         double limit;                   // rounded to the precision of comparisons
         double step;                    // never 0
+        // Adds the step to the variable (stored unrounded) and answers whether the loop goes
+        // on: the rounded sum has not passed the limit in the step's direction.
+        bool next();
     };
-    std::vector<forLoop> forStack;
-    std::vector<const char*> gosubStack;  // return positions; null for runSubroutine's entry
-    std::vector<const char*> doStack;     // the WHILE of every block being run
-    std::vector<const char*> repeatStack; // the first statement of every REPEAT loop
-    int32_t ifDepth = 0;                  // IF blocks whose part is being run
+    std::vector<sclForNextVector> forStack;
+    std::vector<sclControlPoint> gosubStack;  // return points of GOSUB, ON .. GOSUB, runSubroutine
+    std::vector<sclControlPoint> doStack;     // the WHILE of every block being run
+    std::vector<sclControlPoint> repeatStack; // the first statement of every REPEAT loop
+    int32_t ifDepth = 0;                      // IF blocks whose part is being run
 
 private:
     void prepareRun();

@@ -1,5 +1,7 @@
 #pragma once
-// A named value of one of the four register kinds: the currency of driver parameters.
+// A named value of one of the four register kinds: the currency of driver parameters (their
+// declarations, the values that references, statements and station-file definitions pass to
+// device commands). Collected by name in gtypedValueTable.
 #include <cstdint>
 
 #include "base/gdatabaseTable.h"
@@ -8,27 +10,50 @@
 
 class gtypedValue : public gobject {
 public:
-    // The gobject flag `defined` is the value's given flag.
-    int32_t kind = 0;        // 0 none, 1 bistate, 2 digital, 3 analog, 4 string
+    enum kind_t : int32_t { none = 0, bistate = 1, digital = 2, analog = 3, string = 4 };
+
+    // The gobject flag `defined` is the value's given flag: set once parse has read a kind word.
+    int32_t kind = none;
     uint32_t integer = 0;    // bistate 0 OFF / 1 ON, or the digital value
     double real = 0;         // analog
-    gstr text;               // string
+    gstr text;               // string; null in a value built without a kind
 
+    // Kind 0, an empty name and a null text: what a table's element factory makes.
     gtypedValue() = default;
     // A zero value of the kind (an empty text for a string).
     explicit gtypedValue(int32_t kind);
+    gtypedValue(const gtypedValue&) = delete;
 
-    // A value as station files write it: BISTATE ON|OFF, DIGITAL n (unsigned), ANALOG x or
-    // STRING text, the kind word followed by a blank or a comma. 0 when it is not such a value,
-    // else the value item's result (1 the text ended, 2 a comma follows, next then past it).
-    // The kind is changed once its word is read, the given flag once the value is.
+    // Copies the name (null stays null), the kind and the value of that kind: the integer for a
+    // bistate or digital value, the double for an analog one, the text (null stays null) for a
+    // string. The given flag is never copied, and the fields of the other kinds keep what they
+    // held.
+    gtypedValue& operator=(const gtypedValue& other);
+    // 1 when both have the same kind and equal values (texts byte by byte); two values without
+    // a kind are never equal. Names and given flags are not compared.
+    int operator==(const gtypedValue& other) const;
+
+    // Reads a typed value as the station file writes it: BISTATE ON|OFF, DIGITAL unsigned,
+    // ANALOG real, STRING text-item, the value after the kind word separated by blanks or by a
+    // comma ("DIGITAL 42" and "DIGITAL, 42" alike). Answers 0 when the text is no typed value,
+    // else 1 when the text ends after the value, or 2 when a comma follows it (next is then the
+    // text after the comma and its blanks). A value that is malformed after a good kind word
+    // answers 0 with the kind already changed and the given flag set; a word other than ON or
+    // OFF after BISTATE leaves the given flag as it was; an unknown kind word changes nothing.
     int parse(const char* source, const char*& next);
 };
 
-// Values by name; the table owns them.
+// The value of each kind when none is given or the given one has another kind: [0] no kind,
+// [1] OFF, [2] 0, [3] 0.0, [4] the empty text; all with empty names. Never changed.
+extern const gtypedValue gtypedValueDefaults[5];
+
+// Values by exact name; the table owns them and its factory makes values without a kind.
 class gtypedValueTable : public jhashTypedTable<gtypedValue> {
 public:
     explicit gtypedValueTable(int32_t bucketCount = 5) : jhashTypedTable(bucketCount) {}
+    // A 5-bucket table holding a copy of every entry of the source.
+    gtypedValueTable(const gtypedValueTable& source);
+    gtypedValueTable& operator=(const gtypedValueTable&) = delete;
 
     gtypedValue* findValue(const gstr& valueName) const { return findElement(valueName); }
 };

@@ -1,10 +1,26 @@
 #include "scriptlib/sclArray.h"
 
+#include <new>
+
 #include "base/gexception.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
 
-sclKeyword* sclArray::readIndices(sclTask& task, std::vector<int32_t>& indices, bool creating)
+sclKeyword* sclArray::readIndeces(std::vector<int32_t>& indices, sclTask& task)
+{
+    if (!hasStorage())
+        throw gtextException("array not initialized in sclArray::readIndeces()");
+    return readSubscripts(task, indices, false);
+}
+
+sclKeyword* sclArray::readIndecesAndCreate(std::vector<int32_t>& indices, sclTask& task)
+{
+    if (hasStorage())
+        throw gtextException("array initialized in sclArray::readIndecesAndCreate()");
+    return readSubscripts(task, indices, true);
+}
+
+sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indices, bool creating)
 {
     sclTokenSet& tokens = sclTokens();
     const char* bracket = task.tokenStart;
@@ -35,10 +51,10 @@ sclKeyword* sclArray::readIndices(sclTask& task, std::vector<int32_t>& indices, 
             task.raise(sclError::tooFewIndices);
     }
     if (creating) {
+        create(indices);
         dimensionCount = static_cast<int32_t>(indices.size());
         sizes.assign(indices.size(), 1);
         lowerBounds = indices;
-        create(indices);
     }
     return task.parseKeyword(false);
 }
@@ -73,12 +89,11 @@ int64_t sclArray::placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes
     return place;
 }
 
-void sclArray::growToCover(sclTask& task, const std::vector<int32_t>& indices, const char* name)
+void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name)
 {
-    (void)task;
     std::vector<int32_t> newSizes = sizes;
     std::vector<int32_t> newLower = lowerBounds;
-    uint64_t stride = static_cast<uint64_t>(elementSize());
+    uint64_t stride = static_cast<uint64_t>(getElementSize());
     bool changed = false;
     for (int32_t k = 0; k < dimensionCount; ++k) {
         int64_t offset = static_cast<int64_t>(indices[k]) - lowerBounds[k];
@@ -95,7 +110,13 @@ void sclArray::growToCover(sclTask& task, const std::vector<int32_t>& indices, c
         newSizes[k] = static_cast<int32_t>(size);
     }
     if (changed) {
-        grow(newSizes, newLower);
+        try {
+            grow(newSizes, newLower);
+        } catch (const std::bad_alloc&) {
+            // Within the limit but more than the machine gives: the program stops, the array
+            // stays as it was.
+            sclTask::raiseAt(name, sclError::arrayTooLarge);
+        }
         sizes = newSizes;
         lowerBounds = newLower;
     }
@@ -111,7 +132,7 @@ sclKeyword* sclArray::parseValue(sclTask& task, sclValue& value, bool signAllowe
     if (token != &sclTokens().openBracket)
         task.raise(sclError::arraySubscriptExpected);
     std::vector<int32_t> indices;
-    token = readIndices(task, indices, !hasStorage());
+    token = hasStorage() ? readIndeces(indices, task) : readIndecesAndCreate(indices, task);
     getValue(indices, value);
     return token;
 }
@@ -129,10 +150,10 @@ sclKeyword* sclArray::parseReference(sclTask& task, sclVariableReference& refere
     sclKeyword* token = task.parseKeyword(false);
     if (token != &sclTokens().openBracket)
         task.raise(sclError::arraySubscriptExpected);
-    bool creating = !hasStorage();
-    token = readIndices(task, reference.indices, creating);
-    if (!creating)
-        growToCover(task, reference.indices, name);
+    if (!hasStorage())
+        return readIndecesAndCreate(reference.indices, task);
+    token = readIndeces(reference.indices, task);
+    growToCover(reference.indices, name);
     return token;
 }
 

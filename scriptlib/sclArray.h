@@ -20,6 +20,14 @@ public:
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool wholeArray) override;
 
     int32_t isArray() const override { return dimensionCount; }
+    // 8 for a text or a number, 4 for a truth value: the unit of the 4294967295-byte limit.
+    virtual int32_t getElementSize() const = 0;
+
+    // The subscripts after "[" up to "]": readIndeces exactly dimensionCount of them on an array
+    // in use; readIndecesAndCreate as many as are given on an array never used, which then
+    // covers exactly the element named. Both answer the token after "]".
+    sclKeyword* readIndeces(std::vector<int32_t>& indices, sclTask& task);
+    sclKeyword* readIndecesAndCreate(std::vector<int32_t>& indices, sclTask& task);
 
     int32_t dimensionCount = 0;
     std::vector<int32_t> sizes;
@@ -28,11 +36,11 @@ public:
 protected:
     // The element's place in the storage, or -1 outside the covered range.
     int64_t findElement(const std::vector<int32_t>& indices) const;
-    virtual int32_t elementSize() const = 0;
     virtual bool hasStorage() const = 0;
     // One element, zeroed: the array covers exactly the indices given.
     virtual void create(const std::vector<int32_t>& indices) = 0;
-    // Covers the indices given, keeping every element at its indices.
+    // Covers the indices given, keeping every element at its indices; the new block is
+    // complete before the old one is given up, so a failed allocation leaves the array whole.
     virtual void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) = 0;
 
     // Where an element of the old layout lies in a new one.
@@ -40,8 +48,8 @@ protected:
                            const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLower);
 
 private:
-    sclKeyword* readIndices(sclTask& task, std::vector<int32_t>& indices, bool creating);
-    void growToCover(sclTask& task, const std::vector<int32_t>& indices, const char* name);
+    sclKeyword* readSubscripts(sclTask& task, std::vector<int32_t>& indices, bool creating);
+    void growToCover(const std::vector<int32_t>& indices, const char* name);
 };
 
 template <class elementType, int32_t kind>
@@ -53,10 +61,11 @@ public:
     void getValue(const std::vector<int32_t>& indices, sclValue& out) override;
     int setValue(const std::vector<int32_t>& indices, sclValue& in) override;
 
+    int32_t getElementSize() const override { return sizeof(elementType) == 4 ? 4 : 8; }
+
     std::vector<elementType> elements;
 
 protected:
-    int32_t elementSize() const override { return sizeof(elementType) == 4 ? 4 : 8; }
     bool hasStorage() const override { return !elements.empty(); }
     void create(const std::vector<int32_t>& indices) override;
     void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) override;

@@ -34,6 +34,17 @@ int32_t runSingleStatement(sclTask& task, sclKeyword* first)
     return first->execute(task, sclTask::singleStatement);
 }
 
+// NEXT names the loop's own variable: the same variable and, for an element, the same indices
+// (as many as the array has dimensions).
+bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
+{
+    if (a.variable != b.variable)
+        return false;
+    size_t n = static_cast<size_t>(a.variable->isArray());
+    return a.indices.size() >= n && b.indices.size() >= n &&
+           std::equal(a.indices.begin(), a.indices.begin() + static_cast<long>(n), b.indices.begin());
+}
+
 // A condition: a truth value followed by the token that ends it.
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
@@ -143,7 +154,7 @@ int32_t sclTask::statementWhile()
     sclKeyword* next = parseKeyword(false);
     if (next->isStatementEnd()) {
         if (condition.truth) {
-            doStack.push_back(keyword);
+            doStack.push_back({keyword});
             return next->isStatementEnd();
         }
         if (skipToBlockEnd(2) == 0)
@@ -166,7 +177,7 @@ int32_t sclTask::statementEndDo()
     endStatement();
     if (doStack.empty())
         raiseAt(keyword, sclError::enddoWithoutDo);
-    readPosition = doStack.back();
+    readPosition = doStack.back().position;
     doStack.pop_back();
     return afterJump;
 }
@@ -174,7 +185,7 @@ int32_t sclTask::statementEndDo()
 int32_t sclTask::statementRepeat()
 {
     int32_t state = endStatement();
-    repeatStack.push_back(readPosition);
+    repeatStack.push_back({readPosition});
     return state;
 }
 
@@ -195,7 +206,7 @@ int32_t sclTask::statementUntil()
         repeatStack.pop_back();
         return state;
     }
-    readPosition = repeatStack.back();
+    readPosition = repeatStack.back().position;
     return afterJump;
 }
 
@@ -260,30 +271,28 @@ int32_t sclTask::statementNext()
     }
     if (forStack.empty())
         raiseAt(keyword, sclError::nextWithoutFor);
-    forLoop& loop = forStack.back();
-    if (namedStart) {
-        size_t n = static_cast<size_t>(loop.variable.variable->isArray());
-        bool same = named.variable == loop.variable.variable && named.indices.size() >= n &&
-                    loop.variable.indices.size() >= n &&
-                    std::equal(named.indices.begin(), named.indices.begin() + static_cast<long>(n),
-                               loop.variable.indices.begin());
-        if (!same)
-            raiseAt(namedStart, sclError::wrongNextVariable);
-    }
-    sclValue value;
-    loop.variable.variable->getValue(loop.variable.indices, value);
-    if (value.kindOf() != sclValue::numberKind)
-        throw gtextException("variable not numerical in sclForNextVector::next()");
-    double sum = value.number + loop.step;
-    value.setNumber(sum);
-    loop.variable.variable->setValue(loop.variable.indices, value);
-    double rounded = roundToValuePrecision(sum);
-    if ((loop.step > 0 && rounded <= loop.limit) || (loop.step < 0 && rounded >= loop.limit)) {
+    sclForNextVector& loop = forStack.back();
+    if (namedStart && !sameElement(named, loop.variable))
+        raiseAt(namedStart, sclError::wrongNextVariable);
+    if (loop.next()) {
         readPosition = loop.body;
         return afterJump;
     }
     forStack.pop_back();
     return token->isStatementEnd();
+}
+
+bool sclTask::sclForNextVector::next()
+{
+    sclValue value;
+    variable.variable->getValue(variable.indices, value);
+    if (value.kindOf() != sclValue::numberKind)
+        throw gtextException("variable not numerical in sclForNextVector::next()");
+    double sum = value.number + step;
+    value.setNumber(sum);
+    variable.variable->setValue(variable.indices, value);
+    double rounded = roundToValuePrecision(sum);
+    return step > 0 ? rounded <= limit : rounded >= limit;
 }
 
 int32_t sclTask::statementGoto()
@@ -298,7 +307,7 @@ int32_t sclTask::statementGosub()
 {
     const char* target = nullptr;
     parseLineNumber(target, false);
-    gosubStack.push_back(readPosition);
+    gosubStack.push_back({readPosition});
     readPosition = target;
     return afterJump;
 }
@@ -309,7 +318,7 @@ int32_t sclTask::statementReturn()
     endStatement();
     if (gosubStack.empty())
         raiseAt(keyword, sclError::returnWithoutGosub);
-    const char* back = gosubStack.back();
+    const char* back = gosubStack.back().position;
     gosubStack.pop_back();
     if (!back)
         return subroutineReturned;
@@ -340,7 +349,7 @@ int32_t sclTask::statementOn()
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
         if (kind == 6)
-            gosubStack.push_back(readPosition);
+            gosubStack.push_back({readPosition});
         readPosition = targets[k - 1];
         return afterJump;
     }

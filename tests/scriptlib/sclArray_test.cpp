@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "script/sclVariable.h"
@@ -21,6 +22,96 @@ std::string valueText(testTask& task, const char* name)
     case 4: return value.truth ? "true" : "false";
     default: std::snprintf(number, sizeof number, "%g", value.number); return number;
     }
+}
+
+// The covered range of each dimension, "low..high" joined by ",", or "unused".
+std::string shapeOf(testTask& task, const char* name)
+{
+    auto* array = dynamic_cast<sclArray*>(task.findVariable(name, static_cast<int32_t>(std::string(name).size())));
+    if (!array)
+        return "<no array>";
+    if (array->dimensionCount == 0)
+        return "unused";
+    std::string out;
+    for (int32_t k = 0; k < array->dimensionCount; ++k)
+        out += (k ? "," : "") + std::to_string(array->lowerBounds[k]) + ".." +
+               std::to_string(array->lowerBounds[k] + array->sizes[k] - 1);
+    return out;
+}
+
+TEST(sclArray, ExtentFollowsWritesNotReads)
+{
+    struct {
+        const char* name;
+        const char* text;
+        int32_t error;          // -1 when the program runs through
+        const char* array;
+        const char* shape;
+        const char* variable;   // and its value afterwards
+        const char* value;
+    } cases[] = {
+        {"a new array covers the element written", "A$[3] = \"x\"", -1, "A$", "3..3", nullptr, nullptr},
+        {"a read outside gives the empty text and no growth", "A$[3] = \"x\"\nX$ = A$[1]", -1, "A$", "3..3", "X$",
+         "\"\""},
+        {"a write below widens", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[1] + A$[3]", -1, "A$", "1..3", "X$", "\"yx\""},
+        {"the element between stays null", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[2]", -1, "A$", "1..3", "X$", "<null>"},
+        {"two subscripts fix two dimensions", "B[2, 3] = 1", -1, "B", "2..2,3..3", nullptr, nullptr},
+        {"growth downwards", "B[2, 3] = 1\nB[-4, 3] = 5\nX = B[-4, 3] * 10 + B[2, 3]", -1, "B", "-4..2,3..3", "X",
+         "51"},
+        {"a first read fixes the shape", "X = N[7]", -1, "N", "7..7", "X", "0"},
+        {"the largest subscript", "N[536870911] = 1\nX = N[536870911]", -1, "N", "536870911..536870911", "X", "1"},
+        {"a whole subscript written as a fraction", "N[2] = 4\nX = N[2.0]", -1, "N", "2..2", "X", "4"},
+        {"too large leaves the array as it was", "N[1, 1] = 0\nN[100000, 100000] = 1", sclError::arrayTooLarge, "N",
+         "1..1,1..1", nullptr, nullptr},
+        {"a refused value still widened the array", "S$[1] = \"a\"\nS$[3] = 5", sclError::typeMismatch, "S$", "1..3",
+         nullptr, nullptr},
+        {"a bad subscript of a new array leaves it unused", "N[1, 2.5] = 1", sclError::illegalArraySubscript, "N",
+         "unused", nullptr, nullptr},
+        {"a bad subscript of an array in use changes nothing", "N[1] = 1\nN[5, 1] = 1", sclError::tooManyIndices, "N",
+         "1..1", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text);
+        testTask task(program);
+        task.run();
+        EXPECT_EQ(c.error, task.error()) << c.name;
+        EXPECT_EQ(c.shape, shapeOf(task, c.array)) << c.name;
+        if (c.variable) {
+            EXPECT_EQ(c.value, valueText(task, c.variable)) << c.name;
+        }
+    }
+    // The refused number left the text element as it was.
+    testProgram program("S$[3] = \"c\"\nS$[3] = 5");
+    testTask task(program);
+    task.run();
+    ASSERT_EQ(sclError::typeMismatch, task.error());
+    sclValue element;
+    task.findVariable("S$", 2)->getValue({3}, element);
+    EXPECT_EQ(std::string("c"), element.text.c_str());
+}
+
+// An array whose block cannot be enlarged, as when the machine has no memory left.
+class starvedArray : public sclNumericalArray {
+public:
+    using sclNumericalArray::sclNumericalArray;
+
+protected:
+    void grow(const std::vector<int32_t>&, const std::vector<int32_t>&) override { throw std::bad_alloc(); }
+};
+
+TEST(sclArray, FailedEnlargementStopsTheProgramAndKeepsTheArray)
+{
+    testProgram program("N[1] = 5\nN[2] = 6\nX = 1");
+    testTask task(program);
+    ASSERT_TRUE(task.variables.enter(new starvedArray(gstr("N"))));
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(sclError::arrayTooLarge, task.error());
+    EXPECT_EQ(9, task.errorOffset());
+    EXPECT_EQ("1..1", shapeOf(task, "N"));
+    sclValue element;
+    task.findVariable("N", 1)->getValue({1}, element);
+    EXPECT_EQ(5, element.number);
+    EXPECT_EQ(nullptr, task.findVariable("X", 1));
 }
 
 TEST(sclArray, ElementsAreMadeAndGrownOnWrite)
@@ -70,6 +161,14 @@ TEST(sclArray, Errors)
         {"A[1) = 1", sclError::unmatchedRightParenthesis, 3},
         {"M[0, 0] = 1\nM[70000, 70000] = 1", sclError::arrayTooLarge, 12},
         {"A[1] = 1\nFOR A[2] = 1 TO 2\nNEXT A[3]", sclError::wrongNextVariable, 32},
+        {"B[2, 3] = 1\nX = B[1]", sclError::tooFewIndices, 19},
+        {"B[2, 3] = 1\nX = B[1, 2, 3]", sclError::tooManyIndices, 22},
+        {"B[2, 3] = 1\nX = B[2.5, 1]", sclError::illegalArraySubscript, 18},
+        {"X = A[\"a\"]", sclError::illegalArraySubscript, 6},
+        {"X = A[-2147483649]", sclError::illegalArraySubscript, 6},
+        {"A = 1\nX = A[1]", sclError::identifierIsNotAnArray, 10},
+        {"A = 1\nA[1] = 2", sclError::misplacedArraySubscript, 7},
+        {"X = A[1", sclError::unmatchedLeftBracket, 5},
     };
     for (const auto& c : cases) {
         testProgram program(c.text);
@@ -77,6 +176,47 @@ TEST(sclArray, Errors)
         EXPECT_EQ(0, task.run()) << c.text;
         EXPECT_EQ(c.error, task.error()) << c.text;
         EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
+    }
+}
+
+TEST(sclArray, WholeArrayArguments)
+{
+    testProgram program("A[1] = 1\nM[1, 1] = 1\nP = 1");
+    testTask task(program);
+    ASSERT_EQ(1, task.run());
+    struct {
+        const char* text;
+        int32_t error;   // -1 accepted
+    } cases[] = {
+        {"A", -1},
+        {"M", sclError::arrayHasWrongNumberOfDimensions},
+        {"P", sclError::variableIsNotAnArray},
+        {"A[1]", sclError::superfluousArraySubscript},
+    };
+    for (const auto& c : cases) {
+        testProgram reader(c.text);
+        task.readPosition = reader.code.data;
+        sclVariableReference reference;
+        int32_t error = -1;
+        try {
+            task.parseVariableReference(2, reference, 1, true);
+        } catch (const sclError& e) {
+            error = e.number;
+        }
+        EXPECT_EQ(c.error, error) << c.text;
+    }
+    // The tokenizer makes V an array, without storage, on meeting "V[".
+    testProgram made("V[");
+    task.readPosition = made.code.data;
+    ASSERT_NE(nullptr, dynamic_cast<sclArray*>(task.parseKeyword(true)));
+    testProgram never("V");
+    task.readPosition = never.code.data;
+    sclVariableReference reference;
+    try {
+        task.parseVariableReference(2, reference, 1, true);
+        ADD_FAILURE() << "an array never used was taken whole";
+    } catch (const sclError& e) {
+        EXPECT_EQ(sclError::arrayHasWrongNumberOfDimensions, e.number);
     }
 }
 

@@ -71,6 +71,26 @@ TEST(sclFlowControl, Programs)
         {"ON GOSUB", "10 ON 1 GOSUB 100\n20 A = A + 1 : END\n100 A = 5 : RETURN", "A", "A=6"},
         {"END in a loop", "FOR I = 1 TO 10\nIF I = 3 THEN END\nNEXT", "I", "I=3"},
         {"line numbers skipped by the loop", "10 S = 0\n20 FOR I = 1 TO 3\n30 S = S + I\n40 NEXT", "S", "S=6"},
+        {"equal start and limit run once", "N = 0\nFOR I = 1 TO 1\nN = N + 1\nNEXT", "N I", "N=1 I=2"},
+        {"a body that changes the variable changes the count", "N = 0\nFOR I = 1 TO 10\nI = I + 1\nN = N + 1\nNEXT",
+         "N", "N=5"},
+        {"ON with 0 falls through", "10 K = 0\n20 ON K GOTO 100, 200\n30 A = 3 : END\n100 A = 1\n200 A = 2", "A", "A=3"},
+        {"ON with a fraction falls through", "10 K = 1.5\n20 ON K GOSUB 100, 200\n30 A = 3 : END\n100 A = 1\n200 A = 2",
+         "A", "A=3"},
+        {"the first true part of a chain runs, no other",
+         "IF 1 = 1 THEN\nA = 1\nELSEIF 1 = 1 THEN\nA = 2\nELSE\nA = 3\nENDIF\nB = 1", "A B", "A=1 B=1"},
+        {"an ELSEIF after a run ELSE part passes over the rest",
+         "IF 1 = 2 THEN\nA = 1\nELSE\nA = 3\nELSEIF 1 = 1 THEN\nA = 4\nENDIF\nB = 1", "A B", "A=3 B=1"},
+        {"THEN and a separator open a block", "IF 1 = 2 THEN : A = 1\nENDIF\nB = 1", "A B", "A=-999 B=1"},
+        {"a false single-line IF passes over a misplaced word", "IF 1 = 2 THEN ENDIF\nB = 1", "B", "B=1"},
+        {"a nested WHILE in a skipped body", "WHILE 1 = 2 DO\nWHILE 1 = 1 DO\nA = 1\nENDDO\nA = 2\nENDDO\nB = 1",
+         "A B", "A=-999 B=1"},
+        {"a single-line WHILE inside a skipped body", "WHILE 1 = 2 DO\nWHILE 1 = 1 DO A = 1\nENDDO\nB = 1", "A B",
+         "A=-999 B=1"},
+        {"a jump out of a loop leaves its record for the next NEXT",
+         "10 N = 0\n20 FOR I = 1 TO 3\n30 N = N + 1 : GOTO 50\n40 NEXT\n50 NEXT", "N I", "N=3 I=4"},
+        {"UNTIL after a jump out of a REPEAT loop uses its record",
+         "10 I = 0\n20 REPEAT\n30 I = I + 1 : GOTO 50\n40 UNTIL 1 = 1\n50 UNTIL I = 4", "I", "I=4"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, outcomeOf(c.text, c.names)) << c.name;
@@ -110,6 +130,29 @@ TEST(sclFlowControl, Errors)
         {"10 ON 1 GOTO 10, 99", sclError::unknownLineNumber, 17},
         {"ON 1\n", sclError::missingGotoOrGosub, 4},
         {"END 1", sclError::misplacedValue, 4},
+        {"DO", sclError::doWithoutWhile, 0},
+        {"STEP", sclError::stepWithoutFor, 0},
+        {"THEN", sclError::thenWithoutIf, 0},
+        {"TO", sclError::toWithoutFor, 0},
+        {"IF 1 = 1 THEN\nELSE\nELSEIF 1 = 1 THEN\nENDIF", sclError::duplicateElse, 19},
+        {"IF 1 = 1 THEN\nELSE\nA = 1", sclError::missingEndif, 24},
+        {"A = 1\nELSEIF 1 = 1 THEN\nENDIF", sclError::elseWithoutIf, 6},
+        {"IF 1 = 1 THEN ELSEIF", sclError::misplacedElseif, 14},
+        {"WHILE 1 = 1 DO ENDDO", sclError::misplacedEnddo, 15},
+        {"IF 1 = 1 THEN UNTIL 1 = 1", sclError::misplacedUntil, 14},
+        {"IF 1 = 2 THEN\nELSEIF 1 = 1\nENDIF", sclError::missingThen, 26},
+        {"IF 1 = 2 THEN\nELSEIF 1 THEN\nENDIF", sclError::booleanExpected, 21},
+        {"WHILE 1 DO\nENDDO", sclError::booleanExpected, 6},
+        {"REPEAT\nUNTIL 1", sclError::booleanExpected, 13},
+        {"FOR I = \"a\" TO 2", sclError::typeMismatch, 6},
+        {"FOR I = 1 TO 2 STEP \"a\"", sclError::numberExpected, 20},
+        {"10 ON \"a\" GOTO 10", sclError::numberExpected, 6},
+        {"10 ON 1 THEN 10", sclError::thenWithoutIf, 8},
+        {"GOTO -1", sclError::illegalLineNumber, 5},
+        {"10 GOTO 10 TO", sclError::toWithoutFor, 11},
+        {"10 ON 3 GOSUB 10, 10.5", sclError::illegalLineNumber, 18},
+        {"FOR I = 1 TO 2\nNEXT I J", sclError::syntaxError, 22},
+        {"FOR I = 1 TO 2\nNEXT X", sclError::wrongNextVariable, 20},
     };
     for (const auto& c : cases) {
         testProgram program(c.text);
@@ -119,6 +162,37 @@ TEST(sclFlowControl, Errors)
         EXPECT_EQ(c.error, task.error()) << c.text;
         EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
     }
+}
+
+TEST(sclFlowControl, RecordsOutliveJumpsAndEnd)
+{
+    // Each loop is left by a jump or by END; its record stays until the task goes (ASan checks
+    // that the task's end frees them).
+    testProgram program("10 GOSUB 20\n20 FOR I = 1 TO 3\n30 WHILE 1 = 1 DO\n40 REPEAT\n"
+                        "50 IF 1 = 1 THEN\n60 GOTO 80\n70 NEXT\n80 END");
+    testTask task(program);
+    EXPECT_EQ(1, task.run());
+    EXPECT_EQ(-1, task.error());
+    EXPECT_EQ(1u, task.gosubStack.size());
+    EXPECT_EQ(1u, task.forStack.size());
+    EXPECT_EQ(1u, task.doStack.size());
+    EXPECT_EQ(1u, task.repeatStack.size());
+    EXPECT_EQ(1, task.ifDepth);
+}
+
+TEST(sclFlowControl, RuntimeSubroutineReturns)
+{
+    testProgram program("10 A = 1\n20 B = 2 : RETURN\n30 C = 3");
+    testTask task(program);
+    const char* caller = program.code.data + 3;
+    task.readPosition = caller;
+    const char* subroutine = std::strstr(program.code.data, "B = 2");
+    EXPECT_EQ(sclTask::subroutineReturned, task.runSubroutine(subroutine));
+    EXPECT_EQ(caller, task.readPosition);
+    EXPECT_TRUE(task.gosubStack.empty());
+    EXPECT_NE(nullptr, task.findVariable("B", 1));
+    EXPECT_EQ(nullptr, task.findVariable("C", 1));
+    EXPECT_EQ(nullptr, task.findVariable("A", 1));
 }
 
 }
