@@ -46,6 +46,21 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"MID$", &sclTask::functionMid},
         {"POS", &sclTask::functionPos},
         {"TIME", &sclTask::functionTime},
+        {"REGEXPOS", &sclTask::functionRegexPos},
+        {"REGEXEND", &sclTask::functionRegexEnd},
+        {"DECODEREGEX$", &sclTask::functionDecodeRegex},
+        {"CHKSUM", &sclTask::functionChksum},
+        {"CHKSUMHILO", &sclTask::functionChksumHiLo},
+        {"CHKSUMLOHI", &sclTask::functionChksumLoHi},
+        {"CHKSUM$", &sclTask::functionChksumByte},
+        {"LRC$", &sclTask::functionLrcByte},
+        {"LRCHILO", &sclTask::functionLrcHiLo},
+        {"LRCLOHI", &sclTask::functionLrcLoHi},
+        {"PRNCHKSUM$", &sclTask::functionPrintableChksum},
+        {"MITEQ$", &sclTask::functionPrintableChksum},
+        {"CRC16", &sclTask::functionCrc16},
+        {"CRCCCITT", &sclTask::functionCrcCcitt},
+        {"CRC32", &sclTask::functionCrc32},
     };
     return bindings;
 }

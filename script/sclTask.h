@@ -156,6 +156,20 @@ public:
     void functionMid(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionPos(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionTime(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegexPos(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegexEnd(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDecodeRegex(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionChksum(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionChksumByte(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLrcByte(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLrcHiLo(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLrcLoHi(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionPrintableChksum(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
