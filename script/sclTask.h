@@ -170,6 +170,31 @@ public:
     void functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAscii(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSignedAscii(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionIval(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHexVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBinVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionOctVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSignedHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSignedLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBcdVal(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionEscapes(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHexDump(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionStr(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionIstr(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionChr(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBinFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionOctFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHexFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHexFmtLower(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBcdFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHiLoFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLoHiFmt(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
