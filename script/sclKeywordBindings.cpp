@@ -92,6 +92,19 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"LEFMT$", &sclTask::functionHiLoFmt},
         {"LOHIFMT$", &sclTask::functionLoHiFmt},
         {"BEFMT$", &sclTask::functionLoHiFmt},
+        {"ABS", &sclTask::functionAbs},
+        {"SIN", &sclTask::functionSin},
+        {"COS", &sclTask::functionCos},
+        {"TAN", &sclTask::functionTan},
+        {"EXP", &sclTask::functionExp},
+        {"LN", &sclTask::functionLn},
+        {"LOG10", &sclTask::functionLog10},
+        {"LOG2", &sclTask::functionLog2},
+        {"SQRT", &sclTask::functionSqrt},
+        {"RND", &sclTask::functionRnd},
+        {"RNDDWN", &sclTask::functionRndDown},
+        {"RNDUP", &sclTask::functionRndUp},
+        {"MOD", &sclTask::functionMod},
     };
     return bindings;
 }

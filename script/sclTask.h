@@ -195,6 +195,19 @@ public:
     void functionBcdFmt(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionHiLoFmt(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionLoHiFmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAbs(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSin(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCos(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTan(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionExp(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLn(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLog10(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLog2(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSqrt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRnd(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRndDown(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRndUp(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMod(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
