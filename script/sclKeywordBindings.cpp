@@ -105,6 +105,23 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"RNDDWN", &sclTask::functionRndDown},
         {"RNDUP", &sclTask::functionRndUp},
         {"MOD", &sclTask::functionMod},
+        {"GMT", &sclTask::functionGmt},
+        {"LCTIME", &sclTask::functionLocalTime},
+        {"MKTIME", &sclTask::functionMakeTime},
+        {"YR", &sclTask::functionYear},
+        {"MON", &sclTask::functionMonth},
+        {"DAY", &sclTask::functionDay},
+        {"HRS", &sclTask::functionHours},
+        {"MINS", &sclTask::functionMinutes},
+        {"SECS", &sclTask::functionSeconds},
+        {"WKDAY", &sclTask::functionWeekday},
+        {"MON$", &sclTask::functionMonthName},
+        {"MONAB$", &sclTask::functionMonthAbbreviation},
+        {"WKDAY$", &sclTask::functionWeekdayName},
+        {"WKDAYAB$", &sclTask::functionWeekdayAbbreviation},
+        {"TIME$", &sclTask::functionTimeText},
+        {"INTVHRS$", &sclTask::functionIntervalHours},
+        {"INTVMINS$", &sclTask::functionIntervalMinutes},
     };
     return bindings;
 }

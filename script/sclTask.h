@@ -208,6 +208,23 @@ public:
     void functionRndDown(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionRndUp(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionMod(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionGmt(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionLocalTime(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMakeTime(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionYear(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMonth(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDay(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionHours(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMinutes(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSeconds(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionWeekday(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMonthName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMonthAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionWeekdayName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionWeekdayAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTimeText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionIntervalHours(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionIntervalMinutes(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
