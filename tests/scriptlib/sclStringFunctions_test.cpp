@@ -28,6 +28,13 @@ TEST(sclStringFunctions, CutAndSearch)
         {"POS(\"abcabc\", \"ca\")", nullptr, 3},
         {"POS(\"abc\", \"\")", nullptr, 1},
         {"POS(\"abc\", \"x\")", nullptr, -1},
+        {"LEN(MID$(\"0123456789\", 5, 8))", nullptr, 6},
+        {"MID$(\"0123456789\", 5, 8)", "456789", 0},
+        {"MID$(\"0123456789\", 11, 1)", "", 0},
+        {"MID$(\"0123456789\", 5, 0)", "", 0},
+        {"POS(\"abc\", \"c\")", nullptr, 3},
+        {"POS(\"\", \"\")", nullptr, 1},
+        {"POS(\"ab\", \"abc\")", nullptr, -1},
     };
     for (const auto& c : cases) {
         std::string text = std::string(c.text ? "R$ = " : "R = ") + c.expression;
