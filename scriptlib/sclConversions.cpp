@@ -28,8 +28,9 @@ double leadingNumber(const gstr& text, int32_t base, char separator)
     double value = 0;
     if (format.parse(p, end, value, true) == gnumFormat::valid)
         return value;
-    // A number cut short ("1.5e", "12."): read again what lies before the faulty part.
-    while (end > p) {
+    // A number cut short ("1.5e", "12.", "3e-"): read again what lies before the faulty part.
+    // Such tails are a few bytes long, so a few tries do.
+    for (int tries = 0; tries < 4 && end > p; ++tries) {
         gstr head(p, static_cast<int32_t>(end - p));
         const char* headEnd = nullptr;
         double headValue = 0;
