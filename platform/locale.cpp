@@ -91,6 +91,23 @@ localeConventions readEnvironment()
     if (numeric && timeLocale)
         c = conventionsFromFormats(nl_langinfo_l(RADIXCHAR, numeric), nl_langinfo_l(D_FMT, timeLocale),
                                    nl_langinfo_l(T_FMT, timeLocale));
+    if (timeLocale) {
+        // A name that the code page cannot hold keeps the English one.
+        auto take = [](std::string& name, const char* text) {
+            std::string converted = systemText(text ? text : "");
+            if (!converted.empty())
+                name = converted;
+        };
+        for (int i = 0; i < 12; ++i) {
+            take(c.monthNames[i], nl_langinfo_l(static_cast<nl_item>(MON_1 + i), timeLocale));
+            take(c.monthAbbreviations[i], nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), timeLocale));
+        }
+        // The C library counts the days from Sunday.
+        for (int i = 0; i < 7; ++i) {
+            take(c.dayNames[i], nl_langinfo_l(static_cast<nl_item>(DAY_1 + (i + 1) % 7), timeLocale));
+            take(c.dayAbbreviations[i], nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + (i + 1) % 7), timeLocale));
+        }
+    }
     if (numeric)
         freelocale(numeric);
     if (timeLocale)

@@ -3,6 +3,7 @@
 // the decimal separator and the shape of dates and times. They are read once from the
 // environment's LC_NUMERIC and LC_TIME; texts are Windows-1252 like the rest of the system.
 // Station files, settings and the link never use them (platform/cnumber.h).
+#include <array>
 #include <string>
 
 #include "platform/clock.h"
@@ -16,6 +17,14 @@ struct localeConventions {
     bool hourLeadingZero = true;
     bool dayLeadingZero = true;
     bool monthLeadingZero = true;
+    // Names of the months (January first) and of the days (Monday first), full and short.
+    std::array<std::string, 12> monthNames = {"January", "February", "March", "April", "May", "June", "July",
+                                              "August", "September", "October", "November", "December"};
+    std::array<std::string, 12> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 7> dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+    std::array<std::string, 7> dayAbbreviations = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 };
 
 // The conventions in force: the environment's, read on first use, unless a test set others.

@@ -1,0 +1,112 @@
+// Check values of device protocols over script texts: byte sums and exclusive ors over word
+// lanes, the printable check character and three CRCs. The base library computes them all, the
+// same engine as the CHECKSUM definitions of the station file.
+#include "script/sclArgumentList.h"
+#include "script/sclTask.h"
+
+namespace {
+
+enum checksumKind { sumKind = 1, exclusiveOrKind = 2, crc16Kind = 3, crcCcittKind = 4, crc32Kind = 5, printableKind = 8 };
+
+// The lane variant of a word width: 0 for bytes; odd variants put the first byte lowest.
+int laneVariant(const sclArgumentList& arguments, bool firstByteLowest)
+{
+    uint32_t bits = 0;
+    arguments.values[1].getPositive(bits);
+    switch (bits) {
+    case 8: return 0;
+    case 16: return firstByteLowest ? 1 : 2;
+    case 24: return firstByteLowest ? 3 : 4;
+    case 32: return firstByteLowest ? 5 : 6;
+    default: sclTask::raiseAt(arguments.starts[1], sclError::illegalValue);
+    }
+}
+
+void setByte(sclValue& result, uint32_t byte)
+{
+    char c = static_cast<char>(byte & 0xFF);
+    result.setString(&c, 1);
+}
+
+// A CRC with its default initial and final values, or both given as the second and third
+// arguments (the keyword accepts them unchecked).
+uint32_t crcOf(const sclArgumentList& arguments, const char* position, int kind, uint32_t initial, uint32_t finalXor)
+{
+    size_t count = arguments.values.size();
+    if (count == 2)
+        sclTask::raiseAt(position, sclError::tooFewParameters);
+    if (count > 3)
+        sclTask::raiseAt(position, sclError::tooManyParameters);
+    if (count == 3) {
+        if (!arguments.values[1].getUnsigned(initial))
+            sclTask::raiseAt(arguments.starts[1], sclError::unsignedIntegerExpected);
+        if (!arguments.values[2].getUnsigned(finalXor))
+            sclTask::raiseAt(arguments.starts[2], sclError::unsignedIntegerExpected);
+    }
+    return arguments.values[0].text.checksum(kind, 0, initial, finalXor);
+}
+
+}
+
+void sclTask::functionChksum(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(arguments.values[0].text.checksum(sumKind, 0, 0, 0));
+}
+
+void sclTask::functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(arguments.values[0].text.checksum(sumKind, laneVariant(arguments, false), 0, 0));
+}
+
+void sclTask::functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(arguments.values[0].text.checksum(sumKind, laneVariant(arguments, true), 0, 0));
+}
+
+void sclTask::functionChksumByte(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    setByte(result, arguments.values[0].text.checksum(sumKind, 0, 0, 0));
+}
+
+void sclTask::functionLrcByte(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    setByte(result, arguments.values[0].text.checksum(exclusiveOrKind, 0, 0, 0));
+}
+
+void sclTask::functionLrcHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(arguments.values[0].text.checksum(exclusiveOrKind, laneVariant(arguments, false), 0, 0));
+}
+
+void sclTask::functionLrcLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(arguments.values[0].text.checksum(exclusiveOrKind, laneVariant(arguments, true), 0, 0));
+}
+
+void sclTask::functionPrintableChksum(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    setByte(result, arguments.values[0].text.checksum(printableKind, 0, 0, 0));
+}
+
+void sclTask::functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    result.setNumber(crcOf(arguments, position, crc16Kind, 0, 0));
+}
+
+void sclTask::functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    result.setNumber(crcOf(arguments, position, crcCcittKind, 0xFFFF, 0));
+}
+
+void sclTask::functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    result.setNumber(crcOf(arguments, position, crc32Kind, 0xFFFFFFFF, 0xFFFFFFFF));
+}

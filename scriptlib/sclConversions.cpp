@@ -1,0 +1,349 @@
+// Conversions between numbers and texts: number texts in a base, byte strings read as integers
+// in either byte order, packed BCD, escapes and hexadecimal dumps, and the fixed-width texts and
+// byte strings that device messages are built from.
+#include <cfloat>
+#include <cmath>
+
+#include "base/gnumFormat.h"
+#include "script/sclArgumentList.h"
+#include "script/sclTask.h"
+
+namespace {
+
+// Digit and byte strings longer than this are refused: no device field is that long, and a
+// count near 2^32 would ask for gigabytes.
+constexpr uint32_t longestField = 65535;
+
+int32_t lengthOf(const gstr& s) { return s.isNull() ? 0 : s.length; }
+
+// The number at the start of the text (after blanks), or what can be read of it; 0 when there
+// is none. The status is not reported: "12abc" is 12.
+double leadingNumber(const gstr& text, int32_t base, char separator)
+{
+    const char* p = text.c_str();
+    while (*p == ' ')
+        ++p;
+    gnumFormat format(base, separator, nullptr);
+    const char* end = p;
+    double value = 0;
+    if (format.parse(p, end, value, true) == gnumFormat::valid)
+        return value;
+    // A number cut short ("1.5e", "12.", "3e-"): read again what lies before the faulty part.
+    // Such tails are a few bytes long, so a few tries do.
+    for (int tries = 0; tries < 4 && end > p; ++tries) {
+        gstr head(p, static_cast<int32_t>(end - p));
+        const char* headEnd = nullptr;
+        double headValue = 0;
+        if (format.parse(head.c_str(), headEnd, headValue, true) == gnumFormat::valid)
+            return headValue;
+        --end;
+    }
+    return 0;
+}
+
+// Bytes as an unsigned (or, signed, two's complement) integer, the first byte highest or lowest.
+double integerOf(const sclArgumentList& arguments, bool firstHighest, bool isSigned)
+{
+    const gstr& s = arguments.values[0].text;
+    int32_t n = lengthOf(s);
+    if (n == 0)
+        return 0;
+    auto byteAt = [&](int32_t k) { return s.at(firstHighest ? k : n - 1 - k); };
+    double value = isSigned ? static_cast<signed char>(byteAt(0)) : byteAt(0);
+    for (int32_t k = 1; k < n; ++k) {
+        if (std::fabs(value) >= DBL_MAX / 256)
+            sclTask::raiseAt(arguments.starts[0], sclError::overflow);
+        value = value * 256 + byteAt(k);
+    }
+    return value;
+}
+
+// The count argument of a digit or byte string.
+uint32_t fieldCount(const sclArgumentList& arguments)
+{
+    uint32_t n = 1;
+    arguments.values[1].getPositive(n);
+    if (n > longestField)
+        sclTask::raiseAt(arguments.starts[1], sclError::illegalValue);
+    return n;
+}
+
+// The whole number nearest to x (halves upwards); an infinite or undefined x has none.
+double wholeNumber(const sclArgumentList& arguments)
+{
+    double v = std::floor(arguments.values[0].number + 0.5);
+    if (!std::isfinite(v))
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
+    return v;
+}
+
+void digitString(sclValue& result, const sclArgumentList& arguments, int base, const char* digits)
+{
+    double v = wholeNumber(arguments);
+    uint32_t n = fieldCount(arguments);
+    gstr text;
+    if (v < 0) {
+        text.appendCharacter('-');
+        v = -v;
+    }
+    int32_t at = text.length;
+    text.setLength(at + static_cast<int32_t>(n));
+    for (int32_t k = at + static_cast<int32_t>(n) - 1; k >= at; --k) {
+        text.data[k] = digits[static_cast<int>(std::floor(std::fmod(v, base)))];
+        v = std::floor(v / base);
+    }
+    result.adoptString(text);
+}
+
+// The low n bytes of x, two's complement for a negative x.
+void byteString(sclValue& result, const sclArgumentList& arguments, bool firstHighest)
+{
+    double v = wholeNumber(arguments);
+    uint32_t n = fieldCount(arguments);
+    // A negative value's bytes are the complements of those of -v - 1: no 256^n is formed, so
+    // long fields do not overflow.
+    bool negative = v < 0;
+    if (negative)
+        v = -v - 1;
+    gstr bytes;
+    bytes.setLength(static_cast<int32_t>(n));
+    for (uint32_t k = 0; k < n; ++k) {
+        auto byte = static_cast<unsigned>(std::floor(std::fmod(v, 256)));
+        if (negative)
+            byte = ~byte & 0xFF;
+        bytes.data[firstHighest ? n - 1 - k : k] = static_cast<char>(byte);
+        v = std::floor(v / 256);
+    }
+    result.adoptString(bytes);
+}
+
+}
+
+void sclTask::functionAscii(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    const gstr& s = arguments.values[0].text;
+    result.setNumber(lengthOf(s) > 0 ? s.at(0) : 0);
+}
+
+void sclTask::functionSignedAscii(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    const gstr& s = arguments.values[0].text;
+    result.setNumber(lengthOf(s) > 0 ? static_cast<signed char>(s.at(0)) : 0);
+}
+
+void sclTask::functionVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(leadingNumber(arguments.values[0].text, 10, 0));
+}
+
+void sclTask::functionIval(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(leadingNumber(arguments.values[0].text, 0, '.'));
+}
+
+void sclTask::functionHexVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(leadingNumber(arguments.values[0].text, 16, '.'));
+}
+
+void sclTask::functionBinVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(leadingNumber(arguments.values[0].text, 2, '.'));
+}
+
+void sclTask::functionOctVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(leadingNumber(arguments.values[0].text, 8, '.'));
+}
+
+void sclTask::functionHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(integerOf(arguments, true, false));
+}
+
+void sclTask::functionLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(integerOf(arguments, false, false));
+}
+
+void sclTask::functionSignedHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(integerOf(arguments, true, true));
+}
+
+void sclTask::functionSignedLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    result.setNumber(integerOf(arguments, false, true));
+}
+
+void sclTask::functionBcdVal(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    const gstr& s = arguments.values[0].text;
+    double value = 0;
+    // Nibbles above 9 count at face value: devices that send them are read, not refused.
+    for (int32_t k = 0; k < lengthOf(s); ++k) {
+        if (value >= DBL_MAX / 100)
+            raiseAt(arguments.starts[0], sclError::overflow);
+        value = value * 100 + (s.at(k) >> 4) * 10 + (s.at(k) & 0x0F);
+    }
+    result.setNumber(value);
+}
+
+void sclTask::functionEscapes(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    const gstr& s = arguments.values[0].text;
+    int32_t n = lengthOf(s);
+    gstr out("", 0);
+    out.reserve(n);
+    // By length, not to the first NUL: a text may carry zero bytes.
+    for (int32_t k = 0; k < n;) {
+        if (s.data[k] != '\\') {
+            out.appendCharacter(s.data[k++]);
+            continue;
+        }
+        if (k + 1 == n)
+            raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
+        const char* cursor = s.data + k;
+        unsigned char byte = 0;
+        if (s.data[k + 1] == 0) {
+            cursor += 2; // a backslash before a zero byte stands for that byte
+        } else if (!gstr::interpretBackslashEscapeSequence(cursor, byte) || cursor > s.data + n) {
+            raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
+        }
+        out.appendCharacter(static_cast<char>(byte));
+        k = static_cast<int32_t>(cursor - s.data);
+    }
+    result.adoptString(out);
+}
+
+void sclTask::functionHexDump(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    gstr bytes;
+    if (!bytes.setFromHexDump(arguments.values[0].text))
+        raiseAt(arguments.starts[0], sclError::illegalHexadecimalString);
+    result.adoptString(bytes);
+}
+
+void sclTask::functionStr(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    gstr text("", 0);
+    gnumFormat(10, 0, nullptr).appendToStringExp(text, arguments.values[0].number);
+    result.adoptString(text);
+}
+
+void sclTask::functionIstr(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    gstr text("", 0);
+    gnumFormat(10, '.', nullptr).appendToStringExp(text, arguments.values[0].number);
+    result.adoptString(text);
+}
+
+void sclTask::functionFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    uint32_t width = 0, decimals = 0;
+    arguments.values[1].getUnsigned(width);
+    arguments.values[2].getUnsigned(decimals);
+    gstr text("", 0);
+    if (width == 0 && decimals == 0) {
+        result.adoptString(text);
+        return;
+    }
+    if (width > 100)
+        raiseAt(arguments.starts[1], sclError::illegalValue);
+    if (decimals > 100)
+        raiseAt(arguments.starts[2], sclError::illegalValue);
+    double x = std::fmod(arguments.values[0].number, 1e101);
+    int32_t field = static_cast<int32_t>(decimals != 0 ? width + decimals + 1 : width);
+    gstr digits("", 0);
+    gnumFormat(10, '.', nullptr).appendToString(digits, std::fabs(x), static_cast<int32_t>(decimals), 0,
+                                                static_cast<int32_t>(width));
+    // Digits beyond the width are dropped from the front; the sign stands outside the field.
+    if (x < 0)
+        text.appendCharacter('-');
+    int32_t from = digits.length > field ? digits.length - field : 0;
+    for (int32_t k = digits.length; k < field; ++k)
+        text.appendCharacter('0');
+    text.append(digits.data + from, digits.length - from);
+    result.adoptString(text);
+}
+
+void sclTask::functionChr(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    int32_t b = -1;
+    arguments.values[0].getInteger(b);
+    if (b < 0 || b > 255)
+        raiseAt(arguments.starts[0], sclError::byteExpected);
+    char c = static_cast<char>(b);
+    result.setString(&c, 1);
+}
+
+void sclTask::functionBinFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    digitString(result, arguments, 2, "01");
+}
+
+void sclTask::functionOctFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    digitString(result, arguments, 8, "01234567");
+}
+
+void sclTask::functionHexFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    digitString(result, arguments, 16, "0123456789ABCDEF");
+}
+
+void sclTask::functionHexFmtLower(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    digitString(result, arguments, 16, "0123456789abcdef");
+}
+
+void sclTask::functionBcdFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    double v = wholeNumber(arguments);
+    if (v < 0)
+        raiseAt(arguments.starts[0], sclError::illegalValue);
+    uint32_t n = fieldCount(arguments);
+    gstr bytes;
+    bytes.setLength(static_cast<int32_t>(n));
+    for (int32_t k = static_cast<int32_t>(n) - 1; k >= 0; --k) {
+        auto y = static_cast<unsigned>(std::floor(std::fmod(v, 100)));
+        bytes.data[k] = static_cast<char>((y / 10) * 16 + y % 10);
+        v = std::floor(v / 100);
+    }
+    result.adoptString(bytes);
+}
+
+void sclTask::functionHiLoFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    byteString(result, arguments, true);
+}
+
+void sclTask::functionLoHiFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    byteString(result, arguments, false);
+}
