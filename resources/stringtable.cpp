@@ -26,6 +26,7 @@ const entry entries[] = {
     {41141, "Collections d'images|*.uil;*.morvik-images|Tous|*.*||"},
     {41142, "Applications|*.exe|Tous|*.*||"},
     {41143, "Fichiers de texte|*.txt|All Files|*.*||"},
+    {57345, "Prêt"},
     {57655, "Choisir le fichier de journal"},
     {57729, "Le fichier %1 n'a pas pu été ouvert."},
     {57730, "Le fichier %1 n'a pas pu été trouvé."},

@@ -65,6 +65,7 @@ const char* gcontrolBar::windowClass()
         info.hasBackground = true;
         info.background = gsystemColour::buttonFace;
         info.arrowCursor = true;
+        info.style = csDblClks; // a double-click floats or docks the bar
         registerWindowClass(info);
     }
     return name;
@@ -332,7 +333,7 @@ gframeWindow::~gframeWindow()
     gqtLayer::removeIdleTask(idleTask);
 }
 
-void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* client, bool stretch)
+void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* client, bool stretch, gsize* total)
 {
     if (!widget)
         return;
@@ -356,6 +357,8 @@ void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* clie
     }
     if (leftOver)
         *leftOver = layout.rect;
+    if (total)
+        *total = layout.sizeTotal;
     if (query)
         return;
     if (pane)
@@ -404,14 +407,33 @@ void gframeWindow::OnSize(uint32_t type, int32_t, int32_t)
 namespace {
 QPointer<QWidget> captured;
 bool grabbed = false; // through the platform's grab, which another window may take away
+std::function<void()> onLost;
+
+void captureLost()
+{
+    // The handler may start anything, a new capture included: it runs once, after the
+    // capture is gone.
+    std::function<void()> lost = std::move(onLost);
+    onLost = nullptr;
+    if (lost)
+        lost();
+}
 }
 
-void setCapture(gwindow& window)
+void setCapture(gwindow& window, std::function<void()> lost)
 {
+    if (captured && captured != window.qwidget()) {
+        std::function<void()> previous = std::move(onLost);
+        onLost = nullptr;
+        releaseCapture();
+        if (previous)
+            previous();
+    }
     releaseCapture();
     QWidget* w = window.qwidget();
     if (!w)
         return;
+    onLost = std::move(lost);
     captured = w;
     // The headless platform of the tests has no grabs; the capture is then ours alone.
     grabbed = w->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -423,6 +445,7 @@ void setCapture(gwindow& window)
 
 void releaseCapture()
 {
+    onLost = nullptr;
     QWidget* w = captured;
     captured = nullptr;
     if (w && grabbed) {
@@ -436,9 +459,67 @@ void releaseCapture()
 
 gwindow* captureWindow()
 {
-    if (captured && grabbed && QWidget::mouseGrabber() != captured)
+    if (captured && grabbed && QWidget::mouseGrabber() != captured) {
         captured = nullptr; // lost to another window
+        grabbed = false;
+        captureLost();
+    } else if (!captured && onLost) {
+        captureLost(); // the holder's window is gone
+    }
     return captured ? windowOf(captured) : nullptr;
+}
+
+// Screen coordinates ----------------------------------------------------------------------
+
+gpoint clientToScreen(const gwindow& window, gpoint at)
+{
+    QWidget* w = window.qwidget();
+    if (!w)
+        return at;
+    QPoint p = w->mapToGlobal(QPoint(at.x, at.y));
+    return {p.x(), p.y()};
+}
+
+gpoint screenToClient(const gwindow& window, gpoint at)
+{
+    QWidget* w = window.qwidget();
+    if (!w)
+        return at;
+    QPoint p = w->mapFromGlobal(QPoint(at.x, at.y));
+    return {p.x(), p.y()};
+}
+
+grect clientToScreen(const gwindow& window, const grect& r)
+{
+    gpoint o = clientToScreen(window, gpoint{0, 0});
+    return {r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+}
+
+grect screenToClient(const gwindow& window, const grect& r)
+{
+    gpoint o = clientToScreen(window, gpoint{0, 0});
+    return {r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y};
+}
+
+grect screenRectOf(const gwindow& window)
+{
+    return clientToScreen(window, window.clientRect());
+}
+
+bool onAnyScreen(gpoint at)
+{
+    return QGuiApplication::screenAt(QPoint(at.x, at.y)) != nullptr;
+}
+
+void makeSelfFramedToolWindow(gwindow& window)
+{
+    QWidget* w = window.qwidget();
+    if (!w || !w->isWindow())
+        return;
+    bool shown = w->isVisible();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    if (shown)
+        w->show();
 }
 
 namespace {
@@ -492,12 +573,13 @@ public:
     }
     grect rect;
     gsize border;
+    bool dense = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QBrush halftone(Qt::black, Qt::Dense4Pattern);
+        QBrush halftone(dense ? Qt::white : Qt::black, dense ? Qt::SolidPattern : Qt::Dense4Pattern);
         int l = rect.left, t = rect.top, w = rect.width(), h = rect.height();
         int bx = std::min(border.cx, w), by = std::min(border.cy, h);
         p.fillRect(l, t, w, by, halftone);
@@ -528,6 +610,25 @@ void gdragOutline::draw(gwindow& over, const grect& rect, gsize borderSize)
     o->border = borderSize;
     o->setGeometry(0, 0, host->width(), host->height());
     o->raise();
+    o->show();
+    o->update();
+}
+
+void gdragOutline::drawOnScreen(const grect& rect, gsize borderSize, bool dense)
+{
+    auto* o = dynamic_cast<outlineWidget*>(overlay.data());
+    if (!o || o->parentWidget()) {
+        erase();
+        o = new outlineWidget(nullptr);
+        o->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        o->setAttribute(Qt::WA_TranslucentBackground);
+        o->setAttribute(Qt::WA_ShowWithoutActivating);
+        overlay = o;
+    }
+    o->rect = {0, 0, rect.width(), rect.height()};
+    o->border = borderSize;
+    o->dense = dense;
+    o->setGeometry(rect.left, rect.top, std::max(1, rect.width()), std::max(1, rect.height()));
     o->show();
     o->update();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -235,8 +236,9 @@ public:
     ~gframeWindow() override;
 
     // The parent-sizing pass over the client rectangle (or the given one). A query moves
-    // nothing and answers the rectangle left for the pane.
-    void repositionBars(bool query, grect* leftOver = nullptr, const grect* client = nullptr, bool stretch = true);
+    // nothing and answers the rectangle left for the pane; total receives the size the bars took.
+    void repositionBars(bool query, grect* leftOver = nullptr, const grect* client = nullptr, bool stretch = true,
+                        gsize* total = nullptr);
     virtual void RecalcLayout(bool notify = true);
     // Asks for a layout pass when the user-interface thread is next idle.
     void delayRecalcLayout(bool notify = true);
@@ -254,11 +256,26 @@ private:
     int idleTask = 0;
 };
 
-// Mouse capture: the window gets every mouse event and the keyboard until released.
-void setCapture(gwindow& window);
+// Mouse capture: the window gets every mouse event and the keyboard until released. lost
+// runs when the capture goes elsewhere before the holder releases it (another window takes
+// it, or the platform's grab is taken away): a drag that holds it must then end.
+void setCapture(gwindow& window, std::function<void()> lost = {});
 void releaseCapture();
 // The window holding the capture, or null.
 gwindow* captureWindow();
+
+// Screen coordinates: a window's client point on the screen and back.
+gpoint clientToScreen(const gwindow& window, gpoint at);
+gpoint screenToClient(const gwindow& window, gpoint at);
+grect clientToScreen(const gwindow& window, const grect& r);
+grect screenToClient(const gwindow& window, const grect& r);
+// The window's rectangle on the screen.
+grect screenRectOf(const gwindow& window);
+// Whether the point lies on one of the screens.
+bool onAnyScreen(gpoint at);
+// Makes a top-level window a small tool window without the desktop's frame: the window draws
+// its caption and borders itself and answers its own hit tests. Call before showing it.
+void makeSelfFramedToolWindow(gwindow& window);
 
 // Cursors of windows: the arrow and the application's cursor resources.
 struct gcursor {
@@ -280,7 +297,11 @@ public:
     gdragOutline& operator=(const gdragOutline&) = delete;
 
     void draw(gwindow& over, const grect& rect, gsize borderSize);
+    // The outline over the whole desktop: rect is in screen coordinates. dense draws it in a
+    // solid light pattern (a docking place), else in halftone (a floating frame).
+    void drawOnScreen(const grect& rect, gsize borderSize, bool dense);
     void erase();
+    bool shown() const { return !overlay.isNull(); }
 
 private:
     QPointer<QWidget> overlay;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/docking/dkBarTracker.h"
 #include "ui/docking/dkDrawMetrics.h"
 
 DKControlBar::DKControlBar() = default;
@@ -21,7 +22,7 @@ bool DKControlBar::Create(gwindow* parent, const gstr& title, uint32_t barStyle,
 
 void DKControlBar::EnableDocking(uint32_t dockStyle)
 {
-    setDockStyle(dockStyle & cbrsAlignAny);
+    setDockStyle(dockStyle & (cbrsAlignAny | cbrsFloatMulti));
     if (!dockContext())
         setDockContext(makeDragTracker());
     if (!owner())
@@ -30,7 +31,64 @@ void DKControlBar::EnableDocking(uint32_t dockStyle)
 
 std::unique_ptr<gdockContext> DKControlBar::makeDragTracker()
 {
-    return std::make_unique<gdockContext>(*this);
+    return std::make_unique<DKBarTracker>(*this);
+}
+
+DKBarTracker* DKControlBar::tracker() const
+{
+    return dynamic_cast<DKBarTracker*>(dockContext());
+}
+
+void DKControlBar::OnLButtonDown(uint32_t, gpoint at)
+{
+    DKBarTracker* t = tracker();
+    if (t && !t->tracking() && dockBar())
+        t->StartDrag(clientToScreen(*this, at));
+}
+
+void DKControlBar::OnLButtonDblClk(uint32_t, gpoint)
+{
+    DKBarTracker* t = tracker();
+    if (t && !t->tracking() && dockBar())
+        t->ToggleDocking();
+}
+
+void DKControlBar::OnLButtonUp(uint32_t, gpoint at)
+{
+    if (DKBarTracker* t = tracker(); t && t->tracking())
+        t->leftButtonUp(clientToScreen(*this, at));
+}
+
+void DKControlBar::OnMouseMove(uint32_t, gpoint at)
+{
+    if (DKBarTracker* t = tracker(); t && t->tracking())
+        t->mouseMove(clientToScreen(*this, at));
+}
+
+void DKControlBar::OnRButtonDown(uint32_t, gpoint)
+{
+    if (DKBarTracker* t = tracker(); t && t->tracking())
+        t->rightButtonDown();
+}
+
+bool DKControlBar::OnKeyDown(uint32_t key, uint32_t, uint32_t)
+{
+    DKBarTracker* t = tracker();
+    return t && t->tracking() && t->keyDown(key);
+}
+
+bool DKControlBar::OnKeyUp(uint32_t key, uint32_t, uint32_t)
+{
+    DKBarTracker* t = tracker();
+    return t && t->tracking() && t->keyUp(key);
+}
+
+void DKControlBar::OnDestroy()
+{
+    // The window goes (its frame destroyed, say) in the middle of a drag: the drag ends.
+    if (DKBarTracker* t = tracker())
+        t->cancel();
+    gcontrolBar::OnDestroy();
 }
 
 gsize DKControlBar::CalcDynamicLayout(int32_t length, uint32_t mode)

@@ -7,6 +7,8 @@
 #include "base/gstr.h"
 #include "platform/qt/controlbar.h"
 
+class DKBarTracker;
+
 // Library style bits given to Create.
 constexpr uint32_t dkInnerMargin = 0x10; // the client area keeps 10 pixels free on every side
 
@@ -35,10 +37,21 @@ public:
     gsize floatingSize{300, 180};
     float stretchFactor = 0.25f;
 
+    // A press starts a drag of a docked or floating bar, a double-click floats or re-docks
+    // it; while its tracker tracks, the mouse and keys go to the tracker.
+    void OnLButtonDown(uint32_t flags, gpoint at) override;
+    void OnLButtonDblClk(uint32_t flags, gpoint at) override;
+    void OnLButtonUp(uint32_t flags, gpoint at) override;
+    void OnMouseMove(uint32_t flags, gpoint at) override;
+    void OnRButtonDown(uint32_t flags, gpoint at) override;
+    bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+    bool OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override;
+    void OnDestroy() override;
+
+    // The bar's drag tracker (made by EnableDocking), if any.
+    DKBarTracker* tracker() const;
+
 protected:
-    // The drag tracker that EnableDocking gives the bar. Dragging the bar itself (and
-    // floating it) comes with the floating frames; until then the tracker only keeps where
-    // the bar last sat docked.
     virtual std::unique_ptr<gdockContext> makeDragTracker();
 
 private:

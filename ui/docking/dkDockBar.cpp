@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/docking/dkBarTracker.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDrawMetrics.h"
 
@@ -258,8 +259,12 @@ gsize DKDockBar::CalcFixedLayout(bool stretch, bool horz)
         grect now = bar->windowRect();
         if (place == now)
             return;
-        if (gdockContext* c = bar->dockContext())
+        if (gdockContext* c = bar->dockContext()) {
             c->mruDockRect = place;
+            // Where a bar sits docked is where a double-click on its floating frame returns it.
+            if (auto* t = dynamic_cast<DKBarTracker*>(c); t && id() >= idwDockBarTop && id() <= idwDockBarBottom)
+                t->mruDockId = id();
+        }
         uint32_t flags = swpNoZOrder | swpNoActivate | (quiet ? swpNoRedraw : 0);
         if (sameSize(place, now)) {
             flags |= swpNoSize;
