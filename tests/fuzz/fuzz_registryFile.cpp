@@ -1,0 +1,48 @@
+// The settings file text: any bytes are read or refused with a line and reason, and a text
+// that was read is written, read again and written again without a change.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzzInput.h"
+#include "platform/registryfile.h"
+
+namespace {
+
+bool sameTree(const registryNode& a, const registryNode& b)
+{
+    if (a.name != b.name || a.values.size() != b.values.size() || a.children.size() != b.children.size())
+        return false;
+    for (size_t i = 0; i < a.values.size(); ++i) {
+        const registryValue& x = a.values[i];
+        const registryValue& y = b.values[i];
+        if (x.name != y.name || x.type != y.type || x.data != y.data)
+            return false;
+    }
+    for (size_t i = 0; i < a.children.size(); ++i)
+        if (!sameTree(a.children[i], b.children[i]))
+            return false;
+    return true;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzInput in(data, size);
+    const char* rootName = registryRootName((in.byte() & 1) ? registryHive::user : registryHive::machine);
+    std::string text = in.rest();
+
+    registryNode root;
+    registryParseError error;
+    if (!parseRegistryText(text, rootName, root, error)) {
+        FUZZ_CHECK(error.line >= 0 && !error.reason.empty());
+        return 0;
+    }
+    std::string written = formatRegistryText(root, rootName);
+    registryNode again;
+    registryParseError againError;
+    FUZZ_CHECK(parseRegistryText(written, rootName, again, againError));
+    FUZZ_CHECK(sameTree(root, again));
+    FUZZ_CHECK(formatRegistryText(again, rootName) == written);
+    return 0;
+}
