@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/registryfile.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 #include <atomic>
 #include <cerrno>
@@ -290,33 +291,36 @@ TEST_F(registryStore, DamageFoundByAWriteKeepsTheWriteAndTheOldFile)
 
 TEST_F(registryStore, ReadOnlyFolderRefusesWritesAndKeepsADamagedFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the super-user";
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
-    chmod(config().c_str(), 0500);
-    EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 2)));
-    EXPECT_EQ(EACCES, registryKeyWritable(machine, "K"));
-    EXPECT_EQ(1, number(machine, "K", "A"));
+    // Folder modes bind ordinary users only.
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+            chmod(config().c_str(), 0500);
+            EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 2)));
+            EXPECT_EQ(EACCES, registryKeyWritable(machine, "K"));
+            EXPECT_EQ(1, number(machine, "K", "A"));
 
-    chmod(config().c_str(), 0700);
-    env.dir().write("config/machine.reg", "garbage\n");
-    chmod(config().c_str(), 0500);
-    damageLog log;
-    EXPECT_EQ(-1, number(machine, "K", "A"));
-    ASSERT_EQ(1u, log.reports.size());
-    EXPECT_TRUE(log.reports[0].keptAs.empty());
-    EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 3))) << "a damaged file in place is never replaced";
-    EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
-    EXPECT_EQ(1u, log.reports.size());
+            chmod(config().c_str(), 0700);
+            env.dir().write("config/machine.reg", "garbage\n");
+            chmod(config().c_str(), 0500);
+            damageLog log;
+            EXPECT_EQ(-1, number(machine, "K", "A"));
+            ASSERT_EQ(1u, log.reports.size());
+            EXPECT_TRUE(log.reports[0].keptAs.empty());
+            EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 3))) << "a damaged file in place is never replaced";
+            EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
+            EXPECT_EQ(1u, log.reports.size());
 
-    // Once the folder allows it, the next write sets the file aside and is stored.
-    chmod(config().c_str(), 0700);
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
-    EXPECT_EQ(4, number(machine, "K", "A"));
-    ASSERT_EQ(2u, log.reports.size());
-    EXPECT_EQ(log.reports[0].line, log.reports[1].line);
-    ASSERT_FALSE(log.reports[1].keptAs.empty());
-    EXPECT_EQ("garbage\n", tempDir::read(log.reports[1].keptAs));
+            // Once the folder allows it, the next write sets the file aside and is stored.
+            chmod(config().c_str(), 0700);
+            ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
+            EXPECT_EQ(4, number(machine, "K", "A"));
+            ASSERT_EQ(2u, log.reports.size());
+            EXPECT_EQ(log.reports[0].line, log.reports[1].line);
+            ASSERT_FALSE(log.reports[1].keptAs.empty());
+            EXPECT_EQ("garbage\n", tempDir::read(log.reports[1].keptAs));
+        },
+        {env.dir().path()}));
 }
 
 TEST_F(registryStore, ADamagedFileIsNotMovedWithoutTheLock)
