@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkSetter(parameters.parseNewEntry(gstr(text.c_str()), (choice >> 3) % 3, (choice >> 5) & 1));
             break;
         case 7: {
-            // A value for the rotated parameters: "name" and four bytes.
+            // A value for the rotated parameters and the reply: "name", four bytes, a text.
             int32_t count = 0;
             gstr name(text.c_str());
             if (name.length == 0)
@@ -129,6 +129,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          static_cast<uint32_t>(in.byte()) << 8 | in.byte();
             for (auto& rotation : rotations)
                 rotation->value(values);
+            // The same name as a value of the reply, number or text, for the conditions.
+            gstr replyText(in.text().c_str());
+            if (run.findValue(name))
+                break;
+            auto* replyValue = new g2transactionValue;
+            replyValue->name = name;
+            replyValue->kind = (choice & 0x80) ? 2 : 1;
+            replyValue->integer = v->integer;
+            replyValue->text = replyText;
+            run.setValue(replyValue);
+            for (auto& c : conditions)
+                c->evaluate(run);
             break;
         }
         }

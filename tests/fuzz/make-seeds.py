@@ -64,6 +64,8 @@ add("definitionItems", lines((3 | 16, "3, \"trois, 3\""), (3 | 16, "0, \"\""), (
 add("definitionItems", lines((4, " \",\" , 5"), (4 | 8, "none"), (4, "\"\\x00\"")))
 add("definitionItems", lines((6 | 16, "P, DIGITAL, 0, \"arr\xeat\", 1, marche"), (5, "P, 1, 2, 3, 4, 5, rest"),
                              (7 | 16, "P", b"\x7f\xff\xff\xff"), (5, "P, 0, 1073741824")))
+add("definitionItems", lines((0, "V, >, 10"), (0, "T, CONTAINS, a"), (7, "V", b"\x00\x00\x00\x0bx\x00"),
+                             (7 | 0x80, "T", b"\x00\x00\x00\x00cat\x00")))
 add("definitionItems", lines((6, "S, STRING"), (5, "S, 1, 2"), (6, "A, BISTATE"), (6, "A, ANALOG")))
 
 # ---- station object lines (count, then per line: keyword chooser, text, NUL; then the reply) ----
