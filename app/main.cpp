@@ -1,9 +1,64 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <QApplication>
 
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/translation.h"
+#include "platform/registry.h"
+#include "platform/registryfile.h"
+
+namespace {
+// --export-settings FILE: both hives in the registry text form.
+int exportSettings(const char* file)
+{
+    std::string text;
+    int rc = registryExportText(text);
+    if (rc == 0) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+            rc = errno ? errno : EIO;
+    }
+    registryClose();
+    if (rc != 0) {
+        std::fprintf(stderr, "morvik: cannot export the settings to %s: %s\n", file, std::strerror(rc));
+        return 1;
+    }
+    return 0;
+}
+
+// --import-settings FILE: replaces both hives; nothing changes when a line is wrong.
+int importSettings(const char* file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "morvik: cannot read %s: %s\n", file, std::strerror(errno ? errno : ENOENT));
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    registryParseError error;
+    int rc = registryImportText(text.str(), error);
+    registryClose();
+    if (rc == EINVAL) {
+        std::fprintf(stderr, "morvik: %s, line %d: %s; the settings were not changed\n", file, error.line,
+                     error.reason.c_str());
+    } else if (rc == EBUSY) {
+        std::fprintf(stderr, "morvik: a console is using the settings in %s; close it first\n",
+                     registryConfigFolder().c_str());
+    } else if (rc != 0) {
+        std::fprintf(stderr, "morvik: cannot import the settings from %s: %s\n", file, std::strerror(rc));
+    }
+    return rc == 0 ? 0 : 1;
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -12,8 +67,25 @@ int main(int argc, char** argv)
             std::printf("morvik %s\n", MORVIK_VERSION_TEXT);
             return 0;
         }
+        bool exporting = std::strcmp(argv[i], "--export-settings") == 0;
+        if (exporting || std::strcmp(argv[i], "--import-settings") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "morvik: %s needs a file name\n", argv[i]);
+                return 2;
+            }
+            return exporting ? exportSettings(argv[i + 1]) : importSettings(argv[i + 1]);
+        }
+    }
+    // Without a display Qt would abort before the console could say why.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "morvik: no display to open the console's window on: set DISPLAY or WAYLAND_DISPLAY "
+                             "(or QT_QPA_PLATFORM=offscreen to run without one)\n");
+        return 1;
     }
     QApplication app(argc, argv);
+    if (!installFrenchQtTexts())
+        std::fprintf(stderr, "morvik: Qt's French texts are missing (qt6-translations-l10n): its standard buttons read in English\n");
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();

@@ -7,6 +7,15 @@
 // Matching is deliberately simple and predictable: repeats are as short as possible (except the
 // last element of the last part in mode 2), the first alternative that leads to a complete match
 // wins, and a group is never re-tried with another alternative or length.
+//
+// The search is the backtracking one that these rules describe, but it remembers what failed: a
+// repeat that has already seen the rest of the pattern fail at a position skips that position for
+// good, each group's match at a position is worked out once, and the failure of a part's
+// alternatives at a position is kept. The first match found is the one the plain backtracking
+// would find; the work is polynomial in the subject's length (about elements x subject length
+// steps; a counted repeat of a group at most its count more per position) instead of exponential.
+// The records take memory only once a search has done more than a few steps per subject byte,
+// and at most 64 MB (beyond it the search goes on without new records, slower but the same).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +39,9 @@ public:
     int32_t minRepeat = 1;
     int32_t maxRepeat = 1;
     gbytePattern* next = nullptr; // the rest of the chain, owned
+    // The element's number in its whole pattern (groups' elements included), given when the
+    // pattern is compiled; the search keeps its records per number.
+    int32_t index = -1;
 
     gbytePattern() = default;
     gbytePattern(const gbytePattern&) = delete;
@@ -41,13 +53,10 @@ public:
     virtual const char* matchOne(const char* position, const char* end) const = 0;
     // The position after the element's text, or null on a syntax error.
     virtual const char* parse(gpatternParseContext context) = 0;
-
-    // Matches the chain from element (null: an empty chain) at position, then the present parts
-    // among parts[1..count-1] in turn; ends[0] receives where the chain ended, ends[i] where
-    // part i ended. Mode 0 normal, 1 the match must end at end, 2 the last element of the last
-    // part takes as many repeats as it can.
-    static int matchSequence(const gbytePattern* element, const char* position, const char* end,
-                             gbytePatternList* const* parts, int count, const char** ends, int mode);
+    // The bytes one occurrence always takes, or -1 when that varies (a group).
+    virtual int32_t width() const = 0;
+    // The element as a group, or null.
+    virtual const gbytePatternList* group() const { return nullptr; }
 };
 
 // A run of literal bytes, compared byte for byte.
@@ -57,6 +66,7 @@ public:
 
     const char* matchOne(const char* position, const char* end) const override;
     const char* parse(gpatternParseContext context) override;
+    int32_t width() const override { return static_cast<int32_t>(bytes.size()); }
 };
 
 // "[...]": one byte in (or, negated, not in) a list of bytes and ranges.
@@ -68,6 +78,7 @@ public:
 
     const char* matchOne(const char* position, const char* end) const override;
     const char* parse(gpatternParseContext context) override;
+    int32_t width() const override { return 1; }
 };
 
 // One byte of a kind: "." any, "~" printable, "@" letter, "#" digit, "$" hexadecimal digit,
@@ -79,6 +90,7 @@ public:
     static int kindOf(char marker); // -1 for a byte that is no marker
     const char* matchOne(const char* position, const char* end) const override;
     const char* parse(gpatternParseContext context) override;
+    int32_t width() const override { return 1; }
 };
 
 // Alternatives separated by "|": a parenthesised group, or a whole pattern.
@@ -90,6 +102,9 @@ public:
     int32_t minimumLength = -1;
     // When 0, an alternative that can match no byte at all is a syntax error.
     int32_t allowEmpty = 0;
+    // One past the largest element number inside the list (for a whole pattern: how many
+    // elements it has, groups' elements included).
+    int32_t elementCount = 0;
 
     explicit gbytePatternList(int32_t allowEmpty = 0) : allowEmpty(allowEmpty) {}
     ~gbytePatternList() override;
@@ -105,17 +120,17 @@ public:
     // item, 1 it ends the text, 2 a comma follows (next is past it and the blanks after it). A
     // refused item leaves the list as it was.
     int parseItem(const char* text, const char*& next, bool bracesLiteral);
-    // Takes over the other list's pattern (its alternatives and minimum length); the other list
-    // gets this one's old pattern.
+    // Takes over the other list's pattern (its alternatives, minimum length and element count);
+    // the other list gets this one's old pattern.
     void swapPattern(gbytePatternList& other);
 
-    int matchAlternatives(const char* start, const char* end, gbytePatternList* const* parts, int count,
-                          const char** ends, int mode) const;
-
-    // As a group element: the first alternative that matches there; never at the end.
+    // As a group element: the first alternative that matches there (its shortest match by the
+    // rules above); never at the end.
     const char* matchOne(const char* position, const char* end) const override;
     // As a group element: "(" alternatives ")".
     const char* parse(gpatternParseContext context) override;
+    int32_t width() const override { return -1; }
+    const gbytePatternList* group() const override { return this; }
 
 private:
     const char* parseNested(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral,
@@ -127,9 +142,17 @@ struct gbyteSpan {
     uint32_t length;
 };
 
-// The result of a search: where the match started and where each part ended.
+struct gpatternRecords;
+
+// The result of a search: where the match started and where each part ended. One object may
+// serve many searches; it keeps its buffers between them.
 class gpatternMatch {
 public:
+    gpatternMatch();
+    ~gpatternMatch();
+    gpatternMatch(const gpatternMatch&) = delete;
+    gpatternMatch& operator=(const gpatternMatch&) = delete;
+
     // parts: count pattern lists, a null entry standing for an absent optional part. anchored: try
     // the span start only. mode: 0 normal, 1 the match ends at the span end, 2 the last element of
     // the last part takes as many repeats as it can. Returns 1 on a match.
@@ -140,7 +163,19 @@ public:
     const char* position(int i) const { return i >= 0 && i < count ? positions[i] : nullptr; }
     int entries() const { return count; }
 
+    // The work of the last search: occurrences tried and continuations tried. It does not depend
+    // on the machine, so tests bound it.
+    uint64_t steps() const { return stepCount; }
+    // After how many steps a search starts keeping records of failures (tests set 0 so that
+    // small searches use them too).
+    void setRecordAfter(uint64_t steps) { recordAfter = steps; }
+
 private:
-    std::unique_ptr<const char*[]> positions;
+    const char* inlinePositions[4] = {};
+    std::vector<const char*> morePositions;
+    const char** positions = inlinePositions;
     int count = 0;
+    uint64_t stepCount = 0;
+    uint64_t recordAfter = ~uint64_t{0};
+    std::unique_ptr<gpatternRecords> records;
 };

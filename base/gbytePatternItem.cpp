@@ -43,4 +43,5 @@ void gbytePatternList::swapPattern(gbytePatternList& other)
 {
     std::swap(alternatives, other.alternatives);
     std::swap(minimumLength, other.minimumLength);
+    std::swap(elementCount, other.elementCount);
 }

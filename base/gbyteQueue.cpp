@@ -52,36 +52,32 @@ uint32_t gbyteTransform::transferAllTo(gbyteTransform& target)
     return moved;
 }
 
-// Only filters have an attached stream; a plain stream keeps what it is given to no one,
-// so it is deleted rather than leaked.
-void gbyteTransform::detach(gbyteTransform* newOutput) { delete newOutput; }
-void gbyteTransform::attach(gbyteTransform* newOutput) { delete newOutput; }
+// Only filters have an attached stream; a plain stream keeps what it is given for no one.
+void gbyteTransform::detach(std::unique_ptr<gbyteTransform>) {}
+void gbyteTransform::attach(std::unique_ptr<gbyteTransform>) {}
 
-gbyteQueue::gbyteQueue(uint32_t nodeSize) : nodeSize(nodeSize > 0 ? nodeSize : 1)
+gbyteQueue::gbyteQueue(uint32_t nodeSize)
+    : nodeSize(nodeSize > 0 ? nodeSize : 1), head(std::make_unique<gbyteQueueNode>(this->nodeSize)), tail(head.get())
 {
-    head = tail = new gbyteQueueNode(this->nodeSize);
 }
 
+// Unlinks the chain node by node: a long chain would otherwise be freed by recursion.
 gbyteQueue::~gbyteQueue()
 {
-    while (head) {
-        gbyteQueueNode* node = head;
-        head = node->next;
-        delete node;
-    }
+    while (head)
+        head = std::move(head->next);
 }
 
 void gbyteQueue::appendNode()
 {
-    gbyteQueueNode* node = new gbyteQueueNode(nodeSize);
-    tail->next = node;
-    tail = node;
+    tail->next = std::make_unique<gbyteQueueNode>(nodeSize);
+    tail = tail->next.get();
 }
 
 uint32_t gbyteQueue::available()
 {
     uint32_t total = 0;
-    for (gbyteQueueNode* node = head; node; node = node->next)
+    for (const gbyteQueueNode* node = head.get(); node; node = node->next.get())
         total += node->writePosition - node->readPosition;
     return total;
 }
@@ -110,13 +106,12 @@ void gbyteQueue::put(const uint8_t* bytes, uint32_t count)
 void gbyteQueue::dropReadNodes()
 {
     while (head->readPosition == head->size()) {
-        gbyteQueueNode* node = head;
-        if (node->next) {
-            head = node->next;
+        if (head->next) {
+            head = std::move(head->next);
         } else {
-            head = tail = new gbyteQueueNode(nodeSize);
+            head = std::make_unique<gbyteQueueNode>(nodeSize);
+            tail = head.get();
         }
-        delete node;
     }
 }
 
@@ -140,7 +135,7 @@ int gbyteQueue::peekByte(uint8_t& out)
 uint32_t gbyteQueue::get(uint8_t* out, uint32_t count)
 {
     uint32_t taken = 0;
-    for (gbyteQueueNode* node = head; node && taken < count; node = node->next) {
+    for (gbyteQueueNode* node = head.get(); node && taken < count; node = node->next.get()) {
         uint32_t n = std::min(node->writePosition - node->readPosition, count - taken);
         std::memcpy(out + taken, node->buffer.data + node->readPosition, n);
         node->readPosition += n;
@@ -153,14 +148,15 @@ uint32_t gbyteQueue::get(uint8_t* out, uint32_t count)
 int32_t gbyteQueue::nodeCount() const
 {
     int32_t n = 0;
-    for (gbyteQueueNode* node = head; node; node = node->next)
+    for (const gbyteQueueNode* node = head.get(); node; node = node->next.get())
         ++n;
     return n;
 }
 
-gbyteFilter::gbyteFilter(gbyteTransform* output) : output(output ? output : new gbyteQueue(defaultNodeSize)) {}
-
-gbyteFilter::~gbyteFilter() { delete output; }
+gbyteFilter::gbyteFilter(std::unique_ptr<gbyteTransform> output)
+    : output(output ? std::move(output) : std::make_unique<gbyteQueue>(defaultNodeSize))
+{
+}
 
 void gbyteFilter::close()
 {
@@ -168,22 +164,21 @@ void gbyteFilter::close()
     output->close();
 }
 
-void gbyteFilter::detach(gbyteTransform* newOutput)
+void gbyteFilter::detach(std::unique_ptr<gbyteTransform> newOutput)
 {
     if (!newOutput)
-        newOutput = new gbyteQueue(defaultNodeSize);
+        newOutput = std::make_unique<gbyteQueue>(defaultNodeSize);
     output->close();
     output->transferAllTo(*newOutput);
-    delete output;
-    output = newOutput;
+    output = std::move(newOutput);
 }
 
-void gbyteFilter::attach(gbyteTransform* newOutput)
+void gbyteFilter::attach(std::unique_ptr<gbyteTransform> newOutput)
 {
     if (output->isAttachable())
-        output->attach(newOutput);
+        output->attach(std::move(newOutput));
     else
-        detach(newOutput);
+        detach(std::move(newOutput));
 }
 
 gbase64Decoder::~gbase64Decoder()

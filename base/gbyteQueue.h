@@ -4,6 +4,7 @@
 // attached to it; reading a filter reads that stream. Buffers are wiped before they are
 // freed, like the digest state.
 #include <cstdint>
+#include <memory>
 
 #include "base/gdigest.h"
 
@@ -19,9 +20,9 @@ public:
     virtual uint32_t transferAllTo(gbyteTransform& target);
     virtual bool isAttachable() { return false; }
     // Filters only: replace or extend the attached stream, which the filter then owns. A
-    // stream that is not a filter has nothing to attach and deletes what it is given.
-    virtual void detach(gbyteTransform* newOutput);
-    virtual void attach(gbyteTransform* newOutput);
+    // stream that is not a filter has nothing to attach and drops what it is given.
+    virtual void detach(std::unique_ptr<gbyteTransform> newOutput);
+    virtual void attach(std::unique_ptr<gbyteTransform> newOutput);
     // The input is complete.
     virtual void close() { inputFinished(); }
     virtual void put(const uint8_t* bytes, uint32_t count) = 0;
@@ -38,7 +39,7 @@ public:
 struct gbyteQueueNode {
     explicit gbyteQueueNode(uint32_t size) : buffer(static_cast<int32_t>(size)) {}
 
-    gbyteQueueNode* next = nullptr;
+    std::unique_ptr<gbyteQueueNode> next;
     gsecureBlock<uint8_t> buffer;
     uint32_t readPosition = 0;
     uint32_t writePosition = 0;
@@ -71,16 +72,16 @@ private:
     void dropReadNodes();
 
     uint32_t nodeSize;
-    gbyteQueueNode* head;
-    gbyteQueueNode* tail;
+    std::unique_ptr<gbyteQueueNode> head;
+    gbyteQueueNode* tail; // the last node of head's chain
 };
 
 // The base of filters: it owns the stream its output goes to (a queue of 256-byte nodes
 // unless it is given one), and reads are answered from that stream.
 class gbyteFilter : public gbyteTransform {
 public:
-    explicit gbyteFilter(gbyteTransform* output);
-    ~gbyteFilter() override;
+    explicit gbyteFilter(std::unique_ptr<gbyteTransform> output);
+    ~gbyteFilter() override = default;
     gbyteFilter(const gbyteFilter&) = delete;
     gbyteFilter& operator=(const gbyteFilter&) = delete;
 
@@ -91,15 +92,15 @@ public:
     bool isAttachable() override { return true; }
     void close() override;
     // Closes the attached stream, moves its bytes into newOutput (a fresh queue when null),
-    // deletes it and attaches newOutput.
-    void detach(gbyteTransform* newOutput) override;
+    // drops it and attaches newOutput.
+    void detach(std::unique_ptr<gbyteTransform> newOutput) override;
     // Puts newOutput at the end of the chain of filters.
-    void attach(gbyteTransform* newOutput) override;
+    void attach(std::unique_ptr<gbyteTransform> newOutput) override;
 
-    gbyteTransform* attached() const { return output; }
+    gbyteTransform* attached() const { return output.get(); }
 
 protected:
-    gbyteTransform* output;
+    std::unique_ptr<gbyteTransform> output;
 };
 
 // Decodes Base64 text (RFC 4648 alphabet). Every byte outside the alphabet is skipped,
@@ -107,7 +108,7 @@ protected:
 // the input is closed.
 class gbase64Decoder : public gbyteFilter {
 public:
-    explicit gbase64Decoder(gbyteTransform* output = nullptr) : gbyteFilter(output) {}
+    explicit gbase64Decoder(std::unique_ptr<gbyteTransform> output = nullptr) : gbyteFilter(std::move(output)) {}
     ~gbase64Decoder() override;
 
     void put(const uint8_t* text, uint32_t count) override;

@@ -1,5 +1,7 @@
 #include "base/gnumFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -220,43 +222,84 @@ int parseNumber(const gnumFormat& format, const char* text, const char*& end, do
     return status;
 }
 
-// floor(log10(y)) for y > 0, exact at the powers of ten.
-int decimalExponent(double y)
-{
-    int e = static_cast<int>(std::floor(std::log10(y)));
-    if (std::pow(10.0, e) > y)
-        --e;
-    else if (std::pow(10.0, e + 1) <= y)
-        ++e;
-    return e;
-}
+// A finite value of at least 0, written exactly: every decimal digit of the double (at most 309
+// before the point and 1074 after it), so that any count of decimals, any width and every
+// subnormal get their true digits in bounded time. Floating-point steps through powers of ten
+// would turn 10^k into 0 or infinity beyond 308 and lose digits among the subnormals.
+class exactDigits {
+public:
+    std::string digits; // no point; at least one digit before it
+    int point = 0;      // how many digits stand before the point
 
-// One digit of y at place value p; y keeps the rest.
-char nextDigit(double& y, double p)
-{
-    double q = std::floor(y / p);
-    if (q < 0)
-        q = 0;
-    if (q > 9)
-        q = 9;
-    y -= q * p;
-    if (y < 0)
-        y = 0;
-    return static_cast<char>('0' + static_cast<int>(q));
-}
+    explicit exactDigits(double value)
+    {
+        // value = odd integer * 2^-fractionBits has exactly fractionBits decimals.
+        int fractionBits = 0;
+        if (value != 0) {
+            int exponent = 0;
+            double mantissa = std::frexp(value, &exponent);
+            auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+            int lowest = exponent - 53;
+            while ((bits & 1) == 0) {
+                bits >>= 1;
+                ++lowest;
+            }
+            fractionBits = lowest < 0 ? -lowest : 0;
+        }
+        char text[1500];
+        auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, fractionBits);
+        char* dot = std::find(text, written.ptr, '.');
+        point = static_cast<int>(dot - text);
+        digits.assign(text, dot);
+        if (dot != written.ptr)
+            digits.append(dot + 1, written.ptr);
+    }
 
-// Digits of y from place value 10^first down to the units, then the separator and
-// `decimals` more digits. A first place below the units starts with the separator.
-void appendDigits(std::string& s, double y, int first, int32_t decimals, char separator)
+    // Keeps the first `keep` digits (zeros past the end), rounding half up on the digits cut off;
+    // a carry out of the first digit adds a digit before the point.
+    void roundTo(int keep)
+    {
+        if (keep >= static_cast<int>(digits.size())) {
+            digits.append(static_cast<size_t>(keep) - digits.size(), '0');
+            return;
+        }
+        bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        if (!up)
+            return;
+        for (size_t i = digits.size(); i > 0; --i) {
+            if (digits[i - 1] != '9') {
+                ++digits[i - 1];
+                return;
+            }
+            digits[i - 1] = '0';
+        }
+        digits.insert(digits.begin(), '1');
+        ++point;
+    }
+
+    // Digits before the point, leading zeros left out.
+    int integerDigits() const
+    {
+        int first = 0;
+        while (first < point && digits[static_cast<size_t>(first)] == '0')
+            ++first;
+        return point - first;
+    }
+};
+
+// The value rounded half up to `decimals` decimals, its integer digits filled with zeros to at
+// least `integerDigits`; the separator only before decimals.
+void appendFixed(std::string& s, exactDigits& x, int32_t decimals, int32_t integerDigits, char separator)
 {
-    if (first < -1)
-        first = -1;
-    for (int k = first; k >= 0; --k)
-        s += nextDigit(y, std::pow(10.0, k));
+    x.roundTo(x.point + decimals);
+    int shown = x.integerDigits();
+    if (integerDigits > shown)
+        s.append(static_cast<size_t>(integerDigits - shown), '0');
+    s.append(x.digits, static_cast<size_t>(x.point - shown), static_cast<size_t>(shown));
     if (decimals >= 1) {
         s += separator;
-        for (int32_t k = 1; k <= decimals; ++k)
-            s += nextDigit(y, std::pow(10.0, -k));
+        s.append(x.digits, static_cast<size_t>(x.point), static_cast<size_t>(decimals));
     }
 }
 
@@ -272,6 +315,15 @@ bool appendNonFinite(std::string& s, double value)
         return true;
     }
     return false;
+}
+
+void appendNines(std::string& s, int32_t integerDigits, int32_t decimals, char separator)
+{
+    s.append(static_cast<size_t>(integerDigits), '9');
+    if (decimals > 0) {
+        s += separator;
+        s.append(static_cast<size_t>(decimals), '9');
+    }
 }
 
 void appendTo(gstr& text, const std::string& s) { text.append(s.data(), static_cast<int32_t>(s.size())); }
@@ -362,17 +414,9 @@ void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int3
         } else if (signMode == -1 || (signMode != 0 && value > 0)) {
             s += '+';
         }
-        double y = value + 0.5 * std::pow(10.0, -decimals);
-        int first = minimumDigits - 1;
-        if (y > 0) {
-            int e = decimalExponent(y);
-            if (e > first)
-                first = e;
-        }
         // Without decimals a number below one still shows its units digit.
-        if (decimals == 0 && first < 0)
-            first = 0;
-        appendDigits(s, y, first, decimals, separator);
+        exactDigits x(value);
+        appendFixed(s, x, decimals, decimals == 0 && minimumDigits < 1 ? 1 : minimumDigits, separator);
     }
     appendTo(text, s);
 }
@@ -392,24 +436,30 @@ void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int3
     } else if (value < 0) {
         value = 0;
     }
-    double y = value + 0.5 * std::pow(10.0, -decimals);
     int32_t integerDigits = decimals > 0 ? width - decimals - 1 : width;
     if (integerDigits < 0)
         integerDigits = 0;
-    if (width == 0) {
-        if (!appendNonFinite(s, y)) {
-            int first = y > 0 ? decimalExponent(y) : 0;
-            appendDigits(s, y, first < 0 ? 0 : first, decimals, separator);
-        }
-    } else if (notANumber || std::pow(10.0, integerDigits) <= y) {
+    if (std::isinf(value) && width == 0) {
+        s += "INF";
+    } else if (notANumber) {
         // What does not fit the field, NaN included, fills it with nines.
-        s.append(static_cast<size_t>(integerDigits), '9');
-        if (decimals > 0) {
-            s += separator;
-            s.append(static_cast<size_t>(decimals), '9');
-        }
+        if (width == 0)
+            s += "NAN";
+        else
+            appendNines(s, integerDigits, decimals, separator);
+    } else if (std::isinf(value)) {
+        appendNines(s, integerDigits, decimals, separator);
     } else {
-        appendDigits(s, y, integerDigits - 1, decimals, separator);
+        exactDigits x(value);
+        if (width == 0) {
+            appendFixed(s, x, decimals, 1, separator);
+        } else {
+            x.roundTo(x.point + decimals);
+            if (x.integerDigits() > integerDigits)
+                appendNines(s, integerDigits, decimals, separator);
+            else
+                appendFixed(s, x, decimals, integerDigits, separator);
+        }
     }
     appendTo(text, s);
 }
@@ -431,35 +481,34 @@ void gnumFormat::appendToStringExp(gstr& text, double value) const
         s += '-';
         value = -value;
     }
-    int e = decimalExponent(value);
+    // Eleven significant digits, rounded half up; whether an exponent is written is decided on
+    // the value before rounding.
+    exactDigits x(value);
+    auto firstNonZero = [&] {
+        return static_cast<int>(x.digits.find_first_not_of('0'));
+    };
+    int e = x.point - 1 - firstNonZero();
     bool withExponent = !(e > -6 && e < 9);
-    int place;
-    double unit;
+    x.roundTo(firstNonZero() + 11);
+    int first = firstNonZero();
+    e = x.point - 1 - first;
+    int last = static_cast<int>(x.digits.find_last_not_of('0'));
     if (!withExponent) {
-        place = e > 0 ? e : 0;
-        unit = std::pow(10.0, e - 10);
-    } else {
-        value /= std::pow(10.0, e);
-        place = 0;
-        unit = 1e-10;
-    }
-    value += unit / 2;
-    // Rounding may carry into a new leading digit (9.99999999999 is 10 to ten digits).
-    if (!withExponent && value >= std::pow(10.0, place + 1)) {
-        ++place;
-    } else if (withExponent && value >= 10) {
-        value /= 10;
-        ++e;
-    }
-    for (;;) {
-        s += nextDigit(value, std::pow(10.0, place));
-        --place;
-        if (place < 0 && !(value > unit))
-            break; // no trailing zeros
-        if (place == -1)
+        int shown = x.integerDigits();
+        if (shown == 0)
+            s += '0';
+        else
+            s.append(x.digits, static_cast<size_t>(x.point - shown), static_cast<size_t>(shown));
+        if (last >= x.point) {
             s += separator;
-    }
-    if (withExponent) {
+            s.append(x.digits, static_cast<size_t>(x.point), static_cast<size_t>(last - x.point + 1));
+        }
+    } else {
+        s += x.digits[static_cast<size_t>(first)];
+        if (last > first) {
+            s += separator;
+            s.append(x.digits, static_cast<size_t>(first + 1), static_cast<size_t>(last - first));
+        }
         char exponent[16];
         std::snprintf(exponent, sizeof exponent, "e%+d", e);
         s += exponent;

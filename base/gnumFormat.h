@@ -49,6 +49,8 @@ public:
     // A signed value: "-" and the magnitude when negative; "+" first when signMode is -1, or
     // another non-zero value and the value is above 0.
     void appendToString(gstr& text, int32_t value, int32_t signMode) const;
+    // The writers of doubles round the double's exact decimal digits half up; counts are held
+    // to 400, and every double (subnormals included) gets its true digits.
     // Fixed point: `decimals` decimals, at least `minimumDigits` integer digits.
     void appendToString(gstr& text, double value, int32_t decimals, int32_t signMode, int32_t minimumDigits) const;
     // Fixed width: `width` characters besides the sign (0: as many integer digits as needed);

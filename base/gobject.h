@@ -48,9 +48,9 @@ public:
     explicit gkeywordName(const char* text);
     ~gkeywordName() override;
 
-    const void* getKey() const override { return &key; }
+    const void* getKey() const override { return &key.str(); }
     const gstr& word() const { return key; }
 
 private:
-    gstr key;
+    gstrView key;
 };

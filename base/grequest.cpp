@@ -36,6 +36,17 @@ struct grequestQueueState {
         }
     }
 
+    // Disposes of a request that will not run.
+    static void cancel(grequest* request);
+    static void cancelAll(gqueue& requests)
+    {
+        while (requests.oldest) {
+            grequest* request = requests.oldest->get<grequest>();
+            request->link.remove();
+            cancel(request);
+        }
+    }
+
     static void runWorker(void*);
 };
 
@@ -48,6 +59,16 @@ void reportFault(const char* what)
     text.append(describeCurrentException());
     writeJournalEntry(text, journalFaultKind);
 }
+}
+
+void grequestQueueState::cancel(grequest* request)
+{
+    try {
+        request->cancel();
+    } catch (...) {
+        reportFault("cancelling a request failed: ");
+    }
+    finish(request, grequestResult::notRun);
 }
 
 void grequestQueueState::runWorker(void*)
@@ -173,12 +194,24 @@ bool stopRequestQueue()
         return false;
     }
     grequestQueueState& s = grequestQueueState::get();
+    // Nothing queued runs once stopping is set, so waiting senders are told now rather than at
+    // the flush: a sender that the close itself waits for (a link session) can then end.
+    gqueue released;
     {
         gmutexLock lock(s.queue.mutex);
         // The mutex is recursive: the marker is queued under the lock already held.
         (new grequestDummy)->queue(false);
         s.stopping = 1;
+        for (gqueueObject* at = s.queue.oldest; at;) {
+            gqueueObject* next = at->newer;
+            if (at->get<grequest>()->senderWaits) {
+                at->remove();
+                at->queue(released);
+            }
+            at = next;
+        }
     }
+    grequestQueueState::cancelAll(released);
     while (!s.stopped.wait(gtimeout::forever)) {
     }
     return true;
@@ -200,12 +233,7 @@ void flushRequestQueue()
             request = s.queue.oldest->get<grequest>();
             request->link.remove();
         }
-        try {
-            request->cancel();
-        } catch (...) {
-            reportFault("cancelling a request failed: ");
-        }
-        grequestQueueState::finish(request, grequestResult::notRun);
+        grequestQueueState::cancel(request);
     }
 }
 
@@ -214,6 +242,13 @@ bool isRequestQueueStopping()
     grequestQueueState& s = grequestQueueState::get();
     gmutexLock lock(s.queue.mutex);
     return s.stopping != 0;
+}
+
+bool isRequestQueueRunning()
+{
+    grequestQueueState& s = grequestQueueState::get();
+    gmutexLock lock(s.queue.mutex);
+    return s.workerRunning;
 }
 
 bool isRequestQueueThread()

@@ -29,7 +29,8 @@ public:
     grequest& operator=(const grequest&) = delete;
 
     virtual void execute() = 0;
-    // Called for a request that the station close disposes of without running it.
+    // Called for a request that the station close disposes of without running it; for a
+    // waited-for request, on the stopping thread while the worker may still run another one.
     virtual void cancel();
 
     // Hands the request to the queue; the caller must not touch it afterwards, whatever the
@@ -57,14 +58,17 @@ public:
 // Starts the worker (station open). Requests queued while it was stopped run first, in order.
 // False when the worker thread could not be made; the queue then stays stopped.
 bool startRequestQueue();
-// Stops the worker and returns once it has ended (station close). Requests still queued stay
-// queued until flushRequestQueue; requests queued from now on are deleted unrun. Refused (false)
-// on the worker's own thread.
+// Stops the worker and returns once it has ended (station close). From the call on nothing
+// queued runs: waiting senders are cancelled and learn "not run" at once, before the worker has
+// finished the request in hand; the other requests stay queued until flushRequestQueue; requests
+// queued from now on are deleted unrun. Refused (false) on the worker's own thread.
 bool stopRequestQueue();
 // After the stop: cancels what is still queued, in order; waiting senders learn "not run", the
 // others are deleted. Then the queue takes requests again for the next start.
 void flushRequestQueue();
 bool isRequestQueueStopping();
+// True from a successful start until the worker has ended.
+bool isRequestQueueRunning();
 // True on the worker's own thread.
 bool isRequestQueueThread();
 

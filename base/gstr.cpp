@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/gexception.h"
@@ -39,14 +40,41 @@ const gstr gstr::nullString;
 const gstr gstr::emptyString = [] {
     gstr s;
     s.data = staticEmpty;
+    s.capacity = borrowedBytes;
     return s;
 }();
 
-// The empty constant points at a static text that must never be freed.
-static void freeBlock(char* p)
+void gstr::release()
 {
-    if (p != staticEmpty)
-        std::free(p);
+    if (ownsBuffer())
+        std::free(data);
+}
+
+// Room for `needed` bytes and the NUL, growing by half again at least, so that a string built
+// by appends is copied a bounded number of times per byte.
+void gstr::grow(int64_t needed)
+{
+    if (needed > maxLength)
+        throw gtextException("string longer than gstr::maxLength in gstr::setLength()");
+    if (ownsBuffer() && needed <= capacity)
+        return;
+    int64_t wanted = needed;
+    if (ownsBuffer()) {
+        int64_t geometric = int64_t{capacity} + capacity / 2 + 16;
+        if (geometric > wanted)
+            wanted = geometric < maxLength ? geometric : maxLength;
+    }
+    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(wanted) + 1));
+    if (!block)
+        throw std::bad_alloc();
+    if (!data)
+        length = 0;
+    if (length > 0)
+        std::memcpy(block, data, static_cast<size_t>(length));
+    block[length] = 0;
+    release();
+    data = block;
+    capacity = static_cast<int32_t>(wanted);
 }
 
 gstr::gstr(const char* text)
@@ -63,19 +91,27 @@ gstr::gstr(const gstr& other)
         assign(other.data, other.length);
 }
 
-gstr::gstr(gstr&& other) noexcept : data(other.data), length(other.length)
+gstr::gstr(gstr&& other) noexcept : data(other.data), length(other.length), capacity(other.capacity)
 {
-    if (data == staticEmpty) {
+    if (!other.ownsBuffer()) {
+        // Borrowed bytes (the empty constant's) are not taken: this string gets its own copy.
         data = nullptr;
-        setLength(0);
+        capacity = 0;
+        if (other.data) {
+            length = 0;
+            // An empty or short text: a small allocation that cannot reach maxLength.
+            setLength(other.length);
+            if (other.length > 0)
+                std::memcpy(data, other.data, static_cast<size_t>(other.length));
+        }
+        return;
     }
-    if (other.data != staticEmpty) {
-        other.data = nullptr;
-        other.length = 0;
-    }
+    other.data = nullptr;
+    other.length = 0;
+    other.capacity = 0;
 }
 
-gstr::~gstr() { freeBlock(data); }
+gstr::~gstr() { release(); }
 
 gstr& gstr::operator=(const char* text)
 {
@@ -85,6 +121,7 @@ gstr& gstr::operator=(const char* text)
     gstr copy(text);
     std::swap(data, copy.data);
     std::swap(length, copy.length);
+    std::swap(capacity, copy.capacity);
     return *this;
 }
 
@@ -97,6 +134,7 @@ gstr& gstr::operator=(const gstr& other)
     gstr copy(other);
     std::swap(data, copy.data);
     std::swap(length, copy.length);
+    std::swap(capacity, copy.capacity);
     return *this;
 }
 
@@ -106,6 +144,7 @@ gstr& gstr::operator=(gstr&& other) noexcept
         gstr moved(std::move(other));
         std::swap(data, moved.data);
         std::swap(length, moved.length);
+        std::swap(capacity, moved.capacity);
     }
     return *this;
 }
@@ -115,20 +154,24 @@ gstr& gstr::assign(const char* bytes, int32_t count)
     if (count < 0)
         count = 0;
     char* block = static_cast<char*>(std::malloc(static_cast<size_t>(count) + 1));
+    if (!block)
+        throw std::bad_alloc();
     if (count > 0)
         std::memcpy(block, bytes, static_cast<size_t>(count));
     block[count] = 0;
-    freeBlock(data);
+    release();
     data = block;
     length = count;
+    capacity = count;
     return *this;
 }
 
 gstr& gstr::clear()
 {
-    freeBlock(data);
+    release();
     data = nullptr;
     length = 0;
+    capacity = 0;
     return *this;
 }
 
@@ -136,16 +179,26 @@ void gstr::setLength(int32_t n)
 {
     if (n < 0)
         return;
-    if (n == length && data)
+    if (n == length && ownsBuffer())
         return;
-    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
-    int32_t keep = length < n ? length : n;
-    if (keep > 0)
-        std::memcpy(block, data, static_cast<size_t>(keep));
-    block[n] = 0;
-    freeBlock(data);
-    data = block;
+    if (!ownsBuffer() || n > capacity) {
+        // Kept bytes: the first n of the old ones.
+        int32_t keep = length < n ? length : n;
+        length = keep;
+        grow(n);
+    }
+    data[n] = 0;
     length = n;
+}
+
+void gstr::reserve(int32_t n)
+{
+    if (!ownsBuffer() || n > capacity) {
+        int32_t keepLength = length;
+        grow(n > length ? n : length);
+        length = keepLength;
+        data[length] = 0;
+    }
 }
 
 void gstr::append(const char* bytes, int32_t count)
@@ -153,15 +206,17 @@ void gstr::append(const char* bytes, int32_t count)
     if (count <= 0)
         return;
     int32_t old = length;
-    // The bytes may lie in our own buffer, which setLength replaces.
-    if (data && bytes >= data && bytes <= data + length) {
+    if (int64_t{old} + count > maxLength)
+        throw gtextException("string longer than gstr::maxLength in gstr::append()");
+    // The bytes may lie in our own buffer, which growing replaces.
+    if (data && bytes >= data && bytes <= data + length && (!ownsBuffer() || old + count > capacity)) {
         gstr copy(bytes, count);
         setLength(old + count);
         std::memcpy(data + old, copy.data, static_cast<size_t>(count));
         return;
     }
     setLength(old + count);
-    std::memcpy(data + old, bytes, static_cast<size_t>(count));
+    std::memmove(data + old, bytes, static_cast<size_t>(count));
 }
 
 void gstr::append(const char* text)
@@ -172,6 +227,8 @@ void gstr::append(const char* text)
 
 void gstr::appendCharacter(char c)
 {
+    if (length >= maxLength)
+        throw gtextException("string longer than gstr::maxLength in gstr::append()");
     setLength(length + 1);
     data[length - 1] = c;
 }
@@ -180,26 +237,33 @@ void gstr::adopt(gstr& other)
 {
     if (&other == this)
         return;
-    if (other.data != data)
-        freeBlock(data);
-    data = other.data;
-    length = other.length;
+    gstr taken(std::move(other));
+    other.clear();
+    std::swap(data, taken.data);
+    std::swap(length, taken.length);
+    std::swap(capacity, taken.capacity);
 }
 
 void gstr::detach()
 {
     data = nullptr;
     length = 0;
+    capacity = 0;
 }
 
 gstr gstr::moveTo()
 {
-    gstr result;
-    result.data = data;
-    result.length = length;
-    detach();
-    return result;
+    return gstr(std::move(*this));
 }
+
+gstrView::gstrView(const char* bytes, int32_t count)
+{
+    borrowed.data = const_cast<char*>(bytes ? bytes : "");
+    borrowed.length = bytes && count > 0 ? count : 0;
+    borrowed.capacity = gstr::borrowedBytes;
+}
+
+gstrView::gstrView(const char* text) : gstrView(text, text ? static_cast<int32_t>(std::strlen(text)) : 0) {}
 
 void gstr::loadString(int id)
 {

@@ -2,15 +2,23 @@
 // The system's own string: a counted, NUL-terminated byte buffer (Windows-1252 bytes).
 // The null string (no buffer) and the empty string (a buffer with only the NUL) are kept
 // apart by copies, parsing and the stream form; comparison does not see the difference.
+//
+// Appending grows the buffer geometrically (building a string by appends is linear). A string
+// holds at most maxLength bytes: an append or a length beyond it throws gtextException and
+// leaves the string as it was. Bytes the string does not own are read through a gstrView.
 #include <cstdint>
 #include <cstddef>
 
 class gbyteStream;
+class gstrView;
 
 class gstr {
 public:
     char* data = nullptr;
     int32_t length = 0;
+
+    // The most bytes a string holds (its length and terminating NUL fit 32 bits).
+    static constexpr int32_t maxLength = 2147483646;
 
     static const gstr nullString;
     static const gstr emptyString;
@@ -33,12 +41,17 @@ public:
 
     gstr& assign(const char* bytes, int32_t count);
     gstr& clear();
+    // The bytes up to n are kept, the new ones are undefined; the NUL follows at n.
     void setLength(int32_t n);
+    // Room for n bytes without another allocation (a null string becomes empty).
+    void reserve(int32_t n);
     void append(const char* bytes, int32_t count);
     void append(const gstr& s) { if (s.length > 0) append(s.data, s.length); }
     void append(const char* text);
     void appendCharacter(char c);
+    // Takes the other string's bytes (a move): the other string is left null.
     void adopt(gstr& other);
+    // Forgets the bytes without freeing them: the string is left null.
     void detach();
     gstr moveTo();
     void loadString(int id);
@@ -87,6 +100,35 @@ public:
     // A string longer than 65535 bytes cannot be carried and throws fsocketError::badData.
     void writeTo(gbyteStream& stream) const;
     bool readFrom(gbyteStream& stream, bool throwing);
+
+private:
+    friend class gstrView;
+    // The bytes the buffer holds besides the NUL; borrowedBytes for a view's bytes, which the
+    // string never frees or writes (and the shared empty text counts as borrowed).
+    static constexpr int32_t borrowedBytes = -1;
+    int32_t capacity = 0;
+
+    bool ownsBuffer() const { return data && capacity >= 0; }
+    void release();
+    void grow(int64_t needed);
+};
+
+// Bytes that a string does not own (a constant text, a span of a buffer), read wherever a
+// const gstr& is: never freed, never changed, even when an exception passes. The bytes must
+// outlive the view; c_str() is terminated only when the bytes are followed by a NUL, so readers
+// of a view of a span go by its length.
+class gstrView {
+public:
+    gstrView(const char* bytes, int32_t count);
+    explicit gstrView(const char* text);
+    gstrView(const gstrView&) = delete;
+    gstrView& operator=(const gstrView&) = delete;
+
+    const gstr& str() const { return borrowed; }
+    operator const gstr&() const { return borrowed; }
+
+private:
+    gstr borrowed;
 };
 
 // Item readers: 0 failure, 1 a valid item that ends the text, 2 a valid item followed by a comma.

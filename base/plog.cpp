@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ enum : int {
     textLinkFault = 59051,
     textEntry = 59067,
     textPeerEntry = 59068,
+    textEntriesLost = 59273,
 };
 
 // The kind a peer's stream fault is written with: a connection failure.
@@ -35,6 +38,11 @@ struct journalState {
     gmutex mutex;
     std::unique_ptr<gfile> file;
     gstr path; // the open journal's full path
+    // The file ends inside a line (a writer died while writing it): the next line first ends it.
+    bool lineOpen = false;
+    // Entries that could not be written since the last one that could; the first failure of a
+    // run is reported on standard error.
+    uint32_t lost = 0;
     uint32_t sizeLimit = plog::defaultSizeLimit;
     bool sizeWarning = false;
     bool warned = false;
@@ -116,17 +124,39 @@ gstr stringText(int id)
     return s;
 }
 
+// Every entry is one line: a line feed in a message (a peer's above all) would start a line
+// that no entry began. Control bytes are shown as the backslash escapes of station files ("\n",
+// "\r", "\t", "\x1B"...); every other byte, backslashes and accents included, stays as it is.
+gstr oneLine(const gstr& text)
+{
+    int32_t i = 0;
+    while (i < text.length && text.at(i) >= 0x20 && text.at(i) != 0x7F)
+        ++i;
+    if (i == text.length)
+        return text;
+    gstr shown;
+    shown.append(text.data, i);
+    for (; i < text.length; ++i) {
+        unsigned char c = text.at(i);
+        if (c < 0x20 || c == 0x7F)
+            shown.appendEscapedCharacter(c);
+        else
+            shown.appendCharacter(static_cast<char>(c));
+    }
+    return shown;
+}
+
 gstr entryText(const gdateTime& shown, int form, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textEntry), dateText(shown, form), message);
+    text.appendFormat(stringText(textEntry), dateText(shown, form), oneLine(message));
     return text;
 }
 
 gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), station, message);
+    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), oneLine(station), oneLine(message));
     return text;
 }
 
@@ -140,6 +170,18 @@ bool isUtf8Continuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
+// The file a cut replaces: the copy goes beside the file the journal's path leads to, so that a
+// journal reached through a symbolic link stays where the link points.
+std::string cutTarget(const gstr& path)
+{
+    std::string target = utf8(path);
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+    if (!error && cp1252ToUtf8(utf8ToCp1252(resolved.string())) == resolved.string())
+        target = resolved.string();
+    return target;
+}
+
 // Cuts the journal to its newest lines within half the limit. The kept part is copied to a new
 // file beside the journal, which then takes the journal's name: a failure on the way leaves the
 // journal as it was (it stays longer than the limit until a later cut succeeds).
@@ -151,13 +193,8 @@ void cutJournal(journalState& s)
     if (n <= half)
         return;
 
-    // The copy goes beside the file the journal's path leads to, so that a journal reached
-    // through a symbolic link stays where the link points.
-    std::string target = utf8(s.path);
+    std::string target = cutTarget(s.path);
     std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
-    if (!error && cp1252ToUtf8(utf8ToCp1252(resolved.string())) == resolved.string())
-        target = resolved.string();
     std::string spareName = target + ".cut";
     gstr spare(utf8ToCp1252(spareName).c_str());
     auto fresh = std::make_unique<gfile>();
@@ -228,21 +265,51 @@ void adjustSizeLocked(journalState& s)
     }
 }
 
-// With the journal's lock held. Without an open journal the line is skipped.
-void appendLine(journalState& s, int32_t kind, const gstr& text)
+std::string journalLine(int32_t kind, const gstr& text)
 {
-    if (!s.file)
-        return;
     std::string line;
     line += kindLetters[knownKind(kind)];
     line += ' ';
     line += utf8(text);
     line += '\n';
+    return line;
+}
+
+// With the journal's lock held. Without an open journal the line is skipped. A line that
+// cannot be written (a full disk) is counted; the first one written again is preceded by a
+// line that says how many were lost.
+void appendLine(journalState& s, int32_t kind, const gstr& text)
+{
+    if (!s.file)
+        return;
+    std::string lines;
+    if (s.lineOpen)
+        lines += '\n';
+    if (s.lost > 0) {
+        gstr message;
+        message.appendFormatNumber(stringText(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
+        lines += journalLine(journalFaultKind, entryText(shownTime(universalNow()), 1, message));
+    }
+    lines += journalLine(kind, text);
     gfile& f = *s.file;
     f.seekToEnd();
     uint32_t before = f.getLength();
-    if (!f.write(line.data(), static_cast<uint32_t>(line.size())))
-        f.setLength(before); // no half line stays behind to garble the next one
+    if (f.write(lines.data(), static_cast<uint32_t>(lines.size()))) {
+        s.lineOpen = false;
+        s.lost = 0;
+    } else {
+        // No half line stays behind to garble the next one; where even that fails, the next
+        // line starts on a line of its own.
+        if (!f.setLength(before))
+            s.lineOpen = true;
+        if (s.lost++ == 0) {
+            fileCause cause = f.getLastCause();
+            std::string why = cause == fileCause::diskFull ? "the disk is full"
+                                                           : "cause " + std::to_string(static_cast<int>(cause));
+            std::fprintf(stderr, "morvik: the journal %s cannot be written (%s); entries are lost until it can\n",
+                         utf8(s.path).c_str(), why.c_str());
+        }
+    }
     adjustSizeLocked(s);
 }
 
@@ -260,7 +327,24 @@ std::unique_ptr<gfile> openJournalFile(const gfileName& name)
     auto f = std::make_unique<gfile>();
     if (!f->open(name, gfile::modeReadWrite, 0, 1))
         return nullptr;
+    // A cut that a killed console left half done: the journal itself is whole.
+    std::error_code error;
+    std::string spare = cutTarget(f->getPath()) + ".cut";
+    if (std::filesystem::is_regular_file(spare, error))
+        std::filesystem::remove(spare, error);
     return f;
+}
+
+// Whether the journal's last line lacks its line feed: a writer died while writing it. The
+// torn line is kept and ended before the next entry, so nothing on disk is dropped.
+bool endsInsideALine(gfile& f)
+{
+    uint32_t n = f.getLength();
+    char last = '\n';
+    if (n > 0 && f.seek(n - 1) && f.read(&last, 1) != 1)
+        last = '\n';
+    f.seekToEnd();
+    return last != '\n';
 }
 
 // The log port record: the line terminator by kind, then the device.
@@ -300,6 +384,7 @@ int plog::open(const gfileName& name)
             throw gtextException("file not NULL in plog::open()");
         s.file = std::move(f);
         s.path = s.file->getPath();
+        s.lineOpen = endsInsideALine(*s.file);
         gjournalSink::install(&sink);
         adjustSizeLocked(s);
     }
@@ -325,6 +410,8 @@ int plog::change(const gfileName& name)
         throw gtextException("file NULL in plog::change()");
     s.file.swap(f);
     s.path = s.file->getPath();
+    s.lineOpen = endsInsideALine(*s.file);
+    s.lost = 0;
     f.reset();
     adjustSizeLocked(s);
     return 1;

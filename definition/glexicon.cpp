@@ -20,13 +20,8 @@ int32_t findDefinitionKeyword(const gstr& word)
 
 int32_t findDefinitionKeyword(const char* bytes, int32_t length)
 {
-    // A borrowed view of the bytes, handed back before the string ends.
-    gstr word;
-    word.data = const_cast<char*>(bytes ? bytes : "");
-    word.length = bytes ? length : 0;
-    int32_t token = findDefinitionKeyword(word);
-    word.detach();
-    return token;
+    // The table reads the word by its length: a view of the bytes, never a copy.
+    return findDefinitionKeyword(gstrView(bytes ? bytes : "", bytes ? length : 0));
 }
 
 int readDefinitionKeyword(gfile& file, int32_t& token, gstr& value)

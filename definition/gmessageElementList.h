@@ -3,8 +3,10 @@
 // that message elements define and refer to by name.
 #include <cstdint>
 
+#include "base/garray.h"
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
+#include "base/gstr.h"
 
 class gmessageElement;
 class g2commandResponseTemplate;
@@ -33,9 +35,15 @@ public:
     g2commandResponseTemplate* owner;
     int32_t errorList;  // 0 the response elements, 1 the error elements
     jhashTypedTable<g2namedValue> namedValues{5};
+    gptrArray<gmessageElement> elements;  // in line order; owned
 
-    gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList)
-        : owner(owner), errorList(errorList) {}
+    gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList);
     gmessageElementList(const gmessageElementList&) = delete;
     gmessageElementList& operator=(const gmessageElementList&) = delete;
+    ~gmessageElementList();
+
+    // A RESPONSE_ELEMENT or ERROR_ELEMENT line: the value is one element kind word allowed in
+    // this list. The new element is appended and becomes the owner's open child, which takes
+    // the following lines up to its "END". Setter answers 0 or 3.
+    int addElement(const gstr& value);
 };

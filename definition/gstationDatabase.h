@@ -2,6 +2,7 @@
 // The station model's tables, one per kind of block. They are filled while a station file is
 // read and emptied when the station closes.
 #include "base/gdatabaseTable.h"
+#include "base/gsyncObjects.h"
 #include "definition/gqlbusRequest.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregister.h"
@@ -23,3 +24,7 @@ extern jhashTypedTable<gstationParameter> parameterTable;
 extern jhashTypedTable<gprogramDefinition> programTable;
 extern jhashTypedTable<gqlbusRequest> requestTable;
 extern jhashTypedTable<gdriver> g2driverTable;
+
+// Guards the station model and the image library while the model is read, destroyed, or
+// described to linked computers.
+extern gmutex stationLock;

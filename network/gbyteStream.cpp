@@ -69,10 +69,13 @@ int32_t gbyteStream::readInt32() { return static_cast<int32_t>(readUInt32()); }
 
 void gbyteStream::writeDouble(double value)
 {
+    // The wire has no form for "not a number": it travels as positive infinity.
+    if (std::isnan(value))
+        value = std::numeric_limits<double>::infinity();
     // Peers before 600 know no infinity text.
     if (version < 600 && std::isinf(value))
         value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
-    char text[32];
+    char text[24];
     if (std::isinf(value)) {
         std::memcpy(text, value > 0 ? positiveInfinityText : negativeInfinityText, 23);
     } else {
@@ -80,31 +83,60 @@ void gbyteStream::writeDouble(double value)
         char raw[40];
         cFormat(raw, sizeof raw, "%+.15e", value);
         char* e = std::strchr(raw, 'e');
+        size_t mantissa = static_cast<size_t>(e - raw);
+        const char* digits = e + 2;
+        size_t nd = std::strlen(digits);
         std::memset(text, ' ', 23);
-        if (e) {
-            size_t mantissa = static_cast<size_t>(e - raw);
-            char sign = e[1];
-            const char* digits = e + 2;
-            size_t nd = std::strlen(digits);
-            char exponent[8];
-            size_t k = 0;
-            exponent[k++] = 'e';
-            exponent[k++] = sign;
-            for (size_t pad = nd; pad < 3; ++pad)
-                exponent[k++] = '0';
-            std::memcpy(exponent + k, digits, nd);
-            k += nd;
-            if (mantissa + k > 23)
-                k = 23 - mantissa;
-            std::memcpy(text, raw, mantissa);
-            std::memcpy(text + mantissa, exponent, k);
-        } else {
-            // NaN: the C library's text, padded.
-            size_t n = std::strlen(raw);
-            std::memcpy(text, raw, n < 23 ? n : 23);
-        }
+        std::memcpy(text, raw, mantissa + 2);
+        size_t k = mantissa + 2;
+        for (size_t pad = nd; pad < 3; ++pad)
+            text[k++] = '0';
+        std::memcpy(text + k, digits, nd);
     }
     writeBytes(text, 23);
+}
+
+namespace {
+
+// A finite double text that strtod took for infinity: true when it passes the largest double
+// only through the rounding of its last digit, as the 16-digit text of DBL_MAX does. The text
+// less half a unit of its last digit then still reads as a finite number.
+bool exceedsLargestOnlyByRounding(const char* text, const char* end)
+{
+    char lower[40];
+    size_t n = static_cast<size_t>(end - text);
+    if (n + 2 > sizeof lower)
+        return false;
+    std::memcpy(lower, text, n);
+    lower[n] = 0;
+    if (std::strpbrk(lower, "xXnNiI"))
+        return false; // hexadecimal or a word: no decimal digit to round
+    char* exponent = std::strpbrk(lower, "eE");
+    char* mantissaEnd = exponent ? exponent : lower + n;
+    char* last = mantissaEnd - 1;
+    while (last >= lower && !(*last >= '0' && *last <= '9'))
+        --last;
+    if (last < lower)
+        return false;
+    // Subtract one from the last digit, borrowing through the digits before it.
+    for (char* d = last; d >= lower; --d) {
+        if (*d == '.')
+            continue;
+        if (*d < '0' || *d > '9')
+            return false; // only zeros: the text cannot have overflowed
+        if (*d > '0') {
+            --*d;
+            break;
+        }
+        *d = '9';
+    }
+    // Then append a 5 after it: the lower end of the interval that the text rounds.
+    std::memmove(last + 2, last + 1, static_cast<size_t>(lower + n + 1 - (last + 1)));
+    last[1] = '5';
+    char* stop = nullptr;
+    return std::isfinite(cStrtod(lower, &stop));
+}
+
 }
 
 double gbyteStream::readDouble()
@@ -116,14 +148,14 @@ double gbyteStream::readDouble()
         return std::numeric_limits<double>::infinity();
     if (std::memcmp(text, negativeInfinityText, 23) == 0)
         return -std::numeric_limits<double>::infinity();
+    // strtod reads up to the first character that continues no number; a text it cannot
+    // read at all is 0, as every peer reads it.
     char* end = nullptr;
     double v = cStrtod(text, &end);
     if (end == text)
-        throw fsocketError::badData;
-    // Only blanks (or the zero bytes of a short text) may follow the number.
-    for (const char* p = end; p < text + 23; ++p)
-        if (*p != ' ' && *p != 0)
-            throw fsocketError::badData;
+        return 0;
+    if (std::isinf(v) && exceedsLargestOnlyByRounding(text, end))
+        v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one clock of the system: a 32-bit millisecond tick count and the wall clock.
 // Tests install a manual clock so that no test sleeps to wait for a schedule.
+#include <atomic>
 #include <cstdint>
 
 // Wall-clock time as 100 ns units since 1601-01-01 UTC.
@@ -24,18 +25,20 @@ public:
     gfileTime now() override;
 };
 
-// A clock that moves only when told to.
+// A clock that moves only when told to. The test's thread sets and advances it while worker
+// threads read it, so both fields are atomic (each on its own: a reader may see the tick count
+// of one advance and the wall clock of the one before).
 class gmanualClock : public gclock {
 public:
-    uint32_t tickCount() override { return ticks; }
-    gfileTime now() override { return wall; }
+    uint32_t tickCount() override { return ticks.load(); }
+    gfileTime now() override { return wall.load(); }
     void advance(uint32_t ms)
     {
         ticks += ms;
         wall += static_cast<gfileTime>(ms) * 10000;
     }
-    uint32_t ticks = 0;
-    gfileTime wall = 0;
+    std::atomic<uint32_t> ticks{0};
+    std::atomic<gfileTime> wall{0};
 };
 
 uint32_t getTickCount();

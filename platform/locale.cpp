@@ -209,8 +209,12 @@ bool localToUniversalTime(gfileTime local, gfileTime& universal)
     time_t converted = mktime(&broken);
     if (broken.tm_wday < 0)
         return false;
-    int64_t result = (static_cast<int64_t>(converted) + unixEpochIn1601) * unitsPerSecond + local % unitsPerSecond;
-    if (result < 0)
+    // West of UTC the universal time is later than the local one: near the top of the range it
+    // no longer fits the count.
+    int64_t result = 0;
+    if (__builtin_add_overflow(static_cast<int64_t>(converted), unixEpochIn1601, &result) ||
+        __builtin_mul_overflow(result, unitsPerSecond, &result) ||
+        __builtin_add_overflow(result, local % unitsPerSecond, &result) || result < 0)
         return false;
     universal = result;
     return true;

@@ -1,20 +1,27 @@
 #pragma once
 // The settings store that stands in for the registry: two hives of keys, sub-keys and typed
-// values, each kept in one text file of the configuration folder ($MORVIK_CONFIG_DIR, else
-// $XDG_CONFIG_HOME/morvik, else ~/.config/morvik): machine.reg and user.reg.
+// values, kept in one SQLite database of the configuration folder ($MORVIK_CONFIG_DIR, else
+// $XDG_CONFIG_HOME/morvik, else ~/.config/morvik): settings.db, the hive a column of its keys.
 //
 // - Key and value names compare without regard to ASCII letter case; keys and values
 //   enumerate in the order they were created.
-// - Every change is one locked read-modify-write (a process mutex and an flock on the
-//   hive's lock file), re-reading the file when another process changed it, and replaces the
-//   file atomically (temporary file, fsync, rename): a crash or a full disk leaves the old file
-//   or the new one, never a mix.
-// - A file that cannot be read is reported, set aside under another name, and never
-//   overwritten while it is still in place (where the folder is read-only it stays, and the
-//   first write once the folder allows it sets it aside).
+// - Every change is one transaction (WAL mode, synchronous NORMAL): a change answered 0
+//   survives the death of the process at any moment; a power cut may lose the last changes
+//   but never leaves one half made. Several processes may share the folder: a change waits
+//   at most about a second for another process's transaction, then answers EBUSY.
+// - Each process keeps the store in memory; a read is answered from it while no other process
+//   has committed a change since, and otherwise after reading what changed.
+// - settings.lock beside the database: every process with the store open holds a share of
+//   it; an import (registryfile.h) needs it alone.
+// - A database that SQLite finds damaged is reported, set aside under a dated name
+//   (settings.db.damaged-<date>-<time>) and the store starts empty. Where it cannot be moved
+//   (a read-only folder) it stays in place, reads find nothing and changes are refused until
+//   the folder allows it to be moved.
 //
-// Results are 0 for success, ENOENT when the key (or value) does not exist, EINVAL for a
-// name the store cannot hold, otherwise the system error that kept a change from being stored.
+// Results are 0 for success, ENOENT when the key (or value) does not exist (never for a
+// change that could not be stored), EINVAL for a name the store cannot hold, EBUSY when
+// another process held the store too long, otherwise the system error that kept a change
+// from being stored (EACCES, EROFS, ENOSPC, EFBIG, EIO...).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,22 +92,23 @@ int registryKeyWritable(registryHive hive, std::string_view path);
 int registryEditKey(registryHive hive, std::string_view path, bool create,
                     const std::function<bool(registryKeyContents&)>& edit);
 
-// Drops what the store keeps of both hives and closes its files (at shutdown); the next use
-// reads the files again.
+// Drops what the store keeps of both hives and closes its database (at shutdown, and before
+// a process forks); the next use opens it again.
 void registryClose();
 
-// Called at each step of replacing a hive file: "half written", "synced", "renamed". Lets a
-// test stop a writer at a chosen point; null removes it.
+// Called at each step of a change: "began" (the write lock is held), "written" (not yet
+// committed), "committed". Lets a test stop a writer at a chosen point; null removes it.
 void setRegistryWriteStepHook(void (*hook)(const char* step));
 
-// The configuration folder and the file of a hive, as the store finds them now.
+// The configuration folder and the database of a hive (both hives share one), as the store
+// finds them now.
 std::string registryConfigFolder();
 std::string registryHiveFile(registryHive hive);
 
 // A file of the store that could not be read.
 struct registryDamage {
-    std::string file;       // the hive file
-    int line = 0;           // where reading stopped (0: the file could not be read at all)
+    std::string file;       // the database
+    int line = 0;           // where reading stopped in a text form (0 for a database)
     std::string reason;
     std::string keptAs;     // where the file was set aside; empty when it could not be moved
 };

@@ -81,15 +81,18 @@ private:
     std::string_view rest;
 };
 
+// Reads key lines under any of the given roots, each into its own tree.
 class parser {
 public:
-    parser(std::string_view text, const char* rootName) : lines(text), root(rootName) {}
-
-    bool run(registryNode& tree, registryParseError& error)
+    parser(std::string_view text, const char* const* rootNames, size_t rootCount)
+        : lines(text), roots(rootNames), rootCount(rootCount)
     {
-        registryNode result;
+    }
+
+    bool run(registryNode* trees, registryParseError& error)
+    {
+        std::vector<registryNode> results(rootCount);
         registryNode* current = nullptr;
-        bool seenContent = false;
         std::string_view line;
         while (lines.next(line)) {
             size_t start = 0;
@@ -99,16 +102,14 @@ public:
             if (text.empty() || text[0] == ';')
                 continue;
             if (text.substr(0, sizeof header - 1) == header) {
-                if (seenContent)
-                    return fail(error, "version line after the first key");
+                // Texts joined one after the other repeat it; a key line must follow it anew.
                 if (text.substr(sizeof header - 1) != version)
                     return fail(error, "unknown version");
-                seenContent = true;
+                current = nullptr;
                 continue;
             }
-            seenContent = true;
             if (text[0] == '[') {
-                current = keyLine(text, result);
+                current = keyLine(text, results);
                 if (!current)
                     return fail(error, problem);
                 continue;
@@ -124,7 +125,8 @@ public:
             else
                 current->values.push_back(std::move(value));
         }
-        tree = std::move(result);
+        for (size_t i = 0; i < rootCount; ++i)
+            trees[i] = std::move(results[i]);
         return true;
     }
 
@@ -144,7 +146,7 @@ private:
         return false;
     }
 
-    registryNode* keyLine(std::string_view text, registryNode& tree)
+    registryNode* keyLine(std::string_view text, std::vector<registryNode>& trees)
     {
         size_t close = text.rfind(']');
         if (close != text.size() - 1) {
@@ -152,13 +154,21 @@ private:
             return nullptr;
         }
         std::string_view path = text.substr(1, close - 1);
-        std::string_view rootName(root);
-        if (!startsWithNoCase(path, rootName) || (path.size() > rootName.size() && path[rootName.size()] != '\\')) {
-            problem = "key outside " + std::string(root);
+        size_t which = 0;
+        while (which < rootCount) {
+            std::string_view rootName(roots[which]);
+            if (startsWithNoCase(path, rootName) && (path.size() == rootName.size() || path[rootName.size()] == '\\'))
+                break;
+            ++which;
+        }
+        if (which == rootCount) {
+            problem = "key outside " + std::string(roots[0]);
+            for (size_t i = 1; i < rootCount; ++i)
+                problem += std::string(i + 1 == rootCount ? " and " : ", ") + roots[i];
             return nullptr;
         }
-        path.remove_prefix(rootName.size());
-        registryNode* node = &tree;
+        path.remove_prefix(std::string_view(roots[which]).size());
+        registryNode* node = &trees[which];
         if (path.empty())
             return node;
         path.remove_prefix(1);
@@ -360,7 +370,8 @@ private:
     }
 
     lineReader lines;
-    const char* root;
+    const char* const* roots;
+    size_t rootCount;
     std::string problem;
 };
 
@@ -429,8 +440,20 @@ const char* registryRootName(registryHive hive)
 
 bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error)
 {
-    parser p(text, rootName);
-    return p.run(root, error);
+    parser p(text, &rootName, 1);
+    return p.run(&root, error);
+}
+
+bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error)
+{
+    const char* roots[2] = {registryRootName(registryHive::machine), registryRootName(registryHive::user)};
+    registryNode trees[2];
+    parser p(text, roots, 2);
+    if (!p.run(trees, error))
+        return false;
+    machine = std::move(trees[0]);
+    user = std::move(trees[1]);
+    return true;
 }
 
 std::string formatRegistryText(const registryNode& root, const char* rootName)
@@ -439,6 +462,16 @@ std::string formatRegistryText(const registryNode& root, const char* rootName)
     out += version;
     out += "\n\n";
     formatNode(out, root, rootName, true);
+    return out;
+}
+
+std::string formatRegistryExport(const registryNode& machine, const registryNode& user)
+{
+    std::string out = header;
+    out += version;
+    out += "\n\n";
+    formatNode(out, machine, registryRootName(registryHive::machine), true);
+    formatNode(out, user, registryRootName(registryHive::user), true);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The text form of one hive of the settings store, in the style of a registry export:
+// The text form of the settings store, in the style of a registry export: how a person reads
+// and edits settings (morvik --export-settings / --import-settings).
 //
 //   M.O.R.V.I.K. Registry Version 1
 //
@@ -13,8 +14,9 @@
 // order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
 // escaped ("\x0a"), other bytes above 127 are written as UTF-8, and UTF-8 read back becomes
 // Windows-1252 again. Values of other types, or of a size their type does not have, are
-// written as "hex(N):" and kept as they are. Lines starting with ";" are comments; a hex list
-// continues on the next line after a trailing "\".
+// written as "hex(N):" and kept as they are. The version line may come again (texts joined
+// one after the other); a key line must then follow. Lines starting with ";" are comments; a
+// hex list continues on the next line after a trailing "\".
 #include "platform/registry.h"
 
 #include <string>
@@ -38,9 +40,22 @@ struct registryParseError {
 // The root name of a hive's key lines: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 const char* registryRootName(registryHive hive);
 
-// Parses a hive file into root (replaced only on success).
+// Parses the text of one hive into root (replaced only on success).
 bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error);
 std::string formatRegistryText(const registryNode& root, const char* rootName);
+
+// Both hives in one text: key lines under HKEY_LOCAL_MACHINE go to machine, those under
+// HKEY_CURRENT_USER to user (both replaced only on success).
+bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error);
+std::string formatRegistryExport(const registryNode& machine, const registryNode& user);
+
+// The whole store in the export form.
+int registryExportText(std::string& out);
+// Replaces both hives with the text's keys and values in one transaction. EINVAL with the
+// line and reason in error when the text cannot be read (nothing is changed); EBUSY while
+// another process (a running console) has the store open; otherwise the error that kept the
+// store from changing.
+int registryImportText(std::string_view text, registryParseError& error);
 
 // Splits a key path at its backslashes; false for an empty name or one that holds a
 // control byte (such names could not be written back).

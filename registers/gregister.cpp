@@ -1,7 +1,293 @@
 #include "registers/gregister.h"
 
+#include <utility>
+
+#include "base/gexception.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationDatabase.h"
+#include "network/gremoteStation.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterFollower.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterNeighbours.h"
+#include "registers/gregisterTexts.h"
+#include "registers/grequestPropagateState.h"
+#include "registers/registerData.h"
+
+namespace {
+// Null and empty are different texts here: an empty saved text silences a line, a null one
+// lets the defined text through.
+bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
+}
+
+gregister::gregister() : station(localStation) {}
+
+gregister::~gregister()
+{
+    clearFollowers();
+}
+
 void gregister::setClass(gdatabaseTableType* type)
 {
-    if (!registerClass)
-        registerClass = type;
+    if (registerClass)
+        return;
+    registerClass = type;
+    if (supplement)
+        throw gtextException("supplement not NULL in gregister::setClass()");
+    // The other kinds' supplements arrive with their own work; until then such a register has
+    // only its kind-independent half.
+    if (type == &bistateRegisterType)
+        supplement = std::make_unique<gregisterBistateSupplement>(*this);
 }
+
+gregisterBistateSupplement* gregister::getBistateSupplement()
+{
+    if (!registerClass) {
+        if (supplement)
+            throw gtextException("supplement not NULL in gregister::getBistateSupplement()");
+        registerClass = &bistateRegisterType;
+        supplement = std::make_unique<gregisterBistateSupplement>(*this);
+    }
+    if (registerClass != &bistateRegisterType)
+        return nullptr;
+    return static_cast<gregisterBistateSupplement*>(supplement.get());
+}
+
+bool gregister::isOfLocalStation() const { return station == localStation; }
+
+// ---- names ----
+
+const gstr& gregister::titleOrNameLocked() const { return title.isNull() ? name : title; }
+
+const gstr& gregister::displayNameLocked() const
+{
+    return nameOverride.isNull() ? titleOrNameLocked() : nameOverride;
+}
+
+gstr gregister::getTitle()
+{
+    gmutexLock lock(dataMutex);
+    return titleOrNameLocked();
+}
+
+void gregister::getDisplayName(gstr& out, const gstr& pattern)
+{
+    gmutexLock lock(dataMutex);
+    out = gstr();
+    out.appendFormat(pattern, displayNameLocked());
+}
+
+gstr gregister::getDisplayName()
+{
+    gmutexLock lock(dataMutex);
+    return displayNameLocked();
+}
+
+void gregister::formatDefinedLogString(int32_t on, gstr& out) const
+{
+    const gstr& given = on ? onLogString : offLogString;
+    if (!given.isNull()) {
+        if (given.length > 0)
+            out.appendFormat(given, displayNameLocked());
+        return;
+    }
+    int id = 0;
+    if (level >= 3)
+        id = on ? (newLogStrings ? registerTexts::alarmOnShort : registerTexts::alarmOn)
+                : (newLogStrings ? registerTexts::alarmOffShort : registerTexts::alarmOff);
+    else if (level == 2)
+        id = on ? registerTexts::statusOn : registerTexts::statusOff;
+    if (!id)
+        return;
+    gstr pattern;
+    pattern.loadString(id);
+    out.appendFormat(pattern, displayNameLocked());
+}
+
+void gregister::getDefinedLogString(int32_t on, gstr& out)
+{
+    gmutexLock lock(dataMutex);
+    out = gstr();
+    formatDefinedLogString(on, out);
+}
+
+// ---- immediate run-time changes ----
+
+void gregister::rename(gstr newName)
+{
+    bool stored = false;
+    {
+        gmutexLock lock(dataMutex);
+        if (nameOverride.isNull() ? newName == titleOrNameLocked() : newName == nameOverride)
+            return;
+        if (newName == titleOrNameLocked())
+            nameOverride = gstr();
+        else
+            nameOverride = std::move(newName);
+        stored = !nameOverride.isNull();
+        newName = nameOverride;
+    }
+    if (keepSettings > 0) {
+        if (stored)
+            setRegisterName(newName, name);
+        else
+            deleteRegisterName(name);
+    }
+    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
+        links->sendNameChange(*this);
+}
+
+void gregister::clearRename()
+{
+    {
+        gmutexLock lock(dataMutex);
+        if (nameOverride.isNull())
+            return;
+        nameOverride = gstr();
+    }
+    if (keepSettings > 0)
+        deleteRegisterName(name);
+    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
+        links->sendNameChange(*this);
+}
+
+namespace {
+void replaceSavedText(gregister& reg, gstr& saved, gstr text, bool (*store)(const gstr&, const gstr&))
+{
+    {
+        gmutexLock lock(reg.dataMutex);
+        if (sameText(text, saved))
+            return;
+        saved = text;
+    }
+    if (reg.keepLogStrings > 0)
+        store(text, reg.name);
+}
+
+void clearSavedText(gregister& reg, gstr& saved, bool (*remove)(const gstr&))
+{
+    {
+        gmutexLock lock(reg.dataMutex);
+        saved = gstr();
+    }
+    if (reg.keepLogStrings > 0)
+        remove(reg.name);
+}
+}
+
+void gregister::setOnLogText(gstr text)
+{
+    replaceSavedText(*this, savedOnLogString, std::move(text), setRegisterOnLogString);
+}
+
+void gregister::setOffLogText(gstr text)
+{
+    replaceSavedText(*this, savedOffLogString, std::move(text), setRegisterOffLogString);
+}
+
+void gregister::clearOnLogText() { clearSavedText(*this, savedOnLogString, deleteRegisterOnLogString); }
+void gregister::clearOffLogText() { clearSavedText(*this, savedOffLogString, deleteRegisterOffLogString); }
+
+// ---- deferred run-time changes ----
+
+void gregister::setNameOverride(const gstr& text)
+{
+    if (sameText(text, nameOverride))
+        return;
+    nameOverride = text;
+    nameChanged = 1;
+}
+
+void gregister::setSavedOnLogString(const gstr& text)
+{
+    if (sameText(text, savedOnLogString))
+        return;
+    savedOnLogString = text;
+    onLogChanged = 1;
+}
+
+void gregister::setSavedOffLogString(const gstr& text)
+{
+    if (sameText(text, savedOffLogString))
+        return;
+    savedOffLogString = text;
+    offLogChanged = 1;
+}
+
+void gregister::commitUserData()
+{
+    // Everything is copied under the mutex the caller took, which is then released before the
+    // settings store, the supplement and the links are called (the one lock order).
+    const bool renamed = nameChanged != 0, on = onLogChanged != 0, off = offLogChanged != 0;
+    const bool kind = supplementChanged != 0;
+    gstr newName = nameOverride, onText = savedOnLogString, offText = savedOffLogString;
+    nameChanged = onLogChanged = offLogChanged = supplementChanged = 0;
+    dataMutex.release();
+
+    if (renamed && keepSettings > 0) {
+        if (newName.isNull())
+            deleteRegisterName(name);
+        else
+            setRegisterName(newName, name);
+    }
+    if (keepLogStrings > 0) {
+        if (on)
+            onText.isNull() ? deleteRegisterOnLogString(name) : setRegisterOnLogString(onText, name);
+        if (off)
+            offText.isNull() ? deleteRegisterOffLogString(name) : setRegisterOffLogString(offText, name);
+    }
+    if (renamed)
+        if (gregisterLinkOutput* links = gregisterLinkOutput::current())
+            links->sendNameChange(*this);
+    if (kind && supplement)
+        supplement->updateChangedUserData();
+    if (renamed)
+        for (gregisterIndicator* indicator : indicators)
+            indicator->redraw();
+}
+
+// ---- indicators and followers ----
+
+void gregister::attachIndicator(gregisterIndicator* indicator) { indicators.push_back(indicator); }
+
+void gregister::detachIndicator(gregisterIndicator* indicator)
+{
+    std::erase(indicators, indicator);
+}
+
+void gregister::addFollower(gregisterFollower* follower)
+{
+    follower->nextFollower = followers;
+    followers = follower;
+    follower->followingRegister().retrigger = retrigger;
+}
+
+void gregister::clearFollowers()
+{
+    while (followers) {
+        gregisterFollower* next = followers->nextFollower;
+        followers->nextFollower = nullptr;
+        followers = next;
+    }
+}
+
+void gregister::propagateToFollowers(std::vector<std::unique_ptr<grequest>>& requests)
+{
+    if (!followers)
+        return;
+    auto request = std::make_unique<grequestPropagateState>(*this, 1);
+    for (gregisterFollower* f = followers; f; f = f->nextFollower)
+        request->addFollower(f);
+    requests.push_back(std::move(request));
+}
+
+void redrawRegisterIndicators(gremoteStation* station)
+{
+    jhashTypedTable<gregister>& table = station == localStation ? gregisterTable : station->registers;
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        for (gregisterIndicator* indicator : jhashTypedTable<gregister>::elementOf(element)->indicators)
+            indicator->redraw();
+}
+

@@ -1,15 +1,155 @@
 #pragma once
-// A register of the station: one of four classes (bistate, digital, analog, string) that share
-// one table, so a name is one register whatever its class. The class is fixed by the first
-// block word or reference that ties it.
+// A register: one data point of a station, of one of four kinds (bistate, digital, analog,
+// string). This is its kind-independent half; what depends on the kind lives in its supplement.
+// The four register block words share one table, so a name is one register whatever its kind;
+// the kind is fixed by the first block word or typed use that names it.
+//
+// Threads. The keyword setter runs on the thread that reads the station file; every state
+// change runs on the request-queue thread. dataMutex guards the texts that other threads read
+// (name override, title, log texts and saved texts) and the pending operator changes.
+//
+// Lock order, everywhere: a supplement's own mutex, then the register's dataMutex, then the
+// mutexes of link sessions. dataMutex is held only while texts are read or composed: nothing
+// calls into a supplement, the journal, an indicator, a summary or a link while holding it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/gqueue.h"
+#include "base/gsyncObjects.h"
 #include "definition/gdefinitionObject.h"
+#include "stationobjects/gargumentList.h"
+
+class grequest;
+class gregisterBistateSupplement;
+class gregisterFollower;
+class gregisterIndicator;
+class gregisterSummaryInterface;
+class gregisterSupplement;
+class gremoteStation;
 
 class gregister : public gdefinitionObject {
 public:
-    // The block type of the register's class; null until the first setClass.
-    gdatabaseTableType* registerClass = nullptr;
+    gregister();
+    ~gregister() override;
 
-    // The first call fixes the class; later calls leave it.
+    gmutex dataMutex;
+    gstr nameOverride;           // the operator's or a script's name; "Name" when keepSettings
+    gremoteStation* station;     // the mirrored station, or the local-station marker
+    gdatabaseTableType* registerClass = nullptr;  // null until the first setClass
+    int32_t level = 0;           // 1 NONE, 2 STATUS, 3 ALARM; 0 until LEVEL
+    int32_t logMode = -1;        // 0 NORMAL, 1 FILE ONLY
+    int32_t local = -1;          // never sent to other computers
+    int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
+    int32_t countsInTotals = 1;  // takes part in the station's alarm counters
+    int32_t state = 0;           // in its set (alarm) state
+    int32_t latch = 0;           // 0 not latching, 1 latching, 2 latched until acknowledged
+    int32_t acknowledged = 0;
+    std::vector<gregisterIndicator*> indicators;        // not owned
+    std::vector<gregisterSummaryInterface*> summaries;  // not owned
+    int32_t summaryGuard = 0;                           // set while the summaries are told
+    gregisterFollower* followers = nullptr;             // chained through their own link
+    gqueue subscribers;                                 // link sessions following the register
+    gstr onLogString, offLogString, ackLogString, maskLogString, unmaskLogString;
+    gstr savedOnLogString, savedOffLogString;  // "OnLogString", "OffLogString"
+    int32_t newLogStrings = -1;
+    gargumentList onControl, offControl, ackControl, maskControl, unmaskControl, valueControl;
+    int32_t keepSettings = -1;     // SET_TITLE
+    int32_t askMask = -1;          // default of the stored mask state
+    int32_t keepLogStrings = -1;   // SET_LOG_STRINGS
+    int32_t autoMaskAllowed = -1;  // -1 (not given) counts as YES
+    int32_t maskAllowed = -1;      // -1 (not given) counts as YES
+    int32_t operatorMasked = 0, autoMasked = 0, interruptMasked = 0;
+    int32_t error = 1;  // no valid value yet
+    int32_t hidden = -1;
+    int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
+    std::unique_ptr<gregisterSupplement> supplement;
+
+    // ---- class and supplement ----
+    // The first call fixes the class and creates its supplement; later calls change nothing.
     void setClass(gdatabaseTableType* type) override;
     gdatabaseTableType* getClass() const override { return registerClass; }
+    // The bistate supplement: a register without a class becomes bistate; a register of
+    // another kind gives null.
+    gregisterBistateSupplement* getBistateSupplement();
+
+    bool isOfLocalStation() const;
+    bool isMasked() const { return operatorMasked || autoMasked || interruptMasked; }
+    bool isActive() const { return !isMasked() && !error && (state || latch == 2); }
+    bool isUnacknowledgedAlarm() const { return level >= 3 && isActive() && !acknowledged; }
+
+    // ---- names ----
+    // The title, or the name when there is none.
+    gstr getTitle();
+    // The pattern with ^1 the display name: the override, else the title, else the name.
+    void getDisplayName(gstr& out, const gstr& pattern);
+    gstr getDisplayName();
+    // The ON (on non-zero) or OFF text as the block defines it, ignoring the saved texts.
+    void getDefinedLogString(int32_t on, gstr& out);
+
+    // ---- immediate run-time changes (scripts) ----
+    void rename(gstr newName);
+    void clearRename();
+    void setOnLogText(gstr text);
+    void setOffLogText(gstr text);
+    void clearOnLogText();
+    void clearOffLogText();
+
+    // ---- deferred run-time changes (the data-configuration dialog) ----
+    // The caller holds dataMutex across the setters (a null text clears) and the supplement's
+    // own setters, then calls commitUserData, which releases it.
+    void setNameOverride(const gstr& text);
+    void setSavedOnLogString(const gstr& text);
+    void setSavedOffLogString(const gstr& text);
+    void commitUserData();
+
+    // ---- indicators, summaries, followers ----
+    void attachIndicator(gregisterIndicator* indicator);
+    void detachIndicator(gregisterIndicator* indicator);
+    void addSummary(gregisterSummaryInterface* summary) { summaries.push_back(summary); }
+    // Puts the follower first and gives its register this register's retrigger flag.
+    void addFollower(gregisterFollower* follower);
+    void clearFollowers();
+    // When there are followers: a propagation request with the value 1 for all of them,
+    // appended to the list for the caller to queue.
+    void propagateToFollowers(std::vector<std::unique_ptr<grequest>>& requests);
+
+    // ---- keyword block ----
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
+    int isComplete() override;
+
+    // ---- state changes and alarms (request-queue thread) ----
+    // 1 when the new state was handled, 0 when it was no news.
+    int setState(int32_t newState, int32_t force, int32_t reportReset);
+    int acknowledge();
+    // which: 1 set state, 0 reset, -1 the current state. Kind: the journal entry kind.
+    void getOnOffLogString(gstr& out, int32_t& kind, int32_t which);
+    void getAckLogString(gstr& out);
+    void onUnmasked();
+    void onMasked();
+    // The operator mask (only where MASK allows it); quiet writes no journal line. The new
+    // flag is stored as "Masked" unless it equals the register's default (askMask).
+    void setOperatorMask(int32_t mask, int32_t quiet);
+    void getMaskLogString(gstr& out, int32_t mask);
+    void notifySummaries(int32_t newState);
+    // Starts the call's program as a register event task when it names a defined program and
+    // script tasks may start.
+    void startTask(const gargumentList& call);
+
+private:
+    // The display name; the caller holds dataMutex.
+    const gstr& displayNameLocked() const;
+    const gstr& titleOrNameLocked() const;
+    void formatDefinedLogString(int32_t on, gstr& out) const;
+    void writeJournal(const gstr& text, int32_t kind) const;
+    // Step 10 of a state change: sound, activation and the ON or OFF program.
+    void announceState(int32_t newState);
+    void setIndicatorsBlinking(int32_t blinking, bool screenAlarm);
+    void updateCounters(int32_t oldActive, int32_t oldUnacknowledged);
 };
+
+// After a station is opened or a linked computer's station is loaded: every register of the
+// local station (the local-station marker) or of that station tells its indicators to redraw.
+void redrawRegisterIndicators(gremoteStation* station);
+

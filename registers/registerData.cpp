@@ -119,6 +119,12 @@ bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const 
                            [&](registryKeyContents& key) {
                                if (number == defaultValue)
                                    return key.remove(name);
+                               // A station restores its stored masks at every open: storing
+                               // what is already there would rewrite the settings each time.
+                               uint32_t stored = 0;
+                               const registryValue* v = key.find(name);
+                               if (v && v->asDword(stored) && stored == static_cast<uint32_t>(number))
+                                   return false;
                                key.set(registryValue::dword(name, static_cast<uint32_t>(number)));
                                return true;
                            }) == 0;
@@ -235,6 +241,29 @@ int32_t getRegisterInverted(const gstr& registerName) { return getRegisterDataNu
 bool setRegisterInverted(int32_t inverted, const gstr& registerName)
 {
     return setRegisterDataNumberOrDefault(inverted, 0, registerName, "Inverted");
+}
+
+void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault)
+{
+    out = gregisterStoredSettings();
+    out.masked = maskedDefault;
+    registryKeyContents key;
+    if (registryReadKey(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), key) != 0)
+        return;
+    std::string text;
+    const registryValue* v = key.find("Name");
+    if (v && v->asString(text))
+        out.name = gstr(text.data(), static_cast<int32_t>(text.size()));
+    v = key.find("OnLogString");
+    if (v && v->asString(text))
+        out.onLogString = gstr(text.data(), static_cast<int32_t>(text.size()));
+    v = key.find("OffLogString");
+    if (v && v->asString(text))
+        out.offLogString = gstr(text.data(), static_cast<int32_t>(text.size()));
+    uint32_t number = 0;
+    v = key.find("Masked");
+    if (v && v->asDword(number))
+        out.masked = static_cast<int32_t>(number);
 }
 
 // ---- calibration points ----

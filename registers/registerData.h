@@ -67,6 +67,17 @@ bool deleteRegisterDecimals(const gstr& registerName);
 int32_t getRegisterInverted(const gstr& registerName);
 bool setRegisterInverted(int32_t inverted, const gstr& registerName);
 
+// What a register reads back at the end of its block, in one read of its key: each text and
+// the mask as the named readers above would give them (a text not stored stays null; the mask
+// not stored, or not a number, is the caller's default).
+struct gregisterStoredSettings {
+    gstr name;
+    gstr onLogString;
+    gstr offLogString;
+    int32_t masked = 0;
+};
+void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault);
+
 // The operator's calibration points of a register: "nCalPoints" and "CalPoint0".. as
 // "(raw; calibrated)". Loading gives the points in ascending raw order: 1 when every stored
 // point was read (none for a count of 0), 0 when the count is missing or a point is missing,

@@ -1,6 +1,71 @@
 #include "script/sclSource.h"
 
+#include "platform/charclass.h"
+#include "script/sclError.h"
+
 sclSource::~sclSource()
 {
     lineIndex.deleteAllEntries();
+}
+
+namespace {
+
+const char* skipBlanksAndTabs(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+}
+
+void sclSource::indexLineNumbers()
+{
+    gmutexLock lock(indexMutex);
+    if (startPosition)
+        return;
+    if (code.isNull())
+        code = "";
+    try {
+        for (const char* p = code.data; *p;) {
+            p = skipBlanksAndTabs(p);
+            if (asciiIsDigit(static_cast<unsigned char>(*p))) {
+                const char* numberStart = p;
+                uint64_t n = 0;
+                while (asciiIsDigit(static_cast<unsigned char>(*p))) {
+                    n = n * 10 + static_cast<uint64_t>(*p - '0');
+                    if (n >= 4294967295u)
+                        n = 4294967295u;
+                    ++p;
+                }
+                if (n >= 4294967295u || *p == '.')
+                    throw sclError(numberStart, sclError::illegalLineNumber);
+                p = skipBlanksAndTabs(p);
+                if (asciiIsDigit(static_cast<unsigned char>(*p)))
+                    throw sclError(p, sclError::commandOrAssignmentExpected);
+                auto* entry = new sclLineEntry(static_cast<uint32_t>(n), p);
+                if (!lineIndex.enter(entry)) {
+                    delete entry;
+                    throw sclError(numberStart, sclError::duplicateLineNumber);
+                }
+            }
+            while (*p && *p != '\n')
+                ++p;
+            if (*p)
+                ++p;
+        }
+    } catch (const sclError&) {
+        lineIndex.deleteAllEntries();
+        throw;
+    }
+    const char* start = code.data;
+    while (asciiIsDigit(static_cast<unsigned char>(*start)) || *start == ' ' || *start == '\t')
+        ++start;
+    startPosition = start;
+}
+
+const char* sclSource::findLine(uint32_t number) const
+{
+    auto* e = static_cast<sclLineEntry*>(lineIndex.find(static_cast<int32_t>(number)));
+    return e ? e->position : nullptr;
 }

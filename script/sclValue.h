@@ -1,10 +1,15 @@
 #pragma once
 // The one value type of the script language: a text, a number or a truth value. A number also
 // carries the integer ranges it fits, so a caller asks for "an unsigned" or "a byte" with one
-// bit test.
+// bit test. The same bits are the argument type words of the built-in functions.
+//
+// Getters answer 1 and store the converted value when the kind word has their bit, else 0 and
+// leave the output untouched: the caller turns a 0 into the script error it wants.
 #include <cstdint>
 
 #include "base/gstr.h"
+
+class gbyteStream;
 
 class sclValue {
 public:
@@ -17,7 +22,7 @@ public:
     static constexpr int32_t positiveRange = 32;  // 1 .. 4294967295
     static constexpr int32_t byteRange = 64;      // -128 .. 255
 
-    // 0: no value yet.
+    // 0: no value yet. Exactly one of the three kinds is set in a value that holds something.
     int32_t kind = 0;
     double number = 0;
     int32_t truth = 0;
@@ -25,16 +30,46 @@ public:
 
     sclValue() = default;
     sclValue(const sclValue& other) = default;
+    sclValue(sclValue&& other) noexcept = default;
     sclValue& operator=(const sclValue& other) = default;
+    sclValue& operator=(sclValue&& other) noexcept = default;
 
+    // A text held before is freed; the kind word follows the ranges that x fits.
     sclValue& setNumber(double x);
+    // Copies the bytes (any bytes, NUL included); the number part keeps its old bits.
     void setString(const gstr& s);
+    void setString(const char* bytes, int32_t count);
+    // Takes the text over; s is left null.
+    void adoptString(gstr& s);
+    // Any non-zero value counts as true; it is stored unchanged.
     void setBoolean(int32_t b);
+    // Takes other's content over: a text is moved, a number or truth copied; other is left
+    // with kind word 0.
+    void moveFrom(sclValue& other);
 
     int32_t kindOf() const { return kind & 7; }
 
-    // 1 and the value when the kind word has the needed bit, else 0 and out untouched.
+    // Moves the text out (the value keeps its kind word with a null text): the reading of a
+    // built-in function's argument, which is discarded after the call.
+    int getString(gstr& out);
     int copyString(gstr& out) const;
     int getNumber(double& out) const;
+    // Rounded to the nearest whole number (halves upwards).
+    int getInteger(int32_t& out) const;
+    int getUnsigned(uint32_t& out) const;
+    int getPositive(uint32_t& out) const;
+    // Reduced to 8 bits: -1 gives 0xFF.
+    int getByte(unsigned char& out) const;
     int getBoolean(int32_t& out) const;
+
+    // The kind word as a 32-bit integer, then the text, the 23-character number or one byte
+    // (1 for any true value). A kind word without a kind writes nothing more.
+    void writeTo(gbyteStream& stream) const;
+    // The kind word is kept as read, not recomputed. Stream faults pass through (fsocketError
+    // 3 for a malformed text header, 13 for a short read); the value then holds what was read.
+    void readFrom(gbyteStream& stream);
 };
+
+// x rounded to 33 significant bits (halves upwards): script numbers are compared after it, so
+// that 0.1 + 0.2 equals 0.3.
+double roundToValuePrecision(double x);

@@ -1,12 +1,16 @@
 #include "stationobjects/gargumentList.h"
 
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "network/fsocketError.h"
 #include "network/gbyteStream.h"
+#include "platform/charclass.h"
 #include "stationobjects/gprogramDefinition.h"
 
 int gargumentList::setAttribute(int32_t token, const gstr& value)
@@ -73,12 +77,37 @@ void gargumentList::writeTo(gbyteStream& stream) const
 
 void gargumentList::readFrom(gbyteStream& stream)
 {
-    while (stream.readByte() != 0) {
-        auto argument = std::make_unique<gargument>();
-        argument->readFrom(stream);
-        if (findArgument(argument->name))
-            throw fsocketError::badData;
-        arguments.append(argument.get());
-        argument.release();
+    // A peer may send any number of arguments: names are checked against a hashed set, and the
+    // list grows once, not once per argument.
+    auto folded = [](const gstr& name) {
+        std::string key(name.c_str(), static_cast<size_t>(name.length));
+        for (char& c : key)
+            c = static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
+        return key;
+    };
+    std::unordered_set<std::string> names;
+    names.reserve(static_cast<size_t>(arguments.count));
+    for (const gargument* a : arguments)
+        names.insert(folded(a->name));
+    std::vector<std::unique_ptr<gargument>> read;
+    // What was read before a fault is kept, as when arguments were appended one by one.
+    auto keepRead = [&] {
+        int32_t first = arguments.count;
+        arguments.setSize(first + static_cast<int32_t>(read.size()));
+        for (size_t i = 0; i < read.size(); ++i)
+            arguments[first + static_cast<int32_t>(i)] = read[i].release();
+    };
+    try {
+        while (stream.readByte() != 0) {
+            auto argument = std::make_unique<gargument>();
+            argument->readFrom(stream);
+            if (!names.insert(folded(argument->name)).second)
+                throw fsocketError::badData;
+            read.push_back(std::move(argument));
+        }
+    } catch (...) {
+        keepRead();
+        throw;
     }
+    keepRead();
 }

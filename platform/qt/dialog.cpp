@@ -13,13 +13,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/widgets.h"
 
 namespace {
+// Read-only fields look like the platform's: the dialog's face behind the text, not the
+// white of a field that takes typing.
+void showAsReadOnly(QWidget* field)
+{
+    QPalette p = field->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
+    field->setPalette(p);
+}
+
 gdialog::modalHook& hookInForce()
 {
     static gdialog::modalHook hook;
@@ -78,6 +90,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     uint32_t id = c.id;
     switch (c.kind) {
     case gcontrolKind::staticText: {
+        // The "&" stays while the label has a control to hand its shortcut to (see build).
         auto* label = new QLabel(withoutMnemonics(text), parent);
         label->setTextFormat(Qt::PlainText);
         Qt::Alignment a = Qt::AlignTop;
@@ -93,11 +106,15 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         if (c.style & ctlMultiLine) {
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly(c.style & ctlReadOnly);
+            if (c.style & ctlReadOnly)
+                showAsReadOnly(edit);
             QObject::connect(edit, &QPlainTextEdit::textChanged, [this, id] { OnControlNotify(id, notifyEditChanged); });
             made = edit;
         } else {
             auto* edit = new QLineEdit(text, parent);
             edit->setReadOnly(c.style & ctlReadOnly);
+            if (c.style & ctlReadOnly)
+                showAsReadOnly(edit);
             if (c.style & ctlPassword)
                 edit->setEchoMode(QLineEdit::Password);
             if (c.style & ctlRightAlign)
@@ -172,6 +189,14 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     }
     }
     grect place = gqtLayer::mapDialogRect({c.x, c.y, c.x + c.cx, c.y + c.cy});
+    if (auto* combo = qobject_cast<QComboBox*>(made)) {
+        // A template gives a combo box the height of its dropped-down list: the box keeps its
+        // natural height and the list shows the rows that fit the rest.
+        int boxHeight = combo->sizeHint().height();
+        int rowHeight = std::max(1, combo->fontMetrics().height());
+        combo->setMaxVisibleItems(std::max(1, (place.height() - boxHeight) / rowHeight));
+        place.bottom = place.top + boxHeight;
+    }
     made->setGeometry(place.left, place.top, place.width(), place.height());
     made->setEnabled(!(c.style & ctlDisabled));
     made->setVisible(!(c.style & ctlHidden));
@@ -198,6 +223,7 @@ bool gdialog::build(bool modal)
     dialogWidget->windowStyle = wsPopup | wsCaption | wsSysMenu;
     widget = dialogWidget;
     QButtonGroup* radioGroup = nullptr;
+    std::vector<QWidget*> madeInOrder;
     auto* keys = new dialogKeys(this, dialogWidget);
     dialogWidget->installEventFilter(keys);
     for (const gcontrolTemplate& c : source.controls) {
@@ -210,7 +236,10 @@ bool gdialog::build(bool modal)
         }
         made->installEventFilter(keys);
         controls[c.id] = made;
+        madeInOrder.push_back(made);
     }
+    giveLabelsTheirShortcuts(madeInOrder);
+    markDefaultButton();
     widget = nullptr;
     ownsWidget = true;
     endRequested = false;
@@ -282,7 +311,7 @@ gstr gdialog::itemText(uint32_t controlId) const
     if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         return fromQString(e->toPlainText());
     if (auto* l = qobject_cast<QLabel*>(w))
-        return fromQString(l->text());
+        return fromQString(withoutMnemonics(l->text()));
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return fromQString(b->text());
     if (auto* g = qobject_cast<QGroupBox*>(w))
@@ -303,7 +332,7 @@ void gdialog::setItemText(uint32_t controlId, const gstr& text)
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setPlainText(q);
     else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(withoutMnemonics(q));
+        l->setText(l->buddy() ? q : withoutMnemonics(q));
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(q);
     else if (auto* g = qobject_cast<QGroupBox*>(w))
@@ -341,6 +370,38 @@ void gdialog::showItem(uint32_t controlId, bool show)
 void gdialog::setDefaultId(uint32_t controlId)
 {
     defaultButton = controlId;
+    markDefaultButton();
+}
+
+// The default button is drawn as such, so that Enter's target can be seen; Enter itself stays
+// the dialog manager's (dialogKey).
+void gdialog::markDefaultButton()
+{
+    for (auto& c : controls)
+        if (auto* b = qobject_cast<QPushButton*>(c.second))
+            b->setDefault(c.first == defaultButton);
+}
+
+// A static text's shortcut moves the focus to the next control in tab order, as its "&" says;
+// a text with nothing after it to take the focus shows no shortcut.
+void gdialog::giveLabelsTheirShortcuts(const std::vector<QWidget*>& inOrder)
+{
+    for (size_t i = 0; i < inOrder.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(inOrder[i]);
+        if (!label)
+            continue;
+        const gcontrolTemplate& t = source.controls[i];
+        QString text = templateText(t.text);
+        if (withoutMnemonics(text) == text)
+            continue;
+        for (size_t j = i + 1; j < inOrder.size(); ++j) {
+            if (!(source.controls[j].style & ctlTabStop))
+                continue;
+            label->setText(text);
+            label->setBuddy(inOrder[j]);
+            break;
+        }
+    }
 }
 
 bool gdialog::dialogKey(int qtKey, QWidget* receiver)

@@ -5,6 +5,7 @@
 // through OnOK and OnCancel.
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/dialogtemplate.h"
 #include "platform/qt/window.h"
@@ -62,6 +63,8 @@ protected:
 private:
     bool build(bool modal);
     QWidget* makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGroup);
+    void markDefaultButton();
+    void giveLabelsTheirShortcuts(const std::vector<QWidget*>& inOrder);
 
     const gdialogTemplate& source;
     gwindow* parentWindow;

@@ -329,3 +329,213 @@ TEST(gbytePattern, MegabyteSubjectsAndLongPatterns)
     EXPECT_FALSE(compile(deep));
     EXPECT_TRUE(compile(std::string(20, '(') + "a" + std::string(20, ')')));
 }
+
+namespace {
+// The plain backtracking that the matching rules describe, without records: what the search
+// must keep giving.
+struct plainSearch {
+    int mode = 0;
+
+    const char* one(const gbytePattern& e, const char* p, const char* end) const
+    {
+        return e.group() ? group(*e.group(), p, end) : e.matchOne(p, end);
+    }
+    const char* group(const gbytePatternList& g, const char* p, const char* end) const
+    {
+        if (p >= end)
+            return nullptr;
+        plainSearch inner;
+        for (const gbytePattern* head : g.alternatives) {
+            const char* ended = nullptr;
+            if (inner.chain(head, p, end, nullptr, 1, &ended))
+                return ended;
+        }
+        return nullptr;
+    }
+    bool chain(const gbytePattern* e, const char* p, const char* end, gbytePatternList* const* parts, int count,
+               const char** ends) const
+    {
+        if (!e) {
+            ends[0] = p;
+            for (int i = 1; i < count; ++i)
+                if (parts[i])
+                    return alternatives(*parts[i], p, end, parts + i, count - i, ends + i);
+            return mode == 1 ? p == end : true;
+        }
+        const char* q = p;
+        for (int32_t i = 0; i < e->minRepeat && q; ++i)
+            q = one(*e, q, end);
+        if (!q)
+            return false;
+        if (mode == 2 && count == 1 && !e->next) {
+            for (int32_t t = e->minRepeat; t < e->maxRepeat; ++t) {
+                const char* r = one(*e, q, end);
+                if (!r || r == q)
+                    break;
+                q = r;
+            }
+            ends[0] = q;
+            return true;
+        }
+        for (int32_t t = e->minRepeat;; ++t) {
+            if (chain(e->next, q, end, parts, count, ends))
+                return true;
+            if (t >= e->maxRepeat)
+                return false;
+            const char* r = one(*e, q, end);
+            if (!r || r == q)
+                return false;
+            q = r;
+        }
+    }
+    bool alternatives(const gbytePatternList& list, const char* p, const char* end, gbytePatternList* const* parts,
+                      int count, const char** ends) const
+    {
+        for (const gbytePattern* head : list.alternatives)
+            if (chain(head, p, end, parts, count, ends))
+                return true;
+        return false;
+    }
+    // Offsets of the match start and of each part's end ("-" for none), or "none".
+    std::string find(gbytePatternList* const* parts, int count, const std::string& subject, int anchored) const
+    {
+        int k = 0;
+        while (k < count && !parts[k])
+            ++k;
+        std::vector<const char*> positions(static_cast<size_t>(count) + 1, nullptr);
+        const char* end = subject.data() + subject.size();
+        for (const char* start = subject.data(); end - start >= parts[k]->minimumLength; ++start) {
+            positions[k] = start;
+            if (alternatives(*parts[k], start, end, parts + k, count - k, positions.data() + k + 1)) {
+                std::string out;
+                for (const char* p : positions)
+                    out += (p ? std::to_string(p - subject.data()) : "-") + " ";
+                return out;
+            }
+            if (anchored || start == end)
+                break;
+        }
+        return "none";
+    }
+};
+
+std::string found(gpatternMatch& m, gbytePatternList* const* parts, int count, const std::string& subject,
+                  int anchored, int mode)
+{
+    if (!m.find(parts, count, {subject.data(), static_cast<uint32_t>(subject.size())}, anchored, mode))
+        return "none";
+    std::string out;
+    for (int i = 0; i < m.entries(); ++i)
+        out += (m.position(i) ? std::to_string(m.position(i) - subject.data()) : "-") + " ";
+    return out;
+}
+}
+
+// Random small patterns, parts and subjects: the search with its records finds exactly what the
+// plain backtracking finds, starts, part ends, alternatives and all.
+TEST(gbytePattern, RecordsKeepTheMatchesOfPlainBacktracking)
+{
+    const char* atoms[] = {"a", "b", "ab", ".", "#", "[ab]", "(a|b)", "(ab|a)", "(a+b)", "(.*a)", "(b|a.)", "1"};
+    const char* counts[] = {"", "", "*", "+", "?", "{2}", "{1,3}", "{2,}"};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    std::string texts;
+    auto randomPattern = [&] {
+        for (;;) {
+            std::string text;
+            int alternatives = next(4) == 0 ? 2 : 1;
+            for (int a = 0; a < alternatives; ++a) {
+                if (a)
+                    text += "|";
+                int elements = 1 + static_cast<int>(next(5));
+                for (int i = 0; i < elements; ++i)
+                    text += std::string(atoms[next(std::size(atoms))]) + counts[next(std::size(counts))];
+            }
+            compileOptions o;
+            o.allowEmpty = next(3) == 0;
+            if (auto list = compile(text, o)) {
+                texts += " «" + text + "»";
+                return list;
+            }
+        }
+    };
+    gpatternMatch withRecords;
+    withRecords.setRecordAfter(0);
+    gpatternMatch automatic;
+    int matches = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::unique_ptr<gbytePatternList> lists[3];
+        gbytePatternList* parts[3] = {};
+        texts.clear();
+        int count = 1 + static_cast<int>(next(3));
+        for (int i = 0; i < count; ++i) {
+            if (i == 0 && count > 1 && next(3) == 0)
+                continue; // an absent prefix
+            lists[i] = randomPattern();
+            parts[i] = lists[i].get();
+        }
+        std::string subject;
+        for (uint32_t i = next(14); i > 0; --i)
+            subject += "ab1"[next(3)];
+        int anchored = static_cast<int>(next(2));
+        plainSearch plain;
+        plain.mode = static_cast<int>(next(3));
+        std::string expected = plain.find(parts, count, subject, anchored);
+        matches += expected != "none";
+        std::string shown = "round " + std::to_string(round) + " subject '" + subject + "' mode " +
+                            std::to_string(plain.mode) + " anchored " + std::to_string(anchored) + texts;
+        ASSERT_EQ(expected, found(withRecords, parts, count, subject, anchored, plain.mode)) << shown;
+        ASSERT_EQ(expected, found(automatic, parts, count, subject, anchored, plain.mode)) << shown;
+    }
+    EXPECT_GT(matches, 500) << "the cases must not all fail";
+}
+
+// Patterns that took exponential time: the work stays within a small multiple of elements times
+// subject length, counted in steps so that the bound does not depend on the machine.
+TEST(gbytePattern, WorkIsPolynomialInTheSubjectLength)
+{
+    auto repeat = [](const std::string& s, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += s;
+        return out;
+    };
+    std::string printable;
+    for (int i = 0; i < 400; ++i)
+        printable += static_cast<char>('0' + i % 10);
+    std::string k4(4096, 'a');
+    struct row {
+        std::string name, pattern, suffix, subject;
+        int elements;
+    };
+    const row rows[] = {
+        {"six printable fields without the CR", "~*,~*,~*,~*,~*,~*", "\r", printable + ",1,2,3,4", 12},
+        {"dots before a missing byte", repeat(".*", 8) + "x", "", std::string(40, 'a'), 9},
+        {"63 repeats before a missing byte", repeat(".*", 63) + "x", "", k4, 64},
+        {"63 counted repeats", repeat(".{0,4000}", 63) + "x", "", k4, 64},
+        {"least repeats of a counted run", repeat("a{10,4000}", 63) + "x", "", k4, 64},
+        {"repeated groups", repeat("(.*a)*", 31) + "x", "", k4, 32 * 3},
+        {"groups of alternatives", repeat("(a|aa)+", 31) + "x", "", k4, 32 * 3},
+        {"counted groups", repeat("(a|ab){0,500}", 20) + "x", "", k4, 21 * 3},
+        {"a suffix that never comes", repeat("a*", 32) + "a", "b", k4, 33},
+    };
+    compileOptions quoted;
+    quoted.quoted = true;
+    for (const row& r : rows) {
+        auto pattern = compile(r.pattern, quoted);
+        ASSERT_TRUE(pattern) << r.name;
+        std::unique_ptr<gbytePatternList> suffix = r.suffix.empty() ? nullptr : compile(r.suffix, quoted);
+        gbytePatternList* parts[3] = {nullptr, pattern.get(), suffix.get()};
+        int count = suffix ? 3 : 2;
+        for (int anchored : {1, 0}) {
+            gpatternMatch m;
+            EXPECT_EQ(0, m.find(parts, count, {r.subject.data(), static_cast<uint32_t>(r.subject.size())}, anchored, 0))
+                << r.name;
+            const uint64_t bound = 8 * static_cast<uint64_t>(r.elements) * (r.subject.size() + 1);
+            EXPECT_LE(m.steps(), bound) << r.name << (anchored ? " anchored" : " unanchored");
+        }
+    }
+}

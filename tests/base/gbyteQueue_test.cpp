@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,20 +147,22 @@ TEST(gbase64Decoder, DecodesAcrossPutsAndSkipsForeignBytes)
 TEST(gbyteFilter, DetachAndAttachMoveTheOutput)
 {
     bool oldDeleted = false;
-    gbase64Decoder decoder(new watchedQueue(oldDeleted));
+    gbase64Decoder decoder(std::make_unique<watchedQueue>(oldDeleted));
     putText(decoder, "QUJD");
     decoder.detach(nullptr); // a fresh queue takes the decoded bytes
     EXPECT_TRUE(oldDeleted);
     EXPECT_EQ("ABC", readAll(decoder));
 
     // Attaching to a chain of filters puts the new stream at its end.
-    gbase64Decoder* inner = new gbase64Decoder();
-    gbase64Decoder outer(inner);
+    auto innerOwned = std::make_unique<gbase64Decoder>();
+    gbase64Decoder* inner = innerOwned.get();
+    gbase64Decoder outer(std::move(innerOwned));
     putText(outer, "UVVKRA=="); // "QUJD" encoded again
     outer.close();
     bool newDeleted = false;
-    watchedQueue* target = new watchedQueue(newDeleted);
-    outer.attach(target);
+    auto targetOwned = std::make_unique<watchedQueue>(newDeleted);
+    watchedQueue* target = targetOwned.get();
+    outer.attach(std::move(targetOwned));
     EXPECT_EQ(inner, outer.attached());
     EXPECT_EQ(target, inner->attached());
     EXPECT_EQ("ABC", readAll(outer));

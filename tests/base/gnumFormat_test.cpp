@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/gexception.h"
@@ -317,4 +320,63 @@ TEST(gnumFormat, BasesItCannotUseThrowTheirTexts)
     double value;
     EXPECT_EQ("illegal base in gnumFormat::parse()",
               thrownText<gtextException>([&] { changed.parse("1", end, value, false); }));
+}
+
+// Counts past 308 and the subnormals: exact digits, where powers of ten in floating point turn
+// into 0 or infinity (a NaN digit, an endless loop) or lose digits.
+TEST(gnumFormat, EveryDoubleGetsItsExactDigits)
+{
+    gnumFormat f(10, '.', "");
+    auto fixed = [&](double v, int32_t decimals, int32_t minimumDigits) {
+        return written([&](gstr& s) { f.appendToString(s, v, decimals, 0, minimumDigits); });
+    };
+    auto wide = [&](double v, int32_t decimals, int32_t width) {
+        return written([&](gstr& s) { f.appendToString(s, v, decimals, width, false); });
+    };
+    auto shortText = [&](double v) { return written([&](gstr& s) { f.appendToStringExp(s, v); }); };
+
+    const std::string tenth = "0.1000000000000000055511151231257827021181583404541015625";
+    EXPECT_EQ(tenth + repeated('0', 330 - (tenth.size() - 2)), fixed(0.1, 330, 1));
+    EXPECT_EQ(repeated('0', 399) + "1", wide(1.0, 0, 400));
+    EXPECT_EQ(repeated('0', 390) + "2.50000000", wide(2.5, 8, 400));
+    const std::string largest =
+        "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154"
+        "04589535143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084551"
+        "33942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+    EXPECT_EQ(largest, fixed(DBL_MAX, 0, 1));
+    EXPECT_EQ("0." + repeated('0', 323) + "5", fixed(4.9406564584124654e-324, 324, 1));
+    EXPECT_EQ("99999999999999991611392", fixed(1e23, 0, 1));
+
+    EXPECT_EQ("4.9406564584e-324", shortText(4.9406564584124654e-324));
+    EXPECT_EQ("2.0405143384e-317", shortText(2.0405143384097028e-317));
+    EXPECT_EQ("-2.2250738585e-308", shortText(-2.2250738585072014e-308));
+    EXPECT_EQ("1.7976931349e+308", shortText(DBL_MAX));
+
+    // Halves round up, as they always have.
+    EXPECT_EQ("0.13", fixed(0.125, 2, 1));
+    EXPECT_EQ("3", fixed(2.5, 0, 1));
+
+    // Every kind of double against the C library's exact digits, where no half is involved; and
+    // the short form reads back within its eleven digits.
+    uint64_t seed = 99;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        uint64_t bits = seed >> 1; // positive
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        int32_t decimals = static_cast<int32_t>(seed % 23);
+        static char exact[2000];
+        std::snprintf(exact, sizeof exact, "%.1100f", v);
+        const char* cut = std::strchr(exact, '.') + 1 + decimals;
+        bool half = *cut == '5' && std::strspn(cut + 1, "0") == std::strlen(cut + 1);
+        if (!half) {
+            char expected[2000];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+            ASSERT_EQ(expected, fixed(v, decimals, 1)) << "bits " << bits;
+        }
+        double back = std::strtod(shortText(v).c_str(), nullptr);
+        ASSERT_LE(std::fabs(back - v), std::max(5.0000001e-11 * v, 4.95e-324)) << "bits " << bits;
+    }
 }

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
@@ -171,7 +175,7 @@ TEST_F(settingsTest, DeletesAndKeys)
 {
     gregistryKey station("Remote Stations\\Nord", registryHive::user);
     EXPECT_TRUE(station.deleteValue("ConnectNow")) << "a missing value is already gone";
-    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/user.reg"))) << "and nothing was created";
+    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/settings.db"))) << "and nothing was created";
     EXPECT_EQ(ENOENT, station.deleteKey());
 
     ASSERT_TRUE(station.writeInt("ConnectNow", 1));
@@ -187,7 +191,40 @@ TEST_F(settingsTest, DeletesAndKeys)
     EXPECT_EQ(0, station.valueExists("ConnectNow"));
     EXPECT_EQ(0, station.deleteKey()) << "a key goes with its sub-keys";
     EXPECT_EQ(1u, stations.subkeyNames().size());
-    EXPECT_EQ(0, gregistryKey("Settings").readInt("ConnectNow", 0)) << "the machine hive is another file";
+    EXPECT_EQ(0, gregistryKey("Settings").readInt("ConnectNow", 0)) << "the machine hive is another tree";
+}
+
+TEST_F(settingsTest, DeletesThatCouldNotBeStoredSaySo)
+{
+    gregistryKey station("Remote Stations\\Nord", registryHive::user);
+    ASSERT_TRUE(station.writeInt("ConnectNow", 1));
+    ASSERT_TRUE(gregistryKey("Remote Stations\\Nord\\Computers", registryHive::user).createKey());
+    registryClose();
+    // A folder that cannot be written: as the super-user the child becomes "nobody".
+    std::string config = env.dir().file("config");
+    for (const auto& e : std::filesystem::directory_iterator(config))
+        chmod(e.path().c_str(), 0644);
+    chmod(env.dir().path().c_str(), 0755);
+    chmod(config.c_str(), 0555);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        int failures = station.deleteValue("ConnectNow");
+        failures += station.deleteKey() == 0 || station.deleteKey() == ENOENT;
+        failures += station.writeInt("ConnectNow", 2);
+        failures += station.isWritable();
+        failures += !station.deleteValue("NeverThere");
+        failures += station.readInt("ConnectNow", 0) != 1;
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(config.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(1, station.readInt("ConnectNow", 0));
 }
 
 TEST_F(settingsTest, TheProfileSharesTheUsersProgramKey)
@@ -237,12 +274,11 @@ TEST_F(settingsTest, DamagedFilesAreReportedInTheOpenJournal)
 {
     takeRegistryDamageBacklog();
     testJournal journal;
-    std::string file = env.dir().write("config/machine.reg", "[HKEY_LOCAL_MACHINE\\X]\n\"LogFileSize\"=dword:xyz\n");
+    std::string file = env.dir().write("config/settings.db", "[HKEY_LOCAL_MACHINE\\X]\n\"LogFileSize\"=dword:xyz\n");
     EXPECT_EQ(2048, gregistryKey("Settings").readInt("LogFileSize", 2048));
 
-    std::string kept = keptFile(env.dir().file("config"), "machine.reg");
-    std::string expected = "Le fichier de paramètres " + file +
-                           " est endommagé (ligne 2 : dword without one to eight hexadecimal digits) ; il est "
+    std::string kept = keptFile(env.dir().file("config"), "settings.db");
+    std::string expected = "Le fichier de paramètres " + file + " est endommagé (file is not a database) ; il est "
                            "conservé sous le nom " + kept + " et les valeurs par défaut s'appliquent.";
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
@@ -258,18 +294,19 @@ TEST_F(settingsTest, DamageFoundBeforeTheJournalOpensReachesItWhenItOpens)
 {
     takeRegistryDamageBacklog();
     testJournal journal(false);
-    std::string file = env.dir().write("config/user.reg", "garbage\n");
+    std::string file = env.dir().write("config/settings.db", "garbage\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));
 
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
     ASSERT_EQ(1u, journal.lines().size());
-    EXPECT_NE(std::string::npos, entryMessage(journal.lines()[0]).find(file + " est endommagé (ligne 1 : "));
+    EXPECT_NE(std::string::npos, entryMessage(journal.lines()[0]).find(file + " est endommagé ("));
 
     // A closed journal leaves the reports to standard error again, and takes them when it reopens.
     plog::close();
-    env.dir().write("config/user.reg", "garbage again\n");
+    registryClose();
+    env.dir().write("config/settings.db", "garbage again\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));

@@ -230,6 +230,29 @@ TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
     EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "delete lateWaited elsewhere"));
 }
 
+TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorkerEnds)
+{
+    startAndOccupy();
+    (new noteRequest(r, "a"))->queue(false);
+    auto* waited = new noteRequest(r, "w");
+    std::atomic<grequestResult> result{grequestResult::queued};
+    std::thread sender([&] { result = waited->queue(true); });
+    // The completion is reset under the queue's lock as the request is linked in.
+    ASSERT_TRUE(waitUntil([&] { return !waited->completion.wait(gtimeout(0)); }));
+
+    std::thread stopper([] { EXPECT_TRUE(stopRequestQueue()); });
+    // The worker is still inside the gate request, yet the sender already knows.
+    sender.join();
+    EXPECT_EQ(grequestResult::notRun, result.load());
+    EXPECT_TRUE(isRequestQueueRunning());
+    gate.set();
+    stopper.join();
+    EXPECT_FALSE(isRequestQueueRunning());
+    flushRequestQueue();
+    EXPECT_EQ((std::vector<std::string>{"cancel w", "delete w elsewhere", "cancel a", "delete a elsewhere"}),
+              r.snapshot());
+}
+
 TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
 {
     ASSERT_TRUE(startRequestQueue());

@@ -136,10 +136,12 @@ TEST(gstr, AdoptDetachAndMove)
 {
     gstr a("abc");
     gstr b("other");
-    b.adopt(a);
-    EXPECT_EQ(a.data, b.data);
-    a.detach();
+    const char* bytes = a.data;
+    b.adopt(a); // a move: one owner, no double free
     EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(bytes, b.data);
+    EXPECT_EQ("abc", bytesOf(b));
+    b.adopt(b);
     EXPECT_EQ("abc", bytesOf(b));
     gstr c = b.moveTo();
     EXPECT_TRUE(b.isNull());
@@ -837,4 +839,69 @@ TEST(gstrStream, ShortReadsAreTheStreamsFault)
     const unsigned char halfHeader[] = {0x55, 0x55};
     stream.setBytes(halfHeader, sizeof halfHeader);
     EXPECT_THROW(s.readFrom(stream, true), fsocketError);
+}
+
+// Appends reallocate a bounded number of times (they once copied the whole string each time);
+// self-appends survive a reallocation; lengths stop at the stated limit.
+TEST(gstr, GrowthIsGeometricAndBounded)
+{
+    gstr built;
+    int moves = 0;
+    const char* last = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+        built.append("abc", 3);
+        if (built.data != last) {
+            ++moves;
+            last = built.data;
+        }
+    }
+    EXPECT_EQ(300000, built.length);
+    EXPECT_LE(moves, 40);
+    EXPECT_EQ(0, built.data[built.length]);
+
+    gstr twice("xyz");
+    for (int i = 0; i < 12; ++i)
+        twice.append(twice);
+    EXPECT_EQ(3 * 4096, twice.length);
+    EXPECT_EQ(0, std::memcmp(twice.data + 3 * 4095, "xyz", 3));
+    twice.setLength(2);
+    twice.append(twice.data, 2); // room enough: no reallocation under the bytes
+    EXPECT_EQ("xyxy", bytesOf(twice));
+
+    gstr reserved;
+    reserved.reserve(100);
+    EXPECT_FALSE(reserved.isNull());
+    const char* room = reserved.data;
+    for (int i = 0; i < 100; ++i)
+        reserved.appendCharacter('r');
+    EXPECT_EQ(room, reserved.data);
+
+    gstr limited("ab");
+    static const char some[4] = "xyz";
+    EXPECT_THROW(limited.append(some, gstr::maxLength), gtextException);
+    EXPECT_THROW(limited.setLength(INT32_MAX), gtextException);
+    EXPECT_EQ("ab", bytesOf(limited));
+}
+
+// Borrowed bytes are read through a view, which never frees them, even when an exception passes.
+TEST(gstr, ViewsReadBorrowedBytes)
+{
+    static const char text[] = "PORTNAME";
+    try {
+        gstrView word(text, 4);
+        const gstr& asString = word;
+        EXPECT_EQ(4, asString.length);
+        EXPECT_EQ(text, asString.data);
+        EXPECT_EQ(0, asString.compareNoCase(gstr("port")));
+        gstr copy = word;
+        copy.append("S");
+        EXPECT_EQ("PORTS", bytesOf(copy));
+        throw gtextException("passing through");
+    } catch (const gtextException&) {
+    }
+    EXPECT_STREQ("PORTNAME", text);
+    gstrView empty(nullptr, 5);
+    EXPECT_EQ(0, empty.str().length);
+    EXPECT_FALSE(empty.str().isNull());
+    EXPECT_EQ(8, gstrView(text).str().length);
 }

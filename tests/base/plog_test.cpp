@@ -5,6 +5,11 @@
 #include <future>
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/gexception.h"
 #include "base/gfileName.h"
 #include "base/gjournalSink.h"
@@ -223,6 +228,88 @@ TEST_F(plogTest, OpenAppendsToAnExistingJournal)
     EXPECT_EQ("N old line", journal.lines()[0]);
 }
 
+TEST_F(plogTest, ATornLastLineIsEndedBeforeTheNextEntry)
+{
+    // What a writer killed in the middle of an entry leaves; the torn line is kept whole.
+    struct {
+        const char* before;
+        const char* kept;
+    } cases[] = {
+        {"N old line\nN 2026/01/02 03:04:05.678 - torn li", "N old line\nN 2026/01/02 03:04:05.678 - torn li\n"},
+        {"N torn", "N torn\n"},
+        {"N whole\n", "N whole\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        for (bool byChange : {false, true}) {
+            testJournal journal(false);
+            journal.folder().write("other.log", "");
+            journal.folder().write("journal.log", c.before);
+            if (byChange) {
+                ASSERT_EQ(1, plog::open(gfileName(journal.folder().file("other.log").c_str())));
+                ASSERT_EQ(1, plog::change(gfileName(journal.path().c_str())));
+            } else {
+                ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+            }
+            plog::write(gstr("new"), 0, false, false);
+            EXPECT_EQ(std::string(c.kept) + "N " + knownText + " - new\n", journal.text());
+        }
+    }
+}
+
+TEST_F(plogTest, AStaleCutCopyIsRemovedWhenTheJournalOpens)
+{
+    testJournal journal(false);
+    journal.folder().write("journal.log", "N kept\n");
+    journal.folder().write("journal.log.cut", "N half of a cut");
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
+    EXPECT_EQ("N kept\n", journal.text());
+}
+
+TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
+{
+    testJournal journal;
+    for (int i = 0; i < 20; ++i)
+        plog::write(gstr("before the disk fills"), 0, false, false);
+    std::string before = journal.text();
+    int errors[2];
+    ASSERT_EQ(0, pipe(errors));
+    // The file size limit stands in for a full disk, in a child, so that nothing else of the
+    // test process is held by it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errors[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit full = {static_cast<rlim_t>(before.size()), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        for (int i = 0; i < 3; ++i)
+            plog::write(gstr("lost"), 0, false, false);
+        full.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &full);
+        plog::write(gstr("room again"), 0, false, false);
+        plog::write(gstr("and again"), 0, false, false);
+        _exit(0);
+    }
+    close(errors[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string printed;
+    char buffer[512];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<size_t>(n));
+    close(errors[0]);
+
+    EXPECT_EQ(before + "R " + knownText + " - 3 entrées du journal n'ont pas pu être écrites dans le fichier.\n" +
+                  "N " + knownText + " - room again\nN " + knownText + " - and again\n",
+              journal.text());
+    EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\n')) << "the first failure only: " << printed;
+    EXPECT_NE(std::string::npos, printed.find(journal.path() + " cannot be written")) << printed;
+}
+
 TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
 {
     testJournal journal;
@@ -357,6 +444,26 @@ TEST_F(plogTest, SmallAndZeroLimits)
         EXPECT_EQ(100u, journal.lines().size());
         EXPECT_TRUE(journal.display.boxes().empty());
     }
+}
+
+TEST_F(plogTest, EveryEntryIsOneLineWithItsControlBytesEscaped)
+{
+    testJournal journal;
+    // A linked computer's message that would forge a line of its own.
+    gmemoryStream stream;
+    peerEntry(stream, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("ok\nR 2001/02/03 04:05:06.789 - forged\r"));
+    plog::receiveEntry(stream, gstr("NO\nRD"));
+    plog::write(gstr("C:\\station\\a\tb\x1B[2J\x7F \xC9t\xE9"), 1, false, false);
+    plog::write(gstr("end\n"), 0, false, false);
+
+    auto lines = journal.lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("N " + knownText + " - NO\\nRD : ok\\nR 2001/02/03 04:05:06.789 - forged\\r", lines[0]);
+    EXPECT_EQ("R " + knownText + " - C:\\station\\a\\tb\\x1B[2J\\x7F \xC3\x89t\xC3\xA9", lines[1]);
+    EXPECT_EQ("N " + knownText + " - end\\n", lines[2]);
+    auto shown = journal.display.entries();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ(regionalText + " - end\\n", shown[2].text);
 }
 
 TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)

@@ -1,5 +1,6 @@
-// The settings file text: any bytes are read or refused with a line and reason, and a text
-// that was read is written, read again and written again without a change.
+// The settings text, of one hive or the export of both: any bytes are read or refused with a
+// line and reason, and a text that was read is written, read again and written again without
+// a change.
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,8 +30,25 @@ bool sameTree(const registryNode& a, const registryNode& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzInput in(data, size);
-    const char* rootName = registryRootName((in.byte() & 1) ? registryHive::user : registryHive::machine);
+    uint8_t choice = in.byte();
     std::string text = in.rest();
+    if (choice & 2) {
+        // The export of both hives.
+        registryNode machine, user;
+        registryParseError error;
+        if (!parseRegistryExport(text, machine, user, error)) {
+            FUZZ_CHECK(error.line >= 0 && !error.reason.empty());
+            return 0;
+        }
+        std::string written = formatRegistryExport(machine, user);
+        registryNode machineAgain, userAgain;
+        registryParseError againError;
+        FUZZ_CHECK(parseRegistryExport(written, machineAgain, userAgain, againError));
+        FUZZ_CHECK(sameTree(machine, machineAgain) && sameTree(user, userAgain));
+        FUZZ_CHECK(formatRegistryExport(machineAgain, userAgain) == written);
+        return 0;
+    }
+    const char* rootName = registryRootName((choice & 1) ? registryHive::user : registryHive::machine);
 
     registryNode root;
     registryParseError error;

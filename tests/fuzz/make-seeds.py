@@ -30,6 +30,9 @@ add("registryFile", b"\x00\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry
     b"\"Latin1\"=\"caf\xE9\"\n\"Escapes\"=\"a\\tb\\x41\\n\"\n\"Count\"=dword:2A\n"
     b"\"Count\"=DWORD:0000002b\n\"Data\"=hex:01,02,\\\n   03 , 04\n\"Empty\"=hex:\n"
     b"\"Other\"=hex(7):61,00,00\n[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n")
+add("registryFile", b"\x02M.O.R.V.I.K. Registry Version 1\n\n[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/var/log/j.log\"\n"
+    b"[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]\n\"Port\"=dword:00000bb8\n")
+add("registryFile", b"\x02[HKEY_CURRENT_USER\\K]\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01\n[HKEY_OTHER\\K]\n")
 for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", b"\"A\"=dword:1\n",
                 b"[HKEY_LOCAL_MACHINE\\K\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n",
                 b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"bad \\q escape\"\n",

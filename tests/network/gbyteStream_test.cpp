@@ -94,8 +94,10 @@ TEST(gbyteStream, DoublesAre23CharacterTexts)
         {1e300, "+1.000000000000000e+300", 0},
         {-2.5e-300, "-2.500000000000000e-300", 0},
         {5e-324, "+4.940656458412465e-324", 0},
-        // Rounded up past the largest double, the text reads back as infinity.
-        {DBL_MAX, "+1.797693134862316e+308", infinity},
+        {150.0, "+1.500000000000000e+002", 0},
+        // Rounded up past the largest double by its last digit, the text still means it.
+        {DBL_MAX, "+1.797693134862316e+308", 0},
+        {-DBL_MAX, "-1.797693134862316e+308", 0},
         {1.0 / 3.0, "+3.333333333333333e-001", 0.3333333333333333},
     };
     for (const auto& c : cases) {
@@ -105,10 +107,30 @@ TEST(gbyteStream, DoublesAre23CharacterTexts)
         EXPECT_EQ(std::string(c.text), text) << c.value;
         EXPECT_EQ(c.back != 0 ? c.back : c.value, stream.readDouble()) << c.text;
     }
-    gmemoryStream nan;
-    nan.writeDouble(std::nan(""));
-    EXPECT_EQ(23u, written(nan).size());
-    EXPECT_TRUE(std::isnan(nan.readDouble()));
+}
+
+TEST(gbyteStream, TextsBeyondTheLargestDoubleByMoreThanRoundingAreInfinite)
+{
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"+1.797693134862316e+308", DBL_MAX},
+        {"+1.7976931348623158e308", DBL_MAX},
+        {"-1.79769313486232e+308 ", -DBL_MAX},
+        {"+1.797693134862317e+308", infinity},
+        {"+1.80e+308              ", DBL_MAX}, // 1.795 .. 1.805 holds it
+        {"+1.81e+308              ", infinity},
+        {"+1.0e+309               ", infinity},
+        {"-9.999999999999999e+999", -infinity},
+    };
+    for (const auto& c : cases) {
+        gmemoryStream stream;
+        std::string text = c.text;
+        text.resize(23, ' ');
+        stream.setBytes(text.data(), 23);
+        EXPECT_EQ(c.value, stream.readDouble()) << c.text;
+    }
 }
 
 TEST(gbyteStream, InfinityDependsOnThePeersVersion)
@@ -127,6 +149,9 @@ TEST(gbyteStream, InfinityDependsOnThePeersVersion)
         // A version that no handshake can give is treated as an old peer's.
         {-1, infinity, "+1.797693134862316e+308"},
         {510, 2.0, "+2.000000000000000e+000"},
+        // The wire has no "not a number": it goes as positive infinity.
+        {600, std::nan(""), positive},
+        {599, -std::nan(""), "+1.797693134862316e+308"},
     };
     for (const auto& c : cases) {
         gmemoryStream stream;
@@ -140,28 +165,29 @@ TEST(gbyteStream, InfinityDependsOnThePeersVersion)
     EXPECT_EQ(-infinity, stream.readDouble());
 }
 
-TEST(gbyteStream, MalformedDoublesAreBadData)
+TEST(gbyteStream, DoubleTextsReadAsFarAsTheyAreNumbers)
 {
-    const std::string texts[] = {
-        std::string(23, ' '),
-        std::string(23, '\0'),
-        "abc                    ",
-        "+1.0e+000xyz           ",
-        std::string("+1.0\0\0\0xyz            ", 23),
-        "positive infinity      ",
-        std::string("positive infinity     x", 23),
+    struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"42" + std::string(21, ' '), 42},
+        {" +2.5e+000            ", 2.5},
+        {std::string("2.5\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), 2.5},
+        {"+1.0e+000xyz           ", 1},
+        // Not the infinity text (a blank where its zero byte stands): no number at all.
+        {"positive infinity      ", 0},
+        {std::string(23, ' '), 0},
+        {std::string(23, '\0'), 0},
+        {"abc                    ", 0},
     };
-    for (const auto& t : texts) {
-        ASSERT_EQ(23u, t.size());
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        text.resize(23, ' ');
         gmemoryStream stream;
-        stream.setBytes(t.data(), t.size());
-        EXPECT_EQ(fsocketError::badData, faultOf([&] { stream.readDouble(); })) << t;
-    }
-    // Blanks around the number and a zero-padded short text are accepted.
-    for (const std::string& t : {std::string(" +2.5e+000            ", 23), std::string("2.5\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)}) {
-        gmemoryStream stream;
-        stream.setBytes(t.data(), t.size());
-        EXPECT_EQ(2.5, stream.readDouble());
+        stream.setBytes(text.data(), text.size());
+        EXPECT_EQ(c.value, stream.readDouble()) << c.text;
+        EXPECT_EQ(23u, stream.readPosition());
     }
 }
 

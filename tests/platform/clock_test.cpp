@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "platform/clock.h"
 
@@ -55,4 +57,33 @@ TEST(clock, SystemClockFollowsTheWallAndNeverGoesBack)
     EXPECT_LE(static_cast<uint32_t>(t1 - t0), 1000u);
     int64_t seconds = unixSecondsFromFileTime(system.now());
     EXPECT_LE(std::llabs(seconds - static_cast<int64_t>(std::time(nullptr))), 2);
+}
+
+// Worker threads read the manual clock while the test's thread moves it: every reading is one
+// the test set, and they never go back (ThreadSanitizer shows the race of plain fields).
+TEST(clock, ManualClockIsReadFromOtherThreads)
+{
+    gmanualClock manual;
+    gclock* previous = gclock::install(&manual);
+    std::atomic<bool> done{false};
+    std::atomic<bool> wentBack{false};
+    std::thread reader([&] {
+        uint32_t last = 0;
+        gfileTime lastWall = 0;
+        while (!done.load()) {
+            uint32_t now = getTickCount();
+            gfileTime wall = getSystemFileTime();
+            if (now < last || wall < lastWall || wall % 10000 != 0)
+                wentBack = true;
+            last = now;
+            lastWall = wall;
+        }
+    });
+    for (int i = 0; i < 100000; ++i)
+        manual.advance(1);
+    done = true;
+    reader.join();
+    EXPECT_FALSE(wentBack.load());
+    EXPECT_EQ(100000u, getTickCount());
+    gclock::install(previous);
 }

@@ -82,3 +82,18 @@ TEST(locale, LocalTimeTakesTheOffsetOfEachDate)
     EXPECT_FALSE(universalToLocalTime(-1, local));
     EXPECT_FALSE(localToUniversalTime(-1, back));
 }
+
+TEST(locale, TimesBeyondTheRangeAreRefused)
+{
+    gfileTime converted = 0;
+    {
+        // West of UTC, the universal time of the last local times lies past the largest count.
+        timeZoneScope newYork("EST5EDT,M3.2.0,M11.1.0");
+        EXPECT_FALSE(localToUniversalTime(INT64_MAX, converted));
+        EXPECT_FALSE(localToUniversalTime(INT64_MAX - 2 * unitsPerHour, converted));
+        ASSERT_TRUE(universalToLocalTime(INT64_MAX, converted));
+        EXPECT_EQ(INT64_MAX - 4 * unitsPerHour, converted) << "summer time in September 30828";
+    }
+    timeZoneScope paris("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_FALSE(universalToLocalTime(INT64_MAX, converted));
+}

@@ -3,13 +3,17 @@
 #include "platform/registry.h"
 #include "platform/registryfile.h"
 #include "support/tempdir.h"
-#include "support/unprivileged.h"
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include <sys/resource.h>
@@ -36,13 +40,24 @@ private:
     registryDamageReporter old;
 };
 
+// Runs body in a child process; its answer is the child's exit status (-1: killed).
+int inChild(const std::function<int()>& body)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class registryStore : public ::testing::Test {
 protected:
     void SetUp() override { registryClose(); }
     void TearDown() override { registryClose(); }
 
     std::string config() const { return env.dir().file("config"); }
-    std::string machineFile() const { return config() + "/machine.reg"; }
+    std::string database() const { return config() + "/settings.db"; }
 
     static std::string text(registryHive hive, const std::string& path, const std::string& name)
     {
@@ -68,6 +83,20 @@ protected:
         for (const auto& v : key.values)
             names.push_back(v.name);
         return names;
+    }
+    static std::string exported()
+    {
+        std::string text;
+        EXPECT_EQ(0, registryExportText(text));
+        return text;
+    }
+    // A database of a few keys, closed so that everything is in the database file itself.
+    void storeSomething()
+    {
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(0, registrySetValue(machine, "K\\R" + std::to_string(i), registryValue::string("Name", std::string(200, 'x'))));
+        registryClose();
+        ASSERT_FALSE(std::filesystem::exists(database() + "-wal")) << "the last connection checkpoints";
     }
 
     isolatedEnvironment env;
@@ -95,19 +124,20 @@ TEST_F(registryStore, ValuesSurviveReopeningInTheirTypes)
     ASSERT_EQ(0, registrySetValue(machine, settingsKey, multi));
     ASSERT_EQ(0, registrySetValue(machine, settingsKey, shortDword));
     ASSERT_EQ(0, registrySetValue(machine, settingsKey, registryValue::string("", "unnamed")));
+    ASSERT_EQ(0, registrySetValue(machine, settingsKey, registryValue::binary("Empty", "")));
     ASSERT_EQ(0, registrySetValue(user, "Software\\Remote Stations\\Nord", registryValue::dword("ConnectNow", 1)));
     registryClose();
 
-    std::string file = tempDir::read(machineFile());
+    std::string file = exported();
     EXPECT_NE(std::string::npos, file.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\n"));
     EXPECT_NE(std::string::npos, file.find("\"LogFileSize\"=dword:00000800\n"));
     EXPECT_NE(std::string::npos, file.find("@=\"unnamed\"\n"));
-    EXPECT_NE(std::string::npos, file.find("\u00e9t\u00e9")) << "non-ASCII text is UTF-8 in the file";
-    EXPECT_NE(std::string::npos, tempDir::read(config() + "/user.reg").find("[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]"));
+    EXPECT_NE(std::string::npos, file.find("\u00e9t\u00e9")) << "non-ASCII text is UTF-8 in the export";
+    EXPECT_NE(std::string::npos, file.find("[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]"));
 
     registryKeyContents key;
     ASSERT_EQ(0, registryReadKey(machine, settingsKey, key));
-    ASSERT_EQ(6u, key.values.size());
+    ASSERT_EQ(7u, key.values.size());
     EXPECT_EQ(2048, number(machine, settingsKey, "LogFileSize"));
     EXPECT_EQ(awkward, text(machine, settingsKey, "Awkward \"name\" \\"));
     EXPECT_EQ(bytes, key.find("Salt")->data);
@@ -117,6 +147,7 @@ TEST_F(registryStore, ValuesSurviveReopeningInTheirTypes)
     EXPECT_EQ(shortDword.data, key.find("Short")->data);
     EXPECT_EQ(-1, number(machine, settingsKey, "Short")) << "a dword of two bytes is not a number";
     EXPECT_EQ("unnamed", text(machine, settingsKey, ""));
+    EXPECT_EQ("", key.find("Empty")->data);
     EXPECT_EQ(1, number(user, "SOFTWARE\\REMOTE STATIONS\\nord", "connectnow"));
 }
 
@@ -133,6 +164,8 @@ TEST_F(registryStore, NamesIgnoreAsciiCaseOnly)
     EXPECT_EQ((std::vector<std::string>{"VALUE", "\xC9t\xE9", "\xE9t\xE9"}), valueNames(machine, "Settings"))
         << "a value takes the spelling of its last writer; letters beyond ASCII are not folded";
     EXPECT_EQ(2, number(machine, "Settings", "value"));
+    registryClose();
+    EXPECT_EQ((std::vector<std::string>{"VALUE", "\xC9t\xE9", "\xE9t\xE9"}), valueNames(machine, "SETTINGS"));
 }
 
 TEST_F(registryStore, EnumerationFollowsCreationOrder)
@@ -146,13 +179,22 @@ TEST_F(registryStore, EnumerationFollowsCreationOrder)
     ASSERT_EQ(0, registrySetValue(machine, "Order", registryValue::dword("Mid", 1)));
     ASSERT_EQ(0, registryDeleteKey(machine, "Order\\alpha"));
     ASSERT_EQ(0, registryCreateKey(machine, "Order\\alpha\\deep"));
-    registryClose();
-
-    registryKeyContents key;
-    ASSERT_EQ(0, registryReadKey(machine, "Order", key));
-    EXPECT_EQ((std::vector<std::string>{"Zeta", "alpha", "beta", "Mid"}), valueNames(machine, "Order"));
-    EXPECT_EQ((std::vector<std::string>{"Zeta", "Mid", "beta", "alpha"}), key.subkeys);
-    EXPECT_TRUE(registryKeyExists(machine, "order\\ALPHA\\Deep"));
+    // An edit that reorders the values stores the new order.
+    ASSERT_EQ(0, registryEditKey(machine, "Order", false, [](registryKeyContents& key) {
+                  std::swap(key.values[0], key.values[1]);
+                  return true;
+              }));
+    std::vector<std::string> values{"alpha", "Zeta", "beta", "Mid"};
+    std::vector<std::string> keys{"Zeta", "Mid", "beta", "alpha"};
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        registryKeyContents key;
+        ASSERT_EQ(0, registryReadKey(machine, "Order", key));
+        EXPECT_EQ(values, valueNames(machine, "Order"));
+        EXPECT_EQ(keys, key.subkeys);
+        EXPECT_TRUE(registryKeyExists(machine, "order\\ALPHA\\Deep"));
+        EXPECT_FALSE(registryKeyExists(machine, "order\\ALPHA\\Deep\\deeper"));
+        registryClose();
+    }
 }
 
 TEST_F(registryStore, MissingThingsAndBadNames)
@@ -161,49 +203,123 @@ TEST_F(registryStore, MissingThingsAndBadNames)
     EXPECT_EQ(ENOENT, registryQueryValue(machine, "Nothing", "x", v));
     EXPECT_EQ(ENOENT, registryDeleteValue(machine, "Nothing", "x"));
     EXPECT_EQ(ENOENT, registryDeleteKey(machine, "Nothing"));
-    EXPECT_FALSE(std::filesystem::exists(machineFile())) << "deleting what is not there writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(database())) << "reading or deleting what is not there writes nothing";
 
     ASSERT_EQ(0, registryCreateKey(machine, "Empty"));
     EXPECT_EQ(ENOENT, registryDeleteValue(machine, "Empty", "x"));
-    EXPECT_EQ(EINVAL, registryCreateKey(machine, "a\\\\b"));
-    EXPECT_EQ(EINVAL, registryCreateKey(machine, "line\nbreak"));
+    for (const char* bad : {"a\\\\b", "\\a", "a\\", "line\nbreak", "del\x7f"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(EINVAL, registryCreateKey(machine, bad));
+        EXPECT_EQ(EINVAL, registrySetValue(machine, bad, registryValue::dword("x", 1)));
+        EXPECT_EQ(EINVAL, registryQueryValue(machine, bad, "x", v));
+    }
+    EXPECT_EQ(EINVAL, registryCreateKey(machine, std::string("nul\0inside", 10)));
     EXPECT_EQ(EINVAL, registryDeleteKey(machine, ""));
     EXPECT_EQ(0, registryKeyWritable(machine, "Empty"));
     EXPECT_EQ(ENOENT, registryKeyWritable(machine, "Nothing"));
 }
 
-TEST_F(registryStore, LongNamesAndTextsAreKeptWhole)
+TEST_F(registryStore, LargeNamesAndValuesAreKeptWhole)
 {
-    std::string longName(1000, 'n');
+    std::string longName(100000, 'n');
     std::string longText;
     for (int i = 0; i < 100000; ++i)
         longText += static_cast<char>('a' + i % 26);
-    std::string longKey = std::string(300, 'k') + "\\" + std::string(300, 'K');
+    std::string longKey = std::string(100000, 'k') + "\\" + std::string(300, 'K');
+    std::string big(16 << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<char>(i >> 12);
+    registryValue notText;
+    notText.name = std::string("nul\0name", 8);
+    notText.type = registryString;
+    notText.data = "\xff\xfe no terminator";
+
     ASSERT_EQ(0, registrySetValue(machine, longKey, registryValue::string(longName, longText)));
+    ASSERT_EQ(0, registrySetValue(machine, "Big", registryValue::binary("Data", big)));
+    ASSERT_EQ(0, registrySetValue(machine, "Odd", notText));
     registryClose();
     EXPECT_EQ(longText, text(machine, longKey, longName));
+    registryValue v;
+    ASSERT_EQ(0, registryQueryValue(machine, "Big", "Data", v));
+    EXPECT_EQ(big, v.data);
+    ASSERT_EQ(0, registryQueryValue(machine, "Odd", notText.name, v));
+    EXPECT_EQ(notText.data, v.data);
+    EXPECT_EQ(registryString, v.type);
+    EXPECT_EQ("<missing>", text(machine, "Odd", notText.name)) << "not a text without its terminator";
 }
 
-TEST_F(registryStore, HandWrittenFilesAreRead)
+TEST_F(registryStore, ChangesOfOtherProcessesAreSeen)
 {
-    env.dir().write("config/machine.reg",
-                    "\xEF\xBB\xBF; written by hand\r\n"
-                    "M.O.R.V.I.K. Registry Version 1\r\n"
-                    "\r\n"
-                    "[hkey_local_machine\\Settings]   \r\n"
-                    "  \"LogFile\" = \"/var/log/caf\u00e9.log\"\r\n"
-                    "\"Latin1\"=\"caf\xE9\"\n"
-                    "\"Escapes\"=\"a\\tb\\x41\\n\"\n"
-                    "\"Count\"=dword:2A\n"
-                    "\"Count\"=DWORD:0000002b\n"
-                    "\"Data\"=hex:01,02,\\\n"
-                    "   03 , 04\n"
-                    "\"Empty\"=hex:\n"
-                    "[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n");
+    // This process keeps its connection and its cache; each change comes from another one.
+    struct change {
+        const char* what;
+        std::function<int()> make;
+        std::function<bool()> seen;
+    } changes[] = {
+        {"a value changes", [] { return registrySetValue(machine, "K", registryValue::dword("N", 2)); },
+         [] { return number(machine, "K", "N") == 2; }},
+        {"a value appears", [] { return registrySetValue(machine, "K", registryValue::dword("M", 3)); },
+         [] { return valueNames(machine, "K") == std::vector<std::string>{"N", "M"}; }},
+        {"keys appear", [] { return registrySetValue(machine, "K\\New\\Deeper", registryValue::dword("D", 4)); },
+         [] { return number(machine, "k\\new\\deeper", "d") == 4; }},
+        {"a value goes", [] { return registryDeleteValue(machine, "K", "N"); },
+         [] { return valueNames(machine, "K") == std::vector<std::string>{"M"}; }},
+        {"a key goes", [] { return registryDeleteKey(machine, "K\\New"); },
+         [] { return !registryKeyExists(machine, "K\\New\\Deeper") && !registryKeyExists(machine, "K\\New"); }},
+        {"the user hive changes", [] { return registrySetValue(user, "", registryValue::string("Root", "r")); },
+         [] { return text(user, "", "Root") == "r"; }},
+    };
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("N", 1)));
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.seen());
+        EXPECT_EQ(0, inChild(c.make));
+        EXPECT_TRUE(c.seen());
+    }
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("Mine", 5)));
+    EXPECT_EQ((std::vector<std::string>{"M", "Mine"}), valueNames(machine, "K")) << "a write starts from the store";
+}
+
+TEST_F(registryStore, ManyChangesOfOthersAreCaughtUp)
+{
+    // More changes than the store keeps a record of: the reader reads everything again.
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("N", 0)));
+    EXPECT_EQ(0, number(machine, "K", "N"));
+    EXPECT_EQ(0, inChild([] {
+                  int failures = 0;
+                  for (uint32_t i = 1; i <= 1100; ++i)
+                      failures += registrySetValue(machine, "K", registryValue::dword("N", i)) != 0;
+                  return failures;
+              }));
+    EXPECT_EQ(1100, number(machine, "K", "N"));
+}
+
+TEST_F(registryStore, ImportReadsHandWrittenText)
+{
+    registryParseError error;
+    ASSERT_EQ(0, registryImportText("\xEF\xBB\xBF; written by hand\r\n"
+                                    "M.O.R.V.I.K. Registry Version 1\r\n"
+                                    "\r\n"
+                                    "[hkey_local_machine\\Settings]   \r\n"
+                                    "  \"LogFile\" = \"/var/log/caf\u00e9.log\"\r\n"
+                                    "\"Latin1\"=\"caf\xE9\"\n"
+                                    "\"Escapes\"=\"a\\tb\\x41\\n\"\n"
+                                    "\"Count\"=dword:2A\n"
+                                    "\"Count\"=DWORD:0000002b\n"
+                                    "\"Data\"=hex:01,02,\\\n"
+                                    "   03 , 04\n"
+                                    "\"Empty\"=hex:\n"
+                                    "[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n"
+                                    // An earlier version's two hive files, joined.
+                                    "M.O.R.V.I.K. Registry Version 1\n"
+                                    "[HKEY_CURRENT_USER\\Profile]\n"
+                                    "\"Left\"=dword:10\n",
+                                    error));
     EXPECT_EQ("/var/log/caf\xE9.log", text(machine, "Settings", "LogFile"));
     EXPECT_EQ("caf\xE9", text(machine, "Settings", "Latin1"));
     EXPECT_EQ("a\tbA\n", text(machine, "Settings", "Escapes"));
     EXPECT_EQ(43, number(machine, "Settings", "Count"));
+    EXPECT_EQ(16, number(user, "Profile", "Left"));
     registryValue v;
     ASSERT_EQ(0, registryQueryValue(machine, "Settings", "Data", v));
     EXPECT_EQ(std::string("\x01\x02\x03\x04"), v.data);
@@ -214,74 +330,170 @@ TEST_F(registryStore, HandWrittenFilesAreRead)
               valueNames(machine, "Settings"));
 }
 
-TEST_F(registryStore, ChangesOfOtherWritersAreSeen)
+TEST_F(registryStore, ExportThenImportGivesTheSameStore)
 {
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("N", 1)));
-    EXPECT_EQ(1, number(machine, "K", "N"));
-    // Another program replaces the file; one of the same size edits it in place.
-    env.dir().write("config/machine.reg.new", "[HKEY_LOCAL_MACHINE\\K]\n\"N\"=dword:00000002\n");
-    std::filesystem::rename(env.dir().file("config/machine.reg.new"), machineFile());
-    EXPECT_EQ(2, number(machine, "K", "N"));
-    env.dir().write("config/machine.reg", "[HKEY_LOCAL_MACHINE\\K]\n\"N\"=dword:00000003\n");
-    EXPECT_EQ(3, number(machine, "K", "N"));
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("M", 4)));
-    EXPECT_EQ(3, number(machine, "K", "N")) << "a write starts from what is in the file";
+    ASSERT_EQ(0, registrySetValue(machine, "", registryValue::dword("AtRoot", 1)));
+    ASSERT_EQ(0, registrySetValue(machine, "B\\Inner", registryValue::string("Z", "last \\ \"q\"\n")));
+    ASSERT_EQ(0, registrySetValue(machine, "B", registryValue::binary("A", std::string(100, '\x7f'))));
+    ASSERT_EQ(0, registryCreateKey(machine, "A\\Empty"));
+    registryValue odd;
+    odd.name = "Odd";
+    odd.type = 0x2a;
+    odd.data = "\x01\x02\x03";
+    ASSERT_EQ(0, registrySetValue(user, "Profile", odd));
+    ASSERT_EQ(0, registrySetValue(user, "Profile", registryValue::dword("Top", 7)));
+    std::string before = exported();
+
+    // Import into a store that holds other things: they are replaced.
+    registryClose();
+    std::filesystem::remove_all(config());
+    ASSERT_EQ(0, registrySetValue(machine, "Other", registryValue::dword("X", 1)));
+    registryParseError error;
+    ASSERT_EQ(0, registryImportText(before, error));
+    EXPECT_FALSE(registryKeyExists(machine, "Other"));
+    EXPECT_EQ(before, exported());
+    registryClose();
+    EXPECT_EQ(before, exported());
+    registryKeyContents root;
+    ASSERT_EQ(0, registryReadKey(machine, "", root));
+    EXPECT_EQ((std::vector<std::string>{"B", "A"}), root.subkeys);
+    registryValue v;
+    ASSERT_EQ(0, registryQueryValue(user, "profile", "odd", v));
+    EXPECT_EQ(0x2au, v.type);
+    EXPECT_EQ(odd.data, v.data);
 }
 
-TEST_F(registryStore, DamagedFilesAreReportedAndSetAside)
+TEST_F(registryStore, ABadImportLineChangesNothing)
 {
-    struct damaged {
+    struct bad {
         const char* text;
         int line;
     } cases[] = {
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", 3},
         {"\"A\"=dword:1\n", 1},
-        {"[HKEY_CURRENT_USER\\K]\n", 1},
+        {"[HKEY_CLASSES_ROOT\\K]\n", 1},
         {"[HKEY_LOCAL_MACHINE\\K\n", 1},
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:123456789\n", 2},
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\n", 2},
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"bad \\q escape\"\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"x\" trailing\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\nA=dword:1\n", 2},
+        {"[HKEY_CURRENT_USER\\K]\n\n\"A\"=\"bad \\q escape\"\n", 3},
         {"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", 1},
         {"M.O.R.V.I.K. Registry Version 2\n", 1},
+        {"[HKEY_LOCAL_MACHINE\\K]\nM.O.R.V.I.K. Registry Version 1\n\"A\"=dword:1\n", 3},
         {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=sz:x\n", 2},
     };
+    ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
+    std::string before = exported();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        registryParseError error;
+        EXPECT_EQ(EINVAL, registryImportText(c.text, error));
+        EXPECT_EQ(c.line, error.line);
+        EXPECT_FALSE(error.reason.empty());
+        EXPECT_EQ(before, exported());
+    }
+}
+
+TEST_F(registryStore, ImportIsRefusedWhileAnotherProcessHasTheStoreOpen)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    std::string text = exported();
+    int ready[2], finish[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(finish));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 0;
+        bool ok = number(machine, "K", "A") == 1 && write(ready[1], &c, 1) == 1 && read(finish[0], &c, 1) == 1;
+        _exit(ok ? 0 : 1);
+    }
+    char c;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    registryParseError error;
+    EXPECT_EQ(EBUSY, registryImportText(text, error));
+    ASSERT_EQ(1, write(finish[1], &c, 1));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(0, registryImportText(text, error));
+    EXPECT_EQ(1, number(machine, "K", "A"));
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]})
+        close(fd);
+}
+
+TEST_F(registryStore, DamagedDatabasesAreReportedAndSetAside)
+{
+    struct damage {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"garbage in the middle",
+         [](const std::string& file) {
+             std::string bytes = tempDir::read(file);
+             for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i)
+                 bytes[i] = static_cast<char>(i * 131);
+             std::filesystem::remove(file);
+             std::FILE* f = std::fopen(file.c_str(), "wb");
+             std::fwrite(bytes.data(), 1, bytes.size(), f);
+             std::fclose(f);
+         }},
+        {"cut short", [](const std::string& file) { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); }},
+        {"a text file in its place",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             std::FILE* f = std::fopen(file.c_str(), "wb");
+             std::fputs("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n", f);
+             std::fclose(f);
+         }},
+        {"another program's database",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         registryClose();
         std::filesystem::remove_all(config());
-        env.dir().write("config/machine.reg", c.text);
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 9)));
+        storeSomething();
+        c.make(database());
+        std::string damaged = tempDir::read(database());
+
         damageLog log;
         EXPECT_EQ(-1, number(machine, "K", "A"));
+        EXPECT_EQ("<missing>", text(machine, "K\\R1", "Name"));
         ASSERT_EQ(1u, log.reports.size());
-        EXPECT_EQ(machineFile(), log.reports[0].file);
-        EXPECT_EQ(c.line, log.reports[0].line);
+        EXPECT_EQ(database(), log.reports[0].file);
         EXPECT_FALSE(log.reports[0].reason.empty());
         ASSERT_FALSE(log.reports[0].keptAs.empty());
-        EXPECT_EQ(c.text, tempDir::read(log.reports[0].keptAs)) << "the damaged file is kept whole";
-        EXPECT_FALSE(std::filesystem::exists(machineFile()));
+        EXPECT_TRUE(damaged == tempDir::read(log.reports[0].keptAs)) << "the damaged database is kept as it was";
+        EXPECT_NE(std::string::npos, log.reports[0].keptAs.find("/settings.db.damaged-"));
 
         ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 7)));
+        registryClose();
         EXPECT_EQ(7, number(machine, "K", "A"));
         EXPECT_EQ(1u, log.reports.size()) << "reported once";
-        EXPECT_EQ(c.text, tempDir::read(log.reports[0].keptAs));
     }
 }
 
 TEST_F(registryStore, DamageFoundByAWriteKeepsTheWriteAndTheOldFile)
 {
-    env.dir().write("config/machine.reg", "garbage\n");
+    env.dir().write("config/settings.db", "garbage\n");
     damageLog log;
     ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
     ASSERT_EQ(1u, log.reports.size());
     EXPECT_EQ("garbage\n", tempDir::read(log.reports[0].keptAs));
     EXPECT_EQ(1, number(machine, "K", "A"));
 
-    // A second damaged file in the same second gets its own name.
-    env.dir().write("config/machine.reg", "garbage again\n");
+    // A second damaged database in the same second gets its own name.
+    registryClose();
+    std::filesystem::remove(database());
+    env.dir().write("config/settings.db", "garbage again\n");
     EXPECT_EQ(-1, number(machine, "K", "A"));
     ASSERT_EQ(2u, log.reports.size());
     EXPECT_NE(log.reports[0].keptAs, log.reports[1].keptAs);
@@ -289,71 +501,104 @@ TEST_F(registryStore, DamageFoundByAWriteKeepsTheWriteAndTheOldFile)
     EXPECT_EQ("garbage again\n", tempDir::read(log.reports[1].keptAs));
 }
 
-TEST_F(registryStore, ReadOnlyFolderRefusesWritesAndKeepsADamagedFile)
+namespace {
+// Runs body in a child for which the configuration folder and its files cannot be written:
+// as the super-user the child becomes "nobody", who owns none of them.
+int withReadOnlyFolder(const std::string& root, const std::string& folder, const std::function<int()>& body)
 {
-    // Folder modes bind ordinary users only.
-    EXPECT_TRUE(runAsUnprivileged(
-        [&] {
-            ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
-            chmod(config().c_str(), 0500);
-            EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 2)));
-            EXPECT_EQ(EACCES, registryKeyWritable(machine, "K"));
-            EXPECT_EQ(1, number(machine, "K", "A"));
-
-            chmod(config().c_str(), 0700);
-            env.dir().write("config/machine.reg", "garbage\n");
-            chmod(config().c_str(), 0500);
-            damageLog log;
-            EXPECT_EQ(-1, number(machine, "K", "A"));
-            ASSERT_EQ(1u, log.reports.size());
-            EXPECT_TRUE(log.reports[0].keptAs.empty());
-            EXPECT_EQ(EACCES, registrySetValue(machine, "K", registryValue::dword("A", 3))) << "a damaged file in place is never replaced";
-            EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
-            EXPECT_EQ(1u, log.reports.size());
-
-            // Once the folder allows it, the next write sets the file aside and is stored.
-            chmod(config().c_str(), 0700);
-            ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
-            EXPECT_EQ(4, number(machine, "K", "A"));
-            ASSERT_EQ(2u, log.reports.size());
-            EXPECT_EQ(log.reports[0].line, log.reports[1].line);
-            ASSERT_FALSE(log.reports[1].keptAs.empty());
-            EXPECT_EQ("garbage\n", tempDir::read(log.reports[1].keptAs));
-        },
-        {env.dir().path()}));
+    registryClose();
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        chmod(e.path().c_str(), 0644);
+    chmod(root.c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    int rc = inChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return 100;
+        return body();
+    });
+    chmod(folder.c_str(), 0700);
+    return rc;
+}
 }
 
-TEST_F(registryStore, ADamagedFileIsNotMovedWithoutTheLock)
+TEST_F(registryStore, AReadOnlyFolderRefusesChangesAndNeverReportsThemDone)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    ASSERT_EQ(0, registrySetValue(machine, "K\\Sub", registryValue::dword("B", 2)));
+    EXPECT_EQ(0, withReadOnlyFolder(env.dir().path(), config(), [] {
+                  int failures = 0;
+                  auto refused = [&](int rc) { failures += rc != EACCES && rc != EROFS; };
+                  refused(registrySetValue(machine, "K", registryValue::dword("A", 2)));
+                  refused(registryDeleteValue(machine, "K", "A"));
+                  refused(registryDeleteKey(machine, "K\\Sub"));
+                  refused(registryCreateKey(machine, "New"));
+                  refused(registryKeyWritable(machine, "K"));
+                  refused(registryEditKey(machine, "K", false, [](registryKeyContents& key) { return key.remove("A"); }));
+                  // What is not there is still not there.
+                  failures += registryDeleteValue(machine, "K", "Missing") != ENOENT;
+                  failures += number(machine, "K", "A") != 1 || number(machine, "K\\Sub", "B") != 2;
+                  return failures;
+              }));
+    EXPECT_EQ(1, number(machine, "K", "A"));
+    EXPECT_EQ(2, number(machine, "K\\Sub", "B"));
+}
+
+TEST_F(registryStore, ADamagedDatabaseInAReadOnlyFolderStaysUntilItCanBeMoved)
+{
+    env.dir().write("config/settings.db", "garbage\n");
+    EXPECT_EQ(0, withReadOnlyFolder(env.dir().path(), config(), [this] {
+                  damageLog log;
+                  int failures = number(machine, "K", "A") != -1;
+                  failures += log.reports.size() != 1 || !log.reports[0].keptAs.empty();
+                  int rc = registrySetValue(machine, "K", registryValue::dword("A", 3));
+                  failures += rc == 0 || rc == ENOENT;
+                  failures += tempDir::read(database()) != "garbage\n";
+                  failures += log.reports.size() != 1;
+                  return failures;
+              }));
+
+    // Once the folder allows it, the next change sets the database aside and is stored.
+    damageLog log;
+    EXPECT_EQ(-1, number(machine, "K", "A"));
+    ASSERT_EQ(1u, log.reports.size());
+    ASSERT_FALSE(log.reports[0].keptAs.empty());
+    EXPECT_EQ("garbage\n", tempDir::read(log.reports[0].keptAs));
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
+    EXPECT_EQ(4, number(machine, "K", "A"));
+}
+
+TEST_F(registryStore, ADamagedDatabaseIsNotMovedWithoutTheLock)
 {
     // A lock file that cannot be opened (a link to nowhere) in a writable folder.
-    env.dir().write("config/machine.reg", "garbage\n");
-    ASSERT_EQ(0, symlink("/nonexistent/morvik.lock", (machineFile() + ".lock").c_str()));
+    env.dir().write("config/settings.db", "garbage\n");
+    ASSERT_EQ(0, symlink("/nonexistent/morvik.lock", (config() + "/settings.lock").c_str()));
     damageLog log;
     EXPECT_EQ(-1, number(machine, "K", "A"));
     ASSERT_EQ(1u, log.reports.size());
     EXPECT_TRUE(log.reports[0].keptAs.empty());
-    EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
-    EXPECT_NE(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
-    EXPECT_EQ("garbage\n", tempDir::read(machineFile()));
+    EXPECT_EQ("garbage\n", tempDir::read(database()));
+    int rc = registrySetValue(machine, "K", registryValue::dword("A", 1));
+    EXPECT_TRUE(rc != 0 && rc != ENOENT) << rc;
+    EXPECT_EQ("garbage\n", tempDir::read(database()));
     EXPECT_EQ(1u, log.reports.size()) << "reported once";
 }
 
 TEST_F(registryStore, WithoutAReporterDamageGoesToStandardErrorAndIsKept)
 {
     takeRegistryDamageBacklog();
-    env.dir().write("config/machine.reg", "garbage\n");
+    env.dir().write("config/settings.db", "garbage\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(-1, number(machine, "K", "A"));
     std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, printed.find(machineFile() + " is damaged (line 1: ")) << printed;
+    EXPECT_NE(std::string::npos, printed.find(database() + " is damaged (")) << printed;
     std::vector<registryDamage> kept = takeRegistryDamageBacklog();
     ASSERT_EQ(1u, kept.size());
-    EXPECT_EQ(machineFile(), kept[0].file);
+    EXPECT_EQ(database(), kept[0].file);
     EXPECT_NE(std::string::npos, printed.find(kept[0].keptAs));
     EXPECT_TRUE(takeRegistryDamageBacklog().empty());
 
     // Reports that a reporter took are not kept for later.
-    env.dir().write("config/machine.reg", "garbage again\n");
+    env.dir().write("config/settings.db", "garbage again\n");
     {
         damageLog log;
         EXPECT_EQ(-1, number(machine, "K", "A"));
@@ -362,7 +607,7 @@ TEST_F(registryStore, WithoutAReporterDamageGoesToStandardErrorAndIsKept)
     EXPECT_TRUE(takeRegistryDamageBacklog().empty());
 }
 
-TEST_F(registryStore, WritesThatCannotBeStoredFail)
+TEST_F(registryStore, TheFolderIsMadeWhenMissingAndRefusesChangesWhenItCannotBe)
 {
     // The configuration folder cannot be made below a plain file, whoever runs the test.
     env.dir().write("plain", "x");
@@ -370,38 +615,41 @@ TEST_F(registryStore, WritesThatCannotBeStoredFail)
     EXPECT_EQ(ENOTDIR, registrySetValue(machine, "K", registryValue::dword("A", 1)));
     EXPECT_EQ(ENOTDIR, registryCreateKey(machine, "K"));
     EXPECT_FALSE(registryKeyExists(machine, "K"));
-    setenv("MORVIK_CONFIG_DIR", config().c_str(), 1);
+    EXPECT_EQ(-1, number(machine, "K", "A"));
 
-    // A write that runs out of room leaves the old file and the old values.
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int rc = registrySetValue(machine, "K", registryValue::string("Big", std::string(100000, 'x')));
-        bool oldKept = number(machine, "K", "A") == 1 && text(machine, "K", "Big") == "<missing>";
-        _exit(rc == EFBIG && oldKept ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
-    registryClose();
-    EXPECT_EQ(1, number(machine, "K", "A"));
-    EXPECT_EQ("<missing>", text(machine, "K", "Big"));
-    for (const auto& e : std::filesystem::directory_iterator(config()))
-        EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp-")) << "no temporary file is left";
+    // A folder that is missing is made, with the folders above it, by the first change only.
+    std::string deep = env.dir().file("missing/one/config");
+    setenv("MORVIK_CONFIG_DIR", deep.c_str(), 1);
+    EXPECT_EQ(-1, number(machine, "K", "A"));
+    EXPECT_FALSE(std::filesystem::exists(env.dir().file("missing")));
+    EXPECT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    EXPECT_TRUE(std::filesystem::exists(deep + "/settings.db"));
+    setenv("MORVIK_CONFIG_DIR", config().c_str(), 1);
+    EXPECT_EQ(-1, number(machine, "K", "A")) << "the store follows the folder";
 }
 
-TEST_F(registryStore, TemporariesOfDeadWritersAreRemoved)
+TEST_F(registryStore, AFullDiskFailsClearlyAndTheStoreWorksAgainWithRoom)
 {
-    env.dir().write("config/machine.reg.tmp-AbC123", "[HKEY_LOCAL_MACHINE\\half");
-    env.dir().write("config/user.reg.tmp-XyZ789", "other hive");
     ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
-    EXPECT_FALSE(std::filesystem::exists(config() + "/machine.reg.tmp-AbC123"));
-    EXPECT_TRUE(std::filesystem::exists(config() + "/user.reg.tmp-XyZ789"));
+    EXPECT_EQ(0, inChild([] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  struct rlimit room = {1 << 20, RLIM_INFINITY};
+                  setrlimit(RLIMIT_FSIZE, &room);
+                  int failures = 0;
+                  int rc = registrySetValue(machine, "K", registryValue::string("Big", std::string(2 << 20, 'x')));
+                  failures += rc != EFBIG && rc != ENOSPC;
+                  failures += number(machine, "K", "A") != 1 || text(machine, "K", "Big") != "<missing>";
+                  // Small changes still fit; deletes of what is not there stay "not there".
+                  failures += registrySetValue(machine, "K", registryValue::dword("A", 2)) != 0;
+                  failures += registryDeleteValue(machine, "K", "Big") != ENOENT;
+                  room.rlim_cur = RLIM_INFINITY;
+                  setrlimit(RLIMIT_FSIZE, &room);
+                  failures += registrySetValue(machine, "K", registryValue::string("Big", std::string(2 << 20, 'y'))) != 0;
+                  return failures;
+              }));
+    registryClose();
+    EXPECT_EQ(2, number(machine, "K", "A"));
+    EXPECT_EQ(std::string(2 << 20, 'y'), text(machine, "K", "Big"));
 }
 
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
@@ -419,8 +667,8 @@ TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
     setenv("XDG_CONFIG_HOME", "/xdg", 1);
     setenv("MORVIK_CONFIG_DIR", "/conf", 1);
     EXPECT_EQ("/conf", registryConfigFolder());
-    EXPECT_EQ("/conf/machine.reg", registryHiveFile(machine));
-    EXPECT_EQ("/conf/user.reg", registryHiveFile(user));
+    EXPECT_EQ("/conf/settings.db", registryHiveFile(machine));
+    EXPECT_EQ("/conf/settings.db", registryHiveFile(user));
     unsetenv("MORVIK_CONFIG_DIR");
     EXPECT_EQ("/xdg/morvik", registryConfigFolder());
     setenv("XDG_CONFIG_HOME", "relative", 1);
@@ -459,77 +707,104 @@ TEST_F(registryStore, ThreadsDoNotLoseEachOthersWrites)
     EXPECT_EQ(100u, valueNames(machine, "Shared").size());
 }
 
+namespace {
+// 1 unless the change was stored. On a loaded machine a writer may wait longer than the
+// store's bound for the others: it answers EBUSY and, like a console, tries again.
+int stored(const std::function<int()>& change)
+{
+    int rc = change();
+    for (int again = 0; rc == EBUSY && again < 20; ++again)
+        rc = change();
+    return rc == 0 ? 0 : 1;
+}
+}
+
 TEST_F(registryStore, ProcessesDoNotLoseEachOthersWrites)
 {
-    const int perWriter = 30;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
+    const int perWriter = 50;
+    ASSERT_EQ(0, registryCreateKey(machine, "Shared"));
+    std::vector<pid_t> children;
+    for (int c = 0; c < 3; ++c) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
             int failures = 0;
             for (int i = 0; i < perWriter; ++i) {
                 std::string name = "P" + std::to_string(c) + "-" + std::to_string(i);
-                failures += registrySetValue(machine, "Shared", registryValue::dword(name, 1)) != 0;
+                failures += stored([&] { return registrySetValue(machine, "Shared", registryValue::dword(name, 1)); });
+                failures += stored([&] { return registrySetValue(machine, "Shared\\" + name, registryValue::dword("Mine", 1)); });
+                // Each writer deletes one of its own values again; the others' stay.
+                if (i % 10 == 9)
+                    failures += stored([&] { return registryDeleteValue(machine, "Shared", name); });
             }
             _exit(failures);
         }
+        children.push_back(child);
     }
     for (int i = 0; i < perWriter; ++i)
-        EXPECT_EQ(0, registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1)));
+        EXPECT_EQ(0, stored([&] { return registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1)); }));
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(0, WEXITSTATUS(status));
     }
-    EXPECT_EQ(3u * perWriter, valueNames(machine, "Shared").size());
+    registryKeyContents key;
+    ASSERT_EQ(0, registryReadKey(machine, "Shared", key));
+    EXPECT_EQ(4u * perWriter - 3 * perWriter / 10, key.values.size());
+    EXPECT_EQ(3u * perWriter, key.subkeys.size());
+    std::string seen = exported();
+    registryClose();
+    EXPECT_EQ(seen, exported()) << "the cache holds what the database holds";
 }
 
-TEST_F(registryStore, KillingAWriterLeavesTheOldOrTheNewFile)
+TEST_F(registryStore, KillingAWriterAtRandomKeepsEveryChangeReportedDone)
 {
-    // The child writes generation after generation of a large key and tells the parent which
-    // one it starts; the parent kills it while it writes. The file must hold a whole
-    // generation: the one started last or the one before.
-    auto padding = [](uint32_t generation) { return std::string(1 << 18, static_cast<char>('a' + generation % 26)); };
+    // The child stores generation after generation and tells the parent each one that was
+    // answered 0; the parent kills it at a random moment. The store must open and hold the
+    // last reported generation, or the one after it (stored, not yet reported).
     damageLog log;
-    for (int round = 0; round < 6; ++round) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         int progress[2];
         ASSERT_EQ(0, pipe(progress));
-        uint32_t first = static_cast<uint32_t>(round * 1000);
+        registryClose();
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(progress[0]);
-            for (uint32_t g = first;; ++g) {
-                if (write(progress[1], &g, sizeof g) != sizeof g)
-                    _exit(1);
-                registryEditKey(machine, "Generations", true, [&](registryKeyContents& key) {
+            for (uint32_t g = 1;; ++g) {
+                int rc = registryEditKey(machine, "Generations", true, [&](registryKeyContents& key) {
                     key.set(registryValue::dword("Generation", g));
-                    key.set(registryValue::string("Padding", padding(g)));
+                    key.set(registryValue::string("Padding", std::string(1000 + g % 7 * 3000, static_cast<char>('a' + g % 26))));
                     return true;
                 });
+                if (rc != 0 || write(progress[1], &g, sizeof g) != sizeof g)
+                    _exit(1);
             }
         }
         close(progress[1]);
-        uint32_t started = 0;
-        // Let it finish a few generations (round by round a little further), then kill it.
-        while (read(progress[0], &started, sizeof started) == sizeof started && started < first + 2 + round)
-            ;
+        // The kill lands somewhere in the change after a random number of them.
+        uint32_t target = 1 + random() % 60, reported = 0, g;
+        while (reported < target && read(progress[0], &g, sizeof g) == sizeof g)
+            reported = g;
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        uint32_t g;
         while (read(progress[0], &g, sizeof g) == sizeof g)
-            started = g;
+            reported = g;
         close(progress[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        registryClose();
         int64_t found = number(machine, "Generations", "Generation");
-        EXPECT_TRUE(found == started || found + 1 == started) << "found " << found << ", started " << started;
-        EXPECT_EQ(padding(static_cast<uint32_t>(found)), text(machine, "Generations", "Padding"));
+        EXPECT_TRUE(found == reported || found == reported + 1) << "found " << found << ", reported " << reported;
+        if (found > 0) {
+            EXPECT_EQ(std::string(1000 + found % 7 * 3000, static_cast<char>('a' + found % 26)),
+                      text(machine, "Generations", "Padding"));
+        }
+        registryClose();
+        std::filesystem::remove_all(config());
     }
     EXPECT_TRUE(log.reports.empty());
 }
@@ -543,30 +818,60 @@ void killAtStep(const char* step)
 }
 }
 
-TEST_F(registryStore, KilledAtEachStepOfAWriteTheFileIsWhole)
+TEST_F(registryStore, KilledAtEachStepOfAChangeTheStoreHoldsTheOldOrTheNew)
 {
     struct step {
         const char* name;
-        bool newFile;
-    } steps[] = {{"half written", false}, {"synced", false}, {"renamed", true}};
+        bool stored;
+    } steps[] = {{"began", false}, {"written", false}, {"committed", true}};
     damageLog log;
-    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::string("Text", "old")));
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
         ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::string("Text", "old")));
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            stopAt = s.name;
-            setRegistryWriteStepHook(killAtStep);
-            registrySetValue(machine, "K", registryValue::string("Text", std::string(100000, 'n')));
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(-1, inChild([&] {
+                      stopAt = s.name;
+                      setRegistryWriteStepHook(killAtStep);
+                      registrySetValue(machine, "K", registryValue::string("Text", std::string(100000, 'n')));
+                      return 0;
+                  }));
+        EXPECT_EQ(s.stored ? std::string(100000, 'n') : "old", text(machine, "K", "Text"));
         registryClose();
-        EXPECT_EQ(s.newFile ? std::string(100000, 'n') : "old", text(machine, "K", "Text"));
+        EXPECT_EQ(s.stored ? std::string(100000, 'n') : "old", text(machine, "K", "Text"));
     }
     EXPECT_TRUE(log.reports.empty());
+}
+
+namespace {
+void stopAtBegan(const char* step)
+{
+    if (std::string(step) == "began")
+        raise(SIGSTOP);
+}
+}
+
+TEST_F(registryStore, AStoppedConsoleHoldingTheStoreDelaysChangesOnlyBriefly)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setRegistryWriteStepHook(stopAtBegan);
+        registrySetValue(machine, "K", registryValue::dword("A", 2));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the child holds the write lock, stopped";
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EBUSY, registrySetValue(machine, "K", registryValue::dword("A", 3)));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_GE(waited, std::chrono::milliseconds(500)) << "it waited for the other console first";
+    EXPECT_EQ(1, number(machine, "K", "A")) << "reads go on";
+
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    EXPECT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 4)));
+    EXPECT_EQ(4, number(machine, "K", "A"));
 }

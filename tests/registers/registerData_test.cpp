@@ -140,7 +140,7 @@ TEST_F(registerData, DeletingFromNoKeyCreatesNothingButSetOrDefaultLeavesAKey)
 {
     EXPECT_TRUE(deleteRegisterDataValue("Ghost", "Masked"));
     EXPECT_FALSE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
-    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/machine.reg")));
+    EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/settings.db")));
     ASSERT_TRUE(setRegisterDataNumberOrDefault(0, 0, "Ghost", "Masked"));
     EXPECT_TRUE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
     EXPECT_FALSE(stored("Ghost", "Masked"));
@@ -320,4 +320,27 @@ TEST_F(registerData, WritesThatCannotBeStoredSaySo)
     gstationPath::set(gstr());
     EXPECT_FALSE(setRegisterName("Pompe", "P1")) << "no station, no key";
     EXPECT_FALSE(setRegisterName("Pompe", "line\nbreak"));
+}
+
+namespace {
+int hiveWrites = 0;
+void countWrites(const char* step)
+{
+    if (std::string(step) == "committed")
+        ++hiveWrites;
+}
+}
+
+TEST_F(registerData, MaskAlreadyStoredIsNotWrittenAgain)
+{
+    ASSERT_TRUE(setRegisterMasked(1, 0, "P1"));
+    hiveWrites = 0;
+    setRegistryWriteStepHook(countWrites);
+    EXPECT_TRUE(setRegisterMasked(1, 0, "P1"));
+    EXPECT_EQ(0, hiveWrites) << "a station restores its masks at every open";
+    EXPECT_TRUE(setRegisterMasked(0, 0, "P1"));
+    EXPECT_EQ(1, hiveWrites);
+    setRegistryWriteStepHook(nullptr);
+    EXPECT_EQ(0, getRegisterMasked("P1", 0));
+    EXPECT_FALSE(stored("P1", "Masked"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
@@ -195,6 +197,35 @@ TEST_F(programCall, MalformedStreamsAreRefused)
         EXPECT_THROW(list.readFrom(stream), fsocketError);
         EXPECT_EQ(0, list.arguments.count);
     }
+}
+
+// A peer may send tens of thousands of arguments: reading them and checking their names stays
+// linear (the names were once compared with every earlier one, over a minute for 40,000).
+TEST_F(programCall, ManyArgumentsAreReadInLinearTime)
+{
+    const int32_t many = 100000;
+    gmemoryStream stream;
+    gargument a;
+    a.value.setNumber(2);
+    for (int32_t i = 0; i < many; ++i) {
+        a.name = "V";
+        a.name.appendInteger(i);
+        stream.writeByte(1);
+        a.writeTo(stream);
+    }
+    stream.writeByte(1);
+    a.name = "v5";
+    a.writeTo(stream);
+    stream.flush();
+
+    gargumentList list;
+    ASSERT_EQ(1, list.addArgument(gstr("OWN"), a.value));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(list.readFrom(stream), fsocketError) << "v5 is V5 again";
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 20.0) << "a generous bound: linear reading takes well under a second";
+    ASSERT_EQ(many + 1, list.arguments.count);
+    EXPECT_EQ(0, list.arguments[many]->name.compare(gstr("V99999")));
 }
 
 }

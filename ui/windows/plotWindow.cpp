@@ -13,6 +13,14 @@ const char CPlotWindow::className[] = "MORVIK_Plot";
 namespace {
 // The width of a sunken window edge.
 constexpr int32_t edge = 2;
+// Tick marks reach this far out of the axis; half-step marks are shorter.
+constexpr int32_t tickLength = 8;
+constexpr int32_t halfTickLength = 5;
+// Half the width of the cross that marks a calibration point.
+constexpr int32_t crossArm = 5;
+constexpr uint32_t labelFlags = dtSingleLine | dtNoClip | dtNoPrefix;
+constexpr gcolour curveColour = rgbColour(0, 0, 255);
+constexpr gcolour pointColour = rgbColour(255, 0, 0);
 
 // An axis has a dozen ticks or two; this many only on values beyond what a double resolves.
 constexpr int32_t mostTicks = 100;
@@ -258,14 +266,14 @@ void CPlotWindow::layout()
     upArrowAt.y = verticalTitleRect.bottom + m1y;
     plot.top = upArrowAt.y + upSize.cy - 1;
 
-    plot.left = verticalLabel.cx + m1x + content.left + 8;
+    plot.left = verticalLabel.cx + m1x + content.left + tickLength;
     if (plot.left < horizontalLabel.cx / 2)
         plot.left = horizontalLabel.cx / 2;
     if (plot.left < (verticalTitleRect.left + verticalTitleRect.right) / 2)
         plot.left = (verticalTitleRect.left + verticalTitleRect.right) / 2;
     verticalTitleRect.right = 2 * plot.left - verticalTitleRect.left;
 
-    verticalLabelLeft = plot.left - 8 - verticalLabel.cx - m1x;
+    verticalLabelLeft = plot.left - tickLength - verticalLabel.cx - m1x;
     upArrowAt.x = plot.left - upSize.cx / 2;
 
     plot.right = content.right - rightSize.cx;
@@ -277,38 +285,59 @@ void CPlotWindow::layout()
     dc.drawText(horizontalTitle.c_str(), horizontalTitle.length, measured, measuring);
     horizontalTitleRect = {plot.left, content.bottom - measured.height(), plot.right, content.bottom};
 
-    plot.bottom = horizontalTitleRect.top - horizontalLabel.cy - m1y - 8;
+    plot.bottom = horizontalTitleRect.top - horizontalLabel.cy - m1y - tickLength;
     rightArrowAt = {plot.right, plot.bottom - rightSize.cy / 2};
     horizontalLabelTop = horizontalTitleRect.top - horizontalLabel.cy;
 }
 
 void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
 {
-    grect client = clientRect();
-    grect inside = client;
+    plotPens pens{{gpenStyle::solid, 1, dc.systemColour(gsystemColour::windowText), false, {}},
+                  {gpenStyle::solid, 1, dc.systemColour(gsystemColour::grayText), false, {}},
+                  {gpenStyle::dot, 1, dc.systemColour(gsystemColour::grayText), false, {}}};
+    gcolour oldText = dc.setTextColour(dc.systemColour(gsystemColour::windowText));
+    gcolour oldBack = dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+    const gfontObject* oldFont = dc.selectFont(&titleFont);
+    const gpenObject* oldPen = dc.selectPen(&pens.axis);
+
+    drawBackgroundAndTitles(dc);
+    drawAxes(dc, pens);
+    drawVerticalScale(dc, pens);
+    drawHorizontalScale(dc, pens);
+    // Without a calibration there is nothing to draw but the grid.
+    if (calibration) {
+        drawCurve(dc);
+        drawPoints(dc);
+    }
+
+    dc.selectPen(oldPen);
+    dc.selectFont(oldFont);
+    dc.setTextColour(oldText);
+    dc.setBackgroundColour(oldBack);
+}
+
+void CPlotWindow::drawBackgroundAndTitles(gdeviceContext& dc)
+{
+    grect inside = clientRect();
     dc.drawEdge(inside, edgeSunken, bfRect);
     inside.inflate(-edge, -edge);
     dc.fillSystemRect(inside, gsystemColour::window);
 
-    gcolour windowText = dc.systemColour(gsystemColour::windowText);
-    gcolour grey = dc.systemColour(gsystemColour::grayText);
-    gcolour oldText = dc.setTextColour(windowText);
-    gcolour oldBack = dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
-    const gfontObject* oldFont = dc.selectFont(&titleFont);
+    dc.selectFont(&titleFont);
     uint32_t centred = dtCenter | dtSingleLine | dtNoClip | dtNoPrefix;
     grect r = verticalTitleRect;
     dc.drawText(verticalTitle.c_str(), verticalTitle.length, r, centred);
     r = horizontalTitleRect;
     dc.drawText(horizontalTitle.c_str(), horizontalTitle.length, r, centred);
+}
 
-    gpenObject axisPen{gpenStyle::solid, 1, windowText, false, {}};
-    gpenObject gridPen{gpenStyle::solid, 1, grey, false, {}};
-    gpenObject halfPen{gpenStyle::dot, 1, grey, false, {}};
-    const gpenObject* oldPen = dc.selectPen(&axisPen);
-
-    dc.moveTo(plot.left - 8, plot.bottom);
+// The two axes run a tick's length past the point where they meet; the arrows end them.
+void CPlotWindow::drawAxes(gdeviceContext& dc, const plotPens& pens)
+{
+    dc.selectPen(&pens.axis);
+    dc.moveTo(plot.left - tickLength, plot.bottom);
     dc.lineTo(plot.right, plot.bottom);
-    dc.moveTo(plot.left, plot.bottom + 8);
+    dc.moveTo(plot.left, plot.bottom + tickLength);
     dc.lineTo(plot.left, plot.top);
 
     if (upArrow)
@@ -316,95 +345,107 @@ void CPlotWindow::OnPaint(gdeviceContext& dc, const grect&)
     if (rightArrow)
         dc.bitBlt(rightArrowAt.x, rightArrowAt.y, rightArrow->width, rightArrow->height, *rightArrow, 0, 0,
                   grasterOp::copy);
+}
 
+void CPlotWindow::drawVerticalLabel(gdeviceContext& dc, double value, int32_t y)
+{
+    gstr text = labelOf(value, up.step);
+    int32_t top = y - verticalLabel.cy / 2;
+    grect box{verticalLabelLeft, top, verticalLabelLeft + verticalLabel.cx, top + verticalLabel.cy};
+    dc.drawText(text.c_str(), text.length, box, labelFlags | dtRight);
+}
+
+void CPlotWindow::drawHorizontalLabel(gdeviceContext& dc, double value, int32_t x)
+{
+    gstr text = labelOf(value, across.step);
+    int32_t left = x - horizontalLabel.cx / 2;
+    grect box{left, horizontalLabelTop, left + horizontalLabel.cx, horizontalLabelTop + horizontalLabel.cy};
+    dc.drawText(text.c_str(), text.length, box, labelFlags | dtCenter);
+}
+
+// Each tick of the calibrated axis: its mark, its grid line across the plot, its label, and
+// with half steps a shorter mark and a dotted line halfway below it.
+void CPlotWindow::drawVerticalScale(gdeviceContext& dc, const plotPens& pens)
+{
     dc.selectFont(&labelFont);
-    uint32_t labelFlags = dtSingleLine | dtNoClip | dtNoPrefix;
-    auto verticalLabelAt = [&](double v, int32_t y) {
-        gstr text = labelOf(v, up.step);
-        grect box{verticalLabelLeft, y - verticalLabel.cy / 2, verticalLabelLeft + verticalLabel.cx,
-                  y - verticalLabel.cy / 2 + verticalLabel.cy};
-        dc.drawText(text.c_str(), text.length, box, labelFlags | dtRight);
-    };
-    auto horizontalLabelAt = [&](double v, int32_t x) {
-        gstr text = labelOf(v, across.step);
-        grect box{x - horizontalLabel.cx / 2, horizontalLabelTop, x - horizontalLabel.cx / 2 + horizontalLabel.cx,
-                  horizontalLabelTop + horizontalLabel.cy};
-        dc.drawText(text.c_str(), text.length, box, labelFlags | dtCenter);
-    };
-    verticalLabelAt(up.minimum, plot.bottom);
-    horizontalLabelAt(across.minimum, plot.left);
-
+    drawVerticalLabel(dc, up.minimum, plot.bottom);
     forEachTick(up, [&](int32_t k, double v) {
         int32_t y = yOf(v);
-        dc.selectPen(&axisPen);
-        dc.moveTo(plot.left - 8, y);
+        dc.selectPen(&pens.axis);
+        dc.moveTo(plot.left - tickLength, y);
         dc.lineTo(plot.left, y);
         if (up.halfStep) {
-            int32_t y2 = yOf(v - up.step / 2);
-            dc.moveTo(plot.left - 5, y2);
-            dc.lineTo(plot.left, y2);
-            dc.selectPen(&halfPen);
-            dc.moveTo(plot.right, y2);
-            dc.lineTo(plot.left, y2);
+            int32_t half = yOf(v - up.step / 2);
+            dc.moveTo(plot.left - halfTickLength, half);
+            dc.lineTo(plot.left, half);
+            dc.selectPen(&pens.halfGrid);
+            dc.moveTo(plot.right, half);
+            dc.lineTo(plot.left, half);
         }
-        dc.selectPen(&gridPen);
+        dc.selectPen(&pens.grid);
         dc.moveTo(plot.right, y);
         dc.lineTo(plot.left, y);
         if (hasLabel(up, k))
-            verticalLabelAt(v, y);
+            drawVerticalLabel(dc, v, y);
     });
+}
+
+void CPlotWindow::drawHorizontalScale(gdeviceContext& dc, const plotPens& pens)
+{
+    dc.selectFont(&labelFont);
+    drawHorizontalLabel(dc, across.minimum, plot.left);
     forEachTick(across, [&](int32_t k, double v) {
         int32_t x = xOf(v);
-        dc.selectPen(&axisPen);
-        dc.moveTo(x, plot.bottom + 8);
+        dc.selectPen(&pens.axis);
+        dc.moveTo(x, plot.bottom + tickLength);
         dc.lineTo(x, plot.bottom);
         if (across.halfStep) {
-            int32_t x2 = xOf(v - across.step / 2);
-            dc.moveTo(x2, plot.bottom + 5);
-            dc.lineTo(x2, plot.bottom);
-            dc.selectPen(&halfPen);
-            dc.moveTo(x2, plot.top);
-            dc.lineTo(x2, plot.bottom);
+            int32_t half = xOf(v - across.step / 2);
+            dc.moveTo(half, plot.bottom + halfTickLength);
+            dc.lineTo(half, plot.bottom);
+            dc.selectPen(&pens.halfGrid);
+            dc.moveTo(half, plot.top);
+            dc.lineTo(half, plot.bottom);
         }
-        dc.selectPen(&gridPen);
+        dc.selectPen(&pens.grid);
         dc.moveTo(x, plot.top);
         dc.lineTo(x, plot.bottom);
         if (hasLabel(across, k))
-            horizontalLabelAt(v, x);
+            drawHorizontalLabel(dc, v, x);
     });
+}
 
-    // Without a calibration there is nothing to draw but the grid.
-    if (calibration) {
-        gpenObject curvePen{gpenStyle::solid, 1, rgbColour(0, 0, 255), true, {}};
-        dc.selectPen(&curvePen);
-        dc.intersectClipRect({plot.left, plot.top, plot.right + 1, plot.bottom + 1});
-        dc.moveTo(plot.left, yOf(calibration->apply(across.minimum)));
-        if (!calibration->polynomialInForce()) {
-            for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next)
-                dc.lineTo(xOf(p->raw()), yOf(p->calibrated));
-            dc.lineTo(plot.right, yOf(calibration->apply(across.maximum)));
-        } else {
-            double span = across.maximum - across.minimum;
-            for (int32_t c = plot.left + 1; c <= plot.right - 1; ++c)
-                dc.lineTo(c, yOf(calibration->apply(across.minimum + (c - plot.left) * span / (plot.right - plot.left))));
-        }
-        dc.selectClipRegion(nullptr);
-
-        gpenObject crossPen{gpenStyle::solid, 1, rgbColour(255, 0, 0), true, {}};
-        dc.selectPen(&crossPen);
-        for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next) {
-            int32_t x = xOf(p->raw()), y = yOf(p->calibrated);
-            dc.moveTo(x - 5, y);
-            dc.lineTo(x + 5, y);
-            dc.moveTo(x, y - 5);
-            dc.lineTo(x, y + 5);
-        }
+// Line segments join the points, from the left edge to the right one; a polynomial is traced
+// one pixel column at a time. Both stay inside the plot area.
+void CPlotWindow::drawCurve(gdeviceContext& dc)
+{
+    gpenObject curvePen{gpenStyle::solid, 1, curveColour, true, {}};
+    dc.selectPen(&curvePen);
+    dc.intersectClipRect({plot.left, plot.top, plot.right + 1, plot.bottom + 1});
+    dc.moveTo(plot.left, yOf(calibration->apply(across.minimum)));
+    if (!calibration->polynomialInForce()) {
+        for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next)
+            dc.lineTo(xOf(p->raw()), yOf(p->calibrated));
+        dc.lineTo(plot.right, yOf(calibration->apply(across.maximum)));
+    } else {
+        double span = across.maximum - across.minimum;
+        for (int32_t c = plot.left + 1; c <= plot.right - 1; ++c)
+            dc.lineTo(c, yOf(calibration->apply(across.minimum + (c - plot.left) * span / (plot.right - plot.left))));
     }
+    dc.selectClipRegion(nullptr);
+}
 
-    dc.selectPen(oldPen);
-    dc.selectFont(oldFont);
-    dc.setTextColour(oldText);
-    dc.setBackgroundColour(oldBack);
+void CPlotWindow::drawPoints(gdeviceContext& dc)
+{
+    gpenObject crossPen{gpenStyle::solid, 1, pointColour, true, {}};
+    dc.selectPen(&crossPen);
+    for (const gregisterCalibrationPoint* p = calibration->points.first; p; p = p->next) {
+        int32_t x = xOf(p->raw()), y = yOf(p->calibrated);
+        dc.moveTo(x - crossArm, y);
+        dc.lineTo(x + crossArm, y);
+        dc.moveTo(x, y - crossArm);
+        dc.lineTo(x, y + crossArm);
+    }
 }
 
 CCalibrationPlotDialog::CCalibrationPlotDialog(const gcalibration& calibration, gwindow* parent)

@@ -45,7 +45,21 @@ protected:
     void OnPaint(gdeviceContext& dc, const grect& area) override;
 
 private:
+    struct plotPens {
+        gpenObject axis;
+        gpenObject grid;
+        gpenObject halfGrid;
+    };
+
     void layout();
+    void drawBackgroundAndTitles(gdeviceContext& dc);
+    void drawAxes(gdeviceContext& dc, const plotPens& pens);
+    void drawVerticalScale(gdeviceContext& dc, const plotPens& pens);
+    void drawHorizontalScale(gdeviceContext& dc, const plotPens& pens);
+    void drawVerticalLabel(gdeviceContext& dc, double value, int32_t y);
+    void drawHorizontalLabel(gdeviceContext& dc, double value, int32_t x);
+    void drawCurve(gdeviceContext& dc);
+    void drawPoints(gdeviceContext& dc);
     void measureLabels(gdeviceContext& dc, const axis& a, gsize& size) const;
     static gstr labelOf(double value, double step);
 

@@ -173,3 +173,28 @@ TEST(windowPosting, StoppingTheLayerDropsWhatIsQueued)
     EXPECT_TRUE(guiThread::current().waitUntil([&] { return !w.received.empty(); }, 20000));
     EXPECT_EQ((std::vector<int>{5}), w.received) << "only what was posted after the restart arrives";
 }
+
+// A worker asks whether it is on the user-interface thread while the layer stops and starts:
+// it reads the layer's state without its lock, which is sound only with the state published in
+// order (ThreadSanitizer shows the race of plain fields).
+TEST(windowPosting, WorkersAskWhileTheLayerStopsAndStarts)
+{
+    guiThread& layerThread = guiThread::current();
+    ASSERT_TRUE(layerThread.isUiThread());
+    std::atomic<bool> done{false};
+    std::atomic<bool> claimed{false};
+    std::thread worker([&] {
+        while (!done.load())
+            if (layerThread.isUiThread())
+                claimed = true;
+    });
+    for (int i = 0; i < 200; ++i) {
+        gqtLayer::stop();
+        EXPECT_FALSE(gqtLayer::started());
+        gqtLayer::start();
+    }
+    done = true;
+    worker.join();
+    EXPECT_FALSE(claimed.load());
+    EXPECT_TRUE(layerThread.isUiThread());
+}

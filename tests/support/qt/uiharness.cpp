@@ -14,6 +14,7 @@
 
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/translation.h"
 #include "platform/qt/window.h"
 
 QPalette harnessPalette()
@@ -60,6 +61,8 @@ int runUiTests(int argc, char** argv)
     if (QFontInfo(font).family() != font.family())
         std::fprintf(stderr, "note: the font DejaVu Sans is missing (fonts-dejavu-core); pixel checks of text may fail\n");
     gqtLayer::setDefaultGuiFont(font);
+    if (!installFrenchQtTexts())
+        std::fprintf(stderr, "note: Qt's French texts are missing (qt6-translations-l10n); tests of them fail\n");
     gqtLayer::start();
     int result = RUN_ALL_TESTS();
     gqtLayer::stop();

@@ -1,0 +1,248 @@
+#include "definition/gstationReader.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/gfile.h"
+#include "base/gjournalSink.h"
+#include "base/gstationPath.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gdefinitionObject.h"
+#include "definition/glexicon.h"
+#include "definition/gparseObject.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gstationSequence.h"
+#include "platform/textcodec.h"
+
+gmutex stationLock;
+
+namespace {
+gstationReadFault lastFault;
+gstationLoadProgress* loadProgress = nullptr;
+
+bool holdsNul(const gstr& s)
+{
+    return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr;
+}
+
+class stationFileReader {
+public:
+    explicit stationFileReader(gfile& file) : file(file) {}
+
+    // The blocks and the checks after them; stationLock is held until the checks are done.
+    int read()
+    {
+        if (loadProgress)
+            loadProgress->setLoadingProgressRange(file.getLength());
+        undefinedReferenceCount = 0;
+        utf8 = isUtf8File();
+        {
+            gmutexLock lock(stationLock);
+            int result = guarded([this] { return readBlocks(); });
+            if (result)
+                return result;
+            line = 0;
+            result = guarded([] { return runStationReadChecks(); });
+            if (result)
+                return fail(result, gstr());
+        }
+        if (undefinedReferenceCount != 0) {
+            line = 0;
+            return fail(stationResult::undefinedReferences, gstr());
+        }
+        return stationResult::opened;
+    }
+
+private:
+    int fail(int result, const gstr& text)
+    {
+        lastFault.result = result;
+        lastFault.line = line;
+        lastFault.text = text;
+        return result;
+    }
+
+    // A fault of the program, not of the file: journaled, and the read ends as on a keyword
+    // that nothing takes.
+    int internalFault(const gstr& what)
+    {
+        gstr text("station file, line ");
+        text.appendInteger(line);
+        text.append(": ");
+        text.append(what);
+        writeJournalEntry(text, journalFaultKind);
+        return fail(stationResult::unknownKeyword, what);
+    }
+
+    template <typename part>
+    int guarded(part p)
+    {
+        try {
+            return p();
+        } catch (...) {
+            return internalFault(describeCurrentException());
+        }
+    }
+
+    // A file written in UTF-8 by a Linux editor is taken in the system's code page; any other
+    // file keeps its bytes.
+    bool isUtf8File()
+    {
+        const uint32_t length = file.getLength();
+        std::string bytes(length, '\0');
+        const uint32_t got = file.read(bytes.data(), length);
+        file.seek(0);
+        bytes.resize(got);
+        return isNonAsciiUtf8(bytes);
+    }
+
+    gstr systemText(const gstr& text) const
+    {
+        if (!utf8 || text.length == 0)
+            return text;
+        std::string converted = utf8ToCp1252(std::string_view(text.data, static_cast<size_t>(text.length)));
+        return gstr(converted.data(), static_cast<int32_t>(converted.size()));
+    }
+
+    void nextLine()
+    {
+        if (loadProgress)
+            loadProgress->setLoadingProgressPos(file.getPosition());
+        ++line;
+    }
+
+    int readBlocks()
+    {
+        for (;;) {
+            nextLine();
+            gstr word = file.readWord();
+            if (word.isNull())
+                return stationResult::opened;
+            if (word.isEmpty() || word.data[0] == '#') {
+                file.skipUntil('\n', nullptr, true);
+                continue;
+            }
+            gdatabaseTableType* type = findBlockType(word);
+            if (!type)
+                return fail(stationResult::notABlockWord, systemText(word));
+            gstr rest = systemText(file.readLine());
+            if (rest.isEmpty())
+                return fail(stationResult::noName, word);
+            gstr name;
+            // A NUL byte would end the name early and leave the rest of the line unseen.
+            if (holdsNul(rest) || !name.interpret(rest.c_str()) || name.isEmpty())
+                return fail(stationResult::badName, rest);
+            gdefinitionObject* object = type->createObject(name);
+            if (!object)
+                return fail(stationResult::alreadyDefined, name);
+            if (object->getClass() != type)
+                return fail(stationResult::otherClass, name);
+            int result = readBlock(*object);
+            if (result)
+                return result;
+        }
+    }
+
+    int readBlock(gdefinitionObject& object)
+    {
+        const int32_t headLine = line;
+        for (;;) {
+            nextLine();
+            int32_t token = -1;
+            gstr value;
+            switch (readDefinitionKeyword(file, token, value)) {
+            case 0:
+                value = systemText(value);
+                break;
+            case 1:
+                line = headLine;
+                return fail(stationResult::endInsideBlock, object.name);
+            case 2:
+                continue;
+            default:
+                return fail(stationResult::unknownKeyword, object.name);
+            }
+            // Setters read values as C texts: a NUL byte would hide the rest of the value.
+            if (holdsNul(value))
+                return fail(stationResult::badValue, gstr(definitionKeywordText(token)));
+            const int code = object.parseAttribute(token, value);
+            switch (code) {
+            case setter::accepted:
+                continue;
+            case setter::complete:
+                return stationResult::opened;
+            case setter::unknown:
+                return fail(stationResult::unknownKeyword, gstr(definitionKeywordText(token)));
+            case setter::badValue:
+                return fail(value.isEmpty() ? stationResult::missingValue : stationResult::badValue,
+                            gstr(definitionKeywordText(token)));
+            case setter::givenTwice:
+                return fail(stationResult::givenTwice, gstr(definitionKeywordText(token)));
+            case setter::incomplete:
+                return fail(stationResult::incomplete, object.name);
+            default: {
+                gstr what("keyword ");
+                what.append(definitionKeywordText(token));
+                what.append(" of ");
+                what.append(object.name);
+                what.append(" answered the unknown setter code ");
+                what.appendInteger(code);
+                return internalFault(what);
+            }
+            }
+        }
+    }
+
+    gfile& file;
+    int32_t line = 0;
+    bool utf8 = false;
+};
+
+int readOpenFile(gfile& file)
+{
+    lastFault = gstationReadFault();
+    return stationFileReader(file).read();
+}
+}
+
+const gstationReadFault& lastStationReadFault()
+{
+    return lastFault;
+}
+
+void publishStationLoadProgress(gstationLoadProgress* progress)
+{
+    loadProgress = progress;
+}
+
+int openStationFile(const gstr& path)
+{
+    gfile file;
+    if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
+        lastFault = gstationReadFault();
+        lastFault.result = stationResult::cannotOpen;
+        lastFault.text = path;
+        return stationResult::cannotOpen;
+    }
+    // Objects read their stored settings under the file's name while they are defined.
+    gstationPath::set(path);
+    int result = readOpenFile(file);
+    if (result == stationResult::opened)
+        startStation(file, path);
+    file.close();
+    return result;
+}
+
+int readStationFile(const gstr& path)
+{
+    gfile file;
+    if (!file.open(gfileName(path), gfile::modeRead, 0, 0)) {
+        lastFault = gstationReadFault();
+        lastFault.result = stationResult::cannotOpen;
+        lastFault.text = path;
+        return stationResult::cannotOpen;
+    }
+    int result = readOpenFile(file);
+    file.close();
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The station file reader. A station file is a sequence of blocks: a head line with a block
+// word and the object's name, keyword lines that the object takes one at a time (sub-blocks are
+// routed by the objects themselves), and "END". Blank lines and comments ("#" in the first
+// word) may stand anywhere; an empty file is an empty station. The first fault ends the read
+// with its result; the objects made so far stay until destroyStationModel. A file that is valid
+// UTF-8 and holds non-ASCII characters is taken in the system's code page (Windows-1252); any
+// other file is read as the bytes it holds.
+#include <cstdint>
+
+#include "base/gstr.h"
+
+namespace stationResult {
+constexpr int opened = 0;               // read, checked and started
+constexpr int cannotOpen = 1;           // the user has seen why; nothing was built
+constexpr int notABlockWord = 2;        // a head line's first word is no block word
+constexpr int unknownKeyword = 3;       // not a keyword, or one the object does not take; internal faults too
+constexpr int badName = 4;              // the name is not one value, or is empty
+constexpr int badValue = 5;             // a value was refused
+constexpr int noName = 6;               // a head line with its block word only
+constexpr int missingValue = 7;         // a keyword that needs a value was given none
+constexpr int endInsideBlock = 8;       // the file ends before a block's "END"
+constexpr int alreadyDefined = 9;       // a second block for one object
+constexpr int givenTwice = 10;          // a keyword repeated in one object
+constexpr int incomplete = 11;          // "END" while something required is missing
+constexpr int otherClass = 12;          // a register already tied to another class
+constexpr int undefinedReferences = 13; // something named was never defined
+constexpr int incompletePorts = 14;     // a serial port cannot complete its devices
+}
+
+// Where and on what the last read stopped: the line (from 1; the block's head line when the
+// file ended inside it, 0 for the checks after the last block) and the word, name or value
+// concerned. The result is 0 after a good read.
+struct gstationReadFault {
+    int result = 0;
+    int32_t line = 0;
+    gstr text;
+};
+const gstationReadFault& lastStationReadFault();
+
+// The loading window's progress bar, published while that window exists.
+class gstationLoadProgress {
+public:
+    virtual ~gstationLoadProgress() = default;
+    virtual void setLoadingProgressRange(uint32_t length) = 0;
+    virtual void setLoadingProgressPos(uint32_t position) = 0;
+};
+// Null: no loading window.
+void publishStationLoadProgress(gstationLoadProgress* progress);
+
+// Opens the station: the station path of the settings store becomes path, the file is read and
+// checked, and on success the station's services start (0). A failed open of the file asks the
+// user (Retry/Cancel) and answers 1; 2 to 14 leave a half-built model for destroyStationModel.
+// Runs on the user-interface thread, with no station open.
+int openStationFile(const gstr& path);
+
+// Reads and checks the file into the model without starting anything and without asking the
+// user: 0, or the result of the first fault. The caller destroys the model afterwards. Safe on
+// any bytes, for tests and fuzzing.
+int readStationFile(const gstr& path);

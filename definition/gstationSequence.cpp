@@ -1,0 +1,250 @@
+#include "definition/gstationSequence.h"
+
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "base/gjournalSink.h"
+#include "base/grequest.h"
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationFeatures.h"
+#include "definition/gstationState.h"
+#include "network/gremoteStation.h"
+#include "registers/gregister.h"
+#include "registers/ggrandSummaryList.h"
+
+namespace {
+constexpr int32_t stationJournalKind = 7;
+constexpr int stationOpenedText = 59020;
+constexpr int stationClosedText = 59021;
+
+gstationStepObserver& observer()
+{
+    static gstationStepObserver instance;
+    return instance;
+}
+
+gstepResult doneIf(bool ok)
+{
+    return ok ? gstepResult::done : gstepResult::failed;
+}
+
+void writeStationEntry(int textId, const gstr& argument)
+{
+    gstr pattern;
+    pattern.loadString(textId);
+    gstr text;
+    text.appendFormat(pattern, argument);
+    plog::write(text, stationJournalKind, false, true);
+}
+
+// Open steps.
+
+gstepResult computeStamp(gstationOpening& opening)
+{
+    if (opening.file.computeStamp(gstationStamp))
+        return gstepResult::done;
+    std::memset(gstationStamp, 0, sizeof gstationStamp);
+    return gstepResult::failed;
+}
+
+gstepResult markStationOpen(gstationOpening&)
+{
+    gstationIsOpen = 1;
+    advanceStationChangeCounters();
+    return gstepResult::done;
+}
+
+gstepResult journalStationOpened(gstationOpening& opening)
+{
+    writeStationEntry(stationOpenedText, opening.path);
+    return gstepResult::done;
+}
+
+// Every grand summary starts off.
+gstepResult queueStationAlarmRequest(gstationOpening&)
+{
+    if (!hasGrandSummaries())
+        return gstepResult::nothingToDo;
+    (new gstationAlarmRequest(0, 0, 0))->queue(false);
+    return gstepResult::done;
+}
+
+// Close steps.
+
+gstepResult markStationClosed()
+{
+    gstationIsOpen = 0;
+    gstationAlarmCount = 0;
+    gstationUnacknowledgedCount = 0;
+    std::memset(gstationStamp, 0, sizeof gstationStamp);
+    advanceStationChangeCounters();
+    return gstepResult::done;
+}
+
+gstepResult journalStationClosed()
+{
+    writeStationEntry(stationClosedText, gstr());
+    return gstepResult::done;
+}
+
+// Destroy steps.
+
+// Only what a close stopped: requests queued while no station was open wait for the next
+// one, also across a failed read.
+gstepResult flushRequests()
+{
+    if (!isRequestQueueStopping())
+        return gstepResult::nothingToDo;
+    flushRequestQueue();
+    return gstepResult::done;
+}
+
+template <typename stepType, typename... argumentTypes>
+void runSteps(const char* sequence, std::span<const stepType> steps, argumentTypes&... arguments)
+{
+    for (const stepType& step : steps) {
+        gstepResult result = step.run(arguments...);
+        if (observer())
+            observer()(step.name, result);
+        if (result == gstepResult::failed) {
+            gstr text(sequence);
+            text.append(": ");
+            text.append(step.name);
+            text.append(" failed; the sequence goes on without it");
+            writeJournalEntry(text, journalFaultKind);
+        }
+        if constexpr (std::is_same_v<stepType, gstationCloseStep>) {
+            if (result == gstepResult::overran) {
+                gstr text(sequence);
+                text.append(": ");
+                text.append(step.name);
+                text.append(step.finish ? " outlived its bound; waiting for it to end" : " outlived its bound");
+                writeJournalEntry(text, journalFaultKind);
+                if (step.finish)
+                    step.finish();
+            }
+        }
+    }
+}
+}
+
+// The sequences. A service adds its step on the line where its turn comes; the comments hold
+// the places of the services that do not exist yet.
+
+std::span<const gstationReadCheck> stationReadChecks()
+{
+    static const std::vector<gstationReadCheck> checks = {
+        // prepareAllPorts (stationResult::incompletePorts when a port cannot complete its devices)
+        // releaseImageDefinitions
+    };
+    return checks;
+}
+
+std::span<const gstationOpenStep> stationOpenSteps()
+{
+    static const std::vector<gstationOpenStep> steps = {
+        {"computeStamp", computeStamp},
+        {"markStationOpen", markStationOpen},
+        {"armLogPortGate", [](gstationOpening&) { armLogPortGate(); return gstepResult::done; }},
+        {"journalStationOpened", journalStationOpened},
+        {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
+        {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
+        // resetBookkeeping (sclThreadTask::resetBookkeeping)
+        // initialiseAllDevices
+        // queueStationStartRequest
+        // showScreens (gscreen::show of the screens marked SHOW)
+        // connectStationNetworkObjects
+        // startPortThreads
+        // allowHostProbes
+        // startStationPrograms
+        // startScheduler
+        // startTimerService
+        // startLinkServer
+        // markSerialBusPorts
+        {"queueStationAlarmRequest", queueStationAlarmRequest},
+        // startRemoteValueConnections
+    };
+    return steps;
+}
+
+std::span<const gstationCloseStep> stationCloseSteps()
+{
+    static const std::vector<gstationCloseStep> steps = {
+        // releaseSerialBusPorts
+        // stopLinkServer
+        // stopHostProbes
+        // stopTimerService
+        // stopScheduler
+        // closeScreenWindows
+        // stopAllPorts (overran after 300000 ms; its finish waits for the port threads)
+        // detachRemoteStations
+        {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
+        // stopServerSessions
+        {"markStationClosed", markStationClosed, nullptr},
+        {"destroyStationModel", [] { return doneIf(destroyStationModel()); }, nullptr},
+        {"clearStationPath", [] { gstationPath::set(gstr()); return gstepResult::done; }, nullptr},
+        {"journalStationClosed", journalStationClosed, nullptr},
+    };
+    return steps;
+}
+
+std::span<const gstationCloseStep> stationDestroySteps()
+{
+    static const std::vector<gstationCloseStep> steps = {
+        // stopRemoteValueConnections
+        {"flushRequestQueue", flushRequests, nullptr},
+        {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
+        // emptyImageLibrary (under stationLock)
+        {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
+    };
+    return steps;
+}
+
+int runStationReadChecks()
+{
+    for (const gstationReadCheck& check : stationReadChecks()) {
+        int result = check.run();
+        if (observer())
+            observer()(check.name, result ? gstepResult::failed : gstepResult::done);
+        if (result)
+            return result;
+    }
+    return 0;
+}
+
+void startStation(gfile& file, const gstr& path)
+{
+    gstationOpening opening{file, path};
+    runSteps("station open", stationOpenSteps(), opening);
+}
+
+void closeStation()
+{
+    if (!gstationIsOpen)
+        return;
+    runStationSteps("station close", stationCloseSteps());
+}
+
+bool destroyStationModel()
+{
+    if (isRequestQueueRunning()) {
+        writeJournalEntry("the station model was not destroyed: the request-queue thread still runs", journalFaultKind);
+        return false;
+    }
+    runStationSteps("station model destruction", stationDestroySteps());
+    return true;
+}
+
+void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps)
+{
+    runSteps(sequence, steps);
+}
+
+void observeStationSteps(gstationStepObserver o)
+{
+    observer() = std::move(o);
+}

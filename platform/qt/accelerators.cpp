@@ -1,0 +1,44 @@
+// Keyboard shortcuts of a frame's commands, looked up before the focused widget sees the key.
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/qt/layerqueue.h"
+#include "platform/qt/window.h"
+
+namespace qtlayer {
+namespace {
+class acceleratorFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+bool acceleratorFilter::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    QWidget* top = static_cast<QWidget*>(watched)->window();
+    gwindow* frame = windowOf(top);
+    if (!frame || frame->accelerators().empty())
+        return false;
+    uint32_t vk = virtualKeyFromQt(key->key());
+    uint32_t modifiers = 0;
+    if (key->modifiers() & Qt::ShiftModifier)
+        modifiers |= accShift;
+    if (key->modifiers() & Qt::ControlModifier)
+        modifiers |= accControl;
+    if (key->modifiers() & Qt::AltModifier)
+        modifiers |= accAlt;
+    for (const gaccelerator& a : frame->accelerators())
+        if (a.key == vk && a.modifiers == modifiers)
+            return frame->runCommand(a.command);
+    return false;
+}
+
+}
+
+QObject* makeAcceleratorFilter()
+{
+    return new acceleratorFilter;
+}
+}

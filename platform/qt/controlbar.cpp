@@ -1,0 +1,539 @@
+#include "platform/qt/controlbar.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
+
+// Deferred positions -------------------------------------------------------------------
+
+void gdeferredPositions::defer(gwindow& window, const grect& place, uint32_t flags)
+{
+    pending.push_back({window.handle(), place, flags});
+}
+
+void gdeferredPositions::end()
+{
+    std::vector<move> todo;
+    todo.swap(pending);
+    for (const move& m : todo) {
+        gwindow* w = windowFromHandle(m.window);
+        QWidget* q = w ? w->qwidget() : nullptr;
+        if (!q)
+            continue;
+        QRect now = q->geometry();
+        int x = (m.flags & swpNoMove) ? now.x() : m.place.left;
+        int y = (m.flags & swpNoMove) ? now.y() : m.place.top;
+        int cx = (m.flags & swpNoSize) ? now.width() : std::max(0, m.place.width());
+        int cy = (m.flags & swpNoSize) ? now.height() : std::max(0, m.place.height());
+        if (QRect(x, y, cx, cy) != now) {
+            auto* bar = dynamic_cast<gcontrolBar*>(w);
+            if (bar)
+                bar->movingQuietly = (m.flags & swpNoRedraw) != 0;
+            q->setGeometry(x, y, cx, cy);
+            if (bar)
+                bar->movingQuietly = false;
+        }
+        if (m.flags & swpShowWindow)
+            q->show();
+        else if (m.flags & swpHideWindow)
+            q->hide();
+    }
+}
+
+// Control bars --------------------------------------------------------------------------
+
+gcontrolBar::gcontrolBar() = default;
+
+gcontrolBar::~gcontrolBar()
+{
+    if (dockedIn)
+        dockedIn->barDestroyed(this);
+}
+
+const char* gcontrolBar::windowClass()
+{
+    static const char name[] = "MORVIK_ControlBar";
+    if (!findWindowClass(name)) {
+        gwindowClassInfo info;
+        info.name = name;
+        info.hasBackground = true;
+        info.background = gsystemColour::buttonFace;
+        info.arrowCursor = true;
+        registerWindowClass(info);
+    }
+    return name;
+}
+
+bool gcontrolBar::createBar(gwindow* parent, const gstr& title, uint32_t style, const grect& place, uint32_t id)
+{
+    barStyleBits = style & 0xffff;
+    if (!create(windowClass(), title, (style & ~wsPopup) | wsChild, place, parent, id))
+        return false;
+    setWindowText(title);
+    return true;
+}
+
+void gcontrolBar::setBarStyle(uint32_t style)
+{
+    if (style == barStyleBits)
+        return;
+    barStyleBits = style;
+    drawingStale = true;
+}
+
+bool gcontrolBar::isFloating() const
+{
+    return dockedIn && dockedIn->isFloatingKind();
+}
+
+bool gcontrolBar::windowShown() const
+{
+    return widget && !widget->isHidden();
+}
+
+bool gcontrolBar::isBarVisible() const
+{
+    if (delayState == delayed::hide)
+        return false;
+    return delayState == delayed::show || windowShown();
+}
+
+void gcontrolBar::delayShow(bool show)
+{
+    delayState = show ? delayed::show : delayed::hide;
+}
+
+gframeWindow* gcontrolBar::parentFrame() const
+{
+    for (gwindow* w = parent(); w; w = w->parent())
+        if (auto* f = dynamic_cast<gframeWindow*>(w))
+            return f;
+    return nullptr;
+}
+
+void gcontrolBar::setParentWindow(gwindow& p)
+{
+    if (!widget || !p.qwidget() || widget->parentWidget() == p.qwidget())
+        return;
+    bool shown = !widget->isHidden();
+    widget->setParent(p.qwidget());
+    if (shown)
+        widget->show();
+}
+
+void gcontrolBar::redrawBar()
+{
+    drawingStale = true;
+    invalidate();
+}
+
+gsize gcontrolBar::CalcFixedLayout(bool stretch, bool horz)
+{
+    if (!stretch)
+        return {};
+    return horz ? gsize{32767, 0} : gsize{0, 32767};
+}
+
+gsize gcontrolBar::CalcDynamicLayout(int32_t, uint32_t mode)
+{
+    return CalcFixedLayout((mode & lmStretch) != 0, (mode & lmHorz) != 0);
+}
+
+void gcontrolBar::CalcInsideRect(grect& rect, bool) const
+{
+    if (barStyleBits & cbrsBorderLeft)
+        rect.left += 2;
+    if (barStyleBits & cbrsBorderTop)
+        rect.top += 2;
+    if (barStyleBits & cbrsBorderRight)
+        rect.right -= 2;
+    if (barStyleBits & cbrsBorderBottom)
+        rect.bottom -= 2;
+}
+
+void gcontrolBar::DoPaint(gdeviceContext&)
+{
+    // The face-coloured background is all a plain bar shows, borders included.
+}
+
+uint32_t gcontrolBar::RecalcDelayShow(gsizeParentLayout* layout)
+{
+    bool shown = windowShown();
+    uint32_t result = (shown ? wsVisible : 0) | (barStyleBits & 0xff00);
+    bool change = (delayState == delayed::hide && shown) || (delayState == delayed::show && !shown);
+    if (!change) {
+        delayState = delayed::none;
+        return result;
+    }
+    result ^= wsVisible;
+    if (layout && layout->batch) {
+        uint32_t how = delayState == delayed::hide ? swpHideWindow : swpShowWindow;
+        delayState = delayed::none;
+        layout->batch->defer(*this, {}, 0x1f | how);
+    }
+    return result;
+}
+
+grect gcontrolBar::takeSide(gsizeParentLayout& layout, uint32_t style, gsize size)
+{
+    grect place = layout.rect;
+    if (style & cbrsOrientHorz) {
+        size.cx = std::min(size.cx, layout.rect.width());
+        layout.sizeTotal.cy += size.cy;
+        layout.sizeTotal.cx = std::max(layout.sizeTotal.cx, size.cx);
+        place.right = place.left + size.cx;
+        if (style & cbrsAlignTop) {
+            place.bottom = place.top + size.cy;
+            layout.rect.top += size.cy;
+        } else {
+            place.top = place.bottom - size.cy;
+            layout.rect.bottom -= size.cy;
+        }
+    } else {
+        size.cy = std::min(size.cy, layout.rect.height());
+        layout.sizeTotal.cx += size.cx;
+        layout.sizeTotal.cy = std::max(layout.sizeTotal.cy, size.cy);
+        place.bottom = place.top + size.cy;
+        if (style & cbrsAlignLeft) {
+            place.right = place.left + size.cx;
+            layout.rect.left += size.cx;
+        } else {
+            place.left = place.right - size.cx;
+            layout.rect.right -= size.cx;
+        }
+    }
+    return place;
+}
+
+int64_t gcontrolBar::OnSizeParent(gsizeParentLayout& layout)
+{
+    uint32_t style = RecalcDelayShow(&layout);
+    if (!(style & wsVisible) || !(style & cbrsAlignAny))
+        return 0;
+    bool horz = (style & cbrsOrientHorz) != 0;
+    uint32_t mode = (horz ? lmHorzDock | lmHorz : lmVertDock) | (layout.stretch ? lmStretch : 0);
+    grect place = takeSide(layout, style, CalcDynamicLayout(-1, mode));
+    if (layout.batch)
+        layout.batch->defer(*this, place, swpNoZOrder | swpNoActivate);
+    return 0;
+}
+
+void gcontrolBar::OnPaint(gdeviceContext& dc, const grect& area)
+{
+    grect client = clientRect();
+    if (client.isEmpty())
+        return;
+    if (drawingStale || drawing.width != client.width() || drawing.height != client.height()) {
+        if (drawingStale || drawing.width == 0) {
+            gimageContext image(client.width(), client.height(), dc.systemColour(gsystemColour::buttonFace));
+            DoPaint(image.dc());
+            QImage picture = image.image();
+            drawing.width = picture.width();
+            drawing.height = picture.height();
+            drawing.monochrome = false;
+            drawing.pixels.resize(static_cast<size_t>(drawing.width) * drawing.height);
+            for (int y = 0; y < drawing.height; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                for (int x = 0; x < drawing.width; ++x)
+                    drawing.pixels[static_cast<size_t>(y) * drawing.width + x] =
+                        rgbColour(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+            }
+            drawingStale = false;
+        }
+        // Sized quietly: the last drawing stays until the bar is redrawn.
+    }
+    int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
+    dc.bitBlt(left, top, area.right - left, area.bottom - top, drawing, left, top, grasterOp::copy);
+}
+
+void gcontrolBar::OnSize(uint32_t, int32_t, int32_t)
+{
+    if (!movingQuietly)
+        drawingStale = true;
+}
+
+void gcontrolBar::OnDestroy()
+{
+    if (dockedIn)
+        dockedIn->barDestroyed(this);
+    dockedIn = nullptr;
+}
+
+// Dock bars -------------------------------------------------------------------------------
+
+gdockBar::gdockBar(bool floating) : floatingKind(floating) {}
+
+gdockBar::~gdockBar()
+{
+    for (gdockEntry& e : list)
+        if (e.bar && e.bar->dockBar() == this)
+            e.bar->setDockBar(nullptr);
+}
+
+gcontrolBar* gdockBar::dockedBar(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return list[static_cast<size_t>(index)].bar;
+}
+
+int gdockBar::findBar(const gcontrolBar* bar, int excluded) const
+{
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+        if (i != excluded && list[static_cast<size_t>(i)].bar == bar && bar)
+            return i;
+    return -1;
+}
+
+int gdockBar::findPlaceholder(uint32_t id, int excluded) const
+{
+    id &= 0xffff;
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+        if (i != excluded && !list[static_cast<size_t>(i)].bar && id != 0 && list[static_cast<size_t>(i)].placeholder == id)
+            return i;
+    return -1;
+}
+
+int gdockBar::dockedCount() const
+{
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const gdockEntry& e) { return e.bar != nullptr; }));
+}
+
+int gdockBar::dockedVisibleCount() const
+{
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const gdockEntry& e) { return e.bar && e.bar->isBarVisible(); }));
+}
+
+void gdockBar::barDestroyed(gcontrolBar* bar)
+{
+    int i = findBar(bar);
+    if (i < 0)
+        return;
+    list.erase(list.begin() + i);
+    // A row left empty goes with it.
+    if (i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)].isRowEnd() &&
+        list[static_cast<size_t>(i - 1)].isRowEnd())
+        list.erase(list.begin() + i);
+}
+
+// Frames --------------------------------------------------------------------------------
+
+gframeWindow::gframeWindow() : idleTask(gqtLayer::addIdleTask([this] { runIdleLayout(); })) {}
+
+gframeWindow::~gframeWindow()
+{
+    gqtLayer::removeIdleTask(idleTask);
+}
+
+void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* client, bool stretch)
+{
+    if (!widget)
+        return;
+    gdeferredPositions batch;
+    gsizeParentLayout layout;
+    layout.batch = query ? nullptr : &batch;
+    layout.rect = client ? *client : clientRect();
+    layout.stretch = stretch;
+    gwindow* pane = nullptr;
+    // Children in the order they were made: the sides taken first span the most.
+    const QObjectList children = widget->children();
+    for (QObject* o : children) {
+        auto* child = qobject_cast<QWidget*>(o);
+        gwindow* w = child && !child->isWindow() ? windowOf(child) : nullptr;
+        if (!w)
+            continue;
+        if (auto* bar = dynamic_cast<gcontrolBar*>(w))
+            bar->OnSizeParent(layout);
+        else if (w->id() == idwPaneFirst)
+            pane = w;
+    }
+    if (leftOver)
+        *leftOver = layout.rect;
+    if (query)
+        return;
+    if (pane)
+        batch.defer(*pane, layout.rect, swpNoZOrder | swpNoActivate);
+    batch.end();
+}
+
+void gframeWindow::RecalcLayout(bool)
+{
+    pendingIdle &= ~(idleLayout | idleNotify);
+    repositionBars(false);
+}
+
+void gframeWindow::delayRecalcLayout(bool notify)
+{
+    pendingIdle |= idleLayout | (notify ? idleNotify : 0);
+}
+
+void gframeWindow::runIdleLayout()
+{
+    if (widget && (pendingIdle & idleLayout))
+        RecalcLayout((pendingIdle & idleNotify) != 0);
+}
+
+gcontrolBar* gframeWindow::controlBar(uint32_t controlId) const
+{
+    if (!widget)
+        return nullptr;
+    for (QObject* o : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        auto* bar = child ? dynamic_cast<gcontrolBar*>(windowOf(child)) : nullptr;
+        if (bar && bar->id() == controlId)
+            return bar;
+    }
+    return nullptr;
+}
+
+void gframeWindow::OnSize(uint32_t type, int32_t, int32_t)
+{
+    if (type != sizeMinimized)
+        RecalcLayout();
+}
+
+// Capture and cursors -------------------------------------------------------------------
+
+namespace {
+QPointer<QWidget> captured;
+bool grabbed = false; // through the platform's grab, which another window may take away
+}
+
+void setCapture(gwindow& window)
+{
+    releaseCapture();
+    QWidget* w = window.qwidget();
+    if (!w)
+        return;
+    captured = w;
+    // The headless platform of the tests has no grabs; the capture is then ours alone.
+    grabbed = w->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (grabbed) {
+        w->grabMouse();
+        w->grabKeyboard();
+    }
+}
+
+void releaseCapture()
+{
+    QWidget* w = captured;
+    captured = nullptr;
+    if (w && grabbed) {
+        if (QWidget::mouseGrabber() == w)
+            w->releaseMouse();
+        if (QWidget::keyboardGrabber() == w)
+            w->releaseKeyboard();
+    }
+    grabbed = false;
+}
+
+gwindow* captureWindow()
+{
+    if (captured && grabbed && QWidget::mouseGrabber() != captured)
+        captured = nullptr; // lost to another window
+    return captured ? windowOf(captured) : nullptr;
+}
+
+namespace {
+enum cursorShape { arrowShape, splitColumnsShape, splitRowsShape };
+}
+
+gcursor arrowCursor()
+{
+    return {arrowShape};
+}
+
+gcursor loadCursorResource(int id)
+{
+    switch (id) {
+    case 30980: // over strips dragged left and right
+        return {splitColumnsShape};
+    case 30981: // over strips dragged up and down
+        return {splitRowsShape};
+    default:
+        return {};
+    }
+}
+
+void setWindowCursor(gwindow& window, gcursor cursor)
+{
+    QWidget* w = window.qwidget();
+    if (!w)
+        return;
+    switch (cursor.shape) {
+    case splitColumnsShape:
+        w->setCursor(Qt::SplitHCursor);
+        break;
+    case splitRowsShape:
+        w->setCursor(Qt::SplitVCursor);
+        break;
+    default:
+        w->setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+// Drag outlines -------------------------------------------------------------------------
+
+namespace {
+class outlineWidget : public QWidget {
+public:
+    explicit outlineWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    grect rect;
+    gsize border;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QBrush halftone(Qt::black, Qt::Dense4Pattern);
+        int l = rect.left, t = rect.top, w = rect.width(), h = rect.height();
+        int bx = std::min(border.cx, w), by = std::min(border.cy, h);
+        p.fillRect(l, t, w, by, halftone);
+        p.fillRect(l, t + h - by, w, by, halftone);
+        p.fillRect(l, t, bx, h, halftone);
+        p.fillRect(l + w - bx, t, bx, h, halftone);
+    }
+};
+}
+
+gdragOutline::~gdragOutline()
+{
+    erase();
+}
+
+void gdragOutline::draw(gwindow& over, const grect& rect, gsize borderSize)
+{
+    QWidget* host = over.qwidget();
+    if (!host)
+        return;
+    auto* o = dynamic_cast<outlineWidget*>(overlay.data());
+    if (!o || o->parentWidget() != host) {
+        erase();
+        o = new outlineWidget(host);
+        overlay = o;
+    }
+    o->rect = rect;
+    o->border = borderSize;
+    o->setGeometry(0, 0, host->width(), host->height());
+    o->raise();
+    o->show();
+    o->update();
+}
+
+void gdragOutline::erase()
+{
+    delete overlay.data();
+    overlay = nullptr;
+}

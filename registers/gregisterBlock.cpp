@@ -1,0 +1,208 @@
+// The register's keyword block: the keywords every register understands whatever its kind,
+// then its supplement's, then TITLE; and the defaults at "END".
+#include "registers/gregister.h"
+
+#include <utility>
+
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
+#include "definition/gstationDatabase.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/registerData.h"
+
+namespace {
+int parseText(const gstr& value, gstr& field)
+{
+    if (!field.isNull())
+        return setter::givenTwice;
+    gstr text;
+    if (!text.interpret(value.c_str()))
+        return setter::badValue;
+    field = std::move(text);
+    return setter::accepted;
+}
+
+int parseFlag(const gstr& value, int32_t& flag) { return parseBooleanKeyword(value, flag, kwYES, kwNO); }
+
+// The operator mask that a register's stored "Masked" value asks for, set on the
+// request-queue thread before the station runs.
+class grequestOperatorMask : public grequest {
+public:
+    grequestOperatorMask(gregister& reg, int32_t mask, int32_t quiet) : reg(reg), mask(mask), quiet(quiet) {}
+    void execute() override { reg.setOperatorMask(mask, quiet); }
+
+private:
+    gregister& reg;
+    int32_t mask;
+    int32_t quiet;
+};
+
+// A program name, or nothing: the following PROGRAM and ARGUMENT lines then fill the call.
+int parseProgramCall(gregister& reg, gargumentList& call, const gstr& value)
+{
+    if (call.program)
+        return setter::givenTwice;
+    gstr programName;
+    if (!programName.interpret(value.c_str()))
+        return setter::badValue;
+    if (programName.length == 0)
+        reg.openChild = &call;
+    else
+        call.program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+    return setter::accepted;
+}
+
+// MASK_CONTROL, UNMASK_CONTROL and VALUE_CONTROL without a value: always a nested call.
+int openProgramCall(gregister& reg, gargumentList& call, const gstr& value)
+{
+    if (call.program)
+        return setter::givenTwice;
+    if (value.length != 0)
+        return setter::badValue;
+    reg.openChild = &call;
+    return setter::accepted;
+}
+}
+
+int gregister::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwACK_CONTROL:
+        return parseProgramCall(*this, ackControl, value);
+    case kwON_CONTROL:
+        return parseProgramCall(*this, onControl, value);
+    case kwOFF_CONTROL:
+        return parseProgramCall(*this, offControl, value);
+    case kwMASK_CONTROL:
+        return openProgramCall(*this, maskControl, value);
+    case kwUNMASK_CONTROL:
+        return openProgramCall(*this, unmaskControl, value);
+    case kwVALUE_CONTROL: {
+        if (value.length == 0)
+            return openProgramCall(*this, valueControl, value);
+        // A value belongs to the kind (the digital one reads value programs).
+        int result = supplement ? supplement->setAttribute(token, value) : setter::unknown;
+        return result == setter::unknown ? setter::badValue : result;
+    }
+    case kwACK_LOG_STR:
+        return parseText(value, ackLogString);
+    case kwMASK_LOG_STR:
+        return parseText(value, maskLogString);
+    case kwOFF_LOG_STR:
+        return parseText(value, offLogString);
+    case kwON_LOG_STR:
+        return parseText(value, onLogString);
+    case kwUNMASK_LOG_STR:
+        return parseText(value, unmaskLogString);
+    case kwASK_MASK:
+        return parseFlag(value, askMask);
+    case kwAUTO_MASK:
+        return parseFlag(value, autoMaskAllowed);
+    case kwHIDDEN:
+        return parseFlag(value, hidden);
+    case kwLOCAL:
+        return parseFlag(value, local);
+    case kwMASK:
+        return parseFlag(value, maskAllowed);
+    case kwNEW_LOG_STRINGS:
+        return parseFlag(value, newLogStrings);
+    case kwSET_LOG_STRINGS:
+        return parseFlag(value, keepLogStrings);
+    case kwSET_TITLE:
+        return parseFlag(value, keepSettings);
+    case kwLOG_MODE:
+        return parseBooleanKeyword(value, logMode, kwFILE_ONLY, kwNORMAL);
+    case kwLEVEL: {
+        if (level != 0)
+            return setter::givenTwice;
+        int32_t word = -1;
+        if (parseKeyword(value.c_str(), word) != 1)
+            return setter::badValue;
+        switch (word) {
+        case kwNONE:
+            level = 1;
+            break;
+        case kwSTATUS:
+            level = 2;
+            break;
+        case kwALARM:
+            level = 3;
+            break;
+        case kwLATCHING_ALARM:
+            level = 3;
+            latch = 1;
+            break;
+        default:
+            return setter::badValue;
+        }
+        return setter::accepted;
+    }
+    default:
+        break;
+    }
+    if (supplement) {
+        int result = supplement->setAttribute(token, value);
+        if (result != setter::unknown)
+            return result;
+    }
+    return gdefinitionObject::setAttribute(token, value);
+}
+
+void gregister::setDefaults()
+{
+    gdefinitionObject::setDefaults();
+    if (keepSettings == -1)
+        keepSettings = 0;
+    if (askMask == -1)
+        askMask = keepSettings;
+    if (keepLogStrings == -1)
+        keepLogStrings = 0;
+    if (local == -1)
+        local = 0;
+    if (!keepSettings) {
+        keepLogStrings = 0;
+        askMask = 0;
+    }
+    // One read of the register's key serves every stored setting.
+    gregisterStoredSettings stored;
+    if (keepSettings || maskAllowed)
+        readRegisterStoredSettings(stored, name, askMask);
+    if (keepSettings) {
+        gmutexLock lock(dataMutex);
+        if (!stored.name.isNull())
+            nameOverride = std::move(stored.name);
+        if (keepLogStrings) {
+            if (!stored.onLogString.isNull())
+                savedOnLogString = std::move(stored.onLogString);
+            if (!stored.offLogString.isNull())
+                savedOffLogString = std::move(stored.offLogString);
+        }
+    }
+    if (maskAllowed && stored.masked) {
+        int32_t quiet = askMask && nameOverride.isNull() ? 1 : 0;
+        (new grequestOperatorMask(*this, 1, quiet))->queue(false);
+    }
+    if (hidden == -1)
+        hidden = 0;
+    if (level == 0)
+        level = 1;
+    if (logMode == -1)
+        logMode = 0;
+    if (newLogStrings == -1)
+        newLogStrings = 0;
+    if (maskAllowed)
+        gstationHasMaskable = 1;
+    if (keepSettings)
+        gstationHasConfigurable = 1;
+    if (level < 3)
+        latch = 0;
+    if (supplement)
+        supplement->setDefaults();
+}
+
+int gregister::isComplete()
+{
+    return supplement ? (supplement->isComplete() ? 1 : 0) : 1;
+}

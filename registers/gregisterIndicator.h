@@ -1,0 +1,17 @@
+#pragma once
+// What a register asks of an indicator that shows it on a screen. The screens implement it;
+// the register calls it on the request-queue thread only.
+#include <cstdint>
+
+class gregisterIndicator {
+public:
+    virtual ~gregisterIndicator() = default;
+    // Queues the indicator's area for redraw on its screen.
+    virtual void markChanged() = 0;
+    // 1 joins the blinking indicators, 0 leaves them.
+    virtual void setBlinking(int32_t flag) = 0;
+    // Sets or clears the alarm mark of the indicator's screen.
+    virtual void setScreenAlarm(int32_t flag) = 0;
+    // Draws the indicator again (its register's name or texts changed).
+    virtual void redraw() = 0;
+};

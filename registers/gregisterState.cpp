@@ -1,0 +1,284 @@
+// The register's state changes and alarms: news or not, latch and acknowledgement, journal
+// lines, blinking, sound, programs, summaries and the station's alarm counters. All of it runs
+// on the request-queue thread.
+#include "registers/gregister.h"
+
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "definition/gstationAlarms.h"
+#include "network/gremoteStation.h"
+#include "script/sclSource.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterNeighbours.h"
+#include "registers/gregisterSummaryInterface.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/gregisterTexts.h"
+#include "registers/gsoundEvents.h"
+#include "registers/registerData.h"
+
+namespace {
+// Sets the summary guard for its lifetime, so that a summary that reacts by changing this
+// register cannot re-enter the walk.
+class summaryWalk {
+public:
+    explicit summaryWalk(int32_t& guard) : guard(guard) { guard = 1; }
+    ~summaryWalk() { guard = 0; }
+    summaryWalk(const summaryWalk&) = delete;
+    summaryWalk& operator=(const summaryWalk&) = delete;
+
+private:
+    int32_t& guard;
+};
+
+bool activateOnAlarm()
+{
+    return gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0;
+}
+}
+
+void gregister::writeJournal(const gstr& text, int32_t kind) const
+{
+    if (text.length > 0)
+        plog::write(text, kind, logMode == 1, true);
+}
+
+void gregister::startTask(const gargumentList& call)
+{
+    if (!call.program)
+        return;
+    // A program named by the block but never defined has nothing to run.
+    if (auto* program = dynamic_cast<gobject*>(call.program); program && !program->defined)
+        return;
+    gregisterTaskStarter* starter = gregisterTaskStarter::current();
+    if (starter && starter->mayStart())
+        starter->startRegisterTask(call, *this);
+}
+
+void gregister::announceState(int32_t newState)
+{
+    if (!newState) {
+        startTask(offControl);
+        return;
+    }
+    if (level >= 3) {
+        alarmSoundFlag = 1;
+        if (activateOnAlarm())
+            if (gconsoleActivation* activation = gconsoleActivation::current())
+                activation->activateConsole();
+    }
+    startTask(onControl);
+}
+
+void gregister::setIndicatorsBlinking(int32_t blinking, bool screenAlarm)
+{
+    for (gregisterIndicator* indicator : indicators) {
+        indicator->markChanged();
+        indicator->setBlinking(blinking);
+    }
+    if (screenAlarm)
+        for (gregisterIndicator* indicator : indicators)
+            indicator->setScreenAlarm(blinking);
+}
+
+void gregister::updateCounters(int32_t oldActive, int32_t oldUnacknowledged)
+{
+    const int32_t newActive = isActive() ? 1 : 0;
+    const int32_t newUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    if (isOfLocalStation())
+        updateStationCounters(oldActive, oldUnacknowledged, newActive, newUnacknowledged);
+    else if (gstationAlarmCounters* counters = gstationAlarmCounters::current())
+        counters->update(station, oldActive, oldUnacknowledged, newActive, newUnacknowledged);
+}
+
+int gregister::setState(int32_t newState, int32_t force, int32_t reportReset)
+{
+    newState = newState ? 1 : 0;
+    if (!force && newState == state && !(retrigger && newState))
+        return 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const bool news = latch != 2 || force || (reportReset && !newState) ||
+                      (acknowledged && (retrigger || newState != state));
+    state = newState;
+    if (newState) {
+        if (latch == 1)
+            latch = 2;
+        acknowledged = 0;
+    } else if (!(latch == 2 && !force)) {
+        acknowledged = 0;
+    }
+    notifySummaries(newState);
+    if (isMasked())
+        return 1;
+    gstr text;
+    int32_t kind = 0;
+    getOnOffLogString(text, kind, -1);
+    writeJournal(text, kind);
+    if (!news)
+        return 0;
+    if (!indicators.empty())
+        setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= 3);
+    announceState(newState);
+    if (level >= 3 && countsInTotals)
+        updateCounters(oldActive, oldUnacknowledged);
+    return 1;
+}
+
+int gregister::acknowledge()
+{
+    if (!isUnacknowledgedAlarm())
+        return 0;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    acknowledged = 1;
+    gstr text;
+    getAckLogString(text);
+    writeJournal(text, 3);
+    if (latch == 2) {
+        latch = 1;
+        if (!state) {
+            // The latched alarm is over.
+            acknowledged = 0;
+            notifySummaries(0);
+        }
+    }
+    if (state && !summaryGuard) {
+        summaryWalk walk(summaryGuard);
+        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
+            (*s)->acknowledgeIfClear();
+    }
+    if (countsInTotals)
+        updateCounters(oldActive, 1);
+    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
+        links->sendAcknowledgement(*this);
+    setIndicatorsBlinking(0, true);
+    startTask(ackControl);
+    return 0;
+}
+
+void gregister::getOnOffLogString(gstr& out, int32_t& kind, int32_t which)
+{
+    out = gstr();
+    kind = 0;
+    if (!isOfLocalStation() || isMasked() || error)
+        return;
+    gmutexLock lock(dataMutex);
+    const int32_t on = which == -1 ? (state ? 1 : 0) : (which ? 1 : 0);
+    const gstr& saved = on ? savedOnLogString : savedOffLogString;
+    if (!saved.isNull())
+        out = saved;  // the operator's own text, placeholders and all
+    else
+        formatDefinedLogString(on, out);
+    kind = level < 3 ? 0 : (on ? 1 : 2);
+}
+
+void gregister::getAckLogString(gstr& out)
+{
+    out = gstr();
+    if (!isOfLocalStation() || isMasked() || error)
+        return;
+    gmutexLock lock(dataMutex);
+    if (!ackLogString.isNull()) {
+        if (ackLogString.length > 0)
+            out.appendFormat(ackLogString, displayNameLocked());
+        return;
+    }
+    gstr pattern;
+    pattern.loadString(newLogStrings ? registerTexts::alarmAckShort : registerTexts::alarmAck);
+    out.appendFormat(pattern, displayNameLocked());
+}
+
+void gregister::getMaskLogString(gstr& out, int32_t mask)
+{
+    out = gstr();
+    if (!isOfLocalStation())
+        return;
+    gmutexLock lock(dataMutex);
+    const gstr& given = mask ? maskLogString : unmaskLogString;
+    if (!given.isNull()) {
+        if (given.length > 0)
+            out.appendFormat(given, displayNameLocked());
+        return;
+    }
+    gstr pattern;
+    pattern.loadString(mask ? registerTexts::masked : registerTexts::unmasked);
+    out.appendFormat(pattern, displayNameLocked());
+}
+
+void gregister::notifySummaries(int32_t newState)
+{
+    if (summaryGuard)
+        return;
+    summaryWalk walk(summaryGuard);
+    for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
+        (*s)->recompute(newState);
+}
+
+void gregister::onUnmasked()
+{
+    if (supplement)
+        supplement->setSourceMasked(0);
+    if (!error) {
+        gstr text;
+        int32_t kind = 0;
+        if (supplement) {
+            supplement->getValueLogText(text, kind);
+            writeJournal(text, kind);
+        }
+        getOnOffLogString(text, kind, -1);
+        writeJournal(text, kind);
+        announceState(state);
+        if (supplement)
+            supplement->startValueControl();
+    }
+    {
+        summaryWalk walk(summaryGuard);
+        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
+            (*s)->addUnmaskedRegister();
+    }
+    const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
+    setIndicatorsBlinking(alarm, alarm && level >= 3);
+}
+
+void gregister::onMasked()
+{
+    acknowledged = 0;
+    if (latch == 1 && state)
+        latch = 2;
+    if (supplement)
+        supplement->setSourceMasked(1);
+    {
+        summaryWalk walk(summaryGuard);
+        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
+            (*s)->removeUnmaskedRegister();
+    }
+    setIndicatorsBlinking(0, level >= 3);
+}
+
+void gregister::setOperatorMask(int32_t mask, int32_t quiet)
+{
+    mask = mask ? 1 : 0;
+    if (!maskAllowed || mask == operatorMasked)
+        return;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    operatorMasked = mask;
+    if (!quiet) {
+        gstr text;
+        getMaskLogString(text, mask);
+        writeJournal(text, level < 3 ? 0 : 4);
+    }
+    // The mask restored at the station's open is stored already: nothing to write.
+    if (getRegisterMasked(name, askMask) != mask)
+        setRegisterMasked(mask, askMask, name);
+    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
+        links->sendOperatorMask(*this);
+    startTask(mask ? maskControl : unmaskControl);
+    if (autoMasked || interruptMasked)
+        return;
+    if (mask)
+        onMasked();
+    else
+        onUnmasked();
+    if (level >= 3 && countsInTotals)
+        updateCounters(oldActive, oldUnacknowledged);
+}

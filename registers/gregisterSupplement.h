@@ -1,0 +1,89 @@
+#pragma once
+// The kind-dependent half of a register: bistate, digital, analog or string. The register,
+// the station-file reader, the station image, the computer link, the operator dialogs and the
+// remote-value connections reach what is particular to a kind only through these operations.
+// The register owns its supplement; the supplement never outlives it.
+//
+// Operations a kind does not implement either do nothing (readImage, setDefaults,
+// forgetLastValues, writeRemoteRequest), answer 0 (the canSet... questions) or throw the
+// text "gregisterSupplement::<operation>() was called": a caller asks canSetPolarity,
+// canSetUnits or canSetDecimals first. transmitState and receiveState of a kind without
+// opcodes of its own throw "illegal opcode in gregisterSupplement::transmitState()" (or
+// receiveState).
+#include <cstdint>
+
+#include "base/gstr.h"
+
+class gbyteStream;
+class gregister;
+
+// The kind byte of the station image.
+enum class gregisterKind : uint8_t { bistate = 0, digital = 1, analog = 2, string = 3 };
+
+class gregisterSupplement {
+public:
+    explicit gregisterSupplement(gregister& owner) : owner(owner) {}
+    gregisterSupplement(const gregisterSupplement&) = delete;
+    gregisterSupplement& operator=(const gregisterSupplement&) = delete;
+    virtual ~gregisterSupplement() = default;
+
+    gregister& owner;
+
+    virtual gregisterKind kind() const = 0;
+
+    // The kind's keywords of the register block (the keyword setter answers); 2 for others.
+    virtual int setAttribute(int32_t token, const gstr& value) = 0;
+    // Runs last at the register's "END".
+    virtual void setDefaults() {}
+    virtual int isComplete() = 0;
+
+    // The kind byte, then what the kind describes of itself for the station image.
+    virtual void writeImage(gbyteStream& stream) = 0;
+    // What writeImage wrote after the kind byte.
+    virtual void readImage(gbyteStream& stream);
+
+    // The journal text of the current value (may be null: nothing is journaled) and its entry
+    // kind: 0 below level 3, else 2 when the register is masked, in error or off, else 1.
+    virtual void getValueLogText(gstr& text, int32_t& kind) = 0;
+    // Starts the VALUE_CONTROL program as the kind decides (called when the register is unmasked).
+    virtual void startValueControl() = 0;
+    // 1 when the value the source gave must count as stale after an unmask.
+    virtual int sourceNeedsRefresh() = 0;
+    virtual void setSourceMasked(int32_t masked) = 0;
+    virtual void forgetLastValues() {}
+
+    virtual int canSetPolarity() { return 0; }
+    virtual int canSetUnits() { return 0; }
+    virtual int canSetDecimals() { return 0; }
+    virtual int32_t getPolarity();
+    virtual void setPolarity(int32_t polarity);
+    virtual gstr getUnits();
+    virtual void setUnits(const gstr& units);
+    virtual void deleteUnits();
+    virtual int32_t getDecimals();
+    virtual void setDecimals(int32_t decimals);
+    // Stores the operator settings changed through the dialog setters and publishes them.
+    // Called by the register's commitUserData after it has released its data mutex; a kind
+    // takes that mutex itself, briefly, to read and clear what changed, and never holds it
+    // while it writes the settings, queues requests or sends messages.
+    virtual void updateChangedUserData();
+
+    virtual void writeRemoteRequest(gbyteStream& stream);
+    virtual void writeRemoteValue(gbyteStream& stream) = 0;
+    virtual void readRemoteValue(gbyteStream& stream) = 0;
+    virtual void writeLinkValue(gbyteStream& stream) = 0;
+    virtual void readLinkValue(gbyteStream& stream) = 0;
+    virtual void transmitState(gbyteStream& stream, int32_t opcode);
+    virtual void receiveState(gbyteStream& stream, int32_t opcode);
+    virtual void writeLinkState(gbyteStream& stream) { writeLinkValue(stream); }
+    virtual void readLinkState(gbyteStream& stream) { readLinkValue(stream); }
+
+    // Sends the owner's value message to every linked computer; nothing for a register that
+    // mirrors another computer's station.
+    void sendValueToLinks();
+
+protected:
+    // Starts the owner's VALUE_CONTROL program as a register event task when it names a
+    // program and script tasks may start.
+    void startValueControlProgram();
+};

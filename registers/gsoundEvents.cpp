@@ -1,0 +1,80 @@
+#include "registers/gsoundEvents.h"
+
+#include <string>
+
+#include "base/gregistryKey.h"
+#include "platform/sound.h"
+
+std::atomic<int32_t> alarmSoundFlag{0};
+
+namespace {
+struct eventEntry {
+    const char* name;
+    int label;
+};
+const eventEntry events[soundEventCount] = {
+    {"MORVIK_Alarm", 145},      {"MORVIK_Connect", 146}, {"MORVIK_Disconnect", 147},
+    {"MORVIK_LoseConnection", 148}, {"MORVIK_Timeout", 149}, {"MORVIK_TimeoutClear", 150},
+};
+
+std::atomic<int32_t> useSpeaker{0};
+std::atomic<uint32_t> blinkInterval{1000};
+
+bool known(int32_t event) { return event >= 0 && event < soundEventCount; }
+}
+
+const char* soundEventName(int32_t event) { return known(event) ? events[event].name : nullptr; }
+
+int soundEventLabel(int32_t event) { return known(event) ? events[event].label : 0; }
+
+gstr soundEventKeyPath(int32_t event)
+{
+    gstr path("AppEvents\\Schemes\\Apps\\morvik\\");
+    path.append(soundEventName(event));
+    path.append("\\.current");
+    return path;
+}
+
+void loadEventSoundSettings()
+{
+    gregistryKey settings = gregistryKey::profileSection("Settings");
+    setEventSoundSettings(settings.readInt("UseSpeaker", 0), static_cast<uint32_t>(settings.readInt("BlinkInterval", 1000)));
+}
+
+void setEventSoundSettings(int32_t speaker, uint32_t interval)
+{
+    useSpeaker = speaker;
+    blinkInterval = interval;
+}
+
+std::vector<uint32_t> speakerPattern(uint32_t interval)
+{
+    uint32_t d = interval / 5;
+    if (d >= 100)
+        return {d, d, d, d, d};
+    d = interval / 3;
+    if (d >= 100)
+        return {d, d, d};
+    return {interval};
+}
+
+int playEventSound(int32_t event, int32_t allowDefault)
+{
+    if (!known(event))
+        return 0;
+    if (event == soundAlarm && useSpeaker)
+        startSpeakerBurst(speakerFrequency, speakerPattern(blinkInterval));
+    gsoundOutput& output = gsoundOutput::current();
+    gstr file = gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).readString("", gstr());
+    if (file.length > 0) {
+        if (output.playFile(std::string(file.c_str(), static_cast<size_t>(file.length))))
+            return 1;
+        // A chosen sound that cannot be played is still heard as the bell.
+        output.ringBell();
+        return 1;
+    }
+    if (!allowDefault)
+        return 0;
+    output.ringBell();
+    return 1;
+}

@@ -1,0 +1,229 @@
+// The readers with which statements take their arguments: an expression of allowed kinds, a
+// variable reference, a line number and a print list. Expressions are evaluated while they are
+// read; errors about an argument stand at its start.
+#include "base/gexception.h"
+#include "base/gnumFormat.h"
+#include "platform/charclass.h"
+#include "script/gargument.h"
+#include "script/sclArgumentList.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+int32_t errorOfMask(int32_t mask)
+{
+    switch (mask) {
+    case 1: return sclError::stringExpected;
+    case 2: return sclError::numberExpected;
+    case 4: return sclError::booleanExpected;
+    case 8: return sclError::integerExpected;
+    case 16: return sclError::unsignedIntegerExpected;
+    case 32: return sclError::positiveIntegerExpected;
+    case 64: return sclError::byteExpected;
+    default: return sclError::illegalValue;
+    }
+}
+
+// The end of one argument: "," where more follow, the statement's end after the last.
+void checkArgumentEnd(sclTask& task, sclKeyword* end, int32_t argumentPosition)
+{
+    if (end != &sclTokens().comma) {
+        if (!end->isStatementEnd())
+            end->generateExpressionTermError(task);
+        if (argumentPosition == 0)
+            task.raise(sclError::tooFewArguments);
+    } else if (argumentPosition == 1) {
+        task.raise(sclError::tooManyArguments);
+    }
+}
+
+}
+
+sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, int32_t argumentPosition)
+{
+    const char* start = readPosition;
+    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, 0);
+    checkArgumentEnd(*this, end, argumentPosition);
+    if (!(value.kind & mask))
+        raiseAt(start, errorOfMask(mask));
+    return end;
+}
+
+sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, int32_t argumentPosition,
+                                            bool wholeArray)
+{
+    const char* start = readPosition;
+    sclKeyword* end = parseKeyword(true)->parseReference(*this, reference, wholeArray);
+    if (end != &sclTokens().comma) {
+        if (!end->isStatementEnd())
+            end->generateReferenceTermError(*this, false, wholeArray);
+        if (argumentPosition == 0)
+            raise(sclError::tooFewArguments);
+    } else if (argumentPosition == 1) {
+        raise(sclError::tooManyArguments);
+    }
+    if (reference.variable->getType() != kind) {
+        switch (kind) {
+        case 1: raiseAt(start, sclError::stringVariableExpected);
+        case 2: raiseAt(start, sclError::numericalVariableExpected);
+        case 4: raiseAt(start, sclError::booleanVariableExpected);
+        default: break;
+        }
+    }
+    return end;
+}
+
+sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
+{
+    const char* start = readPosition;
+    sclValue value;
+    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, 0);
+    if (!end->isStatementEnd() && (!list || end != &sclTokens().comma))
+        end->generateExpressionTermError(*this);
+    uint32_t number = 0;
+    if (!value.getUnsigned(number))
+        raiseAt(start, sclError::illegalLineNumber);
+    const char* line = program.findLine(number);
+    if (!line)
+        raiseAt(start, sclError::unknownLineNumber);
+    position = line;
+    return end;
+}
+
+namespace {
+
+void appendItem(sclTask& task, gstr& text, sclValue& item, const char* start, bool printableOnly)
+{
+    switch (item.kindOf()) {
+    case sclValue::stringKind:
+        if (printableOnly && !item.text.isPrintable())
+            sclTask::raiseAt(start, sclError::nonPrintableCharacters);
+        text.append(item.text);
+        break;
+    case sclValue::numberKind: {
+        // What the user reads: the locale's decimal separator.
+        gnumFormat(10, 0, nullptr).appendToStringExp(text, item.number);
+        break;
+    }
+    default: {
+        gstr word;
+        word.loadString(item.truth ? 59025 : 59026);
+        text.append(word);
+        break;
+    }
+    }
+    (void)task;
+}
+
+}
+
+sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineMode, bool printableOnly)
+{
+    sclTokenSet& tokens = sclTokens();
+    const char separator = printableOnly ? ' ' : '\t';
+    if (usePrintLine) {
+        text = static_cast<gstr&&>(printLine);
+        printLine.clear();
+        if (printLineOpen == 0)
+            text.appendCharacter('\n');
+    }
+    if (text.isNull())
+        text = "";
+    bool endsWithSeparator = false;
+    sclKeyword* token = parseKeyword(true);
+    while (token == &tokens.comma) {
+        text.appendCharacter(separator);
+        endsWithSeparator = true;
+        token = parseKeyword(true);
+    }
+    while (!token->isStatementEnd()) {
+        const char* start = tokenStart;
+        sclValue item;
+        token = token->parseExpression(*this, item, 0);
+        appendItem(*this, text, item, start, printableOnly);
+        endsWithSeparator = false;
+        if (token->isStatementEnd())
+            break;
+        if (token == &tokens.comma) {
+            while (token == &tokens.comma) {
+                text.appendCharacter(separator);
+                token = parseKeyword(true);
+            }
+        } else if (token == &tokens.semicolon) {
+            token = parseKeyword(true);
+        } else {
+            token->generateExpressionTermError(*this);
+        }
+        endsWithSeparator = true;
+    }
+    if (endsWithSeparator && !newlineMode)
+        raiseAt(tokenStart, sclError::badExpressionListTermination);
+    if (usePrintLine) {
+        printLineOpen = endsWithSeparator ? 1 : 0;
+        printLine = static_cast<gstr&&>(text);
+        text.clear();
+    } else if (!endsWithSeparator && newlineMode) {
+        text.appendCharacter('\n');
+    }
+    return token;
+}
+
+int32_t sclTask::setParentVariable()
+{
+    const char* nameStart = readPosition;
+    sclValue name;
+    parseExpression(sclValue::stringKind, name, 0);
+    const char* valueStart = readPosition;
+    sclValue value;
+    sclKeyword* end = parseExpression(0xFF, value, 1);
+    gstr text;
+    name.getString(text);
+    sclVariable* variable = nullptr;
+    if (sclNameType(text) != 0 && !sclKeywordTable::instance().find(text))
+        variable = getParentVariable(text);
+    if (!variable || variable->isArray())
+        raiseAt(nameStart, sclError::illegalValue);
+    if (!variable->setValue(value))
+        raiseAt(valueStart, sclError::typeMismatch);
+    return end->isStatementEnd();
+}
+
+void sclTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    const char* start = arguments.starts.empty() ? position : arguments.starts[0];
+    gstr name;
+    if (arguments.values.empty() || !arguments.values[0].copyString(name))
+        raiseAt(start, sclError::illegalValue);
+    sclVariable* variable = nullptr;
+    if (sclNameType(name) == kind && !sclKeywordTable::instance().find(name))
+        variable = getParentVariable(name);
+    if (!variable || variable->isArray())
+        raiseAt(start, sclError::illegalValue);
+    std::vector<int32_t> none;
+    variable->getValue(none, result);
+}
+
+sclVariable* sclTask::getParentVariable(const gstr& name)
+{
+    (void)name;
+    throw gtextException("sclTask::getParentVariable() was called");
+}
+
+void sclTask::pvarNumber(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    getParentVariableValue(sclValue::numberKind, result, arguments, position);
+}
+
+void sclTask::pvarString(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    getParentVariableValue(sclValue::stringKind, result, arguments, position);
+}
+
+void sclTask::pvarBoolean(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    getParentVariableValue(sclValue::booleanKind, result, arguments, position);
+}

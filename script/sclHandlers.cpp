@@ -1,0 +1,316 @@
+#include "script/sclHandlers.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/gexception.h"
+#include "script/sclArgumentList.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+[[noreturn]] void notBuilt(const char* word)
+{
+    throw gtextException(std::string("the keyword ") + word + " is not available yet in this console");
+}
+
+}
+
+// Statements.
+
+int32_t sclCommand::runCallback(sclTask& task)
+{
+    if (!callback)
+        notBuilt(word);
+    return (task.*callback)();
+}
+
+int32_t sclCommand::execute(sclTask& task, int32_t state)
+{
+    (void)state;
+    if (!task.isAllowedInDriverProgram(category))
+        task.raise(sclError::illegalCommandInDriverProgram);
+    if (!task.allows(category))
+        task.raise(sclError::inappropriateCommand);
+    return runCallback(task);
+}
+
+sclKeyword* sclCommand::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(sclError::misplacedCommand);
+}
+
+sclKeyword* sclCommand::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    (void)arrayWanted;
+    task.raise(sclError::misplacedCommand);
+}
+
+sclKeyword* sclCommand::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)value;
+    task.raise(sclError::misplacedCommand);
+}
+
+void sclCommand::generateExpressionTermError(sclTask& task) { task.raise(sclError::misplacedCommand); }
+
+void sclCommand::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)assignmentWanted;
+    (void)arrayWanted;
+    task.raise(sclError::misplacedCommand);
+}
+
+void sclCommand::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedCommand); }
+
+bool sclFlowControlCommand::continuesExpression(int32_t level) const
+{
+    (void)level;
+    return false;
+}
+
+sclKeyword* sclFlowControlCommand::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)task;
+    (void)value;
+    throw gtextException("sclFlowControlCommand::evaluateBinaryOperator() was called");
+}
+
+int32_t sclBlockCommand::execute(sclTask& task, int32_t state)
+{
+    if (state == sclTask::singleStatement)
+        task.raise(misplacedError);
+    return runCallback(task);
+}
+
+int32_t sclBlockCommand::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    int32_t entered = state;
+    state = 0;
+    if (entered == 0 || entered == sclTask::singleStatement)
+        return 0;
+    switch (blockKind) {
+    case 3: // ELSEIF
+        if (skipKind == 0)
+            return 3;
+        if (skipKind == 1) {
+            task.skipToBlockEnd(3);
+            state = 6;
+        }
+        return 0;
+    case 1: return skipKind == 0 || skipKind == 1 ? 1 : 0; // ENDIF
+    case 2: return skipKind == 0 ? 2 : 0;                  // ELSE
+    case 4: return skipKind == 2 ? 4 : 0;                  // ENDDO
+    default: return 0;                                     // UNTIL
+    }
+}
+
+// Functions.
+
+namespace {
+
+int32_t errorOfMissingFlag(int32_t mask)
+{
+    switch (mask) {
+    case 1: return sclError::stringExpected;
+    case 2: return sclError::numberExpected;
+    case 4: return sclError::booleanExpected;
+    case 8: return sclError::integerExpected;
+    case 16: return sclError::unsignedIntegerExpected;
+    case 32: return sclError::positiveIntegerExpected;
+    case 64: return sclError::byteExpected;
+    default: return sclError::illegalValue;
+    }
+}
+
+int32_t errorOfReferenceKind(int32_t kind)
+{
+    switch (kind) {
+    case 1: return sclError::stringVariableExpected;
+    case 2: return sclError::numericalVariableExpected;
+    case 4: return sclError::booleanVariableExpected;
+    default: return -1;
+    }
+}
+
+}
+
+sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)signAllowed;
+    const char* position = task.tokenStart;
+    if (!task.isAllowedInDriverProgram(spec.category))
+        sclTask::raiseAt(position, sclError::illegalFunctionInDriverProgram);
+    if (!task.allows(spec.category))
+        sclTask::raiseAt(position, sclError::inappropriateFunction);
+
+    sclArgumentList arguments;
+    sclKeyword* token = task.parseKeyword(false);
+    if (token == &sclTokens().openBracket)
+        sclTask::raiseAt(position, sclError::identifierIsNotAnArray);
+    if (spec.argumentCount > 0 || spec.acceptsMore) {
+        if (token != &sclTokens().openParenthesis)
+            task.raise(sclError::parameterListExpected);
+        const char* open = task.tokenStart;
+        int32_t i = 0;
+        for (;;) {
+            int32_t type = i < spec.argumentCount ? spec.types[i] : 255;
+            const char* start = task.readPosition;
+            arguments.starts.push_back(start);
+            if (type & 256) {
+                sclVariableReference reference;
+                token = task.parseKeyword(true)->parseReference(task, reference, false);
+                if (token == &sclTokens().comma || token == &sclTokens().closeParenthesis) {
+                    int32_t error = errorOfReferenceKind(type & 0xFF);
+                    if (error >= 0 && reference.variable->getType() != (type & 0xFF))
+                        sclTask::raiseAt(start, error);
+                }
+                arguments.references.push_back(std::move(reference));
+            } else {
+                sclValue argument;
+                token = task.parseKeyword(true)->parseExpression(task, argument, 0);
+                if ((token == &sclTokens().comma || token == &sclTokens().closeParenthesis) && !(argument.kind & type))
+                    sclTask::raiseAt(start, errorOfMissingFlag(type));
+                arguments.values.push_back(std::move(argument));
+            }
+            arguments.ends.push_back(task.tokenStart);
+            ++i;
+            if (token == &sclTokens().comma && (i < spec.argumentCount || spec.acceptsMore))
+                continue;
+            break;
+        }
+        if (token != &sclTokens().closeParenthesis) {
+            if (token == &sclTokens().comma)
+                task.raise(sclError::tooManyParameters);
+            if (!token->isStatementEnd())
+                token->generateExpressionTermError(task);
+            sclTask::raiseAt(open, sclError::unmatchedLeftParenthesis);
+        }
+        if (i < spec.argumentCount)
+            task.raise(sclError::tooFewParameters);
+        token = task.parseKeyword(false);
+    }
+    if (!callback)
+        notBuilt(spec.word);
+    (task.*callback)(value, arguments, position);
+    return token;
+}
+
+// Clause words.
+
+int32_t sclPairKeyword::execute(sclTask& task, int32_t state)
+{
+    (void)state;
+    task.raise(expressionError);
+}
+
+sclKeyword* sclPairKeyword::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(expressionError);
+}
+
+sclKeyword* sclPairKeyword::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    (void)arrayWanted;
+    task.raise(expressionError);
+}
+
+int32_t sclPairKeyword::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    bool opens = (kind == 3 && skipKind == 2) || (kind == 4 && (skipKind == 0 || skipKind == 1));
+    if (!opens) {
+        state = 0;
+        return 0;
+    }
+    sclKeyword* next = task.parseKeyword(false);
+    if (next->isStatementEnd())
+        task.skipToBlockEnd(kind == 3 ? 2 : 1);
+    else
+        task.skipToBlockEnd(3);
+    state = 6;
+    return 0;
+}
+
+void sclPairKeyword::generateStatementTermError(sclTask& task) { task.raise(expressionError); }
+
+// The remark.
+
+namespace {
+
+// Moves to the end of the line (before its line feed) and reads that end.
+sclKeyword* skipLine(sclTask& task)
+{
+    const char* p = task.readPosition;
+    while (*p && *p != '\n')
+        ++p;
+    task.readPosition = p;
+    return task.parseKeyword(false);
+}
+
+}
+
+int32_t sclRemark::execute(sclTask& task, int32_t state)
+{
+    if (state == sclTask::singleStatement)
+        task.raise(sclError::misplacedRemark);
+    return skipLine(task)->isStatementEnd();
+}
+
+sclKeyword* sclRemark::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(sclError::misplacedRemark);
+}
+
+sclKeyword* sclRemark::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    (void)arrayWanted;
+    task.raise(sclError::misplacedRemark);
+}
+
+sclKeyword* sclRemark::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)value;
+    task.raise(sclError::misplacedRemark);
+}
+
+int32_t sclRemark::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)skipKind;
+    // Only to the line's end: the skip reads the end of the line next.
+    const char* p = task.readPosition;
+    while (*p && *p != '\n')
+        ++p;
+    task.readPosition = p;
+    state = 0;
+    return 0;
+}
+
+void sclRemark::generateExpressionTermError(sclTask& task) { task.raise(sclError::misplacedRemark); }
+
+void sclRemark::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)assignmentWanted;
+    (void)arrayWanted;
+    task.raise(sclError::misplacedRemark);
+}
+
+void sclRemark::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedRemark); }
+
+// Constants.
+
+void sclNumberConstant::getValueDirect(sclValue& out) { out.setNumber(value); }
+
+void sclStringConstant::getValueDirect(sclValue& out) { out.setString(text, static_cast<int32_t>(std::strlen(text))); }
+
+void sclBooleanConstant::getValueDirect(sclValue& out) { out.setBoolean(value); }

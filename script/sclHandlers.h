@@ -1,0 +1,117 @@
+#pragma once
+// The handler kinds of the keyword table: statements, flow and block statements, built-in
+// functions, the clause words (TO, STEP, DO, THEN), the remark and the constants.
+#include <cstdint>
+
+#include "base/gstr.h"
+#include "script/sclKeyword.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclOperator.h"
+#include "script/sclTermination.h"
+
+// A statement keyword: checks its category against the task, then runs its callback.
+class sclCommand : public sclKeyword {
+public:
+    sclCommand(const char* word, sclStatementCallback callback, int32_t category)
+        : word(word), callback(callback), category(category) {}
+
+    int32_t execute(sclTask& task, int32_t state) override;
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 38
+    sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
+    [[noreturn]] void generateExpressionTermError(sclTask& task) override;
+    [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;
+
+    const char* const word;
+    const sclStatementCallback callback;
+    const int32_t category;
+
+protected:
+    int32_t runCallback(sclTask& task);
+};
+
+// GOTO (5) and GOSUB (6): also the words that ON looks for.
+class sclFlowControlCommand : public sclCommand {
+public:
+    sclFlowControlCommand(const char* word, sclStatementCallback callback, int32_t kind)
+        : sclCommand(word, callback, 0), kind(kind) {}
+    bool continuesExpression(int32_t level) const override;
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
+    int32_t getKeywordKind() const override { return kind; }
+
+    const int32_t kind;
+};
+
+// ELSE, ELSEIF, ENDDO, ENDIF, UNTIL: category 0, misplaced as the single statement after THEN
+// or DO; they end the skipping of blocks.
+class sclBlockCommand : public sclCommand {
+public:
+    sclBlockCommand(const char* word, sclStatementCallback callback, int32_t blockKind, int32_t misplacedError)
+        : sclCommand(word, callback, 0), blockKind(blockKind), misplacedError(misplacedError) {}
+    int32_t execute(sclTask& task, int32_t state) override;
+    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+
+    const int32_t blockKind;
+    const int32_t misplacedError;
+};
+
+// A built-in function: read as an operand, it reads its argument list and calls back.
+class sclFunction : public sclOperand {
+public:
+    sclFunction(const sclKeywordSpec& spec, sclFunctionCallback callback) : spec(spec), callback(callback) {}
+
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+
+    const sclKeywordSpec& spec;
+    const sclFunctionCallback callback;
+};
+
+// TO (1), STEP (2), DO (3), THEN (4): words that statements look for; anywhere else they are
+// misplaced.
+class sclPairKeyword : public sclTermination {
+public:
+    sclPairKeyword(int32_t kind, int32_t error) : sclTermination(error, error), kind(kind) {}
+    int32_t execute(sclTask& task, int32_t state) override;
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+    sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
+    int32_t getKeywordKind() const override { return kind; }
+    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;
+
+    const int32_t kind;
+};
+
+// REM: the rest of the line is a remark.
+class sclRemark : public sclKeyword {
+public:
+    int32_t execute(sclTask& task, int32_t state) override;
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+    sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
+    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    [[noreturn]] void generateExpressionTermError(sclTask& task) override;
+    [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;
+};
+
+class sclNumberConstant : public sclWord {
+public:
+    explicit sclNumberConstant(double value) : value(value) {}
+    void getValueDirect(sclValue& out) override;
+    const double value;
+};
+
+class sclStringConstant : public sclWord {
+public:
+    explicit sclStringConstant(const char* text) : text(text) {}
+    void getValueDirect(sclValue& out) override;
+    const char* const text;
+};
+
+class sclBooleanConstant : public sclWord {
+public:
+    explicit sclBooleanConstant(int32_t value) : value(value) {}
+    void getValueDirect(sclValue& out) override;
+    const int32_t value;
+};

@@ -1,0 +1,83 @@
+#include "script/sclKeyword.h"
+
+#include "base/gexception.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+int32_t sclKeyword::execute(sclTask& task, int32_t state)
+{
+    (void)state;
+    task.raise(sclError::commandOrAssignmentExpected);
+}
+
+sclKeyword* sclKeyword::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    task.raise(arrayWanted ? sclError::arrayNameExpected : sclError::variableNameExpected);
+}
+
+bool sclKeyword::continuesExpression(int32_t level) const
+{
+    (void)level;
+    return true;
+}
+
+int32_t sclKeyword::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)task;
+    (void)skipKind;
+    state = 0;
+    return 0;
+}
+
+void sclKeyword::generateExpressionTermError(sclTask& task)
+{
+    (void)task;
+    throw gtextException("sclKeyword::generateExpressionTermError() was called");
+}
+
+sclKeyword* sclKeyword::parseExpression(sclTask& task, sclValue& value, int32_t level)
+{
+    // A sign may start an expression, a parenthesis, an operand of a comparison or of OR, AND,
+    // XOR and NOT, and an exponent (2 ^ -1); not an operand of + - * / (2 * -3).
+    sclKeyword* next = parseValue(task, value, level < 6 || level == 8);
+    while (next->continuesExpression(level))
+        next = next->evaluateBinaryOperator(task, value);
+    return next;
+}
+
+sclKeyword* sclOperand::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)value;
+    task.raise(sclError::binaryOperatorExpected);
+}
+
+void sclOperand::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)arrayWanted;
+    task.raise(assignmentWanted ? sclError::assignmentOperatorExpected : sclError::syntaxError);
+}
+
+void sclOperand::generateStatementTermError(sclTask& task)
+{
+    task.raise(sclError::misplacedValue);
+}
+
+sclKeyword* sclWord::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)signAllowed;
+    const char* start = task.tokenStart;
+    getValueDirect(value);
+    sclKeyword* next = task.parseKeyword(false);
+    if (next == &sclTokens().openBracket)
+        sclTask::raiseAt(start, sclError::identifierIsNotAnArray);
+    if (next == &sclTokens().openParenthesis)
+        sclTask::raiseAt(start, sclError::identifierIsNotAFunction);
+    return next;
+}
+
+void sclWord::getValueDirect(sclValue& value)
+{
+    (void)value;
+    throw gtextException("sclWord::getValueDirect() was called!");
+}

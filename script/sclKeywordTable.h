@@ -1,0 +1,106 @@
+#pragma once
+// The keyword table: the 325 reserved words of the script language (operators, statements,
+// built-in functions, constants), found without regard to letter case, each with its handler
+// object. The words are data (sclKeywordList.cpp); a statement or a function gets its callback
+// from the binding lists of the code that builds it. A keyword without one fails, when a
+// program uses it, with an internal error that names it.
+//
+// The table is built on first use (thread-safely) and is read-only afterwards: every task on
+// every thread shares it without locks.
+#include <cstdint>
+#include <vector>
+
+#include "base/gobject.h"
+#include "script/sclVariable.h"
+
+class sclArgumentList;
+class sclKeyword;
+class sclTask;
+class sclValue;
+
+struct sclKeywordSpec {
+    enum kind_t : int32_t {
+        binaryOperator, prefixOperator, pairKeyword, remark, constant,
+        statement, flowStatement, blockStatement, function,
+    };
+    const char* word;
+    int32_t family;
+    kind_t kind;
+    int32_t category;
+    int32_t argumentCount;
+    int32_t acceptsMore;   // further arguments of any type
+    int32_t types[6];      // argument type words: sclValue flags, 255 any, 256 + kind by reference
+    int32_t blockKind;     // block statements: 1 ENDIF, 2 ELSE, 3 ELSEIF, 4 ENDDO, 5 UNTIL
+    int32_t misplacedError;
+};
+
+inline constexpr int32_t sclKeywordCount = 325;
+inline constexpr int32_t sclKeywordFamilyCount = 20;
+extern const sclKeywordSpec sclKeywordSpecs[sclKeywordCount];
+extern const char* const sclKeywordFamilies[sclKeywordFamilyCount];
+
+// Statements read their own arguments and answer the next interpreter state.
+using sclStatementCallback = int32_t (sclTask::*)();
+// Functions set the result from their arguments; position is the function's name.
+using sclFunctionCallback = void (sclTask::*)(sclValue& result, sclArgumentList& arguments, const char* position);
+
+struct sclStatementBinding {
+    const char* word;
+    sclStatementCallback callback;
+};
+struct sclFunctionBinding {
+    const char* word;
+    sclFunctionCallback callback;
+};
+
+// The bindings that the built statements and functions give (sclKeywordBindings.cpp).
+extern const std::vector<sclStatementBinding>& sclStatementBindings();
+extern const std::vector<sclFunctionBinding>& sclFunctionBindings();
+
+class sclKeywordEntry : public gkeywordName {
+public:
+    sclKeywordEntry(const sclKeywordSpec& spec, sclKeyword* handler);
+    ~sclKeywordEntry() override;
+
+    const sclKeywordSpec& spec;
+    sclKeyword* const handler;  // owned
+    bool bound;
+};
+
+class sclKeywordTable : public sclNameTable {
+public:
+    static const sclKeywordTable& instance();
+
+    // The handler of the keyword, or null.
+    sclKeyword* find(const char* name, int32_t length) const { return find(name, length, hashOf(name, length)); }
+    sclKeyword* find(const char* name, int32_t length, uint32_t hash) const
+    {
+        // Most names that programs use are variables: turn them away without the chain.
+        if (length <= 0 || !(lengthsByInitial[name[0] & 0x1F] & (uint64_t(1) << (length < 63 ? length : 63))))
+            return nullptr;
+        return findHandler(name, length, hash);
+    }
+    sclKeyword* find(const gstr& name) const { return find(name.data, name.length); }
+    const sclKeywordEntry* findEntry(const char* name, int32_t length) const;
+
+    // The statements and functions that no callback is bound to yet, in table order.
+    std::vector<const char*> unboundKeywords() const;
+
+    ~sclKeywordTable() override;
+
+private:
+    sclKeywordTable();
+    sclKeyword* findHandler(const char* name, int32_t length, uint32_t hash) const;
+    std::vector<sclKeywordEntry*> entries;
+    // Per initial letter (either case), the lengths of the keywords that begin with it.
+    uint64_t lengthsByInitial[32] = {};
+};
+
+// The names of the variables through which a processor program returns its results.
+namespace sclResultNames {
+inline constexpr const char* resultBoolean = "RESULT%";
+inline constexpr const char* result = "RESULT";
+inline constexpr const char* limitResult = "GLRESULT";
+inline constexpr const char* resultString = "RESULT$";
+inline constexpr const char* maskResult = "MASKRESULT%";
+}

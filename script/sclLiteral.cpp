@@ -1,0 +1,176 @@
+#include "script/sclLiteral.h"
+
+#include "base/gexception.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)signAllowed;
+    const char* quote = task.tokenStart;
+    const char* p = task.readPosition;
+    while (*p != '"') {
+        if (*p == '\n' || *p == 0)
+            sclTask::raiseAt(quote, sclError::unmatchedStringDelimiter);
+        ++p;
+    }
+    value.setString(task.readPosition, static_cast<int32_t>(p - task.readPosition));
+    task.readPosition = p + 1;
+    task.skipBlanks();
+    return task.parseKeyword(false);
+}
+
+int32_t sclStringLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)skipKind;
+    const char* p = task.readPosition;
+    while (*p != '"' && *p != '\n' && *p != 0)
+        ++p;
+    task.readPosition = *p == '"' ? p + 1 : p;
+    task.skipBlanks();
+    state = 0;
+    return 0;
+}
+
+sclNumberLiteral::sclNumberLiteral(int32_t base) : format(base, '.', gnumFormat::scriptTerminators) {}
+
+namespace {
+
+int32_t errorOfStatus(int status)
+{
+    switch (status) {
+    case gnumFormat::badTerminator: return sclError::illegalCharacter;
+    case gnumFormat::secondSeparator:
+    case gnumFormat::separatorInExponent:
+    case gnumFormat::separatorInBase: return sclError::misplacedDecimalPoint;
+    case gnumFormat::secondExponent:
+    case gnumFormat::exponentInBase: return sclError::misplacedExponent;
+    case gnumFormat::digitNotInBase: return sclError::illegalBinaryDigit;
+    case gnumFormat::overflow: return sclError::overflow;
+    default: return sclError::digitExpected;
+    }
+}
+
+}
+
+sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)signAllowed;
+    const char* start = task.tokenStart;
+    const char* end = task.readPosition;
+    double x = 0;
+    if (format.base == 10) {
+        // Most literals are small whole numbers: read them without the general parser.
+        const char* p = task.readPosition;
+        int64_t n = 0;
+        while (*p >= '0' && *p <= '9' && p - task.readPosition < 15)
+            n = n * 10 + (*p++ - '0');
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (p > task.readPosition && !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && sclMayFollow(c)) {
+            value.setNumber(static_cast<double>(n));
+            task.readPosition = p;
+            task.skipBlanks();
+            return task.parseKeyword(false);
+        }
+    }
+    int status = format.parse(task.readPosition, end, x, false);
+    if (status != gnumFormat::valid)
+        sclTask::raiseAt(status == gnumFormat::overflow ? start : end, errorOfStatus(status));
+    value.setNumber(x);
+    task.readPosition = end;
+    task.skipBlanks();
+    return task.parseKeyword(false);
+}
+
+int32_t sclNumberLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)skipKind;
+    const char* end = task.readPosition;
+    int status = format.parse(task.readPosition, end, false);
+    if (status == gnumFormat::badTerminator)
+        sclTask::raiseAt(end, sclError::illegalCharacter);
+    // Whatever else went wrong is the branch's business only when it runs; pass at least one
+    // character so that the skip moves on.
+    task.readPosition = end > task.readPosition ? end : task.readPosition + (*task.readPosition ? 1 : 0);
+    task.skipBlanks();
+    state = 0;
+    return 0;
+}
+
+int32_t sclSubscriptStart::execute(sclTask& task, int32_t state)
+{
+    (void)state;
+    task.raise(sclError::missingArrayName);
+}
+
+sclKeyword* sclSubscriptStart::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(sclError::missingArrayName);
+}
+
+sclKeyword* sclSubscriptStart::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    task.raise(arrayWanted ? sclError::misplacedArraySubscript : sclError::missingArrayName);
+}
+
+sclKeyword* sclSubscriptStart::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)value;
+    task.raise(sclError::missingArrayName);
+}
+
+void sclSubscriptStart::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)assignmentWanted;
+    task.raise(arrayWanted ? sclError::superfluousArraySubscript : sclError::misplacedArraySubscript);
+}
+
+void sclSubscriptStart::generateStatementTermError(sclTask& task)
+{
+    task.raise(sclError::misplacedArraySubscript);
+}
+
+int32_t sclUnknownKeyword::execute(sclTask& task, int32_t state)
+{
+    (void)task;
+    (void)state;
+    throw gtextException("sclUnknownKeyword::execute() was called");
+}
+
+sclKeyword* sclUnknownKeyword::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)task;
+    (void)value;
+    (void)signAllowed;
+    throw gtextException("sclUnknownKeyword::parseValue() was called");
+}
+
+sclKeyword* sclUnknownKeyword::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)task;
+    (void)reference;
+    (void)arrayWanted;
+    throw gtextException("sclUnknownKeyword::parseReference() was called");
+}
+
+namespace {
+
+struct followSet {
+    bool allowed[256] = {};
+    followSet()
+    {
+        for (const char* p = gnumFormat::scriptTerminators; *p; ++p)
+            allowed[static_cast<unsigned char>(*p)] = true;
+        allowed[0] = true;
+        allowed['\r'] = false;
+    }
+};
+
+const followSet follow;
+
+}
+
+bool sclMayFollow(unsigned char c) { return follow.allowed[c]; }

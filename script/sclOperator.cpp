@@ -1,0 +1,249 @@
+#include "script/sclOperator.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+sclKeyword* sclBinaryOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(sclError::misplacedBinaryOperator);
+}
+
+sclKeyword* sclBinaryOperator::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    task.raise(arrayWanted ? sclError::arrayNameExpected : sclError::variableNameExpected);
+}
+
+bool sclBinaryOperator::continuesExpression(int32_t level) const
+{
+    return level < priority || (level == priority && (priority == 4 || priority == 8));
+}
+
+sclKeyword* sclBinaryOperator::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    const char* position = task.tokenStart;
+    sclValue right;
+    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, right, priority);
+    if (value.kindOf() != right.kindOf())
+        sclTask::raiseAt(position, sclError::typeMismatch);
+    switch (value.kindOf()) {
+    case sclValue::stringKind: performStringOperation(value, right, position); break;
+    case sclValue::numberKind: performNumericalOperation(value, right, position); break;
+    default: performBooleanOperation(value, right, position); break;
+    }
+    return next;
+}
+
+void sclBinaryOperator::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    task.raise(assignmentWanted ? sclError::assignmentOperatorExpected
+               : arrayWanted    ? sclError::expressionIsNotAnArray
+                                : sclError::expressionIsNotAVariable);
+}
+
+void sclBinaryOperator::generateStatementTermError(sclTask& task)
+{
+    task.raise(sclError::misplacedBinaryOperator);
+}
+
+void sclBinaryOperator::performStringOperation(sclValue& left, sclValue& right, const char* position) const
+{
+    gstr a, b;
+    left.getString(a);
+    right.getString(b);
+    if (code == plus) {
+        a.append(b);
+        left.adoptString(a);
+        return;
+    }
+    if (code < equal || code > lessOrEqual)
+        sclTask::raiseAt(position, sclError::typeMismatch);
+    int c = a.compare(b);
+    bool r = false;
+    switch (code) {
+    case equal: r = c == 0; break;
+    case notEqual: r = c != 0; break;
+    case greater: r = c > 0; break;
+    case less: r = c < 0; break;
+    case greaterOrEqual: r = c >= 0; break;
+    default: r = c <= 0; break;
+    }
+    left.setBoolean(r ? 1 : 0);
+}
+
+namespace {
+
+// A power with an integral exponent is multiplied out, so that 2 ^ 3 is exactly 8.
+bool integralPower(double base, double exponent, double& out)
+{
+    if (exponent != std::floor(exponent) || std::fabs(exponent) > 1024)
+        return false;
+    double result = 1;
+    double factor = base;
+    uint32_t n = static_cast<uint32_t>(std::fabs(exponent));
+    while (n) {
+        if (n & 1)
+            result *= factor;
+        n >>= 1;
+        if (n)
+            factor *= factor;
+    }
+    out = exponent < 0 ? 1 / result : result;
+    return true;
+}
+
+}
+
+void sclBinaryOperator::performNumericalOperation(sclValue& left, sclValue& right, const char* position) const
+{
+    const double max = DBL_MAX;
+    double a = left.number;
+    double b = right.number;
+    switch (code) {
+    case plus:
+        if ((a > 0 && b > 0 && a > max - b) || (a < 0 && b < 0 && a < -max - b))
+            sclTask::raiseAt(position, sclError::overflow);
+        left.setNumber(a + b);
+        return;
+    case minus:
+        if ((a > 0 && b < 0 && a > max + b) || (a < 0 && b > 0 && a < b - max))
+            sclTask::raiseAt(position, sclError::overflow);
+        left.setNumber(a - b);
+        return;
+    case times:
+        if (std::fabs(a) > 1 && std::fabs(b) > 1 && std::fabs(a) > std::fabs(max / b))
+            sclTask::raiseAt(position, sclError::overflow);
+        left.setNumber(a * b);
+        return;
+    case divide:
+        if (b == 0)
+            sclTask::raiseAt(position, sclError::divisionByZero);
+        if (std::fabs(a) > 1 && std::fabs(b) < 1 && std::fabs(a) > std::fabs(max * b))
+            sclTask::raiseAt(position, sclError::overflow);
+        left.setNumber(a / b);
+        return;
+    case power: {
+        if (b == 0) {
+            left.setNumber(1);
+            return;
+        }
+        if (b == 1) {
+            left.setNumber(a);
+            return;
+        }
+        if (a == 0) {
+            if (b < 0)
+                sclTask::raiseAt(position, sclError::divisionByZero);
+            left.setNumber(0);
+            return;
+        }
+        bool negative = false;
+        if (a < 0) {
+            b = roundToValuePrecision(b);
+            if (b != std::floor(b))
+                sclTask::raiseAt(position, sclError::illegalValue);
+            negative = std::fmod(b, 2) != 0;
+            a = -a;
+        }
+        double magnitude = 0;
+        if (!integralPower(a, b, magnitude))
+            magnitude = std::exp(std::log(a) * b);
+        if (std::isinf(magnitude))
+            sclTask::raiseAt(position, sclError::overflow);
+        left.setNumber(negative ? -magnitude : magnitude);
+        return;
+    }
+    case orOperator:
+    case andOperator:
+    case xorOperator: {
+        uint32_t x = 0, y = 0;
+        if (!left.getUnsigned(x) || !right.getUnsigned(y))
+            sclTask::raiseAt(position, sclError::illegalValue);
+        uint32_t r = code == orOperator ? (x | y) : code == andOperator ? (x & y) : (x ^ y);
+        left.setNumber(r);
+        return;
+    }
+    case equal:
+    case notEqual:
+    case greater:
+    case less:
+    case greaterOrEqual:
+    case lessOrEqual: {
+        double x = roundToValuePrecision(a);
+        double y = roundToValuePrecision(b);
+        bool r = code == equal ? x == y : code == notEqual ? x != y : code == greater ? x > y
+                 : code == less ? x < y : code == greaterOrEqual ? x >= y : x <= y;
+        left.setBoolean(r ? 1 : 0);
+        return;
+    }
+    default: sclTask::raiseAt(position, sclError::typeMismatch);
+    }
+}
+
+void sclBinaryOperator::performBooleanOperation(sclValue& left, sclValue& right, const char* position) const
+{
+    bool a = left.truth != 0;
+    bool b = right.truth != 0;
+    bool r = false;
+    switch (code) {
+    case orOperator: r = a || b; break;
+    case andOperator: r = a && b; break;
+    case xorOperator:
+    case notEqual: r = left.truth != right.truth; break;
+    case equal: r = left.truth == right.truth; break;
+    default: sclTask::raiseAt(position, sclError::typeMismatch);
+    }
+    left.setBoolean(r ? 1 : 0);
+}
+
+sclKeyword* sclSignOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    const char* position = task.tokenStart;
+    if (!signAllowed)
+        task.raise(sclError::misplacedSign);
+    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, 6);
+    if (value.kindOf() != sclValue::numberKind)
+        sclTask::raiseAt(position, sclError::typeMismatch);
+    if (code == minus)
+        value.setNumber(-value.number);
+    return next;
+}
+
+void sclSignOperator::generateStatementTermError(sclTask& task)
+{
+    task.raise(sclError::misplacedValue);
+}
+
+sclKeyword* sclPrefixOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)signAllowed;
+    const char* position = task.tokenStart;
+    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, level);
+    if (code == sclBinaryOperator::notOperator) {
+        int32_t truth = 0;
+        if (!value.getBoolean(truth))
+            sclTask::raiseAt(position, sclError::typeMismatch);
+        value.setBoolean(truth == 0 ? 1 : 0);
+        return next;
+    }
+    if (next != &sclTokens().closeParenthesis)
+        sclTask::raiseAt(position, sclError::unmatchedLeftParenthesis);
+    return task.parseKeyword(false);
+}
+
+sclKeyword* sclPrefixOperator::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)
+{
+    (void)reference;
+    task.raise(arrayWanted ? sclError::arrayNameExpected : sclError::variableNameExpected);
+}
+
+void sclPrefixOperator::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)arrayWanted;
+    task.raise(assignmentWanted ? sclError::assignmentOperatorExpected : sclError::syntaxError);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Operators. An expression is evaluated while it is read, by precedence climbing: an operator
+// joins the expression read at level L when its priority is above L (or equal, for the
+// comparisons and the power, which group to the right). Both operands are always evaluated.
+//
+// Codes: 1 +, 2 -, 3 *, 4 /, 5 ^, 6 OR, 7 AND, 8 XOR, 9 NOT, 10 =, 11 <>, 12 >, 13 <, 14 >=,
+// 15 <=, 16 "(". Priorities: OR XOR 2, AND 3, comparisons 4, + - 6, * / 7, ^ 8.
+#include <cstdint>
+
+#include "script/sclKeyword.h"
+
+class sclBinaryOperator : public sclKeyword {
+public:
+    enum code_t : int32_t {
+        plus = 1, minus, times, divide, power, orOperator, andOperator, xorOperator, notOperator,
+        equal, notEqual, greater, less, greaterOrEqual, lessOrEqual, parenthesis,
+    };
+
+    constexpr sclBinaryOperator(int32_t code, int32_t priority) : code(code), priority(priority) {}
+
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 37
+    sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
+    bool continuesExpression(int32_t level) const override;
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
+    // 2 when an assignment is wanted, else 129 when an array is wanted, else 21.
+    [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;  // 37
+
+    // The result is left in left; errors at position.
+    void performStringOperation(sclValue& left, sclValue& right, const char* position) const;
+    void performNumericalOperation(sclValue& left, sclValue& right, const char* position) const;
+    void performBooleanOperation(sclValue& left, sclValue& right, const char* position) const;
+
+    const int32_t code;
+    const int32_t priority;
+};
+
+// "+" and "-": also signs where a value is expected.
+class sclSignOperator : public sclBinaryOperator {
+public:
+    using sclBinaryOperator::sclBinaryOperator;
+    // 49 where no sign is allowed; otherwise an operand at level 6 that must be a number.
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;  // 51
+};
+
+// "(" and NOT: read their operand at their own level.
+class sclPrefixOperator : public sclOperand {
+public:
+    constexpr sclPrefixOperator(int32_t code, int32_t level) : code(code), level(level) {}
+
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+    sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
+    // 2 when an assignment is wanted, else 73.
+    [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
+
+    const int32_t code;
+    const int32_t level;
+};

@@ -1,0 +1,230 @@
+#include "script/sclTask.h"
+
+#include <exception>
+
+#include "base/garray.h"
+#include "base/gexception.h"
+#include "base/gjournalSink.h"
+#include "definition/gstationDatabase.h"
+#include "stationobjects/g2device.h"
+#include "script/gargument.h"
+#include "script/sclKeyword.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclSource.h"
+
+sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments) : program(program)
+{
+    if (!arguments)
+        return;
+    for (int32_t i = arguments->count - 1; i >= 0; --i) {
+        const gargument& argument = *arguments->data[i];
+        if (sclKeywordTable::instance().find(argument.name))
+            continue;
+        sclVariable* variable = nullptr;
+        switch (argument.value.kindOf()) {
+        case sclValue::stringKind: variable = new sclStringVariable(argument.name); break;
+        case sclValue::numberKind: variable = new sclNumericalVariable(argument.name); break;
+        case sclValue::booleanKind: variable = new sclBooleanVariable(argument.name); break;
+        default: throw gtextException("illegal argument value type in sclTask::sclTask()");
+        }
+        if (!variable->setValue(argument.value)) {
+            delete variable;
+            throw gtextException("argument type mismatch in sclTask::sclTask()");
+        }
+        if (!variables.enter(variable)) {
+            delete variable;
+            throw gtextException("entering argument variable failed in sclTask::sclTask()");
+        }
+    }
+}
+
+sclTask::~sclTask() = default;
+
+gstr sclTask::getProgramName() { return program.getName(); }
+
+int sclTask::doPrint(int32_t kind, const gstr& text)
+{
+    (void)kind;
+    (void)text;
+    throw gtextException("sclTask::doPrint() was called");
+}
+
+int sclTask::doConfirm(int32_t kind, const gstr& text)
+{
+    (void)kind;
+    (void)text;
+    throw gtextException("sclTask::doConfirm() was called");
+}
+
+int sclTask::doInput(const gstr& prompt, gstr& text)
+{
+    (void)prompt;
+    (void)text;
+    throw gtextException("sclTask::doInput() was called");
+}
+
+int sclTask::isAllowedInDriverProgram(int32_t category) const
+{
+    return driver && (category == 2 || category == 3) ? 0 : 1;
+}
+
+jserialPort* sclTask::findPort(const gstr& name) const
+{
+    if (driver)
+        return name.isEmpty() ? driver->port : nullptr;
+    return gportTable.findElement(name);
+}
+
+g2device* sclTask::findDriver(jserialPort* port, const gstr& name) const
+{
+    if (driver)
+        return name.isEmpty() ? driver : nullptr;
+    return port ? port->structuredDevices.findElement(name) : nullptr;
+}
+
+gtextDevice* sclTask::findPortDriver(jserialPort* port, const gstr& name) const
+{
+    if (driver)
+        return nullptr;
+    return port ? port->devices.findElement(name) : nullptr;
+}
+
+void sclTask::prepareRun()
+{
+    instructionsLeft = program.limit != 0 ? program.limit : defaultInstructionLimit();
+}
+
+void sclTask::journalInternalFault(const gstr& what)
+{
+    // An internal fault is no script error: the operator learns of it from the journal, and the
+    // task ends as after a script error instead of taking its thread (or its caller) down.
+    gstr pattern;
+    pattern.loadString(59290);
+    gstr message("");
+    message.appendFormat(pattern, getProgramName(), what);
+    writeJournalEntry(message, journalFaultKind);
+}
+
+int sclTask::run()
+{
+    try {
+        program.indexLineNumbers();
+        readPosition = program.startPosition;
+        tokenStart = readPosition;
+        prepareRun();
+        return execute(lineStart) == stopped ? 0 : 1;
+    } catch (const sclError& error) {
+        reportError(error, program);
+    } catch (...) {
+        journalInternalFault(describeCurrentException());
+    }
+    return 0;
+}
+
+int32_t sclTask::execute(int32_t state)
+{
+    int32_t counter = 0;
+    while (state != programEnded && state != stopped && state != subroutineReturned) {
+        if (isStopRequested(gtimeout(0)))
+            return stopped;
+        if (instructionsLeft == 0)
+            raiseAt(readPosition, sclError::instructionLimitExceeded);
+        sclKeyword* token = parseKeyword(true);
+        state = token->execute(*this, state);
+        if (instructionsLeft > 0)
+            --instructionsLeft;
+        if (++counter == 10) {
+            accountCpuTime();
+            counter = 0;
+        }
+    }
+    return state;
+}
+
+int32_t sclTask::runSubroutine(const char* position)
+{
+    const char* saved = readPosition;
+    try {
+        gosubStack.push_back(nullptr);
+        readPosition = position;
+        prepareRun();
+        int32_t state = execute(lineStart);
+        readPosition = saved;
+        return state;
+    } catch (const sclError& error) {
+        reportError(error, program);
+    } catch (...) {
+        journalInternalFault(describeCurrentException());
+    }
+    return stopped;
+}
+
+sclVariable* sclTask::findVariable(const char* name, int32_t length) const { return variables.find(name, length); }
+
+namespace {
+
+sclVariable* makeVariable(int32_t kind, const gstr& name)
+{
+    switch (kind) {
+    case 1: return new sclStringVariable(name);
+    case 4: return new sclBooleanVariable(name);
+    default: return new sclNumericalVariable(name);
+    }
+}
+
+}
+
+sclVariable* sclTask::getVariable(const gstr& name)
+{
+    if (sclVariable* v = variables.find(name.data, name.length))
+        return v;
+    sclVariable* v = makeVariable(sclNameKind(name.data, name.length), name);
+    if (!variables.enter(v)) {
+        delete v;
+        throw gtextException("entering variable failed in sclTask::getVariable()");
+    }
+    return v;
+}
+
+namespace {
+
+// The variable of that name, made of the kind given when there is none; null for a keyword.
+sclVariable* setterTarget(sclTask& task, const gstr& name, int32_t kind)
+{
+    if (sclKeywordTable::instance().find(name))
+        return nullptr;
+    if (sclVariable* v = task.variables.find(name.data, name.length))
+        return v;
+    sclVariable* v = makeVariable(kind, name);
+    if (!task.variables.enter(v)) {
+        delete v;
+        throw gtextException("entering variable failed in sclTask::setVariable()");
+    }
+    return v;
+}
+
+}
+
+void sclTask::setNumericalVariable(const gstr& name, double value)
+{
+    if (sclVariable* v = setterTarget(*this, name, 2))
+        v->setNumber(value);
+}
+
+void sclTask::setBooleanVariable(const gstr& name, int32_t value)
+{
+    if (sclVariable* v = setterTarget(*this, name, 4))
+        v->setBoolean(value);
+}
+
+void sclTask::setStringVariable(const gstr& name, const gstr& value)
+{
+    if (sclVariable* v = setterTarget(*this, name, 1))
+        v->setString(value.data, value.length);
+}
+
+void sclTask::adoptStringVariable(const gstr& name, gstr& value)
+{
+    if (sclVariable* v = setterTarget(*this, name, 1))
+        v->adoptString(value);
+}

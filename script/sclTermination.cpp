@@ -1,0 +1,74 @@
+#include "script/sclTermination.h"
+
+#include "base/gexception.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+
+sclKeyword* sclTermination::parseValue(sclTask& task, sclValue& value, bool signAllowed)
+{
+    (void)value;
+    (void)signAllowed;
+    task.raise(sclError::valueExpected);
+}
+
+bool sclTermination::continuesExpression(int32_t level) const
+{
+    (void)level;
+    return false;
+}
+
+sclKeyword* sclTermination::evaluateBinaryOperator(sclTask& task, sclValue& value)
+{
+    (void)task;
+    (void)value;
+    throw gtextException("sclTermination::evaluateBinaryOperator() was called");
+}
+
+void sclTermination::generateExpressionTermError(sclTask& task)
+{
+    task.raise(expressionError);
+}
+
+void sclTermination::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
+{
+    (void)assignmentWanted;
+    (void)arrayWanted;
+    task.raise(referenceError);
+}
+
+void sclTermination::generateStatementTermError(sclTask& task)
+{
+    task.raise(sclError::syntaxError);
+}
+
+int32_t sclCommandSeparator::execute(sclTask& task, int32_t state)
+{
+    (void)state;
+    task.raise(sclError::misplacedCommandSeparator);
+}
+
+int32_t sclCommandSeparator::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)task;
+    state = 4;
+    return skipKind == 3 ? 7 : 0;
+}
+
+int32_t sclEndOfLine::execute(sclTask& task, int32_t state)
+{
+    if (state == sclTask::afterSeparator) {
+        // A ":" ended the line: report it, the last one before this end.
+        const char* p = task.tokenStart;
+        while (p > task.program.code.data && *p != ':')
+            --p;
+        sclTask::raiseAt(p, sclError::misplacedCommandSeparator);
+    }
+    return kind == 1 ? sclTask::programEnded : sclTask::lineStart;
+}
+
+int32_t sclEndOfLine::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+{
+    (void)task;
+    state = 3;
+    return skipKind == 3 ? 6 : 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Punctuation that ends an expression: ",", ";", ")", "]", the command separator ":", the end
+// of a line and the end of the program text. Each knows the error it raises when it stands
+// where it cannot end what was read.
+#include <cstdint>
+
+#include "script/sclKeyword.h"
+
+class sclTermination : public sclKeyword {
+public:
+    constexpr sclTermination(int32_t expressionError, int32_t referenceError)
+        : expressionError(expressionError), referenceError(referenceError) {}
+
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 100
+    bool continuesExpression(int32_t level) const override;                             // 0
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;        // internal
+    [[noreturn]] void generateExpressionTermError(sclTask& task) override;
+    [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
+    [[noreturn]] void generateStatementTermError(sclTask& task) override;               // 73
+
+    const int32_t expressionError;
+    const int32_t referenceError;
+};
+
+// ":": ends a statement (state 4); at the start of a statement it is misplaced (39).
+class sclCommandSeparator : public sclTermination {
+public:
+    constexpr sclCommandSeparator() : sclTermination(39, 39) {}
+    int32_t execute(sclTask& task, int32_t state) override;
+    int32_t isStatementEnd() const override { return 4; }
+    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+};
+
+// The end of a line (kind 0) or of the program text (kind 1).
+class sclEndOfLine : public sclTermination {
+public:
+    explicit constexpr sclEndOfLine(int32_t kind) : sclTermination(84, 84), kind(kind) {}
+    // 3 for a line, 1 for the text; after ":" (state 4) the separator ended a line: 39 at it.
+    int32_t execute(sclTask& task, int32_t state) override;
+    int32_t isStatementEnd() const override { return 3; }
+    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+
+    const int32_t kind;
+};

@@ -1,0 +1,139 @@
+// The tokenizer: the program text is read in place, one token at a time, at the task's read
+// position. Punctuation, operators and literals are shared token objects; names are keywords
+// or the task's variables.
+#include "base/gexception.h"
+#include "platform/charclass.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+#include "scriptlib/sclArray.h"
+
+namespace {
+
+bool isNameCharacter(unsigned char c) { return asciiIsAlpha(c) || asciiIsDigit(c) || c == '_'; }
+
+bool mayFollowName(unsigned char c) { return sclMayFollow(c); }
+
+}
+
+void sclTask::skipBlanks()
+{
+    const char* p = readPosition;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '\\') {
+        const char* backslash = p;
+        ++p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p != '\n')
+            raiseAt(backslash, sclError::misplacedLineContinuation);
+        ++p;
+        // A continuation line has no line number: its digits are the statement's.
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    readPosition = p;
+}
+
+sclKeyword* sclTask::parseKeyword(bool create)
+{
+    sclTokenSet& tokens = sclTokens();
+    tokenStart = readPosition;
+    const char* p = readPosition;
+    unsigned char c = static_cast<unsigned char>(*p++);
+    readPosition = p;
+    switch (c) {
+    case 0:
+        readPosition = p - 1;
+        return &tokens.endOfText;
+    case '\n':
+        // The next line's number was indexed before the run: pass over it.
+        while (asciiIsDigit(static_cast<unsigned char>(*p)) || *p == ' ' || *p == '\t')
+            ++p;
+        readPosition = p;
+        return &tokens.endOfLine;
+    case '"': return &tokens.stringLiteral;
+    case '$': return &tokens.hexadecimal;
+    case '&': return &tokens.octal;
+    case '%': return &tokens.binary;
+    case '(': skipBlanks(); return &tokens.openParenthesis;
+    case ')': skipBlanks(); return &tokens.closeParenthesis;
+    case '*': skipBlanks(); return &tokens.times;
+    case '+': skipBlanks(); return &tokens.plus;
+    case ',': skipBlanks(); return &tokens.comma;
+    case '-': skipBlanks(); return &tokens.minus;
+    case '/': skipBlanks(); return &tokens.divide;
+    case ':': skipBlanks(); return &tokens.separator;
+    case ';': skipBlanks(); return &tokens.semicolon;
+    case '[': skipBlanks(); return &tokens.openBracket;
+    case ']': skipBlanks(); return &tokens.closeBracket;
+    case '^': skipBlanks(); return &tokens.power;
+    case '<':
+    case '=':
+    case '>': {
+        sclKeyword* token = nullptr;
+        char n = *p;
+        if (c == '<')
+            token = n == '=' ? &tokens.lessOrEqual : n == '>' ? &tokens.notEqual : nullptr;
+        else if (c == '=')
+            token = n == '<' ? &tokens.lessOrEqual : n == '>' ? &tokens.greaterOrEqual : nullptr;
+        else
+            token = n == '<' ? &tokens.notEqual : n == '=' ? &tokens.greaterOrEqual : nullptr;
+        if (token)
+            readPosition = p + 1;
+        else
+            token = c == '<' ? static_cast<sclKeyword*>(&tokens.less)
+                  : c == '=' ? static_cast<sclKeyword*>(&tokens.equal) : &tokens.greater;
+        skipBlanks();
+        return token;
+    }
+    default: break;
+    }
+
+    readPosition = tokenStart;
+    if (asciiIsDigit(c) || c == '.')
+        return &tokens.decimal;
+    if (!asciiIsAlpha(c) && c != '_')
+        raise(sclError::illegalCharacter);
+    const char* name = tokenStart;
+    const char* end = name + 1;
+    while (isNameCharacter(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end == '$' || *end == '%' || *end == '#')
+        ++end;
+    if (!mayFollowName(static_cast<unsigned char>(*end)))
+        raise(sclError::illegalCharacter);
+    int32_t length = static_cast<int32_t>(end - name);
+    readPosition = end;
+    skipBlanks();
+
+    uint32_t hash = sclNameTable::hashOf(name, length);
+    if (sclKeyword* keyword = sclKeywordTable::instance().find(name, length, hash))
+        return keyword;
+    if (!create)
+        return &tokens.unknown;
+    if (end[-1] == '#')
+        raiseAt(end - 1, sclError::illegalCharacter);
+    if (sclVariable* known = variables.find(name, length, hash))
+        return known;
+    sclVariable* variable = makeScriptVariable(gstr(name, length), *readPosition == '[');
+    if (!variables.enter(variable)) {
+        delete variable;
+        throw gtextException("entering variable failed in sclTask::parseKeyword()");
+    }
+    return variable;
+}
+
+int32_t sclTask::skipToBlockEnd(int32_t skipKind)
+{
+    int32_t state = 6;
+    for (;;) {
+        sclKeyword* token = parseKeyword(false);
+        if (token == &sclTokens().endOfText)
+            return 0;
+        int32_t answer = token->matchBlock(*this, skipKind, state);
+        if (answer)
+            return answer;
+    }
+}

@@ -1,0 +1,354 @@
+// The flow-control statements: IF .. THEN .. ELSEIF .. ELSE .. ENDIF, WHILE .. DO .. ENDDO,
+// REPEAT .. UNTIL, FOR .. TO .. STEP .. NEXT, GOTO, GOSUB, RETURN, ON and END. Programs are
+// run from their text, so blocks are matched at run time: a part that does not run is read
+// forward without running until its block keyword (skipToBlockEnd), and loops move the read
+// position back to where they began.
+#include <algorithm>
+
+#include "base/gexception.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+// Skips the rest of a statement that starts with a token already read: 4 when it ended at
+// ":", else 3.
+int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
+{
+    int32_t state = 6;
+    int32_t found = first->matchBlock(task, 3, state);
+    if (!found)
+        found = task.skipToBlockEnd(3);
+    return found == 7 ? sclTask::afterSeparator : sclTask::lineStart;
+}
+
+// The single statement after THEN or DO: a new name there makes its variable only now that
+// the statement runs.
+int32_t runSingleStatement(sclTask& task, sclKeyword* first)
+{
+    if (first == &sclTokens().unknown) {
+        task.readPosition = task.tokenStart;
+        first = task.parseKeyword(true);
+    }
+    return first->execute(task, sclTask::singleStatement);
+}
+
+// A condition: a truth value followed by the token that ends it.
+sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
+{
+    start = task.readPosition;
+    return task.parseKeyword(true)->parseExpression(task, condition, 0);
+}
+
+}
+
+int32_t sclTask::endStatement()
+{
+    sclKeyword* end = parseKeyword(false);
+    int32_t state = end->isStatementEnd();
+    if (!state)
+        end->generateStatementTermError(*this);
+    return state;
+}
+
+int32_t sclTask::statementIf()
+{
+    bool first = true;
+    for (;;) {
+        sclValue condition;
+        const char* start = nullptr;
+        sclKeyword* word = readCondition(*this, condition, start);
+        if (word->isStatementEnd())
+            raise(sclError::missingThen);
+        int32_t kind = word->getKeywordKind();
+        if (kind != 4 && kind != 5 && kind != 6)
+            word->generateExpressionTermError(*this);
+        if (condition.kindOf() != sclValue::booleanKind)
+            raiseAt(start, sclError::booleanExpected);
+        sclKeyword* next = kind == 4 ? parseKeyword(false) : word;
+        if (!next->isStatementEnd()) {
+            if (!first)
+                raise(sclError::singleStatementAfterElseif);
+            if (!condition.truth)
+                return skipRestOfStatement(*this, next);
+            return runSingleStatement(*this, next);
+        }
+        if (condition.truth) {
+            ++ifDepth;
+            return next->isStatementEnd();
+        }
+        int32_t found = skipToBlockEnd(0);
+        if (found == 0)
+            raise(sclError::missingEndif);
+        if (found == 3) {
+            first = false;
+            continue;
+        }
+        int32_t state = endStatement();
+        if (found == 2)
+            ++ifDepth;
+        return state;
+    }
+}
+
+int32_t sclTask::statementElseIf()
+{
+    if (ifDepth == 0)
+        raise(sclError::elseWithoutIf);
+    --ifDepth;
+    skipToBlockEnd(3);
+    if (skipToBlockEnd(1) == 0)
+        raise(sclError::missingEndif);
+    return endStatement();
+}
+
+int32_t sclTask::statementElse()
+{
+    const char* keyword = tokenStart;
+    endStatement();
+    if (ifDepth == 0)
+        raiseAt(keyword, sclError::elseWithoutIf);
+    --ifDepth;
+    int32_t found = skipToBlockEnd(0);
+    if (found == 0)
+        raise(sclError::missingEndif);
+    if (found == 2 || found == 3)
+        raise(sclError::duplicateElse);
+    return endStatement();
+}
+
+int32_t sclTask::statementEndIf()
+{
+    const char* keyword = tokenStart;
+    int32_t state = endStatement();
+    if (ifDepth == 0)
+        raiseAt(keyword, sclError::endifWithoutIf);
+    --ifDepth;
+    return state;
+}
+
+int32_t sclTask::statementWhile()
+{
+    const char* keyword = tokenStart;
+    sclValue condition;
+    const char* start = nullptr;
+    sclKeyword* word = readCondition(*this, condition, start);
+    if (word->isStatementEnd())
+        raiseAt(keyword, sclError::missingDo);
+    if (word->getKeywordKind() != 3)
+        word->generateExpressionTermError(*this);
+    if (condition.kindOf() != sclValue::booleanKind)
+        raiseAt(start, sclError::booleanExpected);
+    sclKeyword* next = parseKeyword(false);
+    if (next->isStatementEnd()) {
+        if (condition.truth) {
+            doStack.push_back(keyword);
+            return next->isStatementEnd();
+        }
+        if (skipToBlockEnd(2) == 0)
+            raise(sclError::missingEnddo);
+        return endStatement();
+    }
+    if (!condition.truth)
+        return skipRestOfStatement(*this, next);
+    int32_t state = runSingleStatement(*this, next);
+    if (state == programEnded || state == stopped)
+        return state;
+    // The loop repeats; a jump that the statement made gives way to this one.
+    readPosition = keyword;
+    return afterJump;
+}
+
+int32_t sclTask::statementEndDo()
+{
+    const char* keyword = tokenStart;
+    endStatement();
+    if (doStack.empty())
+        raiseAt(keyword, sclError::enddoWithoutDo);
+    readPosition = doStack.back();
+    doStack.pop_back();
+    return afterJump;
+}
+
+int32_t sclTask::statementRepeat()
+{
+    int32_t state = endStatement();
+    repeatStack.push_back(readPosition);
+    return state;
+}
+
+int32_t sclTask::statementUntil()
+{
+    const char* keyword = tokenStart;
+    sclValue condition;
+    const char* start = nullptr;
+    sclKeyword* end = readCondition(*this, condition, start);
+    int32_t state = end->isStatementEnd();
+    if (!state)
+        end->generateExpressionTermError(*this);
+    if (condition.kindOf() != sclValue::booleanKind)
+        raiseAt(start, sclError::booleanExpected);
+    if (repeatStack.empty())
+        raiseAt(keyword, sclError::untilWithoutRepeat);
+    if (condition.truth) {
+        repeatStack.pop_back();
+        return state;
+    }
+    readPosition = repeatStack.back();
+    return afterJump;
+}
+
+int32_t sclTask::statementFor()
+{
+    sclTokenSet& tokens = sclTokens();
+    const char* variableStart = readPosition;
+    sclVariableReference reference;
+    sclKeyword* token = parseKeyword(true)->parseReference(*this, reference, false);
+    if (token != &tokens.equal)
+        token->generateReferenceTermError(*this, true, false);
+    const char* equalSign = tokenStart;
+    if (reference.variable->getType() != sclValue::numberKind)
+        raiseAt(variableStart, sclError::numericalVariableExpected);
+
+    sclValue start;
+    token = parseKeyword(true)->parseExpression(*this, start, 0);
+    if (token->isStatementEnd())
+        raise(sclError::missingTo);
+    if (token->getKeywordKind() != 1)
+        token->generateExpressionTermError(*this);
+    double startNumber = start.number;
+    if (!reference.variable->setValue(reference.indices, start))
+        raiseAt(equalSign, sclError::typeMismatch);
+
+    const char* limitStart = readPosition;
+    sclValue limit;
+    token = parseKeyword(true)->parseExpression(*this, limit, 0);
+    if (!token->isStatementEnd() && token->getKeywordKind() != 2)
+        token->generateExpressionTermError(*this);
+    if (limit.kindOf() != sclValue::numberKind)
+        raiseAt(limitStart, sclError::numberExpected);
+
+    double step = limit.number < startNumber ? -1 : 1;
+    if (!token->isStatementEnd()) {
+        const char* stepStart = readPosition;
+        sclValue given;
+        token = parseKeyword(true)->parseExpression(*this, given, 0);
+        if (!token->isStatementEnd())
+            token->generateExpressionTermError(*this);
+        if (given.kindOf() != sclValue::numberKind)
+            raiseAt(stepStart, sclError::numberExpected);
+        if (given.number == 0)
+            raiseAt(stepStart, sclError::illegalValue);
+        step = given.number;
+    }
+    forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step});
+    return token->isStatementEnd();
+}
+
+int32_t sclTask::statementNext()
+{
+    const char* keyword = tokenStart;
+    sclKeyword* token = parseKeyword(true);
+    sclVariableReference named;
+    const char* namedStart = nullptr;
+    if (!token->isStatementEnd()) {
+        namedStart = tokenStart;
+        token = token->parseReference(*this, named, false);
+        if (!token->isStatementEnd())
+            token->generateReferenceTermError(*this, false, false);
+    }
+    if (forStack.empty())
+        raiseAt(keyword, sclError::nextWithoutFor);
+    forLoop& loop = forStack.back();
+    if (namedStart) {
+        size_t n = static_cast<size_t>(loop.variable.variable->isArray());
+        bool same = named.variable == loop.variable.variable && named.indices.size() >= n &&
+                    loop.variable.indices.size() >= n &&
+                    std::equal(named.indices.begin(), named.indices.begin() + static_cast<long>(n),
+                               loop.variable.indices.begin());
+        if (!same)
+            raiseAt(namedStart, sclError::wrongNextVariable);
+    }
+    sclValue value;
+    loop.variable.variable->getValue(loop.variable.indices, value);
+    if (value.kindOf() != sclValue::numberKind)
+        throw gtextException("variable not numerical in sclForNextVector::next()");
+    double sum = value.number + loop.step;
+    value.setNumber(sum);
+    loop.variable.variable->setValue(loop.variable.indices, value);
+    double rounded = roundToValuePrecision(sum);
+    if ((loop.step > 0 && rounded <= loop.limit) || (loop.step < 0 && rounded >= loop.limit)) {
+        readPosition = loop.body;
+        return afterJump;
+    }
+    forStack.pop_back();
+    return token->isStatementEnd();
+}
+
+int32_t sclTask::statementGoto()
+{
+    const char* target = nullptr;
+    parseLineNumber(target, false);
+    readPosition = target;
+    return afterJump;
+}
+
+int32_t sclTask::statementGosub()
+{
+    const char* target = nullptr;
+    parseLineNumber(target, false);
+    gosubStack.push_back(readPosition);
+    readPosition = target;
+    return afterJump;
+}
+
+int32_t sclTask::statementReturn()
+{
+    const char* keyword = tokenStart;
+    endStatement();
+    if (gosubStack.empty())
+        raiseAt(keyword, sclError::returnWithoutGosub);
+    const char* back = gosubStack.back();
+    gosubStack.pop_back();
+    if (!back)
+        return subroutineReturned;
+    readPosition = back;
+    return afterJump;
+}
+
+int32_t sclTask::statementOn()
+{
+    const char* start = readPosition;
+    sclValue selector;
+    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, 0);
+    if (word->isStatementEnd())
+        raise(sclError::missingGotoOrGosub);
+    int32_t kind = word->getKeywordKind();
+    if (kind != 5 && kind != 6)
+        word->generateExpressionTermError(*this);
+    if (selector.kindOf() != sclValue::numberKind)
+        raiseAt(start, sclError::numberExpected);
+    // Every target is looked up before one is chosen.
+    std::vector<const char*> targets;
+    sclKeyword* end = nullptr;
+    do {
+        const char* target = nullptr;
+        end = parseLineNumber(target, true);
+        targets.push_back(target);
+    } while (end == &sclTokens().comma);
+    uint32_t k = 0;
+    if (selector.getPositive(k) && k <= targets.size()) {
+        if (kind == 6)
+            gosubStack.push_back(readPosition);
+        readPosition = targets[k - 1];
+        return afterJump;
+    }
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementEnd()
+{
+    endStatement();
+    return programEnded;
+}

@@ -1,0 +1,98 @@
+// PRINT, INFO, ERRMSG and PROMPT put text before the user; ASK and CONFIRM ask a question;
+// INPUT asks for a line of text. They share the task's print line; the task kind decides
+// where the text goes (doPrint, doConfirm, doInput).
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+int32_t showPrintList(sclTask& task, int32_t kind, bool trailingSeparatorAllowed)
+{
+    int32_t noted = task.printLineOpen ? -10 : task.printLine.length;
+    gstr text;
+    sclKeyword* end = task.parsePrintList(text, true, trailingSeparatorAllowed, false);
+    if (task.printLineOpen == 0) {
+        gstr line = static_cast<gstr&&>(task.printLine);
+        task.printLine.clear();
+        // An empty list after an open line: only the line feed was added.
+        if (line.length == noted + 1)
+            line.setLength(noted);
+        task.printLineOpen = 1;
+        task.doPrint(kind, line);
+    }
+    return end->isStatementEnd();
+}
+
+// The question is the print line, which the question uses up.
+gstr takePrintLine(sclTask& task)
+{
+    gstr line = static_cast<gstr&&>(task.printLine);
+    task.printLine.clear();
+    task.printLineOpen = 1;
+    return line;
+}
+
+int32_t askQuestion(sclTask& task, int32_t kind)
+{
+    sclVariableReference answer;
+    sclKeyword* end = task.parseKeyword(false);
+    bool withVariable = !end->isStatementEnd();
+    if (withVariable) {
+        task.readPosition = task.tokenStart;
+        end = task.parseVariableReference(sclValue::booleanKind, answer, 1, false);
+    }
+    int yes = task.doConfirm(kind, takePrintLine(task));
+    if (!withVariable)
+        return yes ? end->isStatementEnd() : sclTask::programEnded;
+    sclValue value;
+    value.setBoolean(yes ? 1 : 0);
+    answer.variable->setValue(answer.indices, value);
+    return end->isStatementEnd();
+}
+
+}
+
+int32_t sclTask::statementPrint() { return showPrintList(*this, 1, true); }
+
+int32_t sclTask::statementInfo() { return showPrintList(*this, 0, false); }
+
+int32_t sclTask::statementErrMsg() { return showPrintList(*this, 2, false); }
+
+int32_t sclTask::statementPrompt()
+{
+    gstr text;
+    return parsePrintList(text, true, true, false)->isStatementEnd();
+}
+
+int32_t sclTask::statementAsk() { return askQuestion(*this, 1); }
+
+int32_t sclTask::statementConfirm() { return askQuestion(*this, 0); }
+
+int32_t sclTask::statementInput()
+{
+    sclVariableReference target;
+    sclKeyword* end = parseVariableReference(sclValue::stringKind, target, 2, false);
+    sclVariableReference ok;
+    bool withOk = end == &sclTokens().comma;
+    if (withOk)
+        end = parseVariableReference(sclValue::booleanKind, ok, 1, false);
+    gstr prompt = takePrintLine(*this);
+    sclValue current;
+    target.variable->getValue(target.indices, current);
+    gstr text;
+    current.getString(text);
+    int confirmed = doInput(prompt, text);
+    if (confirmed) {
+        sclValue edited;
+        edited.adoptString(text);
+        target.variable->setValue(target.indices, edited);
+    }
+    if (withOk) {
+        sclValue answer;
+        answer.setBoolean(confirmed ? 1 : 0);
+        ok.variable->setValue(ok.indices, answer);
+    } else if (!confirmed) {
+        return programEnded;
+    }
+    return end->isStatementEnd();
+}

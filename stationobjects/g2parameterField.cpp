@@ -1,0 +1,52 @@
+#include "stationobjects/g2parameterField.h"
+
+#include "definition/gkeywordTokens.h"
+#include "definition/gmessageElementList.h"
+#include "definition/gparameterDeclaration.h"
+#include "scriptlib/gtypedValue.h"
+#include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/g2replyRun.h"
+#include "stationobjects/gdriver.h"
+
+int g2parameterField::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwDRIVER_PARAM && token != kwTEMPLATE_PARAM)
+        return gmessageElement::setAttribute(token, value);
+    if (parameter)
+        return setter::givenTwice;
+    gstr name;
+    const char* next = nullptr;
+    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0)
+        return setter::badValue;
+    g2commandResponseTemplate* owner = list ? list->owner : nullptr;
+    gparameterDeclarationList* table = nullptr;
+    int32_t kind = gparameterDeclaration::templateParameter;
+    if (token == kwTEMPLATE_PARAM) {
+        table = owner ? &owner->parameters : nullptr;
+    } else {
+        kind = gparameterDeclaration::driverParameter;
+        table = owner && owner->owner ? &owner->owner->parameters : nullptr;
+    }
+    if (!table)
+        return setter::badValue;
+    gparameterDeclaration* declaration = table->findElement(name);
+    // Checked before entering, so that a refused line leaves no declaration behind.
+    if (declaration && declaration->type != 0 && declaration->type != valueType())
+        return setter::badValue;
+    declaration = table->enterName(name, kind);
+    if (declaration->type == 0)
+        declaration->type = valueType();
+    parameter = declaration;
+    return setter::accepted;
+}
+
+const gtypedValue* g2parameterField::currentValue(const g2replyRun& run) const
+{
+    return parameter ? run.parameterValue(*parameter) : nullptr;
+}
+
+uint32_t g2parameterField::currentInteger(const g2replyRun& run) const
+{
+    const gtypedValue* v = currentValue(run);
+    return v ? v->integer : 0;
+}

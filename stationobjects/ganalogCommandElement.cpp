@@ -1,0 +1,57 @@
+#include "stationobjects/ganalogCommandElement.h"
+
+#include "definition/gkeywordTokens.h"
+#include "scriptlib/gtypedValue.h"
+
+namespace {
+
+int setNumber(const gstr& value, double& target)
+{
+    if (target != HUGE_VAL)
+        return setter::givenTwice;
+    double d = 0;
+    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
+        return setter::badValue;
+    target = d;
+    return setter::accepted;
+}
+
+}
+
+int ganalogCommandElement::setAttribute(int32_t token, const gstr& value)
+{
+    if (token == kwFACTOR)
+        return setNumber(value, factor);
+    if (token == kwOFFSET)
+        return setNumber(value, offset);
+    int result = gparameterRef::setAttribute(token, value);
+    if (result != setter::unknown)
+        return result;
+    return number.setAttribute(token, value);
+}
+
+void ganalogCommandElement::setDefaults()
+{
+    number.setDefaults();
+    if (offset == HUGE_VAL)
+        offset = 0.0;
+    if (factor == HUGE_VAL)
+        factor = 1.0;
+}
+
+int ganalogCommandElement::isComplete()
+{
+    return gparameterRef::isComplete() && number.isComplete() ? 1 : 0;
+}
+
+bool ganalogCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
+{
+    if (mode != valuePass)
+        return true;
+    const gtypedValue* current = currentValue(context);
+    double x = 0;
+    if (current)
+        x = current->kind == 3 ? current->real : static_cast<double>(current->integer);
+    parts.add(number.encode(x * factor + offset));
+    return true;
+}

@@ -1,0 +1,35 @@
+#include "stationobjects/gmessageElementValues.h"
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gmessageElementList.h"
+#include "drivers/g2serialTransaction.h"
+#include "stationobjects/g2replyRun.h"
+#include "stationobjects/gnumberEncoding.h"
+
+g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name)
+{
+    g2namedValue* existing = list.namedValues.findElement(name);
+    if (existing && existing->valueType != 0 && existing->valueType != 1)
+        return nullptr;
+    g2namedValue* entry = list.namedValues.crossReferenceElement(name, undefinedReferenceCount);
+    if (entry->valueType == 0)
+        entry->valueType = 1;
+    return entry;
+}
+
+bool integerValue(const g2replyRun& run, const gstr& name, int64_t& value)
+{
+    const g2transactionValue* v = run.findValue(name);
+    if (!v || v->kind != 1)
+        return false;
+    value = v->integer;
+    return true;
+}
+
+int decodeReplyNumber(const gnumberEncoding& encoding, const char*& cursor, int64_t available, uint32_t& value)
+{
+    if (available < 0)
+        return 0;
+    int32_t bounded = available > INT32_MAX ? INT32_MAX : static_cast<int32_t>(available);
+    return encoding.decode(cursor, bounded, value);
+}

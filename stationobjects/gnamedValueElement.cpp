@@ -1,0 +1,31 @@
+#include "stationobjects/gnamedValueElement.h"
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gmessageElementList.h"
+
+int gnamedValueElement::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwNAME)
+        return gmessageElement::setAttribute(token, value);
+    if (entry)
+        return setter::givenTwice;
+    gstr name;
+    const char* next = nullptr;
+    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0 || !list)
+        return setter::badValue;
+    g2namedValue* existing = list->namedValues.findElement(name);
+    if (existing) {
+        if (existing->defined)
+            return setter::givenTwice;
+        // A condition or a length that named it earlier fixed what kind of value it is.
+        if (existing->valueType != 0 && existing->valueType != valueType())
+            return setter::badValue;
+    }
+    g2namedValue* defined = list->namedValues.defineElement(name, undefinedReferenceCount);
+    defined->defined = 1;
+    defined->element = this;
+    defined->valueType = valueType();
+    entry = defined;
+    return setter::accepted;
+}

@@ -1,0 +1,189 @@
+#include "stationobjects/gnumberEncoding.h"
+
+#include <utility>
+
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "stationobjects/gnumberType.h"
+
+namespace {
+
+bool inSet(const gstr& set, unsigned char c)
+{
+    for (int32_t i = 0; i < set.length; ++i)
+        if (set.at(i) == c)
+            return true;
+    return false;
+}
+
+// The value of a digit of the base, or -1.
+int digitValue(unsigned char c, int32_t base)
+{
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    return v < base ? v : -1;
+}
+
+int decodeBinary(int32_t type, int32_t width, const unsigned char* p, uint32_t& value)
+{
+    if (type == numberType::byte || type == numberType::signedByte) {
+        value = p[0];
+        return 1;
+    }
+    uint64_t v = 0;
+    if (type == numberType::bcd) {
+        for (int32_t i = 0; i < width; ++i) {
+            unsigned high = p[i] >> 4, low = p[i] & 0x0F;
+            if (high > 9 || low > 9)
+                return 0;
+            v = v * 100 + high * 10 + low;
+            if (v > UINT32_MAX)
+                return 0;
+        }
+    } else if (numberType::isLowFirst(type)) {
+        for (int32_t i = width - 1; i >= 0; --i)
+            v = (v << 8) | p[i];
+    } else {
+        for (int32_t i = 0; i < width; ++i)
+            v = (v << 8) | p[i];
+    }
+    value = static_cast<uint32_t>(v);
+    return 1;
+}
+
+}
+
+int gnumberEncoding::setAttribute(int32_t token, const gstr& value, bool allowSigned)
+{
+    if (token == kwTYPE) {
+        if (type != numberType::none)
+            return setter::givenTwice;
+        int32_t word = -1;
+        if (parseKeyword(value.c_str(), word) != 1)
+            return setter::badValue;
+        int32_t code = numberType::fromKeyword(word);
+        if (code == numberType::none || (numberType::isSigned(code) && !allowSigned))
+            return setter::badValue;
+        type = code;
+        return setter::accepted;
+    }
+    if (token == kwWIDTH) {
+        if (width != -1)
+            return setter::givenTwice;
+        const char* next = nullptr;
+        int32_t n = 0;
+        int result = parseIntegerItem(value.c_str(), next, n);
+        if (result == 0 || n < 0)
+            return setter::badValue;
+        // A variable-length field has no end to check: what follows its width is ignored.
+        if (result == 2 && n > 0) {
+            gstr text;
+            if (text.interpretItem(next, next) != 1)
+                return setter::badValue;
+            trailing = std::move(text);
+        }
+        width = n;
+        return setter::accepted;
+    }
+    if (token == kwLEADING) {
+        if (!leading.isNull())
+            return setter::givenTwice;
+        gstr text;
+        const char* next = nullptr;
+        if (text.interpretItem(value.c_str(), next) != 1)
+            return setter::badValue;
+        // An empty item must still be a buffer: given but empty means "up to the first digit".
+        if (text.isNull())
+            text.setLength(0);
+        leading = std::move(text);
+        return setter::accepted;
+    }
+    return setter::unknown;
+}
+
+int gnumberEncoding::isComplete() const
+{
+    switch (type) {
+    case numberType::none:
+        return 0;
+    case numberType::byte:
+    case numberType::signedByte:
+        if (width != 1)
+            return 0;
+        break;
+    case numberType::bcd:
+        if (width < 1)
+            return 0;
+        break;
+    default:
+        if (numberType::isMultibyte(type) && (width < 2 || width > 4))
+            return 0;
+        break;
+    }
+    if (!numberType::isText(type) && (!leading.isNull() || !trailing.isNull()))
+        return 0;
+    return 1;
+}
+
+int gnumberEncoding::decode(const char*& cursor, int32_t available, uint32_t& target) const
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(cursor);
+    if (!numberType::isText(type)) {
+        if (type == numberType::none || width < 1 || available < width)
+            return 0;
+        uint32_t value = 0;
+        if (!decodeBinary(type, width, p, value))
+            return 0;
+        target = value;
+        cursor += width;
+        return 1;
+    }
+    int32_t base = numberType::base(type);
+    int32_t fixed = width > 0 ? width : 0;
+    // A fixed field must end at its width, so one that does not fit what is left cannot match.
+    if (fixed > available)
+        return 0;
+    int32_t limit = fixed ? fixed : available;
+    int32_t i = 0;
+    if (!leading.isNull()) {
+        if (leading.length > 0) {
+            while (i < limit && inSet(leading, p[i]))
+                ++i;
+        } else {
+            while (i < limit && digitValue(p[i], base) < 0)
+                ++i;
+        }
+    }
+    uint64_t value = 0;
+    int32_t digits = 0;
+    for (; i < limit; ++i, ++digits) {
+        int d = digitValue(p[i], base);
+        if (d < 0)
+            break;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (value > UINT32_MAX)
+            return 0;
+    }
+    if (digits == 0)
+        return 0;
+    if (fixed) {
+        if (!trailing.isNull()) {
+            if (trailing.length > 0) {
+                while (i < fixed && inSet(trailing, p[i]))
+                    ++i;
+            } else {
+                i = fixed;
+            }
+        }
+        if (i != fixed)
+            return 0;
+    }
+    target = static_cast<uint32_t>(value);
+    cursor += i;
+    return 1;
+}

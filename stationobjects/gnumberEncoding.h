@@ -1,0 +1,24 @@
+#pragma once
+// How an unsigned number is read from a field of a device's reply: one byte, two to four bytes
+// in either byte order, packed BCD, or digit text in base 10, 16, 2 or 8 with optional
+// characters before and after the digits. Signs, scaling and meaning are the owner's business.
+#include <cstdint>
+
+#include "base/gstr.h"
+
+class gnumberEncoding {
+public:
+    int32_t type = 0;  // a numberType code; 0 until TYPE
+    gstr leading;      // null: nothing skipped; empty: skip up to the first digit
+    int32_t width = -1;  // -1 until WIDTH; the owner makes it 0 at its END
+    gstr trailing;     // null: the digits end the field; empty: anything up to the width
+
+    // TYPE, WIDTH n [, trailing] and LEADING; setter answers (2 for any other keyword). The
+    // SIGNED type words are refused (3) unless the owner allows them.
+    int setAttribute(int32_t token, const gstr& value, bool allowSigned);
+    int isComplete() const;
+
+    // Reads one field from at most `available` bytes at the cursor. 1: the value is stored and
+    // the cursor moved past the field; 0: the bytes hold no such field, nothing is changed.
+    int decode(const char*& cursor, int32_t available, uint32_t& target) const;
+};

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gexception.h"
+#include "base/gfile.h"
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "support/recordingJournal.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// A block kind of the tests, entered as the block word PROBE while a test runs. It takes:
+// FACTOR (a finite number, required), SECTION (opens a nested PROBE that takes the same lines),
+// REGISTER name (refers to an analog register), PARAMETER name (refers to a station parameter),
+// CODE (answers a setter code that no object may answer) and THRESHOLD (throws).
+class probeObject : public gdefinitionObject {
+public:
+    static inline gdatabaseTableType* type = nullptr;
+
+    gdatabaseTableType* getClass() const override { return type; }
+
+    int setAttribute(int32_t token, const gstr& value) override
+    {
+        switch (token) {
+        case kwFACTOR: {
+            if (!std::isinf(factor))
+                return setter::givenTwice;
+            double d = 0;
+            if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
+                return setter::badValue;
+            factor = d;
+            return setter::accepted;
+        }
+        case kwSECTION:
+            if (!value.isEmpty())
+                return setter::badValue;
+            sections.push_back(std::make_unique<probeObject>());
+            openChild = sections.back().get();
+            return setter::accepted;
+        case kwREGISTER: {
+            gregister* r = gregisterTable.crossReferenceElement(value, undefinedReferenceCount);
+            r->setClass(&analogRegisterType);
+            return setter::accepted;
+        }
+        case kwPARAMETER:
+            parameterTable.crossReference(value, undefinedReferenceCount);
+            return setter::accepted;
+        case kwCODE:
+            return 42;
+        case kwTHRESHOLD:
+            throw gtextException("threshold table damaged");
+        default:
+            return gdefinitionObject::setAttribute(token, value);
+        }
+    }
+    int isComplete() override { return !std::isinf(factor); }
+
+    double factor = HUGE_VAL;
+    std::vector<std::unique_ptr<probeObject>> sections;
+};
+
+class stationReader : public ::testing::Test {
+protected:
+    void SetUp() override { probeObject::type = &probeType; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(destroyStationModel());
+        probeObject::type = nullptr;
+    }
+
+    int read(const std::string& text) { return readStationFile(gstr(dir.write("station.stn", text).c_str())); }
+
+    // From another thread: the lock is recursive for its owner.
+    static bool stationLockIsFree()
+    {
+        bool taken = false;
+        std::thread other([&] {
+            taken = stationLock.lock(gtimeout(0));
+            if (taken)
+                stationLock.release();
+        });
+        other.join();
+        return taken;
+    }
+
+    static void expectModelEmpty()
+    {
+        jhashIterator it(blockTypeTable());
+        gdatabaseTableType* type = nullptr;
+        while (it.get(type))
+            EXPECT_EQ(0, type->table.countEntries()) << type->name.c_str();
+    }
+
+    tempDir dir;
+    recordingJournal journal;
+    jhashTypedTable<probeObject> probeTable{5};
+    gdatabaseTableType probeType{"PROBE", probeTable};
+};
+
+std::string fixture(const char* name)
+{
+    return (std::filesystem::path(__FILE__).parent_path() / "stations" / name).string();
+}
+
+TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
+{
+    struct row {
+        const char* what;
+        std::string text;
+        int result;
+        int32_t line;
+    } rows[] = {
+        {"empty file", "", stationResult::opened, 0},
+        {"only blanks and comments", "# station\n\n   \t\n#END\n", stationResult::opened, 0},
+        {"comment and blank inside a block; # inside a value",
+         "SCREEN A\n# note\n\n  TITLE \"x # y\"\nEND\n", stationResult::opened, 0},
+        {"block word in lower case, quoted name", "screen \"Vue 1\"\nEND\n", stationResult::opened, 0},
+        {"nested blocks", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 2\nSECTION\nFACTOR 3\nEND\nEND\nEND\n",
+         stationResult::opened, 0},
+        {"reference defined later", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nPARAMETER Q\nEND\n", stationResult::opened, 0},
+        {"CR LF line ends", "SCREEN A\r\n  TITLE T\r\nEND\r\n\r\n", stationResult::opened, 0},
+
+        {"keyword that is no block word", "SCREEN A\nEND\nTITLE X\n", stationResult::notABlockWord, 3},
+        {"unknown head word", "STATION A\n", stationResult::notABlockWord, 1},
+        {"binary junk", std::string("\x7f\xfe\x01\x00zz\n", 7), stationResult::notABlockWord, 1},
+        {"unknown keyword", "SCREEN A\nSET DELAY 1\nEND\n", stationResult::unknownKeyword, 2},
+        {"keyword the object does not take", "SCREEN A\nFACTOR 1\nEND\n", stationResult::unknownKeyword, 2},
+        {"unexpected setter code", "PROBE P\nCODE\n", stationResult::unknownKeyword, 2},
+        {"setter that throws", "PROBE P\nFACTOR 1\nSECTION\nTHRESHOLD 3\n", stationResult::unknownKeyword, 4},
+        {"empty quoted name", "SCREEN \"\"\nEND\n", stationResult::badName, 1},
+        {"two names", "SCREEN a, b\nEND\n", stationResult::badName, 1},
+        {"NUL byte in a name", std::string("SCREEN a\0b\nEND\n", 15), stationResult::badName, 1},
+        {"END with a value", "SCREEN A\nEND x\n", stationResult::badValue, 2},
+        {"infinite factor in a sub-block", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 1e999\nEND\nEND\n",
+         stationResult::badValue, 4},
+        {"NUL byte in a value", std::string("SCREEN A\nTITLE a\0b\nEND\n", 23), stationResult::badValue, 2},
+        {"head line without a name", "SCREEN   \r\nEND\n", stationResult::noName, 1},
+        {"head line at the end of the file", "SCREEN", stationResult::noName, 1},
+        {"value needed, none given", "PROBE P\nFACTOR\nEND\n", stationResult::missingValue, 2},
+        {"file ends inside a block", "SCREEN A\nTITLE T\n", stationResult::endInsideBlock, 1},
+        {"file ends inside a nested block", "SCREEN A\nEND\nPROBE P\nFACTOR 1\nSECTION\nFACTOR 2\n",
+         stationResult::endInsideBlock, 3},
+        {"second block of one object", "SCREEN A\nEND\n\nscreen A\nEND\n", stationResult::alreadyDefined, 4},
+        {"defined register under another class word", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
+         stationResult::alreadyDefined, 3},
+        {"keyword given twice", "SCREEN A\nTITLE T\nTITLE U\nEND\n", stationResult::givenTwice, 3},
+        {"END on an incomplete object", "PROBE P\nEND\n", stationResult::incomplete, 2},
+        {"register referred to as analog, defined as bistate",
+         "PROBE P\nFACTOR 1\nREGISTER R\nEND\nBISTATE_REG R\nEND\n", stationResult::otherClass, 5},
+        {"reference never defined", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\n", stationResult::undefinedReferences, 0},
+
+        {"first fault wins over a later one", "SCREEN A\nTITLE T\nTITLE U\nEND\nFOO\n", stationResult::givenTwice, 3},
+        {"a fault before the end wins over an undefined reference",
+         "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nSCREEN\n", stationResult::noName, 5},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.result, read(r.text)) << r.what;
+        EXPECT_EQ(r.result, lastStationReadFault().result) << r.what;
+        EXPECT_EQ(r.line, lastStationReadFault().line) << r.what;
+        EXPECT_TRUE(stationLockIsFree()) << r.what;
+        EXPECT_TRUE(destroyStationModel()) << r.what;
+        expectModelEmpty();
+    }
+    // The two internal faults, and only they, were journaled, with their line.
+    auto entries = journal.snapshot();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("station file, line 2: keyword CODE of P answered the unknown setter code 42", entries[0].text);
+    EXPECT_EQ("station file, line 4: threshold table damaged", entries[1].text);
+}
+
+TEST_F(stationReader, FaultsNameWhatTheyConcern)
+{
+    EXPECT_EQ(stationResult::givenTwice, read("SCREEN A\nTITLE T\nTITLE U\n"));
+    EXPECT_STREQ("TITLE", lastStationReadFault().text.c_str());
+    EXPECT_EQ(stationResult::endInsideBlock, read("SCREEN \"Vue 1\"\n"));
+    EXPECT_STREQ("Vue 1", lastStationReadFault().text.c_str());
+    EXPECT_EQ(stationResult::notABlockWord, read("ÉCRAN A\n"));
+    EXPECT_STREQ("\xc9" "CRAN", lastStationReadFault().text.c_str());
+    EXPECT_EQ(stationResult::cannotOpen, readStationFile(gstr(dir.file("missing.stn").c_str())));
+}
+
+TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)
+{
+    ASSERT_EQ(stationResult::opened,
+              read("PROBE P\nFACTOR 1.5\nSECTION\nFACTOR 2\nSECTION\nFACTOR 3\nEND\nEND\nSECTION\nFACTOR 4\nEND\nEND\n"));
+    probeObject* p = probeTable.findElement(gstr("P"));
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1, p->defined);
+    EXPECT_EQ(1.5, p->factor);
+    ASSERT_EQ(2u, p->sections.size());
+    EXPECT_EQ(2.0, p->sections[0]->factor);
+    ASSERT_EQ(1u, p->sections[0]->sections.size());
+    EXPECT_EQ(3.0, p->sections[0]->sections[0]->factor);
+    EXPECT_EQ(4.0, p->sections[1]->factor);
+    EXPECT_EQ(nullptr, p->openChild);
+}
+
+TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
+{
+    for (const char* name : {"small.stn", "small-crlf.stn"}) {
+        ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture(name).c_str()))) << name;
+        gscreen* screen = screenTable.findElement(gstr("Main"));
+        ASSERT_NE(nullptr, screen) << name;
+        EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str()) << name;
+        ASSERT_NE(nullptr, gregisterTable.findElement(gstr("Niveau cuve"))) << name;
+        EXPECT_EQ(&analogRegisterType, gregisterTable.findElement(gstr("Niveau cuve"))->getClass()) << name;
+        jhashIterator it(blockTypeTable());
+        gdatabaseTableType* type = nullptr;
+        while (it.get(type)) {
+            if (type != &probeType) {
+                EXPECT_LT(0, type->table.countEntries()) << name << " " << type->name.c_str();
+            }
+        }
+        EXPECT_TRUE(destroyStationModel());
+        expectModelEmpty();
+    }
+}
+
+TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)
+{
+    ASSERT_EQ(stationResult::opened, read("SCREEN \"Écran 1\"\nTITLE Vue générale\nEND\n"));
+    gscreen* screen = screenTable.findElement(gstr("\xc9" "cran 1"));
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str());
+    ASSERT_TRUE(destroyStationModel());
+
+    // Not UTF-8: the bytes stay, escapes included.
+    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9" "cran\nTITLE \"\\xc3\\xa9\"\nEND\n"));
+    screen = screenTable.findElement(gstr("\xc9" "cran"));
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ("\xc3\xa9", screen->title.c_str());
+}
+
+TEST_F(stationReader, ProgressFollowsThePositionBeforeEachLine)
+{
+    class recordingProgress : public gstationLoadProgress {
+    public:
+        void setLoadingProgressRange(uint32_t length) override { ranges.push_back(length); }
+        void setLoadingProgressPos(uint32_t position) override { positions.push_back(position); }
+        std::vector<uint32_t> ranges, positions;
+    } progress;
+    publishStationLoadProgress(&progress);
+    EXPECT_EQ(stationResult::opened, read("SCREEN A\n\nEND\n"));
+    publishStationLoadProgress(nullptr);
+    EXPECT_EQ(std::vector<uint32_t>{14}, progress.ranges);
+    EXPECT_EQ((std::vector<uint32_t>{0, 9, 10, 14}), progress.positions);
+}
+
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gfile.h"
+#include "base/grequest.h"
+#include "base/gstationPath.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gstationFeatures.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
+#include "platform/thread.h"
+#include "registers/ggrandSummaryList.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+// The order in which the services depend on each other. A step of the lists must bear one of
+// these names; the lists hold them in this order, and only those whose service exists.
+const std::vector<std::string> openOrder = {
+    "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
+    "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
+    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startStationPrograms", "startScheduler",
+    "startTimerService", "startLinkServer", "markSerialBusPorts", "queueStationAlarmRequest",
+    "startRemoteValueConnections",
+};
+// The model's destruction runs its own steps inside the close's destroyStationModel.
+const std::vector<std::string> closeOrder = {
+    "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
+    "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopRequestQueue", "stopServerSessions",
+    "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue", "emptyStationTables",
+    "emptyImageLibrary", "clearStationFeatures", "destroyStationModel", "clearStationPath", "journalStationClosed",
+};
+const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
+
+bool isInOrder(const std::vector<std::string>& steps, const std::vector<std::string>& order)
+{
+    auto at = order.begin();
+    for (const std::string& s : steps) {
+        at = std::find(at, order.end(), s);
+        if (at == order.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+template <typename stepType>
+std::vector<std::string> namesOf(std::span<const stepType> steps)
+{
+    std::vector<std::string> names;
+    for (const stepType& s : steps)
+        names.emplace_back(s.name);
+    return names;
+}
+
+class noteRequest : public grequest {
+public:
+    noteRequest(std::vector<std::string>& notes, std::string name) : notes(notes), name(std::move(name)) {}
+    void execute() override { notes.push_back("run " + name); }
+    void cancel() override { notes.push_back("cancel " + name); }
+    std::vector<std::string>& notes;
+    std::string name;
+};
+
+class gateRequest : public grequest {
+public:
+    gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
+    void execute() override
+    {
+        entered = true;
+        gate.wait(gtimeout::forever);
+    }
+    gevent& gate;
+    std::atomic<bool>& entered;
+};
+
+class recordingSummary : public ggrandSummary {
+public:
+    void setSummaryState(int32_t on) override { calls.push_back(on ? "on" : "off"); }
+    void acknowledgeSummary() override { calls.push_back("acknowledge"); }
+    std::vector<std::string> calls;
+};
+
+// A journal line without its kind, date and time.
+std::string textOf(const std::string& line)
+{
+    return line.substr(line.find(" - ") + 3);
+}
+
+// Waits until everything queued before it has run.
+void drainRequests()
+{
+    struct nothing : grequest {
+        void execute() override {}
+    };
+    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
+}
+
+class stationSequence : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        observeStationSteps([this](const char* step, gstepResult result) {
+            steps.emplace_back(step);
+            results.push_back(result);
+        });
+        path = journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nEND\nANALOG_REG Niveau\nEND\n");
+    }
+    void TearDown() override
+    {
+        gate.set();
+        closeStation();
+        observeStationSteps({});
+        EXPECT_FALSE(isRequestQueueRunning());
+        EXPECT_EQ(0, gstationIsOpen.load());
+    }
+
+    int open() { return openStationFile(gstr(path.c_str())); }
+
+    gstepResult resultOf(const char* step) const
+    {
+        auto at = std::find(steps.begin(), steps.end(), step);
+        EXPECT_NE(steps.end(), at) << step;
+        return at == steps.end() ? gstepResult::failed : results[at - steps.begin()];
+    }
+
+    static bool stampIsZero()
+    {
+        return std::all_of(gstationStamp, gstationStamp + gfile::stampSize, [](uint8_t b) { return b == 0; });
+    }
+
+    testJournal journal;
+    std::string path;
+    std::vector<std::string> steps;
+    std::vector<gstepResult> results;
+    gevent gate{true, false};
+    std::atomic<bool> entered{false};
+};
+
+TEST_F(stationSequence, ListsFollowTheDependencyOrderAndRunWhole)
+{
+    EXPECT_TRUE(isInOrder(namesOf(stationOpenSteps()), openOrder));
+    EXPECT_TRUE(isInOrder(namesOf(stationReadChecks()), readCheckOrder));
+
+    std::vector<std::string> close;
+    for (const gstationCloseStep& s : stationCloseSteps()) {
+        if (std::string(s.name) == "destroyStationModel")
+            for (const std::string& d : namesOf(stationDestroySteps()))
+                close.push_back(d);
+        close.emplace_back(s.name);
+    }
+    EXPECT_TRUE(isInOrder(close, closeOrder));
+
+    ASSERT_EQ(stationResult::opened, open());
+    std::vector<std::string> expected = namesOf(stationReadChecks());
+    for (const std::string& s : namesOf(stationOpenSteps()))
+        expected.push_back(s);
+    EXPECT_EQ(expected, steps);
+    steps.clear();
+    closeStation();
+    EXPECT_EQ(close, steps);
+}
+
+TEST_F(stationSequence, OpenAndCloseKeepTheStationState)
+{
+    const int32_t counter = getStationChangeCounter();
+    ASSERT_EQ(stationResult::opened, open());
+
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_EQ(counter + 1, getStationChangeCounter());
+    EXPECT_TRUE(isRequestQueueRunning());
+    // Settings of the station's objects are found under the file's name.
+    EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    gfile file;
+    ASSERT_TRUE(file.open(gfileName(path.c_str()), gfile::modeRead, 1, 0));
+    uint8_t stamp[gfile::stampSize];
+    ASSERT_TRUE(file.computeStamp(stamp));
+    EXPECT_EQ(0, std::memcmp(stamp, gstationStamp, sizeof stamp));
+    EXPECT_EQ("Fichier de station " + path + " ouvert", textOf(journal.lines().back()));
+    EXPECT_EQ(1, screenTable.countEntries());
+
+    gstationHasSerialPorts = gstationHasCalibratable = gstationHasConfigurable = 1;
+    gstationAlarmCount = 3;
+    gstationUnacknowledgedCount = 1;
+    closeStation();
+
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(counter + 2, getStationChangeCounter());
+    EXPECT_FALSE(isRequestQueueRunning());
+    EXPECT_FALSE(isRequestQueueStopping());
+    EXPECT_TRUE(gstationPath::get().isEmpty());
+    EXPECT_TRUE(stampIsZero());
+    EXPECT_EQ(0, gstationAlarmCount);
+    EXPECT_EQ(0, gstationUnacknowledgedCount);
+    for (int32_t flag : {gstationHasSerialPorts, gstationHasDrivers, gstationHasMaskable, gstationHasCalibratable,
+                         gstationHasLimits, gstationHasDelays, gstationHasConfigurable})
+        EXPECT_EQ(0, flag);
+    jhashIterator it(blockTypeTable());
+    gdatabaseTableType* type = nullptr;
+    while (it.get(type))
+        EXPECT_EQ(0, type->table.countEntries()) << type->name.c_str();
+    EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+
+    // A second close finds no station.
+    steps.clear();
+    closeStation();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(counter + 2, getStationChangeCounter());
+}
+
+TEST_F(stationSequence, FailedReadStartsNothingAndLeavesQueuedRequestsForTheNextStation)
+{
+    std::vector<std::string> notes;
+    (new noteRequest(notes, "waiting"))->queue(false);
+    const int32_t counter = getStationChangeCounter();
+    journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nEND\nTITLE\n");
+    ASSERT_EQ(stationResult::notABlockWord, open());
+    EXPECT_EQ(namesOf(stationReadChecks()), steps);
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(counter, getStationChangeCounter());
+    EXPECT_TRUE(stampIsZero());
+    EXPECT_FALSE(isRequestQueueRunning());
+    for (const std::string& line : journal.lines())
+        EXPECT_EQ(std::string::npos, line.find("ouvert")) << line;
+
+    EXPECT_TRUE(destroyStationModel());
+    EXPECT_EQ(0, screenTable.countEntries());
+    EXPECT_TRUE(notes.empty());
+
+    journal.folder().write("Nord.stn", "SCREEN Main\nEND\n");
+    ASSERT_EQ(stationResult::opened, open());
+    drainRequests();
+    EXPECT_EQ(std::vector<std::string>{"run waiting"}, notes);
+}
+
+TEST_F(stationSequence, StationAlarmRequestOnlyWhenGrandSummariesFollowTheStation)
+{
+    ASSERT_EQ(stationResult::opened, open());
+    EXPECT_EQ(gstepResult::nothingToDo, resultOf("queueStationAlarmRequest"));
+    closeStation();
+
+    recordingSummary summary;
+    summary.joinGrandSummaries();
+    steps.clear();
+    results.clear();
+    ASSERT_EQ(stationResult::opened, open());
+    EXPECT_EQ(gstepResult::done, resultOf("queueStationAlarmRequest"));
+    drainRequests();
+    EXPECT_EQ(std::vector<std::string>{"off"}, summary.calls);
+}
+
+TEST_F(stationSequence, CloseRunsNoQueuedRequestAndTellsWaitingSendersAtOnce)
+{
+    ASSERT_EQ(stationResult::opened, open());
+    std::vector<std::string> notes;
+    (new gateRequest(gate, entered))->queue(false);
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+    (new noteRequest(notes, "queued"))->queue(false);
+    auto* waited = new noteRequest(notes, "waited");
+    std::atomic<grequestResult> result{grequestResult::queued};
+    std::thread sender([&] { result = waited->queue(true); });
+    ASSERT_TRUE(waitUntil([&] { return !waited->completion.wait(gtimeout(0)); }));
+
+    std::thread closer([] { closeStation(); });
+    // The worker is still busy and the close waits for it, but the sender already knows.
+    sender.join();
+    EXPECT_EQ(grequestResult::notRun, result.load());
+    EXPECT_EQ(1, gstationIsOpen.load());
+    gate.set();
+    closer.join();
+
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ((std::vector<std::string>{"cancel waited", "cancel queued"}), notes);
+    EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+}
+
+TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
+{
+    failNextThreadStarts(1);
+    ASSERT_EQ(stationResult::opened, open());
+    EXPECT_EQ(gstepResult::failed, resultOf("startRequestQueue"));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    std::vector<std::string> lines = journal.lines();
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.find("station open: startRequestQueue failed; the sequence goes on without it") !=
+                         std::string::npos;
+              }));
+    closeStation();
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(0, screenTable.countEntries());
+    EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+}
+
+TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    const gstationCloseStep close[] = {
+        {"stopAllPorts", [] { calls.push_back("stop"); return gstepResult::overran; },
+         [] { calls.push_back("wait for the rest"); }},
+        {"stopServerSessions", [] { calls.push_back("sessions"); return gstepResult::failed; }, nullptr},
+        {"destroyStationModel", [] { calls.push_back("destroy"); return gstepResult::done; }, nullptr},
+    };
+    runStationSteps("station close", close);
+    EXPECT_EQ((std::vector<std::string>{"stop", "wait for the rest", "sessions", "destroy"}), calls);
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_LE(2u, lines.size());
+    EXPECT_EQ("station close: stopAllPorts outlived its bound; waiting for it to end", textOf(lines[lines.size() - 2]));
+    EXPECT_EQ("station close: stopServerSessions failed; the sequence goes on without it", textOf(lines.back()));
+    EXPECT_EQ((std::vector<std::string>{"stopAllPorts", "stopServerSessions", "destroyStationModel"}), steps);
+}
+
+TEST_F(stationSequence, ModelIsNotDestroyedUnderTheRequestQueue)
+{
+    ASSERT_EQ(stationResult::opened, open());
+    EXPECT_FALSE(destroyStationModel());
+    EXPECT_EQ(1, screenTable.countEntries());
+    EXPECT_NE(std::string::npos, journal.lines().back().find("the request-queue thread still runs"));
+}
+
+}

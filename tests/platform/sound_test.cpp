@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+#include "support/tempdir.h"
+#include "support/waitUntil.h"
+
+namespace {
+// Points PATH at a folder of the test for its lifetime.
+class scopedPath {
+public:
+    explicit scopedPath(const std::string& path)
+    {
+        const char* old = getenv("PATH");
+        had = old != nullptr;
+        if (had)
+            saved = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~scopedPath()
+    {
+        if (had)
+            setenv("PATH", saved.c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+
+private:
+    bool had = false;
+    std::string saved;
+};
+
+std::string writeProgram(const tempDir& dir, const std::string& name, const std::string& script, bool executable = true)
+{
+    std::string path = dir.write(name, script);
+    std::filesystem::permissions(path, executable ? std::filesystem::perms::owner_all : std::filesystem::perms::owner_read);
+    return path;
+}
+
+// Holds every beep until the test lets it go, and notes the burst.
+class gatedOutput : public gsoundOutput {
+public:
+    bool playFile(const std::string&) override { return false; }
+    void ringBell() override {}
+    void beep(uint32_t frequency, uint32_t ms) override
+    {
+        std::unique_lock<std::mutex> g(lock);
+        calls.push_back("beep " + std::to_string(frequency) + " " + std::to_string(ms));
+        opened.wait(g, [&] { return open; });
+    }
+    void pause(uint32_t ms) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back("pause " + std::to_string(ms));
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        open = true;
+        opened.notify_all();
+    }
+    std::vector<std::string> snapshot()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::vector<std::string> calls;
+};
+}
+
+TEST(sound, PlayerFoundOnThePathInOrderOfPreference)
+{
+    tempDir first, second;
+    writeProgram(first, "aplay", "#!/bin/sh\n");
+    writeProgram(first, "paplay", "#!/bin/sh\n", false);
+    writeProgram(second, "paplay", "#!/bin/sh\n");
+    {
+        scopedPath path(first.path() + "::" + second.path());
+        EXPECT_EQ(second.file("paplay"), findSoundPlayer()) << "a player that cannot run is skipped";
+    }
+    {
+        scopedPath path(first.path());
+        EXPECT_EQ(first.file("aplay"), findSoundPlayer());
+    }
+    scopedPath none("/nonexistent");
+    EXPECT_EQ("", findSoundPlayer());
+    gsystemSoundOutput output;
+    EXPECT_FALSE(output.playFile("/sons/alarme.wav"));
+}
+
+TEST(sound, FileHandedToThePlayerWithoutWaiting)
+{
+    tempDir dir;
+    std::string heard = dir.file("heard");
+    writeProgram(dir, "pw-play", "#!/bin/sh\necho \"$1\" > " + heard + ".tmp && mv " + heard + ".tmp " + heard + "\n");
+    scopedPath path(dir.path() + ":/bin:/usr/bin");
+    gsystemSoundOutput output;
+    ASSERT_TRUE(output.playFile("/sons/alarme générale.wav"));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(heard); }));
+    EXPECT_EQ("/sons/alarme générale.wav\n", tempDir::read(heard));
+}
+
+TEST(sound, OneSpeakerBurstAtATime)
+{
+    gatedOutput output;
+    gsoundOutput* previous = gsoundOutput::install(&output);
+    ASSERT_TRUE(startSpeakerBurst(550, {200, 200, 200, 200, 200}));
+    ASSERT_TRUE(waitUntil([&] { return output.snapshot().size() == 1; }));
+    EXPECT_TRUE(speakerBurstPlaying());
+    EXPECT_FALSE(startSpeakerBurst(550, {50})) << "a burst asked for while one plays is dropped";
+    output.release();
+    ASSERT_TRUE(waitUntil([] { return !speakerBurstPlaying(); }));
+    EXPECT_EQ((std::vector<std::string>{"beep 550 200", "pause 200", "beep 550 200", "pause 200", "beep 550 200"}),
+              output.snapshot());
+    EXPECT_TRUE(startSpeakerBurst(440, {50}));
+    ASSERT_TRUE(waitUntil([] { return !speakerBurstPlaying(); }));
+    EXPECT_EQ("beep 440 50", output.snapshot().back());
+    gsoundOutput::install(previous);
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "base/gstr.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "platform/textcodec.h"
+#include "registers/gsoundEvents.h"
+#include "support/tempdir.h"
+#include "support/waitUntil.h"
+
+namespace {
+// Notes what would have sounded.
+class recordingOutput : public gsoundOutput {
+public:
+    bool playable = true;
+    bool playFile(const std::string& path) override
+    {
+        note("play " + path);
+        return playable;
+    }
+    void ringBell() override { note("bell"); }
+    void beep(uint32_t frequency, uint32_t ms) override { note("beep " + std::to_string(frequency) + " " + std::to_string(ms)); }
+    void pause(uint32_t ms) override { note("pause " + std::to_string(ms)); }
+
+    void note(const std::string& s)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back(s);
+    }
+    std::vector<std::string> snapshot()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> calls;
+};
+
+class gsoundEvents : public ::testing::Test {
+protected:
+    gsoundEvents()
+    {
+        registryClose();
+        previous = gsoundOutput::install(&output);
+    }
+    ~gsoundEvents() override
+    {
+        waitUntil([] { return !speakerBurstPlaying(); });
+        gsoundOutput::install(previous);
+        setEventSoundSettings(0, 1000);
+        registryClose();
+    }
+    static void chooseSound(int32_t event, const char* file)
+    {
+        gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).writeString("", file);
+    }
+    isolatedEnvironment env;
+    recordingOutput output;
+    gsoundOutput* previous;
+};
+}
+
+TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
+{
+    const char* names[] = {"MORVIK_Alarm", "MORVIK_Connect", "MORVIK_Disconnect", "MORVIK_LoseConnection",
+                           "MORVIK_Timeout", "MORVIK_TimeoutClear"};
+    const char* labels[] = {"Alarme", "Connexion à distance établie", "Connexion à distance terminée",
+                            "Connexion à distance rompue", "Défaut de communication sur port série",
+                            "Réétablissement de communications sur port série"};
+    for (int32_t e = 0; e < soundEventCount; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_STREQ(names[e], soundEventName(e));
+        gstr label;
+        label.loadString(soundEventLabel(e));
+        EXPECT_EQ(utf8ToCp1252(labels[e]), label.c_str());
+        EXPECT_EQ(std::string("AppEvents\\Schemes\\Apps\\morvik\\") + names[e] + "\\.current",
+                  soundEventKeyPath(e).c_str());
+    }
+    EXPECT_EQ(nullptr, soundEventName(6));
+    EXPECT_EQ(nullptr, soundEventName(-1));
+    EXPECT_EQ(0, playEventSound(6, 1));
+}
+
+TEST_F(gsoundEvents, SpeakerPatternFitsOneBlinkInterval)
+{
+    struct row {
+        uint32_t interval;
+        std::vector<uint32_t> pattern;
+    } rows[] = {
+        {1000, {200, 200, 200, 200, 200}},
+        {500, {100, 100, 100, 100, 100}},
+        {499, {166, 166, 166}},
+        {400, {133, 133, 133}},
+        {300, {100, 100, 100}},
+        {299, {299}},
+        {250, {250}},
+        {0, {0}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(r.pattern, speakerPattern(r.interval)) << r.interval;
+}
+
+TEST_F(gsoundEvents, ChosenFileElseBellWhenAllowed)
+{
+    chooseSound(soundConnect, "/sons/connexion.wav");
+    EXPECT_EQ(1, playEventSound(soundConnect, 0));
+    EXPECT_EQ(0, playEventSound(soundDisconnect, 0)) << "no sound chosen, no default allowed: silent";
+    EXPECT_EQ(1, playEventSound(soundAlarm, 1));
+    output.playable = false;
+    EXPECT_EQ(1, playEventSound(soundConnect, 0)) << "a chosen sound without a player is the bell";
+    EXPECT_EQ((std::vector<std::string>{"play /sons/connexion.wav", "bell", "play /sons/connexion.wav", "bell"}),
+              output.snapshot());
+}
+
+TEST_F(gsoundEvents, SpeakerOnlyForTheAlarmWithUseSpeaker)
+{
+    gregistryKey::profileSection("Settings").writeInt("UseSpeaker", 1);
+    gregistryKey::profileSection("Settings").writeInt("BlinkInterval", 400);
+    loadEventSoundSettings();
+    for (int32_t e = 1; e < soundEventCount; ++e)
+        playEventSound(e, 0);
+    EXPECT_FALSE(speakerBurstPlaying());
+    EXPECT_TRUE(output.snapshot().empty()) << "events 1 to 5 never use the speaker";
+
+    playEventSound(soundAlarm, 0);
+    ASSERT_TRUE(waitUntil([&] { return output.snapshot().size() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"beep 550 133", "pause 133", "beep 550 133"}), output.snapshot());
+
+    setEventSoundSettings(0, 1000);
+    ASSERT_TRUE(waitUntil([] { return !speakerBurstPlaying(); }));
+    playEventSound(soundAlarm, 0);
+    EXPECT_FALSE(speakerBurstPlaying());
+    EXPECT_EQ(3u, output.snapshot().size());
+}

@@ -1,0 +1,123 @@
+#include "registerFixture.h"
+
+#include "stationobjects/gargumentList.h"
+#include "registers/registerData.h"
+#include "script/sclSource.h"
+#include "platform/textcodec.h"
+
+void registerCalls::startRegisterTask(const gargumentList& call, gregister& owner)
+{
+    calls.push_back("task " + text(call.program->getName()) + " for " + text(owner.name));
+}
+
+registerTest::registerTest()
+{
+    registryClose();
+    gstationPath::set("/srv/Nord.stn");
+    gregisterTaskStarter::install(&calls);
+    gregisterLinkOutput::install(&calls);
+    gstationAlarmCounters::install(&calls);
+    gconsoleActivation::install(&calls);
+    alarmSoundFlag = 0;
+    clearStationFeatures();
+    gstationAlarmCount = 0;
+    gstationUnacknowledgedCount = 0;
+}
+
+std::string registerTest::counts()
+{
+    return std::to_string(gstationAlarmCount) + "/" + std::to_string(gstationUnacknowledgedCount);
+}
+
+registerTest::~registerTest()
+{
+    emptyStationTables();
+    undefinedReferenceCount = 0;
+    clearStationFeatures();
+    gstationAlarmCount = 0;
+    gstationUnacknowledgedCount = 0;
+    // Requests still queued point at registers that are gone.
+    stopRequestQueue();
+    flushRequestQueue();
+    gregisterTaskStarter::install(nullptr);
+    gregisterLinkOutput::install(nullptr);
+    gstationAlarmCounters::install(nullptr);
+    gconsoleActivation::install(nullptr);
+    gstationPath::set(gstr());
+    registryClose();
+}
+
+int registerTest::define(gdatabaseTableType& type, const char* name, const std::string& lines, gregister** made)
+{
+    auto* reg = dynamic_cast<gregister*>(type.createObject(gstr(name)));
+    EXPECT_NE(nullptr, reg) << name;
+    if (made)
+        *made = reg;
+    if (!reg)
+        return -1;
+    std::string path = env.dir().write("block" + std::to_string(++fileCount) + ".stn", lines);
+    gfile file;
+    EXPECT_EQ(1, file.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
+    int32_t token = -1;
+    gstr value;
+    int answer = -1;
+    for (;;) {
+        int read = readDefinitionKeyword(file, token, value);
+        if (read == 1)
+            break;
+        if (read != 0) {
+            EXPECT_EQ(2, read) << "a line the keyword reader does not know";
+            continue;
+        }
+        answer = reg->parseAttribute(token, value);
+        if (answer != 0)
+            break;
+    }
+    return answer;
+}
+
+gregister& registerTest::bistate(const char* name, const std::string& lines)
+{
+    gregister* reg = nullptr;
+    EXPECT_EQ(setter::complete, define(bistateRegisterType, name, lines, &reg)) << name;
+    return *reg;
+}
+
+namespace {
+class doneRequest : public grequest {
+public:
+    void execute() override {}
+};
+}
+
+void registerTest::runQueuedRequests()
+{
+    ASSERT_TRUE(startRequestQueue());
+    // Requests run in order: once this one has run, everything queued before it has too.
+    EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(true));
+    stopRequestQueue();
+    flushRequestQueue();
+}
+
+std::vector<std::string> registerTest::journalLines()
+{
+    std::vector<std::string> out;
+    for (const auto& e : journal.links.entries())
+        out.push_back(std::to_string(e.kind) + " " + cp1252ToUtf8(e.message));
+    return out;
+}
+
+void registerTest::storeSetting(const char* registerName, const char* valueName, const registryValue& v)
+{
+    registryValue named = v;
+    named.name = valueName;
+    gstr path = registerDataKeyPath(registerName);
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, std::string(path.c_str(), static_cast<size_t>(path.length)), named));
+}
+
+bool registerTest::hasSetting(const char* registerName, const char* valueName)
+{
+    registryValue v;
+    gstr path = registerDataKeyPath(registerName);
+    return registryQueryValue(registryHive::machine, std::string(path.c_str(), static_cast<size_t>(path.length)), valueName, v) == 0;
+}

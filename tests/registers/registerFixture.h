@@ -1,0 +1,84 @@
+#pragma once
+// What the register tests share: an isolated settings store and journal, recorders in place of
+// the script tasks, the links, the station counters and the main window, and the reading of a
+// register block line by line through the station file's keyword reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gfile.h"
+#include "base/grequest.h"
+#include "base/gstationPath.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/glexicon.h"
+#include "definition/gstationDatabase.h"
+#include "platform/registry.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationFeatures.h"
+#include "registers/gregister.h"
+#include "registers/registerData.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterNeighbours.h"
+#include "registers/gsoundEvents.h"
+#include "support/testJournal.h"
+
+// Every call the register makes outside its subsystem, as one line each, in order.
+class registerCalls : public gregisterTaskStarter,
+                      public gregisterLinkOutput,
+                      public gstationAlarmCounters,
+                      public gconsoleActivation {
+public:
+    std::vector<std::string> calls;
+    bool tasksMayStart = true;
+
+    bool mayStart() override { return tasksMayStart; }
+    void startRegisterTask(const gargumentList& call, gregister& owner) override;
+    void sendValue(gregister& reg) override { calls.push_back("value " + text(reg.name)); }
+    void sendAcknowledgement(gregister& reg) override { calls.push_back("ack " + text(reg.name)); }
+    void sendNameChange(gregister& reg) override { calls.push_back("name " + text(reg.name)); }
+    void sendOperatorMask(gregister& reg) override { calls.push_back("mask " + text(reg.name)); }
+    void update(gremoteStation*, int32_t oa, int32_t ou, int32_t na, int32_t nu) override
+    {
+        calls.push_back("counters " + std::to_string(oa) + std::to_string(ou) + " " + std::to_string(na) +
+                        std::to_string(nu));
+    }
+    void activateConsole() override { calls.push_back("activate"); }
+
+    static std::string text(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
+};
+
+// An indicator that notes what it was told.
+class recordingIndicator : public gregisterIndicator {
+public:
+    std::vector<std::string> calls;
+    void markChanged() override { calls.push_back("changed"); }
+    void setBlinking(int32_t flag) override { calls.push_back("blink " + std::to_string(flag)); }
+    void setScreenAlarm(int32_t flag) override { calls.push_back("screen " + std::to_string(flag)); }
+    void redraw() override { calls.push_back("redraw"); }
+};
+
+class registerTest : public ::testing::Test {
+protected:
+    registerTest();
+    ~registerTest() override;
+
+    // Defines a register by a block of that type, reading the lines through the station file's
+    // keyword reader; the answer to the last line fed (1 when "END" closed the block).
+    int define(gdatabaseTableType& type, const char* name, const std::string& lines, gregister** made = nullptr);
+    gregister& bistate(const char* name, const std::string& lines);
+    // Runs what the registers queued (the stored mask requests).
+    void runQueuedRequests();
+
+    // The local station's alarm counts, "active/unacknowledged".
+    static std::string counts();
+    // The journal lines as "kind text".
+    std::vector<std::string> journalLines();
+    void storeSetting(const char* registerName, const char* valueName, const registryValue& v);
+    bool hasSetting(const char* registerName, const char* valueName);
+
+    isolatedEnvironment env;
+    testJournal journal;
+    registerCalls calls;
+    int fileCount = 0;
+};

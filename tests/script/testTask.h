@@ -1,0 +1,76 @@
+#pragma once
+// A task kind for tests: it allows every category, records the script errors it is given (with
+// the report text and the offset in the program), and the user's part of PRINT, CONFIRM and
+// INPUT, answering questions from a list.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "script/sclError.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+
+class testProgram : public sclSource {
+public:
+    explicit testProgram(const char* text, const char* programName = "TEST") : programName(programName)
+    {
+        code = text;
+    }
+    const gstr& getName() const override { return programName; }
+    sclSource* findLocalProgram(const gstr&) override { return nullptr; }
+    int isInternal() const override { return 0; }
+
+    gstr programName;
+};
+
+class testTask : public sclTask {
+public:
+    using sclTask::sclTask;
+
+    struct report {
+        int32_t number;
+        long offset;       // of the error's position in the program text
+        std::string message;
+    };
+
+    int allows(int32_t category) override { return refused != category; }
+    int32_t defaultInstructionLimit() override { return limit; }
+    int isStopRequested(gtimeout) override { return stopAfter >= 0 && statements++ >= stopAfter; }
+    void reportError(const sclError& error, sclSource& source) override
+    {
+        reports.push_back({error.number, static_cast<long>(error.position - source.code.data),
+                           scriptErrorMessage(source.getName(), error.number).c_str()});
+    }
+    int doPrint(int32_t kind, const gstr& text) override
+    {
+        prints.push_back(std::to_string(kind) + ":" + std::string(text.data ? text.data : "", text.length));
+        return 1;
+    }
+    int doConfirm(int32_t kind, const gstr& text) override
+    {
+        prints.push_back("?" + std::to_string(kind) + ":" + text.c_str());
+        return answers.empty() ? 0 : (answers.pop_front(), 1);
+    }
+    int doInput(const gstr& prompt, gstr& text) override
+    {
+        prints.push_back(std::string("input:") + prompt.c_str());
+        if (inputs.empty())
+            return 0;
+        text = inputs.front().c_str();
+        inputs.pop_front();
+        return 1;
+    }
+
+    // The number of the one error reported, -1 for none.
+    int32_t error() const { return reports.empty() ? -1 : reports.back().number; }
+    long errorOffset() const { return reports.empty() ? -1 : reports.back().offset; }
+
+    int32_t limit = -1;
+    int32_t refused = -1;
+    int32_t stopAfter = -1;
+    int32_t statements = 0;
+    std::vector<report> reports;
+    std::vector<std::string> prints;
+    std::deque<int> answers;
+    std::deque<std::string> inputs;
+};

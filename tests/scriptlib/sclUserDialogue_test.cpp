@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/testTask.h"
+#include "script/sclVariable.h"
+
+namespace {
+
+TEST(sclUserDialogue, WhatTheUserIsShownAndAsked)
+{
+    struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"items with a tab", "PRINT 1, 2", {"1:1\t2"}},
+        {"an open line joins the next", "PRINT \"a\";\nPRINT \"b\"", {"1:ab"}},
+        {"a list that begins with a comma", "PRINT , \"x\"", {"1:\tx"}},
+        {"truth values and numbers", "PRINT TRUE%; FALSE%; 0.5; -3", {"1:vraifaux0.5-3"}},
+        {"kinds", "INFO \"i\" : ERRMSG \"e\"", {"0:i", "2:e"}},
+        {"prompt lines joined by a line feed", "PROMPT \"a\"\nPROMPT \"b\"\nASK", {"?1:a\nb"}},
+        {"empty PRINT shows the prompt as it is", "PROMPT \"p\"\nPRINT", {"1:p"}},
+        {"confirm", "CONFIRM", {"?0:"}},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text);
+        testTask task(program);
+        task.answers = {1};
+        task.run();
+        EXPECT_EQ(-1, task.error()) << c.name;
+        EXPECT_EQ(c.shown, task.prints) << c.name;
+    }
+}
+
+TEST(sclUserDialogue, AnswersAndErrors)
+{
+    testProgram cancelled("CONFIRM\nA = 1");
+    testTask refusing(cancelled);
+    EXPECT_EQ(1, refusing.run());
+    EXPECT_EQ(nullptr, refusing.findVariable("A", 1));
+
+    testProgram asked("ASK Y%\nA = 1");
+    testTask no(asked);
+    EXPECT_EQ(1, no.run());
+    int32_t y = -1;
+    no.findVariable("Y%", 2)->getBoolean(y);
+    EXPECT_EQ(0, y);
+    ASSERT_NE(nullptr, no.findVariable("A", 1));
+
+    testProgram input("N$ = \"old\"\nPROMPT \"Name\"\nINPUT N$, OK%");
+    testTask typing(input);
+    typing.inputs = {"new"};
+    EXPECT_EQ(1, typing.run());
+    gstr n;
+    typing.findVariable("N$", 2)->getString(n);
+    EXPECT_EQ(gstr("new"), n);
+    EXPECT_EQ(std::vector<std::string>{"input:Name"}, typing.prints);
+
+    struct {
+        const char* text;
+        int32_t error;
+        long offset;
+    } cases[] = {
+        {"INFO \"a\",", sclError::badExpressionListTermination, 9},
+        {"ERRMSG \"a\";", sclError::badExpressionListTermination, 11},
+        {"INPUT N", sclError::stringVariableExpected, 6},
+        {"INPUT N$, B", sclError::booleanVariableExpected, 10},
+        {"INPUT N$, B%, C%", sclError::tooManyArguments, 12},
+        {"ASK N", sclError::booleanVariableExpected, 4},
+        {"ASK A%, B%", sclError::tooManyArguments, 6},
+        {"PRINT 1 2", sclError::binaryOperatorExpected, 8},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text);
+        testTask task(program);
+        EXPECT_EQ(0, task.run()) << c.text;
+        EXPECT_EQ(c.error, task.error()) << c.text;
+        EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
+    }
+}
+
+TEST(sclUserDialogue, PrintListWithoutThePrintLine)
+{
+    struct {
+        const char* list;
+        bool newlineMode;
+        bool printableOnly;
+        const char* text;
+    } cases[] = {
+        {"1, 2", true, false, "1\t2\n"},
+        {"1, 2", false, false, "1\t2"},
+        {"\"a\";", true, false, "a"},
+        {"\"a\", \"b\"", true, true, "a b\n"},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.list);
+        testTask task(program);
+        program.indexLineNumbers();
+        task.readPosition = program.code.data;
+        gstr text;
+        task.parsePrintList(text, false, c.newlineMode, c.printableOnly);
+        EXPECT_EQ(std::string(c.text), std::string(text.c_str())) << c.list;
+    }
+    testProgram control("\"a\" + RET$");
+    testTask task(control);
+    control.indexLineNumbers();
+    task.readPosition = control.code.data;
+    gstr text;
+    try {
+        task.parsePrintList(text, false, true, true);
+        ADD_FAILURE() << "a control character was printed";
+    } catch (const sclError& e) {
+        EXPECT_EQ(sclError::nonPrintableCharacters, e.number);
+        EXPECT_EQ(control.code.data, e.position);
+    }
+}
+
+}
