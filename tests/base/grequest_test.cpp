@@ -9,6 +9,8 @@
 
 #include "base/gexception.h"
 #include "base/grequest.h"
+#include "base/gsyncObjects.h"
+#include "base/gthread.h"
 #include "platform/thread.h"
 #include "support/recordingJournal.h"
 #include "support/testJournal.h"
@@ -319,9 +321,25 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
     EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "x"))->queue(true));
     clock.advance(1500);
     EXPECT_EQ(15000000, requestQueueElapsedTime());
-    EXPECT_GE(requestQueueCpuUsage(), 0.0);
-    EXPECT_LE(requestQueueCpuUsage(), 100.0);
     gclock::install(previous);
+
+    // The worker's own share: it waited a while, then worked; the figure is taken before
+    // its next wait, which a second request makes sure has happened.
+    gevent never{true, false};
+    never.wait(gtimeout(100));
+    struct burn : grequest {
+        void execute() override
+        {
+            int64_t start = getThreadCpuTime();
+            volatile uint64_t x = 0;
+            while (getThreadCpuTime() < start + 50000)  // 5 ms of work
+                x = x + 1;
+        }
+    };
+    EXPECT_EQ(grequestResult::ran, (new burn)->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+    EXPECT_GT(requestQueueCpuUsage(), 0.0);
+    EXPECT_LT(requestQueueCpuUsage(), 50.0);
 }
 
 TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStation)

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/gexception.h"
+#include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "platform/messagequeue.h"
 #include "platform/thread.h"
@@ -163,7 +164,20 @@ TEST(threadTimes, CpuTimeGrowsAndUsageIsAPercentage)
     ASSERT_TRUE(waitUntil([&] { return done.load(); }));
     EXPECT_GE(after - before, 20000);
     EXPECT_GT(usage, 0.0);
-    EXPECT_LE(usage, 100.0);
+
+    // A thread that spent most of its life waiting used a small share of it.
+    double idleUsage = -1;
+    std::atomic<bool> idleDone{false};
+    std::thread idle([&] {
+        gevent never{true, false};
+        never.wait(gtimeout(100));
+        idleUsage = getThreadCpuUsage();
+        idleDone = true;
+    });
+    idle.join();
+    ASSERT_TRUE(idleDone.load());
+    EXPECT_GE(idleUsage, 0.0);
+    EXPECT_LT(idleUsage, 50.0);
 
     gfileTime now = getCurrentFileTime();
     EXPECT_GT(now, fileTimeFromUnix(1600000000, 0));

@@ -92,8 +92,11 @@ TEST(jserialPort, HoldTakesAWorkerOutOfItsBlockingRead)
         hold.objects.append(&port);
         ASSERT_TRUE(hold.hold());
         ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusHeld; }));
-        // The holder has the port alone: the worker reads nothing meanwhile.
+        // The holder has the port alone: a byte that arrives meanwhile is the holder's to read.
         device.send("x");
+        unsigned char byte = 0;
+        EXPECT_EQ(1, port.device.readByte(byte, 10000));
+        EXPECT_EQ('x', byte);
         EXPECT_EQ(1, reads);
     }
     EXPECT_EQ(jserialPort::statusReady, port.status);

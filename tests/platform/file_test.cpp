@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 TEST(platformFile, AbsolutePathIsLexical)
 {
@@ -58,14 +59,16 @@ TEST(platformFile, PermissionDenied)
 
 TEST(platformFile, PermissionDeniedByFileMode)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode";
     tempDir dir;
     std::string locked = dir.write("locked.txt", "x");
     chmod(locked.c_str(), 0);
-    platformFile f;
-    EXPECT_FALSE(f.open(locked.c_str(), fileOpenMode::read));
-    EXPECT_EQ(fileCause::accessDenied, f.cause());
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            platformFile f;
+            EXPECT_FALSE(f.open(locked.c_str(), fileOpenMode::read));
+            EXPECT_EQ(fileCause::accessDenied, f.cause());
+        },
+        {dir.path()}));
 }
 
 TEST(platformFile, SharingBetweenOpens)

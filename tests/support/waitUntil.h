@@ -1,6 +1,7 @@
 #pragma once
-// Waits for a condition that another thread makes true, without sleeping for a schedule: the
-// caller yields until the condition holds. The bound only keeps a broken test from hanging.
+// Waits for a condition that another thread makes true, without waiting for a schedule: the
+// caller looks at the condition every millisecond, sleeping in between so that the thread it
+// waits for gets the processor. The bound only keeps a broken test from hanging.
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -10,8 +11,8 @@ inline bool waitUntil(const std::function<bool()>& condition, int boundMs = 1000
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

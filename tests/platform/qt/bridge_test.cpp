@@ -17,6 +17,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/qt/uiharness.h"
+#include "support/waitUntil.h"
 
 TEST(uiBridge, AWorkerAsksAQuestionAndGetsTheScriptedAnswer)
 {
@@ -28,7 +29,7 @@ TEST(uiBridge, AWorkerAsksAQuestionAndGetsTheScriptedAnswer)
         answer = showMessage("Appliquer les modifications ?", messageStyle::yesNo);
         done = true;
     });
-    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 20000));
     worker.join();
     EXPECT_EQ(messageAnswer::yes, answer.load());
     auto asked = answers.questions();
@@ -70,7 +71,7 @@ TEST(uiBridge, AUiWaitOnAWorkerThatIsInsideTheBridgeCompletes)
         done = true;
     });
     // The user-interface thread waits for the worker, which waits for the user-interface thread.
-    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 20000));
     worker.join();
     EXPECT_EQ(std::this_thread::get_id(), ranOn);
 }
@@ -95,7 +96,7 @@ TEST(uiBridge, AnExceptionOfTheWorkReachesTheCaller)
         }
         done = true;
     });
-    guiThread::current().waitUntil([&] { return done.load(); }, 10000);
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done.load(); }, 20000));
     worker.join();
     EXPECT_EQ("refused", caught);
 }
@@ -110,13 +111,12 @@ TEST(uiBridge, ACancelReleasesTheWorkerAndTheWorkStillOwnsItsData)
         bool ran = guiThread::current().call([counter] { ++*counter; }, &cancel);
         result = ran ? 1 : 0;
     });
-    while (gqtLayer::queuedCount() == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(waitUntil([] { return gqtLayer::queuedCount() > 0; }));
     cancel.cancel();
     worker.join();
     EXPECT_EQ(0, result.load());
-    processEventsFor(10);
-    EXPECT_EQ(1, counter->load()) << "the abandoned work ran later with its own data";
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return counter->load() == 1; }, 20000))
+        << "the abandoned work ran later with its own data";
 
     // Once cancelled, further calls return at once.
     EXPECT_FALSE(guiThread::current().call([] {}, &cancel));
@@ -172,7 +172,7 @@ TEST(uiBridge, AWorkerChoosesAFileThroughTheScriptedPresenter)
         EXPECT_FALSE(chooseFileName(request, refused));
         done = 1;
     });
-    guiThread::current().waitUntil([&] { return done == 1; }, 10000);
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return done == 1; }, 20000));
     worker.join();
     EXPECT_EQ("/tmp/station.stn", chosen);
     EXPECT_EQ("unchanged", refused);

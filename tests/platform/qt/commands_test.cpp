@@ -8,6 +8,7 @@
 
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/window.h"
+#include "platform/uithread.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -130,8 +131,7 @@ TEST(timers, AKilledTimerNeverFiresAndAnotherStillDoes)
     EXPECT_TRUE(f.killTimer(7));
     EXPECT_FALSE(f.killTimer(7));
     // Wait for the other timer, not for time.
-    while (f.fired.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return !f.fired.empty(); }, 20000));
     EXPECT_EQ(8u, f.fired.front());
     f.killTimer(8);
     for (uint32_t id : f.fired)
@@ -145,10 +145,13 @@ TEST(timers, ATimerKilledByAnotherTimerDueAtTheSameTimeIsNotDelivered)
     f.killOnFire = true;
     f.setTimer(1, 0);
     f.setTimer(2, 0);
-    while (f.fired.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    processEventsFor(20);
-    EXPECT_EQ(1u, f.fired.size()) << "the first handler killed both timers";
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return !f.fired.empty(); }, 20000));
+    // A timer set afterwards fires after any that was due before it.
+    f.killOnFire = false;
+    f.setTimer(3, 0);
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return f.fired.back() == 3; }, 20000));
+    f.killTimer(3);
+    EXPECT_EQ(2u, f.fired.size()) << "the first handler killed both timers";
 }
 
 TEST(commands, IdleWorkRunsWhenTheUiThreadRunsOutOfEvents)
@@ -156,11 +159,15 @@ TEST(commands, IdleWorkRunsWhenTheUiThreadRunsOutOfEvents)
     int runs = 0;
     int task = gqtLayer::addIdleTask([&] { ++runs; });
     QTimer::singleShot(1, [] {});
-    while (runs == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return runs > 0; }, 20000));
     gqtLayer::removeIdleTask(task);
     int seen = runs;
-    processEventsFor(10);
+    // Another task sees the next idle moment; the removed one must not have run in it.
+    int laterRuns = 0;
+    int later = gqtLayer::addIdleTask([&] { ++laterRuns; });
+    QTimer::singleShot(1, [] {});
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return laterRuns > 0; }, 20000));
+    gqtLayer::removeIdleTask(later);
     EXPECT_EQ(seen, runs);
 }
 
@@ -175,8 +182,7 @@ TEST(commands, ActionsBoundToCommandsFollowTheirUpdateHandlersOnIdle)
         actions.bind(&option, 102);
         f.allowed = false;
         QTimer::singleShot(1, [] {});
-        while (run.isEnabled())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(guiThread::current().waitUntil([&] { return !run.isEnabled(); }, 20000));
         EXPECT_TRUE(option.isChecked());
         f.allowed = true;
         actions.update();

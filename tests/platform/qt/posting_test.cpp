@@ -9,6 +9,7 @@
 #include "platform/uithread.h"
 #include "platform/windowpost.h"
 #include "support/qt/uiharness.h"
+#include "support/waitUntil.h"
 
 namespace {
 std::atomic<int> livePayloads{0};
@@ -79,10 +80,10 @@ TEST(windowPosting, PayloadsPostedFromSeveralThreadsAreFreedWhenTheWindowGoesMid
     EXPECT_TRUE(window->destroyed);
     EXPECT_FALSE(gwindowPoster::current().isWindow(handle));
 
-    guiThread::current().waitUntil([&] { return finished == threads; }, -1);
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return finished == threads; }, 20000));
     for (auto& p : posters)
         p.join();
-    processEventsFor(20);
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return livePayloads == 0; }, 20000));
 
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(threads * perThread, accepted + refused);
@@ -117,8 +118,10 @@ TEST(windowPosting, MessagesArriveInOrderAndRemovingTakesOnlyThatNumber)
 
     EXPECT_EQ(6, gwindowPoster::current().removePosted(w.handle(), msgUser + 16));
     EXPECT_EQ(0, livePayloads.load());
-    processEventsFor(10);
-    EXPECT_EQ((std::vector<int>{7, 8}), w.received);
+    // Messages arrive in order: once the last one is in, nothing removed can still come.
+    ASSERT_TRUE(w.postMessage(msgUser + 2, 9));
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return !w.received.empty() && w.received.back() == 9; }, 20000));
+    EXPECT_EQ((std::vector<int>{7, 8, 9}), w.received);
 }
 
 TEST(windowPosting, AWorkerSendWaitsForTheAnswerAndAUiSendRunsAtOnce)
@@ -148,8 +151,7 @@ TEST(windowPosting, ASendToAWindowDestroyedBeforeHandlingItAnswersZero)
     std::thread worker([&] { answer = sendWindowMessage(handle, msgUser + 3, 50, 0, std::make_unique<countedPayload>(1)); });
     // The user-interface thread handles nothing until the send is queued; destroying the
     // window must then release the worker.
-    while (gqtLayer::queuedCount() == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(waitUntil([] { return gqtLayer::queuedCount() > 0; }));
     w->destroyWindow();
     worker.join();
     EXPECT_EQ(0, answer.load());
@@ -167,8 +169,9 @@ TEST(windowPosting, StoppingTheLayerDropsWhatIsQueued)
     EXPECT_FALSE(w.postMessage(msgUser, 0, 0, std::make_unique<countedPayload>(2)));
     EXPECT_EQ(0, livePayloads.load());
     gqtLayer::start();
-    processEventsFor(10);
-    EXPECT_TRUE(w.received.empty());
+    ASSERT_TRUE(w.postMessage(msgUser, 5));
+    EXPECT_TRUE(guiThread::current().waitUntil([&] { return !w.received.empty(); }, 20000));
+    EXPECT_EQ((std::vector<int>{5}), w.received) << "only what was posted after the restart arrives";
 }
 
 // A worker asks whether it is on the user-interface thread while the layer stops and starts:

@@ -77,11 +77,10 @@ TEST(progressShades, ColoursConvertToHlsAndBack)
 TEST(progressShades, AGreyHighlightGivesEightGreys)
 {
     std::array<gcolour, 8> shades = progressShades(rgbColour(128, 128, 128));
-    const int32_t offsets[8] = {4500, 9500, 3000, 2000, 0, -2000, -3000, -4500};
-    for (int i = 0; i < 8; ++i) {
-        unsigned grey = static_cast<unsigned>((15059 + offsets[i]) * 255 / 30000);
-        EXPECT_EQ(rgbColour(grey, grey, grey) | paletteRelative, shades[i]) << i;
-    }
+    // Lighter above and darker below the middle grey, the second shade the lightest.
+    const unsigned greys[8] = {166, 208, 153, 145, 128, 111, 102, 89};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rgbColour(greys[i], greys[i], greys[i]) | paletteRelative, shades[i]) << i;
 }
 
 TEST_F(barFixture, TheBarDrawsItsFrameColumnsRowsAndTheRest)

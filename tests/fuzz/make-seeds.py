@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+# Writes the seed inputs of every fuzz target into corpus/<target>/, in each target's input
+# layout, from the cases of the readers' unit tests. Run again after changing a layout.
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+seeds = {}
+
+
+def add(target, data):
+    if isinstance(data, str):
+        data = data.encode("utf-8", "surrogateescape")
+    seeds.setdefault(target, []).append(data)
+
+
+def latin(text):
+    return text.encode("latin-1")
+
+
+# ---- settings files (first byte: hive) ----
+for hive in (b"\x00", b"\x01"):
+    root = b"HKEY_CURRENT_USER" if hive == b"\x01" else b"HKEY_LOCAL_MACHINE"
+    add("registryFile", hive + b"M.O.R.V.I.K. Registry Version 1\n\n[" + root +
+        b"\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\n"
+        b"\"LogFileSize\"=dword:00000800\n\"LogFile\"=\"/home/op/journal.log\"\n"
+        b"\"Salt\"=hex:0a,1b,2c\n@=\"the key's unnamed value\"\n")
+add("registryFile", b"\x00\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry Version 1\r\n\r\n"
+    b"[hkey_local_machine\\Settings]   \r\n  \"LogFile\" = \"/var/log/caf\xc3\xa9.log\"\r\n"
+    b"\"Latin1\"=\"caf\xE9\"\n\"Escapes\"=\"a\\tb\\x41\\n\"\n\"Count\"=dword:2A\n"
+    b"\"Count\"=DWORD:0000002b\n\"Data\"=hex:01,02,\\\n   03 , 04\n\"Empty\"=hex:\n"
+    b"\"Other\"=hex(7):61,00,00\n[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n")
+add("registryFile", b"\x02M.O.R.V.I.K. Registry Version 1\n\n[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/var/log/j.log\"\n"
+    b"[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]\n\"Port\"=dword:00000bb8\n")
+add("registryFile", b"\x02[HKEY_CURRENT_USER\\K]\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01\n[HKEY_OTHER\\K]\n")
+for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", b"\"A\"=dword:1\n",
+                b"[HKEY_LOCAL_MACHINE\\K\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n",
+                b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"bad \\q escape\"\n",
+                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"M.O.R.V.I.K. Registry Version 2\n", b"\x00\x00\x00\x00"]:
+    add("registryFile", b"\x00" + damaged)
+
+# ---- item readers (first byte: 0 items, 1 escapes, 2 hex dumps, 3 numbers) ----
+for text in ["\"a,b\" , next", "plain text  ", "  12, 4", "-2147483648", "4294967295, 1", "65535",
+             "-32768,", "2.5e-3", "192.168.0.1, x", "127.0.0.1", "\"\\x41\\t\\0\"", "YES, NO",
+             "\"open", "\\", "MASK, 12"]:
+    add("items", b"\x00" + latin(text))
+for text in [b"a\"b\\c\x00", bytes(range(256)), b"\\x4", b"\\t\\x41"]:
+    add("items", b"\x01" + text)
+for text in ["41 42", "41 42 ", "4", "zz", "00 ff 7F"]:
+    add("items", b"\x02" + latin(text))
+for base, text in [(0, "17"), (0, "$1F"), (0, "%101"), (0, "&17"), (0, "-$10"), (1, "%12"), (3, "1.e5"),
+                   (3, "25E-1"), (3, "1.2.3"), (3, "12x"), (2, "777"), (4, "fF"), (3, "0.000001")]:
+    add("items", b"\x03" + bytes([base | 0x80, ord(".")]) + latin(text) + b"\x00\x08\x03\x00\x00\x01\x00")
+
+# ---- definition values (per line: chooser byte, text, NUL) ----
+def lines(*pairs):
+    out = b""
+    for chooser, text, *after in pairs:
+        out += bytes([chooser]) + latin(text) + b"\x00" + b"".join(after)
+    return out
+
+add("definitionItems", lines((0, "V, >, 10"), (0, "T, CONTAINS, a"), (0, "T, is, \"x.y\""),
+                             (0, "V, =, 4294967295, more"), (0, "V, IS, a")))
+add("definitionItems", lines((1, "Ab-cD-09"), (1, "01-02-03, x"), (1, "1-2-3")))
+add("definitionItems", lines((2, "12, 4"), (2, "4294967296"), (2 | 8, "NO"), (2 | 8, "MAYBE")))
+add("definitionItems", lines((3 | 16, "3, \"trois, 3\""), (3 | 16, "0, \"\""), (3 | 24, "inconnu")))
+add("definitionItems", lines((4, " \",\" , 5"), (4 | 8, "none"), (4, "\"\\x00\"")))
+add("definitionItems", lines((6 | 16, "P, DIGITAL, 0, \"arr\xeat\", 1, marche"), (5, "P, 1, 2, 3, 4, 5, rest"),
+                             (7 | 16, "P", b"\x7f\xff\xff\xff"), (5, "P, 0, 1073741824")))
+add("definitionItems", lines((0, "V, >, 10"), (0, "T, CONTAINS, a"), (7, "V", b"\x00\x00\x00\x0bx\x00"),
+                             (7 | 0x80, "T", b"\x00\x00\x00\x00cat\x00")))
+add("definitionItems", lines((6, "S, STRING"), (5, "S, 1, 2"), (6, "A, BISTATE"), (6, "A, ANALOG")))
+
+# ---- station object lines (count, then per line: keyword chooser, text, NUL; then the reply) ----
+def object_lines(reply, *pairs):
+    out = bytes([len(pairs)])
+    for chooser, text in pairs:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + reply
+
+add("stationObjectItems", object_lines(b"", (0, "X$, \"a,b\""), (0, "LABEL$, plain text  "), (0, "N, 2.5"),
+                                       (0, "F%, true"), (1, "START")))
+add("stationObjectItems", object_lines(b"", (0, "F%, YES"), (0, "S$, \"open"), (0, "n, 2"), (0, "N, 2")))
+add("stationObjectItems", object_lines(b"<123>rest", (2, "<"), (3, "#+"), (4, ">")))
+add("stationObjectItems", object_lines(b"12345", (3, "#+")))
+add("stationObjectItems", object_lines(b"12;", (3, "a, b"), (3, "(a"), (3, "#+"), (4, ";")))
+
+# ---- keyword lines (a station file) ----
+add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
+add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
+add("lexicon", "   \n\t#\nEND")
+
+# ---- byte patterns (options, pattern texts with an option byte after each NUL, subject) ----
+def patterns(options, texts, subject):
+    out = bytes([options])
+    for t in texts:
+        out += latin(t) + b"\x00\x00"
+    return out + latin(subject)
+
+for options, texts, subject in [
+        (0x08, ["ab*"], "abbb"), (0x28, ["ab*"], "abbb"), (0x18, ["a|ab"], "ab"), (0x00, ["(a+)b"], "aab"),
+        (0x18, ["(x|y)*z"], "xyz"), (0x00, ["(a|ab)c"], "abc"), (0x80, ["<", "#+", ">"], "x<123>"),
+        (0x41, ["\"\\x02\"", "[0-9A-F]{2,4}"], "\x021A2B"), (0x04, ["{", "~+"], "{abc}"),
+        (0x02, ["\"a\"b\""], "a\"b"), (0x00, ["[^a-c]@&$%.~"], "zZ9F1xy"), (0x00, ["a{3}b{1,}"], "aaabb")]:
+    add("bytePattern", patterns(options, texts, subject))
+
+# ---- link stream (head: count and version; operation bytes; then the peer's bytes) ----
+def stream(version_index, ops, body):
+    head = (len(ops) - 1) | (version_index << 3)
+    return bytes([head]) + bytes(ops) + body
+
+def gstr_bytes(b):
+    n = len(b)
+    return struct.pack("<I", n | ((n ^ 0x5555) << 16)) + b
+
+add("byteStream", stream(2, [0, 1, 2, 3], b"\x07" + struct.pack("<iId", -5, 7, 2.5)))
+add("byteStream", stream(2, [4, 5], gstr_bytes(b"hello") + b"\xff\xff\xff\xff"))
+add("byteStream", stream(2, [4], struct.pack("<I", 65535 | ((65535 ^ 0x5555) << 16)) + b"abc"))
+add("byteStream", stream(2, [6], struct.pack("<7i", 2, 3, 2001, 4, 5, 6, 7)))
+add("byteStream", stream(0, [6, 7], struct.pack("<6i", 2, 3, 2001, 4, 5, 6) + b"\x01\x10\x20\x30"))
+add("byteStream", stream(2, [8], b"\x01" + gstr_bytes(b"N") + struct.pack("<d", 2.5) + b"\x01" +
+                         gstr_bytes(b"S$") + gstr_bytes(b"text") + b"\x01" + gstr_bytes(b"F%") + b"\x01\x00"))
+add("byteStream", stream(2, [8], b"\x01" + gstr_bytes(b"N") + struct.pack("<d", 1) + b"\x01" +
+                         gstr_bytes(b"n") + struct.pack("<d", 2) + b"\x00"))
+add("byteStream", stream(2, [9], b"\x02\x00" + struct.pack("<7i", 2, 3, 2001, 4, 5, 6, 7) + gstr_bytes(b"alarm")))
+add("byteStream", stream(2, [9 | 0x10], struct.pack("<I", 1000)))
+
+# ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
+def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
+    return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +
+            struct.pack(">Q", filetime) + struct.pack(">d", duration) + bytes([flags]))
+
+add("dateTime", date((2, 3, 2001, 4, 5, 6, 7), 1500, 12622780800.0, 126227808000000000, 3725.4, 1))
+add("dateTime", date((2, 29, 2000, 23, 59, 59, 999), 0xFFFFFFFF, -1.0, 0xFFFFFFFFFFFFFFFF, 59.6, 0))
+add("dateTime", date((12, 31, 9999, 23, 59, 59, 999), 500, 1e300, 0, -5.0, 1))
+add("dateTime", date((-1, -1, -1, -1, -1, -1, 0)))
+add("dateTime", date((2, 30, 1901, 0, 0, 0, 0), 0, float("nan"), 1, float("inf"), 1))
+
+for target, inputs in seeds.items():
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for i, data in enumerate(inputs):
+        with open(os.path.join(folder, "seed-%02d" % i), "wb") as f:
+            f.write(data)
