@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 

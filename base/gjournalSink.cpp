@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "network/fsocketError.h"
+#include "base/fsocketError.h"
 #include "platform/textcodec.h"
 
 namespace {

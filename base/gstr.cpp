@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/gexception.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/charclass.h"
 #include "platform/cnumber.h"
 #include "resources/stringtable.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/gstr.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 
 int gtimeout::setSeconds(double seconds)
 {

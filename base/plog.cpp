@@ -13,7 +13,7 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 

@@ -1,7 +1,7 @@
 #include "definition/gcolor.h"
 
 #include "base/gstr.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/charclass.h"
 
 int gcolor::parse(const char* text, const char*& next)

@@ -1,7 +1,7 @@
 #include "registers/gregisterBistateSupplement.h"
 
 #include "base/grequest.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "registers/gregister.h"
 
 namespace {

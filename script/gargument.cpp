@@ -1,8 +1,8 @@
 #include "script/gargument.h"
 
 #include "definition/gkeywordTokens.h"
-#include "network/fsocketError.h"
-#include "network/gbyteStream.h"
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
 #include "platform/charclass.h"
 
 int sclNameType(const gstr& name)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 
 namespace {
 

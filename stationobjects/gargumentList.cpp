@@ -8,8 +8,8 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
-#include "network/fsocketError.h"
-#include "network/gbyteStream.h"
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
 #include "platform/charclass.h"
 #include "stationobjects/gprogramDefinition.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/gdateTime.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "support/timezone.h"

@@ -7,7 +7,7 @@
 
 #include "base/gexception.h"
 #include "base/gstr.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "support/numericLocale.h"
 
 namespace {

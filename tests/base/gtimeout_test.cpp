@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/gtimeout.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 
 TEST(gtimeout, SecondsRoundUpToWholeMilliseconds)
 {

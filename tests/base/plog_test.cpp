@@ -15,7 +15,7 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"

@@ -12,7 +12,7 @@
 #include "definition/gparseObject.h"
 #include "definition/grotateParam.h"
 #include "definition/gvalueStrings.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "scriptlib/gtypedValue.h"
 
 namespace {

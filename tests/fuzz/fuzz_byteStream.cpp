@@ -14,8 +14,8 @@
 #include "definition/gcolor.h"
 #include "definition/gdatabaseTableType.h"
 #include "fuzzInput.h"
-#include "network/fsocketError.h"
-#include "network/gbyteStream.h"
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
 #include "stationobjects/gargumentList.h"
 
 namespace {

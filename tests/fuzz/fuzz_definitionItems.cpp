@@ -19,7 +19,7 @@
 #include "definition/gvalueStrings.h"
 #include "drivers/g2serialTransaction.h"
 #include "fuzzInput.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "scriptlib/gtypedValue.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "fuzzInput.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gpatternSearch.h"
 

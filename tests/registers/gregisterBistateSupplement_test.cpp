@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/gexception.h"
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "network/gremoteStation.h"
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"

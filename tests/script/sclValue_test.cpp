@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "script/sclValue.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 
 #include <cmath>
 #include <cstdlib>

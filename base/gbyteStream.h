@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "network/fsocketError.h"
+#include "base/fsocketError.h"
 
 class gbyteStream {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "network/gbyteStream.h"
+#include "base/gbyteStream.h"
 #include "support/numericLocale.h"
 
 namespace {
