@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/gexception.h"
+#include "platform/charclass.h"
 #include "platform/cnumber.h"
 #include "platform/locale.h"
 
@@ -373,7 +374,7 @@ void gnumFormat::appendToString(gstr& text, uint32_t value, int32_t digits) cons
     char reversed[32];
     int32_t n = 0;
     for (uint32_t v = value; v != 0; v /= static_cast<uint32_t>(base))
-        reversed[n++] = "0123456789ABCDEF"[v % static_cast<uint32_t>(base)];
+        reversed[n++] = asciiHexDigit(v % static_cast<uint32_t>(base));
     if (digits > 0 && n > digits) {
         s.append(static_cast<size_t>(digits), highest);
     } else {

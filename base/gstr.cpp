@@ -361,8 +361,7 @@ void gstr::appendUnsigned(uint32_t n)
 
 void gstr::appendHexByte(unsigned n)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    char text[2] = {digits[(n >> 4) & 15], digits[n & 15]};
+    char text[2] = {asciiHexDigit(n >> 4), asciiHexDigit(n)};
     append(text, 2);
 }
 

@@ -18,3 +18,9 @@ inline int asciiHexValue(unsigned char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// The hexadecimal digit of a value 0 to 15, upper case unless lower is asked for.
+inline char asciiHexDigit(unsigned value, bool lower = false)
+{
+    return (lower ? "0123456789abcdef" : "0123456789ABCDEF")[value & 15];
+}

@@ -18,7 +18,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 void appendEscapedText(std::string& out, std::string_view bytes)
 {
-    static const char hex[] = "0123456789abcdef";
     for (char ch : bytes) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '\\' || c == '"') {
@@ -26,8 +25,8 @@ void appendEscapedText(std::string& out, std::string_view bytes)
             out += ch;
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += asciiHexDigit(c >> 4, true);
+            out += asciiHexDigit(c, true);
         } else if (c >= 0x80) {
             out += cp1252ToUtf8(std::string_view(&ch, 1));
         } else {
@@ -38,7 +37,6 @@ void appendEscapedText(std::string& out, std::string_view bytes)
 
 void appendHexList(std::string& out, std::string_view bytes, size_t column)
 {
-    static const char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0) {
             out += ',';
@@ -49,8 +47,8 @@ void appendHexList(std::string& out, std::string_view bytes, size_t column)
             }
         }
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        out += asciiHexDigit(c >> 4, true);
+        out += asciiHexDigit(c, true);
         column += 2;
     }
 }

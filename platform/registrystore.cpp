@@ -2,6 +2,7 @@
 // damage reports, and the text form of the whole store.
 #include "platform/registry.h"
 
+#include "platform/charclass.h"
 #include "platform/registryfile.h"
 
 #include <algorithm>
@@ -644,15 +645,14 @@ std::string checkIntegrity(storeState& s)
 // "file:" URI of a path, for the options that only URIs carry.
 std::string fileUri(const std::string& path)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : path) {
         if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
             uri += static_cast<char>(c);
         } else {
             uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
+            uri += asciiHexDigit(c >> 4);
+            uri += asciiHexDigit(c);
         }
     }
     return uri;
