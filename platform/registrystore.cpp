@@ -1197,6 +1197,18 @@ bool storeValues(storeState& s, cachedKey& key, std::vector<registryValue> edite
     }
     bool changed = false;
     std::vector<int64_t> seqs;
+    // A new value takes the key's next sequence number, which keeps creation order.
+    auto insertNext = [&](const auto& v) {
+        int64_t seq = key.nextSeq++;
+        seqs.push_back(seq);
+        query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
+            .bind(1, key.id)
+            .bind(2, seq)
+            .bind(3, v.name)
+            .bind(4, static_cast<int64_t>(v.type))
+            .bind(5, v.data)
+            .run();
+    };
     if (inOrder) {
         for (size_t i = 0; i < key.values.size(); ++i) {
             if (at.find(key.values[i].name) == at.end()) {
@@ -1219,32 +1231,15 @@ bool storeValues(storeState& s, cachedKey& key, std::vector<registryValue> edite
                     .bind(5, seq)
                     .run();
             } else {
-                int64_t seq = key.nextSeq++;
-                seqs.push_back(seq);
-                query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
-                    .bind(1, key.id)
-                    .bind(2, seq)
-                    .bind(3, v.name)
-                    .bind(4, static_cast<int64_t>(v.type))
-                    .bind(5, v.data)
-                    .run();
+                insertNext(v);
             }
             changed = true;
         }
     } else {
         query(s, "DELETE FROM vals WHERE key = ?").bind(1, key.id).run();
         key.nextSeq = 1;
-        for (const auto& v : next) {
-            int64_t seq = key.nextSeq++;
-            seqs.push_back(seq);
-            query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
-                .bind(1, key.id)
-                .bind(2, seq)
-                .bind(3, v.name)
-                .bind(4, static_cast<int64_t>(v.type))
-                .bind(5, v.data)
-                .run();
-        }
+        for (const auto& v : next)
+            insertNext(v);
         changed = true;
     }
     key.values = std::move(next);
