@@ -112,20 +112,7 @@ int gdataElement::setFactorValue(const gstr& value)
 {
     if (factor != 0 || factorEntry)
         return setter::givenTwice;
-    gstr name;
-    const char* next = nullptr;
-    int result = name.interpretItem(value.c_str(), next);
-    if (result == 0 || name.length == 0 || !list)
-        return setter::badValue;
-    int32_t adjustment = 0;
-    if (result == 2 && parseInteger(next, adjustment) != 1)
-        return setter::badValue;
-    g2namedValue* entry = referIntegerValue(*list, name);
-    if (!entry)
-        return setter::badValue;
-    factorEntry = entry;
-    factorAdjustment = adjustment;
-    return setter::accepted;
+    return parseIntegerValueReference(list, value, factorEntry, factorAdjustment);
 }
 
 void gdataElement::setDefaults()

@@ -2,6 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gmessageElementList.h"
+#include "definition/gparseObject.h"
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gnumberEncoding.h"
@@ -15,6 +16,25 @@ g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name)
     if (entry->valueType == 0)
         entry->valueType = 1;
     return entry;
+}
+
+int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2namedValue*& entry,
+                               int32_t& adjustment)
+{
+    gstr name;
+    const char* next = nullptr;
+    int result = name.interpretItem(value.c_str(), next);
+    if (result == 0 || name.length == 0 || !list)
+        return setter::badValue;
+    int32_t read = 0;
+    if (result == 2 && parseInteger(next, read) != 1)
+        return setter::badValue;
+    g2namedValue* found = referIntegerValue(*list, name);
+    if (!found)
+        return setter::badValue;
+    entry = found;
+    adjustment = read;
+    return setter::accepted;
 }
 
 bool integerValue(const g2replyRun& run, const gstr& name, int64_t& value)

@@ -19,20 +19,7 @@ int gregexpElement::setAttribute(int32_t token, const gstr& value)
     if (token == kwREPEAT_VALUE) {
         if (repeatEntry)
             return setter::givenTwice;
-        gstr name;
-        const char* next = nullptr;
-        int result = name.interpretItem(value.c_str(), next);
-        if (result == 0 || name.length == 0 || !list)
-            return setter::badValue;
-        int32_t adjustment = 0;
-        if (result == 2 && parseInteger(next, adjustment) != 1)
-            return setter::badValue;
-        g2namedValue* entry = referIntegerValue(*list, name);
-        if (!entry)
-            return setter::badValue;
-        repeatEntry = entry;
-        repeatAdjustment = adjustment;
-        return setter::accepted;
+        return parseIntegerValueReference(list, value, repeatEntry, repeatAdjustment);
     }
     return gmessageElement::setAttribute(token, value);
 }
