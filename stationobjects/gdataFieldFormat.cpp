@@ -37,23 +37,8 @@ int gdataFieldFormat::setAttribute(int32_t token, const gstr& value, bool allowa
 int gdataFieldFormat::isComplete() const
 {
     int32_t width = field.width;
-    switch (type) {
-    case numberType::none:
+    if (!numberType::widthFits(type, width))
         return 0;
-    case numberType::byte:
-    case numberType::signedByte:
-        if (width != 1)
-            return 0;
-        break;
-    case numberType::bcd:
-        if (width < 1)
-            return 0;
-        break;
-    default:
-        if (numberType::isMultibyte(type) && (width < 2 || width > 4))
-            return 0;
-        break;
-    }
     bool justified = field.justification != gfieldWidth::noJustification;
     bool needsJustification = numberType::isText(type) && width != 0;
     return justified == needsJustification ? 1 : 0;

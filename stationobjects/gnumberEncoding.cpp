@@ -108,23 +108,8 @@ int gnumberEncoding::setAttribute(int32_t token, const gstr& value, bool allowSi
 
 int gnumberEncoding::isComplete() const
 {
-    switch (type) {
-    case numberType::none:
+    if (!numberType::widthFits(type, width))
         return 0;
-    case numberType::byte:
-    case numberType::signedByte:
-        if (width != 1)
-            return 0;
-        break;
-    case numberType::bcd:
-        if (width < 1)
-            return 0;
-        break;
-    default:
-        if (numberType::isMultibyte(type) && (width < 2 || width > 4))
-            return 0;
-        break;
-    }
     if (!numberType::isText(type) && (!leading.isNull() || !trailing.isNull()))
         return 0;
     return 1;

@@ -22,6 +22,18 @@ int32_t fromKeyword(int32_t token);
 constexpr bool isSigned(int32_t type) { return type == signedByte || type == signedMultibyteLoHi || type == signedMultibyteHiLo; }
 constexpr bool isText(int32_t type) { return type >= decimal && type <= octal; }
 constexpr bool isMultibyte(int32_t type) { return type >= multibyteLoHi && type <= signedMultibyteHiLo; }
+// Whether a field of the type may have that width: a byte is one byte wide, BCD at least one
+// and a multibyte value two to four; a text type takes any width (0: as wide as it needs).
+constexpr bool widthFits(int32_t type, int32_t width)
+{
+    if (type == none)
+        return false;
+    if (type == byte || type == signedByte)
+        return width == 1;
+    if (type == bcd)
+        return width >= 1;
+    return !isMultibyte(type) || (width >= 2 && width <= 4);
+}
 constexpr bool isLowFirst(int32_t type) { return type == multibyteLoHi || type == signedMultibyteLoHi; }
 // 10, 16, 2 or 8 for the text types, else 0.
 constexpr int32_t base(int32_t type)
