@@ -89,3 +89,15 @@ gparameterDeclaration* gparameterDeclarationList::enterName(const gstr& entryNam
     d->kind = kind;
     return d;
 }
+
+gparameterDeclaration* gparameterDeclarationList::bindName(const gstr& entryName, int32_t kind, int32_t type)
+{
+    gparameterDeclaration* d = findElement(entryName);
+    // Checked before entering, so that a refused binding leaves no declaration behind.
+    if (d && d->type != 0 && d->type != type)
+        return nullptr;
+    d = enterName(entryName, kind);
+    if (d->type == 0)
+        d->type = type;
+    return d;
+}

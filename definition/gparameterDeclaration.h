@@ -45,4 +45,7 @@ public:
     // The declaration of the name, made (undefined, unchained) when missing, with the kind
     // stored; its type is left as it is.
     gparameterDeclaration* enterName(const gstr& name, int32_t kind);
+    // A binding of a field to the parameter: as enterName, and the declaration takes the type
+    // when it has none. Null, with nothing entered, when the name is declared with another type.
+    gparameterDeclaration* bindName(const gstr& name, int32_t kind, int32_t type);
 };

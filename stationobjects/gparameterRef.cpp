@@ -32,13 +32,9 @@ int gparameterRef::setAttribute(int32_t token, const gstr& value)
     gparameterDeclarationList* table = declarations(kind);
     if (!table)
         return setter::badValue;
-    gparameterDeclaration* declaration = table->findElement(name);
-    // Checked before entering, so that a refused line leaves no declaration behind.
-    if (declaration && declaration->type != 0 && declaration->type != valueType())
+    gparameterDeclaration* declaration = table->bindName(name, kind, valueType());
+    if (!declaration)
         return setter::badValue;
-    declaration = table->enterName(name, kind);
-    if (declaration->type == 0)
-        declaration->type = valueType();
     parameter = declaration;
     return setter::accepted;
 }
