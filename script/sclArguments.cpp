@@ -13,20 +13,6 @@
 
 namespace {
 
-int32_t errorOfMask(int32_t mask)
-{
-    switch (mask) {
-    case 1: return sclError::stringExpected;
-    case 2: return sclError::numberExpected;
-    case 4: return sclError::booleanExpected;
-    case 8: return sclError::integerExpected;
-    case 16: return sclError::unsignedIntegerExpected;
-    case 32: return sclError::positiveIntegerExpected;
-    case 64: return sclError::byteExpected;
-    default: return sclError::illegalValue;
-    }
-}
-
 // The end of one argument: "," where more follow, the statement's end after the last.
 void checkArgumentEnd(sclTask& task, sclKeyword* end, int32_t argumentPosition)
 {
@@ -48,7 +34,7 @@ sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, int32_t argu
     sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, 0);
     checkArgumentEnd(*this, end, argumentPosition);
     if (!(value.kind & mask))
-        raiseAt(start, errorOfMask(mask));
+        raiseAt(start, scriptErrorForMissingKind(mask));
     return end;
 }
 

@@ -35,3 +35,17 @@ gstr scriptErrorMessage(const gstr& programName, int32_t number)
     message.appendFormat(pattern, programName, scriptErrorText(number));
     return message;
 }
+
+int32_t scriptErrorForMissingKind(int32_t kindBit)
+{
+    switch (kindBit) {
+    case 1: return sclError::stringExpected;
+    case 2: return sclError::numberExpected;
+    case 4: return sclError::booleanExpected;
+    case 8: return sclError::integerExpected;
+    case 16: return sclError::unsignedIntegerExpected;
+    case 32: return sclError::positiveIntegerExpected;
+    case 64: return sclError::byteExpected;
+    default: return sclError::illegalValue;
+    }
+}

@@ -165,6 +165,9 @@ public:
     sclError(const char* position, int32_t number) : position(position), number(number) {}
 };
 
+// The error for a value that lacks the one kind bit of sclValue a reader asked for (string,
+// number, truth value, or one of the integer ranges).
+int32_t scriptErrorForMissingKind(int32_t kindBit);
 // The English text of a script error; empty for a number without one.
 gstr scriptErrorText(int32_t number);
 // The report of a script error raised in a program: the pattern of the string table with the

@@ -114,20 +114,6 @@ int32_t sclBlockCommand::matchBlock(sclTask& task, int32_t skipKind, int32_t& st
 
 namespace {
 
-int32_t errorOfMissingFlag(int32_t mask)
-{
-    switch (mask) {
-    case 1: return sclError::stringExpected;
-    case 2: return sclError::numberExpected;
-    case 4: return sclError::booleanExpected;
-    case 8: return sclError::integerExpected;
-    case 16: return sclError::unsignedIntegerExpected;
-    case 32: return sclError::positiveIntegerExpected;
-    case 64: return sclError::byteExpected;
-    default: return sclError::illegalValue;
-    }
-}
-
 int32_t errorOfReferenceKind(int32_t kind)
 {
     switch (kind) {
@@ -175,7 +161,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
                 sclValue argument;
                 token = task.parseKeyword(true)->parseExpression(task, argument, 0);
                 if ((token == &sclTokens().comma || token == &sclTokens().closeParenthesis) && !(argument.kind & type))
-                    sclTask::raiseAt(start, errorOfMissingFlag(type));
+                    sclTask::raiseAt(start, scriptErrorForMissingKind(type));
                 arguments.values.push_back(std::move(argument));
             }
             arguments.ends.push_back(task.tokenStart);
