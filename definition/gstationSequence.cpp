@@ -13,7 +13,9 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStation.h"
+#include "registers/gbistateDelayTimer.h"
 #include "registers/gregister.h"
+#include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
 
 namespace {
@@ -182,6 +184,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // closeScreenWindows
         // stopAllPorts (overran after 300000 ms; its finish waits for the port threads)
         // detachRemoteStations
+        {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
         // stopServerSessions
         {"markStationClosed", markStationClosed, nullptr},
@@ -198,6 +201,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         // stopRemoteValueConnections
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
+        {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };
