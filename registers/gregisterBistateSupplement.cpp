@@ -63,7 +63,7 @@ int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
     }
 }
 
-void gregisterBistateSupplement::setDefaults()
+void gregisterBistateSupplement::setDefaults(const gregisterStoredSettings& stored)
 {
     if (delay == -1)
         delay = 0;
@@ -74,11 +74,10 @@ void gregisterBistateSupplement::setDefaults()
     if (owner.keepSettings <= 0) {
         setPolarityAllowed = 0;
     } else if (setPolarityAllowed) {
-        userPolarity = getRegisterInverted(owner.name) ? 1 : 0;
+        userPolarity = stored.inverted ? 1 : 0;
         effectivePolarity = userPolarity;
     }
-    int32_t stored = 0;
-    effectiveDelay = queryRegisterResponseTime(stored, owner.name) && stored >= 0 ? stored : delay;
+    effectiveDelay = stored.responseTime >= 0 ? stored.responseTime : delay;
     if (setDelayAllowed)
         gstationHasDelays = 1;
 }

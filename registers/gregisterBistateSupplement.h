@@ -21,7 +21,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     // Unset values become 0; the stored polarity (with SET_POLARITY and SET_TITLE) and the
     // stored delay replace the file's.
-    void setDefaults() override;
+    void setDefaults(const gregisterStoredSettings& stored) override;
     int isComplete() override { return 1; }
     void writeImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, int32_t& kind) override;

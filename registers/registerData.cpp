@@ -298,6 +298,12 @@ void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& regist
     v = key.find("Masked");
     if (v && v->asDword(number))
         out.masked = static_cast<int32_t>(number);
+    v = key.find("ResponseTime");
+    if (v && v->asDword(number))
+        out.responseTime = static_cast<int32_t>(number);
+    v = key.find("Inverted");
+    if (v && v->asDword(number))
+        out.inverted = static_cast<int32_t>(number);
 }
 
 // ---- calibration points ----

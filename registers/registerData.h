@@ -81,13 +81,15 @@ void noteRegisterSettingNotStored(const gstr& registerName, const char* valueNam
 void forgetRegisterSettingFailures();
 
 // What a register reads back at the end of its block, in one read of its key: each text and
-// the mask as the named readers above would give them (a text not stored stays null; the mask
-// not stored, or not a number, is the caller's default).
+// number as the named readers above would give them (a text not stored stays null; the mask
+// not stored, or not a number, is the caller's default; no reaction delay is -1).
 struct gregisterStoredSettings {
     gstr name;
     gstr onLogString;
     gstr offLogString;
     int32_t masked = 0;
+    int32_t responseTime = -1;
+    int32_t inverted = 0;
 };
 void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault);
 
