@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gregister.h"
+#include "registers/gstationParameter.h"
 #include "registers/registerData.h"
 
 namespace {
@@ -202,4 +203,39 @@ bool gregisterBistateSupplement::setDelay(int32_t milliseconds)
     if (!stored)
         noteRegisterSettingNotStored(owner.name, "ResponseTime");
     return stored;
+}
+
+void gregisterBistateSupplement::applySummary(const std::vector<gregister*>& registers, int32_t setOn)
+{
+    bool anyValid = false;
+    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
+        const gregister& member = **r;
+        if (member.isMasked() || member.error)
+            continue;
+        if (member.state || member.latch == 2) {
+            if (setOn)
+                setState(1, 0, 1);
+            return;
+        }
+        anyValid = true;
+    }
+    if (anyValid)
+        setState(0, 0, 1);
+    else
+        owner.setError(1, 0);
+}
+
+void gregisterBistateSupplement::applyParameterText(gstationParameter& parameter)
+{
+    gstr text;
+    {
+        gmutexLock lock(parameter.mutex);
+        text = parameter.currentText;
+    }
+    if (!text.isNull() && text.compareNoCase(gstr("ON")) == 0)
+        setState(1, 0, 1);
+    else if (!text.isNull() && text.compareNoCase(gstr("OFF")) == 0)
+        setState(0, 0, 1);
+    else
+        owner.setError(1, 0);
 }

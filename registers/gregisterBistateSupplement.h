@@ -7,8 +7,12 @@
 // The state sources (SOURCE) are not built yet: a block that names one is refused as an
 // unknown keyword, and what a source would be told (its refresh need, its mask, a value to
 // store) has nobody to go to.
+#include <vector>
+
 #include "base/gqueue.h"
 #include "registers/gregisterSupplement.h"
+
+class gstationParameter;
 
 class gregisterBistateSupplement : public gregisterSupplement {
 public:
@@ -54,6 +58,13 @@ public:
     // The polarity request: makes the operator's polarity the effective one and inverts the
     // register's state accordingly.
     void applyPolarity();
+
+    // A summary's registers, walked from the last: the first that is on or latched, neither
+    // masked nor in error, sets this register on (with setOn; else nothing changes); with none
+    // such it goes off, or into error when every register was masked or in error (or none).
+    void applySummary(const std::vector<gregister*>& registers, int32_t setOn);
+    // A station parameter's text: "ON" or "OFF" in any letter case; anything else is an error.
+    void applyParameterText(gstationParameter& parameter);
 
     int32_t getEffectiveDelay() const { return effectiveDelay; }
     int32_t getEffectivePolarity() const { return effectivePolarity; }

@@ -9,6 +9,7 @@
 #include "network/gremoteStation.h"
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gstationParameter.h"
 #include "stationobjects/gprogramDefinition.h"
 
 namespace {
@@ -321,4 +322,55 @@ TEST_F(bistateDelay, SettingsThatCannotBeStoredAreJournaledOnce)
     EXPECT_FALSE(b.setDelay(6000));
     EXPECT_EQ(before + 2, journal.lines().size());
     forgetRegisterSettingFailures();
+}
+
+TEST_F(gregisterBistateSupplement_, SummaryAndParameterResults)
+{
+    gregister& off = bistate("Off", "END\n");
+    gregister& on = bistate("On", "END\n");
+    gregister& latched = bistate("Latched", "LEVEL LATCHING ALARM\nEND\n");
+    gregister& masked = bistate("Masked", "END\n");
+    for (gregister* r : {&off, &on, &latched, &masked})
+        r->error = 0;
+    on.state = 1;
+    latched.latch = 2;
+    masked.state = 1;
+    masked.operatorMasked = 1;
+    gregister& faulty = bistate("Faulty", "END\n");  // still waiting for its first value
+
+    struct row {
+        const char* what;
+        std::vector<gregister*> members;
+        int32_t setOn;
+        int32_t state, error;  // of the summary register, which starts off and valid
+    } rows[] = {
+        {"one member on", {&off, &on}, 1, 1, 0},
+        {"latched counts as on", {&latched, &off}, 1, 1, 0},
+        {"on without setOn changes nothing", {&on}, 0, 0, 0},
+        {"all off", {&off, &masked}, 1, 0, 0},
+        {"masked or in error are skipped: nothing left", {&masked, &faulty}, 1, 0, 1},
+        {"empty summary", {}, 1, 0, 1},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gregister& summary = bistate(("S" + std::to_string(++n)).c_str(), "END\n");
+        summary.getBistateSupplement()->setState(0, 1, 0);
+        summary.getBistateSupplement()->applySummary(r.members, r.setOn);
+        EXPECT_EQ(r.state, summary.state);
+        EXPECT_EQ(r.error, summary.error);
+    }
+
+    gregister& reg = bistate("P", "END\n");
+    gstationParameter parameter;
+    for (auto [text, state, error] : {std::tuple{"on", 1, 0}, {"OFF", 0, 0}, {"Ouvert", 0, 1}, {"", 0, 1}}) {
+        SCOPED_TRACE(text);
+        reg.getBistateSupplement()->setState(1 - state, 1, 0);
+        parameter.currentText = text;
+        reg.getBistateSupplement()->applyParameterText(parameter);
+        EXPECT_EQ(error, reg.error);
+        if (!error) {
+            EXPECT_EQ(state, reg.state);
+        }
+    }
 }
