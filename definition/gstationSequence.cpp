@@ -11,7 +11,9 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
+#include "definition/gstationReader.h"
 #include "definition/gstationState.h"
+#include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gregister.h"
@@ -140,7 +142,7 @@ void runSteps(const char* sequence, std::span<const stepType> steps, argumentTyp
 std::span<const gstationReadCheck> stationReadChecks()
 {
     static const std::vector<gstationReadCheck> checks = {
-        // prepareAllPorts (stationResult::incompletePorts when a port cannot complete its devices)
+        {"prepareAllPorts", [] { return prepareAllPorts() ? 0 : stationResult::incompletePorts; }},
         // releaseImageDefinitions
     };
     return checks;
@@ -160,7 +162,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         // queueStationStartRequest
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
-        // startPortThreads
+        {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
         // allowHostProbes
         // startStationPrograms
         // startScheduler
@@ -182,7 +184,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // stopTimerService
         // stopScheduler
         // closeScreenWindows
-        // stopAllPorts (overran after 300000 ms; its finish waits for the port threads)
+        {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
+         [] { portThreadCounter().waitForZero(gtimeout::forever); }},
         // detachRemoteStations
         {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},

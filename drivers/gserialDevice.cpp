@@ -1,8 +1,9 @@
 #include "drivers/gserialDevice.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
+#include "drivers/jserialPort.h"
+#include "platform/clock.h"
 #include "platform/textcodec.h"
 
 gserialDevice::~gserialDevice()
@@ -39,27 +40,27 @@ bool gserialDevice::write(const void* bytes, int32_t count)
     return t.end == serialEnd::complete && t.count == count;
 }
 
-bool gserialDevice::writeFrames(const gframeList& frames)
-{
-    return frames.writeTo(*this);
-}
-
 int gserialDevice::readByte(unsigned char& byte, uint32_t timeoutMs)
 {
     int32_t wait = timeoutMs == 0 ? serialPort::noLimit
                                   : (timeoutMs > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(timeoutMs));
     serialTransfer t = port.readSome(&byte, 1, wait);
+    lastRead = t.end;
     return t.count == 1 ? 1 : 0;
 }
 
 int32_t gserialDevice::read(void* buffer, int32_t count)
 {
-    return port.readAll(buffer, count).count;
+    serialTransfer t = port.readAll(buffer, count);
+    lastRead = t.end;
+    return t.count;
 }
 
 int32_t gserialDevice::readAvailable(void* buffer, int32_t maximum)
 {
-    return port.readSome(buffer, maximum, 0).count;
+    serialTransfer t = port.readSome(buffer, maximum, 0);
+    lastRead = t.end;
+    return t.count;
 }
 
 void gframeList::add(const gstr& bytes, int32_t delay)
@@ -89,13 +90,13 @@ void gframeList::append(const gframeList& other)
     }
 }
 
-bool gframeList::writeTo(gserialDevice& device) const
+frameWrite gframeList::writeTo(jserialPort& port) const
 {
     for (size_t i = 0; i < strings.size(); ++i) {
-        if (strings[i].length != 0 && !device.write(strings[i]))
-            return false;
-        if (delays[i] != noPause)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delays[i] < 0 ? 0 : delays[i]));
+        if (strings[i].length != 0 && !port.device.write(strings[i]))
+            return frameWrite::failed;
+        if (delays[i] != noPause && !port.pauseUntil(getTickCount() + static_cast<uint32_t>(std::max(delays[i], 0))))
+            return frameWrite::aborted;
     }
-    return true;
+    return frameWrite::written;
 }

@@ -7,7 +7,7 @@
 #include "base/gstr.h"
 #include "platform/serialport.h"
 
-class gframeList;
+class jserialPort;
 
 class gserialDevice {
 public:
@@ -33,8 +33,6 @@ public:
     // True when every byte was taken by the device within the write time limit.
     bool write(const void* bytes, int32_t count);
     bool write(const gstr& bytes) { return write(bytes.data, bytes.length); }
-    // Writes each frame and pauses after it; stops at the first frame that fails.
-    bool writeFrames(const gframeList& frames);
 
     // One byte within timeoutMs; 0 waits until a byte arrives or the read is aborted.
     // 1 when a byte was read, else 0.
@@ -42,6 +40,8 @@ public:
     // Waits without limit for count bytes; returns the bytes read, fewer when the read was aborted
     // or the device failed.
     int32_t read(void* buffer, int32_t count);
+    // How the last read ended: an abort, or a device that failed (hung up, unplugged).
+    serialEnd lastReadEnd() const { return lastRead; }
     // The bytes already received, up to maximum, at once (0 when none).
     int32_t readAvailable(void* buffer, int32_t maximum);
     // Ends a read that blocks in the owner's thread; any thread may call it. True when a read was
@@ -52,6 +52,13 @@ public:
 private:
     serialPort port;
     serialOpenResult lastOpen = serialOpenResult::failed;
+    serialEnd lastRead = serialEnd::complete;
+};
+
+enum class frameWrite {
+    written,
+    failed,  // a write was short or failed: the rest was not sent
+    aborted, // an abort of the port ended a pause: the rest was not sent
 };
 
 // Byte strings, each followed by a pause in milliseconds (noPause: none).
@@ -67,7 +74,7 @@ public:
     void clear();
     // Joins another list; strings with no pause between them become one string.
     void append(const gframeList& other);
-    // Writes the non-empty strings in order and pauses after each entry that has a pause.
-    // False at the first write that fails (the rest is not sent).
-    bool writeTo(gserialDevice& device) const;
+    // Writes the non-empty strings to the port's device in order and pauses after each entry
+    // that has a pause. The pauses run on the clock facade and end early on an abort of the port.
+    frameWrite writeTo(jserialPort& port) const;
 };

@@ -1,45 +1,188 @@
 #pragma once
-// A serial port of the station (a PORT block): its devices, its device and what its worker
-// thread needs to be woken, held and told apart at run time.
+// A serial port of the station (a PORT block): its line settings, its devices, its polling
+// chain, and everything its worker thread (the port thread) needs at run time.
+//
+// The port thread owns the device: it opens it (retrying every 250 ms), runs the polling chain
+// one chain of requests at a time, or on a WAIT_FOR_DATA port listens for unsolicited messages.
+// It never changes the model itself: replies go to the request-queue thread as requests.
+//
+// Every wait of the thread ends early on abort(0) (station close, a port hold, a close on
+// request): send spacing, frame pauses, the wait for a previous reply, a suspended port and a
+// blocking read. abort(1) only wakes the thread between turns, to look for new work.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
-#include "definition/gdefinitionObject.h"
 #include "drivers/gserialDevice.h"
 #include "drivers/gtextDevice.h"
+#include "drivers/jport.h"
 #include "stationobjects/g2device.h"
+#include "stationobjects/gargumentList.h"
 
-class jserialPort : public gdefinitionObject, public gholdablePort {
+class g2portRequest;
+
+// A device that recognises unsolicited messages on a WAIT_FOR_DATA port.
+class gportReceiver {
 public:
-    // Port status codes shown by the port diagnostics.
+    virtual ~gportReceiver() = default;
+    // The bytes received so far (the newest ones when the buffer is full); 1 when they made a
+    // message of this device, which then ends the receive step.
+    virtual int receive(const char* bytes, int32_t length) = 0;
+};
+
+// What follows the port's reply time-outs (a bistate register whose source they are).
+class gportTimeoutListener {
+public:
+    virtual ~gportTimeoutListener() = default;
+    // On the request-queue thread: 1 after a request had no reply in time, 0 after a reply.
+    virtual void setTimeoutState(int32_t timedOut) = 0;
+};
+
+class jserialPort : public jport, public gholdablePort {
+public:
+    // Port status codes, shown by the port diagnostics.
     static constexpr int32_t statusClosed = 0;
     static constexpr int32_t statusReady = 1;
+    static constexpr int32_t statusDisabledCommand = 2;
+    static constexpr int32_t statusSendDelay = 3;
+    static constexpr int32_t statusAwaitingReply = 4;
+    static constexpr int32_t statusSuspended = 5;
     static constexpr int32_t statusHeld = 6;
+    static constexpr int32_t statusAwaitingBuffer = 7;
+    static constexpr int32_t statusReceiving = 8;
+    static constexpr int32_t statusSendingCommand = 9;
+    static constexpr int32_t statusSendingReply = 10;
+
+    // Line terminators.
+    static constexpr int32_t lineTermCR = 1;
+    static constexpr int32_t lineTermLF = 2;
+    static constexpr int32_t lineTermCRLF = 3;
+
+    // Spacing and retry times of the thread, in milliseconds.
+    static constexpr uint32_t reopenInterval = 250;
+    static constexpr int32_t slowPollingSpacing = 10;
+    // Receive buffer of a WAIT_FOR_DATA port whose devices announced no size.
+    static constexpr int32_t defaultReceiveBufferSize = 256;
 
     jserialPort() = default;
-    ~jserialPort() override = default;
+    ~jserialPort() override;
 
     gdatabaseTableType* getClass() const override;
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
+    int isComplete() override;
 
-    // From any thread: wakes the worker out of its wait and out of a blocking read, and returns
-    // once no read is blocked; with moreWork the worker loops again at once.
+    // After the station file is read: prepares the polling chain's requests and the receive
+    // buffer. 1, or 0 when a device cannot be prepared.
+    int prepare();
+    // The device of that name on this port, made (not yet defined) when missing.
+    gtextDevice* getDevice(const gstr& deviceName);
+    g2device* getG2Device(const gstr& deviceName);
+    // A device's messages announce the longest gap between their bytes and the buffer they need:
+    // the port keeps the largest of each.
+    void noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize);
+    // Turns the CR that script sends end a text with into the port's line terminator.
+    void applyLineTerm(gstr& text) const;
+
+    // The thread's operations.
+    void run();
+    int open(int first, int announce);
+    void waitForData();
     void abort(int moreWork) override;
     void setRunState(int state) override { status = state; }
+    // The earliest next transmission: now plus the larger of ms and DELAY (at least 10 ms with
+    // slow polling). Returns it.
+    uint32_t setNextSendTime(int32_t ms);
+    // False when an abort ended the wait.
+    bool waitForSendTime();
+    // One byte before replyDeadline: 0 at once when it has passed.
+    int readUntilDeadline(unsigned char& byte);
+    // Until the tick deadline; false when an abort ended the pause first.
+    bool pauseUntil(uint32_t deadline);
+    // Waits for the event; false when an abort came first.
+    bool waitUnlessAborted(gevent& event);
+    void reportRequestStart(const g2portRequest& request, int32_t sequence);
+    void reportRequestEnd(const g2portRequest& request, int32_t sequence);
+    // The device failed under a write or a read: the port is closed and its thread reopens it;
+    // the fault is journaled once until the device works again.
+    void reportDeviceFault();
+    void reportDeviceWorks() { deviceFaultReported = 0; }
+    void notifyTimeoutListeners(int32_t flag);
 
-    // The DEVICE and G2DEVICE lines of the block.
+    // Line settings (SETTINGS, FLOW_CONTROL, LINE_TERM, DEVICE_PATH).
+    gserialDevice device;
+    gstr devicePath;
+    uint32_t baudRate = 0;
+    int32_t dataBits = 0;
+    int32_t parity = 0;
+    int32_t stopBits = 0;
+    int32_t flowControl = 0;
+    bool flowControlGiven = false;
+    int32_t lineTerm = 0;
+    int32_t delay = -1;        // ms; -1 until DELAY, 0 after END without it
+    int32_t waitForDataMode = -1; // WAIT_FOR_DATA: 1 YES, 0 NO, -1 until given
+    gargumentList messageControl;
+    jserialPort* portReference = nullptr;
+
+    // Devices in definition order, and those that recognise unsolicited messages.
     jhashTypedTable<gtextDevice> devices{10};
     jhashTypedTable<g2device> structuredDevices{10};
+    std::vector<gdevice*> deviceList;
+    std::vector<gportReceiver*> receivers;
+    std::vector<gportTimeoutListener*> timeoutListeners;
+    // The head of the polling chain (the first command of POLLING_SEQUENCE); null when empty.
+    g2portRequest* pollingSequence = nullptr;
 
-    gserialDevice device;
+    // Run time.
+    std::atomic<uint32_t> replyDeadline{0};
+    std::atomic<uint32_t> nextSendTime{0};
+    int32_t messageByteTimeout = 0;
+    std::vector<char> receiveBuffer;
+    std::atomic<int32_t> receiveLength{0};
+    int32_t receiveBufferSize = 0;
+    std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
+    std::atomic<int32_t> suspendedByScript{0};
+    std::atomic<int32_t> closeRequested{0};
+    std::atomic<int32_t> stopRequested{0};
     // Reset while the worker blocks in a read for unsolicited data, set again after it.
     gevent idleEvent{false, false};
     // Wakes the worker out of its wait between turns.
     gevent wakeEvent{true, true};
-    // Guards the device's open and close by the worker, moreWork, abort and the idle handshake.
+    // Set by abort(0): ends every wait of the current turn; the worker resets it each turn.
+    gevent abortEvent{true, false};
+    // Guards the device's open and close by the worker, closeRequested and moreWork as the loop
+    // reads them, abort and the idle handshake.
     gmutex mutex;
     // Informational, read by the diagnostics' timer.
     std::atomic<int32_t> status{statusClosed};
-    int32_t moreWork = 1;
+    std::atomic<int32_t> moreWork{1};
+    // The tick at which the timed wait in progress (a frame pause, the send spacing, the gap
+    // within a message, the wait before reopening) ends; -1 while there is none.
+    std::atomic<int64_t> pausedUntil{-1};
+    std::atomic<double> threadCpuUsage{0};
+    // CPU time (100 ns units) that this port's replies used on the request-queue thread.
+    std::atomic<int64_t> replyCpuTime{0};
+
+protected:
+    bool isShownInDialog() const override;
+
+private:
+    // Waits on wakeEvent up to the time-out.
+    void waitForWake(gtimeout timeout);
+    void journal(int stringId, int32_t kind, const gstr& second = gstr::nullString) const;
+    static int setKeywordCode(const gstr& value, int32_t& field, const int32_t (*table)[2], size_t count);
+
+    // One byte of an unsolicited message within timeoutMs (0: no limit); ends on abort(0).
+    int readMessageByte(unsigned char& byte, int32_t timeoutMs);
+    void appendReceived(unsigned char byte);
+
+    std::atomic<int32_t> deviceFaultReported{0};
 };
+
+// The process-wide "SlowPolling" setting: every port keeps at least 10 ms between transmissions.
+void setSlowPolling(bool on);
+bool isSlowPolling();
+// Loads "Settings\SlowPolling" (default off).
+void loadSlowPollingSetting();

@@ -25,6 +25,17 @@ bool speedCode(int32_t rate, speed_t& code)
     return false;
 }
 
+}
+
+int32_t serialBaudRateOf(speed_t code)
+{
+    for (const speedEntry& e : speeds)
+        if (e.code == code)
+            return e.rate;
+    return 0;
+}
+
+namespace {
 bool sizeBits(int32_t dataBits, tcflag_t& bits)
 {
     switch (dataBits) {

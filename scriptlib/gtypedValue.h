@@ -17,6 +17,12 @@ public:
     gtypedValue() = default;
     // A zero value of the kind (an empty text for a string).
     explicit gtypedValue(int32_t kind);
+
+    // A value as station files write it: BISTATE ON|OFF, DIGITAL n (unsigned), ANALOG x or
+    // STRING text, the kind word followed by a blank or a comma. 0 when it is not such a value,
+    // else the value item's result (1 the text ended, 2 a comma follows, next then past it).
+    // The kind is changed once its word is read, the given flag once the value is.
+    int parse(const char* source, const char*& next);
 };
 
 // Values by name; the table owns them.

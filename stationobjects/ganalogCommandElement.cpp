@@ -44,13 +44,14 @@ int ganalogCommandElement::isComplete()
     return gparameterRef::isComplete() && number.isComplete() ? 1 : 0;
 }
 
-void ganalogCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts)
+bool ganalogCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {
     if (mode != valuePass)
-        return;
+        return true;
     const gtypedValue* current = currentValue(context);
     double x = 0;
     if (current)
         x = current->kind == 3 ? current->real : static_cast<double>(current->integer);
-    parts.append(number.encode(x * factor + offset));
+    parts.add(number.encode(x * factor + offset));
+    return true;
 }

@@ -43,11 +43,12 @@ int gbistateCommandElement::isComplete()
     return gparameterRef::isComplete() && (onString.length > 0 || offString.length > 0) ? 1 : 0;
 }
 
-void gbistateCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts)
+bool gbistateCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {
     if (mode != valuePass)
-        return;
+        return true;
     const gtypedValue* current = currentValue(context);
     bool on = current && (current->kind == 3 ? current->real != 0 : current->integer != 0);
-    parts.append(on ? onString : offString);
+    parts.add(on ? onString : offString);
+    return true;
 }

@@ -12,6 +12,6 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     int isComplete() override;
-    void encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts) override;
+    bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
     int32_t valueType() const override { return 1; }
 };

@@ -5,34 +5,23 @@
 #include "definition/g2command.h"
 #include "definition/gparameterDeclaration.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/gdriver.h"
 
-void gcommandParts::append(gstr part, int32_t marker)
-{
-    parts.append(std::move(part));
-    markers.append(marker);
-}
-
-void gcommandParts::clear()
-{
-    parts.setSize(0);
-    markers.setSize(0);
-}
-
-int64_t gcommandParts::byteCount() const
+int64_t frameByteCount(const gframeList& frames)
 {
     int64_t n = 0;
-    for (int32_t i = 0; i < parts.count; ++i)
-        n += parts.data[i].length;
+    for (const gstr& s : frames.strings)
+        n += s.length;
     return n;
 }
 
-gstr gcommandParts::joined() const
+gstr joinedFrames(const gframeList& frames)
 {
     gstr out;
     out.setLength(0);
-    for (int32_t i = 0; i < parts.count; ++i)
-        out.append(parts.data[i]);
+    for (const gstr& s : frames.strings)
+        out.append(s);
     return out;
 }
 
@@ -51,4 +40,18 @@ gparameterDeclarationList* gcommandElement::declarations(int32_t kind) const
     default:
         return nullptr;
     }
+}
+
+const gtypedValue* gcommandElement::valueOf(const gparameterDeclaration* declaration, const gcommandEncodeContext& context)
+{
+    if (!declaration)
+        return nullptr;
+    const g2driverParameterValueHashtable* values = nullptr;
+    switch (declaration->kind) {
+    case gparameterDeclaration::driverParameter: values = context.driverValues; break;
+    case gparameterDeclaration::templateParameter: values = context.templateValues; break;
+    case gparameterDeclaration::commandParameter: values = context.commandValues; break;
+    default: break;
+    }
+    return values ? values->findValue(declaration->name) : nullptr;
 }

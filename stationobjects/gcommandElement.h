@@ -4,29 +4,24 @@
 // parameter value or from the other fields' parts.
 #include <cstdint>
 
-#include "base/garray.h"
 #include "base/gstr.h"
 #include "definition/gparseObject.h"
+#include "drivers/gserialDevice.h"
 
 class g2command;
 class g2commandResponseTemplate;
 class g2driverParameterValueHashtable;
+class g2serialTransaction;
 class g2sendDataEntry;
+class gparameterDeclaration;
 class gparameterDeclarationList;
+class gtypedValue;
 
-// What one field contributes to a command: byte strings, each with a marker (-1 for a literal
-// part).
-class gcommandParts {
-public:
-    garray<gstr> parts;
-    gvector<int32_t> markers;
-
-    void append(gstr part, int32_t marker = -1);
-    void clear();
-    int64_t byteCount() const;
-    // The parts joined, for checks and for the port.
-    gstr joined() const;
-};
+// What one field contributes to a command is a frame list: byte strings, each with the pause
+// after it (gframeList::noPause for a literal part that the next bytes continue).
+int64_t frameByteCount(const gframeList& frames);
+// The strings joined, pauses dropped: what one field sent, for checks and echoes.
+gstr joinedFrames(const gframeList& frames);
 
 // What a field reads while the command is built.
 class gcommandEncodeContext {
@@ -34,9 +29,12 @@ public:
     const g2driverParameterValueHashtable* driverValues = nullptr;    // the device's
     const g2driverParameterValueHashtable* templateValues = nullptr;  // the command's, for its template
     const g2driverParameterValueHashtable* commandValues = nullptr;   // the command's own
-    gcommandParts* fieldParts = nullptr;  // one entry per field of the command, in order
+    const gframeList* fieldParts = nullptr;  // one entry per field of the command, in order
     int32_t fieldCount = 0;
     int32_t fieldIndex = 0;  // the field being encoded
+    // The run that composes the command, for the fields that compose a named DATA block; null
+    // where fields are encoded outside a run.
+    g2serialTransaction* transaction = nullptr;
 };
 
 class gcommandElement : public gparseObject {
@@ -52,10 +50,24 @@ public:
 
     // The named entry of a DATA element; none for every other kind.
     virtual g2sendDataEntry* dataEntry() const { return nullptr; }
-    virtual void encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts) = 0;
+    // Writes the element's part of the command in the given pass. False when the command cannot
+    // be composed (a measure beyond what the field can carry): the run sends nothing.
+    virtual bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) = 0;
 
     // The parameter declarations of a scope as the owners reach them (0 the driver's, 1 the
     // template's, 2 the command's), or null when the element has no such scope: an element of a
     // template belongs to no command.
     gparameterDeclarationList* declarations(int32_t kind) const;
+
+    // The current value of a declared parameter in its scope, or null when it has none.
+    static const gtypedValue* valueOf(const gparameterDeclaration* declaration, const gcommandEncodeContext& context);
 };
+
+// The element of a COMMAND_ELEMENT kind word, in its not-given state, or null when the word
+// names no kind that can be built (the line is refused). DATA only where dataAllowed: a
+// command's DATA block cannot hold another.
+gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed);
+
+// A COMMAND_ELEMENT line: the value must be exactly one kind word. The element is made and
+// handed over; the caller links it to its owner, keeps it and opens it. Setter answers 0 or 3.
+int parseCommandElementLine(const gstr& value, int32_t dataAllowed, gcommandElement*& element);

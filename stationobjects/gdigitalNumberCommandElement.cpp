@@ -15,10 +15,11 @@ int gdigitalNumberCommandElement::isComplete()
     return gparameterRef::isComplete() && format.isComplete() ? 1 : 0;
 }
 
-void gdigitalNumberCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts)
+bool gdigitalNumberCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {
     if (mode != valuePass)
-        return;
+        return true;
     const gtypedValue* current = currentValue(context);
-    parts.append(format.encode(current ? current->integer : 0));
+    parts.add(format.encode(current ? current->integer : 0));
+    return true;
 }

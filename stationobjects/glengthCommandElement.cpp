@@ -72,32 +72,47 @@ int glengthCommandElement::isComplete()
     return gcommandElement::isComplete() && format.isComplete() ? 1 : 0;
 }
 
-void glengthCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts)
+bool glengthCommandElement::measure(int64_t total, int32_t charSize, int32_t offset, uint32_t& length)
+{
+    if (total < 0 || total > maximumCountedBytes)
+        return false;
+    int64_t size = charSize > 0 ? charSize : 1;
+    int64_t n = (total + size - 1) / size + offset;
+    if (n > static_cast<int64_t>(UINT32_MAX))
+        return false;
+    length = n < 0 ? 0 : static_cast<uint32_t>(n);
+    return true;
+}
+
+bool glengthCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {
     if (mode > measurePass)
-        return;
+        return true;
     // 64 bits: the skip counts may be as large as any integer.
     int64_t first = static_cast<int64_t>(context.fieldIndex) + (skipFirst > 0 ? skipFirst : 0) + 1;
     int64_t last = static_cast<int64_t>(context.fieldCount) - (skipLast > 0 ? skipLast : 0) - 1;
     if (last < first)
-        return;
+        return true;
     if (mode == valuePass) {
         gstr placeholder;
         placeholder.setLength(format.field.width > 0 ? format.field.width : 0);
         for (int32_t i = 0; i < placeholder.length; ++i)
             placeholder.data[i] = 0;
-        parts.append(std::move(placeholder));
-        return;
+        parts.add(placeholder);
+        return true;
     }
     if (!context.fieldParts)
-        return;
+        return true;
     parts.clear();
     int64_t total = 0;
-    for (int64_t k = first; k <= last; ++k)
-        total += context.fieldParts[k].byteCount();
-    int64_t size = charSize > 0 ? charSize : 1;
-    int64_t length = (total + size - 1) / size + offset;
-    if (length < 0)
-        length = 0;
-    parts.append(format.encode(static_cast<uint32_t>(length)));
+    for (int64_t k = first; k <= last; ++k) {
+        total += frameByteCount(context.fieldParts[k]);
+        if (total > maximumCountedBytes)
+            return false;
+    }
+    uint32_t length = 0;
+    if (!measure(total, charSize, offset, length))
+        return false;
+    parts.add(format.encode(length));
+    return true;
 }

@@ -19,5 +19,13 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     int isComplete() override;
-    void encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts) override;
+    // Beyond this many bytes the count cannot be right whatever CHAR_SIZE is.
+    static constexpr int64_t maximumCountedBytes = INT64_C(0xFFFFFFFF) * 4;
+
+    // The count written for `total` bytes: characters of charSize bytes, rounded up, plus the
+    // offset, at least 0. False when it does not fit 32 bits unsigned: the command cannot be
+    // composed, rather than carry a count that wrapped.
+    static bool measure(int64_t total, int32_t charSize, int32_t offset, uint32_t& length);
+
+    bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
 };

@@ -50,14 +50,5 @@ int gparameterRef::isComplete()
 
 const gtypedValue* gparameterRef::currentValue(const gcommandEncodeContext& context) const
 {
-    if (!parameter)
-        return nullptr;
-    const g2driverParameterValueHashtable* values = nullptr;
-    switch (parameter->kind) {
-    case gparameterDeclaration::driverParameter: values = context.driverValues; break;
-    case gparameterDeclaration::templateParameter: values = context.templateValues; break;
-    case gparameterDeclaration::commandParameter: values = context.commandValues; break;
-    default: break;
-    }
-    return values ? values->findValue(parameter->name) : nullptr;
+    return valueOf(parameter, context);
 }

@@ -70,10 +70,11 @@ gstr gstringCommandElement::fit(const gstr& text) const
     return out;
 }
 
-void gstringCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts)
+bool gstringCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {
     if (mode != valuePass)
-        return;
+        return true;
     const gtypedValue* current = currentValue(context);
-    parts.append(fit(current ? current->text : gstr::emptyString));
+    parts.add(fit(current ? current->text : gstr::emptyString));
+    return true;
 }

@@ -18,7 +18,7 @@ public:
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
-    void encode(const gcommandEncodeContext& context, int32_t mode, gcommandParts& parts) override;
+    bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
     int32_t valueType() const override { return 4; }
 
     // The text laid out in the width (cut or filled) with the replacement applied.

@@ -227,7 +227,7 @@ TEST_F(stationSequence, FailedReadStartsNothingAndLeavesQueuedRequestsForTheNext
     const int32_t counter = getStationChangeCounter();
     journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nEND\nTITLE\n");
     ASSERT_EQ(stationResult::notABlockWord, open());
-    EXPECT_EQ(namesOf(stationReadChecks()), steps);
+    EXPECT_TRUE(steps.empty()); // not even the checks after the last block
     EXPECT_EQ(0, gstationIsOpen.load());
     EXPECT_EQ(counter, getStationChangeCounter());
     EXPECT_TRUE(stampIsZero());

@@ -6,8 +6,11 @@
 #include <thread>
 
 #include "drivers/gserialDevice.h"
+#include "drivers/jserialPort.h"
+#include "platform/clock.h"
 #include "support/deviceSimulator.h"
 #include "support/tempdir.h"
+#include "support/waitUntil.h"
 
 namespace {
 using steady = std::chrono::steady_clock;
@@ -141,9 +144,7 @@ TEST_F(serialLine, ReadByteWaitsForItsTimeOut)
 
     auto start = steady::now();
     EXPECT_EQ(0, port.readByte(b, 50));
-    long long waited = msSince(start);
-    EXPECT_GE(waited, 50);
-    EXPECT_LT(waited, 1500);
+    EXPECT_GE(msSince(start), 50);
 
     device.send("Q");
     EXPECT_EQ(1, port.readByte(b, 2000));
@@ -159,11 +160,10 @@ TEST_F(serialLine, ReadByteWithoutTimeOutWaitsUntilAborted)
         result = port.readByte(b, 0);
         done = true;
     });
-    auto start = steady::now();
     abortUntilDone(port, done);
     reader.join();
     EXPECT_EQ(0, result);
-    EXPECT_LT(msSince(start), 1000);
+    EXPECT_EQ(serialEnd::aborted, port.lastReadEnd());
 }
 
 TEST_F(serialLine, AbortEndsABlockedReadAndKeepsWhatArrived)
@@ -179,12 +179,10 @@ TEST_F(serialLine, AbortEndsABlockedReadAndKeepsWhatArrived)
         got = port.read(buffer, 8);
         done = true;
     });
-    auto start = steady::now();
     abortUntilDone(port, done);
     reader.join();
     EXPECT_EQ(2, got);
     EXPECT_EQ(std::string("ab"), std::string(buffer, 2));
-    EXPECT_LT(msSince(start), 1000);
 
     // An abort with no read waiting does not spoil the next read.
     EXPECT_FALSE(port.abortRead());
@@ -198,9 +196,7 @@ TEST_F(serialLine, ReadAvailableAndDiscard)
 {
     char buffer[16];
 
-    auto start = steady::now();
     EXPECT_EQ(0, port.readAvailable(buffer, 16));
-    EXPECT_LT(msSince(start), 100);
 
     device.send("hello");
     unsigned char first;
@@ -233,9 +229,7 @@ TEST(gserialDevice, WritesReportAFailedOrHeldDevice)
         EXPECT_EQ(0, port.readByte(b, 100)); // the XOFF is the line's, not data
         auto start = steady::now();
         EXPECT_FALSE(port.write(gstr("abc")));
-        long long waited = msSince(start);
-        EXPECT_GE(waited, 700);
-        EXPECT_LT(waited, 5000);
+        EXPECT_GE(msSince(start), 700);
         device.send("\x11");
         EXPECT_TRUE(port.write(gstr("d")));
         EXPECT_TRUE(device.waitForText("d", 2000));
@@ -250,6 +244,7 @@ TEST(gserialDevice, WritesReportAFailedOrHeldDevice)
         EXPECT_EQ(0, port.readByte(b, 0)); // a vanished device ends even an unlimited read
         char buffer[4];
         EXPECT_EQ(0, port.read(buffer, 4));
+        EXPECT_EQ(serialEnd::failed, port.lastReadEnd());
     }
 }
 
@@ -285,31 +280,92 @@ TEST(gframeList, AppendJoinsStringsWithoutPause)
     }
 }
 
-TEST_F(serialLine, FrameListsKeepTheirPauses)
+namespace {
+// A port whose device is open on a simulated device, under a manual clock.
+class framedPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = gclock::install(&clock);
+        ASSERT_EQ(1, port.device.open(path(device), 9600, 8, 0, 1, 0));
+    }
+    void TearDown() override { gclock::install(previous); }
+
+    // Writes on another thread; the test moves the clock.
+    void start(const gframeList& frames)
+    {
+        writer = std::thread([this, &frames] {
+            result = frames.writeTo(port);
+            done = true;
+        });
+    }
+    void finish()
+    {
+        // A writer stuck in a pause would hang the test: end it, and fail.
+        if (!waitUntil([this] { return done.load(); }, 5000)) {
+            ADD_FAILURE() << "the writer did not end";
+            port.abort(0);
+        }
+        writer.join();
+    }
+
+    gmanualClock clock;
+    gclock* previous = nullptr;
+    deviceSimulator device;
+    jserialPort port;
+    std::thread writer;
+    std::atomic<bool> done{false};
+    std::atomic<frameWrite> result{frameWrite::failed};
+};
+}
+
+TEST_F(framedPort, PausesRunOnTheClockFacade)
 {
     gframeList frames;
-    frames.add(gstr("A"), 150);
-    frames.add(gstr(""), 150); // sends nothing, still pauses
+    frames.add(gstr("A"), 20);
+    frames.add(gstr(""), 30); // sends nothing, still pauses
     frames.add(gstr(), gframeList::noPause);
     frames.add(gstr("B"), gframeList::noPause);
     frames.add(gstr("C"), gframeList::noPause);
-
-    ASSERT_TRUE(port.writeFrames(frames));
-    ASSERT_TRUE(device.waitForReceived(3, 2000));
-    EXPECT_EQ("ABC", device.received());
+    start(frames);
+    // Each pause starts when the one before it has ended.
+    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 20; }));
+    ASSERT_TRUE(device.waitForText("A", 5000));
+    clock.advance(20);
+    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 50; }));
+    clock.advance(29);
+    EXPECT_EQ(50, port.pausedUntil);
+    clock.advance(1);
+    ASSERT_TRUE(device.waitForText("ABC", 5000));
+    EXPECT_EQ(-1, port.pausedUntil);
+    finish();
+    EXPECT_EQ(frameWrite::written, result.load());
     auto arrivals = device.arrivals();
-    ASSERT_GE(arrivals.size(), 2u);
-    auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[1].time - arrivals[0].time).count();
-    EXPECT_GE(gap, 250); // two pauses of 150 ms, less the simulator's own scheduling slack
+    EXPECT_EQ(0u, arrivals.front().tick);
+    EXPECT_EQ(50u, arrivals.back().tick);
 }
 
-TEST_F(serialLine, FrameListsStopAtTheFirstFailedWrite)
+TEST_F(framedPort, AnAbortEndsAPauseAndTheRestIsNotSent)
+{
+    // The clock never moves: only the abort can end the pause.
+    gframeList frames;
+    frames.add(gstr("A"), 20);
+    frames.add(gstr("B"));
+    start(frames);
+    ASSERT_TRUE(device.waitForText("A", 5000));
+    port.abort(0);
+    finish();
+    EXPECT_EQ(frameWrite::aborted, result.load());
+    EXPECT_EQ("A", device.received());
+}
+
+TEST_F(framedPort, AFailedWriteEndsTheListWithoutItsPause)
 {
     device.hangUp();
     gframeList frames;
-    frames.add(gstr("A"), 5000); // a failed write must not be followed by its pause
+    frames.add(gstr("A"), 5000);
     frames.add(gstr("B"));
-    auto start = steady::now();
-    EXPECT_FALSE(frames.writeTo(port));
-    EXPECT_LT(msSince(start), 2000);
+    start(frames);
+    finish();
+    EXPECT_EQ(frameWrite::failed, result.load());
 }

@@ -78,3 +78,13 @@ TEST(serialTermios, RefusesRatesAndSizesWithoutATermiosForm)
     EXPECT_TRUE(composeSerialTermios(t, settings(115200, 8, 0, 1, 0)));
     EXPECT_EQ(B115200, cfgetispeed(&t));
 }
+
+TEST(serialTermios, BaudRatesReadBackFromTheirCodes)
+{
+    for (int32_t rate : {50, 300, 9600, 115200, 921600, 4000000}) {
+        termios t = start();
+        ASSERT_TRUE(composeSerialTermios(t, settings(rate, 8, 0, 1, 0))) << rate;
+        EXPECT_EQ(rate, serialBaudRateOf(cfgetospeed(&t)));
+    }
+    EXPECT_EQ(0, serialBaudRateOf(B0));
+}

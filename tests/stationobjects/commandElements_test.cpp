@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,8 +13,12 @@
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/ganalogCommandElement.h"
 #include "stationobjects/gbistateCommandElement.h"
+#include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
+#include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gdriver.h"
+#include "stationobjects/gfixedStringCommandElement.h"
+#include "stationobjects/gnumberType.h"
 #include "stationobjects/glengthCommandElement.h"
 #include "stationobjects/gstringCommandElement.h"
 
@@ -30,7 +36,7 @@ protected:
     g2commandResponseTemplate crTemplate;
     g2command command;
     g2driverParameterValueHashtable driverValues, templateValues, commandValues;
-    gcommandParts fields[4];
+    gframeList fields[4];
     gcommandEncodeContext context;
 
     void SetUp() override
@@ -68,9 +74,9 @@ protected:
 
     std::string encoded(gcommandElement& element, int32_t mode = gcommandElement::valuePass)
     {
-        gcommandParts& own = fields[context.fieldIndex];
+        gframeList& own = fields[context.fieldIndex];
         element.encode(context, mode, own);
-        return bytesOf(own.joined());
+        return bytesOf(joinedFrames(own));
     }
 };
 
@@ -221,7 +227,7 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
     gbistateCommandElement onOnly;
     EXPECT_EQ(setter::complete, define(onOnly, {{kwDRIVER_PARAM, "POWER"}, {kwON_STRING, "\"ON\\r\""}}));
     EXPECT_EQ("", encoded(onOnly)) << "no value counts as off";
-    EXPECT_EQ(1, fields[0].parts.count);
+    EXPECT_EQ(1, fields[0].count());
     value(driverValues, "POWER", 1).integer = 1;
     fields[0].clear();
     EXPECT_EQ("ON\r", encoded(onOnly));
@@ -248,12 +254,12 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
 TEST_F(commandElements, LengthCountsTheFollowingFields)
 {
     auto build = [&](glengthCommandElement& length) {
-        for (gcommandParts& f : fields)
+        for (gframeList& f : fields)
             f.clear();
-        fields[1].append(gstr("abc"));
-        fields[2].append(gstr("de"));
-        fields[2].append(gstr("fg"));
-        fields[3].append(gstr("hijk"));
+        fields[1].add(gstr("abc"));
+        fields[2].add(gstr("de"));
+        fields[2].add(gstr("fg"));
+        fields[3].add(gstr("hijk"));
         context.fieldCount = 4;
         context.fieldIndex = 0;
         std::string placeholder = encoded(length, gcommandElement::valuePass);
@@ -263,7 +269,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
     glengthCommandElement halves;
     EXPECT_EQ(setter::complete, define(halves, {{kwCHAR_SIZE, "2"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
     EXPECT_EQ(std::make_pair(std::string(1, '\0'), std::string("\x06")), build(halves));
-    EXPECT_EQ(1, fields[0].parts.count);
+    EXPECT_EQ(1, fields[0].count());
 
     glengthCommandElement below;
     EXPECT_EQ(setter::complete, define(below, {{kwOFFSET, "-20"}, {kwTYPE, "DECIMAL"}, {kwWIDTH, "2, RIGHT, 0"}}));
@@ -284,7 +290,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
     // A pass beyond the measure pass does nothing.
     build(halves);
     halves.encode(context, 3, fields[0]);
-    EXPECT_EQ("\x06", bytesOf(fields[0].joined()));
+    EXPECT_EQ("\x06", bytesOf(joinedFrames(fields[0])));
 }
 
 TEST_F(commandElements, LengthLines)
@@ -315,6 +321,216 @@ TEST_F(commandElements, LengthLines)
     EXPECT_EQ(setter::accepted, e.setAttribute(kwOFFSET, gstr("0")));
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwOFFSET, gstr("0")));
     EXPECT_EQ(setter::incomplete, e.parseAttribute(kwEND, gstr(""))) << "no type";
+}
+
+
+TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
+{
+    struct row {
+        const char* word;
+        bool made;
+    } rows[] = {
+        {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
+        {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
+        // Kinds of the language this console cannot build yet, and words that are no kind.
+        {"CHECKSUM", false}, {"DELAY", false}, {"DATA", false},
+        {"NUMERICAL VALUE", false}, {"END", false},
+    };
+    for (const row& r : rows) {
+        int32_t token = -1;
+        ASSERT_EQ(1, parseKeyword(r.word, token)) << r.word;
+        std::unique_ptr<gcommandElement> e(createTransactionElement(token, 1));
+        EXPECT_EQ(r.made, e != nullptr) << r.word;
+        if (e) {
+            EXPECT_EQ(nullptr, e->owningTemplate) << r.word;
+            EXPECT_EQ(nullptr, e->owningCommand) << r.word;
+            EXPECT_EQ(nullptr, e->dataEntry()) << r.word;
+            EXPECT_EQ(nullptr, e->openChild) << r.word;
+        }
+    }
+
+    std::unique_ptr<gcommandElement> analog(createTransactionElement(kwANALOG, 0));
+    auto* a = dynamic_cast<ganalogCommandElement*>(analog.get());
+    ASSERT_NE(nullptr, a);
+    EXPECT_TRUE(std::isinf(a->factor));
+    EXPECT_TRUE(std::isinf(a->offset));
+    EXPECT_EQ(nullptr, a->parameter);
+    std::unique_ptr<gcommandElement> length(createTransactionElement(kwLENGTH, 0));
+    auto* l = dynamic_cast<glengthCommandElement*>(length.get());
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(0, l->charSize);
+    EXPECT_EQ(-1, l->skipFirst);
+    EXPECT_EQ(-1, l->skipLast);
+    EXPECT_EQ(INT32_MAX, l->offset);
+    EXPECT_EQ(-1, l->format.field.width);
+
+    struct lineRow {
+        const char* value;
+        int result;
+    } lines[] = {
+        {"LENGTH", setter::accepted}, {"LENGTH, STRING", setter::badValue}, {"", setter::badValue},
+        {"NOT A WORD", setter::badValue}, {"NUMERICAL VALUE", setter::badValue}, {"0", setter::badValue},
+    };
+    for (const lineRow& r : lines) {
+        gcommandElement* made = nullptr;
+        EXPECT_EQ(r.result, parseCommandElementLine(gstr(r.value), 1, made)) << r.value;
+        EXPECT_EQ(r.result == setter::accepted, made != nullptr) << r.value;
+        delete made;
+    }
+}
+
+TEST_F(commandElements, BitFieldFlipsTheBitsOfItsMask)
+{
+    gbitFieldCommandElement e;
+    EXPECT_EQ(setter::complete, define(e, {{kwMASK, "255"}, {kwTEMPLATE_PARAM, "0, POWER"}}));
+    EXPECT_EQ(numberType::byte, e.format.type) << "one raw byte by default";
+    EXPECT_EQ("\xFF", encoded(e)) << "no value counts as off";
+    gtypedValue& power = value(templateValues, "POWER", 1);
+    struct row {
+        uint32_t power;
+        const char* bytes;
+    } rows[] = {{1, "\xFE"}, {0, "\xFF"}};
+    for (const row& r : rows) {
+        power.integer = r.power;
+        fields[0].clear();
+        EXPECT_EQ(r.bytes, encoded(e)) << r.power;
+        fields[0].clear();
+        EXPECT_EQ("", encoded(e, gcommandElement::measurePass)) << "only the value pass writes";
+    }
+
+    // Bits of every scope over a mask of 0, written as text.
+    gbitFieldCommandElement text;
+    EXPECT_EQ(setter::complete, define(text, {{kwDRIVER_PARAM, "1, A"}, {kwPARAMETER, "7, B"}, {kwTEMPLATE_PARAM, "3, C"},
+                                              {kwTYPE, "HEX, A"}, {kwWIDTH, "2, RIGHT, 0"}}, true));
+    value(driverValues, "A", 1).integer = 1;
+    value(commandValues, "B", 1).integer = 1;
+    value(templateValues, "C", 1).integer = 0;
+    fields[0].clear();
+    EXPECT_EQ("82", encoded(text));
+
+    gbitFieldCommandElement onlyBit7;
+    EXPECT_EQ(setter::complete, define(onlyBit7, {{kwDRIVER_PARAM, "7, HIGH"}}));
+    gbitFieldCommandElement noBit;
+    EXPECT_EQ(setter::incomplete, define(noBit, {{kwMASK, "1"}}));
+}
+
+TEST_F(commandElements, BitFieldLines)
+{
+    gdigitalNumberCommandElement digital;
+    digital.owningTemplate = &crTemplate;
+    ASSERT_EQ(setter::accepted, digital.setAttribute(kwDRIVER_PARAM, gstr("COUNT")));
+    struct row {
+        const char* name;
+        int32_t token;
+        const char* value;
+        int result;
+    } rows[] = {
+        {"mask 256", kwMASK, "256", setter::badValue},
+        {"mask negative", kwMASK, "-1", setter::badValue},
+        {"mask with more", kwMASK, "1, 2", setter::badValue},
+        {"bit 8", kwDRIVER_PARAM, "8, X", setter::badValue},
+        {"bit negative", kwDRIVER_PARAM, "-1, X", setter::badValue},
+        {"no comma after the bit", kwDRIVER_PARAM, "1 X", setter::badValue},
+        {"no name", kwDRIVER_PARAM, "1,", setter::badValue},
+        {"two names", kwDRIVER_PARAM, "1, X, Y", setter::badValue},
+        {"a digital parameter", kwDRIVER_PARAM, "1, COUNT", setter::badValue},
+        {"a template's element has no command", kwPARAMETER, "1, X", setter::badValue},
+        {"the format", kwTYPE, "BYTE", setter::accepted},
+        {"signed format", kwTYPE, "SIGNED BYTE", setter::badValue},
+    };
+    for (const row& r : rows) {
+        gbitFieldCommandElement e;
+        e.owningTemplate = &crTemplate;
+        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
+    }
+    gbitFieldCommandElement e;
+    e.owningTemplate = &crTemplate;
+    EXPECT_EQ(setter::accepted, e.setAttribute(kwMASK, gstr("0")));
+    EXPECT_EQ(setter::givenTwice, e.setAttribute(kwMASK, gstr("1")));
+    EXPECT_EQ(setter::accepted, e.setAttribute(kwDRIVER_PARAM, gstr("2, X")));
+    EXPECT_EQ(setter::givenTwice, e.setAttribute(kwTEMPLATE_PARAM, gstr("2, Y")));
+    EXPECT_EQ(1, driver.parameters.findElement(gstr("X"))->type);
+    EXPECT_EQ(2, driver.parameters.findElement(gstr("COUNT"))->type) << "a refused line changes no type";
+}
+
+TEST_F(commandElements, DigitalStringsWriteTheTextOfTheValue)
+{
+    gdigitalStringsCommandElement e;
+    EXPECT_EQ(setter::complete, define(e, {{kwTEMPLATE_PARAM, "STATE"}, {kwVALUE_STRING, "1, ON"}, {kwVALUE_STRING, "0, OFF"},
+                                           {kwDEFAULT_STRING, "?"}}));
+    EXPECT_EQ(2, crTemplate.parameters.findElement(gstr("STATE"))->type);
+    EXPECT_EQ("OFF", encoded(e)) << "no value counts as 0";
+    gtypedValue& state = value(templateValues, "STATE", 2);
+    struct row {
+        uint32_t value;
+        const char* text;
+    } rows[] = {{1, "ON"}, {0, "OFF"}, {7, "?"}};
+    for (const row& r : rows) {
+        state.integer = r.value;
+        fields[0].clear();
+        EXPECT_EQ(r.text, encoded(e)) << r.value;
+    }
+    fields[0].clear();
+    EXPECT_EQ("", encoded(e, gcommandElement::measurePass));
+
+    gdigitalStringsCommandElement noDefault;
+    EXPECT_EQ(setter::complete, define(noDefault, {{kwDRIVER_PARAM, "MODE"}, {kwVALUE_STRING, "1, A"}}));
+    fields[0].clear();
+    EXPECT_EQ("", encoded(noDefault)) << "DEFAULT_STRING not given: the empty text";
+    gdigitalStringsCommandElement noText;
+    EXPECT_EQ(setter::incomplete, define(noText, {{kwDRIVER_PARAM, "MODE"}}));
+    gdigitalStringsCommandElement lines;
+    lines.owningTemplate = &crTemplate;
+    EXPECT_EQ(setter::accepted, lines.setAttribute(kwVALUE_STRING, gstr("1, A")));
+    EXPECT_EQ(setter::givenTwice, lines.setAttribute(kwVALUE_STRING, gstr("1, B")));
+    gstringCommandElement label;
+    label.owningTemplate = &crTemplate;
+    ASSERT_EQ(setter::accepted, label.setAttribute(kwTEMPLATE_PARAM, gstr("LABEL")));
+    EXPECT_EQ(setter::badValue, lines.setAttribute(kwTEMPLATE_PARAM, gstr("LABEL"))) << "a string parameter";
+}
+
+TEST_F(commandElements, FixedStringSendsItsText)
+{
+    gfixedStringCommandElement e;
+    EXPECT_EQ(setter::complete, define(e, {{kwSTRING, "\"\\x02RD\\r\""}}));
+    EXPECT_EQ(std::string("\x02RD\r"), encoded(e));
+    EXPECT_EQ(std::string("\x02RD\r"), encoded(e, gcommandElement::measurePass));
+
+    gfixedStringCommandElement lines;
+    EXPECT_EQ(setter::badValue, lines.setAttribute(kwSTRING, gstr("\"\"")));
+    EXPECT_EQ(setter::badValue, lines.setAttribute(kwSTRING, gstr("A, B")));
+    EXPECT_EQ(setter::unknown, lines.setAttribute(kwWIDTH, gstr("1")));
+    EXPECT_EQ(setter::accepted, lines.setAttribute(kwSTRING, gstr("A")));
+    EXPECT_EQ(setter::givenTwice, lines.setAttribute(kwSTRING, gstr("B")));
+    gfixedStringCommandElement none;
+    EXPECT_EQ(setter::incomplete, none.parseAttribute(kwEND, gstr("")));
+}
+
+TEST(glengthCommandElement, MeasureStaysWithin32Bits)
+{
+    struct row {
+        const char* name;
+        int64_t total;
+        int32_t charSize;
+        int32_t offset;
+        bool ok;
+        uint32_t length;
+    } rows[] = {
+        {"rounded up", 11, 2, 0, true, 6},
+        {"negative taken as 0", 11, 1, -20, true, 0},
+        {"largest count", INT64_C(0xFFFFFFFF), 1, 0, true, 0xFFFFFFFF},
+        {"offset past 32 bits", INT64_C(0xFFFFFFFF), 1, 1, false, 0},
+        {"offset brings it back", INT64_C(0x100000000), 1, -1, true, 0xFFFFFFFF},
+        {"characters of 4 bytes", INT64_C(0x3FFFFFFFC), 4, 0, true, 0xFFFFFFFF},
+        {"beyond any count", INT64_MAX, 4, INT32_MIN, false, 0},
+    };
+    for (const row& r : rows) {
+        uint32_t length = 0;
+        EXPECT_EQ(r.ok, glengthCommandElement::measure(r.total, r.charSize, r.offset, length)) << r.name;
+        if (r.ok) {
+            EXPECT_EQ(r.length, length) << r.name;
+        }
+    }
 }
 
 }

@@ -9,6 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
+#include "platform/serialtermios.h"
+
 namespace {
 std::string shown(const std::string& bytes)
 {
@@ -34,19 +37,6 @@ std::string describe(const char* kind, const std::string& bytes, size_t count)
         s += " " + std::to_string(count);
     return s;
 }
-
-struct speedName {
-    speed_t code;
-    int rate;
-};
-const speedName speedNames[] = {
-    {B50, 50}, {B75, 75}, {B110, 110}, {B134, 134}, {B150, 150}, {B200, 200}, {B300, 300},
-    {B600, 600}, {B1200, 1200}, {B1800, 1800}, {B2400, 2400}, {B4800, 4800}, {B9600, 9600},
-    {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
-    {B460800, 460800}, {B500000, 500000}, {B576000, 576000}, {B921600, 921600},
-    {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000}, {B2000000, 2000000},
-    {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000}, {B4000000, 4000000},
-};
 }
 
 deviceSimulator::deviceSimulator(const std::string& link) : linkPath(link)
@@ -236,10 +226,7 @@ simulatedLine deviceSimulator::lineSettings() const
     std::lock_guard<std::mutex> l(lock);
     if (slave < 0 || tcgetattr(slave, &t) != 0)
         return line;
-    speed_t speed = cfgetospeed(&t);
-    for (const speedName& s : speedNames)
-        if (s.code == speed)
-            line.baudRate = s.rate;
+    line.baudRate = serialBaudRateOf(cfgetospeed(&t));
     line.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     line.rtsCts = (t.c_cflag & CRTSCTS) != 0;
     line.xonXoff = (t.c_iflag & IXON) && (t.c_iflag & IXOFF);
@@ -355,7 +342,7 @@ void deviceSimulator::run()
         l.lock();
         if (!chunk.empty()) {
             input += chunk;
-            log.push_back({clock::now(), chunk});
+            log.push_back({clock::now(), getTickCount(), chunk});
             changed.notify_all();
         }
         if (!outgoing.empty())

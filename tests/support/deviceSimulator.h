@@ -49,6 +49,7 @@ public:
 
     struct arrival {
         clock::time_point time;
+        uint32_t tick; // the clock facade's tick count (a manual clock in tests that install one)
         std::string bytes;
     };
 

@@ -1,0 +1,142 @@
+#include "definition/g2command.h"
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/gdriver.h"
+
+namespace {
+
+// A count given once, above 0; the field keeps 0 until a good line.
+int setPositiveCount(const gstr& value, int32_t& field)
+{
+    if (field != 0)
+        return setter::givenTwice;
+    int32_t n = 0;
+    if (parseInteger(value.c_str(), n) != 1 || n <= 0)
+        return setter::badValue;
+    field = n;
+    return setter::accepted;
+}
+
+// One non-empty item that ends the value.
+bool readName(const gstr& value, gstr& name)
+{
+    const char* next = nullptr;
+    return name.interpretItem(value.c_str(), next) == 1 && name.length > 0;
+}
+
+}
+
+int g2commandData::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwCOMMAND_ELEMENT)
+        return gparseObject::setAttribute(token, value);
+    gcommandElement* element = nullptr;
+    int result = parseCommandElementLine(value, 0, element);
+    if (result != setter::accepted)
+        return result;
+    element->owningCommand = owner;
+    elements.append(element);
+    openChild = element;
+    return setter::accepted;
+}
+
+int g2command::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwBUFFER_SIZE:
+        return setPositiveCount(value, bufferSize);
+    case kwRETRIES:
+        return setPositiveCount(value, retries);
+    case kwTIMEOUT: {
+        if (!timeout.isForever())
+            return setter::givenTwice;
+        gtimeout t;
+        // parse never yields forever: the not-given mark cannot come back from a line.
+        if (t.parse(value.c_str()) != 1 || t.milliseconds == 0)
+            return setter::badValue;
+        timeout = t;
+        return setter::accepted;
+    }
+    case kwCR_TEMPLATE: {
+        if (commandTemplate)
+            return setter::givenTwice;
+        gstr name;
+        if (!readName(value, name) || !owner)
+            return setter::badValue;
+        // The template may be defined further down the driver.
+        commandTemplate = owner->templates.crossReferenceElement(name, undefinedReferenceCount);
+        commandTemplate->owner = owner;
+        return setter::accepted;
+    }
+    case kwPARAMETER:
+        return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 0);
+    case kwINTERNAL_PARAM:
+        return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 1);
+    case kwTEMPLATE_PARAM: {
+        gstr name;
+        const char* next = nullptr;
+        if (name.interpretItem(value.c_str(), next) != 2 || name.length == 0)
+            return setter::badValue;
+        gtypedValue* entry = templateValues.defineElement(name, undefinedReferenceCount);
+        if (!entry)
+            return setter::givenTwice;
+        gtypedValue parsed;
+        if (parsed.parse(next, next) != 1)
+            return setter::badValue;
+        entry->kind = parsed.kind;
+        entry->integer = parsed.integer;
+        entry->real = parsed.real;
+        entry->text = parsed.text;
+        entry->defined = 1;
+        return setter::accepted;
+    }
+    case kwDATA: {
+        gstr name;
+        if (!readName(value, name))
+            return setter::badValue;
+        g2commandData* block = dataBlocks.defineElement(name, undefinedReferenceCount);
+        if (!block)
+            return setter::givenTwice;
+        block->owner = this;
+        openChild = block;
+        return setter::accepted;
+    }
+    default:
+        return gparseObject::setAttribute(token, value);
+    }
+}
+
+void g2command::setDefaults()
+{
+    if (commandTemplate) {
+        jhashIterator it(templateValues);
+        gtypedValue* v = nullptr;
+        while (it.get(v)) {
+            gparameterDeclaration* p = commandTemplate->parameters.enterName(v->name, gparameterDeclaration::templateParameter);
+            if (p->type == 0) {
+                p->type = v->kind;
+            } else if (p->type != v->kind) {
+                commandTemplate = nullptr;
+                return;
+            }
+        }
+    }
+    gparseObject::setDefaults();
+    defined = 1;
+}
+
+int g2command::isComplete()
+{
+    return commandTemplate && gparseObject::isComplete() ? 1 : 0;
+}
+
+gtimeout g2command::replyWait() const
+{
+    if (!timeout.isForever())
+        return timeout;
+    if (commandTemplate && !commandTemplate->delay.isForever())
+        return commandTemplate->delay;
+    return gtimeout(0);
+}

@@ -1,0 +1,221 @@
+#include "drivers/g2portRequest.h"
+
+#include <vector>
+
+#include "base/gdateTime.h"
+#include "base/gthread.h"
+#include "drivers/jserialPort.h"
+
+namespace {
+constexpr int stringNoReplyRequired = 59063;
+constexpr int stringLeftOverInput = 59091;
+
+// Left-over input is read in steps of this many bytes.
+constexpr int32_t drainStep = 20;
+
+gstr loaded(int id)
+{
+    gstr text;
+    text.loadString(id);
+    return text;
+}
+}
+
+g2portRequest::g2portRequest(jserialPort& port, int32_t pollingPosition)
+    : port(port), position{pollingPosition, -1, -1}
+{
+}
+
+g2portRequest::g2portRequest(jserialPort& port, const g2portRequest& source)
+    : port(port), keepWithNext(source.keepWithNext),
+      position{source.position[0], source.position[1], source.position[1]}
+{
+}
+
+g2portRequest::~g2portRequest() = default;
+
+int g2portRequest::executeChain(int32_t sequence, g2portRequest*& after, const gdevice* owner)
+{
+    after = this;
+    int allReady = 1;
+    int runnable = 1;
+    for (int32_t i = 0; after && i <= keepWithNext; ++i) {
+        if (!after->isForDevice(owner)) {
+            if (!after->isDeviceEnabled())
+                runnable = 0;
+            else if (after->isDeviceInitialising())
+                allReady = 0;
+        }
+        after = after->next;
+    }
+    if (!allReady || !runnable) {
+        for (g2portRequest* r = this; r != after; r = r->next)
+            r->skip(runnable);
+        return 0;
+    }
+    int ok = execute(sequence);
+    markReady();
+    if (!ok) {
+        for (g2portRequest* r = next; r != after; r = r->next)
+            r->skip(1);
+        return 0;
+    }
+    // Once the first request went through, the rest of the chain is sent whatever each gives.
+    for (g2portRequest* r = next; r != after; r = r->next) {
+        if (!r->execute(sequence))
+            ok = 0;
+        markReady();
+    }
+    return ok;
+}
+
+void g2portRequest::markReady()
+{
+    // A request that found the device failing has closed it: the port is not ready then.
+    if (port.device.isOpen())
+        port.status = jserialPort::statusReady;
+}
+
+int g2portRequest::finish(int32_t code, int32_t sequence, int32_t newStatus)
+{
+    result = code;
+    port.status = newStatus;
+    port.reportRequestEnd(*this, sequence);
+    return code == resultSent ? 1 : 0;
+}
+
+int g2portRequest::execute(int32_t sequence)
+{
+    port.status = jserialPort::statusAwaitingBuffer;
+    port.reportRequestStart(*this, sequence);
+    if (!port.waitUnlessAborted(completionEvent))
+        return finish(resultAborted, sequence, jserialPort::statusReady);
+    if (!isEnabled())
+        return finish(resultNotEnabled, sequence, jserialPort::statusDisabledCommand);
+    if (!port.device.isOpen())
+        return finish(resultPortClosed, sequence, jserialPort::statusClosed);
+
+    const bool isCommand = getKind() == kindCommand;
+    const bool replyExpected = expectsReply() != 0;
+    const gframeList& toSend = frames();
+    for (;;) {
+        port.status = jserialPort::statusSendDelay;
+        if (!port.waitForSendTime())
+            return finish(resultAborted, sequence, jserialPort::statusReady);
+        if (isCommand) {
+            // Replies go out even while the operator has suspended the port; commands wait.
+            port.status = jserialPort::statusSuspended;
+            ++port.runWaiters;
+            bool running = port.waitUnlessAborted(port.runEvent);
+            --port.runWaiters;
+            if (!running)
+                return finish(resultAborted, sequence, jserialPort::statusReady);
+        }
+        port.status = isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply;
+        drainLeftOverInput();
+
+        const bool capture = port.capturing.load() != 0;
+        gstr timeOfDay;
+        if (capture)
+            formatTimeOfDay(timeOfDay);
+        frameWrite written = toSend.writeTo(port);
+        if (written == frameWrite::failed) {
+            port.reportDeviceFault();
+            return finish(resultWriteFailed, sequence, jserialPort::statusClosed);
+        }
+        port.reportDeviceWorks();
+        if (capture)
+            postExchange(timeOfDay, toSend, replyExpected);
+        if (written == frameWrite::aborted)
+            return finish(resultAborted, sequence, jserialPort::statusReady);
+
+        if (!replyExpected) {
+            int32_t spacing = 0;
+            noReplyDelay(spacing);
+            port.setNextSendTime(spacing);
+            return finish(resultSent, sequence, port.status);
+        }
+        port.status = jserialPort::statusAwaitingReply;
+        processReply();
+        if (result == resultRetry)
+            continue;
+        if (result != resultTolerated) {
+            queueReply();
+            port.notifyTimeoutListeners(result == resultNoReply ? 1 : 0);
+        }
+        port.reportRequestEnd(*this, sequence);
+        return result == resultReplied ? 1 : 0;
+    }
+}
+
+void g2portRequest::queueReply()
+{
+    completionEvent.reset();
+    (new gportReplyRequest(*this))->queue(false);
+}
+
+void g2portRequest::drainLeftOverInput()
+{
+    if (!port.capturing.load()) {
+        port.device.discardInput();
+        return;
+    }
+    std::vector<char> buffer(drainStep);
+    int32_t held = 0;
+    for (;;) {
+        int32_t got = port.device.readAvailable(buffer.data() + held, drainStep);
+        held += got;
+        if (got < drainStep)
+            break;
+        buffer.resize(buffer.size() + drainStep);
+    }
+    if (held > 0)
+        port.postTraceEntry(buffer.data(), held, loaded(stringLeftOverInput));
+}
+
+void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected)
+{
+    auto entry = std::make_unique<gcaptureEntry>(3);
+    gstr head = timeOfDay;
+    head.append(" - ");
+    gstr label;
+    head.append(describe(label));
+    entry->lines[0].addPart(std::move(head), captureKind::header);
+
+    gstr bytes("");
+    for (const gstr& s : sent.strings)
+        bytes.append(s);
+    gstr rendered;
+    entry->lines[1].addPart(port.formatData(rendered, bytes.data, bytes.length), captureKind::sent);
+
+    int32_t lines = 2;
+    if (!replyExpected) {
+        gstr note;
+        blankTimeOfDay(note);
+        note.append(" - ");
+        note.append(loaded(stringNoReplyRequired));
+        entry->lines[2].addPart(std::move(note), captureKind::header);
+        lines = 3;
+    }
+    port.postEntry(std::move(entry), lines);
+}
+
+gportReplyRequest::~gportReplyRequest()
+{
+    request.completionEvent.set();
+}
+
+void gportReplyRequest::execute()
+{
+    int64_t before = getThreadCpuTime();
+    request.notifyResult();
+    request.port.replyCpuTime += getThreadCpuTime() - before;
+}
+
+void gtimeoutListenerRequest::execute()
+{
+    int64_t before = getThreadCpuTime();
+    for (gportTimeoutListener* listener : port.timeoutListeners)
+        listener->setTimeoutState(flag);
+    port.replyCpuTime += getThreadCpuTime() - before;
+}

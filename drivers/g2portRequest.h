@@ -1,0 +1,122 @@
+#pragma once
+// One exchange on a serial port: frames to send and, when the request expects one, a reply to
+// read. The base class fixes the order of every exchange (previous reply processed, send
+// spacing, suspended port, left-over input, send, reply, hand-over to the request-queue thread,
+// time-out listeners, progress); subclasses say what to send and how to judge the reply.
+//
+// Chains and exchanges run on the port thread only; notifyResult runs on the request-queue
+// thread. completionEvent orders the two: it is clear from the moment a reply is queued until
+// the reply request is gone (run, cancelled or dropped), so a request is never sent again while
+// its last reply still waits.
+#include <cstdint>
+
+#include "base/grequest.h"
+#include "base/gstr.h"
+#include "base/gsyncObjects.h"
+#include "drivers/gserialDevice.h"
+
+class gdevice;
+class jserialPort;
+
+class g2portRequest {
+public:
+    // Results of the last execution.
+    static constexpr int32_t resultNotEnabled = 0;
+    static constexpr int32_t resultPortClosed = 1;
+    static constexpr int32_t resultSkipped = 2;
+    static constexpr int32_t resultSent = 3;         // no reply expected
+    static constexpr int32_t resultNoReply = 4;      // no complete reply before the deadline
+    static constexpr int32_t resultTolerated = 5;    // a time-out the device still tolerates
+    static constexpr int32_t resultRetry = 6;
+    static constexpr int32_t resultReplied = 7;
+    static constexpr int32_t resultErrorReply = 8;
+    static constexpr int32_t resultWriteFailed = 9;  // the device did not take every byte
+    static constexpr int32_t resultAborted = 10;     // an abort of the port ended the exchange
+
+    // Sequences a request runs in.
+    static constexpr int32_t noSequence = -1;
+    static constexpr int32_t pollingSequence = 0;
+    static constexpr int32_t firstInitialisation = 1;
+    static constexpr int32_t reinitialisation = 2;
+
+    // Kinds (getKind).
+    static constexpr int32_t kindCommand = 2;
+
+    g2portRequest(jserialPort& port, int32_t pollingPosition);
+    // A copy of a command: chain length and positions from the source.
+    g2portRequest(jserialPort& port, const g2portRequest& source);
+    virtual ~g2portRequest();
+    g2portRequest(const g2portRequest&) = delete;
+    g2portRequest& operator=(const g2portRequest&) = delete;
+
+    // Runs this request and up to keepWithNext followers; next is set to the request after the
+    // chain (null at the end). owner: the device running its own initialisation, else null.
+    // 1 when every request of the chain succeeded.
+    int executeChain(int32_t sequence, g2portRequest*& next, const gdevice* owner);
+    // One exchange; 1 when a reply came (7) or nothing was expected (3).
+    int execute(int32_t sequence);
+    // Clears completionEvent and queues the reply for the request-queue thread.
+    void queueReply();
+
+    // 1 when the request belongs to the given device (running its own initialisation).
+    virtual int isForDevice(const gdevice* owner) = 0;
+    virtual int isDeviceEnabled() = 0;
+    virtual int isDeviceInitialising() = 0;
+    // Builds the run-time state once after the station file is read.
+    virtual void prepare() = 0;
+    virtual gstr deviceName() = 0;
+    virtual gstr commandName() = 0;
+    // 0: not sent this time.
+    virtual int isEnabled() = 0;
+    // kindCommand for a command; anything else for a reply sent to a device.
+    virtual int getKind() = 0;
+    virtual int expectsReply() = 0;
+    // The label of the request in the capture.
+    virtual gstr& describe(gstr& text) = 0;
+    // Not sent in this chain: records resultSkipped and releases whoever waits for it.
+    // deviceReady is 0 when a device of the chain is disabled.
+    virtual void skip(int deviceReady) = 0;
+    virtual const gframeList& frames() = 0;
+    // Reads and judges the reply on the port thread (readUntilDeadline); sets result 4 to 8.
+    virtual void processReply() = 0;
+    // Spacing in ms to keep after a request that expects no reply.
+    virtual void noReplyDelay(int32_t& ms) = 0;
+    // On the request-queue thread: hands the result on.
+    virtual void notifyResult() = 0;
+
+    g2portRequest* next = nullptr;
+    gevent completionEvent{false, false};
+    jserialPort& port;
+    int32_t keepWithNext = -1;
+    int32_t result = resultPortClosed;
+    int32_t position[3];
+
+private:
+    void drainLeftOverInput();
+    void postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected);
+    int finish(int32_t code, int32_t sequence, int32_t newStatus);
+    void markReady();
+};
+
+// The reply of a port request, run on the request-queue thread. However it ends (run,
+// cancelled at the close, or dropped by a stopping queue) it releases the request.
+class gportReplyRequest : public grequest {
+public:
+    explicit gportReplyRequest(g2portRequest& request) : request(request) {}
+    ~gportReplyRequest() override;
+    void execute() override;
+
+private:
+    g2portRequest& request;
+};
+
+// Tells the port's time-out listeners whether the last request timed out.
+class gtimeoutListenerRequest : public grequest {
+public:
+    gtimeoutListenerRequest(jserialPort& port, int32_t flag) : port(port), flag(flag) {}
+    void execute() override;
+
+private:
+    jserialPort& port;
+    int32_t flag;
+};

@@ -1,0 +1,159 @@
+#include "drivers/g2replyMatcher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/gbytePattern.h"
+#include "definition/gmessageElementList.h"
+#include "drivers/g2serialTransaction.h"
+#include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/g2driverParameterValueHashtable.h"
+#include "stationobjects/gmessageElement.h"
+
+g2replyMatcher::g2replyMatcher(g2serialTransaction& run, const g2commandResponseTemplate& crTemplate, int32_t bufferSize)
+    : run(run), responseElements(crTemplate.responseElements), errorElements(crTemplate.errorElements),
+      buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 0)), response(buffer.data(), crTemplate.responseElements),
+      error(buffer.data(), crTemplate.errorElements)
+{
+    reset();
+}
+
+void g2replyMatcher::reset()
+{
+    fill = 0;
+    response.reset(buffer.data());
+    error.reset(buffer.data());
+    run.clearReplyValues();
+    run.useMatchRecord(nullptr);
+}
+
+int g2replyMatcher::take(char byte)
+{
+    if (buffer.empty())
+        return pending;
+    if (fill < static_cast<int32_t>(buffer.size())) {
+        buffer[static_cast<size_t>(fill++)] = byte;
+    } else {
+        std::memmove(buffer.data(), buffer.data() + 1, buffer.size() - 1);
+        buffer.back() = byte;
+        response.slide(buffer.data());
+        error.slide(buffer.data());
+    }
+    if (match(errorElements, error))
+        return errorReply;
+    if (match(responseElements, response))
+        return validReply;
+    return pending;
+}
+
+bool g2replyMatcher::match(const gmessageElementList& elements, gmatchRecord& record)
+{
+    int32_t count = elements.elements.count;
+    if (count == 0)
+        return false;
+    run.useMatchRecord(&record);
+    const char* end = buffer.data() + fill;
+    int32_t best = -1;
+    std::vector<const char*> positions;
+    std::vector<const char*> bestPositions;
+    for (const char* start = buffer.data(); start < end; ++start) {
+        // Each start is a new reading of the reply: it keeps none of another start's values.
+        run.clearReplyValues();
+        int32_t passed = advance(elements, start, positions);
+        if (passed > best) {
+            best = passed;
+            bestPositions = positions;
+        }
+        if (passed == count) {
+            record.positions = positions;
+            return true;
+        }
+    }
+    if (best >= 0)
+        record.positions = bestPositions;
+    run.clearReplyValues();
+    return false;
+}
+
+int32_t g2replyMatcher::advance(const gmessageElementList& elements, const char* start, std::vector<const char*>& positions)
+{
+    int32_t count = elements.elements.count;
+    positions.assign(static_cast<size_t>(count) + 1, nullptr);
+    positions[0] = start;
+    // The elements read positions through the run's record while they match.
+    gmatchRecord* record = elements.errorList ? &error : &response;
+    record->positions = positions;
+    const char* end = buffer.data() + fill;
+    const char* cursor = start;
+    int32_t i = 0;
+    while (i < count) {
+        gmessageElement* e = elements.elements.data[i];
+        if (e->condition && !e->condition->evaluate(run)) {
+            ++i;
+            continue;
+        }
+        if (e->jointPattern()) {
+            // Consecutive pattern elements are found together, as one pattern.
+            std::vector<gbytePatternList*> parts;
+            int32_t first = i;
+            while (i < count && elements.elements.data[i]->jointPattern() &&
+                   !(elements.elements.data[i]->condition && !elements.elements.data[i]->condition->evaluate(run))) {
+                parts.push_back(elements.elements.data[i]->jointPattern());
+                ++i;
+            }
+            gpatternMatch found;
+            gbyteSpan span{cursor, static_cast<uint32_t>(end - cursor)};
+            if (!found.find(parts.data(), static_cast<int>(parts.size()), span, 1, 0))
+                return first;
+            for (size_t k = 0; k < parts.size(); ++k)
+                positions[static_cast<size_t>(first) + k + 1] = found.position(static_cast<int>(k) + 1);
+            cursor = positions[static_cast<size_t>(i)];
+            record->positions = positions;
+            continue;
+        }
+        if (e->match(run, cursor, end - cursor) != elementMatch::matched)
+            return i;
+        positions[static_cast<size_t>(i) + 1] = cursor;
+        record->positions = positions;
+        ++i;
+    }
+    return count;
+}
+
+gstr g2replyMatcher::parameterText() const
+{
+    const g2driverParameterValueHashtable* values = run.requestValues();
+    std::vector<const gtypedValue*> sorted;
+    if (values) {
+        jhashIterator it(*values);
+        gtypedValue* v = nullptr;
+        while (it.get(v))
+            sorted.push_back(v);
+    }
+    gstr text;
+    text.setLength(0);
+    if (sorted.empty())
+        return text;
+    std::sort(sorted.begin(), sorted.end(), [](const gtypedValue* a, const gtypedValue* b) { return a->name.compare(b->name) < 0; });
+    text.append(" (");
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const gtypedValue* v = sorted[k];
+        text.append(v->name);
+        text.append(" = ");
+        if (v->kind == 1 || v->kind == 2) {
+            text.appendUnsigned(v->integer);
+        } else if (v->kind == 3) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", v->real);
+            text.append(number);
+        } else {
+            text.append("« ");
+            text.appendEscaped(v->text, false);
+            text.append(" »");
+        }
+        text.append(k + 1 < sorted.size() ? ", " : ")");
+    }
+    return text;
+}

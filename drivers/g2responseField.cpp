@@ -1,0 +1,341 @@
+#include "drivers/g2responseField.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "stationobjects/gnumberType.h"
+
+namespace {
+
+bool inSet(const gstr& set, unsigned char c)
+{
+    for (int32_t i = 0; i < set.length; ++i)
+        if (set.at(i) == c)
+            return true;
+    return false;
+}
+
+bool is(const gfillCharacter& f, unsigned char c) { return f.state == gfillCharacter::givenCharacter && f.character == c; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A list of character items, each possibly NONE: all read, the last ending the value.
+bool parseCharacters(const gstr& value, gfillCharacter* const* out, int count)
+{
+    const char* p = value.c_str();
+    for (int k = 0; k < count; ++k) {
+        gfillCharacter c;
+        if (c.parse(p, p, true) != (k + 1 < count ? 2 : 1))
+            return false;
+        *out[k] = c;
+    }
+    return true;
+}
+
+}
+
+int g2responseField::setAttribute(int32_t token, const gstr& value, bool allowMarkers)
+{
+    switch (token) {
+    case kwDECIMALS: {
+        if (scale != 0.0)
+            return setter::givenTwice;
+        int32_t n = 0;
+        if (parseInteger(value.c_str(), n) != 1 || n < 0)
+            return setter::badValue;
+        scale = std::pow(10.0, -static_cast<double>(n));
+        return setter::accepted;
+    }
+    case kwEXPONENT: {
+        if (!exponentPlus.isNull())
+            return setter::givenTwice;
+        gstr plus, minus;
+        const char* next = nullptr;
+        if (plus.interpretItem(value.c_str(), next) != 2 || plus.length == 0 || minus.interpretItem(next, next) != 1 ||
+            minus.length == 0)
+            return setter::badValue;
+        exponentPlus = plus;
+        exponentMinus = minus;
+        return setter::accepted;
+    }
+    case kwSYMBOLS: {
+        if (plusSign.state != gfillCharacter::notGiven)
+            return setter::givenTwice;
+        gfillCharacter s[4];
+        gfillCharacter* const out[] = {&s[0], &s[1], &s[2], &s[3]};
+        if (!parseCharacters(value, out, 4))
+            return setter::badValue;
+        plusSign = s[0];
+        minusSign = s[1];
+        groupSeparator = s[2];
+        decimalPoint = s[3];
+        return setter::accepted;
+    }
+    case kwGREATER_LESS: {
+        if (!allowMarkers)
+            return setter::unknown;
+        if (greaterMark.state != gfillCharacter::notGiven)
+            return setter::givenTwice;
+        gfillCharacter m[2];
+        gfillCharacter* const out[] = {&m[0], &m[1]};
+        if (!parseCharacters(value, out, 2))
+            return setter::badValue;
+        greaterMark = m[0];
+        lessMark = m[1];
+        return setter::accepted;
+    }
+    case kwSEPARATOR: {
+        if (!allowMarkers)
+            return setter::unknown;
+        if (separator.isGiven())
+            return setter::givenTwice;
+        gbytePatternList compiled(separator.allowEmpty);
+        const char* next = nullptr;
+        if (compiled.parseItem(value.c_str(), next, false) != 1)
+            return setter::badValue;
+        separator.swapPattern(compiled);
+        return setter::accepted;
+    }
+    default:
+        return gnumberEncoding::setAttribute(token, value, true);
+    }
+}
+
+void g2responseField::setDefaults()
+{
+    if (width == -1)
+        width = 0;
+    if (scale == 0.0)
+        scale = 1.0;
+    if (numberType::isText(type) && greaterMark.state == gfillCharacter::notGiven) {
+        greaterMark.state = gfillCharacter::givenNone;
+        lessMark.state = gfillCharacter::givenNone;
+    }
+}
+
+int g2responseField::isComplete() const
+{
+    if (!gnumberEncoding::isComplete())
+        return 0;
+    bool symbols = plusSign.state != gfillCharacter::notGiven;
+    if (type == numberType::decimal)
+        return symbols ? 1 : 0;
+    return symbols || !exponentPlus.isNull() ? 0 : 1;
+}
+
+int g2responseField::decode(const char*& cursor, int64_t available, double& value, uint8_t& greaterLess) const
+{
+    greaterLess = notMarked;
+    if (available < 0)
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(cursor);
+    int32_t fieldWidth = width > 0 ? width : 0;
+    if (fieldWidth > available)
+        return 0;
+    if (numberType::isText(type)) {
+        int32_t n = fieldWidth ? fieldWidth : static_cast<int32_t>(available > INT32_MAX ? INT32_MAX : available);
+        int32_t used = 0;
+        double v = 0;
+        if (!decodeText(p, n, numberType::base(type), v, greaterLess, used))
+            return 0;
+        value = v;
+        cursor += used;
+        return 1;
+    }
+    if (type == numberType::bcd) {
+        double sum = 0;
+        for (int32_t i = 0; i < fieldWidth; ++i) {
+            unsigned high = p[i] >> 4, low = p[i] & 0x0F;
+            unsigned pair = 10 * high + low;
+            if (low >= 10 || pair >= 100 || (DBL_MAX - pair) / 100 < sum)
+                return 0;
+            sum = 100 * sum + pair;
+        }
+        value = scale * sum;
+        cursor += fieldWidth;
+        return 1;
+    }
+    if (type == numberType::none) {
+        cursor += fieldWidth;
+        value = 0;
+        return 1;
+    }
+    const char* at = cursor;
+    uint32_t raw = 0;
+    if (!gnumberEncoding::decode(at, static_cast<int32_t>(available > INT32_MAX ? INT32_MAX : available), raw))
+        return 0;
+    if (numberType::isSigned(type)) {
+        if (fieldWidth < 4) {
+            uint32_t extension = 0xFFFFFF80u << (8 * fieldWidth - 8);
+            if (raw & extension)
+                raw |= extension;
+        }
+        value = static_cast<double>(static_cast<int32_t>(raw)) * scale;
+    } else {
+        value = static_cast<double>(raw) * scale;
+    }
+    cursor = at;
+    return 1;
+}
+
+int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base, double& value, uint8_t& greaterLess,
+                                int32_t& used) const
+{
+    int32_t i = 0;
+    bool blanks = !leading.isNull() && inSet(leading, ' ');
+    auto skipBlanks = [&] {
+        if (blanks)
+            while (i < n && p[i] == ' ')
+                ++i;
+    };
+    auto isSymbol = [&](unsigned char c) {
+        return is(plusSign, c) || is(minusSign, c) || is(groupSeparator, c) || is(decimalPoint, c);
+    };
+    if (!leading.isNull()) {
+        if (leading.length > 0) {
+            while (i < n && inSet(leading, p[i]))
+                ++i;
+        } else {
+            auto starts = [&](unsigned char c) {
+                switch (base) {
+                case 2: return c == '0' || c == '1';
+                case 8: return c >= '0' && c <= '7';
+                case 10: return isDigit(c) || isSymbol(c);
+                default: return isHexDigit(c);
+                }
+            };
+            while (i < n && !starts(p[i]))
+                ++i;
+        }
+    }
+    if (i < n) {
+        if (is(greaterMark, p[i])) {
+            greaterLess = greater;
+            ++i;
+        } else if (is(lessMark, p[i])) {
+            greaterLess = less;
+            ++i;
+        }
+    }
+    skipBlanks();
+    bool negative = false;
+    if (base == 10 && i < n) {
+        if (is(plusSign, p[i])) {
+            ++i;
+        } else if (is(minusSign, p[i])) {
+            negative = true;
+            ++i;
+        }
+    }
+    skipBlanks();
+    double weight = 1.0;
+    if (base == 10 && i < n && is(decimalPoint, p[i])) {
+        weight = 0.1;
+        ++i;
+    }
+    double number = 0;
+    bool digitSince = false;  // a digit since the start, the last separator or the point
+    while (i < n) {
+        unsigned char c = p[i];
+        if (base == 10 && is(groupSeparator, c)) {
+            if (!digitSince)
+                return 0;
+            digitSince = false;
+            ++i;
+            continue;
+        }
+        if (base == 10 && is(decimalPoint, c)) {
+            // A second point would add its digits to the fraction already read.
+            if (!digitSince || weight < 1.0)
+                return 0;
+            weight = 0.1;
+            digitSince = false;
+            ++i;
+            continue;
+        }
+        if (!isHexDigit(c))
+            break;
+        int d = c <= '9' ? c - '0' : (c & 0x5F) - 55;
+        if (d >= base)
+            break;
+        if (weight == 1.0) {
+            if ((DBL_MAX - d) / base < number)
+                return 0;
+            number = base * number + d;
+        } else {
+            number += d * weight;
+            weight /= 10;
+        }
+        digitSince = true;
+        ++i;
+    }
+    if (!digitSince)
+        return 0;
+    if (negative)
+        number = -number;
+    number *= scale;
+    double exponent = 0;
+    if (base == 10 && !exponentPlus.isNull()) {
+        int32_t left = n - i;
+        bool matched = false, negativeExponent = false;
+        if (exponentPlus.length <= left && std::memcmp(p + i, exponentPlus.data, static_cast<size_t>(exponentPlus.length)) == 0) {
+            i += exponentPlus.length;
+            matched = true;
+        } else if (exponentMinus.length <= left &&
+                   std::memcmp(p + i, exponentMinus.data, static_cast<size_t>(exponentMinus.length)) == 0) {
+            i += exponentMinus.length;
+            matched = negativeExponent = true;
+        }
+        if (matched) {
+            if (i >= n || !isDigit(p[i]))
+                return 0;
+            while (i < n && isDigit(p[i])) {
+                int d = p[i] - '0';
+                if ((DBL_MAX - d) / 10 < exponent)
+                    return 0;
+                exponent = 10 * exponent + d;
+                ++i;
+            }
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+    }
+    if (width > 0) {
+        if (!trailing.isNull()) {
+            if (trailing.length > 0) {
+                while (i < width && inSet(trailing, p[i]))
+                    ++i;
+            } else {
+                i = width;
+            }
+        }
+        if (i != width)
+            return 0;
+    }
+    if (exponent != 0) {
+        number *= std::pow(10.0, exponent);
+        if (number == HUGE_VAL || number == -HUGE_VAL)
+            return 0;
+    }
+    value = number;
+    used = i;
+    return 1;
+}
+
+int g2responseField::skipSeparator(const char*& cursor, int64_t available) const
+{
+    if (!separator.isGiven())
+        return 1;
+    if (available < 0)
+        return 0;
+    gbytePatternList* parts[1] = {const_cast<gbytePatternList*>(&separator)};
+    gpatternMatch found;
+    uint32_t length = available > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(available);
+    if (!found.find(parts, 1, gbyteSpan{cursor, length}, 1, 0))
+        return 0;
+    cursor = found.position(1);
+    return 1;
+}

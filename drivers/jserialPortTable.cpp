@@ -1,0 +1,96 @@
+#include "drivers/jserialPortTable.h"
+
+#include <atomic>
+
+#include "base/gjournalSink.h"
+#include "base/gsync.h"
+#include "base/jhash.h"
+#include "definition/gstationDatabase.h"
+#include "drivers/jserialPort.h"
+
+namespace {
+std::atomic<jserialPort*> selectedPort{nullptr};
+std::atomic<gwindowHandle> progressWindow{noWindow};
+
+template <typename action>
+void forEachPort(action act)
+{
+    jhashIterator it(gportTable);
+    jserialPort* port = nullptr;
+    while (it.get(port))
+        act(*port);
+}
+
+void portThreadMain(void* argument)
+{
+    auto* port = static_cast<jserialPort*>(argument);
+    try {
+        port->run();
+    } catch (...) {
+        // The thread still counts itself out, or the station close would wait for it for ever.
+        writeJournalEntry(describeCurrentException(), journalFaultKind);
+    }
+    gportHold::workerEnded(*port);
+    // The port may be destroyed as soon as the count reaches 0: nothing of it is used after.
+    --portThreadCounter();
+}
+}
+
+gthreadSynchCounter& portThreadCounter()
+{
+    // Never destroyed: a port thread may still count itself out while the program exits.
+    static gthreadSynchCounter& counter = *new gthreadSynchCounter;
+    return counter;
+}
+
+int prepareAllPorts()
+{
+    int ok = 1;
+    forEachPort([&](jserialPort& port) {
+        if (ok && !port.prepare())
+            ok = 0;
+    });
+    return ok;
+}
+
+int32_t startPortThreads()
+{
+    loadSlowPollingSetting();
+    int32_t failed = 0;
+    forEachPort([&](jserialPort& port) {
+        port.stopRequested = 0;
+        // Counted before the thread runs, so that a close right after the open waits for it, and
+        // declared to the holds, so that a hold made now waits for it to arrive.
+        ++portThreadCounter();
+        gportHold::workerStarted(port);
+        gthread starter;
+        if (!starter.start(portThreadMain, &port)) {
+            gportHold::workerEnded(port);
+            --portThreadCounter();
+            ++failed;
+        }
+    });
+    return failed;
+}
+
+bool stopAllPorts(uint32_t timeoutMs)
+{
+    forEachPort([](jserialPort& port) {
+        port.stopRequested = 1;
+        // Aborted before it is resumed, so that a command waiting on the suspension is not sent.
+        port.abort(0);
+        port.resume(true);
+    });
+    return portThreadCounter().waitForZero(gtimeout(timeoutMs));
+}
+
+void closePortWindows()
+{
+    forEachPort([](jserialPort& port) { port.windowLink.close(); });
+}
+
+void setSelectedPort(jserialPort* port) { selectedPort = port; }
+jserialPort* getSelectedPort() { return selectedPort; }
+
+void setPortProgressWindow(gwindowHandle window) { progressWindow = window; }
+gwindowHandle getPortProgressWindow() { return progressWindow; }

@@ -1,0 +1,41 @@
+#pragma once
+// The station's serial ports taken together: the steps of the station open and close that act
+// on every port, the port shown by the port diagnostics, and where its progress goes.
+#include <cstdint>
+
+#include "base/gthread.h"
+#include "platform/windowpost.h"
+
+class jserialPort;
+
+// After the whole station file is read: prepares every port. 0 at the first port that fails
+// (the station reader then fails), else 1.
+int prepareAllPorts();
+// Station open: starts one port thread per port. Ports whose thread cannot be started are left
+// closed; their count is returned (0 when all started).
+int32_t startPortThreads();
+// Station close, before the station's tables are emptied: asks every port thread to end
+// (ending their waits and resuming suspended ports quietly) and waits for all of them up to
+// timeoutMs. False when some were still running.
+bool stopAllPorts(uint32_t timeoutMs = 300000);
+// Closes every port's capture window (user sign-on and sign-off).
+void closePortWindows();
+// Running port threads.
+gthreadSynchCounter& portThreadCounter();
+
+// The one port whose progress the diagnostics dialog shows; null when none.
+void setSelectedPort(jserialPort* port);
+jserialPort* getSelectedPort();
+
+// Progress of the selected port is posted to this window (the main window), which passes it to
+// the diagnostics dialog: portRequestStarted and portRequestEnded with wParam the port and a
+// gportProgress copy as payload.
+constexpr uint32_t portRequestStarted = msgUser + 8;
+constexpr uint32_t portRequestEnded = msgUser + 9;
+struct gportProgress {
+    int32_t position = -1;
+    int32_t sequence = -1;
+    int32_t result = 0; // request ended only
+};
+void setPortProgressWindow(gwindowHandle window);
+gwindowHandle getPortProgressWindow();

@@ -1,0 +1,20 @@
+#include "stationobjects/gerrorCodeValue.h"
+
+#include "definition/gkeywordTokens.h"
+
+int gerrorCodeValue::parse(const char* source, const char*& next)
+{
+    int32_t word = -1;
+    const char* p = nullptr;
+    if (parseKeywordItem(source, p, word) != 2)
+        return 0;
+    if (word == kwNUMERICAL_VALUE) {
+        kind = numerical;
+        return parseUnsignedItem(p, next, number);
+    }
+    if (word == kwSTRING_VALUE) {
+        kind = text;
+        return textValue.interpretItem(p, next);
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "stationobjects/gfixedStringCommandElement.h"
+
+#include <utility>
+
+#include "definition/gkeywordTokens.h"
+
+int gfixedStringCommandElement::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwSTRING)
+        return gcommandElement::setAttribute(token, value);
+    if (!text.isNull())
+        return setter::givenTwice;
+    gstr item;
+    const char* next = nullptr;
+    // An empty text would send nothing: a line that means nothing is more likely a mistake.
+    if (item.interpretItem(value.c_str(), next) != 1 || item.length == 0)
+        return setter::badValue;
+    text = std::move(item);
+    return setter::accepted;
+}
+
+int gfixedStringCommandElement::isComplete()
+{
+    return !text.isNull() && gcommandElement::isComplete() ? 1 : 0;
+}
+
+bool gfixedStringCommandElement::encode(const gcommandEncodeContext&, int32_t mode, gframeList& parts)
+{
+    if (mode == valuePass)
+        parts.add(text);
+    return true;
+}

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
+#include "definition/gstationDatabase.h"
+#include "drivers/jserialPortTable.h"
+#include "platform/textcodec.h"
+#include "support/deviceSimulator.h"
+#include "support/recordingPoster.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+#include "testPortRequest.h"
+
+namespace {
+constexpr gwindowHandle view = 41;
+constexpr gwindowHandle frame = 42;
+
+// Recognises one message.
+class messageReceiver : public gportReceiver {
+public:
+    explicit messageReceiver(std::string message) : message(std::move(message)) {}
+    int receive(const char* bytes, int32_t length) override
+    {
+        if (std::string(bytes, size_t(length)) != message)
+            return 0;
+        ++recognised;
+        return 1;
+    }
+    std::string message;
+    std::atomic<int> recognised{0};
+};
+
+class portThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        poster.addWindow(view);
+        poster.addWindow(frame);
+        ASSERT_TRUE(startRequestQueue());
+    }
+    void TearDown() override
+    {
+        // The capture views close first: a port thread that ends closes its view and waits for it.
+        for (jserialPort* p : ports)
+            p->windowLink.unbind();
+        EXPECT_TRUE(stopAllPorts(10000));
+        EXPECT_EQ(0, portThreadCounter());
+        stopRequestQueue();
+        flushRequestQueue();
+        requests.clear();
+        emptyStationTables();
+        clearStationFeatures();
+        undefinedReferenceCount = 0;
+        if (previous)
+            gclock::install(previous);
+    }
+    void useManualClock() { previous = gclock::install(&clock); }
+    void failDeviceUnder(bool waiting);
+
+    // A PORT block on the path, with further lines.
+    jserialPort& makePort(const char* portName, const std::string& path, std::vector<std::pair<int32_t, std::string>> lines = {})
+    {
+        jserialPort* port = gportTable.defineElement(gstr(portName), undefinedReferenceCount);
+        lines.insert(lines.begin(), {{kwDEVICE_PATH, "\"" + path + "\""}, {kwLINE_TERM, "CR"}});
+        bool hasSettings = false;
+        for (auto& l : lines)
+            hasSettings |= l.first == kwSETTINGS;
+        if (!hasSettings)
+            lines.push_back({kwSETTINGS, "9600,8,NONE,1"});
+        for (auto& l : lines)
+            EXPECT_EQ(setter::accepted, port->parseAttribute(l.first, gstr(l.second.c_str()))) << l.second;
+        EXPECT_EQ(setter::complete, port->parseAttribute(kwEND, gstr("")));
+        ports.push_back(port);
+        return *port;
+    }
+    testPortRequest& poll(jserialPort& port, const char* text)
+    {
+        requests.push_back(std::make_unique<testPortRequest>(port, text));
+        testPortRequest* r = requests.back().get();
+        g2portRequest** at = &port.pollingSequence;
+        while (*at)
+            at = &(*at)->next;
+        *at = r;
+        return *r;
+    }
+    void startCapture(jserialPort& port)
+    {
+        port.windowLink.bind(view, frame);
+        port.capturing = 1;
+    }
+    // What each posted capture entry says, its lines joined with "|".
+    std::vector<std::string> captured()
+    {
+        std::vector<std::string> out;
+        for (auto& p : poster.take()) {
+            if (p.message.message != gwindowMessageLink::captureMessage)
+                continue;
+            auto* entry = static_cast<gcaptureEntry*>(p.message.payload.get());
+            std::string text;
+            for (uint64_t i = 0; i < p.message.wParam; ++i) {
+                const gcaptureLine& l = entry->lines[i];
+                std::string line = cp1252ToUtf8(l.text().c_str());
+                // The time of day varies: keep what follows it.
+                if (!l.kinds.empty() && l.kinds[0] == captureKind::header)
+                    line = line.substr(line.find(" - ") + 3);
+                text += (i ? "|" : "") + line;
+            }
+            out.push_back(text);
+        }
+        return out;
+    }
+    std::vector<std::string> journalTexts()
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : journal.lines())
+            out.push_back(l.substr(0, 1) + " " + l.substr(l.find(" - ") + 3));
+        return out;
+    }
+    bool journalHas(size_t n)
+    {
+        return waitUntil([&] { return journal.lines().size() >= n; });
+    }
+
+    testJournal journal;
+    recordingPoster poster;
+    // Used by the port threads until the fixture stops them.
+    testTimeoutListener listener;
+    messageReceiver ok{"OK\r"};
+    gmanualClock clock;
+    gclock* previous = nullptr;
+    std::vector<jserialPort*> ports;
+    std::vector<std::unique_ptr<testPortRequest>> requests;
+};
+}
+
+TEST_F(portThread, OpensWithItsSettingsAndPollsRoundAfterRound)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwSETTINGS, "19200,8,NONE,2"}});
+    port.lineTerm = jserialPort::lineTermLF;
+    testPortRequest& r = poll(port, "");
+    r.toSend.clear();
+    gstr text("AB\r");
+    port.applyLineTerm(text);
+    r.toSend.add(text);
+    r.replyExpected = 1;
+    device.respond("AB\n", "ok\r");
+    ASSERT_EQ(1, prepareAllPorts());
+    EXPECT_EQ(1, r.prepared);
+    EXPECT_EQ(1, gstationHasSerialPorts);
+    ASSERT_EQ(0, startPortThreads());
+
+    ASSERT_TRUE(device.waitForText("AB\nAB\nAB\n", 5000));
+    EXPECT_EQ(19200, device.lineSettings().baudRate);
+    EXPECT_EQ(2, device.lineSettings().stopBits);
+    ASSERT_TRUE(waitUntil([&] { return r.notified >= 2; }));
+    EXPECT_EQ(g2portRequest::resultReplied, r.lastNotified);
+    EXPECT_TRUE(journal.lines().empty()); // the first open is not news
+}
+
+TEST_F(portThread, DelaySpacesTheTransmissions)
+{
+    useManualClock();
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwDELAY, "0.02"}});
+    testPortRequest& r = poll(port, "A");
+    ASSERT_EQ(0, startPortThreads());
+    // The second send waits for the first one's spacing.
+    ASSERT_TRUE(waitUntil([&] { return r.sends == 2 && port.pausedUntil == 20; }));
+    ASSERT_TRUE(device.waitForText("A", 5000));
+    EXPECT_EQ(jserialPort::statusSendDelay, port.status);
+    EXPECT_EQ("A", device.received());
+    clock.advance(20);
+    ASSERT_TRUE(waitUntil([&] { return r.sends == 3 && port.pausedUntil == 40; }));
+    EXPECT_TRUE(device.waitForText("AA", 5000));
+}
+
+TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
+{
+    useManualClock();
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    port.timeoutListeners.push_back(&listener);
+    testPortRequest& r = poll(port, "Q");
+    r.replyExpected = 1;
+    r.replyTimeout = 100;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply && port.replyDeadline == 100; }));
+    clock.advance(100);
+    ASSERT_TRUE(waitUntil([&] { return !listener.seen().empty() && r.notified >= 1; }));
+    EXPECT_EQ(1, listener.seen()[0]);
+    EXPECT_EQ(g2portRequest::resultNoReply, r.lastNotified);
+}
+
+TEST_F(portThread, ADisabledDeviceSkipsItsChainUntilTheThreadIsWoken)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    testPortRequest& r = poll(port, "A");
+    r.deviceEnabled = 0;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return r.skipped == 1; }));
+    EXPECT_EQ(0, r.lastSkipReady);
+    r.deviceEnabled = 1;
+    port.abort(1);
+    EXPECT_TRUE(device.waitForText("A", 5000));
+    EXPECT_EQ(1, r.skipped);
+}
+
+TEST_F(portThread, AMissingDeviceIsJournaledOnceAndTriedAgainEveryQuarterSecond)
+{
+    useManualClock();
+    tempDir dir;
+    const std::string path = dir.file("COM9");
+    jserialPort& port = makePort("P", path);
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(journalHas(1));
+    // Each failed attempt waits a quarter of a second for the next.
+    for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(attempt * jserialPort::reopenInterval); }));
+        clock.advance(jserialPort::reopenInterval);
+    }
+    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(4 * jserialPort::reopenInterval); }));
+    deviceSimulator device(path);
+    clock.advance(jserialPort::reopenInterval);
+    ASSERT_TRUE(journalHas(2));
+    EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady; }));
+    EXPECT_EQ((std::vector<std::string>{"R P n'as pas pu être ouvert sur " + path, "G P ouvert"}), journalTexts());
+}
+
+TEST_F(portThread, ACloseOnRequestKeepsThePortClosedUntilItIsWithdrawn)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    port.title = "Ligne nord";
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady; }));
+    port.closeRequested = 1;
+    port.abort(0);
+    ASSERT_TRUE(journalHas(1));
+    EXPECT_EQ(jserialPort::statusClosed, port.status);
+    port.closeRequested = 0;
+    port.abort(1);
+    ASSERT_TRUE(journalHas(2));
+    EXPECT_EQ((std::vector<std::string>{"N Ligne nord fermé", "N Ligne nord ouvert"}), journalTexts());
+}
+
+TEST_F(portThread, AWaitingPortHandsMessagesToItsDevicesAndAnAbortEndsItsRead)
+{
+    useManualClock();
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwWAIT_FOR_DATA, "YES"}});
+    port.receivers.push_back(&ok);
+    port.messageByteTimeout = 20;
+    startCapture(port);
+    ASSERT_EQ(0, startPortThreads());
+    device.send("OK\r");
+    ASSERT_TRUE(waitUntil([&] { return ok.recognised == 1; }));
+
+    // Bytes that no device recognises are shown once the gap after them has passed.
+    device.send("zz");
+    ASSERT_TRUE(waitUntil([&] { return port.receiveLength == 2 && port.pausedUntil == 20; }));
+    clock.advance(20);
+    ASSERT_TRUE(waitUntil([&] { return poster.count(gwindowMessageLink::captureMessage) == 1; }));
+    EXPECT_EQ((std::vector<std::string>{"Message inconnu reçu|zz"}), captured());
+
+    // Blocked in its read for the next message: an abort returns once the read has ended.
+    ASSERT_TRUE(waitUntil([&] { return !port.idleEvent.wait(gtimeout(0)); }));
+    port.abort(0);
+    EXPECT_TRUE(port.idleEvent.wait(gtimeout(0)));
+}
+
+TEST_F(portThread, LeftOverInputAndEachExchangeAreCaptured)
+{
+    useManualClock();
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwDELAY, "0.001"}});
+    poll(port, "A");
+    startCapture(port);
+    port.hexadecimal = 1;
+    device.expect("A").answer("12345");
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(device.waitForScript(5000));
+    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 1; }));
+    clock.advance(1);
+    ASSERT_TRUE(device.waitForText("AA", 5000));
+    ASSERT_TRUE(waitUntil([&] { return poster.count(gwindowMessageLink::captureMessage) >= 3; }));
+    std::vector<std::string> entries = captured();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ("label|41 |(Pas de réponse requise)", entries[0]);
+    EXPECT_EQ("Charactères superflues dans la mémoire tampon|31 32 33 34 35 ", entries[1]);
+    EXPECT_EQ(entries[0], entries[2]);
+}
+
+// The device vanishes under a polled port (a write fails) or under a port blocked in its read.
+void portThread::failDeviceUnder(bool waiting)
+{
+    useManualClock();
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwDELAY, "0.001"}, {kwWAIT_FOR_DATA, waiting ? "YES" : "NO"}});
+    if (!waiting)
+        poll(port, "A");
+    ASSERT_EQ(0, startPortThreads());
+    if (waiting)
+        ASSERT_TRUE(waitUntil([&] { return !port.idleEvent.wait(gtimeout(0)); }));
+    else
+        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(getTickCount() + 1); }));
+    device.hangUp();
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed && !journal.lines().empty(); }));
+    // Reopened every 250 ms, silently: one entry, and the thread waits rather than spins.
+    for (int i = 0; i < 4; ++i)
+        clock.advance(jserialPort::reopenInterval);
+    EXPECT_EQ(jserialPort::statusClosed, port.status);
+    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut ; il est rouvert"}), journalTexts());
+}
+
+TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened)
+{
+    failDeviceUnder(false);
+}
+
+TEST_F(portThread, AFailingDeviceUnderAWaitingPortIsJournaledOnceAndReopened)
+{
+    failDeviceUnder(true);
+}
+
+TEST_F(portThread, HoldsWaitForTheThreadOnlyWhileItRuns)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    poll(port, "A");
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(device.waitForText("A", 5000));
+    {
+        gportHold hold;
+        hold.objects.append(&port);
+        ASSERT_TRUE(hold.hold());
+        EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusHeld; }));
+    }
+    EXPECT_TRUE(stopAllPorts(10000));
+    gportHold after;
+    after.objects.append(&port);
+    EXPECT_TRUE(after.hold()); // no thread: nothing to wait for
+}
+
+TEST_F(portThread, StopEndsEveryKindOfWait)
+{
+    useManualClock();
+    tempDir dir;
+    deviceSimulator polled, waiting, suspended;
+    poll(makePort("POLLED", polled.devicePath(), {{kwDELAY, "100"}}), "A");
+    makePort("WAITING", waiting.devicePath(), {{kwWAIT_FOR_DATA, "YES"}});
+    makePort("MISSING", dir.file("none"));
+    jserialPort& held = makePort("SUSPENDED", suspended.devicePath());
+    poll(held, "S");
+    held.suspend();
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(polled.waitForText("A", 5000));
+    ASSERT_TRUE(waitUntil([&] { return held.status == jserialPort::statusSuspended; }));
+    EXPECT_TRUE(stopAllPorts(10000));
+    EXPECT_EQ(0, portThreadCounter());
+    EXPECT_TRUE(suspended.received().empty());
+}
