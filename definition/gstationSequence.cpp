@@ -15,7 +15,9 @@
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
+#include "registers/gbistateDelayTimer.h"
 #include "registers/gregister.h"
+#include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
 
 namespace {
@@ -185,6 +187,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},
         // detachRemoteStations
+        {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
         // stopServerSessions
         {"markStationClosed", markStationClosed, nullptr},
@@ -201,6 +204,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         // stopRemoteValueConnections
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
+        {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

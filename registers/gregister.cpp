@@ -133,8 +133,7 @@ void gregister::rename(gstr newName)
         else
             deleteRegisterName(name);
     }
-    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-        links->sendNameChange(*this);
+    broadcastChange(displayNameCode);
 }
 
 void gregister::clearRename()
@@ -147,8 +146,7 @@ void gregister::clearRename()
     }
     if (keepSettings > 0)
         deleteRegisterName(name);
-    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-        links->sendNameChange(*this);
+    broadcastChange(displayNameCode);
 }
 
 namespace {
@@ -237,8 +235,7 @@ void gregister::commitUserData()
             offText.isNull() ? deleteRegisterOffLogString(name) : setRegisterOffLogString(offText, name);
     }
     if (renamed)
-        if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-            links->sendNameChange(*this);
+        broadcastChange(displayNameCode);
     if (kind && supplement)
         supplement->updateChangedUserData();
     if (renamed)

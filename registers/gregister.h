@@ -20,6 +20,7 @@
 #include "definition/gdefinitionObject.h"
 #include "stationobjects/gargumentList.h"
 
+class gbyteStream;
 class grequest;
 class gregisterBistateSupplement;
 class gregisterFollower;
@@ -128,14 +129,65 @@ public:
     void getAckLogString(gstr& out);
     void onUnmasked();
     void onMasked();
-    // The operator mask (only where MASK allows it); quiet writes no journal line. The new
-    // flag is stored as "Masked" unless it equals the register's default (askMask).
-    void setOperatorMask(int32_t mask, int32_t quiet);
-    void getMaskLogString(gstr& out, int32_t mask);
     void notifySummaries(int32_t newState);
     // Starts the call's program as a register event task when it names a defined program and
     // script tasks may start.
     void startTask(const gargumentList& call);
+
+    // ---- masks, error flag and hiding (request-queue thread) ----
+    // The operator mask (only where MASK allows it); quiet writes no journal line. The new
+    // flag is stored as "Masked", or deleted when it equals the register's default (askMask).
+    // An automatic or interrupt mask already set keeps the register silent either way.
+    void setOperatorMask(int32_t mask, int32_t quiet);
+    // The data sources' mask; nothing where AUTO_MASK NO.
+    void setAutoMasked(int32_t masked);
+    // The scripts' mask; always allowed.
+    void setInterruptMasked(int32_t masked);
+    void updateMasks(int32_t automatic, int32_t interrupt);
+    // quiet tells nobody (a new value clears the error that way).
+    void setError(int32_t newError, int32_t quiet);
+    void setHidden(int32_t newHidden);
+    void getMaskLogString(gstr& out, int32_t mask);
+
+    // ---- the computer link ----
+    // Message codes of a register (each message starts with its code byte and the name).
+    enum linkCode : int32_t {
+        valueCode = 6,
+        acknowledgementCode = 7,
+        errorCode = 8,
+        operatorMaskCode = 9,
+        autoMaskCode = 10,
+        fullStateCode = 11,
+        displayNameCode = 35,
+        hiddenCode = 82,
+    };
+    // Record kinds of the station image: without the retrigger byte below peer version 509.
+    enum : int32_t { oldRecordKind = 1, recordKind = 3 };
+
+    // Neither LOCAL nor of a kind not built yet: other computers know the register.
+    bool isLinked() const;
+    // The station-image record (nothing for a register that is not linked).
+    void write(gbyteStream& stream);
+    // The record after its kind and name, into a mirror. Throws fsocketError::badData for a
+    // malformed record, before anything of it is stored.
+    void read(gbyteStream& stream, int32_t kind);
+    // The message to every logged-on computer whose protocol version is at least
+    // lowestVersion; only for a linked register of this station. A computer whose stream
+    // fails is dropped; the others still get it.
+    void broadcastChange(int32_t code, int32_t lowestVersion = 0);
+    void writeChange(gbyteStream& stream, int32_t code);
+    void writeState(gbyteStream& stream);
+    void writeFullState(gbyteStream& stream);
+    void writeStateBytes(gbyteStream& stream);
+    // Readers on a mirror, after the code and the name; they throw fsocketError::badData for
+    // bytes that are no flag, a latch outside 0 to 2 or a kind the mirror is not.
+    void receiveChange(gbyteStream& stream, int32_t code);
+    void readState(gbyteStream& stream);
+    void readFullState(gbyteStream& stream);
+    void readStateBytes(gbyteStream& stream);
+    // The subscriber message to each session that follows the register: 9 while masked, else
+    // 8 while in error, else 6 with the value.
+    void notifySubscribers();
 
 private:
     // The display name; the caller holds dataMutex.
@@ -147,7 +199,28 @@ private:
     void announceState(int32_t newState);
     void setIndicatorsBlinking(int32_t blinking, bool screenAlarm);
     void updateCounters(int32_t oldActive, int32_t oldUnacknowledged);
+    // After a change of masks or error: the linked computers, then the subscribers.
+    void tellLinks(int32_t code);
+    struct stateBytes;
+    static stateBytes readValidStateBytes(gbyteStream& stream);
+    void applyStateBytes(const stateBytes& bytes, int32_t oldActive, int32_t oldUnacknowledged);
+    // What a mirror does after a change: the indicators blink with its unacknowledged alarm.
+    void refreshMirrorIndicators();
 };
+
+class gregisterLinkSession;
+
+// At a computer's log-on: message 11 of every linked register of this station, each under the
+// session's mutex while the session stays logged on, and with the journal flag its journal
+// texts (with alarmsOnly, only those of active alarms). False when the session was dropped.
+bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_t alarmsOnly);
+// The station-image record of one register of a linked computer's station: its name, then what
+// gregister::read reads; the mirror is found or made in the station's table. A record that
+// ends early is malformed (fsocketError::badData).
+gregister& readRegisterRecord(gremoteStation& station, gbyteStream& stream, int32_t kind);
+// A register message of a linked computer after its code: the name, then the rest, applied to
+// the mirror of that name. An unknown name or a message that ends early is malformed.
+void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_t code);
 
 // After a station is opened or a linked computer's station is loaded: every register of the
 // local station (the local-station marker) or of that station tells its indicators to redraw.

@@ -1,8 +1,18 @@
 #include "registers/gregisterBistateSupplement.h"
 
-#include "base/grequest.h"
+#include <cstdint>
+
 #include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "base/gtimeout.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "definition/gstationFeatures.h"
+#include "platform/clock.h"
+#include "registers/gbistateDelayTimer.h"
 #include "registers/gregister.h"
+#include "registers/gstationParameter.h"
+#include "registers/registerData.h"
 
 namespace {
 class grequestBistateState : public grequest {
@@ -14,11 +24,63 @@ private:
     gregisterBistateSupplement& supplement;
     int32_t state;
 };
+
+class grequestApplyPolarity : public grequest {
+public:
+    explicit grequestApplyPolarity(gregisterBistateSupplement& supplement) : supplement(supplement) {}
+    void execute() override { supplement.applyPolarity(); }
+
+private:
+    gregisterBistateSupplement& supplement;
+};
 }
 
-int gregisterBistateSupplement::setAttribute(int32_t, const gstr&)
+gregisterBistateSupplement::~gregisterBistateSupplement()
 {
-    return setter::unknown;
+    gqueue& list = gbistateDelayTimer::pendingList();
+    gmutexLock lock(list.mutex);
+    pending.remove();
+}
+
+int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwDELAY: {
+        if (delay != -1)
+            return setter::givenTwice;
+        gtimeout t;
+        // A delay must also be a tick-count difference: longer than 24 days it is none.
+        if (t.parse(value.c_str()) != 1 || t.milliseconds > INT32_MAX)
+            return setter::badValue;
+        delay = static_cast<int32_t>(t.milliseconds);
+        return setter::accepted;
+    }
+    case kwSET_DELAY:
+        return parseBooleanKeyword(value, setDelayAllowed, kwYES, kwNO);
+    case kwSET_POLARITY:
+        return parseBooleanKeyword(value, setPolarityAllowed, kwYES, kwNO);
+    default:
+        return setter::unknown;
+    }
+}
+
+void gregisterBistateSupplement::setDefaults(const gregisterStoredSettings& stored)
+{
+    if (delay == -1)
+        delay = 0;
+    if (setDelayAllowed == -1)
+        setDelayAllowed = 0;
+    if (setPolarityAllowed == -1)
+        setPolarityAllowed = 0;
+    if (owner.keepSettings <= 0) {
+        setPolarityAllowed = 0;
+    } else if (setPolarityAllowed) {
+        userPolarity = stored.inverted ? 1 : 0;
+        effectivePolarity = userPolarity;
+    }
+    effectiveDelay = stored.responseTime >= 0 ? stored.responseTime : delay;
+    if (setDelayAllowed)
+        gstationHasDelays = 1;
 }
 
 void gregisterBistateSupplement::writeImage(gbyteStream& stream)
@@ -35,6 +97,53 @@ void gregisterBistateSupplement::getValueLogText(gstr& text, int32_t& kind)
         kind = owner.isMasked() || owner.error || !owner.state ? 2 : 1;
 }
 
+void gregisterBistateSupplement::setPolarity(int32_t polarity)
+{
+    polarity = polarity ? 1 : 0;
+    if (polarity == userPolarity)
+        return;
+    userPolarity = polarity;
+    owner.supplementChanged = 1;
+    polarityChanged = 1;
+}
+
+void gregisterBistateSupplement::updateChangedUserData()
+{
+    int32_t changed = 0, polarity = 0;
+    {
+        gmutexLock lock(owner.dataMutex);
+        changed = polarityChanged;
+        polarity = userPolarity;
+        polarityChanged = 0;
+    }
+    if (!changed)
+        return;
+    if (!setRegisterInverted(polarity, owner.name)) {
+        noteRegisterSettingNotStored(owner.name, "Inverted");
+        // Not stored: the next commit tries again.
+        gmutexLock lock(owner.dataMutex);
+        polarityChanged = 1;
+    }
+    (new grequestApplyPolarity(*this))->queue(false);
+}
+
+void gregisterBistateSupplement::applyPolarity()
+{
+    if (owner.error)
+        return;
+    {
+        gmutexLock lock(owner.dataMutex);
+        if (userPolarity == effectivePolarity)
+            return;
+        effectivePolarity = userPolarity;
+    }
+    // The register's data mutex is not held from here on: the state change journals, tells
+    // the indicators and the links (the one lock order, gregister.h).
+    owner.setState(owner.state ? 0 : 1, 0, 1);
+    owner.notifySubscribers();
+    sendValueToLinks();
+}
+
 void gregisterBistateSupplement::writeRemoteValue(gbyteStream& stream)
 {
     stream.writeByte(owner.state && !owner.isMasked() && !owner.error ? 1 : 0);
@@ -46,16 +155,87 @@ void gregisterBistateSupplement::readRemoteValue(gbyteStream& stream)
     (new grequestBistateState(*this, state))->queue(false);
 }
 
-void gregisterBistateSupplement::setState(int32_t newState, int32_t forced, int32_t notifySource)
+void gregisterBistateSupplement::applyNow(int32_t state, int32_t notifySource)
 {
-    (void)forced;
-    (void)notifySource;
-    int32_t wasInError = owner.error;
-    owner.error = 0;
-    if (!wasInError && newState == owner.state && !(owner.retrigger && newState))
+    (void)notifySource;  // no source yet to store the value
+    const int32_t wasInError = owner.error;
+    owner.setError(0, 1);
+    if (!wasInError && state == owner.state && !(owner.retrigger && state))
         return;
-    owner.setState(newState, wasInError, 0);
+    owner.setState(state, wasInError, 0);
+    owner.notifySubscribers();
     sendValueToLinks();
     if (!owner.isMasked())
         startValueControlProgram();
+}
+
+void gregisterBistateSupplement::setState(int32_t state, int32_t forced, int32_t notifySource)
+{
+    state = state ? 1 : 0;
+    if (effectivePolarity == 1 && !forced)
+        state ^= 1;
+    // A delayed state needs the timer; should the system refuse its thread, the state is
+    // applied at once rather than never.
+    if (effectiveDelay <= 0 || forced || !gbistateDelayTimer::start()) {
+        applyNow(state, notifySource);
+        return;
+    }
+    gqueue& list = gbistateDelayTimer::pendingList();
+    gmutexLock lock(list.mutex);
+    if (!pending.owner) {
+        if (owner.error || state != owner.state || (owner.retrigger && state)) {
+            pendingState = state;
+            dueTime = getTickCount() + static_cast<uint32_t>(effectiveDelay);
+            pending.queue(list);
+        }
+    } else if (state != pendingState) {
+        // Re-armed in place: the entry keeps its turn in the list.
+        pendingState = state;
+        dueTime = getTickCount() + static_cast<uint32_t>(effectiveDelay);
+    }
+}
+
+bool gregisterBistateSupplement::setDelay(int32_t milliseconds)
+{
+    effectiveDelay = milliseconds;
+    bool stored = milliseconds == delay ? deleteRegisterResponseTime(owner.name)
+                                        : setRegisterResponseTime(milliseconds, owner.name);
+    if (!stored)
+        noteRegisterSettingNotStored(owner.name, "ResponseTime");
+    return stored;
+}
+
+void gregisterBistateSupplement::applySummary(const std::vector<gregister*>& registers, int32_t setOn)
+{
+    bool anyValid = false;
+    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
+        const gregister& member = **r;
+        if (member.isMasked() || member.error)
+            continue;
+        if (member.state || member.latch == 2) {
+            if (setOn)
+                setState(1, 0, 1);
+            return;
+        }
+        anyValid = true;
+    }
+    if (anyValid)
+        setState(0, 0, 1);
+    else
+        owner.setError(1, 0);
+}
+
+void gregisterBistateSupplement::applyParameterText(gstationParameter& parameter)
+{
+    gstr text;
+    {
+        gmutexLock lock(parameter.mutex);
+        text = parameter.currentText;
+    }
+    if (!text.isNull() && text.compareNoCase(gstr("ON")) == 0)
+        setState(1, 0, 1);
+    else if (!text.isNull() && text.compareNoCase(gstr("OFF")) == 0)
+        setState(0, 0, 1);
+    else
+        owner.setError(1, 0);
 }

@@ -1,32 +1,87 @@
 #pragma once
-// The supplement of a bistate register: a state that is on or off. This is the part that the
-// register block and the state changes rely on: the kind's place in the register and its
-// immediate state path. The bistate keywords (DELAY, SET_DELAY, SET_POLARITY, SOURCE), the
-// polarity, the reaction delay and its timer, and the state sources are not built yet: a
-// bistate block that uses them is refused as an unknown keyword.
+// The supplement of a bistate register: a state that is on or off. It turns the on/off results
+// of its source into the register's state changes: it applies the polarity, holds a change back
+// for the reaction delay (gbistateDelayTimer), and keeps the operator's polarity and delay in
+// the register's settings ("Inverted", "ResponseTime").
+//
+// The state sources (SOURCE) are not built yet: a block that names one is refused as an
+// unknown keyword, and what a source would be told (its refresh need, its mask, a value to
+// store) has nobody to go to.
+#include <vector>
+
+#include "base/gqueue.h"
 #include "registers/gregisterSupplement.h"
+
+class gstationParameter;
 
 class gregisterBistateSupplement : public gregisterSupplement {
 public:
     explicit gregisterBistateSupplement(gregister& owner) : gregisterSupplement(owner) {}
+    // Leaves the pending list first, so that the timer never sees a deleted supplement.
+    ~gregisterBistateSupplement() override;
 
     gregisterKind kind() const override { return gregisterKind::bistate; }
+    // DELAY (seconds), SET_DELAY and SET_POLARITY.
     int setAttribute(int32_t token, const gstr& value) override;
+    // Unset values become 0; the stored polarity (with SET_POLARITY and SET_TITLE) and the
+    // stored delay replace the file's.
+    void setDefaults(const gregisterStoredSettings& stored) override;
     int isComplete() override { return 1; }
     void writeImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, int32_t& kind) override;
     void startValueControl() override { startValueControlProgram(); }
     int sourceNeedsRefresh() override { return 0; }
     void setSourceMasked(int32_t) override {}
+
+    int canSetPolarity() override { return setPolarityAllowed > 0 ? 1 : 0; }
+    // The polarity the operator chose (the caller holds the register's data mutex).
+    int32_t getPolarity() override { return userPolarity; }
+    // Notes a new choice for updateChangedUserData (the caller holds the data mutex).
+    void setPolarity(int32_t polarity) override;
+    // Stores a changed polarity as "Inverted" and queues the request that applies it.
+    void updateChangedUserData() override;
+
     void writeRemoteValue(gbyteStream& stream) override;
     void readRemoteValue(gbyteStream& stream) override;
     // The state travels in the register's own bytes.
     void writeLinkValue(gbyteStream&) override {}
     void readLinkValue(gbyteStream&) override {}
 
-    // A new state for the register (on the request-queue thread): a register in error leaves
-    // its error quietly and reports the state whatever it was; then the linked computers get
-    // the value and, unmasked, the VALUE_CONTROL program starts. forced and notifySource
-    // concern the polarity, the delay and the source, which are not built yet.
-    void setState(int32_t newState, int32_t forced, int32_t notifySource);
+    // Every new on/off value, on the request-queue thread. Unless forced, the polarity inverts
+    // it and a reaction delay holds it back; forced values (the timer's, a restored value) go
+    // straight to the register. notifySource tells the source that the state was applied.
+    void setState(int32_t state, int32_t forced, int32_t notifySource);
+    // The operator's reaction delay in milliseconds; stored as "ResponseTime" unless it is the
+    // file's DELAY, which deletes the setting. False when the setting could not be stored (the
+    // delay is in force all the same).
+    bool setDelay(int32_t milliseconds);
+    // The polarity request: makes the operator's polarity the effective one and inverts the
+    // register's state accordingly.
+    void applyPolarity();
+
+    // A summary's registers, walked from the last: the first that is on or latched, neither
+    // masked nor in error, sets this register on (with setOn; else nothing changes); with none
+    // such it goes off, or into error when every register was masked or in error (or none).
+    void applySummary(const std::vector<gregister*>& registers, int32_t setOn);
+    // A station parameter's text: "ON" or "OFF" in any letter case; anything else is an error.
+    void applyParameterText(gstationParameter& parameter);
+
+    int32_t getEffectiveDelay() const { return effectiveDelay; }
+    int32_t getEffectivePolarity() const { return effectivePolarity; }
+
+    // Membership in the pending list, and what the timer reads under the list's mutex.
+    gqueueObject pending{this};
+    uint32_t dueTime = 0;       // tick count at which the pending state falls due
+    int32_t pendingState = -1;
+
+private:
+    void applyNow(int32_t state, int32_t notifySource);
+
+    int32_t effectiveDelay = -1;  // milliseconds; -1 until the block's defaults
+    int32_t delay = -1;           // DELAY; -1 until given
+    int32_t effectivePolarity = 0;
+    int32_t userPolarity = 0;  // guarded by the register's data mutex
+    int32_t setDelayAllowed = -1;
+    int32_t setPolarityAllowed = -1;
+    int32_t polarityChanged = 0;  // guarded by the register's data mutex
 };

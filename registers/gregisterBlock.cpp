@@ -165,9 +165,9 @@ void gregister::setDefaults()
         keepLogStrings = 0;
         askMask = 0;
     }
-    // One read of the register's key serves every stored setting.
+    // One read of the register's key serves every stored setting, the supplement's too.
     gregisterStoredSettings stored;
-    if (keepSettings || maskAllowed)
+    if (keepSettings || maskAllowed || supplement)
         readRegisterStoredSettings(stored, name, askMask);
     if (keepSettings) {
         gmutexLock lock(dataMutex);
@@ -199,7 +199,7 @@ void gregister::setDefaults()
     if (level < 3)
         latch = 0;
     if (supplement)
-        supplement->setDefaults();
+        supplement->setDefaults(stored);
 }
 
 int gregister::isComplete()

@@ -5,16 +5,12 @@
 namespace {
 // Installed at start-up and removed at shutdown, read from any thread.
 std::atomic<gregisterTaskStarter*> taskStarter{nullptr};
-std::atomic<gregisterLinkOutput*> linkOutput{nullptr};
 std::atomic<gstationAlarmCounters*> alarmCounters{nullptr};
 std::atomic<gconsoleActivation*> consoleActivation{nullptr};
 }
 
 gregisterTaskStarter* gregisterTaskStarter::current() { return taskStarter.load(); }
 gregisterTaskStarter* gregisterTaskStarter::install(gregisterTaskStarter* starter) { return taskStarter.exchange(starter); }
-
-gregisterLinkOutput* gregisterLinkOutput::current() { return linkOutput.load(); }
-gregisterLinkOutput* gregisterLinkOutput::install(gregisterLinkOutput* output) { return linkOutput.exchange(output); }
 
 gstationAlarmCounters* gstationAlarmCounters::current() { return alarmCounters.load(); }
 gstationAlarmCounters* gstationAlarmCounters::install(gstationAlarmCounters* counters)

@@ -1,8 +1,8 @@
 #pragma once
-// What a register reaches outside its subsystem: script tasks, the computer links, the alarm
-// counters of linked computers' stations and the main window. Each subsystem installs its side when it
-// starts; while none is installed the register goes on without it (nothing of that subsystem
-// runs, so there is nobody to tell). The register calls them on the request-queue thread,
+// What a register reaches outside its subsystem: script tasks, the alarm counters of linked
+// computers' stations and the main window (the computer links: gregisterLinkSession.h). Each
+// subsystem installs its side when it starts; while none is installed the register goes on
+// without it (nothing of that subsystem runs, so there is nobody to tell). The register calls them on the request-queue thread,
 // never while it holds its data mutex.
 #include <cstdint>
 
@@ -22,25 +22,6 @@ public:
     static gregisterTaskStarter* current();
     // Null removes it; returns the previous one.
     static gregisterTaskStarter* install(gregisterTaskStarter* starter);
-};
-
-// The computer links: register messages to every linked computer that receives them.
-class gregisterLinkOutput {
-public:
-    virtual ~gregisterLinkOutput() = default;
-    // The value message (opcode 6) to every open incoming link; a link whose stream fails is
-    // closed and the others still get it.
-    virtual void sendValue(gregister& reg) = 0;
-    // The acknowledgement message (code 7).
-    virtual void sendAcknowledgement(gregister& reg) = 0;
-    // The name-change message (code 35).
-    virtual void sendNameChange(gregister& reg) = 0;
-    // The operator-mask message (code 9), to the linked computers and then to the sessions
-    // that follow the register.
-    virtual void sendOperatorMask(gregister& reg) = 0;
-
-    static gregisterLinkOutput* current();
-    static gregisterLinkOutput* install(gregisterLinkOutput* output);
 };
 
 // The alarm counters of a linked computer's station, which its mirror registers keep (the

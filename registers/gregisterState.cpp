@@ -148,8 +148,7 @@ int gregister::acknowledge()
     }
     if (countsInTotals)
         updateCounters(oldActive, 1);
-    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-        links->sendAcknowledgement(*this);
+    broadcastChange(acknowledgementCode);
     setIndicatorsBlinking(0, true);
     startTask(ackControl);
     return 0;
@@ -184,23 +183,6 @@ void gregister::getAckLogString(gstr& out)
     }
     gstr pattern;
     pattern.loadString(newLogStrings ? registerTexts::alarmAckShort : registerTexts::alarmAck);
-    out.appendFormat(pattern, displayNameLocked());
-}
-
-void gregister::getMaskLogString(gstr& out, int32_t mask)
-{
-    out = gstr();
-    if (!isOfLocalStation())
-        return;
-    gmutexLock lock(dataMutex);
-    const gstr& given = mask ? maskLogString : unmaskLogString;
-    if (!given.isNull()) {
-        if (given.length > 0)
-            out.appendFormat(given, displayNameLocked());
-        return;
-    }
-    gstr pattern;
-    pattern.loadString(mask ? registerTexts::masked : registerTexts::unmasked);
     out.appendFormat(pattern, displayNameLocked());
 }
 
@@ -252,33 +234,4 @@ void gregister::onMasked()
             (*s)->removeUnmaskedRegister();
     }
     setIndicatorsBlinking(0, level >= 3);
-}
-
-void gregister::setOperatorMask(int32_t mask, int32_t quiet)
-{
-    mask = mask ? 1 : 0;
-    if (!maskAllowed || mask == operatorMasked)
-        return;
-    const int32_t oldActive = isActive() ? 1 : 0;
-    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
-    operatorMasked = mask;
-    if (!quiet) {
-        gstr text;
-        getMaskLogString(text, mask);
-        writeJournal(text, level < 3 ? 0 : 4);
-    }
-    // The mask restored at the station's open is stored already: nothing to write.
-    if (getRegisterMasked(name, askMask) != mask)
-        setRegisterMasked(mask, askMask, name);
-    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-        links->sendOperatorMask(*this);
-    startTask(mask ? maskControl : unmaskControl);
-    if (autoMasked || interruptMasked)
-        return;
-    if (mask)
-        onMasked();
-    else
-        onUnmasked();
-    if (level >= 3 && countsInTotals)
-        updateCounters(oldActive, oldUnacknowledged);
 }

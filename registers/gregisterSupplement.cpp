@@ -2,7 +2,6 @@
 
 #include "base/gexception.h"
 #include "registers/gregister.h"
-#include "registers/gregisterNeighbours.h"
 
 namespace {
 [[noreturn]] void notForThisKind(const char* operation)
@@ -36,10 +35,7 @@ void gregisterSupplement::receiveState(gbyteStream&, int32_t)
 
 void gregisterSupplement::sendValueToLinks()
 {
-    if (!owner.isOfLocalStation() || owner.local > 0)
-        return;
-    if (gregisterLinkOutput* links = gregisterLinkOutput::current())
-        links->sendValue(owner);
+    owner.broadcastChange(gregister::valueCode);
 }
 
 void gregisterSupplement::startValueControlProgram()

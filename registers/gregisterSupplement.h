@@ -16,6 +16,7 @@
 
 class gbyteStream;
 class gregister;
+struct gregisterStoredSettings;
 
 // The kind byte of the station image.
 enum class gregisterKind : uint8_t { bistate = 0, digital = 1, analog = 2, string = 3 };
@@ -33,8 +34,9 @@ public:
 
     // The kind's keywords of the register block (the keyword setter answers); 2 for others.
     virtual int setAttribute(int32_t token, const gstr& value) = 0;
-    // Runs last at the register's "END".
-    virtual void setDefaults() {}
+    // Runs last at the register's "END", with the register's stored settings (read once for
+    // the register and its supplement).
+    virtual void setDefaults(const gregisterStoredSettings&) {}
     virtual int isComplete() = 0;
 
     // The kind byte, then what the kind describes of itself for the station image.

@@ -1,11 +1,13 @@
 #include "registers/registerData.h"
 
+#include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "platform/cnumber.h"
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <string>
@@ -243,6 +245,38 @@ bool setRegisterInverted(int32_t inverted, const gstr& registerName)
     return setRegisterDataNumberOrDefault(inverted, 0, registerName, "Inverted");
 }
 
+int queryRegisterResponseTime(int32_t& milliseconds, const gstr& registerName)
+{
+    return queryRegisterDataNumber(milliseconds, registerName, "ResponseTime");
+}
+bool setRegisterResponseTime(int32_t milliseconds, const gstr& registerName)
+{
+    return setRegisterDataNumber(milliseconds, registerName, "ResponseTime");
+}
+bool deleteRegisterResponseTime(const gstr& registerName)
+{
+    return deleteRegisterDataValue(registerName, "ResponseTime");
+}
+
+namespace {
+std::atomic<bool> settingFailureJournaled{false};
+}
+
+void noteRegisterSettingNotStored(const gstr& registerName, const char* valueName)
+{
+    // A store that refuses one write usually refuses them all: one line tells the operator,
+    // a line per change would bury the journal.
+    if (settingFailureJournaled.exchange(true))
+        return;
+    gstr pattern;
+    pattern.loadString(registerSettingNotStoredText);
+    gstr text;
+    text.appendFormat(pattern, registerName, gstr(valueName));
+    writeJournalEntry(text, journalFaultKind);
+}
+
+void forgetRegisterSettingFailures() { settingFailureJournaled = false; }
+
 void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault)
 {
     out = gregisterStoredSettings();
@@ -264,6 +298,12 @@ void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& regist
     v = key.find("Masked");
     if (v && v->asDword(number))
         out.masked = static_cast<int32_t>(number);
+    v = key.find("ResponseTime");
+    if (v && v->asDword(number))
+        out.responseTime = static_cast<int32_t>(number);
+    v = key.find("Inverted");
+    if (v && v->asDword(number))
+        out.inverted = static_cast<int32_t>(number);
 }
 
 // ---- calibration points ----

@@ -64,17 +64,32 @@ bool setRegisterMasked(int32_t masked, int32_t defaultValue, const gstr& registe
 int32_t getRegisterDecimals(const gstr& registerName);
 bool setRegisterDecimals(int32_t decimals, const gstr& registerName);
 bool deleteRegisterDecimals(const gstr& registerName);
+// "Inverted": 0 (the default) is stored by deleting the value.
 int32_t getRegisterInverted(const gstr& registerName);
 bool setRegisterInverted(int32_t inverted, const gstr& registerName);
+// "ResponseTime": a bistate register's reaction delay in milliseconds; anything but a 32-bit
+// number reads as absent.
+int queryRegisterResponseTime(int32_t& milliseconds, const gstr& registerName);
+bool setRegisterResponseTime(int32_t milliseconds, const gstr& registerName);
+bool deleteRegisterResponseTime(const gstr& registerName);
+
+// A setting that a register could not store: journaled for the first such failure of the
+// station session only; forgetRegisterSettingFailures (the station's model is destroyed) lets
+// the next one be journaled again.
+constexpr int registerSettingNotStoredText = 59275;
+void noteRegisterSettingNotStored(const gstr& registerName, const char* valueName);
+void forgetRegisterSettingFailures();
 
 // What a register reads back at the end of its block, in one read of its key: each text and
-// the mask as the named readers above would give them (a text not stored stays null; the mask
-// not stored, or not a number, is the caller's default).
+// number as the named readers above would give them (a text not stored stays null; the mask
+// not stored, or not a number, is the caller's default; no reaction delay is -1).
 struct gregisterStoredSettings {
     gstr name;
     gstr onLogString;
     gstr offLogString;
     int32_t masked = 0;
+    int32_t responseTime = -1;
+    int32_t inverted = 0;
 };
 void readRegisterStoredSettings(gregisterStoredSettings& out, const gstr& registerName, int32_t maskedDefault);
 

@@ -67,6 +67,7 @@ const entry entries[] = {
     {59271, "Le fichier de paramètres ^1 est endommagé (^2) ; il n'a pas pu être mis de côté : les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il reste en place."},
     {59272, "ligne ^1 : ^2"},
     {59273, "^1 entrées du journal n'ont pas pu être écrites dans le fichier."},
+    {59275, "Le réglage « ^2 » du registre ^1 n'a pas pu être enregistré ; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
     {59290, "Erreur interne dans le programme SCL « ^1 » : ^2"},
     {59300, "^1 ouvert"},
     {59301, "^1 fermé"},

@@ -36,9 +36,10 @@ const std::vector<std::string> openOrder = {
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
     "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
-    "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopRequestQueue", "stopServerSessions",
-    "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue", "emptyStationTables",
-    "emptyImageLibrary", "clearStationFeatures", "destroyStationModel", "clearStationPath", "journalStationClosed",
+    "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
+    "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
+    "emptyStationTables", "forgetRegisterSettingFailures", "emptyImageLibrary", "clearStationFeatures",
+    "destroyStationModel", "clearStationPath", "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
 

@@ -1,15 +1,46 @@
 #include <gtest/gtest.h>
 
-#include "base/gexception.h"
 #include "base/gbyteStream.h"
+#include "base/gexception.h"
+#include "definition/gstationFeatures.h"
 #include "network/gremoteStation.h"
+#include "platform/clock.h"
 #include "registerFixture.h"
+#include "registers/gbistateDelayTimer.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gstationParameter.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "support/waitUntil.h"
 
 namespace {
 using strings = std::vector<std::string>;
 using gregisterBistateSupplement_ = registerTest;
+
+// A status register ("X mis", "X remis") on a manual clock, with its first value received.
+class bistateDelay : public registerTest {
+protected:
+    bistateDelay() { gclock::install(&clock); }
+    ~bistateDelay() override
+    {
+        gbistateDelayTimer::stop();
+        gclock::install(nullptr);
+    }
+    gregisterBistateSupplement& live(const char* name, const std::string& lines)
+    {
+        gregister& reg = bistate(name, "LEVEL STATUS\n" + lines + "END\n");
+        reg.getBistateSupplement()->setState(0, 1, 0);
+        return *reg.getBistateSupplement();
+    }
+    // The timer's tick at the clock's current time, then what it queued.
+    void tick()
+    {
+        gbistateDelayTimer::releaseDue();
+        runQueuedRequests();
+    }
+    size_t lineCount() { return journalLines().size(); }
+
+    gmanualClock clock;
+};
 }
 
 TEST_F(gregisterBistateSupplement_, FirstValueLeavesTheErrorAndReportsTheState)
@@ -22,7 +53,7 @@ TEST_F(gregisterBistateSupplement_, FirstValueLeavesTheErrorAndReportsTheState)
     b->setState(0, 0, 1);
     EXPECT_EQ(0, reg.error);
     EXPECT_EQ((strings{"0 X remis"}), journalLines()) << "the first value is reported even when it is the reset";
-    EXPECT_EQ((strings{"value X", "task Valeur for X"}), calls.calls);
+    EXPECT_EQ((strings{"link 6 X", "task Valeur for X"}), calls.calls);
 
     calls.calls.clear();
     b->setState(0, 0, 1);
@@ -30,7 +61,7 @@ TEST_F(gregisterBistateSupplement_, FirstValueLeavesTheErrorAndReportsTheState)
 
     reg.operatorMasked = 1;
     b->setState(1, 0, 1);
-    EXPECT_EQ((strings{"value X"}), calls.calls) << "masked: sent, but no VALUE_CONTROL program";
+    EXPECT_EQ((strings{"link 6 X"}), calls.calls) << "masked: sent, but no VALUE_CONTROL program";
 }
 
 TEST_F(gregisterBistateSupplement_, ValueSentOnlyForLinkedRegistersOfThisStation)
@@ -82,4 +113,264 @@ TEST_F(gregisterBistateSupplement_, OperationsOfOtherKindsRefused)
     EXPECT_EQ(0, stream.bytes()[0]) << "the kind byte";
     EXPECT_EQ(1, stream.bytes()[1]);
     EXPECT_EQ(0, stream.bytes()[2]) << "a masked register is not on for others";
+}
+
+TEST_F(gregisterBistateSupplement_, Keywords)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        int answer;  // to the last line
+    } rows[] = {
+        {"DELAY in seconds", "DELAY 1.5\nEND\n", setter::complete},
+        {"DELAY twice", "DELAY 1\nDELAY 2\n", setter::givenTwice},
+        {"DELAY not a number", "DELAY soon\n", setter::badValue},
+        {"DELAY negative", "DELAY -1\n", setter::badValue},
+        {"DELAY beyond a tick-count difference", "DELAY 3000000\n", setter::badValue},
+        {"SET_DELAY word", "SET_DELAY MAYBE\n", setter::badValue},
+        {"SET_POLARITY twice", "SET_POLARITY YES\nSET_POLARITY NO\n", setter::givenTwice},
+        {"SOURCE kinds not built yet", "SOURCE BISTATE\n", setter::unknown},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string name = "K" + std::to_string(++n);
+        EXPECT_EQ(r.answer, define(bistateRegisterType, name.c_str(), r.lines));
+    }
+    gregister* reg = gregisterTable.findElement(gstr("K1"));
+    ASSERT_NE(nullptr, reg);
+    EXPECT_EQ(1500, reg->getBistateSupplement()->getEffectiveDelay());
+    EXPECT_EQ(0, gstationHasDelays);
+    bistate("D", "SET_DELAY YES\nEND\n");
+    EXPECT_EQ(1, gstationHasDelays);
+}
+
+TEST_F(gregisterBistateSupplement_, PolarityInvertsSourceStatesButNotForcedOnes)
+{
+    storeSetting("P", "Inverted", registryValue::dword("", 1));
+    storeSetting("N", "Inverted", registryValue::dword("", 1));
+    gregister& reg = bistate("P", "SET_TITLE YES\nASK_MASK NO\nSET_POLARITY YES\nEND\n");
+    gregisterBistateSupplement& b = *reg.getBistateSupplement();
+    EXPECT_EQ(1, b.canSetPolarity());
+    EXPECT_EQ(1, b.getEffectivePolarity());
+    b.setState(1, 0, 1);
+    EXPECT_EQ(0, reg.state) << "on from the source is off";
+    b.setState(1, 1, 1);
+    EXPECT_EQ(1, reg.state) << "a forced state is not inverted again";
+
+    gregister& plain = bistate("N", "SET_POLARITY YES\nEND\n");
+    EXPECT_EQ(0, plain.getBistateSupplement()->canSetPolarity()) << "no SET_TITLE, no settings";
+    EXPECT_EQ(0, plain.getBistateSupplement()->getEffectivePolarity());
+}
+
+TEST_F(gregisterBistateSupplement_, OperatorPolarityStoredThenAppliedByItsRequest)
+{
+    gregister& reg = bistate("P", "LEVEL STATUS\nSET_TITLE YES\nASK_MASK NO\nSET_POLARITY YES\nEND\n");
+    gregisterBistateSupplement& b = *reg.getBistateSupplement();
+    b.setState(0, 0, 1);
+    calls.calls.clear();
+
+    reg.dataMutex.lock();
+    b.setPolarity(1);
+    reg.commitUserData();
+    EXPECT_EQ(1, getRegisterInverted("P"));
+    EXPECT_EQ(0, reg.state) << "applied by its request, not by the dialog";
+    runQueuedRequests();
+    EXPECT_EQ(1, reg.state);
+    EXPECT_EQ("0 P mis", journalLines().back());
+    EXPECT_EQ((strings{"link 6 P"}), calls.calls) << "no VALUE_CONTROL for a polarity change";
+
+    reg.dataMutex.lock();
+    b.setPolarity(0);
+    reg.commitUserData();
+    EXPECT_FALSE(hasSetting("P", "Inverted")) << "0 is the default: deleted, not stored";
+    runQueuedRequests();
+    EXPECT_EQ(0, reg.state);
+}
+
+TEST_F(bistateDelay, ChangeAppliedWhenItsDelayHasPassed)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 2\n");
+    gregister& reg = b.owner;
+    size_t before = lineCount();
+    b.setState(1, 0, 1);
+    EXPECT_EQ(0, reg.state);
+    clock.advance(1999);
+    tick();
+    EXPECT_EQ(0, reg.state);
+    clock.advance(1);
+    tick();
+    EXPECT_EQ(1, reg.state);
+    EXPECT_EQ(before + 1, lineCount());
+    EXPECT_EQ("0 X mis", journalLines().back());
+    EXPECT_EQ(nullptr, b.pending.owner);
+}
+
+TEST_F(bistateDelay, ChangeThatReturnsBeforeTheDelayReArmsAndThenChangesNothing)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 2\n");
+    gregister& reg = b.owner;
+    size_t before = lineCount();
+    b.setState(1, 0, 1);
+    clock.advance(1000);
+    b.setState(1, 0, 1);
+    EXPECT_EQ(2000u, b.dueTime) << "an equal state leaves the entry as it is";
+    b.setState(0, 0, 1);
+    EXPECT_EQ(1, b.pending.owner != nullptr);
+    EXPECT_EQ(0, b.pendingState);
+    EXPECT_EQ(3000u, b.dueTime) << "re-armed: now plus the delay";
+    clock.advance(1000);
+    tick();
+    EXPECT_NE(nullptr, b.pending.owner) << "not yet due";
+    clock.advance(1000);
+    tick();
+    EXPECT_EQ(nullptr, b.pending.owner);
+    EXPECT_EQ(0, reg.state);
+    EXPECT_EQ(before, lineCount()) << "released, and no news";
+}
+
+TEST_F(bistateDelay, EveryDueEntryLeavesAtOneTickWhereverItStands)
+{
+    gregisterBistateSupplement& slow = live("S", "DELAY 10\n");
+    gregisterBistateSupplement& fast = live("F", "DELAY 1\n");
+    slow.setState(1, 0, 1);
+    fast.setState(1, 0, 1);
+    clock.advance(1000);
+    tick();
+    EXPECT_EQ(1, fast.owner.state) << "not held back behind the older entry";
+    EXPECT_EQ(0, slow.owner.state);
+    clock.advance(9000);
+    tick();
+    EXPECT_EQ(1, slow.owner.state);
+}
+
+TEST_F(bistateDelay, DueTimesSurviveTheTickCountWrap)
+{
+    clock.ticks = 0xFFFFFF00u;
+    gregisterBistateSupplement& b = live("X", "DELAY 1\n");
+    b.setState(1, 0, 1);
+    clock.advance(999);
+    tick();
+    EXPECT_EQ(0, b.owner.state);
+    clock.advance(1);
+    tick();
+    EXPECT_EQ(1, b.owner.state);
+}
+
+TEST_F(bistateDelay, TimerThreadReleasesAndStops)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 1\n");
+    ASSERT_TRUE(startRequestQueue());
+    b.setState(1, 0, 1);
+    EXPECT_TRUE(gbistateDelayTimer::isRunning());
+    clock.advance(1000);
+    EXPECT_TRUE(waitUntil([&] { return b.pending.owner == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return b.owner.state == 1; }));
+    stopRequestQueue();
+    flushRequestQueue();
+    gbistateDelayTimer::stop();
+    EXPECT_FALSE(gbistateDelayTimer::isRunning());
+}
+
+TEST_F(bistateDelay, DeletedRegisterLeavesThePendingList)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 1\n");
+    b.setState(1, 0, 1);
+    ASSERT_NE(nullptr, gbistateDelayTimer::pendingList().oldest);
+    emptyStationTables();
+    EXPECT_EQ(nullptr, gbistateDelayTimer::pendingList().oldest);
+    clock.advance(1000);
+    EXPECT_EQ(0, gbistateDelayTimer::releaseDue());
+}
+
+TEST_F(bistateDelay, OperatorDelayStoredPerStationFileUnlessItIsTheFilesDelay)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 2\n");
+    EXPECT_TRUE(b.setDelay(5000));
+    EXPECT_EQ(5000, b.getEffectiveDelay());
+    int32_t stored = 0;
+    EXPECT_EQ(1, queryRegisterResponseTime(stored, "X"));
+    EXPECT_EQ(5000, stored);
+
+    gstationPath::set("/srv/Sud.stn");
+    EXPECT_EQ(0, queryRegisterResponseTime(stored, "X")) << "another station file, other settings";
+    gstationPath::set("/srv/Nord.stn");
+    emptyStationTables();
+    gregisterBistateSupplement& again = live("X", "DELAY 2\n");
+    EXPECT_EQ(5000, again.getEffectiveDelay()) << "the stored delay replaces the file's";
+
+    EXPECT_TRUE(again.setDelay(2000));
+    EXPECT_FALSE(hasSetting("X", "ResponseTime")) << "the file's own delay: deleted";
+    EXPECT_EQ(2000, again.getEffectiveDelay());
+
+    storeSetting("T", "ResponseTime", registryValue::string("", "5000"));
+    EXPECT_EQ(2000, live("T", "DELAY 2\n").getEffectiveDelay()) << "a text is no delay";
+}
+
+TEST_F(bistateDelay, SettingsThatCannotBeStoredAreJournaledOnce)
+{
+    gregisterBistateSupplement& b = live("X", "DELAY 2\n");
+    gregister& reg = bistate("M", "END\n");
+    gstationPath::set(gstr());
+    size_t before = journal.lines().size();
+    EXPECT_FALSE(b.setDelay(5000));
+    EXPECT_EQ(5000, b.getEffectiveDelay()) << "in force all the same";
+    reg.setOperatorMask(1, 1);
+    EXPECT_EQ(before + 1, journal.lines().size()) << "one line for the station session";
+    EXPECT_NE(std::string::npos, journal.lines().back().find("ResponseTime"));
+    forgetRegisterSettingFailures();
+    EXPECT_FALSE(b.setDelay(6000));
+    EXPECT_EQ(before + 2, journal.lines().size());
+    forgetRegisterSettingFailures();
+}
+
+TEST_F(gregisterBistateSupplement_, SummaryAndParameterResults)
+{
+    gregister& off = bistate("Off", "END\n");
+    gregister& on = bistate("On", "END\n");
+    gregister& latched = bistate("Latched", "LEVEL LATCHING ALARM\nEND\n");
+    gregister& masked = bistate("Masked", "END\n");
+    for (gregister* r : {&off, &on, &latched, &masked})
+        r->error = 0;
+    on.state = 1;
+    latched.latch = 2;
+    masked.state = 1;
+    masked.operatorMasked = 1;
+    gregister& faulty = bistate("Faulty", "END\n");  // still waiting for its first value
+
+    struct row {
+        const char* what;
+        std::vector<gregister*> members;
+        int32_t setOn;
+        int32_t state, error;  // of the summary register, which starts off and valid
+    } rows[] = {
+        {"one member on", {&off, &on}, 1, 1, 0},
+        {"latched counts as on", {&latched, &off}, 1, 1, 0},
+        {"on without setOn changes nothing", {&on}, 0, 0, 0},
+        {"all off", {&off, &masked}, 1, 0, 0},
+        {"masked or in error are skipped: nothing left", {&masked, &faulty}, 1, 0, 1},
+        {"empty summary", {}, 1, 0, 1},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gregister& summary = bistate(("S" + std::to_string(++n)).c_str(), "END\n");
+        summary.getBistateSupplement()->setState(0, 1, 0);
+        summary.getBistateSupplement()->applySummary(r.members, r.setOn);
+        EXPECT_EQ(r.state, summary.state);
+        EXPECT_EQ(r.error, summary.error);
+    }
+
+    gregister& reg = bistate("P", "END\n");
+    gstationParameter parameter;
+    for (auto [text, state, error] : {std::tuple{"on", 1, 0}, {"OFF", 0, 0}, {"Ouvert", 0, 1}, {"", 0, 1}}) {
+        SCOPED_TRACE(text);
+        reg.getBistateSupplement()->setState(1 - state, 1, 0);
+        parameter.currentText = text;
+        reg.getBistateSupplement()->applyParameterText(parameter);
+        EXPECT_EQ(error, reg.error);
+        if (!error) {
+            EXPECT_EQ(state, reg.state);
+        }
+    }
 }

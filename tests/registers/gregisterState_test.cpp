@@ -101,7 +101,7 @@ TEST_F(gregisterState, EnteringAndLeavingAnAlarm)
     calls.calls.clear();
     indicator.calls.clear();
     reg.acknowledge();
-    EXPECT_EQ((strings{"ack X", "task Vu for X"}), calls.calls);
+    EXPECT_EQ((strings{"link 7 X", "task Vu for X"}), calls.calls);
     EXPECT_EQ("1/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0", "screen 0"}), indicator.calls);
 
@@ -150,7 +150,7 @@ TEST_F(gregisterState, LatchedAlarmStaysActiveUntilAcknowledged)
     EXPECT_EQ(1, reg.latch);
     EXPECT_EQ(0, reg.acknowledged) << "the acknowledgement ended the alarm";
     EXPECT_FALSE(reg.isActive());
-    EXPECT_EQ((strings{"ack X"}), calls.calls);
+    EXPECT_EQ((strings{"link 7 X"}), calls.calls);
     EXPECT_EQ("0/0", counts());
 
     reg.setState(1, 0, 0);
@@ -251,7 +251,7 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
 
     reg.setOperatorMask(1, 0);
     EXPECT_EQ("4 X masqué", journalLines().back());
-    EXPECT_EQ((strings{"mask X"}), calls.calls);
+    EXPECT_EQ((strings{"link 9 X"}), calls.calls);
     EXPECT_EQ("0/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0", "screen 0"}), indicator.calls);
     EXPECT_TRUE(hasSetting("X", "Masked")) << "differs from the register's default";
@@ -264,7 +264,7 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
     strings lines = journalLines();
     EXPECT_EQ((strings{"4 X démasqué", "1 Alarme X"}), strings(lines.end() - 2, lines.end()));
     EXPECT_EQ(1, alarmSoundFlag.load());
-    EXPECT_EQ((strings{"mask X"}), calls.calls);
+    EXPECT_EQ((strings{"link 9 X"}), calls.calls);
     EXPECT_EQ("1/1", counts());
     EXPECT_EQ((strings{"changed", "blink 1", "screen 1"}), indicator.calls);
     EXPECT_FALSE(hasSetting("X", "Masked"));
@@ -282,7 +282,7 @@ TEST_F(gregisterState, MirrorOfALinkedStationCountsThere)
     mirror.station = &remote;
     mirror.setState(1, 0, 0);
     mirror.acknowledge();
-    EXPECT_EQ((strings{"counters 00 11", "counters 11 10", "ack M"}), calls.calls);
+    EXPECT_EQ((strings{"counters 00 11", "counters 11 10"}), calls.calls);
     EXPECT_EQ("0/0", counts()) << "the local station's counts are not its";
     EXPECT_TRUE(journalLines().empty()) << "its journal lines are the other computer's";
 }

@@ -201,7 +201,7 @@ TEST_F(gregisterNames, RenameKeepsTheNameOnlyWithSetTitle)
     EXPECT_TRUE(r.nameOverride.isNull()) << "renaming to the title removes the override";
     EXPECT_FALSE(hasSetting("R", "Name"));
     r.rename("Pompe");
-    EXPECT_EQ((std::vector<std::string>{"name R", "name R"}), calls.calls) << "no news, no message";
+    EXPECT_EQ((std::vector<std::string>{"link 35 R", "link 35 R"}), calls.calls) << "no news, no message";
 
     gregister& t = bistate("T", "SET_TITLE NO\nEND\n");
     t.rename("Temp");
@@ -259,7 +259,7 @@ TEST_F(gregisterNames, DeferredChangesCommittedAtOnce)
     EXPECT_EQ("Pompe", str(stored));
     EXPECT_EQ(1, getRegisterOnLogString(stored, "R"));
     EXPECT_EQ(0, r.nameChanged + r.onLogChanged + r.offLogChanged);
-    EXPECT_EQ((std::vector<std::string>{"name R"}), calls.calls);
+    EXPECT_EQ((std::vector<std::string>{"link 35 R"}), calls.calls);
     EXPECT_EQ((std::vector<std::string>{"redraw"}), indicator.calls);
 
     r.dataMutex.lock();

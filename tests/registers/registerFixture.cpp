@@ -1,9 +1,43 @@
 #include "registerFixture.h"
 
+#include <algorithm>
+
+#include "registers/gbistateDelayTimer.h"
+
 #include "stationobjects/gargumentList.h"
 #include "registers/registerData.h"
 #include "script/sclSource.h"
 #include "platform/textcodec.h"
+
+void recordingStream::writeRaw(const void* bytes, int32_t count)
+{
+    if (failing)
+        throw fsocketError::connectionLost;
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    flushes.emplace_back(b, b + count);
+    if (onFlush)
+        onFlush(flushes.back());
+}
+
+registerCalls::registerCalls()
+{
+    link.out.onFlush = [this](const std::vector<uint8_t>& m) {
+        // The code byte, then the name in its wire form (a 32-bit header, low 16 bits the length).
+        std::string line = "link " + std::to_string(m.at(0));
+        if (m.size() >= 5) {
+            size_t length = static_cast<size_t>(m[3]) << 8 | m[4];
+            line += " " + std::string(m.begin() + 5, m.begin() + 5 + static_cast<std::ptrdiff_t>(std::min(length, m.size() - 5)));
+        }
+        calls.push_back(line);
+    };
+}
+
+void registerCalls::forEachSession(const std::function<void(gregisterLinkSession&)>& visit)
+{
+    visit(link);
+    for (gregisterLinkSession* s : others)
+        visit(*s);
+}
 
 void registerCalls::startRegisterTask(const gargumentList& call, gregister& owner)
 {
@@ -15,7 +49,7 @@ registerTest::registerTest()
     registryClose();
     gstationPath::set("/srv/Nord.stn");
     gregisterTaskStarter::install(&calls);
-    gregisterLinkOutput::install(&calls);
+    gregisterLinkSessions::install(&calls);
     gstationAlarmCounters::install(&calls);
     gconsoleActivation::install(&calls);
     alarmSoundFlag = 0;
@@ -31,6 +65,7 @@ std::string registerTest::counts()
 
 registerTest::~registerTest()
 {
+    gbistateDelayTimer::stop();
     emptyStationTables();
     undefinedReferenceCount = 0;
     clearStationFeatures();
@@ -40,7 +75,7 @@ registerTest::~registerTest()
     stopRequestQueue();
     flushRequestQueue();
     gregisterTaskStarter::install(nullptr);
-    gregisterLinkOutput::install(nullptr);
+    gregisterLinkSessions::install(nullptr);
     gstationAlarmCounters::install(nullptr);
     gconsoleActivation::install(nullptr);
     gstationPath::set(gstr());

@@ -4,40 +4,72 @@
 // register block line by line through the station file's keyword reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/gbyteStream.h"
 #include "base/gfile.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/glexicon.h"
-#include "definition/gstationDatabase.h"
-#include "platform/registry.h"
 #include "definition/gstationAlarms.h"
+#include "definition/gstationDatabase.h"
 #include "definition/gstationFeatures.h"
+#include "platform/registry.h"
 #include "registers/gregister.h"
-#include "registers/registerData.h"
 #include "registers/gregisterIndicator.h"
+#include "registers/gregisterLinkSession.h"
 #include "registers/gregisterNeighbours.h"
 #include "registers/gsoundEvents.h"
+#include "registers/registerData.h"
 #include "support/testJournal.h"
 
-// Every call the register makes outside its subsystem, as one line each, in order.
+// A stream that keeps each flush as one message and can be made to fail.
+class recordingStream : public gbyteStream {
+public:
+    void writeRaw(const void* bytes, int32_t count) override;
+    void readRaw(void*, int32_t) override { throw fsocketError::badData; }
+
+    std::vector<std::vector<uint8_t>> flushes;
+    bool failing = false;
+    std::function<void(const std::vector<uint8_t>&)> onFlush;
+};
+
+// A linked computer's connection.
+class recordingSession : public gregisterLinkSession {
+public:
+    explicit recordingSession(int32_t peerVersion = gbyteStream::ownVersion, int32_t initialState = loggedOn)
+    {
+        out.version = peerVersion;
+        state = initialState;
+    }
+    gbyteStream& stream() override { return out; }
+    void closeSocket() override { closed = true; }
+
+    recordingStream out;
+    bool closed = false;
+};
+
+// Every call the register makes outside its subsystem, as one line each, in order; the
+// messages to the linked computers as "link <code> <name>" (one logged-on session, "link").
 class registerCalls : public gregisterTaskStarter,
-                      public gregisterLinkOutput,
+                      public gregisterLinkSessions,
                       public gstationAlarmCounters,
                       public gconsoleActivation {
 public:
+    registerCalls();
+
     std::vector<std::string> calls;
     bool tasksMayStart = true;
+    recordingSession link;
+    // Sessions of further computers, visited after link.
+    std::vector<gregisterLinkSession*> others;
 
     bool mayStart() override { return tasksMayStart; }
     void startRegisterTask(const gargumentList& call, gregister& owner) override;
-    void sendValue(gregister& reg) override { calls.push_back("value " + text(reg.name)); }
-    void sendAcknowledgement(gregister& reg) override { calls.push_back("ack " + text(reg.name)); }
-    void sendNameChange(gregister& reg) override { calls.push_back("name " + text(reg.name)); }
-    void sendOperatorMask(gregister& reg) override { calls.push_back("mask " + text(reg.name)); }
+    void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override;
     void update(gremoteStation*, int32_t oa, int32_t ou, int32_t na, int32_t nu) override
     {
         calls.push_back("counters " + std::to_string(oa) + std::to_string(ou) + " " + std::to_string(na) +

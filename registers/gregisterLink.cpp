@@ -1,0 +1,475 @@
+// The register on the computer link: its record of the station image, its messages to the
+// linked computers (broadcast, to subscribers, all at log-on) and what a mirror register does
+// with the messages of the computer it mirrors.
+//
+// Senders run on the request-queue thread and on the server's session threads; receivers on
+// the link client's thread, which changes the mirror's fields directly and hands followers'
+// updates to the request-queue thread.
+#include "registers/gregister.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "base/gbyteStream.h"
+#include "base/gdateTime.h"
+#include "base/gregistryKey.h"
+#include "base/grequest.h"
+#include "base/plog.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationDatabase.h"
+#include "network/gremoteStation.h"
+#include "registers/gregisterFollower.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterLinkSession.h"
+#include "registers/gregisterNeighbours.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/grequestPropagateState.h"
+#include "registers/gsoundEvents.h"
+
+namespace {
+// Peer versions from which the formats grew.
+constexpr int32_t retriggerVersion = 509;
+constexpr int32_t maskByteVersion = 518;
+constexpr int32_t hiddenVersion = 519;
+constexpr int32_t errorWithAutoMaskVersion = 520;
+
+std::atomic<gregisterLinkSessions*> installedSessions{nullptr};
+
+void writeFlag(gbyteStream& stream, bool flag) { stream.writeByte(flag ? 1 : 0); }
+
+// A flag byte is 0 or 1; anything else is not a message of this protocol.
+int32_t readFlag(gbyteStream& stream)
+{
+    uint8_t b = stream.readByte();
+    if (b > 1)
+        throw fsocketError::badData;
+    return b;
+}
+
+gdatabaseTableType* typeOfKind(uint8_t kind)
+{
+    switch (static_cast<gregisterKind>(kind)) {
+    case gregisterKind::bistate:
+        return &bistateRegisterType;
+    case gregisterKind::digital:
+        return &digitalRegisterType;
+    case gregisterKind::analog:
+        return &analogRegisterType;
+    case gregisterKind::string:
+        return &stringRegisterType;
+    }
+    throw fsocketError::badData;
+}
+
+// A record or message that ends inside is malformed, whatever the medium says about its end.
+template <typename body>
+decltype(auto) malformedIfCut(body&& run)
+{
+    try {
+        return run();
+    } catch (fsocketError e) {
+        if (e == fsocketError::endOfFile)
+            throw fsocketError::badData;
+        throw;
+    }
+}
+
+void queueFollowersUpdate(gregister& reg, int32_t value)
+{
+    if (!reg.followers)
+        return;
+    auto request = std::make_unique<grequestPropagateState>(reg, value);
+    for (gregisterFollower* f = reg.followers; f; f = f->nextFollower)
+        request->addFollower(f);
+    request.release()->queue(false);
+}
+}
+
+struct gregister::stateBytes {
+    int32_t error, state, latch, acknowledged;
+};
+
+gregisterLinkSessions* gregisterLinkSessions::current() { return installedSessions.load(); }
+gregisterLinkSessions* gregisterLinkSessions::install(gregisterLinkSessions* sessions)
+{
+    return installedSessions.exchange(sessions);
+}
+
+bool writeToSession(gregisterLinkSession& session, int32_t wantedState, const std::function<void(gbyteStream&)>& write)
+{
+    gmutexLock lock(session.mutex);
+    if (session.state != wantedState)
+        return false;
+    try {
+        write(session.stream());
+        session.stream().flush();
+        return true;
+    } catch (fsocketError) {
+        session.state = gregisterLinkSession::dropped;
+        session.closeSocket();
+        return false;
+    }
+}
+
+bool gregister::isLinked() const { return local <= 0 && supplement; }
+
+// ---- the station image ----
+
+void gregister::write(gbyteStream& stream)
+{
+    if (!isLinked())
+        return;
+    const int32_t kind = stream.version < retriggerVersion ? oldRecordKind : recordKind;
+    stream.writeByte(static_cast<uint8_t>(kind));
+    name.writeTo(stream);
+    {
+        gmutexLock lock(dataMutex);
+        title.writeTo(stream);
+    }
+    stream.writeByte(static_cast<uint8_t>(level));
+    writeFlag(stream, latch != 0);
+    writeFlag(stream, autoMaskAllowed != 0);
+    if (stream.version >= maskByteVersion)
+        writeFlag(stream, maskAllowed != 0);
+    if (kind == recordKind)
+        writeFlag(stream, retrigger != 0);
+    supplement->writeImage(stream);
+}
+
+void gregister::read(gbyteStream& stream, int32_t kind)
+{
+    if (kind != oldRecordKind && kind != recordKind)
+        throw fsocketError::badData;
+    gstr newTitle;
+    newTitle.readFrom(stream, true);
+    const uint8_t newLevel = stream.readByte();
+    if (newLevel < 1 || newLevel > 3)
+        throw fsocketError::badData;
+    const uint8_t latching = stream.readByte();
+    const uint8_t autoMask = stream.readByte();
+    const int32_t mask = stream.version >= maskByteVersion ? (stream.readByte() ? 1 : 0) : maskAllowed;
+    const int32_t newRetrigger = kind == recordKind ? (stream.readByte() ? 1 : 0) : retrigger;
+    gdatabaseTableType* type = typeOfKind(stream.readByte());
+    if (registerClass && registerClass != type)
+        throw fsocketError::badData;  // a mirror made before as another kind
+    if (!registerClass) {
+        setClass(type);
+        if (!supplement) {
+            // A kind whose supplement this console cannot build yet: its part cannot be read.
+            registerClass = nullptr;
+            throw fsocketError::badData;
+        }
+    }
+    {
+        gmutexLock lock(dataMutex);
+        title = std::move(newTitle);
+    }
+    level = newLevel;
+    latch = latching ? 1 : 0;
+    autoMaskAllowed = autoMask ? 1 : 0;
+    maskAllowed = mask;
+    retrigger = newRetrigger;
+    local = 0;
+    supplement->readImage(stream);
+}
+
+gregister& readRegisterRecord(gremoteStation& station, gbyteStream& stream, int32_t kind)
+{
+    return malformedIfCut([&]() -> gregister& {
+        gstr registerName;
+        registerName.readFrom(stream, true);
+        int32_t undefined = 0;
+        gregister* reg = station.registers.crossReferenceElement(registerName, undefined);
+        reg->station = &station;
+        reg->read(stream, kind);
+        return *reg;
+    });
+}
+
+// ---- messages to the linked computers ----
+
+void gregister::writeStateBytes(gbyteStream& stream)
+{
+    writeFlag(stream, error != 0);
+    writeFlag(stream, state != 0);
+    stream.writeByte(static_cast<uint8_t>(latch));
+    writeFlag(stream, acknowledged != 0);
+}
+
+void gregister::writeState(gbyteStream& stream)
+{
+    stream.writeByte(valueCode);
+    name.writeTo(stream);
+    supplement->writeLinkValue(stream);
+    writeStateBytes(stream);
+}
+
+void gregister::writeFullState(gbyteStream& stream)
+{
+    stream.writeByte(fullStateCode);
+    name.writeTo(stream);
+    writeFlag(stream, operatorMasked != 0);
+    if (stream.version >= hiddenVersion)
+        writeFlag(stream, hidden > 0);
+    writeFlag(stream, autoMasked || interruptMasked);
+    supplement->writeLinkState(stream);
+    writeStateBytes(stream);
+}
+
+void gregister::writeChange(gbyteStream& stream, int32_t code)
+{
+    switch (code) {
+    case valueCode:
+        writeState(stream);
+        return;
+    case fullStateCode:
+        writeFullState(stream);
+        return;
+    default:
+        break;
+    }
+    stream.writeByte(static_cast<uint8_t>(code));
+    name.writeTo(stream);
+    switch (code) {
+    case acknowledgementCode:
+        writeStateBytes(stream);
+        break;
+    case errorCode:
+        writeFlag(stream, error != 0);
+        break;
+    case operatorMaskCode:
+        writeFlag(stream, operatorMasked != 0);
+        break;
+    case autoMaskCode: {
+        const bool masked = autoMasked || interruptMasked;
+        writeFlag(stream, masked);
+        if (stream.version >= errorWithAutoMaskVersion) {
+            writeFlag(stream, error != 0);
+        } else if (!masked && !error) {
+            // An older peer puts its mirror in error on message 10; this takes it out again.
+            stream.writeByte(errorCode);
+            name.writeTo(stream);
+            writeFlag(stream, false);
+        }
+        break;
+    }
+    case displayNameCode: {
+        gmutexLock lock(dataMutex);
+        (nameOverride.isNull() ? title : nameOverride).writeTo(stream);
+        break;
+    }
+    case hiddenCode:
+        writeFlag(stream, hidden > 0);
+        break;
+    default:
+        supplement->transmitState(stream, code);
+        break;
+    }
+}
+
+void gregister::broadcastChange(int32_t code, int32_t lowestVersion)
+{
+    if (!isOfLocalStation() || !isLinked())
+        return;
+    gregisterLinkSessions* sessions = gregisterLinkSessions::current();
+    if (!sessions)
+        return;
+    sessions->forEachSession([&](gregisterLinkSession& session) {
+        if (session.stream().version < lowestVersion)
+            return;
+        writeToSession(session, gregisterLinkSession::loggedOn,
+                       [&](gbyteStream& stream) { writeChange(stream, code); });
+    });
+}
+
+void gregister::notifySubscribers()
+{
+    if (!isLinked())
+        return;
+    gmutexLock lock(subscribers.mutex);
+    for (gqueueObject* entry = subscribers.oldest; entry; entry = entry->newer) {
+        writeToSession(entry->get<gregisterSubscription>()->session, gregisterLinkSession::following,
+                       [&](gbyteStream& stream) {
+                           const int32_t code = isMasked() ? operatorMaskCode : error ? errorCode : valueCode;
+                           stream.writeByte(static_cast<uint8_t>(code));
+                           name.writeTo(stream);
+                           if (code == valueCode)
+                               supplement->writeRemoteValue(stream);
+                       });
+    }
+}
+
+bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_t alarmsOnly)
+{
+    jhashIterator it(gregisterTable);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element)) {
+        gregister& reg = *jhashTypedTable<gregister>::elementOf(element);
+        if (!reg.isLinked())
+            continue;
+        bool sent = writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+            reg.writeFullState(stream);
+            if (!withJournal || (alarmsOnly && !(reg.level >= 3 && reg.isActive())))
+                return;
+            gdateTime now;
+            now.setToSystemTime();
+            const bool logOnly = reg.logMode == 1;
+            gstr text;
+            int32_t kind = 0;
+            if (reg.isMasked()) {
+                reg.getMaskLogString(text, 1);
+                if (text.length > 0)
+                    plog::sendEntry(stream, now, text, 0, logOnly);
+            } else if (!reg.error) {
+                reg.supplement->getValueLogText(text, kind);
+                if (text.length > 0)
+                    plog::sendEntry(stream, now, text, kind, logOnly);
+                reg.getOnOffLogString(text, kind, -1);
+                if (text.length > 0)
+                    plog::sendEntry(stream, now, text, kind, logOnly);
+            }
+        });
+        if (!sent)
+            return false;
+    }
+    return true;
+}
+
+// ---- a mirror's readers ----
+
+gregister::stateBytes gregister::readValidStateBytes(gbyteStream& stream)
+{
+    stateBytes b{};
+    b.error = readFlag(stream);
+    b.state = readFlag(stream);
+    b.latch = stream.readByte();
+    if (b.latch > 2)
+        throw fsocketError::badData;
+    b.acknowledged = readFlag(stream);
+    return b;
+}
+
+void gregister::refreshMirrorIndicators()
+{
+    setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= 3);
+}
+
+void gregister::applyStateBytes(const stateBytes& b, int32_t oldActive, int32_t oldUnacknowledged)
+{
+    error = b.error;
+    state = b.state;
+    latch = b.latch;
+    acknowledged = b.acknowledged;
+    if (level >= 3)
+        updateCounters(oldActive, oldUnacknowledged);
+    queueFollowersUpdate(*this, oldUnacknowledged ? 0 : 1);
+    refreshMirrorIndicators();
+    if (level >= 3 && !oldUnacknowledged && isUnacknowledgedAlarm()) {
+        alarmSoundFlag = 1;
+        if (gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0)
+            if (gconsoleActivation* activation = gconsoleActivation::current())
+                activation->activateConsole();
+    }
+}
+
+void gregister::readStateBytes(gbyteStream& stream)
+{
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    applyStateBytes(readValidStateBytes(stream), oldActive, oldUnacknowledged);
+}
+
+void gregister::readState(gbyteStream& stream)
+{
+    if (!supplement)
+        throw fsocketError::badData;
+    supplement->readLinkValue(stream);
+    readStateBytes(stream);
+}
+
+void gregister::readFullState(gbyteStream& stream)
+{
+    if (!supplement)
+        throw fsocketError::badData;
+    // The counters compare with the state before the whole message, masks included.
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    const int32_t newOperatorMasked = readFlag(stream);
+    const int32_t newHidden = stream.version >= hiddenVersion ? readFlag(stream) : 0;
+    const int32_t newAutoMasked = readFlag(stream);
+    supplement->readLinkState(stream);
+    const stateBytes bytes = readValidStateBytes(stream);
+    operatorMasked = newOperatorMasked;
+    hidden = newHidden;
+    autoMasked = newAutoMasked;
+    applyStateBytes(bytes, oldActive, oldUnacknowledged);
+}
+
+void gregister::receiveChange(gbyteStream& stream, int32_t code)
+{
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    switch (code) {
+    case acknowledgementCode:
+        readStateBytes(stream);
+        return;
+    case operatorMaskCode:
+        operatorMasked = readFlag(stream);
+        break;
+    case autoMaskCode: {
+        // The mirror keeps the peer's automatic-or-interrupt mask as its automatic mask.
+        const int32_t masked = readFlag(stream);
+        const int32_t newError = stream.version >= errorWithAutoMaskVersion ? readFlag(stream) : 1;
+        autoMasked = masked;
+        error = newError;
+        break;
+    }
+    case errorCode:
+        error = readFlag(stream);
+        break;
+    case displayNameCode: {
+        gstr newTitle;
+        newTitle.readFrom(stream, true);
+        {
+            gmutexLock lock(dataMutex);
+            title = std::move(newTitle);
+        }
+        for (gregisterIndicator* indicator : indicators)
+            indicator->redraw();
+        return;
+    }
+    case hiddenCode:
+        hidden = readFlag(stream);
+        refreshMirrorIndicators();
+        return;
+    default:
+        if (!supplement)
+            throw fsocketError::badData;
+        supplement->receiveState(stream, code);
+        return;
+    }
+    if (level >= 3)
+        updateCounters(oldActive, oldUnacknowledged);
+    queueFollowersUpdate(*this, oldActive ? 0 : 1);
+    refreshMirrorIndicators();
+}
+
+void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_t code)
+{
+    malformedIfCut([&] {
+        gstr registerName;
+        registerName.readFrom(stream, true);
+        gregister* reg = station.registers.findElement(registerName);
+        // The messages carry no length: the rest of one for an unknown register cannot be
+        // skipped, so the stream cannot go on.
+        if (!reg)
+            throw fsocketError::badData;
+        if (code == gregister::fullStateCode)
+            reg->readFullState(stream);
+        else if (code == gregister::valueCode)
+            reg->readState(stream);
+        else
+            reg->receiveChange(stream, code);
+    });
+}

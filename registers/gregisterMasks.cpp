@@ -1,0 +1,136 @@
+// The three masks, the error flag and hiding. A register is silent while any mask is set; its
+// reaction to masking runs when the first mask comes and to unmasking when the last one goes.
+// All of it runs on the request-queue thread.
+#include "registers/gregister.h"
+
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/gregisterTexts.h"
+#include "registers/registerData.h"
+
+namespace {
+// The first peer version that knows hidden registers.
+constexpr int32_t hiddenVersion = 519;
+}
+
+void gregister::tellLinks(int32_t code)
+{
+    broadcastChange(code);
+    notifySubscribers();
+}
+
+void gregister::getMaskLogString(gstr& out, int32_t mask)
+{
+    out = gstr();
+    if (!isOfLocalStation())
+        return;
+    gmutexLock lock(dataMutex);
+    const gstr& given = mask ? maskLogString : unmaskLogString;
+    if (!given.isNull()) {
+        if (given.length > 0)
+            out.appendFormat(given, displayNameLocked());
+        return;
+    }
+    gstr pattern;
+    pattern.loadString(mask ? registerTexts::masked : registerTexts::unmasked);
+    out.appendFormat(pattern, displayNameLocked());
+}
+
+void gregister::setOperatorMask(int32_t mask, int32_t quiet)
+{
+    mask = mask ? 1 : 0;
+    if (!maskAllowed || mask == operatorMasked)
+        return;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    operatorMasked = mask;
+    if (!quiet) {
+        gstr text;
+        getMaskLogString(text, mask);
+        writeJournal(text, level < 3 ? 0 : 4);
+    }
+    // The mask restored at the station's open is stored already: nothing to write.
+    if (getRegisterMasked(name, askMask) != mask && !setRegisterMasked(mask, askMask, name))
+        noteRegisterSettingNotStored(name, "Masked");
+    tellLinks(operatorMaskCode);
+    startTask(mask ? maskControl : unmaskControl);
+    if (autoMasked || interruptMasked)
+        return;
+    if (mask)
+        onMasked();
+    else
+        onUnmasked();
+    if (level >= 3 && countsInTotals)
+        updateCounters(oldActive, oldUnacknowledged);
+}
+
+void gregister::setAutoMasked(int32_t masked)
+{
+    if (!autoMaskAllowed)
+        return;
+    updateMasks(masked ? 1 : 0, interruptMasked);
+}
+
+void gregister::setInterruptMasked(int32_t masked) { updateMasks(autoMasked, masked ? 1 : 0); }
+
+void gregister::updateMasks(int32_t automatic, int32_t interrupt)
+{
+    automatic = automatic ? 1 : 0;
+    interrupt = interrupt ? 1 : 0;
+    if (automatic == autoMasked && interrupt == interruptMasked)
+        return;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    const bool wasAutomatic = autoMasked != 0;
+    const bool wasMasked = autoMasked || interruptMasked;
+    autoMasked = automatic;
+    interruptMasked = interrupt;
+    const bool masked = autoMasked || interruptMasked;
+    if (masked == wasMasked)
+        return;
+    if (!masked) {
+        // The value from before the automatic mask is stale: the register waits for the next.
+        if (wasAutomatic || (supplement && supplement->sourceNeedsRefresh()))
+            error = 1;
+    }
+    tellLinks(autoMaskCode);
+    if (!operatorMasked) {
+        if (masked)
+            onMasked();
+        else
+            onUnmasked();
+    }
+    if (operatorMasked)
+        return;
+    if (level >= 3 && countsInTotals)
+        updateCounters(oldActive, oldUnacknowledged);
+}
+
+void gregister::setError(int32_t newError, int32_t quiet)
+{
+    newError = newError ? 1 : 0;
+    if (newError == error)
+        return;
+    const int32_t oldActive = isActive() ? 1 : 0;
+    const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
+    error = newError;
+    if (!quiet)
+        tellLinks(errorCode);
+    setIndicatorsBlinking(0, false);
+    notifySummaries(0);
+    if (level >= 3 && countsInTotals)
+        updateCounters(oldActive, oldUnacknowledged);
+    if (supplement)
+        supplement->forgetLastValues();
+}
+
+void gregister::setHidden(int32_t newHidden)
+{
+    newHidden = newHidden ? 1 : 0;
+    if (newHidden == hidden)
+        return;
+    hidden = newHidden;
+    broadcastChange(hiddenCode, hiddenVersion);
+    const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
+    setIndicatorsBlinking(alarm, level >= 3);
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "registerFixture.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "stationobjects/gprogramDefinition.h"
+
+namespace {
+using strings = std::vector<std::string>;
+
+class gregisterMasks : public registerTest {
+protected:
+    // A register of the block, set and with its first value received.
+    gregister& on(const char* name, const std::string& lines)
+    {
+        gregister& reg = bistate(name, lines + "END\n");
+        reg.getBistateSupplement()->setState(1, 0, 1);
+        calls.calls.clear();
+        return reg;
+    }
+    void defineProgram(const char* name)
+    {
+        programTable.crossReferenceElement(gstr(name), undefinedReferenceCount)->defined = 1;
+    }
+};
+}
+
+TEST_F(gregisterMasks, OperatorMaskJournalAndStoredSetting)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        strings journal;    // after masking and unmasking (which says the state again)
+        bool storedMasked;  // "Masked" while masked
+        bool storedAfter;   // "Masked" after unmasking
+    } rows[] = {
+        {"alarm: kind 4", "LEVEL ALARM\n", {"4 X masqué", "4 X démasqué", "1 Alarme X"}, true, false},
+        {"status: kind 0", "LEVEL STATUS\n", {"0 X masqué", "0 X démasqué", "0 X mis"}, true, false},
+        {"own texts, an empty one silent", "LEVEL ALARM\nMASK_LOG_STR \"\"\nUNMASK_LOG_STR \"^1 revu\"\n",
+         {"4 X revu", "1 Alarme X"}, true, false},
+        {"ASK_MASK YES: the mask is the default", "LEVEL NONE\nSET_TITLE YES\nASK_MASK YES\n",
+         {"0 X masqué", "0 X démasqué"}, false, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        deleteRegisterDataValue("X", "Masked");
+        gregister& reg = on("X", r.lines);
+        size_t before = journalLines().size();
+        reg.setOperatorMask(1, 0);
+        EXPECT_EQ(r.storedMasked, hasSetting("X", "Masked"));
+        reg.setOperatorMask(0, 0);
+        EXPECT_EQ(r.storedAfter, hasSetting("X", "Masked"));
+        strings lines = journalLines();
+        EXPECT_EQ(r.journal, strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()));
+        EXPECT_EQ((strings{"link 9 X", "link 9 X"}), calls.calls);
+        emptyStationTables();
+    }
+}
+
+TEST_F(gregisterMasks, OperatorMaskOverAnAutomaticMaskChangesNothingElse)
+{
+    defineProgram("Masque");
+    gregister& reg = on("X", "LEVEL ALARM\nMASK_CONTROL\nPROGRAM Masque\nEND\n");
+    recordingIndicator indicator;
+    reg.attachIndicator(&indicator);
+    reg.setAutoMasked(1);
+    EXPECT_EQ("0/0", counts());
+    indicator.calls.clear();
+    calls.calls.clear();
+
+    reg.setOperatorMask(1, 0);
+    EXPECT_EQ("4 X masqué", journalLines().back());
+    EXPECT_TRUE(hasSetting("X", "Masked"));
+    EXPECT_EQ((strings{"link 9 X", "task Masque for X"}), calls.calls);
+    EXPECT_TRUE(indicator.calls.empty()) << "already silent";
+
+    calls.calls.clear();
+    reg.setAutoMasked(0);
+    EXPECT_TRUE(reg.isMasked()) << "the operator's mask stays";
+    EXPECT_EQ(1, reg.error) << "the value from before the automatic mask is stale";
+    EXPECT_EQ((strings{"link 10 X"}), calls.calls);
+    EXPECT_EQ("0/0", counts());
+}
+
+TEST_F(gregisterMasks, ClearedAutomaticMaskLeavesTheRegisterInErrorUntilItsNextValue)
+{
+    gregister& reg = on("X", "LEVEL ALARM\n");
+    reg.acknowledge();
+    recordingIndicator indicator;
+    reg.attachIndicator(&indicator);
+    EXPECT_EQ("1/0", counts());
+    reg.setAutoMasked(1);
+    EXPECT_EQ("0/0", counts());
+    size_t before = journalLines().size();
+    indicator.calls.clear();
+
+    reg.setAutoMasked(0);
+    EXPECT_EQ(1, reg.error);
+    EXPECT_EQ(before, journalLines().size()) << "no ON line for a stale value";
+    EXPECT_EQ("0/0", counts());
+    EXPECT_EQ((strings{"changed", "blink 0"}), strings(indicator.calls.begin(), indicator.calls.begin() + 2));
+
+    reg.getBistateSupplement()->setState(1, 0, 1);
+    EXPECT_EQ(0, reg.error);
+    EXPECT_EQ("1 Alarme X", journalLines().back()) << "the next value is news";
+    EXPECT_EQ("1/1", counts());
+}
+
+TEST_F(gregisterMasks, InterruptMaskIgnoresAutoMaskNo)
+{
+    gregister& reg = on("X", "LEVEL STATUS\nAUTO_MASK NO\n");
+    reg.setAutoMasked(1);
+    EXPECT_FALSE(reg.isMasked());
+    EXPECT_TRUE(calls.calls.empty());
+
+    reg.setInterruptMasked(1);
+    EXPECT_TRUE(reg.isMasked());
+    reg.setInterruptMasked(0);
+    EXPECT_EQ(0, reg.error) << "a bistate register without a source has nothing stale";
+    EXPECT_EQ("0 X mis", journalLines().back()) << "unmasked, it says its state again";
+    EXPECT_EQ((strings{"link 10 X", "link 10 X"}), calls.calls);
+}
+
+TEST_F(gregisterMasks, ErrorFlagStopsBlinkingAndIsSentUnlessQuiet)
+{
+    gregister& reg = on("X", "LEVEL ALARM\n");
+    recordingIndicator indicator;
+    reg.attachIndicator(&indicator);
+    reg.setError(1, 0);
+    EXPECT_EQ((strings{"changed", "blink 0"}), indicator.calls);
+    EXPECT_EQ((strings{"link 8 X"}), calls.calls);
+    EXPECT_EQ("0/0", counts());
+    reg.setError(1, 0);
+    EXPECT_EQ(1u, calls.calls.size()) << "no change, no message";
+
+    indicator.calls.clear();
+    reg.setError(0, 1);
+    EXPECT_EQ((strings{"changed", "blink 0"}), indicator.calls) << "blinking returns with the next change";
+    EXPECT_EQ(1u, calls.calls.size()) << "quiet";
+    EXPECT_EQ("1/1", counts());
+}
+
+TEST_F(gregisterMasks, HidingSentOnlyToPeersThatKnowIt)
+{
+    gregister& reg = on("X", "LEVEL ALARM\n");
+    recordingSession old(518), current(519);
+    calls.others = {&old, &current};
+    recordingIndicator indicator;
+    reg.attachIndicator(&indicator);
+    reg.setHidden(1);
+    EXPECT_TRUE(old.out.flushes.empty());
+    ASSERT_EQ(1u, current.out.flushes.size());
+    EXPECT_EQ((std::vector<uint8_t>{82, 0x55, 0x54, 0x00, 0x01, 'X', 1}), current.out.flushes[0]);
+    EXPECT_EQ((strings{"changed", "blink 1", "screen 1"}), indicator.calls);
+    reg.setHidden(1);
+    EXPECT_EQ(1u, current.out.flushes.size());
+    calls.others.clear();
+}
