@@ -17,6 +17,7 @@
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
 #include "registers/ggrandSummaryList.h"
+#include "script/sclThreadTask.h"
 
 namespace {
 constexpr int32_t stationJournalKind = 7;
@@ -155,7 +156,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"journalStationOpened", journalStationOpened},
         {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
-        // resetBookkeeping (sclThreadTask::resetBookkeeping)
+        {"resetBookkeeping", [](gstationOpening&) { sclThreadTask::resetBookkeeping(); return gstepResult::done; }},
         // initialiseAllDevices
         // queueStationStartRequest
         // showScreens (gscreen::show of the screens marked SHOW)
@@ -176,6 +177,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
 std::span<const gstationCloseStep> stationCloseSteps()
 {
     static const std::vector<gstationCloseStep> steps = {
+        {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
+         [] { sclThreadTask::queryQuit(1); }},
         // releaseSerialBusPorts
         // stopLinkServer
         // stopHostProbes
