@@ -17,6 +17,7 @@
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
 #include "registers/ggrandSummaryList.h"
+#include "registers/gregisterEventTask.h"
 #include "script/sclThreadTask.h"
 
 namespace {
@@ -156,7 +157,11 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"journalStationOpened", journalStationOpened},
         {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
-        {"resetBookkeeping", [](gstationOpening&) { sclThreadTask::resetBookkeeping(); return gstepResult::done; }},
+        {"resetBookkeeping", [](gstationOpening&) {
+             installRegisterEventTasks();
+             sclThreadTask::resetBookkeeping();
+             return gstepResult::done;
+         }},
         // initialiseAllDevices
         // queueStationStartRequest
         // showScreens (gscreen::show of the screens marked SHOW)
