@@ -19,6 +19,8 @@
 #include "registers/gregister.h"
 #include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
+#include "registers/gregisterEventTask.h"
+#include "script/sclThreadTask.h"
 
 namespace {
 constexpr int32_t stationJournalKind = 7;
@@ -157,7 +159,11 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"journalStationOpened", journalStationOpened},
         {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
-        // resetBookkeeping (sclThreadTask::resetBookkeeping)
+        {"resetBookkeeping", [](gstationOpening&) {
+             installRegisterEventTasks();
+             sclThreadTask::resetBookkeeping();
+             return gstepResult::done;
+         }},
         // initialiseAllDevices
         // queueStationStartRequest
         // showScreens (gscreen::show of the screens marked SHOW)
@@ -178,6 +184,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
 std::span<const gstationCloseStep> stationCloseSteps()
 {
     static const std::vector<gstationCloseStep> steps = {
+        {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
+         [] { sclThreadTask::queryQuit(1); }},
         // releaseSerialBusPorts
         // stopLinkServer
         // stopHostProbes

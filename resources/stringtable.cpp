@@ -44,6 +44,11 @@ const entry entries[] = {
     {59025, "vrai"},
     {59026, "faux"},
     {59027, "Il y a eu l'erreur suivante dans le programme SCL « ^1 » :\n\n\t^2"},
+    {59028, "La télécommande ^1 est encore en progrès, et elle ne semble pas vouloir se terminer. Voulez-vous la "
+            "forcer de terminer ?"},
+    {59029, "Les télécommandes suivantes sont encore en progrès, et elles ne semblent pas vouloir se terminer :\n\n^1\n "
+            "Voulez-vous les forcer de terminer ?"},
+    {59030, "\t^1\n"},
     {59046, "Le fichier de journal est presque plein."},
     {59049, "Impossible d'ourir ^1 comme port série pour le journal."},
     {59051, "La connexion à station ^1 est en défault."},

@@ -1,5 +1,7 @@
 #include "script/sclSource.h"
 
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
 #include "platform/charclass.h"
 #include "script/sclError.h"
 
@@ -68,4 +70,50 @@ const char* sclSource::findLine(uint32_t number) const
 {
     auto* e = static_cast<sclLineEntry*>(lineIndex.find(static_cast<int32_t>(number)));
     return e ? e->position : nullptr;
+}
+
+int sclSource::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwCODE: {
+        if (value.length == 0)
+            return setter::accepted;
+        gstr line;
+        const char* next = nullptr;
+        // A further item after the line would be silently cut off: refuse it.
+        if (line.interpretItem(value.data, next) != 1)
+            return setter::badValue;
+        appendLine(line);
+        return setter::accepted;
+    }
+    case kwLIMIT: {
+        if (limit != 0)
+            return setter::givenTwice;
+        int32_t n = 0;
+        if (value.isNull() || !parseInteger(value.data, n) || n <= 0)
+            return setter::badValue;
+        limit = n;
+        return setter::accepted;
+    }
+    default:
+        return setter::unknown;
+    }
+}
+
+void sclSource::appendLine(const gstr& text)
+{
+    if (code.isNull()) {
+        code = text;
+        return;
+    }
+    code.appendCharacter('\n');
+    code.append(text);
+}
+
+void sclSource::setDefaults()
+{
+    if (code.isNull())
+        code = "";
+    if (showAlways == -1)
+        showAlways = 0;
 }

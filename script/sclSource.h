@@ -28,6 +28,14 @@ public:
     virtual sclSource* findLocalProgram(const gstr& name) = 0;
     virtual int isInternal() const = 0;
 
+    // CODE and LIMIT of the definition that embeds this: the setter answers (0 taken, 2 not
+    // one of these, 3 bad value, 4 given twice).
+    int setAttribute(int32_t token, const gstr& value);
+    // A further line of program text; the first line is a copy of the text (null stays null).
+    void appendLine(const gstr& text);
+    // At the definition's END: no CODE gives the empty text, an unset SHOW_ALWAYS gives 0.
+    void setDefaults();
+
     // Builds the line-number index and the start position, once (under the index lock): script
     // errors 28 (a bad number), 10 (a second number) and 16 (a number used twice). After an
     // error nothing is kept, so the next run meets it again.

@@ -2,6 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationDatabase.h"
+#include "definition/gparseObject.h"
 #include "stationobjects/gdriver.h"
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
@@ -14,4 +15,22 @@ sclSource* gprogramDefinition::findLocalProgram(const gstr& programName)
 sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 {
     return owner ? owner->programs.findElement(programName) : nullptr;
+}
+
+int gprogramDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    int result = sclSource::setAttribute(token, value);
+    return result != setter::unknown ? result : gdefinitionObject::setAttribute(token, value);
+}
+
+void gprogramDefinition::setDefaults()
+{
+    sclSource::setDefaults();
+    gdefinitionObject::setDefaults();
+}
+
+int gdriverProgram::setAttribute(int32_t token, const gstr& value)
+{
+    int result = sclSource::setAttribute(token, value);
+    return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
 }

@@ -17,6 +17,9 @@ public:
     gtimeout interval;           // forever (-1: not run by the timer) until INTERVAL
 
     gdatabaseTableType* getClass() const override;
+    // The program text's keywords first, then TITLE and END.
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
 
     const gstr& getName() const override { return name; }
     // A program of the station's PROGRAM table.
@@ -30,6 +33,9 @@ class gdriverProgram : public gparseObject, public gobject, public sclSource {
 public:
     gdriver* owner = nullptr;  // the driver whose table holds it; set when the driver opens it
     int32_t internal = -1;     // -1 until INTERNAL
+
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override { sclSource::setDefaults(); }
 
     const gstr& getName() const override { return name; }
     // A program of the same driver.

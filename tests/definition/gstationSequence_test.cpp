@@ -35,7 +35,7 @@ const std::vector<std::string> openOrder = {
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
-    "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
+    "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
     "emptyStationTables", "forgetRegisterSettingFailures", "emptyImageLibrary", "clearStationFeatures",

@@ -1,0 +1,56 @@
+#pragma once
+// Script tasks that run on a worker thread of their own: the process-wide list of running
+// tasks, the start delay, the CPU accounting of all task threads and the protocol by which
+// the station close ends them.
+#include <cstdint>
+
+#include "base/gqueue.h"
+#include "base/gstr.h"
+#include "base/gthread.h"
+#include "base/gtimeout.h"
+#include "script/sclTask.h"
+
+class sclThreadTask : public sclTask {
+public:
+    // The task of one program call; it waits startDelay ms on its thread before it runs.
+    sclThreadTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay);
+    ~sclThreadTask() override;
+
+    int allows(int32_t category) override;
+    int32_t defaultInstructionLimit() override { return -1; }
+    int isStopRequested(gtimeout timeout) override;
+    void accountCpuTime() override;
+    // A sleep of the program: 1 when the whole time passed, 0 when the tasks were asked to end.
+    int wait(gtimeout timeout);
+
+    // 1 while tasks may start (a station is open and its close has not begun).
+    static int mayStart();
+    // Lists and counts the task and starts its thread, which owns and deletes it. When no
+    // thread can be made the task is unlisted, uncounted and deleted at once (journalled).
+    static void start(sclThreadTask* task);
+    // Asks every task to end and waits up to endTasksBound: 1 when none is left.
+    static int endTasks();
+    // For the tasks that outlived endTasks: asks the user (unless force) whether to force
+    // them to end. 1 when none is left; 0 when the user keeps them running (tasks may then
+    // start again) or forced tasks outlived forceBound.
+    static int queryQuit(int force);
+    // The question of queryQuit, naming the running programs oldest first; null when the
+    // list is empty. The caller holds the counter's lock.
+    static gstr makeForceQuitDialogMessage();
+    // At the station opening: tasks may start, CPU accounting from now.
+    static void resetBookkeeping();
+    // Percentage of the time since the last reset that task threads spent on the processor.
+    static double getCpuUsage();
+    // The number of tasks started and not yet deleted; its event is signalled at zero.
+    static gthreadSynchCounter& runningTaskCount();
+
+    static gtimeout endTasksBound;
+    static gtimeout forceBound;
+
+    gqueueObject link{this};
+    int32_t startDelay = -1;
+    int64_t cpuStamp = 0;
+
+private:
+    static void run(void* task);
+};

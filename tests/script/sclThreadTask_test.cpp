@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/thread.h"
+#include "script/sclThreadTask.h"
+#include "script/sclVariable.h"
+#include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+#include "testTask.h"
+
+namespace {
+
+std::atomic<int> destroyed{0};
+std::atomic<int> ranTheProgram{0};
+std::thread::id taskThread;
+
+// A task kind that notes, as it is deleted, whether its program ran and on which thread.
+class noteTask : public sclThreadTask {
+public:
+    noteTask(sclSource& program, int32_t delay, std::atomic<int>* running = nullptr)
+        : sclThreadTask(program, nullptr, delay), running(running)
+    {
+    }
+    ~noteTask() override
+    {
+        if (findVariable("A", 1))
+            ++ranTheProgram;
+        taskThread = std::this_thread::get_id();
+        ++destroyed;
+    }
+    void reportError(const sclError&, sclSource&) override {}
+    void accountCpuTime() override
+    {
+        sclThreadTask::accountCpuTime();
+        if (running)
+            ++*running;
+    }
+    std::atomic<int>* running;
+};
+
+class threadTasks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        destroyed = 0;
+        ranTheProgram = 0;
+        sclThreadTask::resetBookkeeping();
+    }
+    void TearDown() override
+    {
+        sclThreadTask::endTasksBound = gtimeout(10000);
+        sclThreadTask::endTasks();
+        sclThreadTask::queryQuit(1);
+    }
+    // Starts a task on the endless program and returns once it runs.
+    void startEndless(testProgram& program)
+    {
+        std::atomic<int>& running = program.programName == loop.programName ? loopRuns : loop2Runs;
+        sclThreadTask::start(new noteTask(program, 0, &running));
+        ASSERT_TRUE(waitUntil([&] { return running > 0; }));
+    }
+    static bool allSettled() { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)); }
+
+    testProgram setA{"10 A = 1"};
+    testProgram loop{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "ALPHA"};
+    testProgram loop2{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "BETA"};
+    std::atomic<int> loopRuns{0};
+    std::atomic<int> loop2Runs{0};
+};
+
+TEST(threadTaskBookkeeping, ClosedUntilAStationOpens)
+{
+    // No station has been opened by this program yet.
+    EXPECT_EQ(0, sclThreadTask::mayStart());
+    sclThreadTask::resetBookkeeping();
+    EXPECT_EQ(1, sclThreadTask::mayStart());
+    EXPECT_EQ(0.0, sclThreadTask::getCpuUsage());
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    EXPECT_EQ(0, sclThreadTask::mayStart());
+}
+
+TEST_F(threadTasks, RunsOnItsOwnThreadAndIsDeletedAndUncounted)
+{
+    sclThreadTask::start(new noteTask(setA, 0));
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(1, ranTheProgram);
+    EXPECT_NE(std::this_thread::get_id(), taskThread);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+}
+
+TEST_F(threadTasks, DelayedTaskNeverRunsOnceTasksAreAskedToEnd)
+{
+    sclThreadTask::start(new noteTask(setA, 5000));
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(0, sclThreadTask::mayStart());
+}
+
+TEST_F(threadTasks, EndlessProgramIsForcedAfterTheBound)
+{
+    sclThreadTask::endTasksBound = gtimeout(200);
+    startEndless(loop);
+    EXPECT_EQ(0, sclThreadTask::endTasks());
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    EXPECT_EQ(1, sclThreadTask::queryQuit(0));
+}
+
+TEST_F(threadTasks, QuestionNamesTheRemainingProgramsOldestFirst)
+{
+    scriptedAnswers user;
+    sclThreadTask::endTasksBound = gtimeout(100);
+    startEndless(loop);
+    ASSERT_EQ(0, sclThreadTask::endTasks());
+    user.answer(messageAnswer::no);
+    EXPECT_EQ(0, sclThreadTask::queryQuit(0));
+    // No keeps the tasks running and lets new ones start.
+    EXPECT_EQ(1, sclThreadTask::mayStart());
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+
+    startEndless(loop2);
+    ASSERT_EQ(0, sclThreadTask::endTasks());
+    user.answer(messageAnswer::yes);
+    EXPECT_EQ(1, sclThreadTask::queryQuit(0));
+    EXPECT_EQ(2, destroyed);
+
+    auto asked = user.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(0u, asked[0].text.find("La t")) << asked[0].text;
+    EXPECT_NE(std::string::npos, asked[0].text.find(" ALPHA est encore en progr")) << asked[0].text;
+    EXPECT_EQ(0u, asked[1].text.find("Les t")) << asked[1].text;
+    EXPECT_NE(std::string::npos, asked[1].text.find(":\n\n\tALPHA\n\tBETA\n\n Voulez-vous les forcer")) << asked[1].text;
+    EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[0].style);
+}
+
+TEST_F(threadTasks, TaskWithoutThreadIsUnlistedUncountedAndJournalled)
+{
+    testJournal journal;
+    failNextThreadStarts(1);
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, sclThreadTask::queryQuit(0));
+    ASSERT_FALSE(journal.lines().empty());
+    EXPECT_NE(std::string::npos, journal.lines().back().find("TEST"));
+}
+
+}
