@@ -18,4 +18,9 @@ public:
     jhashTypedTable<gdriverResponse> responses{20};
     jhashTypedTable<gdriverCommand> commands{30};
     int32_t failureCount = 0;
+
+    // Makes the device's commands and responses from its driver's entries and defines those
+    // that the station file named before. 0 when the driver was never defined or an entry's
+    // kind clashes with the object of its name.
+    int bindDriver();
 };

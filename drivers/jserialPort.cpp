@@ -195,6 +195,9 @@ void jserialPort::noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize)
 int jserialPort::prepare()
 {
     gstationHasSerialPorts = 1;
+    for (gdevice* d : deviceList)
+        if (auto* text = dynamic_cast<gtextDevice*>(d); text && !text->bindDriver())
+            return 0;
     if (waitForDataMode == 1) {
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;

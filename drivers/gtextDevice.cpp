@@ -1,0 +1,62 @@
+#include "drivers/gtextDevice.h"
+
+#include "definition/gdatabaseTableType.h"
+#include "drivers/jserialPort.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gmessageField.h"
+
+namespace {
+
+// The object of that name, defined: one that the station file named leaves the count of
+// undefined references now.
+template <typename objectType>
+objectType* defineBound(jhashTypedTable<objectType>& table, const gstr& name)
+{
+    objectType* o = table.findElement(name);
+    if (o && o->defined)
+        return o;
+    return table.defineElement(name, undefinedReferenceCount);
+}
+
+} // namespace
+
+int gtextDevice::bindDriver()
+{
+    if (!driver || !driver->defined)
+        return 0;
+    for (const gdriverCommandText* e = driver->commands.get(); e; e = e->next.get()) {
+        gdriverCommand* c = defineBound(commands, e->name);
+        if (c->kind != 0 && c->kind != e->kind)
+            return 0;
+        c->kind = e->kind;
+        c->parts = e->parts;
+        c->markers = e->markers;
+        c->owner = this;
+        if (!e->responseName.isEmpty()) {
+            c->response = responses.crossReferenceElement(e->responseName, undefinedReferenceCount);
+            c->response->device = this;
+            if (c->enabled)
+                ++c->response->enabledCommands;
+        }
+    }
+    for (const gdriverMessageDefinition* e = driver->messages.get(); e; e = e->next.get()) {
+        gdriverResponse* r = defineBound(responses, e->name);
+        if (r->kind != gdriverResponse::unbound && r->kind != e->kind)
+            return 0;
+        r->kind = e->kind;
+        r->port = port;
+        r->device = this;
+        r->driver = driver;
+        r->mask = e->mask;
+        r->reply = e->replyName.isEmpty() ? nullptr
+                                          : commands.crossReferenceElement(e->replyName, undefinedReferenceCount);
+        if (e->kind == gdriverResponse::message) {
+            if (port && e->mask)
+                port->noteMessageNeeds(static_cast<int32_t>(e->mask->timeout.milliseconds), e->mask->bufferSize);
+        } else if (r->enabledCommands == 0) {
+            for (gmessageField* f = r->listeners; f; f = f->nextField)
+                f->setResponseActivity(1);
+        }
+    }
+    return 1;
+}
