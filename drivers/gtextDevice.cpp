@@ -1,11 +1,14 @@
 #include "drivers/gtextDevice.h"
 
 #include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
 
 namespace {
+
+constexpr int onPortText = 59312;
 
 // The object of that name, defined: one that the station file named leaves the count of
 // undefined references now.
@@ -58,5 +61,76 @@ int gtextDevice::bindDriver()
                 f->setResponseActivity(1);
         }
     }
+    return 1;
+}
+
+int gtextDevice::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwINIT_ON_TIMEOUT:
+        return parseBooleanKeyword(value, initOnTimeout, kwYES, kwNO);
+    case kwTOLERANCE: {
+        if (tolerance != -1)
+            return setter::givenTwice;
+        int32_t n = 0;
+        const char* next = nullptr;
+        if (parseIntegerItem(value.c_str(), next, n) != 1 || n < 0)
+            return setter::badValue;
+        tolerance = n;
+        return setter::accepted;
+    }
+    default:
+        return gdevice::setAttribute(token, value);
+    }
+}
+
+void gtextDevice::setDefaults()
+{
+    if (tolerance == -1)
+        tolerance = 0;
+    gdevice::setDefaults();
+}
+
+namespace {
+gstr titleOrName(const gtitledObject& titled, const gstr& name)
+{
+    return titled.title.isNull() ? name : titled.title;
+}
+} // namespace
+
+gstr gtextDevice::fullName() const
+{
+    if (!title.isNull())
+        return title;
+    gstr pattern;
+    pattern.loadString(onPortText);
+    gstr text;
+    text.appendFormat(pattern, driver ? titleOrName(*driver, driver->name) : name,
+                      port ? titleOrName(*port, port->name) : gstr(""));
+    return text;
+}
+
+void gtextDevice::notifyActivity(int32_t flag)
+{
+    gdevice::notifyActivity(flag);
+    jhashIterator it(responses);
+    gdriverResponse* r = nullptr;
+    while (it.get(r))
+        r->notifyListeners(flag);
+}
+
+int gtextDevice::reportResult(int32_t failed)
+{
+    const int32_t wasFailing = isFailing();
+    if (failed) {
+        ++failureCount;
+        if (tolerance >= failureCount)
+            return 0;
+        if (initOnTimeout)
+            initialisationMode = 2;
+    } else {
+        failureCount = 0;
+    }
+    communicationStateChanged(failed, failed != wasFailing);
     return 1;
 }

@@ -19,6 +19,17 @@ public:
     jhashTypedTable<gdriverCommand> commands{30};
     int32_t failureCount = 0;
 
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
+
+    int isFailing() const override { return tolerance < failureCount; }
+    // The TITLE, else "<driver> sur <port>" with their titles, else their names.
+    gstr fullName() const override;
+    void notifyActivity(int32_t flag) override;
+    // Port thread, after each exchange: 1 when the result was reported, 0 when a failure was
+    // tolerated.
+    int reportResult(int32_t failed);
+
     // Makes the device's commands and responses from its driver's entries and defines those
     // that the station file named before. 0 when the driver was never defined or an entry's
     // kind clashes with the object of its name.

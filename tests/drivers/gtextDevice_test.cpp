@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
@@ -12,7 +14,11 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "stationobjects/gmessageField.h"
+#include "support/recordingJournal.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -125,4 +131,102 @@ TEST_F(textDevice, BindingRefusesAnUndefinedDriverAndKindClashes)
     other.responses.crossReferenceElement(gstr("M"), undefinedReferenceCount)->kind = gdriverResponse::response;
     ASSERT_EQ(setter::accepted, other.driver->setAttribute(kwMESSAGE, gstr("M, ALMASK")));
     EXPECT_EQ(0, other.bindDriver());
+}
+
+TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
+{
+    recordingJournal journal;
+    define(*port, {{kwDEVICE, "TANK"}, {kwTOLERANCE, "2"}, {kwEND, ""}, {kwDEVICE, "VALVE"}, {kwEND, ""}});
+    gtextDevice* tank = port->devices.findElement(gstr("TANK"));
+    gtextDevice* valve = port->devices.findElement(gstr("VALVE"));
+    valve->driver->title = gstr("Vanne");
+    EXPECT_EQ(0, valve->tolerance);
+
+    struct step {
+        gtextDevice* device;
+        int32_t failed;
+        int reported;
+        int failing;
+    } steps[] = {
+        {tank, 1, 0, 0}, {tank, 0, 1, 0},  // one tolerated failure, then a success: no journal line
+        {tank, 1, 0, 0}, {tank, 1, 0, 0}, {tank, 1, 1, 1}, {tank, 1, 1, 1}, {tank, 0, 1, 0},
+        {valve, 1, 1, 1},
+    };
+    for (const step& s : steps) {
+        EXPECT_EQ(s.reported, s.device->reportResult(s.failed));
+        EXPECT_EQ(s.failing, s.device->isFailing());
+    }
+    std::vector<std::pair<std::string, int>> lines;
+    for (const recordingJournal::entry& e : journal.snapshot())
+        lines.emplace_back(cp1252ToUtf8(e.text), e.kind);
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{
+                  {"Défaut de communications avec TANK sur NORTH", 5},
+                  {"Réétablissement de communications avec TANK sur NORTH", 6},
+                  {"Défaut de communications avec Vanne sur NORTH", 5},
+              }),
+              lines);
+}
+
+TEST_F(textDevice, DeviceKeywords)
+{
+    struct keywordCase {
+        const char* name;
+        std::initializer_list<line> lines;
+        int expected;
+    } cases[] = {
+        {"tolerance", {{kwTOLERANCE, "3"}}, setter::accepted},
+        {"negative tolerance", {{kwTOLERANCE, "-1"}}, setter::badValue},
+        {"tolerance and more", {{kwTOLERANCE, "1, 2"}}, setter::badValue},
+        {"tolerance twice", {{kwTOLERANCE, "1"}, {kwTOLERANCE, "1"}}, setter::givenTwice},
+        {"init on timeout", {{kwINIT_ON_TIMEOUT, "NO"}}, setter::accepted},
+        {"init on timeout word", {{kwINIT_ON_TIMEOUT, "MAYBE"}}, setter::badValue},
+        {"init on timeout twice", {{kwINIT_ON_TIMEOUT, "NO"}, {kwINIT_ON_TIMEOUT, "YES"}}, setter::givenTwice},
+    };
+    for (const keywordCase& c : cases) {
+        gtextDevice d;
+        int result = setter::accepted;
+        for (const line& l : c.lines)
+            result = d.parseAttribute(l.token, gstr(l.value));
+        EXPECT_EQ(c.expected, result) << c.name;
+    }
+}
+
+class enableState : public textDevice {
+protected:
+    isolatedEnvironment env;
+    void SetUp() override
+    {
+        textDevice::SetUp();
+        registryClose();
+        gstationPath::set("/home/op/stations/Nord.stn");
+    }
+    void TearDown() override
+    {
+        gstationPath::set(gstr());
+        registryClose();
+        textDevice::TearDown();
+    }
+};
+
+TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
+{
+    recordingJournal journal;
+    recordingField field;
+    readDriver({{kwCOMMAND, "STATUS, \"S?\", STATUS"}, {kwRESPONSE, "STATUS, M"}, {kwEND, ""}});
+    pump->responses.crossReferenceElement(gstr("STATUS"), undefinedReferenceCount)->addListener(&field);
+    ASSERT_EQ(1, pump->bindDriver());
+
+    pump->setEnabled(0, 1);
+    pump->setEnabled(0, 1);
+    EXPECT_EQ(0, loadStoredEnableState(gstr("NORTH"), gstr("PUMP")));
+    EXPECT_EQ(0, gregistryKey(gstr("Drivers\\Nord.stn\\NORTH")).readInt(gstr("PUMP"), 7));
+    pump->setEnabled(1, 1);
+    int32_t stored = 0;
+    EXPECT_FALSE(gregistryKey(gstr("Drivers\\Nord.stn\\NORTH")).queryInt(gstr("PUMP"), stored));
+    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), field.heard);
+    auto lines = journal.snapshot();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
+    EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
+    EXPECT_EQ(0, lines[0].kind);
 }
