@@ -18,7 +18,9 @@ objectType* defineBound(jhashTypedTable<objectType>& table, const gstr& name)
     objectType* o = table.findElement(name);
     if (o && o->defined)
         return o;
-    return table.defineElement(name, undefinedReferenceCount);
+    o = table.defineElement(name, undefinedReferenceCount);
+    o->defined = 1;
+    return o;
 }
 
 } // namespace

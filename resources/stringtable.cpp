@@ -77,6 +77,7 @@ const entry entries[] = {
     {59310, "Défaut de communications avec ^1"},
     {59311, "Réétablissement de communications avec ^1"},
     {59312, "^1 sur ^2"},
+    {59313, "Commande « ^1 » envoyée à ^2"},
     {60000, "Array subscript expected"},
     {60001, "Array too large"},
     {60002, "Assignment operator expected"},
