@@ -2,6 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
@@ -71,6 +72,16 @@ int gtextDevice::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwINIT_ON_TIMEOUT:
         return parseBooleanKeyword(value, initOnTimeout, kwYES, kwNO);
+    case kwINIT_SEQUENCE:
+        if (initialisationSequence && initialisationSequence->first)
+            return setter::givenTwice;
+        if (value.length != 0)
+            return setter::badValue;
+        if (!initialisationSequence)
+            initialisationSequence = std::make_unique<gcommandList>(gcommandList::deviceMode, port);
+        openChild = initialisationSequence.get();
+        initialisationMode = 1;
+        return setter::accepted;
     case kwTOLERANCE: {
         if (tolerance != -1)
             return setter::givenTwice;
@@ -90,6 +101,8 @@ void gtextDevice::setDefaults()
 {
     if (tolerance == -1)
         tolerance = 0;
+    if (!initialisationSequence || !initialisationSequence->first)
+        initOnTimeout = 0;
     gdevice::setDefaults();
 }
 
@@ -135,4 +148,26 @@ int gtextDevice::reportResult(int32_t failed)
     }
     communicationStateChanged(failed, failed != wasFailing);
     return 1;
+}
+
+void gtextDevice::runInitialisation()
+{
+    if (initialisationMode == 0 || !enabled || !initialisationSequence || !initialisationSequence->first)
+        return;
+    const int32_t saved = tolerance;
+    if (tolerance >= failureCount)
+        failureCount = 0;
+    tolerance = 0;
+    const int32_t sequence = initialisationMode == 2 ? g2portRequest::reinitialisation : g2portRequest::firstInitialisation;
+    int ok = 1;
+    for (g2portRequest* r = initialisationSequence->first; r && ok;) {
+        g2portRequest* after = nullptr;
+        ok = r->executeChain(sequence, after, this);
+        r = after;
+    }
+    if (failureCount != 0)
+        failureCount = saved + 1;
+    tolerance = saved;
+    if (ok)
+        initialisationMode = 0;
 }

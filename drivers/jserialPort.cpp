@@ -207,8 +207,12 @@ int jserialPort::prepare()
 {
     gstationHasSerialPorts = 1;
     for (gdevice* d : deviceList)
-        if (auto* text = dynamic_cast<gtextDevice*>(d); text && !text->bindDriver())
-            return 0;
+        if (auto* text = dynamic_cast<gtextDevice*>(d)) {
+            if (!text->bindDriver())
+                return 0;
+            if (text->initialisationSequence)
+                text->initialisationSequence->prepareCommands();
+        }
     if (waitForDataMode == 1) {
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;

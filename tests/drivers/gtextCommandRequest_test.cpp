@@ -160,3 +160,41 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
         EXPECT_TRUE(poll.completionEvent.wait(5000));
     }
 }
+
+TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo)
+{
+    for (const char* initOnTimeout : {"", "NO"}) {
+        SCOPED_TRACE(initOnTimeout);
+        jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
+        lines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
+                 {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwEND, ""}};
+        if (*initOnTimeout)
+            ls.push_back({kwINIT_ON_TIMEOUT, initOnTimeout});
+        ls.push_back({kwEND, ""});
+        ASSERT_EQ(setter::accepted, feed(*port, ls));
+        EXPECT_EQ(setter::givenTwice, feed(*port, {{kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, A"},
+                                                   {kwEND, ""}, {kwINIT_SEQUENCE, ""}}));
+        readDriver();
+        gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
+        ASSERT_EQ(1, pump->bindDriver());
+        port->pollingList.reset();
+        pump->initialisationSequence->prepareCommands();
+        ASSERT_EQ(1, port->device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+        ASSERT_TRUE(startRequestQueue());
+        EXPECT_EQ(1, pump->initialisationMode);
+
+        device.expect("S?\r").answer("OK01\r");
+        pump->runInitialisation();
+        EXPECT_TRUE(device.waitForScript(5000));
+        EXPECT_EQ(0, pump->initialisationMode);
+        EXPECT_EQ(1, pump->reportResult(1));
+        EXPECT_EQ(*initOnTimeout ? 0 : 2, pump->initialisationMode);
+
+        EXPECT_TRUE(pump->initialisationSequence->first->completionEvent.wait(5000));
+        port->device.close();
+        stopRequestQueue();
+        flushRequestQueue();
+        emptyStationTables();
+        undefinedReferenceCount = 0;
+    }
+}
