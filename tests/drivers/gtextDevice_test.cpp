@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "base/grequest.h"
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
@@ -229,4 +230,35 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
     EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(0, lines[0].kind);
+}
+
+namespace {
+// Disables a command on the request-queue thread.
+class disableCommandRequest : public grequest {
+public:
+    explicit disableCommandRequest(gdriverCommand& command) : command(command) {}
+    void execute() override { command.setEnabled(0); }
+
+private:
+    gdriverCommand& command;
+};
+} // namespace
+
+TEST_F(textDevice, DisablingACommandOnAResponseThatCountsNoneIsJournaledAndTheQueueGoesOn)
+{
+    recordingJournal journal;
+    readDriver({{kwCOMMAND, "STATUS, \"S?\", STATUS"}, {kwRESPONSE, "STATUS, M"}, {kwEND, ""}});
+    ASSERT_EQ(1, pump->bindDriver());
+    gdriverCommand* status = pump->commands.findElement(gstr("STATUS"));
+    status->response->enabledCommands = 0;  // a count that went wrong elsewhere
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_EQ(grequestResult::failed, (new disableCommandRequest(*status))->queue(true));
+    EXPECT_EQ(1, status->enabled);
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(0, pump->enabled);
+    stopRequestQueue();
+    bool journaled = false;
+    for (const recordingJournal::entry& e : journal.snapshot())
+        journaled |= e.text.find("no enabled commands in gdriverResponse::removeCommand()") != std::string::npos;
+    EXPECT_TRUE(journaled);
 }
