@@ -1,9 +1,13 @@
 #pragma once
 // A device that a PORT block declares (a DEVICE or a G2DEVICE line): a named object on one
-// serial port, with its own keyword block.
+// serial port, with its own keyword block, an enabled flag that the operator, scripts and other
+// consoles change and that is kept per station file, and a communication state that the journal
+// and the alarm sound hear about.
 #include <cstdint>
 
 #include "base/gobject.h"
+#include "base/grequest.h"
+#include "base/gstr.h"
 #include "definition/gdefinitionObject.h"
 
 class jserialPort;
@@ -12,7 +16,40 @@ class gdevice : public gobject, public gtitledObject {
 public:
     gdevice() : gtitledObject(defined) {}
 
+    virtual int isFailing() const { return 0; }
+    // The text for the device in journal lines.
+    virtual gstr fullName() const { return name; }
+    // What the device's fields must hear when it is disabled (1) or enabled (0).
+    virtual void notifyActivity(int32_t) {}
+
+    // Request-queue thread. Nothing when unchanged; else journals the change, tells the fields
+    // before the flag changes, wakes the port on enabling, and stores the flag when save is set.
+    void setEnabled(int32_t flag, int32_t save);
+    // Port thread: the journal line and the sound of a change of the communication state.
+    void communicationStateChanged(int32_t failed, int32_t changed);
+    // The stored flag is applied on the request-queue thread.
+    void loadEnableState();
+    void saveEnableState() const;
+
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
     int32_t enabled = 1;
+    // 0 none pending, 1 first initialisation, 2 re-initialisation after a failure.
+    int32_t initialisationMode = 0;
+};
+
+// The stored enabled flag of a device of a port of the open station (1 when none is stored).
+int32_t loadStoredEnableState(const gstr& portName, const gstr& deviceName);
+// 0 is written; 1 deletes the value, so that the default applies.
+void storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName);
+
+class gdeviceEnableRequest : public grequest {
+public:
+    gdeviceEnableRequest(gdevice& device, int32_t flag, int32_t save) : device(device), flag(flag), save(save) {}
+    void execute() override { device.setEnabled(flag, save); }
+
+private:
+    gdevice& device;
+    int32_t flag;
+    int32_t save;
 };

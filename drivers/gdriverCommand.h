@@ -3,7 +3,10 @@
 // wakes the port's thread so that the command is sent without waiting for the next round.
 #include <cstdint>
 
+#include <vector>
+
 #include "base/gobject.h"
+#include "base/gstr.h"
 
 class gdevice;
 class gdriverResponse;
@@ -25,4 +28,9 @@ public:
     // Kept for the creator.
     uint32_t context = 0;
     int32_t enabled = 1;
+    // 0 until bound to a driver entry, then 1 REPLY, 2 COMMAND.
+    int32_t kind = 0;
+    // The text to send in parts (a marker of -1: a literal part), from the driver entry.
+    std::vector<gstr> parts;
+    std::vector<int32_t> markers;
 };

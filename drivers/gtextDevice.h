@@ -1,10 +1,12 @@
 #pragma once
 // A DEVICE of a port: a device that speaks a text driver (the DRIVER block of its name).
 #include <cstdint>
+#include <memory>
 
 #include "base/gdatabaseTable.h"
 #include "drivers/gdevice.h"
 #include "drivers/gdriverCommand.h"
+#include "stationobjects/gcommandList.h"
 #include "stationobjects/gdriverResponse.h"
 
 class gdriverDefinition;
@@ -18,4 +20,26 @@ public:
     jhashTypedTable<gdriverResponse> responses{20};
     jhashTypedTable<gdriverCommand> commands{30};
     int32_t failureCount = 0;
+    // INIT_SEQUENCE: POLL entries run before polling, and again after a reported failure unless
+    // INIT_ON_TIMEOUT is NO.
+    std::unique_ptr<gcommandList> initialisationSequence;
+
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
+
+    int isFailing() const override { return tolerance < failureCount; }
+    // The TITLE, else "<driver> sur <port>" with their titles, else their names.
+    gstr fullName() const override;
+    void notifyActivity(int32_t flag) override;
+    // Port thread, after each exchange: 1 when the result was reported, 0 when a failure was
+    // tolerated.
+    int reportResult(int32_t failed);
+    // Port thread, before each polling round: runs a pending initialisation, reporting a failed
+    // command at once; a failed one stays pending.
+    void runInitialisation();
+
+    // Makes the device's commands and responses from its driver's entries and defines those
+    // that the station file named before. 0 when the driver was never defined or an entry's
+    // kind clashes with the object of its name.
+    int bindDriver();
 };

@@ -8,6 +8,7 @@
 #include "definition/gstationDatabase.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPortTable.h"
+#include "stationobjects/gcommandList.h"
 
 namespace {
 // The baud rates a PORT block may name.
@@ -130,6 +131,14 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         openChild = made;
         return setter::accepted;
     }
+    case kwPOLLING_SEQUENCE:
+        if (pollingList)
+            return setter::givenTwice;
+        if (value.length != 0)
+            return setter::badValue;
+        pollingList = std::make_unique<gcommandList>(gcommandList::portMode, this);
+        openChild = pollingList.get();
+        return setter::accepted;
     case kwMESSAGE_CONTROL:
         if (messageControl.program)
             return setter::givenTwice;
@@ -157,6 +166,8 @@ void jserialPort::setDefaults()
         delay = 0;
     if (waitForDataMode == -1)
         waitForDataMode = 0;
+    if (pollingList)
+        pollingSequence = pollingList->first;
     jport::setDefaults();
 }
 
@@ -195,6 +206,13 @@ void jserialPort::noteMessageNeeds(int32_t byteTimeoutMs, int32_t bufferSize)
 int jserialPort::prepare()
 {
     gstationHasSerialPorts = 1;
+    for (gdevice* d : deviceList)
+        if (auto* text = dynamic_cast<gtextDevice*>(d)) {
+            if (!text->bindDriver())
+                return 0;
+            if (text->initialisationSequence)
+                text->initialisationSequence->prepareCommands();
+        }
     if (waitForDataMode == 1) {
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;

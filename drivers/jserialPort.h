@@ -11,6 +11,7 @@
 // blocking read. abort(1) only wakes the thread between turns, to look for new work.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/gdatabaseTable.h"
@@ -20,6 +21,7 @@
 #include "drivers/jport.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
+#include "stationobjects/gcommandList.h"
 
 class g2portRequest;
 
@@ -134,6 +136,8 @@ public:
     std::vector<gportTimeoutListener*> timeoutListeners;
     // The head of the polling chain (the first command of POLLING_SEQUENCE); null when empty.
     g2portRequest* pollingSequence = nullptr;
+    // The POLLING_SEQUENCE block that owns the requests of pollingSequence.
+    std::unique_ptr<gcommandList> pollingList;
 
     // Run time.
     std::atomic<uint32_t> replyDeadline{0};

@@ -81,8 +81,13 @@ void jserialPort::run()
                 moreWork = 0;
         }
         const bool working = deviceOpen && !suspendedByScript;
-        if (working && !chain)
-            chain = pollingSequence; // a new polling round
+        if (working && !chain) {
+            // A new polling round: pending initialisations first.
+            for (gdevice* d : deviceList)
+                if (auto* text = dynamic_cast<gtextDevice*>(d))
+                    text->runInitialisation();
+            chain = pollingSequence;
+        }
         if (stopRequested)
             break;
         gportHold::checkPoint(*this);

@@ -1,6 +1,207 @@
 #include "stationobjects/gdriverDefinition.h"
 
 #include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+
+namespace {
+
+// The name item of an entry: it must be followed by a comma.
+bool readName(gstr& name, const char*& at)
+{
+    const char* next = nullptr;
+    if (name.interpretItem(at, next) != 2 || name.isEmpty())
+        return false;
+    at = next;
+    return true;
+}
+
+template <typename entry>
+bool nameTaken(const entry* head, const gstr& name)
+{
+    for (const entry* e = head; e; e = e->next.get())
+        if (e->name == name)
+            return true;
+    return false;
+}
+
+template <typename entry>
+int addEntry(std::unique_ptr<entry>& head, int32_t kind, const gstr& value, int fullForm)
+{
+    auto made = std::make_unique<entry>();
+    made->kind = kind;
+    const char* next = nullptr;
+    if (made->parse(value.c_str(), next, fullForm) != 1 || nameTaken(head.get(), made->name))
+        return setter::badValue;
+    made->next = std::move(head);
+    head = std::move(made);
+    return setter::accepted;
+}
+
+int setDelay(gtimeout& field, const gstr& value, bool refuseZero)
+{
+    if (field.milliseconds != gtimeout::forever.milliseconds)
+        return setter::givenTwice;
+    gtimeout t;
+    if (t.parse(value.c_str()) != 1 || (refuseZero && t.milliseconds == 0))
+        return setter::badValue;
+    field = t;
+    return setter::accepted;
+}
+
+} // namespace
+
+int setPatternItem(gbytePatternList& list, const gstr& value, bool bracesLiteral)
+{
+    if (list.isGiven())
+        return setter::givenTwice;
+    const char* next = nullptr;
+    if (list.parseItem(value.c_str(), next, bracesLiteral) != 1) {
+        // A second item was parsed into the list before it was refused: forget it.
+        gbytePatternList empty;
+        list.swapPattern(empty);
+        return setter::badValue;
+    }
+    return setter::accepted;
+}
+
+int gdriverMessageDefinition::parse(const char* text, const char*& next, int fullForm)
+{
+    const char* at = text;
+    if (!readName(name, at))
+        return 0;
+    gstr maskName;
+    int read = maskName.interpretItem(at, next);
+    if (read == 0 || maskName.isEmpty())
+        return 0;
+    mask = maskTable.crossReferenceElement(maskName, undefinedReferenceCount);
+    if (read == 2) {
+        if (!fullForm)
+            return 0;
+        at = next;
+        if (replyName.interpretItem(at, next) != 1 || replyName.isEmpty())
+            return 0;
+    }
+    return 1;
+}
+
+int gdriverCommandText::parse(const char* text, const char*& next, int fullForm)
+{
+    const char* at = text;
+    if (!readName(name, at))
+        return 0;
+    gstr part;
+    int read = part.interpretItem(at, next);
+    if (read == 0)
+        return 0;
+    markers.push_back(literal);
+    parts.push_back(std::move(part));
+    if (read == 2) {
+        if (!fullForm)
+            return 0;
+        at = next;
+        if (responseName.interpretItem(at, next) != 1 || responseName.isEmpty())
+            return 0;
+    }
+    return 1;
+}
+
+gdriverDefinition::~gdriverDefinition()
+{
+    // Long chains would recurse through the unique pointers.
+    while (messages)
+        messages = std::move(messages->next);
+    while (commands)
+        commands = std::move(commands->next);
+}
+
+int gdriverDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwCOMMAND:
+        return addEntry(commands, gdriverCommandText::command, value, 1);
+    case kwREPLY:
+        return addEntry(commands, gdriverCommandText::reply, value, 0);
+    case kwRESPONSE:
+        return addEntry(messages, gdriverMessageDefinition::response, value, 0);
+    case kwMESSAGE:
+        return addEntry(messages, gdriverMessageDefinition::message, value, 1);
+    case kwPREFIX:
+        return setPatternItem(prefix, value, false);
+    case kwSUFFIX:
+        return setPatternItem(suffix, value, false);
+    case kwERROR_PATTERN:
+        return setPatternItem(errorPattern, value, true);
+    case kwERROR_PATTERN2:
+        return setPatternItem(errorPattern, value, false);
+    case kwDELAY:
+        return setDelay(delay, value, false);
+    default:
+        return gtitledObject::setAttribute(token, value);
+    }
+}
+
+void gdriverDefinition::setDefaults()
+{
+    if (delay.isForever())
+        delay = gtimeout(0);
+    gtitledObject::setDefaults();
+}
+
+const gdriverMessageDefinition* gdriverDefinition::findMessage(const gstr& name) const
+{
+    for (const gdriverMessageDefinition* e = messages.get(); e; e = e->next.get())
+        if (e->name == name)
+            return e;
+    return nullptr;
+}
+
+const gdriverCommandText* gdriverDefinition::findCommand(const gstr& name) const
+{
+    for (const gdriverCommandText* e = commands.get(); e; e = e->next.get())
+        if (e->name == name)
+            return e;
+    return nullptr;
+}
+
+int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwPREFIX:
+        return setPatternItem(prefix, value, false);
+    case kwPATTERN:
+        return setPatternItem(pattern, value, true);
+    case kwPATTERN2:
+        return setPatternItem(pattern, value, false);
+    case kwSUFFIX:
+        return setPatternItem(suffix, value, false);
+    case kwERROR_PATTERN:
+        return setPatternItem(errorPattern, value, true);
+    case kwERROR_PATTERN2:
+        return setPatternItem(errorPattern, value, false);
+    case kwTIMEOUT:
+        return setDelay(timeout, value, true);
+    case kwBUFFER_SIZE: {
+        if (bufferSize != 0)
+            return setter::givenTwice;
+        int32_t size = 0;
+        const char* next = nullptr;
+        if (parseIntegerItem(value.c_str(), next, size) != 1 || size <= 0)
+            return setter::badValue;
+        bufferSize = size;
+        return setter::accepted;
+    }
+    default:
+        return gtitledObject::setAttribute(token, value);
+    }
+}
+
+void gmaskDefinition::setDefaults() { gtitledObject::setDefaults(); }
+
+int gmaskDefinition::isComplete()
+{
+    return pattern.isGiven() && !timeout.isForever() && bufferSize > 0;
+}
 
 gdatabaseTableType* gdriverDefinition::getClass() const { return &driverType; }
 gdatabaseTableType* gmaskDefinition::getClass() const { return &maskType; }

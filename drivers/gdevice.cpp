@@ -1,0 +1,82 @@
+#include "drivers/gdevice.h"
+
+#include "base/gjournalSink.h"
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "drivers/jserialPort.h"
+#include "registers/gsoundEvents.h"
+
+namespace {
+constexpr int enabledText = 59043;
+constexpr int disabledText = 59044;
+constexpr int failureText = 59310;
+constexpr int recoveryText = 59311;
+constexpr int enableJournalKind = 0;
+constexpr int failureJournalKind = 5;
+constexpr int recoveryJournalKind = 6;
+constexpr int32_t timeoutSound = 4;
+constexpr int32_t timeoutClearedSound = 5;
+
+void journal(int textId, const gstr& argument, int kind)
+{
+    gstr pattern;
+    pattern.loadString(textId);
+    gstr text;
+    text.appendFormat(pattern, argument);
+    writeJournalEntry(text, kind);
+}
+
+gregistryKey enableStateKey(const gstr& portName)
+{
+    gstr path("Drivers\\");
+    path.append(gstationPath::fileName());
+    path.append("\\");
+    path.append(portName);
+    return gregistryKey(path);
+}
+
+gstr portName(const jserialPort* port) { return port ? port->name : gstr(""); }
+} // namespace
+
+void gdevice::setEnabled(int32_t flag, int32_t save)
+{
+    flag = flag ? 1 : 0;
+    if (flag == enabled)
+        return;
+    journal(flag ? enabledText : disabledText, fullName(), enableJournalKind);
+    notifyActivity(flag ? 0 : 1);
+    enabled = flag;
+    if (flag && port)
+        port->abort(1);
+    if (save)
+        saveEnableState();
+}
+
+void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
+{
+    if (!changed)
+        return;
+    journal(failed ? failureText : recoveryText, fullName(), failed ? failureJournalKind : recoveryJournalKind);
+    playEventSound(failed ? timeoutSound : timeoutClearedSound, 0);
+}
+
+void gdevice::loadEnableState()
+{
+    (new gdeviceEnableRequest(*this, loadStoredEnableState(portName(port), name), 0))->queue(false);
+}
+
+void gdevice::saveEnableState() const { storeEnableState(enabled, portName(port), name); }
+
+int32_t loadStoredEnableState(const gstr& portName, const gstr& deviceName)
+{
+    return enableStateKey(portName).readInt(deviceName, 1) ? 1 : 0;
+}
+
+void storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName)
+{
+    gregistryKey key = enableStateKey(portName);
+    if (flag)
+        key.deleteValue(deviceName);
+    else
+        key.writeInt(deviceName, 0);
+}

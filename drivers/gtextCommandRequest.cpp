@@ -1,0 +1,169 @@
+#include "drivers/gtextCommandRequest.h"
+
+#include "base/gbytePattern.h"
+#include "definition/gdatabaseTableType.h"
+#include "drivers/gdriverCommand.h"
+#include "drivers/gtextDevice.h"
+#include "drivers/jserialPort.h"
+#include "platform/clock.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gdriverResponse.h"
+
+namespace {
+constexpr int sentText = 59313;
+
+// The response whose reply is awaited: one that the driver defines, while it is live.
+gdriverResponse* liveResponse(const gdriverCommand* command)
+{
+    gdriverResponse* r = command ? command->response : nullptr;
+    return r && r->defined && r->mask && r->isLive() ? r : nullptr;
+}
+
+// Where the pattern sequence matched in the reply, or 0.
+int search(gpatternMatch& match, const gbytePatternList* const* parts, int count, const gstr& reply)
+{
+    gbytePatternList* list[3];
+    for (int i = 0; i < count; ++i)
+        list[i] = const_cast<gbytePatternList*>(parts[i]);
+    return match.find(list, count, gbyteSpan{reply.c_str(), static_cast<uint32_t>(reply.length)}, 0, 0);
+}
+} // namespace
+
+int gtextCommandRequest::parseReference(const gstr& text)
+{
+    const char* at = text.c_str();
+    const char* next = nullptr;
+    gstr deviceItem;
+    if (deviceItem.interpretItem(at, next) != 2 || deviceItem.isEmpty())
+        return 0;
+    at = next;
+    gstr commandItem;
+    int read = commandItem.interpretItem(at, next);
+    if (read == 0 || commandItem.isEmpty())
+        return 0;
+    gtextDevice* d = port.getDevice(deviceItem);
+    gdriverCommand* c = d->commands.crossReferenceElement(commandItem, undefinedReferenceCount);
+    if (c->kind != 0 && c->kind != gdriverCommandText::command)
+        return 0;
+    c->kind = gdriverCommandText::command;
+    device = d;
+    command = c;
+    if (read == 2) {
+        at = next;
+        return parseIntegerItem(at, next, callerValue) == 1 ? 1 : 0;
+    }
+    callerValue = 0;
+    return 1;
+}
+
+int gtextCommandRequest::isForDevice(const gdevice* owner) { return owner && owner == device; }
+int gtextCommandRequest::isDeviceEnabled() { return device ? device->enabled : 1; }
+int gtextCommandRequest::isDeviceInitialising() { return device && device->initialisationMode != 0; }
+
+void gtextCommandRequest::prepare()
+{
+    frameList.clear();
+    if (!command)
+        return;
+    gstr bytes;
+    bytes.setLength(0);
+    for (const gstr& part : command->parts)
+        bytes.append(part);
+    port.applyLineTerm(bytes);
+    frameList.add(bytes);
+}
+
+gstr gtextCommandRequest::deviceName() { return device ? device->name : gstr(""); }
+gstr gtextCommandRequest::commandName() { return command ? command->name : gstr(""); }
+int gtextCommandRequest::isEnabled() { return !device || (command && command->enabled && device->enabled); }
+int gtextCommandRequest::getKind() { return command ? command->kind : kindCommand; }
+int gtextCommandRequest::expectsReply() { return liveResponse(command) != nullptr; }
+
+gstr& gtextCommandRequest::describe(gstr& text)
+{
+    gstr pattern;
+    pattern.loadString(sentText);
+    text = gstr();
+    text.appendFormat(pattern, commandName(), device ? device->fullName() : gstr(""));
+    return text;
+}
+
+void gtextCommandRequest::skip(int deviceReady)
+{
+    result = resultSkipped;
+    if (deviceReady)
+        if (gdriverResponse* r = liveResponse(command))
+            r->finishCommands();
+}
+
+const gframeList& gtextCommandRequest::frames() { return frameList; }
+
+void gtextCommandRequest::noReplyDelay(int32_t& ms)
+{
+    ms = 0;
+    if (device && device->driver && command && !command->response)
+        ms = static_cast<int32_t>(device->driver->delay.milliseconds);
+}
+
+void gtextCommandRequest::receiveReply()
+{
+    gdriverResponse* r = liveResponse(command);
+    if (!r) {
+        result = resultNoReply;
+        return;
+    }
+    const gmaskDefinition* mask = r->mask;
+    const size_t capacity = static_cast<size_t>(mask->bufferSize > 0 ? mask->bufferSize : 1);
+    reply.setLength(0);
+    port.replyDeadline = getTickCount() + mask->timeout.milliseconds;
+    const gbytePatternList* errorPattern = r->getErrorPattern(0);
+    const gbytePatternList* parts[3];
+    int count = 0;
+    int patternPart = 0;
+    if (const gbytePatternList* p = r->getPrefix()) {
+        parts[count++] = p;
+        patternPart = 1;
+    }
+    parts[count++] = &mask->pattern;
+    if (const gbytePatternList* s = r->getSuffix())
+        parts[count++] = s;
+    gpatternMatch match;
+    unsigned char byte;
+    while (port.readUntilDeadline(byte)) {
+        if (static_cast<size_t>(reply.length) >= capacity) {
+            gstr kept(reply.c_str() + 1, reply.length - 1);
+            reply = kept;
+        }
+        reply.append(reinterpret_cast<const char*>(&byte), 1);
+        if (errorPattern && search(match, &errorPattern, 1, reply)) {
+            gstr matched(match.position(0), static_cast<int32_t>(match.position(1) - match.position(0)));
+            reply = matched;
+            result = resultErrorReply;
+            port.setNextSendTime(0);
+            device->reportResult(0);
+            return;
+        }
+        if (search(match, parts, count, reply)) {
+            const char* start = match.position(patternPart);
+            gstr matched(start, static_cast<int32_t>(match.position(patternPart + 1) - start));
+            reply = matched;
+            result = resultReplied;
+            port.setNextSendTime(0);
+            device->reportResult(0);
+            return;
+        }
+    }
+    result = device->reportResult(1) ? resultNoReply : resultTolerated;
+    port.setNextSendTime(0);
+}
+
+void gtextCommandRequest::notifyResult()
+{
+    gdriverResponse* r = command ? command->response : nullptr;
+    if (!r || !r->defined)
+        return;
+    if (result == resultReplied)
+        r->applyToCommands(reply);
+    else
+        r->finishCommands();
+}

@@ -1,0 +1,41 @@
+#include "stationobjects/gcommandList.h"
+
+#include <memory>
+
+#include "definition/gkeywordTokens.h"
+#include "drivers/gtextCommandRequest.h"
+#include "drivers/jserialPort.h"
+
+gcommandList::~gcommandList()
+{
+    while (first) {
+        g2portRequest* r = first;
+        first = r->next;
+        delete r;
+    }
+}
+
+int gcommandList::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwPOLL || !owner)
+        return gparseObject::setAttribute(token, value);
+    auto request = std::make_unique<gtextCommandRequest>(*owner, count);
+    if (!request->parseReference(value))
+        return setter::badValue;
+    request->keepWithNext = 0;
+    if (count >= 0)
+        ++count;
+    g2portRequest* r = request.release();
+    if (last)
+        last->next = r;
+    else
+        first = r;
+    last = r;
+    return setter::accepted;
+}
+
+void gcommandList::prepareCommands()
+{
+    for (g2portRequest* r = first; r; r = r->next)
+        r->prepare();
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "definition/gstationDatabase.h"
+#include "drivers/gtextCommandRequest.h"
+#include "drivers/jserialPort.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gmessageField.h"
+#include "support/deviceSimulator.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+using lines = std::vector<std::pair<int32_t, std::string>>;
+
+int feed(gparseObject& o, const lines& ls)
+{
+    int result = setter::accepted;
+    for (const auto& l : ls)
+        result = o.parseAttribute(l.first, gstr(l.second.c_str()));
+    return result;
+}
+
+// Hears the response on the request-queue thread.
+class recordingField : public gmessageField {
+public:
+    void process(const gstr& text) override { add("text " + std::string(text.c_str())); }
+    void setResponseActivity(int32_t flag) override { add("stale " + std::to_string(flag)); }
+    void valueFailure() override { add("failure"); }
+    std::vector<std::string> heard()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return entries;
+    }
+
+private:
+    void add(const std::string& s)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        entries.push_back(s);
+    }
+    std::mutex lock;
+    std::vector<std::string> entries;
+};
+
+class pollEntries : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        stopRequestQueue();
+        flushRequestQueue();
+        emptyStationTables();
+        undefinedReferenceCount = 0;
+    }
+    jserialPort& makePort(const lines& polling)
+    {
+        jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
+        lines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
+                 {kwDEVICE, "PUMP"}, {kwEND, ""}, {kwPOLLING_SEQUENCE, ""}};
+        ls.insert(ls.end(), polling.begin(), polling.end());
+        ls.push_back({kwEND, ""});
+        EXPECT_EQ(setter::accepted, feed(*port, ls));
+        EXPECT_EQ(setter::complete, feed(*port, {{kwEND, ""}}));
+        return *port;
+    }
+    void readDriver()
+    {
+        gdriverDefinition* d = driverTable.defineElement(gstr("PUMP"), undefinedReferenceCount);
+        EXPECT_EQ(setter::complete, feed(*d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
+                                             {kwRESPONSE, "STATUS, M"},
+                                             {kwSUFFIX, "\"\\r\""},
+                                             {kwEND, ""}}));
+        gmaskDefinition* m = maskTable.defineElement(gstr("M"), undefinedReferenceCount);
+        EXPECT_EQ(setter::complete, feed(*m, {{kwPATTERN2, "OK[0-9]{2}"},
+                                             {kwERROR_PATTERN, "NAK"},
+                                             {kwTIMEOUT, "0.3"},
+                                             {kwBUFFER_SIZE, "32"},
+                                             {kwEND, ""}}));
+    }
+
+    deviceSimulator device;
+};
+
+} // namespace
+
+TEST_F(pollEntries, PollingSequenceNumbersItsEntriesAndRefusesBadOnes)
+{
+    jserialPort& port = makePort({{kwPOLL, "PUMP, STATUS"}, {kwPOLL, "PUMP, STATUS, 4"}, {kwPOLL, "\"PUMP\", LEVEL"}});
+    int32_t expected = 0;
+    for (g2portRequest* r = port.pollingSequence; r; r = r->next)
+        EXPECT_EQ(expected++, r->position[0]);
+    EXPECT_EQ(3, expected);
+    EXPECT_EQ(4, static_cast<gtextCommandRequest*>(port.pollingSequence->next)->callerValue);
+
+    gtextDevice* pump = port.devices.findElement(gstr("PUMP"));
+    pump->commands.crossReferenceElement(gstr("ACK"), undefinedReferenceCount)->kind = 1;
+    struct badCase {
+        const char* name;
+        lines ls;
+        int expected;
+    } cases[] = {
+        {"an empty device", {{kwPOLL, "\"\", STATUS"}}, setter::badValue},
+        {"an empty command", {{kwPOLL, "PUMP, \"\""}}, setter::badValue},
+        {"one item", {{kwPOLL, "PUMP"}}, setter::badValue},
+        {"a reply", {{kwPOLL, "PUMP, ACK"}}, setter::badValue},
+        {"no entry", {{kwEND, ""}}, setter::incomplete},
+    };
+    for (const badCase& c : cases) {
+        gcommandList list(gcommandList::portMode, &port);
+        EXPECT_EQ(c.expected, feed(list, c.ls)) << c.name;
+    }
+    gcommandList initList(gcommandList::deviceMode, &port);
+    ASSERT_EQ(setter::accepted, feed(initList, {{kwPOLL, "PUMP, STATUS"}}));
+    EXPECT_EQ(-1, initList.first->position[0]);
+}
+
+TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
+{
+    jserialPort& port = makePort({{kwPOLL, "PUMP, STATUS"}});
+    readDriver();
+    recordingField field;
+    gtextDevice* pump = port.devices.findElement(gstr("PUMP"));
+    pump->responses.crossReferenceElement(gstr("STATUS"), undefinedReferenceCount)->addListener(&field);
+    ASSERT_EQ(1, port.prepare());
+    ASSERT_EQ(0, undefinedReferenceCount);
+    ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+    ASSERT_TRUE(startRequestQueue());
+    g2portRequest& poll = *port.pollingSequence;
+
+    struct exchange {
+        const char* name;
+        const char* reply;  // null: the device stays silent
+        int32_t result;
+        std::string heard;
+    } exchanges[] = {
+        {"a valid reply after noise", "xxOK42\r", g2portRequest::resultReplied, "text OK42"},
+        {"an error reply", "NAK\r", g2portRequest::resultErrorReply, "failure"},
+        {"no reply", nullptr, g2portRequest::resultNoReply, "failure"},
+    };
+    size_t count = 0;
+    for (const exchange& e : exchanges) {
+        device.clearReceived();
+        device.expect("S?\r");
+        if (e.reply)
+            device.answer(e.reply);
+        poll.execute(g2portRequest::pollingSequence);
+        EXPECT_TRUE(device.waitForScript(5000)) << e.name;
+        EXPECT_EQ(e.result, poll.result) << e.name;
+        ++count;
+        ASSERT_TRUE(waitUntil([&] { return field.heard().size() >= count; })) << e.name;
+        EXPECT_EQ(e.heard, field.heard().back()) << e.name;
+        EXPECT_TRUE(poll.completionEvent.wait(5000));
+    }
+}
+
+TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo)
+{
+    for (const char* initOnTimeout : {"", "NO"}) {
+        SCOPED_TRACE(initOnTimeout);
+        jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
+        lines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
+                 {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwEND, ""}};
+        if (*initOnTimeout)
+            ls.push_back({kwINIT_ON_TIMEOUT, initOnTimeout});
+        ls.push_back({kwEND, ""});
+        ASSERT_EQ(setter::accepted, feed(*port, ls));
+        EXPECT_EQ(setter::givenTwice, feed(*port, {{kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, A"},
+                                                   {kwEND, ""}, {kwINIT_SEQUENCE, ""}}));
+        readDriver();
+        gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
+        ASSERT_EQ(1, pump->bindDriver());
+        port->pollingList.reset();
+        pump->initialisationSequence->prepareCommands();
+        ASSERT_EQ(1, port->device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+        ASSERT_TRUE(startRequestQueue());
+        EXPECT_EQ(1, pump->initialisationMode);
+
+        device.expect("S?\r").answer("OK01\r");
+        pump->runInitialisation();
+        EXPECT_TRUE(device.waitForScript(5000));
+        EXPECT_EQ(0, pump->initialisationMode);
+        EXPECT_EQ(1, pump->reportResult(1));
+        EXPECT_EQ(*initOnTimeout ? 0 : 2, pump->initialisationMode);
+
+        EXPECT_TRUE(pump->initialisationSequence->first->completionEvent.wait(5000));
+        port->device.close();
+        stopRequestQueue();
+        flushRequestQueue();
+        emptyStationTables();
+        undefinedReferenceCount = 0;
+    }
+}
