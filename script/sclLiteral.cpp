@@ -165,7 +165,7 @@ struct followSet {
         for (const char* p = gnumFormat::scriptTerminators; *p; ++p)
             allowed[static_cast<unsigned char>(*p)] = true;
         allowed[0] = true;
-        allowed['\r'] = false;
+        allowed[static_cast<unsigned char>('\r')] = false;
     }
 };
 

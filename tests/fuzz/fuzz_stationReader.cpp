@@ -1,0 +1,46 @@
+// The station file reader: any file is read into the station model, which answers one of the
+// numbered results and is then destroyed whole, whatever the read left half built.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "base/gstr.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "fuzzInput.h"
+
+namespace {
+std::string path;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The file is rewritten for every input: in memory where the system offers it.
+    char name[] = "/dev/shm/fuzz_stationReader-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) {
+        std::strcpy(name, "/tmp/fuzz_stationReader-XXXXXX");
+        fd = mkstemp(name);
+    }
+    if (fd < 0)
+        abort();
+    close(fd);
+    path = name;
+    atexit([] { unlink(path.c_str()); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(fwrite(data, 1, size, f) == size);
+    fclose(f);
+
+    int result = readStationFile(gstr(path.c_str()));
+    FUZZ_CHECK(result >= 0 && result <= 14);
+    FUZZ_CHECK(destroyStationModel());
+    return 0;
+}
