@@ -130,22 +130,22 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
 {
     (void)signAllowed;
     const char* position = task.tokenStart;
-    if (!task.isAllowedInDriverProgram(spec.category))
+    if (!task.isAllowedInDriverProgram(description.category))
         sclTask::raiseAt(position, sclError::illegalFunctionInDriverProgram);
-    if (!task.allows(spec.category))
+    if (!task.allows(description.category))
         sclTask::raiseAt(position, sclError::inappropriateFunction);
 
     sclArgumentList arguments;
     sclKeyword* token = task.parseKeyword(false);
     if (token == &sclTokens().openBracket)
         sclTask::raiseAt(position, sclError::identifierIsNotAnArray);
-    if (spec.argumentCount > 0 || spec.acceptsMore) {
+    if (description.argumentCount > 0 || description.acceptsMore) {
         if (token != &sclTokens().openParenthesis)
             task.raise(sclError::parameterListExpected);
         const char* open = task.tokenStart;
         int32_t i = 0;
         for (;;) {
-            int32_t type = i < spec.argumentCount ? spec.types[i] : 255;
+            int32_t type = i < description.argumentCount ? description.types[i] : 255;
             const char* start = task.readPosition;
             arguments.starts.push_back(start);
             if (type & 256) {
@@ -166,7 +166,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
             }
             arguments.ends.push_back(task.tokenStart);
             ++i;
-            if (token == &sclTokens().comma && (i < spec.argumentCount || spec.acceptsMore))
+            if (token == &sclTokens().comma && (i < description.argumentCount || description.acceptsMore))
                 continue;
             break;
         }
@@ -177,12 +177,12 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
                 token->generateExpressionTermError(task);
             sclTask::raiseAt(open, sclError::unmatchedLeftParenthesis);
         }
-        if (i < spec.argumentCount)
+        if (i < description.argumentCount)
             task.raise(sclError::tooFewParameters);
         token = task.parseKeyword(false);
     }
     if (!callback)
-        notBuilt(spec.word);
+        notBuilt(description.word);
     (task.*callback)(value, arguments, position);
     return token;
 }

@@ -59,11 +59,11 @@ public:
 // A built-in function: read as an operand, it reads its argument list and calls back.
 class sclFunction : public sclOperand {
 public:
-    sclFunction(const sclKeywordSpec& spec, sclFunctionCallback callback) : spec(spec), callback(callback) {}
+    sclFunction(const sclKeywordDescription& description, sclFunctionCallback callback) : description(description), callback(callback) {}
 
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
 
-    const sclKeywordSpec& spec;
+    const sclKeywordDescription& description;
     const sclFunctionCallback callback;
 };
 

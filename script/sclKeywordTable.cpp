@@ -19,19 +19,19 @@ auto findBinding(const std::vector<bindingType>& bindings, const char* word) -> 
     return nullptr;
 }
 
-sclKeyword* makeHandler(const sclKeywordSpec& spec, bool& bound)
+sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
 {
     bound = true;
-    const char* w = spec.word;
-    switch (spec.kind) {
-    case sclKeywordSpec::binaryOperator:
+    const char* w = description.word;
+    switch (description.kind) {
+    case sclKeywordDescription::binaryOperator:
         if (std::strcmp(w, "OR") == 0)
             return new sclBinaryOperator(sclBinaryOperator::orOperator, 2);
         if (std::strcmp(w, "AND") == 0)
             return new sclBinaryOperator(sclBinaryOperator::andOperator, 3);
         return new sclBinaryOperator(sclBinaryOperator::xorOperator, 2);
-    case sclKeywordSpec::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, 5);
-    case sclKeywordSpec::pairKeyword:
+    case sclKeywordDescription::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, 5);
+    case sclKeywordDescription::pairKeyword:
         if (std::strcmp(w, "TO") == 0)
             return new sclPairKeyword(1, sclError::toWithoutFor);
         if (std::strcmp(w, "STEP") == 0)
@@ -39,8 +39,8 @@ sclKeyword* makeHandler(const sclKeywordSpec& spec, bool& bound)
         if (std::strcmp(w, "DO") == 0)
             return new sclPairKeyword(3, sclError::doWithoutWhile);
         return new sclPairKeyword(4, sclError::thenWithoutIf);
-    case sclKeywordSpec::remark: return new sclRemark;
-    case sclKeywordSpec::constant:
+    case sclKeywordDescription::remark: return new sclRemark;
+    case sclKeywordDescription::constant:
         if (std::strcmp(w, "TRUE%") == 0)
             return new sclBooleanConstant(1);
         if (std::strcmp(w, "FALSE%") == 0)
@@ -52,21 +52,21 @@ sclKeyword* makeHandler(const sclKeywordSpec& spec, bool& bound)
         if (std::strcmp(w, "TAB$") == 0)
             return new sclStringConstant("\t");
         return new sclStringConstant("\"");
-    case sclKeywordSpec::statement:
-    case sclKeywordSpec::flowStatement:
-    case sclKeywordSpec::blockStatement: {
+    case sclKeywordDescription::statement:
+    case sclKeywordDescription::flowStatement:
+    case sclKeywordDescription::blockStatement: {
         sclStatementCallback callback = findBinding(sclStatementBindings(), w);
         bound = callback != nullptr;
-        if (spec.kind == sclKeywordSpec::flowStatement)
+        if (description.kind == sclKeywordDescription::flowStatement)
             return new sclFlowControlCommand(w, callback, std::strcmp(w, "GOTO") == 0 ? 5 : 6);
-        if (spec.kind == sclKeywordSpec::blockStatement)
-            return new sclBlockCommand(w, callback, spec.blockKind, spec.misplacedError);
-        return new sclCommand(w, callback, spec.category);
+        if (description.kind == sclKeywordDescription::blockStatement)
+            return new sclBlockCommand(w, callback, description.blockKind, description.misplacedError);
+        return new sclCommand(w, callback, description.category);
     }
-    case sclKeywordSpec::function: {
+    case sclKeywordDescription::function: {
         sclFunctionCallback callback = findBinding(sclFunctionBindings(), w);
         bound = callback != nullptr;
-        return new sclFunction(spec, callback);
+        return new sclFunction(description, callback);
     }
     }
     throw gtextException("unknown handler kind in sclKeywordTable::sclKeywordTable()");
@@ -74,8 +74,8 @@ sclKeyword* makeHandler(const sclKeywordSpec& spec, bool& bound)
 
 }
 
-sclKeywordEntry::sclKeywordEntry(const sclKeywordSpec& spec, sclKeyword* handler)
-    : gkeywordName(spec.word), spec(spec), handler(handler), bound(true)
+sclKeywordEntry::sclKeywordEntry(const sclKeywordDescription& description, sclKeyword* handler)
+    : gkeywordName(description.word), description(description), handler(handler), bound(true)
 {
 }
 
@@ -84,17 +84,17 @@ sclKeywordEntry::~sclKeywordEntry() { delete handler; }
 sclKeywordTable::sclKeywordTable() : sclNameTable(100)
 {
     entries.reserve(sclKeywordCount);
-    for (const sclKeywordSpec& spec : sclKeywordSpecs) {
+    for (const sclKeywordDescription& description : sclKeywordDescriptions) {
         bool bound = true;
-        auto* entry = new sclKeywordEntry(spec, makeHandler(spec, bound));
+        auto* entry = new sclKeywordEntry(description, makeHandler(description, bound));
         entry->bound = bound;
         if (!enter(entry)) {
             delete entry;
-            throw gtextException(std::string("keyword ") + spec.word + " entered twice in sclKeywordTable::sclKeywordTable()");
+            throw gtextException(std::string("keyword ") + description.word + " entered twice in sclKeywordTable::sclKeywordTable()");
         }
         entries.push_back(entry);
         int32_t length = entry->word().length;
-        lengthsByInitial[spec.word[0] & 0x1F] |= uint64_t(1) << (length < 63 ? length : 63);
+        lengthsByInitial[description.word[0] & 0x1F] |= uint64_t(1) << (length < 63 ? length : 63);
     }
 }
 
@@ -128,6 +128,6 @@ std::vector<const char*> sclKeywordTable::unboundKeywords() const
     std::vector<const char*> words;
     for (const sclKeywordEntry* e : entries)
         if (!e->bound)
-            words.push_back(e->spec.word);
+            words.push_back(e->description.word);
     return words;
 }

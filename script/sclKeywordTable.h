@@ -18,7 +18,7 @@ class sclKeyword;
 class sclTask;
 class sclValue;
 
-struct sclKeywordSpec {
+struct sclKeywordDescription {
     enum kind_t : int32_t {
         binaryOperator, prefixOperator, pairKeyword, remark, constant,
         statement, flowStatement, blockStatement, function,
@@ -36,7 +36,7 @@ struct sclKeywordSpec {
 
 inline constexpr int32_t sclKeywordCount = 325;
 inline constexpr int32_t sclKeywordFamilyCount = 20;
-extern const sclKeywordSpec sclKeywordSpecs[sclKeywordCount];
+extern const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount];
 extern const char* const sclKeywordFamilies[sclKeywordFamilyCount];
 
 // Statements read their own arguments and answer the next interpreter state.
@@ -59,10 +59,10 @@ extern const std::vector<sclFunctionBinding>& sclFunctionBindings();
 
 class sclKeywordEntry : public gkeywordName {
 public:
-    sclKeywordEntry(const sclKeywordSpec& spec, sclKeyword* handler);
+    sclKeywordEntry(const sclKeywordDescription& description, sclKeyword* handler);
     ~sclKeywordEntry() override;
 
-    const sclKeywordSpec& spec;
+    const sclKeywordDescription& description;
     sclKeyword* const handler;  // owned
     bool bound;
 };

@@ -18,12 +18,12 @@ TEST(sclKeywordTable, HoldsEveryKeywordOnceByFamily)
 {
     int families[sclKeywordFamilyCount] = {};
     std::set<std::string> words;
-    for (const sclKeywordSpec& spec : sclKeywordSpecs) {
-        ASSERT_GE(spec.family, 0);
-        ASSERT_LT(spec.family, sclKeywordFamilyCount);
-        ++families[spec.family];
-        EXPECT_TRUE(words.insert(spec.word).second) << spec.word;
-        EXPECT_NE(nullptr, table().find(spec.word, static_cast<int32_t>(std::strlen(spec.word)))) << spec.word;
+    for (const sclKeywordDescription& description : sclKeywordDescriptions) {
+        ASSERT_GE(description.family, 0);
+        ASSERT_LT(description.family, sclKeywordFamilyCount);
+        ++families[description.family];
+        EXPECT_TRUE(words.insert(description.word).second) << description.word;
+        EXPECT_NE(nullptr, table().find(description.word, static_cast<int32_t>(std::strlen(description.word)))) << description.word;
     }
     EXPECT_EQ(325u, words.size());
     const int expected[sclKeywordFamilyCount] = {15, 15, 19, 22, 14, 13, 18, 21, 2, 7,
@@ -54,12 +54,12 @@ TEST(sclKeywordTable, HandlerKindsAndArgumentTypes)
     EXPECT_EQ(6, table().find(gstr("GOSUB"))->getKeywordKind());
     auto* left = dynamic_cast<sclFunction*>(table().find(gstr("LEFT$")));
     ASSERT_NE(nullptr, left);
-    EXPECT_EQ(2, left->spec.argumentCount);
-    EXPECT_EQ(1, left->spec.types[0]);
-    EXPECT_EQ(16, left->spec.types[1]);
+    EXPECT_EQ(2, left->description.argumentCount);
+    EXPECT_EQ(1, left->description.types[0]);
+    EXPECT_EQ(16, left->description.types[1]);
     auto* crc = dynamic_cast<sclFunction*>(table().find(gstr("CRC16")));
     ASSERT_NE(nullptr, crc);
-    EXPECT_EQ(1, crc->spec.acceptsMore);
+    EXPECT_EQ(1, crc->description.acceptsMore);
     auto* elseKeyword = dynamic_cast<sclBlockCommand*>(table().find(gstr("ELSE")));
     ASSERT_NE(nullptr, elseKeyword);
     EXPECT_EQ(2, elseKeyword->blockKind);
@@ -219,11 +219,11 @@ TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
     const char* statement = nullptr;
     const char* function = nullptr;
     for (const char* word : table().unboundKeywords()) {
-        auto kind = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->spec.kind;
-        if (!statement && kind == sclKeywordSpec::statement)
+        auto kind = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->description.kind;
+        if (!statement && kind == sclKeywordDescription::statement)
             statement = word;
-        auto& spec = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->spec;
-        if (!function && kind == sclKeywordSpec::function && spec.argumentCount == 0 && !spec.acceptsMore)
+        auto& description = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->description;
+        if (!function && kind == sclKeywordDescription::function && description.argumentCount == 0 && !description.acceptsMore)
             function = word;
     }
     ASSERT_NE(nullptr, statement);
