@@ -17,12 +17,24 @@ bool readName(gstr& name, const char*& at)
 }
 
 template <typename entry>
-bool nameTaken(const entry* head, const gstr& name)
+const entry* findNamed(const entry* head, const gstr& name)
 {
     for (const entry* e = head; e; e = e->next.get())
         if (e->name == name)
-            return true;
-    return false;
+            return e;
+    return nullptr;
+}
+
+// What may follow an entry's second item: nothing, or in the full form one more name. read is
+// the second item's answer (2 when a comma follows it).
+bool readLastName(int read, int fullForm, const char*& next, gstr& lastName)
+{
+    if (read != 2)
+        return true;
+    if (!fullForm)
+        return false;
+    const char* at = next;
+    return lastName.interpretItem(at, next) == 1 && !lastName.isEmpty();
 }
 
 template <typename entry>
@@ -31,7 +43,7 @@ int addEntry(std::unique_ptr<entry>& head, int32_t kind, const gstr& value, int 
     auto made = std::make_unique<entry>();
     made->kind = kind;
     const char* next = nullptr;
-    if (made->parse(value.c_str(), next, fullForm) != 1 || nameTaken(head.get(), made->name))
+    if (made->parse(value.c_str(), next, fullForm) != 1 || findNamed(head.get(), made->name))
         return setter::badValue;
     made->next = std::move(head);
     head = std::move(made);
@@ -75,14 +87,7 @@ int gdriverMessageDefinition::parse(const char* text, const char*& next, int ful
     if (read == 0 || maskName.isEmpty())
         return 0;
     mask = maskTable.crossReferenceElement(maskName, undefinedReferenceCount);
-    if (read == 2) {
-        if (!fullForm)
-            return 0;
-        at = next;
-        if (replyName.interpretItem(at, next) != 1 || replyName.isEmpty())
-            return 0;
-    }
-    return 1;
+    return readLastName(read, fullForm, next, replyName) ? 1 : 0;
 }
 
 int gdriverCommandText::parse(const char* text, const char*& next, int fullForm)
@@ -96,14 +101,7 @@ int gdriverCommandText::parse(const char* text, const char*& next, int fullForm)
         return 0;
     markers.push_back(literal);
     parts.push_back(std::move(part));
-    if (read == 2) {
-        if (!fullForm)
-            return 0;
-        at = next;
-        if (responseName.interpretItem(at, next) != 1 || responseName.isEmpty())
-            return 0;
-    }
-    return 1;
+    return readLastName(read, fullForm, next, responseName) ? 1 : 0;
 }
 
 gdriverDefinition::~gdriverDefinition()
@@ -150,18 +148,12 @@ void gdriverDefinition::setDefaults()
 
 const gdriverMessageDefinition* gdriverDefinition::findMessage(const gstr& name) const
 {
-    for (const gdriverMessageDefinition* e = messages.get(); e; e = e->next.get())
-        if (e->name == name)
-            return e;
-    return nullptr;
+    return findNamed(messages.get(), name);
 }
 
 const gdriverCommandText* gdriverDefinition::findCommand(const gstr& name) const
 {
-    for (const gdriverCommandText* e = commands.get(); e; e = e->next.get())
-        if (e->name == name)
-            return e;
-    return nullptr;
+    return findNamed(commands.get(), name);
 }
 
 int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
