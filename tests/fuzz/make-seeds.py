@@ -136,6 +136,29 @@ add("dateTime", date((12, 31, 9999, 23, 59, 59, 999), 500, 1e300, 0, -5.0, 1))
 add("dateTime", date((-1, -1, -1, -1, -1, -1, 0)))
 add("dateTime", date((2, 30, 1901, 0, 0, 0, 0), 0, float("nan"), 1, float("inf"), 1))
 
+# ---- screen records (version chooser, then the record after the kind and the name) ----
+def wire(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def rect(*v):
+    return struct.pack(">4i", *v)
+
+SCREEN_VERSIONS = {510: 1, 511: 2, 512: 3, 513: 4, 514: 5, 599: 6, 600: 7, 601: 8}
+
+def screen_record(version, indicators=b"", controls=b"", title=b"Vue", flags=b"\x01\x01"):
+    return (bytes([SCREEN_VERSIONS[version]]) + wire(title) + rect(0, 0, 640, 480) + b"\x01\x10\x20\x30" +
+            flags + indicators + b"\x00" + controls + b"\x00")
+
+screen_control = b"\x01" + rect(10, 10, 60, 30) + wire(b"Suite") + b"\x01\x05\x01" + wire(b"Autre")
+program_control = b"\x03" + rect(70, 10, 120, 30) + wire(b"Marche") + b"\x00\x02"
+add("screenRecord", screen_record(601))
+add("screenRecord", screen_record(601, controls=screen_control + program_control + struct.pack(">i", 42) + b"\x01"))
+add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wire(b"") + b"\x00\x00" +
+                                  wire(b"\x2a\x00\x00\x00") + b"\x01"))
+add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
+add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
