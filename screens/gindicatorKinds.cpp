@@ -1,9 +1,17 @@
 #include "screens/gindicatorKinds.h"
 
 #include "definition/gkeywordTokens.h"
-#include "screens/gindObject.h"
+#include "screens/gindBoundedObject.h"
+#include "screens/gindShapeText.h"
+#include "screens/gshape.h"
 
 namespace {
+template <class kindType>
+std::unique_ptr<gindObject> make(gscreen& owner, std::unique_ptr<gshape>)
+{
+    return std::make_unique<kindType>(owner);
+}
+
 // In keyword order. The kinds fill in their factories as they are built.
 const gindicatorKind kinds[] = {
     {kwN3D_RECT, 15, false, false, nullptr},
@@ -12,16 +20,16 @@ const gindicatorKind kinds[] = {
     {kwBITMAP, 3, false, false, nullptr},
     {kwDIAL, 13, true, false, nullptr},
     {kwDIGITAL_IND, 9, true, false, nullptr},
-    {kwELLIPSE, 6, false, false, nullptr},
+    {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
     {kwGRAPH, 14, true, false, nullptr},
     {kwLABEL, 12, false, false, nullptr},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
     {kwMULTISTATE_IND, 8, true, true, nullptr},
-    {kwRECTANGLE, 5, false, false, nullptr},
+    {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},
     {kwSTRING_IND, 11, true, false, nullptr},
-    {kwTEXT, 4, false, false, nullptr},
+    {kwTEXT, 4, false, false, make<gindShapeText>},
 };
 }
 

@@ -192,12 +192,21 @@ int gscreen::addIndicator(int32_t token, const gstr& value)
     const gindicatorKind* kind = findIndicatorKeyword(token);
     if (!kind)
         return setter::unknown;
-    if (!kind->takesShape && !value.isEmpty())
+    std::unique_ptr<gshape> shape;
+    if (kind->takesShape) {
+        int32_t word = -1;
+        if (parseKeyword(value.c_str(), word) != 1)
+            return setter::badValue;
+        shape = createShapeForKeyword(word);
+        if (!shape)
+            return setter::badValue;
+    } else if (!value.isEmpty()) {
         return setter::badValue;
+    }
     // A kind that is not built yet is a keyword this screen does not take.
     if (!kind->create)
         return setter::unknown;
-    std::unique_ptr<gindObject> made = kind->create(*this, nullptr);
+    std::unique_ptr<gindObject> made = kind->create(*this, std::move(shape));
     if (!made)
         return setter::badValue;
     openChild = &appendIndicator(std::move(made));

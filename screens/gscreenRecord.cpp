@@ -52,7 +52,13 @@ void gscreen::receiveState(gbyteStream& stream)
         const gindicatorKind* kind = findIndicatorTag(tag);
         if (!kind || !kind->create)
             throw fsocketError::badData;
-        std::unique_ptr<gindObject> made = kind->create(*this, nullptr);
+        std::unique_ptr<gshape> shape;
+        if (kind->takesShape) {
+            shape = createShapeForType(stream.readByte());
+            if (!shape)
+                throw fsocketError::badData;
+        }
+        std::unique_ptr<gindObject> made = kind->create(*this, std::move(shape));
         if (!made)
             throw fsocketError::badData;
         appendIndicator(std::move(made)).receiveState(stream);

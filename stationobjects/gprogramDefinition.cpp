@@ -3,6 +3,8 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
+#include "screens/gprogramStart.h"
+#include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
@@ -33,4 +35,11 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
     int result = sclSource::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gprogramDefinition::start()
+{
+    gargumentList call;
+    call.program = this;
+    startProgramTask(call, 0);
 }

@@ -536,3 +536,16 @@ TEST_F(screenPrograms, AProgramControlIsBusyUntilItsProgramEnds)
     control.press();
     EXPECT_FALSE(control.isBusy()) << "no task may start: not pressed";
 }
+
+TEST_F(screenPrograms, AStationProgramStartsWithoutArgumentsAndWithoutWaiting)
+{
+    program("Seul", "10 PRINT \"lancé\"");
+    user.answer(messageAnswer::ok);
+    programTable.findElement(gstr("Seul"))->start();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(1u, user.questions().size());
+    EXPECT_EQ(0u, user.questions()[0].text.find("lanc"));
+
+    programTable.crossReferenceElement(gstr("Jamais"), undefinedReferenceCount)->start();
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount()) << "a program only named starts nothing";
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
+#include "definition/gdatabaseTableType.h"
 #include "definition/gparseObject.h"
 #include "registers/gregister.h"
 #include "screens/gindObject.h"
