@@ -3,6 +3,7 @@
 #include "definition/gkeywordTokens.h"
 #include "screens/gshapeBounded.h"
 #include "screens/gshapeSpline.h"
+#include "screens/gshapeText.h"
 
 std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
 {
@@ -13,6 +14,8 @@ std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
         return std::make_unique<gshapeRectangle>();
     case kwSPLINE:
         return std::make_unique<gshapeSpline>();
+    case kwTEXT:
+        return std::make_unique<gshapeText>();
     default:
         return nullptr;
     }
@@ -23,6 +26,8 @@ std::unique_ptr<gshape> createShapeForType(int32_t type)
     switch (type) {
     case gshapeSpline::type:
         return std::make_unique<gshapeSpline>();
+    case gshapeText::type:
+        return std::make_unique<gshapeText>();
     case gshapeRectangle::type:
         return std::make_unique<gshapeRectangle>();
     case gshapeEllipse::type:

@@ -151,3 +151,50 @@ TEST_F(screenRecord, WhatCountsForTheStationImage)
     s.appendIndicator(std::make_unique<testIndicator>(s, "i"));
     EXPECT_EQ(2, s.countTransmittedItems()) << "the indicator and the control that leads somewhere shared";
 }
+
+TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
+{
+    gscreen& s = screen("Vue", "BOUNDS 0,0,200,100\nTITLE \"Vue générale\"\n"
+                               "RECTANGLE\nBOUNDS 1,1,50,20\nLINE_STYLE DOTTED, 2, 10-20-30\nFILL_STYLE PATTERN, 20, 00-00-00, FF-FF-FF\nEND\n"
+                               "ELLIPSE\nBOUNDS 60,1,90,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\n"
+                               "USER_LEVEL SET LIMITS\nEND\n"
+                               "TEXT\nBOUNDS 0,30,100,40\nTEXT \"50 %\"\nSTYLE \"SANS SERIF\", BOLD, 9, CENTER, 00-00-00\nEND\n"
+                               "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Autre\nEND\nEND\n");
+    screen("Autre");
+    for (int32_t version : {510, 513, 599, 600}) {
+        SCOPED_TRACE(version);
+        bytes out = written(s, version);
+        ASSERT_EQ(0, out[0]);
+        const size_t afterName = 1 + 4 + 3;
+        gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);
+        EXPECT_EQ(3u, copy.indicators.size());
+        EXPECT_EQ(1u, copy.controls.size());
+        bytes again = written(copy, version);
+        const size_t afterCopyName = 1 + 4 + 4;  // "Recu"
+        EXPECT_EQ(bytes(out.begin() + afterName, out.end()), bytes(again.begin() + afterCopyName, again.end()));
+    }
+}
+
+TEST_F(screenRecord, ProgramControlsCarryTheirNumberByVersion)
+{
+    gscreen& s = screen("Vue");
+    s.local = 0;
+    auto control = std::make_unique<gremoteProgramControl>(s);
+    control->bounds = {0, 0, 10, 10};
+    control->programNumber = 0x0102A0B0;
+    control->openToAll = 1;
+    s.controls.push_back(std::move(control));
+    for (int32_t version : {513, 514}) {
+        bytes out = written(s, version);
+        // The control's tail: its number, then the flag byte, then the end of the controls.
+        bytes tail(out.end() - (version < 514 ? 10 : 6), out.end());
+        bytes expected = version < 514 ? bytes{0x55, 0x51, 0x00, 0x04, 0xB0, 0xA0, 0x02, 0x01, 1, 0}
+                                       : bytes{0x01, 0x02, 0xA0, 0xB0, 1, 0};
+        EXPECT_EQ(expected, tail) << version;
+        const size_t afterName = 1 + 4 + 3;
+        gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);
+        auto* back = dynamic_cast<gremoteProgramControl*>(copy.controls.at(0).get());
+        ASSERT_NE(nullptr, back);
+        EXPECT_EQ(0x0102A0B0, back->programNumber) << version;
+    }
+}

@@ -45,6 +45,8 @@ TEST(gshape, FactoriesByKeywordAndByType)
     EXPECT_NE(nullptr, dynamic_cast<gshapeEllipse*>(createShapeForKeyword(kwELLIPSE).get()));
     EXPECT_NE(nullptr, dynamic_cast<gshapeRectangle*>(createShapeForKeyword(kwRECTANGLE).get()));
     EXPECT_NE(nullptr, dynamic_cast<gshapeSpline*>(createShapeForKeyword(kwSPLINE).get()));
+    EXPECT_NE(nullptr, createShapeForKeyword(kwTEXT));
+    EXPECT_NE(nullptr, createShapeForType(4));
     EXPECT_EQ(nullptr, createShapeForKeyword(kwDIAL));
     EXPECT_NE(nullptr, dynamic_cast<gshapeSpline*>(createShapeForType(2).get()));
     EXPECT_NE(nullptr, dynamic_cast<gshapeRectangle*>(createShapeForType(5).get()));
