@@ -62,6 +62,7 @@ public:
 
     objectType& owner;
 
+    using g2driverObjectRefCore::update;
     void update(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                 const g2serialTransaction& run) override
     {

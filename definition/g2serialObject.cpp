@@ -101,7 +101,7 @@ int g2serialObject::setValueName(const gstr& value)
     if (parseUnsignedItem(value.c_str(), next, n) != 2)
         return setter::badValue;
     gstr text;
-    if (text.interpretItem(next, next) != 1)
+    if (text.interpretItem(next, next) != 1 || text.length == 0)
         return setter::badValue;
     gstr* entry = valueNames.addNew(n);
     if (!entry)

@@ -38,6 +38,7 @@ public:
     void setDefaults() override;
     int isComplete() override;
 
+    using g2driverObjectRefCore::update;
     void update(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                 const g2serialObjectParameterValueTreeLeaf& leaf) override;
     void subscribe(gobserverGroup& list, g2device& device) override;

@@ -18,7 +18,8 @@ void g2driverObjectSubscription::attach(gobserverGroup& owningList, int32_t at)
 
 void g2driverObjectSubscription::notify(const g2driverParameterValueHashtable& parameters)
 {
-    if (!observed || !observed->definition)
+    // The reader made the record for this node's own notice, which brings the value anyway.
+    if (findingRecord || !observed || !observed->definition)
         return;
     g2driverParameterValueHashtable selection(5);
     bool given = false;
@@ -42,7 +43,16 @@ void g2driverObjectSubscription::tell(const g2driverParameterValueHashtable& sou
         return;
     g2driverParameterValueHashtable merged(5);
     reference.mergeParameterValues(sourceValues, list->readerParameters(), merged);
-    if (g2serialObjectSourceData* record = list->memberRecord(position, merged))
+    findingRecord = true;
+    g2serialObjectSourceData* record = nullptr;
+    try {
+        record = list->memberRecord(position, merged);
+    } catch (...) {
+        findingRecord = false;
+        throw;
+    }
+    findingRecord = false;
+    if (record)
         what(*record, merged);
 }
 

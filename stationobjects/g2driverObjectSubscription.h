@@ -38,6 +38,8 @@ public:
     void commandRun(const g2driverParameterValueHashtable& runValues, const g2serialTransaction* run);
 
 private:
+    bool findingRecord = false;
+
     template <class tellType>
     void tell(const g2driverParameterValueHashtable& sourceValues, tellType what);
 };
