@@ -24,7 +24,7 @@ public:
     int isComplete() override;
 
     // Polled values go stale while the register is masked.
-    int needsRefresh() const { return 1; }
+    int needsRefresh() { return 1; }
 
     gregister& ownerRegister() override;
     int acceptsValueType(int32_t valueType) const override { return valueType == 1 ? 1 : 0; }
