@@ -354,5 +354,5 @@ void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequenc
 void jserialPort::notifyTimeoutListeners(int32_t flag)
 {
     if (!timeoutListeners.empty())
-        (new gtimeoutListenerRequest(*this, flag))->queue(false);
+        (new gtimeoutListenerRequest(timeoutListeners, this, flag))->queue(false);
 }

@@ -32,9 +32,9 @@ int feed(gparseObject& o, const lines& ls)
 // Hears the response on the request-queue thread.
 class recordingField : public gmessageField {
 public:
-    void process(const gstr& text) override { add("text " + std::string(text.c_str())); }
+    void fieldFound(const char* bytes, int32_t length) override { add("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { add("stale " + std::to_string(flag)); }
-    void valueFailure() override { add("failure"); }
+    void fieldMissing() override { add("failure"); }
     std::vector<std::string> heard()
     {
         std::lock_guard<std::mutex> g(lock);

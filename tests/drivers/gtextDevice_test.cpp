@@ -37,9 +37,9 @@ void define(gparseObject& o, std::initializer_list<line> lines)
 class recordingField : public gmessageField {
 public:
     std::vector<std::string> heard;
-    void process(const gstr& text) override { heard.push_back("text " + std::string(text.c_str())); }
+    void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
-    void valueFailure() override { heard.push_back("failure"); }
+    void fieldMissing() override { heard.push_back("failure"); }
 };
 
 // A port NORTH with the device PUMP, whose DRIVER block is read into the driver table.
