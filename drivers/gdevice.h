@@ -18,6 +18,14 @@ public:
     gdevice() : gtitledObject(defined) {}
 
     virtual int isFailing() const { return 0; }
+    // Station open, before the port thread starts: makes the device's run-time objects from its
+    // driver. 0 stops the opening.
+    virtual int bindDriver() { return 1; }
+    // Builds the initialisation commands' run-time state and numbers them with the port's
+    // counters (first initialisation, re-initialisation), so positions are unique on the port.
+    virtual void prepareInitialisation(int32_t&, int32_t&) {}
+    // Port thread, before each polling round: runs a pending initialisation.
+    virtual void runInitialisation() {}
     // The text for the device in journal lines.
     virtual gstr fullName() const { return name; }
     // What the device's fields and time-out listeners must hear when it is disabled (1) or

@@ -150,6 +150,14 @@ int gtextDevice::reportResult(int32_t failed)
     return 1;
 }
 
+void gtextDevice::prepareInitialisation(int32_t& firstCounter, int32_t& reinitCounter)
+{
+    if (!initialisationSequence)
+        return;
+    initialisationSequence->prepareCommands();
+    initialisationSequence->numberEntries(&firstCounter, initOnTimeout ? &reinitCounter : nullptr);
+}
+
 void gtextDevice::runInitialisation()
 {
     if (initialisationMode == 0 || !enabled || !initialisationSequence || !initialisationSequence->first)

@@ -36,10 +36,12 @@ public:
     int reportResult(int32_t failed);
     // Port thread, before each polling round: runs a pending initialisation, reporting a failed
     // command at once; a failed one stays pending.
-    void runInitialisation();
+    void runInitialisation() override;
+    // Numbers the INIT_SEQUENCE entries; re-initialisation positions only with INIT_ON_TIMEOUT.
+    void prepareInitialisation(int32_t& firstCounter, int32_t& reinitCounter) override;
 
     // Makes the device's commands and responses from its driver's entries and defines those
     // that the station file named before. 0 when the driver was never defined or an entry's
     // kind clashes with the object of its name.
-    int bindDriver();
+    int bindDriver() override;
 };

@@ -84,8 +84,7 @@ void jserialPort::run()
         if (working && !chain) {
             // A new polling round: pending initialisations first.
             for (gdevice* d : deviceList)
-                if (auto* text = dynamic_cast<gtextDevice*>(d))
-                    text->runInitialisation();
+                d->runInitialisation();
             chain = pollingSequence;
         }
         if (stopRequested)

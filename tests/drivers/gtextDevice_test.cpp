@@ -14,6 +14,7 @@
 #include "definition/gstationDatabase.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
+#include "drivers/jserialPortTable.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
@@ -230,6 +231,22 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
     EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(0, lines[0].kind);
+}
+
+TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)
+{
+    recordingJournal journal;
+    define(*port, {{kwDEVICE, "TANK"}, {kwEND, ""}});
+    storeEnableState(0, gstr("NORTH"), gstr("PUMP"));
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_TRUE(initialiseAllDevices());
+    // Applied by the time the open goes on to start the port threads.
+    EXPECT_EQ(0, pump->enabled);
+    EXPECT_EQ(1, port->devices.findElement(gstr("TANK"))->enabled);
+    stopRequestQueue();
+    auto lines = journal.snapshot();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
 }
 
 namespace {
