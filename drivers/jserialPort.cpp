@@ -213,6 +213,9 @@ int jserialPort::prepare()
     for (gdevice* d : deviceList)
         d->prepareInitialisation(firstCounter, reinitCounter);
     if (waitForDataMode == 1) {
+        for (gdevice* d : deviceList)
+            if (auto* text = dynamic_cast<gtextDevice*>(d); text && text->hasMessages)
+                receivers.push_back(text);
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;
     } else {
