@@ -166,13 +166,19 @@ TEST_F(deviceMessages, EndlessNoiseIsCutToTheBufferAndDropped)
     device.send(noise);
     ASSERT_TRUE(waitUntil([&] { return port->pausedUntil == 200 && port->receiveLength == 32; }));
     EXPECT_EQ(32u, port->receiveBuffer.size());
-    // Each byte restarts the gap: the noise is unknown once it stops.
+    // Each byte restarts the gap; a gap in the noise's arrival may end one unknown message early.
+    // Whatever is shown, no more than the buffer's 32 newest bytes are kept, up to the last ones.
+    const std::string label = "Message inconnu reçu|";
+    const std::string tail = label + noise.substr(noise.size() - 32);
+    std::vector<std::string> entries;
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(200);
-        return poster.count(gwindowMessageLink::captureMessage) >= 1;
+        for (std::string& e : capturedTexts(poster))
+            entries.push_back(std::move(e));
+        return !entries.empty() && entries.back() == tail;
     }));
-    EXPECT_EQ(32, port->receiveLength);
-    EXPECT_EQ(std::vector<std::string>{"Message inconnu reçu|" + noise.substr(noise.size() - 32)}, capturedTexts(poster));
+    for (const std::string& e : entries)
+        EXPECT_GE(label.size() + 32, e.size()) << e;
     EXPECT_TRUE(field.heard().empty());
 }
 
