@@ -1,5 +1,6 @@
 #include "support/deviceSimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -160,7 +161,11 @@ void deviceSimulator::respond(const std::string& request, const std::string& rep
 {
     {
         std::lock_guard<std::mutex> l(lock);
-        answers.emplace_back(request, reply);
+        auto same = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.first == request; });
+        if (same != answers.end())
+            same->second = reply;
+        else
+            answers.emplace_back(request, reply);
     }
     wake();
 }

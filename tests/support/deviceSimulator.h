@@ -74,7 +74,8 @@ public:
     // Expectations that failed, as readable texts; empty when all went as scripted.
     std::vector<std::string> faults() const;
 
-    // Standing answer, tried in the order given, outside a running script.
+    // Standing answer, tried in the order given, outside a running script. A request given
+    // again gets the new reply (a device whose state changed).
     void respond(const std::string& request, const std::string& reply);
 
     void send(const std::string& bytes);
