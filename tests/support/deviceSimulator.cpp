@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/gthread.h"
 #include "platform/clock.h"
 #include "platform/serialtermios.h"
 
@@ -352,5 +353,6 @@ void deviceSimulator::run()
         }
         if (!outgoing.empty())
             sendNow(std::string());
+        workerCpu = getThreadCpuTime();
     }
 }

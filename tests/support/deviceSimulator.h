@@ -24,6 +24,7 @@
 //     port.open(device.devicePath().c_str(), 9600, 8, 0, 1, 0);
 //     port.write(gstr("PING\r"));
 //     ASSERT_TRUE(device.waitForScript(2000));
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -87,6 +88,10 @@ public:
     // Forgets what was received (scripts and standing answers go on with what comes next).
     void clearReceived();
 
+    // The CPU time the simulator's own thread has used (100 ns units), so that a measurement of
+    // the console's process can leave the device out.
+    int64_t workerCpuTime() const { return workerCpu; }
+
     simulatedLine lineSettings() const;
     void hangUp();
 
@@ -126,5 +131,6 @@ private:
     std::string outgoing; // bytes waiting to be sent (the console may not read at once)
     bool stopping = false;
     bool hungUp = false;
+    std::atomic<int64_t> workerCpu{0};
     std::thread worker;
 };
