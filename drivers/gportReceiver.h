@@ -1,7 +1,7 @@
 #pragma once
+// A device that recognises unsolicited messages on a WAIT_FOR_DATA port.
 #include <cstdint>
 
-// A device that recognises unsolicited messages on a WAIT_FOR_DATA port.
 class gportReceiver {
 public:
     virtual ~gportReceiver() = default;

@@ -16,6 +16,7 @@
 
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
+#include "drivers/gportReceiver.h"
 #include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
 #include "drivers/gtextDevice.h"
