@@ -47,6 +47,15 @@ private:
     gregister& reg;
 };
 
+// Waits until the request in hand, and everything queued before it, has run.
+void drainRequests()
+{
+    struct nothing : grequest {
+        void execute() override {}
+    };
+    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
+}
+
 class exampleStationTest : public ::testing::Test {
 protected:
     // The journal's texts, without kind, date and time.
@@ -81,6 +90,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
     ASSERT_TRUE(journaled("Alarme Défaut pompe")) << testing::PrintToString(texts());
+    drainRequests();
     gregister* reg = gregisterTable.findElement(gstr("DEFAUT_POMPE"));
     ASSERT_NE(nullptr, reg);
     EXPECT_TRUE(reg->isUnacknowledgedAlarm());
@@ -91,6 +101,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
 
     pump.respond("S?\r", "ST=00\r");
     ASSERT_TRUE(journaled("Alarme Défaut pompe normale"));
+    drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
     EXPECT_NE(std::string::npos, pump.received().find("S?\rS?\r"));
 
