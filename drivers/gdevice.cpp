@@ -49,6 +49,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     enabled = flag;
     if (flag && port)
         port->abort(1);
+    // The ENABLE_CONTROL or DISABLE_CONTROL program starts here, when script tasks may start.
     if (save)
         saveEnableState();
 }

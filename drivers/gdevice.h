@@ -38,9 +38,9 @@ public:
     // Port thread: the time-out listeners hear every report (through a request); a change also
     // gets its journal line and sound.
     void communicationStateChanged(int32_t failed, int32_t changed);
-    // The stored flag is applied on the request-queue thread.
-    void loadEnableState();
-    void saveEnableState() const;
+    // The stored flag ("Drivers\<station file>\<port>") is applied on the request-queue thread.
+    virtual void loadEnableState();
+    virtual void saveEnableState() const;
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;

@@ -161,3 +161,19 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         EXPECT_EQ(c.expected, define(bistateRegisterType, name.c_str(), c.lines)) << c.name;
     }
 }
+
+TEST_F(bistateSources, AValueFieldThatOverridesNothingAnswersNothing)
+{
+    gregister& reg = bistate("V", "END\n");
+    gvalueField<gregisterBistateSupplement> field(*reg.getBistateSupplement());
+    int32_t value = 7;
+    EXPECT_EQ(0, field.getElementCount());
+    EXPECT_EQ(0, field.needsRefresh());
+    EXPECT_EQ(0, field.findValueByName(gstr("A"), value));
+    EXPECT_TRUE(field.getValueName(1).isNull());
+    recordingStream stream;
+    field.writeValueNames(stream);
+    stream.flush();
+    ASSERT_EQ(1u, stream.flushes.size());
+    EXPECT_EQ(std::vector<uint8_t>{0}, stream.flushes[0]);
+}
