@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "definition/gdeviceObjectBinding.h"
-#include "definition/gparseObject.h"
+#include "registers/gvalueField.h"
 
 class gregisterBistateSupplement;
 
-class gdriverObjectStateSource : public gparseObject, public gdeviceObjectBinding {
+class gdriverObjectStateSource : public gvalueField<gregisterBistateSupplement>, public gdeviceObjectBinding {
 public:
-    explicit gdriverObjectStateSource(gregisterBistateSupplement& owner) : owner(owner) {}
+    using gvalueField::gvalueField;
 
-    gregisterBistateSupplement& owner;
     int32_t invert = -1;  // -1 until INVERT, then 0 NO or 1 YES
 
     // INVERT, then the binding's keywords, then END.
@@ -24,7 +23,7 @@ public:
     int isComplete() override;
 
     // Polled values go stale while the register is masked.
-    int needsRefresh() { return 1; }
+    int needsRefresh() override { return 1; }
 
     gregister& ownerRegister() override;
     int acceptsValueType(int32_t valueType) const override { return valueType == 1 ? 1 : 0; }

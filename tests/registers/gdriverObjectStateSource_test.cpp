@@ -123,14 +123,13 @@ protected:
     g2serialObject* onoff = nullptr;
     g2serialObjectParameterValueTreeLeaf* leaf = nullptr;
 
+    // R's block in the station file, with its SOURCE BISTATE block.
     void start(const char* invert)
     {
-        ASSERT_EQ(setter::accepted, source("R", {{kwINVERT, invert}, {kwDEVICE, "P1, D1"}, {kwDRIVER, "DRV"},
-                                                 {kwOBJECT, "ONOFF"}, {kwPARAMETER, "CH, DIGITAL 2"}, {kwEND, ""}},
-                                           &s));
-        ASSERT_EQ(setter::complete, s->parseAttribute(kwEND, gstr("")));
-        reg = gregisterTable.findElement(gstr("R"));
-        reg->autoMaskAllowed = 1;
+        reg = &bistate("R", std::string("LEVEL STATUS\nAUTO_MASK YES\nSOURCE BISTATE\nINVERT ") + invert +
+                                "\nDEVICE P1, D1\nDRIVER DRV\nOBJECT ONOFF\nPARAMETER CH, DIGITAL 2\nEND\nEND\nEND\n");
+        s = dynamic_cast<gdriverObjectStateSource*>(reg->getBistateSupplement()->source.get());
+        ASSERT_NE(nullptr, s);
         onoff = driver->dataObjects.findElement(gstr("ONOFF"));
         g2deviceDataObject& entry = enterDataObject(device("P1", "D1"), gstr("ONOFF"));
         entry.start();
