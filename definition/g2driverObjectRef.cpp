@@ -7,6 +7,7 @@
 #include "definition/gmessageElementList.h"
 #include "definition/gobserver.h"
 #include "definition/gparseObject.h"
+#include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverNames.h"
@@ -14,7 +15,6 @@
 #include "stationobjects/g2driverObjectSubscription.h"
 #include "stationobjects/gmatchRecord.h"
 #include "stationobjects/gmessageElement.h"
-#include "drivers/g2serialTransaction.h"
 
 int g2driverObjectRefBase::setAttribute(int32_t token, const gstr& value)
 {
