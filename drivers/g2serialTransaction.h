@@ -90,6 +90,7 @@ public:
 
     // The record of the element list being matched (not owned; null: none).
     void useMatchRecord(const gmatchRecord* record) { matchRecord = record; }
+    const gmatchRecord* matchRecordInUse() const { return matchRecord; }
 
 private:
     const g2command* definition = nullptr;

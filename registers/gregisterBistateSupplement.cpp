@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gbitMaskStateSource.h"
+#include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTimeoutSource.h"
 #include "registers/gsearchStringSource.h"
@@ -77,6 +78,9 @@ int gregisterBistateSupplement::setSource(const gstr& value)
     if (parseKeyword(value.c_str(), word) != 1)
         return setter::badValue;
     switch (word) {
+    case kwBISTATE:
+        source = std::make_unique<gdriverObjectStateSource>(*this);
+        break;
     case kwBIT_MASK:
         source = std::make_unique<gbitMaskStateSource>(*this);
         break;

@@ -85,6 +85,29 @@ add("stationObjectItems", object_lines(b"<123>rest", (2, "<"), (3, "#+"), (4, ">
 add("stationObjectItems", object_lines(b"12345", (3, "#+")))
 add("stationObjectItems", object_lines(b"12;", (3, "a, b"), (3, "(a"), (3, "#+"), (4, ";")))
 
+# ---- driver data objects and references (type, count, lines with a chooser whose bit 7 picks
+# the reference, the block's start, end and flags, the reply, NUL, then a value-name list) ----
+def driver_data(digital, placement, reply, names, *pairs):
+    out = bytes([digital, len(pairs)])
+    for chooser, text in pairs:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + bytes(placement) + reply + b"\x00" + names
+
+def value_names(*entries):
+    out = b""
+    for number, text in entries:
+        n = len(text)
+        out += b"\x01" + struct.pack(">II", number, n | ((n ^ 0x5555) << 16)) + text
+    return out + b"\x00"
+
+add("driverData", driver_data(1, (1, 10, 0), b"<0123456789>", value_names((1, b"ON"), (300, b"haut")),
+                              (0, "CH, DIGITAL 3"), (1, "1, Marche"), (1, "1, Arr\xeat"), (2, "YES"),
+                              (0x80, "C, BLK"), (0x83, "P, 0, 1"), (0x82, "2")))
+add("driverData", driver_data(0, (1, 10, 0), b"<0123456789>", b"\x02", (3, "4"), (3, "0"), (4, "FILTER"),
+                              (0x80, "C, BLK"), (0x81, "\"45\""), (0x82, "-7")))
+add("driverData", driver_data(1, (5, 3, 1), b"<abc", value_names((7, b"x"), (7, b"y")), (0x80, "C"),
+                              (0x84, "P, DIGITAL 1"), (0x84, "P, STRING x")))
+
 # ---- keyword lines (a station file) ----
 add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
 add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
