@@ -85,6 +85,8 @@ const entry entries[] = {
     {59311, "Réétablissement de communications avec ^1"},
     {59312, "^1 sur ^2"},
     {59313, "Commande « ^1 » envoyée à ^2"},
+    {59330, "L'erreur ^2 « ^3 » de ^1 persiste après ^4 reprises : elle est ignorée"},
+    {59331, "Réponse de ^1 rejetée : la valeur « ^2 » y figure deux fois"},
     {60000, "Array subscript expected"},
     {60001, "Array too large"},
     {60002, "Assignment operator expected"},
