@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string reply = in.rest();
 
     // Only a template that the reader would take is ever matched.
-    gstr size;
-    size.setLength(0);
-    size.appendInteger(bufferSize);
+    gstr bufferText;
+    bufferText.setLength(0);
+    bufferText.appendInteger(bufferSize);
     if (!crTemplate.openChild) {
-        crTemplate.parseAttribute(kwBUFFER_SIZE, size);
+        crTemplate.parseAttribute(kwBUFFER_SIZE, bufferText);
         crTemplate.parseAttribute(kwDELAY, gstr("1"));
     }
     if (crTemplate.parseAttribute(kwEND, gstr("")) == setter::complete) {
