@@ -52,3 +52,13 @@ void gcommandList::prepareCommands()
     for (g2portRequest* r = first; r; r = r->next)
         r->prepare();
 }
+
+void gcommandList::numberEntries(int32_t* firstCounter, int32_t* reinitCounter)
+{
+    for (g2portRequest* r = first; r; r = r->next) {
+        if (firstCounter)
+            r->position[g2portRequest::firstInitialisation] = (*firstCounter)++;
+        if (reinitCounter)
+            r->position[g2portRequest::reinitialisation] = (*reinitCounter)++;
+    }
+}

@@ -31,6 +31,9 @@ public:
     int isComplete() override { return first != nullptr || driverEntries.count > 0; }
 
     void prepareCommands();
+    // Gives each entry, in list order, the next first-initialisation and re-initialisation
+    // positions of the counters that are given.
+    void numberEntries(int32_t* firstCounter, int32_t* reinitCounter);
 
     int32_t mode;
     jserialPort* owner;  // not owned

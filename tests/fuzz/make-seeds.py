@@ -136,6 +136,20 @@ add("dateTime", date((12, 31, 9999, 23, 59, 59, 999), 500, 1e300, 0, -5.0, 1))
 add("dateTime", date((-1, -1, -1, -1, -1, -1, 0)))
 add("dateTime", date((2, 30, 1901, 0, 0, 0, 0), 0, float("nan"), 1, float("inf"), 1))
 
+# ---- message fields (type, given flags: 1 KEY 2 OFFSET 4 LENGTH, three texts, the reply) ----
+def field(type_code, given, key, offset, length, reply):
+    return bytes([type_code, given]) + key + b"\0" + offset + b"\0" + length + b"\0" + reply
+
+add("messageFields", field(1, 0, b"", b"", b"", b"\xff"))
+add("messageFields", field(2, 4, b"", b"", b"2", b"\x12\x34"))
+add("messageFields", field(10, 4, b"", b"", b"2", b"\x00\x80"))
+add("messageFields", field(8, 0, b"", b"", b"", b"\x42\x94\x96\x72\x95"))
+add("messageFields", field(4, 0, b"", b"", b"", b"  42abc"))
+add("messageFields", field(5, 1, b'"T="', b"", b"", b"ST=ffffffff"))
+add("messageFields", field(7, 6, b"", b"0", b"3", b" 175"))
+add("messageFields", field(4, 3, b'"="', b"-2", b"", b"ST=04"))
+add("messageFields", field(6, 2, b"", b"2147483646", b"", b"0101"))
+
 # ---- replies of structured devices (buffer size, line count, keyword lines, then the reply) ----
 reply_keywords = ["RESPONSE_ELEMENT", "ERROR_ELEMENT", "END", "NAME", "TYPE", "WIDTH", "LEADING", "PATTERN",
                   "PREFIX", "SUFFIX", "LENGTH", "FACTOR", "FACTOR_VALUE", "OFFSET", "DRIVER_PARAM",
