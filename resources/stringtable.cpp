@@ -95,6 +95,8 @@ const entry entries[] = {
     {59314, "Message « ^1 » reçu de ^2"},
     {59315, "Message d'erreur reçu de ^1"},
     {59316, "Réplique envoyée"},
+    {59330, "L'erreur ^2 « ^3 » de ^1 persiste après ^4 reprises : elle est ignorée"},
+    {59331, "Réponse de ^1 rejetée : la valeur « ^2 » y figure deux fois"},
     {60000, "Array subscript expected"},
     {60001, "Array too large"},
     {60002, "Assignment operator expected"},

@@ -1,6 +1,7 @@
 #include "stationobjects/gprogramDefinition.h"
 
 #include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gdriver.h"
@@ -31,6 +32,17 @@ void gprogramDefinition::setDefaults()
 
 int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
+    if (token == kwINTERNAL)
+        return parseBooleanKeyword(value, internal, kwYES, kwNO);
     int result = sclSource::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gdriverProgram::setDefaults()
+{
+    if (internal == -1)
+        internal = 0;
+    sclSource::setDefaults();
+    gparseObject::setDefaults();
+    defined = 1;
 }

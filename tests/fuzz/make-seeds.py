@@ -173,6 +173,39 @@ add("messageFields", field(7, 6, b"", b"0", b"3", b" 175"))
 add("messageFields", field(4, 3, b'"="', b"-2", b"", b"ST=04"))
 add("messageFields", field(6, 2, b"", b"2147483646", b"", b"0101"))
 
+# ---- replies of structured devices (buffer size, line count, keyword lines, then the reply) ----
+reply_keywords = ["RESPONSE_ELEMENT", "ERROR_ELEMENT", "END", "NAME", "TYPE", "WIDTH", "LEADING", "PATTERN",
+                  "PREFIX", "SUFFIX", "LENGTH", "FACTOR", "FACTOR_VALUE", "OFFSET", "DRIVER_PARAM",
+                  "TEMPLATE_PARAM", "CONDITION", "ON_STRING", "OFF_STRING", "VALUE_STRING", "REPEAT_VALUE",
+                  "COMMAND_ELEMENT", "SYMBOLS", "DECIMALS", "EXPONENT", "PARAMETER", "ERROR_CODE"]
+
+def template(buffer, pairs, reply):
+    out = bytes([buffer - 1, len(pairs)])
+    for keyword, text in pairs:
+        out += bytes([reply_keywords.index(keyword)]) + latin(text) + b"\x00"
+    return out + reply
+
+add("replyMatching", template(8, [("RESPONSE_ELEMENT", "NUMERICAL VALUE"), ("NAME", "COUNT"), ("TYPE", "MULTIBYTE LO-HI"),
+                                  ("WIDTH", "2"), ("END", ""), ("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\";\""),
+                                  ("END", ""), ("ERROR_ELEMENT", "REGEXP"), ("PATTERN", "\"ER\""), ("END", ""),
+                                  ("ERROR_ELEMENT", "NUMERICAL ERROR CODE"), ("NAME", "FAULT"), ("TYPE", "HEX"),
+                                  ("WIDTH", "2"), ("END", ""), ("ERROR_ELEMENT", "REGEXP"), ("PATTERN", "\";\""),
+                                  ("END", "")], b"xxxxxxxxxx\x34\x12;ER1F;"))
+add("replyMatching", template(32, [("RESPONSE_ELEMENT", "STRING VALUE"), ("NAME", "ID"), ("PREFIX", "<"),
+                                   ("PATTERN", "&+"), ("SUFFIX", ">"), ("END", ""), ("RESPONSE_ELEMENT", "ANALOG"),
+                                   ("TEMPLATE_PARAM", "P"), ("FACTOR", "2"), ("OFFSET", "1"), ("TYPE", "DECIMAL"),
+                                   ("SYMBOLS", "+, -, NONE, ."), ("DECIMALS", "1"), ("END", "")], b"<AB>10;<C>-3.5"))
+add("replyMatching", template(16, [("RESPONSE_ELEMENT", "NUMERICAL VALUE"), ("NAME", "N"), ("TYPE", "BYTE"),
+                                   ("WIDTH", "1"), ("END", ""), ("RESPONSE_ELEMENT", "DATA"), ("NAME", "BLOCK"),
+                                   ("LENGTH", "N, 2, 0, 1"), ("FACTOR_VALUE", "N"), ("PATTERN", ".*"), ("END", ""),
+                                   ("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\"#\""), ("REPEAT_VALUE", "N, -1"),
+                                   ("END", "")], b"\x02abcdef12\xff"))
+add("replyMatching", template(12, [("RESPONSE_ELEMENT", "BISTATE"), ("DRIVER_PARAM", "POWER"), ("OFF_STRING", "OFF"),
+                                   ("ON_STRING", "ON"), ("END", ""), ("RESPONSE_ELEMENT", "DIGITAL STRINGS"),
+                                   ("TEMPLATE_PARAM", "SPEED"), ("VALUE_STRING", "0, LOW"), ("VALUE_STRING", "1, HIGH"),
+                                   ("CONDITION", "MODE, IS, \"A\""), ("END", ""), ("ERROR_ELEMENT", "STRING ERROR CODE"),
+                                   ("NAME", "TEXT"), ("PATTERN", "@+"), ("END", "")], b"OFFLOW JAMMED"))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
