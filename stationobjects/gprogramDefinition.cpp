@@ -1,6 +1,7 @@
 #include "stationobjects/gprogramDefinition.h"
 
 #include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
 #include "screens/gprogramStart.h"
@@ -33,6 +34,8 @@ void gprogramDefinition::setDefaults()
 
 int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
+    if (token == kwINTERNAL)
+        return parseBooleanKeyword(value, internal, kwYES, kwNO);
     int result = sclSource::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
 }
@@ -42,4 +45,13 @@ void gprogramDefinition::start()
     gargumentList call;
     call.program = this;
     startProgramTask(call, 0);
+}
+
+void gdriverProgram::setDefaults()
+{
+    if (internal == -1)
+        internal = 0;
+    sclSource::setDefaults();
+    gparseObject::setDefaults();
+    defined = 1;
 }
