@@ -2,6 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "screens/gindBoundedObject.h"
+#include "screens/gindMultistateObject.h"
 #include "screens/gindShapeText.h"
 #include "screens/gshape.h"
 
@@ -10,6 +11,11 @@ template <class kindType>
 std::unique_ptr<gindObject> make(gscreen& owner, std::unique_ptr<gshape>)
 {
     return std::make_unique<kindType>(owner);
+}
+
+std::unique_ptr<gindObject> makeShaped(gscreen& owner, std::unique_ptr<gshape> shape)
+{
+    return std::make_unique<gindMultistateObject>(owner, std::move(shape));
 }
 
 // In keyword order. The kinds fill in their factories as they are built.
@@ -25,7 +31,7 @@ const gindicatorKind kinds[] = {
     {kwLABEL, 12, false, false, nullptr},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
-    {kwMULTISTATE_IND, 8, true, true, nullptr},
+    {kwMULTISTATE_IND, 8, true, true, makeShaped},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},
     {kwSTRING_IND, 11, true, false, nullptr},
