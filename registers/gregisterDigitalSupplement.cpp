@@ -1,5 +1,6 @@
 #include "registers/gregisterDigitalSupplement.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/fsocketError.h"
@@ -172,7 +173,9 @@ void gregisterDigitalSupplement::appendDigits(gstr& out, uint32_t v, int32_t bas
 {
     gstr digits;
     gnumFormat(base, '.', nullptr).appendToString(digits, v, 0);
-    for (int32_t i = digits.length; i < width; ++i)
+    // Widths come from files and peers: held to the number writer's own limit.
+    const int32_t fill = std::min(width, maxDigits);
+    for (int32_t i = digits.length; i < fill; ++i)
         out.appendCharacter('0');
     out.append(digits);
 }

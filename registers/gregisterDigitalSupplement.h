@@ -70,7 +70,9 @@ public:
     // line. A value with its own VALUE_LOG_STR text is journaled here at once and gives none.
     void composeValueText(uint32_t v, bool on, gstr& out);
 
-    // The digits of a value in a base (2, 8, 10 or 16), with "0"s before them up to width.
+    // The digits of a value in a base (2, 8, 10 or 16), with "0"s before them up to width
+    // (at most maxDigits).
+    static constexpr int32_t maxDigits = 400;
     static void appendDigits(gstr& out, uint32_t v, int32_t base, int32_t width);
 
     std::atomic<uint32_t> value{0};
