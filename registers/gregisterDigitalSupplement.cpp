@@ -7,7 +7,9 @@
 #include "base/gbyteStream.h"
 #include "base/gnumFormat.h"
 #include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
 #include "stationobjects/gargumentList.h"
@@ -95,7 +97,8 @@ int gregisterDigitalSupplement::setValueControl(const gstr& value)
     }
     // Named like the register's own program calls: a program defined further down is found,
     // one never defined is reported by the reader.
-    return call->setAttribute(kwPROGRAM, programName) == setter::accepted ? setter::accepted : setter::badValue;
+    call->program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+    return setter::accepted;
 }
 
 int gregisterDigitalSupplement::setValueName(const gstr& value)

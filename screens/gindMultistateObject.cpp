@@ -122,6 +122,8 @@ void gindMultistateObject::draw(gdrawContext& context)
     gregister* reg = bound();
     if (!reg)
         return;
+    // The states' texts change when the register's title does (refresh).
+    gmutexLock lock(reg->dataMutex);
     if (reg->isMasked()) {
         if (masked)
             shape->draw(context, *masked, nullptr);
@@ -222,11 +224,15 @@ void gindMultistateObject::refresh()
     if (!reg)
         return;
     int replaced = 0;
-    for (auto* slot : {&masked, &error, &blink})
-        if (*slot)
-            replaced += (*slot)->refreshText(*reg);
-    for (auto& [v, drawing] : states)
-        replaced += drawing->refreshText(*reg);
+    {
+        // The drawing thread reads the states' texts under the same mutex.
+        gmutexLock lock(reg->dataMutex);
+        for (auto* slot : {&masked, &error, &blink})
+            if (*slot)
+                replaced += (*slot)->refreshText(*reg);
+        for (auto& [v, drawing] : states)
+            replaced += drawing->refreshText(*reg);
+    }
     if (replaced)
         moveArea();
 }

@@ -10,6 +10,8 @@
 // drawing, the drawing of the current value; in an unacknowledged alarm the phases alternate
 // between the drawing of the last alarm value and the blink drawing over the current value's.
 //
+// The states' texts take the register's title under its data mutex, which drawing holds too.
+//
 // Record (tag 8): the shape, the indicator's common part, the register's name, the three
 // optional drawings (a presence byte each), then each STATE as 1, its value and its drawing,
 // ended by 0. A record that gives a value twice is malformed.

@@ -214,13 +214,21 @@ int gindValueText::rebuildShownTexts()
 {
     gregister* reg = bound();
     const gstr title = reg ? reg->getDisplayName() : gstr::emptyString;
-    int replaced = shownPrefix.substitutePercent(prefix, title);
-    replaced += shownSuffix.substitutePercent(suffix, title);
-    if (reg) {
-        for (gindTextInfo* text : {maskedText.get(), errorText.get()})
-            if (text)
-                replaced += text->refreshText(*reg);
+    gstr newPrefix, newSuffix;
+    int replaced = newPrefix.substitutePercent(prefix, title);
+    replaced += newSuffix.substitutePercent(suffix, title);
+    if (!reg) {
+        shownPrefix = std::move(newPrefix);
+        shownSuffix = std::move(newSuffix);
+        return replaced;
     }
+    // The drawing thread reads the shown texts under the same mutex.
+    gmutexLock lock(reg->dataMutex);
+    shownPrefix = std::move(newPrefix);
+    shownSuffix = std::move(newSuffix);
+    for (gindTextInfo* text : {maskedText.get(), errorText.get()})
+        if (text)
+            replaced += text->refreshText(*reg);
     return replaced;
 }
 
@@ -241,8 +249,12 @@ void gindValueText::draw(gdrawContext& context)
         const gindTextInfo* state = reg->isMasked() ? maskedText.get() : errorText.get();
         if (!state)
             return;
+        gstr text;
+        {
+            gmutexLock lock(reg->dataMutex);
+            text = state->getText();
+        }
         state->getTextInfo().select(context);
-        const gstr& text = state->getText();
         context.drawText(text.c_str(), text.length, textRect.toRect());
         return;
     }
@@ -253,15 +265,21 @@ void gindValueText::draw(gdrawContext& context)
     if (!style)
         return;
     gfontStyle working = *style;
+    gstr shownBefore, shownAfter;
+    {
+        gmutexLock lock(reg->dataMutex);
+        shownBefore = shownPrefix;
+        shownAfter = shownSuffix;
+    }
     gstr first, second, third;
     if (leftMargin != 0) {
         working.setAlignment(2);
         working.select(context);
-        context.drawText(shownPrefix.c_str(), shownPrefix.length, leftRect.toRect());
+        context.drawText(shownBefore.c_str(), shownBefore.length, leftRect.toRect());
     } else {
-        first = shownPrefix;
+        first = std::move(shownBefore);
     }
-    third = shownSuffix;
+    third = std::move(shownAfter);
     formatText(first, second, third);
     if (rightMargin != 0) {
         working.setAlignment(0);

@@ -9,6 +9,9 @@
 // in the exponent's style and raised (ANALOG_IND's power of ten), and the third (suffix and
 // units). Each part gets a rectangle of the width it needs, aligned as the style says.
 //
+// The shown prefix, suffix and state texts are rebuilt when the register's title changes and
+// read by drawing, both under the register's data mutex, held for nothing else.
+//
 // Record: after the kind's tag, the indicator's common part, the prefix and suffix (as shown
 // to peers of version 510 and older, as defined to later ones), the margins (peers of version
 // 512 and later), then the masked and error texts and the three styles, each behind a presence
