@@ -8,7 +8,6 @@
 #include "definition/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "stationobjects/g2driverNames.h"
 #include "stationobjects/gdriver.h"
 
 namespace {
@@ -169,11 +168,11 @@ TEST_F(dataObject, InternalAndReferencesFromOutside)
 TEST_F(dataObject, ALookUpThroughTheDriverRecordsItsOwner)
 {
     gdriver other;
-    g2serialObject* o = findDriverObject(other, gstr("LATER"));
+    g2serialObject* o = other.findObject(gstr("LATER"));
     EXPECT_EQ(&other, o->owner);
     EXPECT_EQ(0, o->defined);
     EXPECT_EQ(1, undefinedReferenceCount) << "defined further down the file, or never";
-    EXPECT_EQ(o, findDriverObject(other, gstr("LATER")));
+    EXPECT_EQ(o, other.findObject(gstr("LATER")));
     EXPECT_EQ(1, undefinedReferenceCount);
 }
 

@@ -54,8 +54,6 @@ const char* const pumpStation = R"(G2DRIVER Automate
         CR_TEMPLATE READ_WORD
         PARAMETER REGISTER, DIGITAL
     END
-    OBJECT LEVEL, ANALOG
-    END
     PROGRAM ON_FAULT
         INTERNAL YES
         CODE "10 END"
@@ -113,11 +111,6 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(1, read->defined);
     EXPECT_EQ(t, read->commandTemplate);
-    g2serialObject* level = d->dataObjects.findElement(gstr("LEVEL"));
-    ASSERT_NE(nullptr, level);
-    EXPECT_EQ(3, level->valueType);
-    EXPECT_EQ(d, level->owner);
-
     gdriverProgram* onFault = d->programs.findElement(gstr("ON_FAULT"));
     ASSERT_NE(nullptr, onFault);
     EXPECT_EQ(1, onFault->isInternal());
@@ -152,6 +145,26 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     EXPECT_TRUE(destroyStationModel());
 }
 
+TEST_F(driverBlocks, StationFaultsInsideAnObjectBlock)
+{
+    struct row {
+        const char* name;
+        const char* text;
+        int result;
+        int32_t line;
+    } rows[] = {
+        {"VALUE_NAME is no keyword of an analog object", "G2DRIVER D\nOBJECT A, ANALOG\nVALUE_NAME 1, ON\nEND\nEND\n",
+         stationResult::unknownKeyword, 3},
+        {"an object without SOURCE", "G2DRIVER D\nOBJECT A, DIGITAL\nEND\nEND\n", stationResult::incomplete, 3},
+    };
+    for (const row& r : rows) {
+        tempDir dir;
+        EXPECT_EQ(r.result, readStationFile(gstr(dir.write("d.stn", r.text).c_str()))) << r.name;
+        EXPECT_EQ(r.line, lastStationReadFault().line) << r.name;
+        EXPECT_TRUE(destroyStationModel()) << r.name;
+    }
+}
+
 TEST_F(driverBlocks, LineAnswers)
 {
     struct row {
@@ -181,7 +194,8 @@ TEST_F(driverBlocks, LineAnswers)
         {"object", {{kwOBJECT, "L, STRING"}}, setter::accepted},
         {"object of another kind word", {{kwOBJECT, "L, FLOAT"}}, setter::badValue},
         {"object without its kind", {{kwOBJECT, "L"}}, setter::badValue},
-        {"second object of one name", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}, {kwOBJECT, "L, DIGITAL"}}, setter::givenTwice},
+        {"object without SOURCE", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}}, setter::incomplete},
+        {"object with more after its kind", {{kwOBJECT, "L, DIGITAL, X"}}, setter::badValue},
         {"second program of one name", {{kwPROGRAM, "P"}, {kwEND, ""}, {kwPROGRAM, "P"}}, setter::givenTwice},
         {"program internal twice", {{kwPROGRAM, "P"}, {kwINTERNAL, "NO"}, {kwINTERNAL, "YES"}}, setter::givenTwice},
         {"program internal other word", {{kwPROGRAM, "P"}, {kwINTERNAL, "MAYBE"}}, setter::badValue},
@@ -236,23 +250,29 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
 
     // Each block defines what was referred to.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwCR_TEMPLATE, "POLL"}, {kwEND, ""}, {kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "POLL"},
-                                              {kwEND, ""}, {kwOBJECT, "LEVEL, BISTATE"}, {kwEND, ""}}));
+                                              {kwEND, ""}}));
     EXPECT_EQ(t, driver.templates.findElement(gstr("POLL")));
     EXPECT_EQ(1, t->defined);
     EXPECT_EQ(t, c->commandTemplate);
-    EXPECT_EQ(1, o->valueType);
-    EXPECT_EQ(0, undefinedReferenceCount);
+    EXPECT_EQ(1, undefinedReferenceCount) << "LEVEL";
 
     // A list names a command that comes later; an error element, a template's error code and the
     // error handling name codes that the driver's ERROR_CODE line defines.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwINIT_SEQUENCE, "COMMON"}, {kwCOMMAND, "WRITE"}, {kwEND, ""}, {kwEND, ""},
                                               {kwERROR_HANDLING, "FAULT, STRING VALUE"}}));
-    EXPECT_EQ(2, undefinedReferenceCount);
+    EXPECT_EQ(3, undefinedReferenceCount);
     EXPECT_EQ(setter::accepted, feed(driver, {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"},
                                               {kwEND, ""}, {kwERROR_CODE, "FAULT, STRING VALUE"}, {kwCOMMAND, "WRITE"},
                                               {kwCR_TEMPLATE, "POLL"}, {kwEND, ""}}));
+    EXPECT_EQ(1, undefinedReferenceCount);
+
+    // The OBJECT line types the object that was referred to and opens it; the object needs a
+    // SOURCE before its END.
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwOBJECT, "LEVEL, BISTATE"}}));
+    EXPECT_EQ(o, driver.openChild);
+    EXPECT_EQ(1, o->valueType);
     EXPECT_EQ(0, undefinedReferenceCount);
-    EXPECT_EQ(setter::complete, feed(driver, {{kwEND, ""}}));
+    EXPECT_EQ(setter::incomplete, feed(driver, {{kwEND, ""}}));
 }
 
 }
