@@ -13,20 +13,26 @@ struct entry {
 
 // Add texts here, in number order, as the system comes to use them.
 const entry entries[] = {
+    {117, "Êtes-vous sûr que vous voulez cesser de contrôler %s ?"},
+    {118, "Êtes-vous sûr que vous voulez cesser de contrôler %s et quitter M.O.R.V.I.K. ?"},
+    {128, "M.O.R.V.I.K."},
     {145, "Alarme"},
     {146, "Connexion à distance établie"},
     {147, "Connexion à distance terminée"},
     {148, "Connexion à distance rompue"},
     {149, "Défaut de communication sur port série"},
     {150, "Réétablissement de communications sur port série"},
+    {164, "Vexmoor.hlp"},
     {33000, "calibré"},
     {33001, "brut"},
+    {41138, "Le fichier de station ^1 est introuvable ou illisible : aucune station n'a été ouverte."},
     {41139, "Fichiers de station|*.stn;*.morvik-station|Tous|*.*||"},
     {41140, "Fichiers de journal|*.log|Tous|*.*||"},
     {41141, "Collections d'images|*.uil;*.morvik-images|Tous|*.*||"},
     {41142, "Applications|*.exe|Tous|*.*||"},
     {41143, "Fichiers de texte|*.txt|All Files|*.*||"},
     {57345, "Prêt"},
+    {57653, "Ouvrir station"},
     {57655, "Choisir le fichier de journal"},
     {57729, "Le fichier %1 n'a pas pu été ouvert."},
     {57730, "Le fichier %1 n'a pas pu été trouvé."},
@@ -34,6 +40,7 @@ const entry entries[] = {
     {57732, "Le fichier %1 n'a pas pu été ouvert. Il y a déjà trop de fichiers ouverts."},
     {57733, "Vous n'avez pas permission d'ouvrir le fichier %1."},
     {57734, "Il y a eu une erreur de matériel en essayant d'ouvrir le fichier %1."},
+    {57735, "Le fichier %1 n'est pas un fichier de station M.O.R.V.I.K. valide."},
     {57752, "Le fichier %1 est utilisé par un autre programme."},
     {58216, "Aucun fichier de journal n'a été spécifié pour M.O.R.V.I.K. Il faut que vous choisissez un fichier de "
             "journal, ou en créez un nouveau, avant que M.O.R.V.I.K. peu procéder. Le fichier que vous choisissez va "
