@@ -186,6 +186,9 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
 CConsoleApp::~CConsoleApp()
 {
     stopShellCommands();
+    // The watcher would otherwise call into an object that is gone.
+    if (watchingSignals)
+        stopWatchingTerminationSignals();
     // Another application object lives only in tests (a second start); the first takes over again.
     setApplicationCommandTarget(previousApp);
     theApp = previousApp;
