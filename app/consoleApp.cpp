@@ -119,7 +119,7 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              return true;
          }},
         // loadRemoteHostAddresses
-        {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(); }},
+        {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
         // loadImageLibrarySetting
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
@@ -177,8 +177,6 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
             std::fprintf(stderr, "morvik: one station at a time: %s is ignored\n", argument.c_str());
     }
     commandLineFile = gstr(utf8ToCp1252(commandLinePath).c_str());
-    stationCommands.bindCommands(*this);
-    setApplicationCommandTarget(this);
     previousApp = theApp;
     theApp = this;
 }
@@ -190,7 +188,6 @@ CConsoleApp::~CConsoleApp()
     if (watchingSignals)
         stopWatchingTerminationSignals();
     // Another application object lives only in tests (a second start); the first takes over again.
-    setApplicationCommandTarget(previousApp);
     theApp = previousApp;
 }
 

@@ -15,12 +15,11 @@
 #include "app/gstationCommands.h"
 #include "base/gstr.h"
 #include "platform/instance.h"
-#include "platform/qt/window.h"
 #include "platform/uithread.h"
 
 class QTimer;
 
-class CConsoleApp : public gcommandTarget {
+class CConsoleApp {
 public:
     struct startStep {
         const char* name;
@@ -42,7 +41,7 @@ public:
     // arguments: the command line after the program's name, once Qt took its own options;
     // UTF-8, as the system gives them.
     CConsoleApp(gconsoleWindows& windows, std::vector<std::string> arguments);
-    ~CConsoleApp() override;
+    ~CConsoleApp();
     CConsoleApp(const CConsoleApp&) = delete;
     CConsoleApp& operator=(const CConsoleApp&) = delete;
     // The application object while one exists.

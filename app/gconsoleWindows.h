@@ -4,6 +4,8 @@
 // windows only through this, so that they are tested with a recording stand-in.
 #include <memory>
 
+class gstationCommands;
+
 class gconsoleWindows {
 public:
     // Ends what it stands for when destroyed.
@@ -14,9 +16,9 @@ public:
 
     virtual ~gconsoleWindows() = default;
 
-    // Start-up: the main frame is created, takes its saved placement and shows; false when it
-    // cannot be made.
-    virtual bool createMainWindow() = 0;
+    // Start-up: the main frame is created with the station commands behind its own, takes its
+    // saved placement and shows; false when it cannot be made.
+    virtual bool createMainWindow(gstationCommands& stations) = 0;
     // Exit: a main frame that still stands (the loop ended without its close, on a
     // termination signal) saves its state and goes.
     virtual void destroyMainWindow() = 0;

@@ -14,8 +14,8 @@
 #include "definition/gstationState.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
-#include "platform/qt/window.h"
 #include "script/sclThreadTask.h"
+#include "ui/windows/mainFrame.h"
 
 namespace {
 enum : int {
@@ -163,12 +163,25 @@ int gstationCommands::openStation(const gfileName& file)
     return notOpened;
 }
 
-int gstationCommands::confirmAndCloseStation(int quit)
+bool gstationCommands::askToCloseStation(int quit)
 {
     commandScope scope(*this);
     gstr path = gstationPath::get();
     gstr question = fillPlaceholder(quit ? textCloseStationAndQuit : textCloseStation, "%s", fileTitle(path));
-    if (showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) != messageAnswer::ok)
+    return showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
+}
+
+void gstationCommands::closeStationUnasked()
+{
+    commandScope scope(*this);
+    // notifyStationClosing, once the link server exists
+    closeStation();
+}
+
+int gstationCommands::confirmAndCloseStation(int quit)
+{
+    commandScope scope(*this);
+    if (!askToCloseStation(quit))
         return 0;
     windows.repaintMainWindow();
     if (!windows.runClosingDialog() && !endRemainingTasks(false))
@@ -231,14 +244,13 @@ void gstationCommands::OnCloseStation()
         windows.updateTitle();
 }
 
-void gstationCommands::OnOpenRecentStation(uint32_t commandId)
+void gstationCommands::OnOpenRecentStation(int index)
 {
     commandScope scope(*this);
-    size_t index = commandId - firstRecentCommand;
-    if (commandId < firstRecentCommand || index >= recent.size())
+    if (index < 0 || static_cast<size_t>(index) >= recent.size())
         return;
     // The list may change while the operator is asked; keep the entry's own text.
-    gstr path = recent[index];
+    gstr path = recent[static_cast<size_t>(index)];
     if (gstationIsOpen) {
         if (!confirmAndCloseStation(0))
             return;
@@ -248,15 +260,18 @@ void gstationCommands::OnOpenRecentStation(uint32_t commandId)
         removeRecent(path);
 }
 
-void gstationCommands::bindCommands(gcommandTarget& target)
+CStationCommands gstationCommands::frameHooks()
 {
-    target.onCommand(openCommand, [this] { OnOpenStation(); });
-    target.onCommand(closeCommand, [this] { OnCloseStation(); });
-    target.onUpdate(closeCommand, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });
-    for (uint32_t id = firstRecentCommand; id <= lastRecentCommand; ++id) {
-        target.onCommand(id, [this, id] { OnOpenRecentStation(id); });
-        target.onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(id - firstRecentCommand < recent.size()); });
-    }
+    CStationCommands hooks;
+    hooks.openStation = [this] { OnOpenStation(); };
+    hooks.closeStation = [this] { OnCloseStation(); };
+    hooks.openRecentStation = [this](int index) { OnOpenRecentStation(index); };
+    hooks.recentStationCount = [this] { return static_cast<int>(recent.size()); };
+    hooks.openStationFile = [this](const gstr& path) { return openStation(gfileName(path)); };
+    hooks.confirmAndCloseStation = [this](int quit) { return confirmAndCloseStation(quit); };
+    hooks.askToCloseStation = [this](int quit) { return askToCloseStation(quit); };
+    hooks.closeStationUnasked = [this] { closeStationUnasked(); };
+    return hooks;
 }
 
 void gstationCommands::loadRecentStations()

@@ -11,8 +11,8 @@
 #include "base/gfileName.h"
 #include "base/gstr.h"
 
-class gcommandTarget;
 class gconsoleWindows;
+struct CStationCommands;
 
 // A shell command: [open("path")] opens after the operator agreed to close the open station;
 // [test("path")] closes it without asking, forcing its script tasks to end.
@@ -30,10 +30,6 @@ public:
     // Results of openStation.
     enum : int { opened = 0, keptOpen = -1, notOpened = -2 };
 
-    static constexpr uint32_t openCommand = 32790;
-    static constexpr uint32_t closeCommand = 32791;
-    static constexpr uint32_t firstRecentCommand = 57616;
-    static constexpr uint32_t lastRecentCommand = 57631;
     static constexpr int recentCount = 4;
 
     explicit gstationCommands(gconsoleWindows& windows);
@@ -47,11 +43,17 @@ public:
     // A shell command: false when refused; an accepted command may still open nothing.
     bool OnDDECommand(const gstr& text);
 
+    // The close question alone: true for OK.
+    bool askToCloseStation(int quit);
+    // The desktop session ends: the station closes without a question.
+    void closeStationUnasked();
+
     void OnOpenStation();
     void OnCloseStation();
-    void OnOpenRecentStation(uint32_t commandId);
-    // The open, close and recent-station commands with their update handlers.
-    void bindCommands(gcommandTarget& target);
+    // The recent station of that index (the command's id less the first one's).
+    void OnOpenRecentStation(int index);
+    // What the main frame's commands, drops and close call.
+    CStationCommands frameHooks();
 
     // The most recent first, at most recentCount, kept in the profile's "Recent File List".
     void loadRecentStations();

@@ -17,6 +17,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "ui/windows/mainFrame.h"
 
 namespace {
 const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
@@ -215,7 +216,7 @@ TEST_F(stationCommands, KeepsTheFourMostRecentStationsAndForgetsOneThatFails)
     answers.answer(messageAnswer::ok);     // close C
     answers.answer(messageAnswer::cancel); // D's Retry/Cancel box
     answers.answer(messageAnswer::ok);     // the message
-    commands.OnOpenRecentStation(gstationCommands::firstRecentCommand + 2);
+    commands.OnOpenRecentStation(2);
     expected = {"C.stn", "E.stn", "B.stn"};
     EXPECT_EQ(expected, names(commands.recentStations()));
     EXPECT_EQ(0, gstationIsOpen.load());
@@ -329,33 +330,33 @@ TEST_F(stationCommands, ACommandThatArrivesDuringAnotherWaitsForItsEnd)
     EXPECT_FALSE(commands.busy());
 }
 
-TEST_F(stationCommands, CommandsAreBoundWithTheirStates)
+TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)
 {
-    gcommandTarget target;
-    commands.bindCommands(target);
-    auto enabled = [&](uint32_t id) {
-        gcommandUi ui;
-        ui.id = id;
-        EXPECT_TRUE(target.OnCmdMsg(id, gcommandCode::update, &ui)) << id;
-        return ui.enabled;
-    };
-    EXPECT_FALSE(enabled(gstationCommands::closeCommand));
-    EXPECT_FALSE(enabled(gstationCommands::firstRecentCommand));
-    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
-    EXPECT_TRUE(enabled(gstationCommands::closeCommand));
-    EXPECT_TRUE(enabled(gstationCommands::firstRecentCommand));
-    EXPECT_FALSE(enabled(gstationCommands::firstRecentCommand + 1));
+    CStationCommands hooks = commands.frameHooks();
+    EXPECT_EQ(0, hooks.recentStationCount());
+    EXPECT_EQ(gstationCommands::opened, hooks.openStationFile(gstr(station("Nord.stn").c_str())));
+    EXPECT_EQ(1, hooks.recentStationCount());
 
-    answers.answer(messageAnswer::ok);
-    EXPECT_TRUE(target.OnCmdMsg(gstationCommands::closeCommand, gcommandCode::run, nullptr));
-    EXPECT_EQ(0, gstationIsOpen.load());
-
-    // Ouvrir station: the station file chooser, then the open.
+    // Ouvrir station: the station file chooser, then the open (which asks to close first).
     answers.answerFile(station("Sud.stn"));
-    EXPECT_TRUE(target.OnCmdMsg(gstationCommands::openCommand, gcommandCode::run, nullptr));
+    answers.answer(messageAnswer::ok);
+    hooks.openStation();
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     auto asked = answers.questions();
-    EXPECT_EQ("Ouvrir station", asked.back().text);
-    EXPECT_EQ("morvik-station", asked.back().file.defaultExtension);
-    EXPECT_FALSE(asked.back().file.mayCreate);
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ("Ouvrir station", asked[0].text);
+    EXPECT_EQ("morvik-station", asked[0].file.defaultExtension);
+    EXPECT_FALSE(asked[0].file.mayCreate);
+
+    answers.answer(messageAnswer::ok);
+    hooks.openRecentStation(1);
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+
+    // The end of the desktop session: asked when it is queried, closed unasked when it ends.
+    answers.answer(messageAnswer::cancel);
+    EXPECT_FALSE(hooks.askToCloseStation(1));
+    size_t questions = answers.questions().size();
+    hooks.closeStationUnasked();
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(questions, answers.questions().size());
 }

@@ -18,7 +18,7 @@ public:
     // Called at each updateTitle (a test's way to act in the middle of a command).
     std::function<void()> onUpdateTitle;
 
-    bool createMainWindow() override
+    bool createMainWindow(gstationCommands&) override
     {
         calls.push_back("createMainWindow");
         return mainWindowCanBeMade;
