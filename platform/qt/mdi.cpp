@@ -320,6 +320,7 @@ bool gmdiChildWnd::create(gmdiFrameWindow& frame, const gstr& title, uint32_t st
     gmdiClient* client = frame.mdiClient();
     if (widget || !client || !client->area())
         return false;
+    owningFrame = &frame;
     gcreateParams params{"", title, style | wsChild, place};
     if (!PreCreateWindow(params))
         return false;
@@ -329,7 +330,6 @@ bool gmdiChildWnd::create(gmdiFrameWindow& frame, const gstr& title, uint32_t st
     sub->setWindowTitle(toQString(params.text));
     content = new mdiContent(sub);
     sub->setWidget(content);
-    owningFrame = &frame;
     ownsWidget = true;
     attachWidget(sub);
     client->area()->addSubWindow(sub);
@@ -413,9 +413,14 @@ void gmdiChildWnd::stateChanged()
     QMdiSubWindow* sub = subWindow();
     if (!sub)
         return;
-    // The user's buttons changed the state: the window hears it as the command it was.
+    // The platform tells one change in several steps: the window hears each change once, and
+    // one the user's buttons made as the command it was.
+    uint32_t now = sizeTypeOf(sub);
+    if (now == lastState)
+        return;
+    lastState = now;
     if (!applying)
-        OnSysCommand(sub->isMaximized() ? scMaximize : sub->isMinimized() ? scMinimize : scRestore);
+        OnSysCommand(now == sizeMaximized ? scMaximize : now == sizeMinimized ? scMinimize : scRestore);
     if (content)
         OnSize(sizeTypeOf(sub), content->width(), content->height());
     if (owningFrame)

@@ -108,6 +108,7 @@ private:
     gmdiFrameWindow* owningFrame = nullptr;
     QWidget* content = nullptr;
     bool applying = false; // carrying out a system command
+    uint32_t lastState = sizeRestored;
 };
 
 class gmdiFrameWindow : public gframeWindow {

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -76,4 +77,14 @@ void setScreensOverride(const std::vector<gscreenInfo>* screens)
         override() = *screens;
     else
         override().reset();
+}
+
+int32_t scaleToScreen(int32_t value, int32_t now, int32_t then)
+{
+    if (then <= 0)
+        return value;
+    int64_t product = static_cast<int64_t>(value) * now;
+    int64_t half = then / 2;
+    int64_t scaled = product >= 0 ? (product + half) / then : (product - half) / then;
+    return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
 }

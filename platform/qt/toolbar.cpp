@@ -43,7 +43,7 @@ public:
     flyBy(gtoolBar* bar, uint32_t id, QObject* parent) : QObject(parent), bar(bar), id(id) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::Enter && e->type() != QEvent::Leave)
+        if ((e->type() != QEvent::Enter && e->type() != QEvent::Leave) || !bar->exists())
             return false;
         if (gframeWindow* frame = bar->parentFrame())
             frame->SetMessageText(statusPart(e->type() == QEvent::Enter ? id : idleMessage));
@@ -61,6 +61,9 @@ gtoolBar::gtoolBar() : idleTask(gqtLayer::addIdleTask([this] { updateButtons(); 
 gtoolBar::~gtoolBar()
 {
     gqtLayer::removeIdleTask(idleTask);
+    // The buttons go while the bar is whole: their last events may still reach it.
+    for (item& it : items)
+        delete it.button.data();
 }
 
 bool gtoolBar::create(gwindow* parent, uint32_t style, uint32_t id)

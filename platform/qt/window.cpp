@@ -780,6 +780,15 @@ grect gwindow::windowRect() const
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+grect gwindow::normalPlace() const
+{
+    if (!widget)
+        return {};
+    QRect g = (widget->isMaximized() || widget->isMinimized()) && widget->isWindow() ? widget->normalGeometry()
+                                                                                      : widget->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
 void gwindow::moveWindow(const grect& place, bool repaint)
 {
     if (!widget)
@@ -841,6 +850,15 @@ void gwindow::setWindowText(const gstr& text)
 gstr gwindow::windowText() const
 {
     return widget ? fromQString(widget->windowTitle()) : gstr();
+}
+
+void gwindow::bringToFront()
+{
+    if (!widget)
+        return;
+    QWidget* top = widget->window();
+    top->raise();
+    top->activateWindow();
 }
 
 bool gwindow::isMaximized() const

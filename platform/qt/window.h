@@ -243,6 +243,9 @@ public:
     // (screen coordinates for a top-level window).
     grect clientRect() const;
     grect windowRect() const;
+    // Where a top-level window sits when it is neither maximised nor minimised, as moveWindow
+    // places it (the desktop's frame around it not counted).
+    grect normalPlace() const;
     void moveWindow(const grect& place, bool repaint = true);
     bool showWindow(int command);
     bool isVisible() const;
@@ -251,6 +254,8 @@ public:
     void setWindowText(const gstr& text);
     gstr windowText() const;
     void setFocus();
+    // Raises a top-level window above the others and makes it the active one.
+    void bringToFront();
     bool isMaximized() const;
     bool isMinimized() const;
     // Files dropped on the window (a top-level one) go to OnDropFiles.

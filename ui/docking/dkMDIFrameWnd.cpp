@@ -223,3 +223,10 @@ int DKMDIFrameWnd::floatingFrameCount() const
         n += f->exists() ? 1 : 0;
     return n;
 }
+
+void DKMDIFrameWnd::hideFloatingFrames()
+{
+    for (auto& f : floatingFrames)
+        if (f->exists())
+            f->showWindow(swHide);
+}

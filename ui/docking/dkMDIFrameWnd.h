@@ -56,6 +56,8 @@ public:
 
     // The floating frames made so far that still exist.
     int floatingFrameCount() const;
+    // Hides every floating frame (the program is going).
+    void hideFloatingFrames();
 
     // The bar state under the profile section (for example "Control Bars\0000"): in the section
     // "<section>-Summary" the number of bars ("Bars") and the screen's size ("ScreenCX",
