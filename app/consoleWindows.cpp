@@ -4,8 +4,6 @@
 #include <QWidget>
 
 #include "app/gstationCommands.h"
-#include "base/plog.h"
-#include "ui/windows/logWindow.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/stationClosingDialog.h"
 #include "ui/windows/stationLoadingDialog.h"
@@ -35,7 +33,6 @@ bool consoleWindows::createMainWindow(gstationCommands& stations)
         frame.reset();
         return false;
     }
-    frame->dragAcceptFiles();
     // The console runs as long as its main window: once the frame's close went through, the
     // loop ends (a close refused by the operator keeps the window).
     QObject::connect(frame->qwidget(), &QObject::destroyed, [] {
@@ -43,8 +40,6 @@ bool consoleWindows::createMainWindow(gstationCommands& stations)
     });
     frame->restorePlacement();
     frame->updateWindow();
-    // The journal's entries show in the log window from now on.
-    plog::setDisplay(&logWindowDisplay());
     return true;
 }
 
@@ -52,7 +47,6 @@ void consoleWindows::destroyMainWindow()
 {
     if (!frame)
         return;
-    plog::setDisplay(nullptr);
     // Still registered: the loop ended without the frame's own close (a termination signal),
     // which would have saved its state.
     if (CMainFrame::getMainFrame() == frame.get())
@@ -67,11 +61,13 @@ void consoleWindows::bringToFront()
         return;
     if (frame->isMinimized())
         frame->showWindow(swRestore);
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front)
-        front = frame->qwidget();
-    front->raise();
-    front->activateWindow();
+    // The last active pop-up: a question or dialog that is up goes in front of the frame.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    } else {
+        frame->bringToFront();
+    }
 }
 
 void consoleWindows::updateTitle()
