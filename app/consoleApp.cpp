@@ -1,6 +1,7 @@
 #include "app/consoleApp.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,9 +17,12 @@
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
 #include "platform/file.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gblinkThread.h"
+#include "screens/gfontFamilies.h"
 
 namespace {
 enum : int {
@@ -107,8 +111,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              app.colours = buildConsolePalette();
              return true;
          }},
-        // setFontFaces
-        // createPatternBrushes
+        {"setFontFaces", [](CConsoleApp&) {
+             setFontFaces();
+             return true;
+         }},
+        // The pattern brushes are made on their first use.
         {"initDateTimeFormats", [](CConsoleApp&) {
              initDateTimeFormats();
              return true;
@@ -116,6 +123,12 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // readDialogFontMetrics
         {"readSettings", [](CConsoleApp&) {
              readSettings();
+             return true;
+         }},
+        // It runs with or without a station, at the blink interval just read.
+        {"startBlinkThread", [](CConsoleApp&) {
+             if (!startBlinkThread())
+                 std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
              return true;
          }},
         // loadRemoteHostAddresses
@@ -146,6 +159,7 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"stopShellCommands", [](CConsoleApp& app) { app.stopShellCommands(); }},
         {"stopJournalKeepAlive", [](CConsoleApp& app) { app.keepAlive.reset(); }},
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
+        {"stopBlinkThread", [](CConsoleApp&) { stopBlinkThread(); }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
@@ -343,6 +357,26 @@ void CConsoleApp::registerSoundEvents()
     gstr alarmSound;
     if (gregistryKey().queryString(gstr("DefaultAlarmSound"), alarmSound))
         gregistryKey::atPath(soundEventKeyPath(soundAlarm), registryHive::user).writeString(gstr(""), alarmSound);
+}
+
+void CConsoleApp::setFontFaces()
+{
+    // The stock fonts are the desktop's; the other faces are found by font substitution.
+    const struct {
+        const char* family;
+        std::string face;
+    } faces[] = {
+        {"DEFAULT", QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString()},
+        {"ALTERNATE", gqtLayer::defaultGuiFont().family().toStdString()},
+        {"MONOSPACE", QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString()},
+        {"SERIF", "MS Serif"},
+        {"SANS SERIF", "MS SansSerif"},
+        {"HELVETICA", "Arial"},
+        {"TIMES", "Times New Roman"},
+        {"COURIER", "Courier New"},
+    };
+    for (const auto& f : faces)
+        setFontFamilyFace(gstr(f.family), f.face);
 }
 
 void CConsoleApp::readSettings()

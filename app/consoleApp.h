@@ -72,6 +72,8 @@ public:
     // The six sound events are offered to the sound settings, once: nothing when the
     // console's scheme key exists.
     static void registerSoundEvents();
+    // The faces that draw the screens' eight font families.
+    static void setFontFaces();
     // The settings read at start-up, each with its default.
     static void readSettings();
 

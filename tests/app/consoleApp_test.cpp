@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 #include <csignal>
@@ -15,7 +16,9 @@
 #include "definition/gstationState.h"
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
+#include "screens/gfontFamilies.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
@@ -29,12 +32,12 @@ const std::vector<std::string> startOrder = {
     "singleInstance", "quitOnTerminationSignals", "registerLongFileExtensions", "seedRandomGenerator",
     "signalNetworkReady", "readHelpFilePath", "enableSplashWindow", "loadRecentStations", "registerScreenTemplate",
     "registerSoundEvents", "createPalette", "setFontFaces", "createPatternBrushes", "initDateTimeFormats",
-    "readDialogFontMetrics", "readSettings", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
+    "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
     "loadImageLibrarySetting", "openJournalPrinterPort", "loadUsers", "readSecurityLevels", "setUpBusPorts",
     "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStartup", "serveShellCommands",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "closeStation", "closeJournal",
+    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeStation", "closeJournal",
     "stopWatchingTerminationSignals", "releaseSingleInstance",
 };
 
@@ -360,9 +363,16 @@ TEST_F(consoleApp, ATerminationSignalEndsTheLoopWithoutAQuestion)
     EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine));
 }
 
-TEST_F(consoleApp, TheScreensPaletteIsMadeAtStartUp)
+TEST_F(consoleApp, TheScreensPaletteAndFontFacesAreMadeAtStartUp)
 {
     make();
     EXPECT_TRUE(runStartStep("createPalette"));
     EXPECT_EQ(buildConsolePalette(), app->palette());
+
+    CConsoleApp::setFontFaces();
+    auto face = [](const char* family) { return findFontFamily(gstr(family))->face; };
+    EXPECT_EQ(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString(), face("MONOSPACE"));
+    EXPECT_EQ(gqtLayer::defaultGuiFont().family().toStdString(), face("ALTERNATE"));
+    EXPECT_EQ("Arial", face("HELVETICA"));
+    EXPECT_EQ("Courier New", face("courier"));
 }
