@@ -6,6 +6,25 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        {172,
+         {172,
+          "Fermeture de station",
+          190,
+          30,
+          {
+              {gcontrolKind::staticText, 0xffff, "Veuillez attendre pendant que M.O.R.V.I.K. ferme la station.", 7, 11,
+               176, 10, ctlCenter},
+          },
+          dlgNoSystemMenu | dlgCentered}},
+        {274,
+         {274,
+          "Chargement de la station",
+          200,
+          28,
+          {
+              {gcontrolKind::custom, 1234, "", 7, 7, 186, 14, 0, "MORVIK_Progress"},
+          },
+          dlgNoSystemMenu | dlgCentered}},
         {292,
          {292,
           "Graphique de fonction de calibrage",

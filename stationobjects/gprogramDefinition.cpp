@@ -4,6 +4,8 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
+#include "screens/gprogramStart.h"
+#include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
@@ -36,6 +38,13 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
         return parseBooleanKeyword(value, internal, kwYES, kwNO);
     int result = sclSource::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gprogramDefinition::start()
+{
+    gargumentList call;
+    call.program = this;
+    startProgramTask(call, 0);
 }
 
 void gdriverProgram::setDefaults()

@@ -25,6 +25,9 @@ public:
     // A program of the station's PROGRAM table.
     sclSource* findLocalProgram(const gstr& programName) override;
     int isInternal() const override { return 0; }
+
+    // Starts the program, without arguments, as a task of its own; the caller goes on at once.
+    void start();
 };
 
 // A driver's own program. Its parse interface comes first; the driver's table holds it by its
