@@ -132,10 +132,10 @@ TEST_F(dataObject, EndNeedsASourceAndSetsTheDefaults)
     EXPECT_EQ(1, o.defined);
 }
 
-TEST_F(dataObject, SourceKindsNotBuiltAreRefused)
+TEST_F(dataObject, ASourceThatCannotFeedTheObjectIsRefused)
 {
     g2serialObject& o = object("O", "STRING");
-    for (const char* value : {"FILTER", "STRING", "MULTIPLE", "NOT A KIND", ""})
+    for (const char* value : {"DIGITAL NUMBER", "STRING, X", "PROCESSOR", "NOT A KIND", ""})
         EXPECT_EQ(setter::badValue, o.parseAttribute(kwSOURCE, gstr(value))) << value;
     EXPECT_EQ(nullptr, o.source);
     EXPECT_EQ(nullptr, o.openChild);

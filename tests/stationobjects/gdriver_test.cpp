@@ -54,6 +54,44 @@ const char* const pumpStation = R"(G2DRIVER Automate
         CR_TEMPLATE READ_WORD
         PARAMETER REGISTER, DIGITAL
     END
+    CR_TEMPLATE READ_LEVELS
+        COMMAND_ELEMENT FIXED STRING
+            STRING "L"
+        END
+        RESPONSE_ELEMENT DATA
+            NAME LEVELS
+            PATTERN ~*
+        END
+        BUFFER_SIZE 64
+        DELAY 1
+    END
+    COMMAND READ_LEVELS
+        CR_TEMPLATE READ_LEVELS
+    END
+    OBJECT LEVEL, ANALOG
+        ELEMENTS 2
+        SOURCE ANALOG NUMBER
+            DATA READ_LEVELS, LEVELS
+            TYPE DECIMAL
+            SYMBOLS +, -, NONE, .
+            SEPARATOR ";"
+            VALUE_FACTOR 0.5
+        END
+    END
+    OBJECT RUNNING, BISTATE
+        SOURCE MULTIPLE
+            AUTO_MASK ALL
+            SOURCE SEARCH STRING
+                DATA READ_LEVELS, LEVELS
+                SEARCH_STRING "M"
+            END
+            SOURCE LIMIT, ANALOG
+                OBJECT LEVEL
+                MIN_VALUE 1
+                LIMIT_TYPE INSIDE
+            END
+        END
+    END
     PROGRAM ON_FAULT
         INTERNAL YES
         CODE "10 END"
@@ -107,6 +145,17 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     g2commandResponseTemplate* t = d->templates.findElement(gstr("READ_WORD"));
     ASSERT_NE(nullptr, t);
     EXPECT_EQ(d, t->owner);
+    g2serialObject* level = d->dataObjects.findElement(gstr("LEVEL"));
+    ASSERT_NE(nullptr, level);
+    EXPECT_EQ(3, level->valueType);
+    EXPECT_EQ(d, level->owner);
+    EXPECT_EQ(2, level->elements);
+    ASSERT_NE(nullptr, level->source);
+    g2serialObject* running = d->dataObjects.findElement(gstr("RUNNING"));
+    ASSERT_NE(nullptr, running);
+    EXPECT_EQ(1, running->defined);
+    ASSERT_NE(nullptr, running->source);
+
     g2command* read = d->commands.findElement(gstr("READ"));
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(1, read->defined);
@@ -156,6 +205,14 @@ TEST_F(driverBlocks, StationFaultsInsideAnObjectBlock)
         {"VALUE_NAME is no keyword of an analog object", "G2DRIVER D\nOBJECT A, ANALOG\nVALUE_NAME 1, ON\nEND\nEND\n",
          stationResult::unknownKeyword, 3},
         {"an object without SOURCE", "G2DRIVER D\nOBJECT A, DIGITAL\nEND\nEND\n", stationResult::incomplete, 3},
+        {"a SOURCE that cannot feed the object", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE STRING\n", stationResult::badValue, 3},
+        {"a SOURCE block without what it reads", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nTYPE BYTE\nWIDTH 1\nEND\n",
+         stationResult::incomplete, 6},
+        {"a data reference to a block the reply does not have",
+         "G2DRIVER D\nCR_TEMPLATE T\nRESPONSE_ELEMENT REGEXP\nPATTERN \"x\"\nEND\nBUFFER_SIZE 8\nDELAY 1\nEND\n"
+         "COMMAND C\nCR_TEMPLATE T\nEND\n"
+         "OBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nDATA C, NONE\nTYPE BYTE\nWIDTH 1\nEND\nEND\nEND\n",
+         stationResult::undefinedReferences, 0},
     };
     for (const row& r : rows) {
         tempDir dir;
@@ -195,6 +252,8 @@ TEST_F(driverBlocks, LineAnswers)
         {"object of another kind word", {{kwOBJECT, "L, FLOAT"}}, setter::badValue},
         {"object without its kind", {{kwOBJECT, "L"}}, setter::badValue},
         {"object without SOURCE", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}}, setter::incomplete},
+        {"second object of one name", {{kwOBJECT, "L, DIGITAL"}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""},
+                                       {kwOBJECT, "L, DIGITAL"}}, setter::givenTwice},
         {"object with more after its kind", {{kwOBJECT, "L, DIGITAL, X"}}, setter::badValue},
         {"second program of one name", {{kwPROGRAM, "P"}, {kwEND, ""}, {kwPROGRAM, "P"}}, setter::givenTwice},
         {"program internal twice", {{kwPROGRAM, "P"}, {kwINTERNAL, "NO"}, {kwINTERNAL, "YES"}}, setter::givenTwice},
@@ -266,13 +325,13 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
                                               {kwCR_TEMPLATE, "POLL"}, {kwEND, ""}}));
     EXPECT_EQ(1, undefinedReferenceCount);
 
-    // The OBJECT line types the object that was referred to and opens it; the object needs a
-    // SOURCE before its END.
+    // The OBJECT line types the object that was referred to and opens it.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwOBJECT, "LEVEL, BISTATE"}}));
     EXPECT_EQ(o, driver.openChild);
     EXPECT_EQ(1, o->valueType);
     EXPECT_EQ(0, undefinedReferenceCount);
-    EXPECT_EQ(setter::incomplete, feed(driver, {{kwEND, ""}}));
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}}));
+    EXPECT_EQ(setter::complete, feed(driver, {{kwEND, ""}}));
 }
 
 }
