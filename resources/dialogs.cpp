@@ -6,6 +6,17 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // The text input of programs; it lays itself out around its prompt.
+        {173,
+         {173,
+          "Scl Control",
+          250,
+          60,
+          {
+              {gcontrolKind::edit, 1136, "", 7, 38, 180, 12, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
+          }}},
         {292,
          {292,
           "Graphique de fonction de calibrage",

@@ -3,6 +3,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "platform/charclass.h"
+#include "script/sclCoderFactories.h"
 #include "script/sclError.h"
 
 sclSource::~sclSource()
@@ -72,9 +73,43 @@ const char* sclSource::findLine(uint32_t number) const
     return e ? e->position : nullptr;
 }
 
-int sclSource::setAttribute(int32_t token, const gstr& value)
+namespace {
+
+// "number, KIND": a new entry of the kind under the number, opened for its own keywords.
+int addCoder(gindexedPtrArray<gparseObject>& table, gparseObject* (*factory)(int32_t), const gstr& value,
+             gparseObject** opened)
+{
+    uint32_t number = 0;
+    const char* next = nullptr;
+    int32_t kind = 0;
+    if (parseUnsignedItem(value.c_str(), next, number) != 2 || parseKeyword(next, kind) != 1)
+        return setter::badValue;
+    gparseObject* coder = factory(kind);
+    if (!coder)
+        return setter::badValue;
+    int added = 0;
+    try {
+        added = table.add(number, coder);
+    } catch (...) {
+        delete coder;
+        throw;
+    }
+    if (!added) {
+        delete coder;
+        return setter::givenTwice;
+    }
+    if (opened)
+        *opened = coder;
+    return setter::accepted;
+}
+
+}
+
+int sclSource::setAttribute(int32_t token, const gstr& value, gparseObject** opened)
 {
     switch (token) {
+    case kwDECODER: return addCoder(decoders, createScriptDecoder, value, opened);
+    case kwENCODER: return addCoder(encoders, createScriptEncoder, value, opened);
     case kwCODE: {
         if (value.length == 0)
             return setter::accepted;
