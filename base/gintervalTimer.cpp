@@ -158,6 +158,8 @@ void stopTimerService()
         s.woken.notify_one();
     }
     s.stopped.wait();
+    // Also the timers added for a service that never started.
+    detachAll(s);
 }
 
 bool isTimerServiceRunning()

@@ -44,6 +44,7 @@ public:
 // Starts the service's thread when the list holds a timer: 1 started, 0 no timer (nothing
 // started), -1 the system refused the thread (the timers are detached again).
 int startTimerService();
-// Stops the thread and waits for it; returns at once when none was started.
+// Stops the thread, waits for it and detaches every timer (also those added for a service
+// that never started); returns at once when no thread runs.
 void stopTimerService();
 bool isTimerServiceRunning();

@@ -15,6 +15,7 @@ namespace {
 sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& list)
 {
     while (end == &sclTokens().comma) {
+        task.skipBlanks();
         const char* nameStart = task.readPosition;
         sclValue nameValue;
         task.parseExpression(sclValue::stringKind, nameValue, 0);
@@ -56,6 +57,7 @@ int32_t sendQlbusMessage(sclTask& task, int32_t kind)
 
 int32_t sclTask::statementCall()
 {
+    skipBlanks();
     const char* nameStart = readPosition;
     sclValue nameValue;
     sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, 2);

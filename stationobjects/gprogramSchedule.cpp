@@ -1,6 +1,7 @@
 #include "stationobjects/gprogramSchedule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "base/gdateTime.h"
@@ -20,6 +21,7 @@ struct scheduler {
     std::vector<gscheduleEntry*> entries;  // newest first
     gevent stop{false, false};             // created signalled: nothing runs
     gevent ended{false, false};
+    std::atomic<uint64_t> passes{0};
 };
 
 scheduler& theScheduler()
@@ -80,6 +82,7 @@ void runScheduler(void*)
             runScheduledMinute(minute);
             last = minute;
         }
+        ++s.passes;
         // Until just into the next minute; a clock moved by hand is looked at more often.
         uint32_t wait = std::min(left + 20, gclock::current().longestBlindWait());
         if (s.stop.wait(gtimeout(wait)))
@@ -164,4 +167,12 @@ void stopScheduler()
     scheduler& s = theScheduler();
     s.stop.set();
     s.ended.wait();
+    // Also what was enlisted for a thread that never started: the next station's list
+    // begins empty.
+    s.entries.clear();
+}
+
+uint64_t schedulerPasses()
+{
+    return theScheduler().passes;
 }

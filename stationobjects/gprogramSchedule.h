@@ -22,11 +22,15 @@ int32_t startPrograms();
 // Starts the scheduler thread when it has entries: 1 started, 0 no entry, -1 the system
 // refused the thread (the entries are dropped).
 int startScheduler();
-// Stops the thread, waits for it and drops the entries; returns at once when none runs.
+// Stops the thread, waits for it and drops the entries (also those of a thread that never
+// started); returns at once when none runs.
 void stopScheduler();
 
 // The minutes since 1601-01-01 00:00 of a calendar date, and back.
 int64_t scheduleMinuteOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
-// Starts the program of every entry that matches the minute; the scheduler's own look,
-// exposed for tests.
+// Starts the program of every entry that matches the minute: the scheduler's look at one
+// minute.
 void runScheduledMinute(int64_t minute);
+// The looks at the clock the scheduler thread has made since the program started; a test
+// that moved the clock waits for two more to know that the thread has seen it.
+uint64_t schedulerPasses();
