@@ -8,6 +8,7 @@
 #include "drivers/gdevice.h"
 #include "drivers/jserialPort.h"
 #include "script/sclChildTask.h"
+#include "stationobjects/g2device.h"
 #include "script/sclDriverMessageTask.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclProcessorTask.h"
@@ -19,6 +20,7 @@
 #include "support/recordingLinkSession.h"
 #include "support/recordingQlbusChannel.h"
 #include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
 #include "support/waitUntil.h"
 #include "testTask.h"
 
@@ -131,12 +133,37 @@ TEST_F(taskKinds, RefusedCategoriesAreScriptErrorsAtTheKeyword)
 
 TEST_F(taskKinds, BaseOperationsReachedByMistakeAreJournaledFaults)
 {
+    testJournal journal;
     // A kind that allows every category but provides nothing: the statement reaches the base.
     testProgram p("10 X$ = TRIGGER$\n20 A = 1", "P");
     testTask task(p);
     EXPECT_EQ(0, task.run());
     EXPECT_TRUE(task.reports.empty());
     EXPECT_EQ(nullptr, task.findVariable("A", 1)) << "the run ended at the fault";
+    ASSERT_FALSE(journal.lines().empty());
+    EXPECT_NE(std::string::npos, journal.lines().back().find("sclTask::getTriggerName() was called"))
+        << journal.lines().back();
+}
+
+TEST_F(taskKinds, DriverProgramsReachNoRegisters)
+{
+    g2device owner;
+    struct row {
+        const char* text;
+        int32_t error;
+        long offset;
+    } rows[] = {
+        {"10 SETPARAM \"A\", 1", sclError::illegalCommandInDriverProgram, 3},
+        {"10 X = PARAM(\"A\")", sclError::illegalFunctionInDriverProgram, 7},
+    };
+    for (const row& r : rows) {
+        testProgram p(r.text, "P");
+        testTask task(p);
+        task.driver = &owner;
+        EXPECT_EQ(0, task.run()) << r.text;
+        EXPECT_EQ(r.error, task.error()) << r.text;
+        EXPECT_EQ(r.offset, task.errorOffset()) << r.text;
+    }
 }
 
 TEST_F(taskKinds, DriverMessageTaskKnowsItsPortDeviceAndMessage)
