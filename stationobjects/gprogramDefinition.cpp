@@ -10,23 +10,14 @@
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
 
-namespace {
-// A name that was only referred to leaves a placeholder without a text: no program to start.
-template <class programType>
-sclSource* definedProgram(programType* program)
-{
-    return program && program->defined ? program : nullptr;
-}
-}
-
 sclSource* gprogramDefinition::findLocalProgram(const gstr& programName)
 {
-    return definedProgram(programTable.findElement(programName));
+    return programTable.findElement(programName);
 }
 
 sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 {
-    return owner ? definedProgram(owner->programs.findElement(programName)) : nullptr;
+    return owner ? owner->programs.findElement(programName) : nullptr;
 }
 
 void gprogramTimer::fire()
