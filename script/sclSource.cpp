@@ -3,7 +3,6 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "platform/charclass.h"
-#include "script/sclCoderFactories.h"
 #include "script/sclError.h"
 
 sclSource::~sclSource()
@@ -75,8 +74,17 @@ const char* sclSource::findLine(uint32_t number) const
 
 namespace {
 
+// The encoders' family is not part of the console yet: every ENCODER kind word is refused
+// until it makes its entries here.
+gparseObject* createEncoder(int32_t kindToken)
+{
+    (void)kindToken;
+    return nullptr;
+}
+
 // "number, KIND": a new entry of the kind under the number, opened for its own keywords.
-int addCoder(gindexedPtrArray<gparseObject>& table, gparseObject* (*factory)(int32_t), const gstr& value,
+template <class coderType>
+int addCoder(gindexedPtrArray<coderType>& table, coderType* (*factory)(int32_t), const gstr& value,
              gparseObject** opened)
 {
     uint32_t number = 0;
@@ -84,7 +92,7 @@ int addCoder(gindexedPtrArray<gparseObject>& table, gparseObject* (*factory)(int
     int32_t kind = 0;
     if (parseUnsignedItem(value.c_str(), next, number) != 2 || parseKeyword(next, kind) != 1)
         return setter::badValue;
-    gparseObject* coder = factory(kind);
+    coderType* coder = factory(kind);
     if (!coder)
         return setter::badValue;
     int added = 0;
@@ -108,8 +116,8 @@ int addCoder(gindexedPtrArray<gparseObject>& table, gparseObject* (*factory)(int
 int sclSource::setAttribute(int32_t token, const gstr& value, gparseObject** opened)
 {
     switch (token) {
-    case kwDECODER: return addCoder(decoders, createScriptDecoder, value, opened);
-    case kwENCODER: return addCoder(encoders, createScriptEncoder, value, opened);
+    case kwDECODER: return addCoder(decoders, createDecoder, value, opened);
+    case kwENCODER: return addCoder(encoders, createEncoder, value, opened);
     case kwCODE: {
         if (value.length == 0)
             return setter::accepted;

@@ -10,6 +10,7 @@
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
 #include "definition/gparseObject.h"
+#include "stationobjects/gdecoder.h"
 
 class sclSource {
 public:
@@ -22,7 +23,7 @@ public:
     // Cleared for good by the processor task whose script error reports it; read by every run.
     std::atomic<int32_t> enabled{1};
     // DECODER and ENCODER entries, by their numbers; owned.
-    gindexedPtrArray<gparseObject> decoders;
+    gindexedPtrArray<gdecoder> decoders;
     gindexedPtrArray<gparseObject> encoders;
 
     sclSource() = default;

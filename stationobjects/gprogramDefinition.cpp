@@ -1,9 +1,9 @@
 #include "stationobjects/gprogramDefinition.h"
 
 #include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
-#include "definition/gkeywordTokens.h"
 #include "script/sclInteractiveTask.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gscheduleEntry.h"
@@ -73,6 +73,17 @@ void gprogramDefinition::setDefaults()
 
 int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
+    if (token == kwINTERNAL)
+        return parseBooleanKeyword(value, internal, kwYES, kwNO);
     int result = sclSource::setAttribute(token, value, &openChild);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gdriverProgram::setDefaults()
+{
+    if (internal == -1)
+        internal = 0;
+    sclSource::setDefaults();
+    gparseObject::setDefaults();
+    defined = 1;
 }

@@ -49,8 +49,10 @@ public:
     gdriver* owner = nullptr;  // the driver whose table holds it; set when the driver opens it
     int32_t internal = -1;     // -1 until INTERNAL
 
+    // INTERNAL (YES or NO), then the program text's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;
-    void setDefaults() override { sclSource::setDefaults(); }
+    // An INTERNAL not given is NO; the entry is defined from its END on.
+    void setDefaults() override;
 
     const gstr& getName() const override { return name; }
     // A program of the same driver.

@@ -54,9 +54,15 @@ TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
         {"a schedule without minutes", {{kwSCHEDULE, ""}, {kwHOURS, "8"}, {kwEND, ""}}, setter::incomplete},
         {"a complete schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwEND, ""}}, setter::accepted},
         {"CODE after a schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0"}, {kwEND, ""}, {kwCODE, "10 A = 1"}}, setter::accepted},
-        {"DECODER of a kind that is not built", {{kwDECODER, "3, STRING"}}, setter::badValue},
+        {"a STRING DECODER and its keywords", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwLIMIT, "5"}},
+         setter::accepted},
+        {"a DECODER without its PATTERN", {{kwDECODER, "3, STRING"}, {kwEND, ""}}, setter::incomplete},
+        {"a DECODER number used twice", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwDECODER, "3, STRING"}},
+         setter::givenTwice},
+        {"DECODER of no kind word", {{kwDECODER, "2, FLOAT"}}, setter::badValue},
         {"DECODER without a kind", {{kwDECODER, "3"}}, setter::badValue},
-        {"ENCODER of no kind word", {{kwENCODER, "2, FLOAT"}}, setter::badValue},
+        {"DECODER without a number", {{kwDECODER, "STRING"}}, setter::badValue},
+        {"ENCODER, whose kinds are not built", {{kwENCODER, "2, STRING"}}, setter::badValue},
     };
     for (const row& r : rows) {
         gprogramDefinition program;
