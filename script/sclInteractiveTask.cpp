@@ -46,8 +46,3 @@ int sclInteractiveTask::doInput(const gstr& prompt, gstr& text)
     text.assign(value.data(), static_cast<int32_t>(value.size()));
     return 1;
 }
-
-void startProgramTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay)
-{
-    sclThreadTask::start(new sclInteractiveTask(program, arguments, startDelay));
-}

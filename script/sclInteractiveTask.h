@@ -17,7 +17,3 @@ public:
     // are told to end.
     int doInput(const gstr& prompt, gstr& text) override;
 };
-
-// Starts the program as an interactive task after the start delay (ms); the caller asked
-// mayStart first. Returns at once.
-void startProgramTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay);

@@ -4,7 +4,8 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
-#include "script/sclInteractiveTask.h"
+#include "screens/gprogramStart.h"
+#include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gscheduleEntry.h"
 
@@ -22,8 +23,7 @@ sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 
 void gprogramTimer::fire()
 {
-    if (sclThreadTask::mayStart())
-        startProgramTask(program, nullptr, 0);
+    program.start();
 }
 
 gprogramDefinition::~gprogramDefinition()
@@ -77,6 +77,13 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
         return parseBooleanKeyword(value, internal, kwYES, kwNO);
     int result = sclSource::setAttribute(token, value, &openChild);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gprogramDefinition::start()
+{
+    gargumentList call;
+    call.program = this;
+    startProgramTask(call, 0);
 }
 
 void gdriverProgram::setDefaults()

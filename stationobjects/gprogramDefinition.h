@@ -10,15 +10,16 @@
 #include "script/sclSource.h"
 
 class gdriver;
+class gprogramDefinition;
 class gscheduleEntry;
 
 // The INTERVAL of a program: each firing starts the program.
 class gprogramTimer : public gintervalTimer {
 public:
-    explicit gprogramTimer(sclSource& program) : program(program) {}
+    explicit gprogramTimer(gprogramDefinition& program) : program(program) {}
     void fire() override;
 
-    sclSource& program;
+    gprogramDefinition& program;
 };
 
 class gprogramDefinition : public gdefinitionObject, public sclSource {
@@ -40,6 +41,9 @@ public:
     // A program of the station's PROGRAM table.
     sclSource* findLocalProgram(const gstr& programName) override;
     int isInternal() const override { return 0; }
+
+    // Starts the program, without arguments, as a task of its own; the caller goes on at once.
+    void start();
 };
 
 // A driver's own program. Its parse interface comes first; the driver's table holds it by its

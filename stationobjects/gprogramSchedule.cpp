@@ -9,7 +9,8 @@
 #include "base/gthread.h"
 #include "definition/gstationDatabase.h"
 #include "platform/clock.h"
-#include "script/sclInteractiveTask.h"
+#include "screens/gprogramStart.h"
+#include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gscheduleEntry.h"
 
@@ -95,8 +96,9 @@ void runScheduler(void*)
 // The empty program call of a program that starts on its own.
 void startProgram(sclSource& program)
 {
-    if (sclThreadTask::mayStart())
-        startProgramTask(program, nullptr, 0);
+    gargumentList call;
+    call.program = &program;
+    startProgramTask(call, 0);
 }
 
 }
@@ -131,7 +133,7 @@ int32_t startPrograms()
         if (!program->defined)
             continue;
         if (program->execAtStartup == 1) {
-            startProgram(*program);
+            program->start();
             ++count;
         }
         if (program->intervalTimer.add(0))

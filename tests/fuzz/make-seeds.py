@@ -224,6 +224,39 @@ add("replyMatching", template(12, [("RESPONSE_ELEMENT", "BISTATE"), ("DRIVER_PAR
                                    ("CONDITION", "MODE, IS, \"A\""), ("END", ""), ("ERROR_ELEMENT", "STRING ERROR CODE"),
                                    ("NAME", "TEXT"), ("PATTERN", "@+"), ("END", "")], b"OFFLOW JAMMED"))
 
+# ---- screen records (version chooser, then the record after the kind and the name) ----
+def wire(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def rect(*v):
+    return struct.pack(">4i", *v)
+
+SCREEN_VERSIONS = {510: 1, 511: 2, 512: 3, 513: 4, 514: 5, 599: 6, 600: 7, 601: 8}
+
+def screen_record(version, indicators=b"", controls=b"", title=b"Vue", flags=b"\x01\x01"):
+    return (bytes([SCREEN_VERSIONS[version]]) + wire(title) + rect(0, 0, 640, 480) + b"\x01\x10\x20\x30" +
+            flags + indicators + b"\x00" + controls + b"\x00")
+
+screen_control = b"\x01" + rect(10, 10, 60, 30) + wire(b"Suite") + b"\x01\x05\x01" + wire(b"Autre")
+program_control = b"\x03" + rect(70, 10, 120, 30) + wire(b"Marche") + b"\x00\x02"
+add("screenRecord", screen_record(601))
+def indicator_base(kind=0, index=None):
+    return rect(1, 1, 50, 20) + bytes([kind]) + (bytes([index]) if index is not None else b"")
+
+line_style = b"\x02" + struct.pack(">I", 3) + b"\x01\x10\x20\x30"
+rectangle = b"\x05" + indicator_base() + rect(2, 2, 49, 19) + line_style + b"\x03" + struct.pack(">I", 20) + b"\x00\x01\xff\xff\xff"
+ellipse = b"\x06" + indicator_base(5, 6) + rect(60, 1, 90, 20) + b"\x01" + struct.pack(">I", 1) + b"\x00" + b"\x04" + struct.pack(">I", 2)
+font = wire(b"SANS SERIF") + b"\x01" + struct.pack(">i", 9) + b"\x01\x00"
+text = b"\x04" + indicator_base(2) + wire(b"50 %") + font
+add("screenRecord", screen_record(601, indicators=rectangle + ellipse + text, controls=screen_control))
+add("screenRecord", screen_record(510, indicators=text + b"\x06" + indicator_base() + rect(0, 0, 1, 1) + b"\x00\x01"))
+add("screenRecord", screen_record(601, controls=screen_control + program_control + struct.pack(">i", 42) + b"\x01"))
+add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wire(b"") + b"\x00\x00" +
+                                  wire(b"\x2a\x00\x00\x00") + b"\x01"))
+add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
+add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

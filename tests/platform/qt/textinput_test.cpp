@@ -100,7 +100,7 @@ TEST(textInput, ClosesAsCancelledWhenTheTasksAreEnded)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         shownFor = clock.elapsed();
     });
-    startProgramTask(program, nullptr, 0);
+    sclThreadTask::start(new sclInteractiveTask(program, nullptr, 0));
     EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
     if (closer.joinable())
         closer.join();
