@@ -1,5 +1,8 @@
 #include "ui/docking/dkMDIFrameWnd.h"
 
+#include <algorithm>
+#include <string>
+
 #include "resources/stringtable.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDockBar.h"
@@ -51,20 +54,37 @@ void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, uint32_t dockBarId, const g
 }
 
 namespace {
+// The dock bar of the bar's side, among the sides the bar may dock on. A style that names no
+// side, or several, docks on the first side (in the order of the sides) that the bar may dock
+// on and the frame has.
 gdockBar* sideOf(const DKMDIFrameWnd& frame, gcontrolBar* bar)
 {
     uint32_t align = bar->barStyle() & cbrsAlignAny;
+    uint32_t allowed = bar->dockStyle() & cbrsAlignAny;
+    if (!allowed)
+        allowed = cbrsAlignAny; // docked by the program alone: its style decides
     for (const side& s : sides)
-        if ((s.style & cbrsAlignAny) == align)
+        if ((s.style & cbrsAlignAny) == align && (s.style & allowed))
             return frame.dockBarOf(s.id);
+    for (const side& s : sides)
+        if (s.style & allowed)
+            if (gdockBar* dock = frame.dockBarOf(s.id))
+                return dock;
     return nullptr;
 }
+}
+
+void DKMDIFrameWnd::remember(gcontrolBar* bar)
+{
+    if (bar && !bar->isDockBar() && std::find(knownBars.begin(), knownBars.end(), bar) == knownBars.end())
+        knownBars.push_back(bar);
 }
 
 void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, gdockBar* dockBar, const grect* dropRect)
 {
     if (!bar)
         return;
+    remember(bar);
     if (!dockBar)
         dockBar = sideOf(*this, bar);
     auto* dk = dynamic_cast<DKDockBar*>(dockBar);
@@ -100,6 +120,7 @@ void DKMDIFrameWnd::FloatControlBar(gcontrolBar* bar, gpoint at, uint32_t style)
 {
     if (!bar)
         return;
+    remember(bar);
     gdockBar* now = bar->dockBar();
     if (now && now->isFloatingKind() && now->dockedCount() == 1 && (now->barStyle() & style & cbrsAlignAny)) {
         if (auto* mini = dynamic_cast<DKMiniDockFrameWnd*>(now->parentFrame())) {
@@ -184,10 +205,15 @@ void DKMDIFrameWnd::RecalcLayout(bool notify)
 
 void DKMDIFrameWnd::SetMessageString(uint32_t stringId)
 {
-    if (!messageLine)
-        return;
     const char* text = stringTableText(static_cast<int>(stringId));
-    messageLine->setMessageText(text ? gstr(text) : gstr());
+    std::string s = text ? text : "";
+    SetMessageText(gstr(s.substr(0, s.find('\n')).c_str()));
+}
+
+void DKMDIFrameWnd::SetMessageText(const gstr& text)
+{
+    if (messageLine)
+        messageLine->setMessageText(text);
 }
 
 int DKMDIFrameWnd::floatingFrameCount() const
@@ -196,4 +222,11 @@ int DKMDIFrameWnd::floatingFrameCount() const
     for (const auto& f : floatingFrames)
         n += f->exists() ? 1 : 0;
     return n;
+}
+
+void DKMDIFrameWnd::hideFloatingFrames()
+{
+    for (auto& f : floatingFrames)
+        if (f->exists())
+            f->showWindow(swHide);
 }
