@@ -77,6 +77,7 @@ const entry entries[] = {
     {59029, "Les télécommandes suivantes sont encore en progrès, et elles ne semblent pas vouloir se terminer :\n\n^1\n "
             "Voulez-vous les forcer de terminer ?"},
     {59030, "\t^1\n"},
+    {59037, "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 : ^3"},
     {59043, "^1 activé"},
     {59044, "^1 désactivé"},
     {59046, "Le fichier de journal est presque plein."},
@@ -111,6 +112,8 @@ const entry entries[] = {
     {59273, "^1 entrées du journal n'ont pas pu être écrites dans le fichier."},
     {59275, "Le réglage « ^2 » du registre ^1 n'a pas pu être enregistré ; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
     {59290, "Erreur interne dans le programme SCL « ^1 » : ^2"},
+    {59291, "Le programme SCL « ^1 » n'a pas pu démarrer : le système refuse un nouveau fil d'exécution."},
+    {59292, "Des programmes SCL forcés de terminer sont encore en progrès."},
     {59300, "^1 ouvert"},
     {59301, "^1 fermé"},
     {59302, "^1 n'as pas pu être ouvert sur ^2"},
