@@ -46,6 +46,16 @@ int gargumentList::isComplete()
     return program && gparseObject::isComplete();
 }
 
+int gargumentList::openAsChild(gparseObject& parent, const gstr& value)
+{
+    if (program)
+        return setter::givenTwice;
+    if (value.length != 0)
+        return setter::badValue;
+    parent.openChild = this;
+    return setter::accepted;
+}
+
 bool gargumentList::namesDefinedProgram() const
 {
     if (!program)
