@@ -173,8 +173,9 @@ int jserialPort::isComplete()
     if (waitForDataMode == 1 && pollingSequence)
         return 0;
     // Only a port that waits for data hears messages: a message program elsewhere never runs.
-    if (waitForDataMode == 0 && (messageControl.program || std::any_of(deviceList.begin(), deviceList.end(),
-                                                                      [](const gdevice* d) { return d->messageControl.program; })))
+    const auto hasMessageProgram = [](const gdevice* d) { return d->messageControl.program != nullptr; };
+    if (waitForDataMode == 0 &&
+        (messageControl.program || std::any_of(deviceList.begin(), deviceList.end(), hasMessageProgram)))
         return 0;
     return jport::isComplete();
 }

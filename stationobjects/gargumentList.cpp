@@ -32,13 +32,18 @@ int gargumentList::setAttribute(int32_t token, const gstr& value)
         gstr programName;
         if (!programName.interpret(value.c_str()) || programName.length == 0)
             return setter::badValue;
-        if (localPrograms)
-            program = localPrograms->crossReferenceElement(programName, undefinedReferenceCount);
-        else
-            program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+        linkProgram(programName);
         return setter::accepted;
     }
     return gparseObject::setAttribute(token, value);
+}
+
+void gargumentList::linkProgram(const gstr& programName)
+{
+    if (localPrograms)
+        program = localPrograms->crossReferenceElement(programName, undefinedReferenceCount);
+    else
+        program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
 }
 
 int gargumentList::isComplete()
