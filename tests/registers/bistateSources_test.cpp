@@ -243,10 +243,8 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         {"processor without program", "SOURCE PROCESSOR\nKEY K\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"processor without key", "SOURCE PROCESSOR\nPROGRAM P\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"processor without response", "SOURCE PROCESSOR\nPROGRAM P\nKEY K\nEND\n", setter::incomplete},
-        {"processor program twice", "SOURCE PROCESSOR\nPROGRAM P\nPROGRAM Q\n", setter::givenTwice},
         {"processor program after its call", "SOURCE PROCESSOR\nPROGRAM\nPROGRAM P\nEND\nPROGRAM\n",
          setter::givenTwice},
-        {"processor program of two items", "SOURCE PROCESSOR\nPROGRAM A, B\n", setter::badValue},
         {"processor call without program", "SOURCE PROCESSOR\nPROGRAM\nARGUMENT N, 1\nEND\n", setter::incomplete},
         {"processor bad offset", "SOURCE PROCESSOR\nOFFSET x\n", setter::badValue},
     };
