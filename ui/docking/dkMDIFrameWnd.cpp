@@ -76,8 +76,14 @@ gdockBar* sideOf(const DKMDIFrameWnd& frame, gcontrolBar* bar)
 
 void DKMDIFrameWnd::remember(gcontrolBar* bar)
 {
-    if (bar && !bar->isDockBar() && std::find(knownBars.begin(), knownBars.end(), bar) == knownBars.end())
-        knownBars.push_back(bar);
+    if (!bar || bar->isDockBar())
+        return;
+    for (auto& known : knownBars)
+        if (known.first == bar) {
+            known.second = bar->handle();
+            return;
+        }
+    knownBars.emplace_back(bar, bar->handle());
 }
 
 void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, gdockBar* dockBar, const grect* dropRect)

@@ -5,6 +5,7 @@
 // its bars are (the bar state) in a section of the application profile.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/gstr.h"
@@ -78,7 +79,9 @@ public:
 private:
     void reapFloatingFrames();
     void remember(gcontrolBar* bar);
-    std::vector<gcontrolBar*> knownBars; // bars that docked or floated here, in that order
+    // Bars that docked or floated here, in that order, with their windows' handles: a bar found
+    // under its handle still exists.
+    std::vector<std::pair<gcontrolBar*, gwindowHandle>> knownBars;
     DKMessageLine* messageLine = nullptr;
     std::vector<std::unique_ptr<DKDockBar>> dockBars;
     std::vector<std::unique_ptr<DKMiniDockFrameWnd>> floatingFrames;
