@@ -66,8 +66,7 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         if (!readName(value, name) || !owner)
             return setter::badValue;
         // The template may be defined further down the driver.
-        commandTemplate = owner->templates.crossReferenceElement(name, undefinedReferenceCount);
-        commandTemplate->owner = owner;
+        commandTemplate = owner->findTemplate(name);
         return setter::accepted;
     }
     case kwPARAMETER:

@@ -164,7 +164,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
              sclThreadTask::resetBookkeeping();
              return gstepResult::done;
          }},
-        // initialiseAllDevices
+        {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
         // queueStationStartRequest
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects

@@ -28,7 +28,7 @@ g2portRequest::g2portRequest(jserialPort& port, int32_t pollingPosition)
 
 g2portRequest::g2portRequest(jserialPort& port, const g2portRequest& source)
     : port(port), keepWithNext(source.keepWithNext),
-      position{source.position[0], source.position[1], source.position[1]}
+      position{source.position[0], source.position[1], source.position[2]}
 {
 }
 
@@ -215,7 +215,8 @@ void gportReplyRequest::execute()
 void gtimeoutListenerRequest::execute()
 {
     int64_t before = getThreadCpuTime();
-    for (gportTimeoutListener* listener : port.timeoutListeners)
+    for (gportTimeoutListener* listener : listeners)
         listener->setTimeoutState(flag);
-    port.replyCpuTime += getThreadCpuTime() - before;
+    if (port)
+        port->replyCpuTime += getThreadCpuTime() - before;
 }

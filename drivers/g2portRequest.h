@@ -13,6 +13,7 @@
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
 
 class gdevice;
@@ -110,13 +111,18 @@ private:
     g2portRequest& request;
 };
 
-// Tells the port's time-out listeners whether the last request timed out.
+// Tells a port's or a device's time-out listeners, in list order, whether it timed out; the
+// CPU time it takes counts as the port's reply processing.
 class gtimeoutListenerRequest : public grequest {
 public:
-    gtimeoutListenerRequest(jserialPort& port, int32_t flag) : port(port), flag(flag) {}
+    gtimeoutListenerRequest(const gtimeoutListenerList& listeners, jserialPort* port, int32_t flag)
+        : listeners(listeners), port(port), flag(flag)
+    {
+    }
     void execute() override;
 
 private:
-    jserialPort& port;
+    const gtimeoutListenerList& listeners;
+    jserialPort* port;
     int32_t flag;
 };

@@ -6,14 +6,23 @@
 #include <string>
 
 #include "base/gbytePattern.h"
+#include "base/plog.h"
 #include "definition/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"
+#include "drivers/jserialPort.h"
+#include "platform/clock.h"
+#include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
+#include "stationobjects/gdriver.h"
 #include "stationobjects/gmessageElement.h"
 
+namespace {
+constexpr int stringDuplicateValue = 59331;
+}
+
 g2replyMatcher::g2replyMatcher(g2serialTransaction& run, const g2commandResponseTemplate& crTemplate, int32_t bufferSize)
-    : run(run), responseElements(crTemplate.responseElements), errorElements(crTemplate.errorElements),
+    : run(run), crTemplate(crTemplate), responseElements(crTemplate.responseElements), errorElements(crTemplate.errorElements),
       buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 0)), response(buffer.data(), crTemplate.responseElements),
       error(buffer.data(), crTemplate.errorElements)
 {
@@ -25,7 +34,7 @@ void g2replyMatcher::reset()
     fill = 0;
     response.reset(buffer.data());
     error.reset(buffer.data());
-    run.clearReplyValues();
+    run.startReply();
     run.useMatchRecord(nullptr);
 }
 
@@ -41,11 +50,71 @@ int g2replyMatcher::take(char byte)
         response.slide(buffer.data());
         error.slide(buffer.data());
     }
-    if (match(errorElements, error))
+    // A value given twice spoils the whole reply, whichever list it was read for.
+    bool errorMatched = match(errorElements, error);
+    if (!run.duplicateValue().isNull())
+        return noReply;
+    if (errorMatched)
         return errorReply;
-    if (match(responseElements, response))
-        return validReply;
-    return pending;
+    bool responseMatched = match(responseElements, response);
+    if (!run.duplicateValue().isNull())
+        return noReply;
+    return responseMatched ? validReply : pending;
+}
+
+int g2replyMatcher::receive(jserialPort& port, gtimeout wait, const gstr& deviceName)
+{
+    port.replyDeadline = getTickCount() + std::min(wait.milliseconds, longestReplyWait);
+    unsigned char byte = 0;
+    while (port.readUntilDeadline(byte)) {
+        int outcome = take(static_cast<char>(byte));
+        if (outcome == noReply) {
+            gstr pattern, text;
+            pattern.loadString(stringDuplicateValue);
+            text.appendFormat(pattern, deviceName, run.duplicateValue());
+            plog::write(text, 0, false, true);
+        }
+        if (outcome != pending)
+            return outcome;
+    }
+    return noReply;
+}
+
+void g2replyMatcher::recordOutcome(gcustomPollInfo& info, int outcome) const
+{
+    info.outcome = outcome;
+    if (outcome == validReply) {
+        const int32_t count = responseElements.elements.count;
+        for (int32_t i = 0; i < count && static_cast<size_t>(i) + 1 < response.positions.size(); ++i) {
+            const char* end = response.positions[static_cast<size_t>(i) + 1];
+            const gmessageElement* e = responseElements.elements.data[i];
+            const gobject* named = e->namedValueEntry();
+            if (!named)
+                named = e->namedDataEntry();
+            if (!end || !named)
+                continue;
+            const char* begin = response.positionBefore(i);
+            auto* entry = new gpollReplyEntry();
+            entry->name = named->name;
+            entry->text.assign(begin, static_cast<int32_t>(end - begin));
+            if (info.addReply(entry) && !info.firstReply)
+                info.firstReply = entry;
+        }
+    } else if (outcome == errorReply) {
+        jhashIterator it(run.errorCodeTable());
+        g2transactionValue* code = nullptr;
+        while (it.get(code)) {
+            auto* entry = new gpollErrorEntry();
+            entry->name = code->name;
+            entry->kind = code->kind;
+            entry->number = code->integer;
+            entry->text = code->text;
+            info.addError(entry);
+        }
+        const gdriver* driver = crTemplate.owner;
+        if (driver && driver->errorHandling.errorCode)
+            info.lastError = info.findError(driver->errorHandling.errorCode->name);
+    }
 }
 
 bool g2replyMatcher::match(const gmessageElementList& elements, gmatchRecord& record)

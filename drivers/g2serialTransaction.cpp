@@ -93,6 +93,8 @@ const gtypedValue* g2serialTransaction::parameterValue(const gparameterDeclarati
 bool g2serialTransaction::enter(g2transactionValue* value)
 {
     if (values.find(value->name)) {
+        if (duplicate.isNull())
+            duplicate = value->name;
         delete value;
         return false;
     }
@@ -154,4 +156,10 @@ void g2serialTransaction::clearReplyValues()
 {
     values.deleteAllEntries();
     errorCodes.deleteAllEntries();
+}
+
+void g2serialTransaction::startReply()
+{
+    clearReplyValues();
+    duplicate = gstr();
 }

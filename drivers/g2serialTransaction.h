@@ -79,6 +79,8 @@ public:
     // Codes of one name replace each other: the last one the reply carries holds.
     void setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text) override;
     const g2transactionValue* findErrorCode(const gstr& name) const;
+    // The error codes read so far, by name (of g2transactionValue).
+    const jhashNameTable& errorCodeTable() const { return errorCodes; }
     // Where element `index` began: the end of the nearest element before it that matched, in
     // the record in use; null when no record is in use or nothing has matched yet.
     const char* elementStart(int32_t index) const override;
@@ -87,9 +89,15 @@ public:
 
     // A new attempt at matching a reply: the values and error codes read so far are dropped.
     void clearReplyValues();
+    // The name of the first value that the reply gave twice since the last new reply; null
+    // when none was. A reply that does that does not fit its template.
+    const gstr& duplicateValue() const { return duplicate; }
+    // A new reply: its attempts start without a duplicate, and without values.
+    void startReply();
 
     // The record of the element list being matched (not owned; null: none).
     void useMatchRecord(const gmatchRecord* record) { matchRecord = record; }
+    const gmatchRecord* matchRecordInUse() const { return matchRecord; }
 
 private:
     const g2command* definition = nullptr;
@@ -101,6 +109,7 @@ private:
     jhashNameTable values{5};
     jhashNameTable errorCodes{5};
     const gmatchRecord* matchRecord = nullptr;
+    gstr duplicate;
 
     bool enter(g2transactionValue* value);
     bool compose(const gptrArray<gcommandElement>& elements, std::vector<gframeList>& parts, gframeList& out);

@@ -3,6 +3,7 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
 #include "registers/gsoundEvents.h"
 
@@ -48,12 +49,21 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     enabled = flag;
     if (flag && port)
         port->abort(1);
+    // The ENABLE_CONTROL or DISABLE_CONTROL program starts here, when script tasks may start.
     if (save)
         saveEnableState();
 }
 
+void gdevice::notifyActivity(int32_t flag)
+{
+    for (gportTimeoutListener* listener : timeoutListeners)
+        listener->deviceActivity(flag);
+}
+
 void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
 {
+    if (!timeoutListeners.empty())
+        (new gtimeoutListenerRequest(timeoutListeners, port, failed))->queue(false);
     if (!changed)
         return;
     journal(failed ? failureText : recoveryText, fullName(), failed ? failureJournalKind : recoveryJournalKind);

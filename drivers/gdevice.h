@@ -9,6 +9,7 @@
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gdefinitionObject.h"
+#include "drivers/gportTimeoutListener.h"
 
 class jserialPort;
 
@@ -17,25 +18,37 @@ public:
     gdevice() : gtitledObject(defined) {}
 
     virtual int isFailing() const { return 0; }
+    // Station open, before the port thread starts: makes the device's run-time objects from its
+    // driver. 0 stops the opening.
+    virtual int bindDriver() { return 1; }
+    // Builds the initialisation commands' run-time state and numbers them with the port's
+    // counters (first initialisation, re-initialisation), so positions are unique on the port.
+    virtual void prepareInitialisation(int32_t&, int32_t&) {}
+    // Port thread, before each polling round: runs a pending initialisation.
+    virtual void runInitialisation() {}
     // The text for the device in journal lines.
     virtual gstr fullName() const { return name; }
-    // What the device's fields must hear when it is disabled (1) or enabled (0).
-    virtual void notifyActivity(int32_t) {}
+    // What the device's fields and time-out listeners must hear when it is disabled (1) or
+    // enabled (0).
+    virtual void notifyActivity(int32_t flag);
 
     // Request-queue thread. Nothing when unchanged; else journals the change, tells the fields
     // before the flag changes, wakes the port on enabling, and stores the flag when save is set.
     void setEnabled(int32_t flag, int32_t save);
-    // Port thread: the journal line and the sound of a change of the communication state.
+    // Port thread: the time-out listeners hear every report (through a request); a change also
+    // gets its journal line and sound.
     void communicationStateChanged(int32_t failed, int32_t changed);
-    // The stored flag is applied on the request-queue thread.
-    void loadEnableState();
-    void saveEnableState() const;
+    // The stored flag ("Drivers\<station file>\<port>") is applied on the request-queue thread.
+    virtual void loadEnableState();
+    virtual void saveEnableState() const;
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
     int32_t enabled = 1;
     // 0 none pending, 1 first initialisation, 2 re-initialisation after a failure.
     int32_t initialisationMode = 0;
+    // The bistate registers whose TIMEOUT source names this device, newest first.
+    gtimeoutListenerList timeoutListeners;
 };
 
 // The stored enabled flag of a device of a port of the open station (1 when none is stored).

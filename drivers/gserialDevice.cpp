@@ -20,6 +20,7 @@ int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, in
     s.parity = parity;
     s.stopBits = stopBits;
     s.flowControl = flowControl;
+    aheadStart = aheadEnd = 0;
     lastOpen = port.open(cp1252ToUtf8(std::string_view(path.c_str(), static_cast<size_t>(path.length))), s);
     return lastOpen == serialOpenResult::opened ? 1 : 0;
 }
@@ -27,6 +28,23 @@ int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, in
 void gserialDevice::close()
 {
     port.close();
+    aheadStart = aheadEnd = 0;
+}
+
+int32_t gserialDevice::takeAhead(void* buffer, int32_t maximum)
+{
+    const int32_t n = std::min(maximum, aheadEnd - aheadStart);
+    if (n <= 0)
+        return 0;
+    std::copy(ahead + aheadStart, ahead + aheadStart + n, static_cast<unsigned char*>(buffer));
+    aheadStart += n;
+    return n;
+}
+
+void gserialDevice::discardInput()
+{
+    aheadStart = aheadEnd = 0;
+    port.discardInput();
 }
 
 bool gserialDevice::write(const void* bytes, int32_t count)
@@ -44,23 +62,39 @@ int gserialDevice::readByte(unsigned char& byte, uint32_t timeoutMs)
 {
     int32_t wait = timeoutMs == 0 ? serialPort::noLimit
                                   : (timeoutMs > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(timeoutMs));
-    serialTransfer t = port.readSome(&byte, 1, wait);
+    if (takeAhead(&byte, 1) == 1) {
+        lastRead = serialEnd::complete;
+        return 1;
+    }
+    serialTransfer t = port.readSome(ahead, readAheadSize, wait);
     lastRead = t.end;
-    return t.count == 1 ? 1 : 0;
+    aheadStart = 0;
+    aheadEnd = std::max(t.count, 0);
+    return takeAhead(&byte, 1);
 }
 
 int32_t gserialDevice::read(void* buffer, int32_t count)
 {
-    serialTransfer t = port.readAll(buffer, count);
+    const int32_t taken = takeAhead(buffer, count);
+    if (taken == count) {
+        lastRead = serialEnd::complete;
+        return taken;
+    }
+    serialTransfer t = port.readAll(static_cast<unsigned char*>(buffer) + taken, count - taken);
     lastRead = t.end;
-    return t.count;
+    return taken + t.count;
 }
 
 int32_t gserialDevice::readAvailable(void* buffer, int32_t maximum)
 {
-    serialTransfer t = port.readSome(buffer, maximum, 0);
+    const int32_t taken = takeAhead(buffer, maximum);
+    if (taken == maximum) {
+        lastRead = serialEnd::complete;
+        return taken;
+    }
+    serialTransfer t = port.readSome(static_cast<unsigned char*>(buffer) + taken, maximum - taken, 0);
     lastRead = t.end;
-    return t.count;
+    return taken + t.count;
 }
 
 void gframeList::add(const gstr& bytes, int32_t delay)

@@ -1,6 +1,8 @@
 #pragma once
 // The program's handle on one open serial device, and the frame lists that port requests send.
 // Writes are limited to 100 ms plus 200 ms per byte and report whether every byte went out.
+// Reads take what the device holds, up to 64 bytes, in one system call and hand it out byte by
+// byte: a reply costs one call per burst rather than one per byte.
 #include <cstdint>
 #include <vector>
 
@@ -47,10 +49,17 @@ public:
     // Ends a read that blocks in the owner's thread; any thread may call it. True when a read was
     // waiting; a caller racing the start of a read repeats until the read has returned.
     bool abortRead() { return port.abortRead(); }
-    void discardInput() { port.discardInput(); }
+    void discardInput();
 
 private:
+    static constexpr int32_t readAheadSize = 64;
+    // Bytes read from the device and not yet handed out.
+    int32_t takeAhead(void* buffer, int32_t maximum);
+
     serialPort port;
+    unsigned char ahead[readAheadSize] = {};
+    int32_t aheadStart = 0;
+    int32_t aheadEnd = 0;
     serialOpenResult lastOpen = serialOpenResult::failed;
     serialEnd lastRead = serialEnd::complete;
 };

@@ -11,6 +11,19 @@
 
 namespace {
 constexpr int sentText = 59313;
+constexpr int validReplyText = 59064;
+constexpr int errorReplyText = 59065;
+constexpr int noReplyText = 59066;
+
+// What was received, under the label of how the exchange ended.
+void capture(jserialPort& port, const gstr& received, int labelId)
+{
+    if (!port.capturing.load())
+        return;
+    gstr label;
+    label.loadString(labelId);
+    port.postTraceEntry(received.c_str(), received.length, label);
+}
 
 // The response whose reply is awaited: one that the driver defines, while it is live.
 gdriverResponse* liveResponse(const gdriverCommand* command)
@@ -136,6 +149,7 @@ void gtextCommandRequest::receiveReply()
         }
         reply.append(reinterpret_cast<const char*>(&byte), 1);
         if (errorPattern && search(match, &errorPattern, 1, reply)) {
+            capture(port, reply, errorReplyText);
             gstr matched(match.position(0), static_cast<int32_t>(match.position(1) - match.position(0)));
             reply = matched;
             result = resultErrorReply;
@@ -144,6 +158,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
         if (search(match, parts, count, reply)) {
+            capture(port, reply, validReplyText);
             const char* start = match.position(patternPart);
             gstr matched(start, static_cast<int32_t>(match.position(patternPart + 1) - start));
             reply = matched;
@@ -153,6 +168,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
     }
+    capture(port, reply, noReplyText);
     result = device->reportResult(1) ? resultNoReply : resultTolerated;
     port.setNextSendTime(0);
 }

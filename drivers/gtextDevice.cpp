@@ -1,15 +1,30 @@
 #include "drivers/gtextDevice.h"
 
+#include <algorithm>
+
+#include "base/gbytePattern.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2portRequest.h"
+#include "drivers/gmessageArrivalRequest.h"
 #include "drivers/jserialPort.h"
+#include "platform/clock.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
 
 namespace {
 
 constexpr int onPortText = 59312;
+constexpr int messageReceivedText = 59314;
+constexpr int errorMessageReceivedText = 59315;
+constexpr int replySentText = 59316;
+
+gstr loaded(int id)
+{
+    gstr text;
+    text.loadString(id);
+    return text;
+}
 
 // The object of that name, defined: one that the station file named leaves the count of
 // undefined references now.
@@ -57,6 +72,7 @@ int gtextDevice::bindDriver()
         r->reply = e->replyName.isEmpty() ? nullptr
                                           : commands.crossReferenceElement(e->replyName, undefinedReferenceCount);
         if (e->kind == gdriverResponse::message) {
+            hasMessages = true;
             if (port && e->mask)
                 port->noteMessageNeeds(static_cast<int32_t>(e->mask->timeout.milliseconds), e->mask->bufferSize);
         } else if (r->enabledCommands == 0) {
@@ -150,6 +166,14 @@ int gtextDevice::reportResult(int32_t failed)
     return 1;
 }
 
+void gtextDevice::prepareInitialisation(int32_t& firstCounter, int32_t& reinitCounter)
+{
+    if (!initialisationSequence)
+        return;
+    initialisationSequence->prepareCommands();
+    initialisationSequence->numberEntries(&firstCounter, initOnTimeout ? &reinitCounter : nullptr);
+}
+
 void gtextDevice::runInitialisation()
 {
     if (initialisationMode == 0 || !enabled || !initialisationSequence || !initialisationSequence->first)
@@ -170,4 +194,113 @@ void gtextDevice::runInitialisation()
     tolerance = saved;
     if (ok)
         initialisationMode = 0;
+}
+
+gstr gtextDevice::displayName() const
+{
+    if (!title.isNull())
+        return title;
+    if (!driver)
+        return name;
+    return titleOrName(*driver, driver->name);
+}
+
+int gtextDevice::receive(const char* bytes, int32_t length)
+{
+    jhashIterator it(responses);
+    gdriverResponse* r = nullptr;
+    while (it.get(r))
+        if (r->kind == gdriverResponse::message && r->mask && r->mask->pattern.isGiven() &&
+            handleMessage(bytes, length, *r))
+            return 1;
+    if (driver && driver->errorPattern.isGiven())
+        return handleErrorMessage(bytes, length, driver->errorPattern);
+    return 0;
+}
+
+int gtextDevice::handleMessage(const char* bytes, int32_t length, gdriverResponse& message)
+{
+    gbytePatternList* parts[3];
+    int count = 0;
+    const bool hasPrefix = message.getPrefix() != nullptr;
+    if (hasPrefix)
+        parts[count++] = const_cast<gbytePatternList*>(message.getPrefix());
+    parts[count++] = &message.mask->pattern;
+    const gbytePatternList* suffix = message.getSuffix();
+    if (suffix)
+        parts[count++] = const_cast<gbytePatternList*>(suffix);
+    gpatternMatch match;
+    if (!match.find(parts, count, gbyteSpan{bytes, static_cast<uint32_t>(length)}, 0, 0)) {
+        const gbytePatternList* errorPattern = message.getErrorPattern(0);
+        if (!errorPattern || !handleErrorMessage(bytes, length, *errorPattern))
+            return 0;
+        (new gmessageArrivalRequest(message, gstr()))->queue(false);
+        return 1;
+    }
+    // Where the prefix, the text and the suffix end (the prefix's end is the match start when
+    // there is none).
+    const char* at[4] = {match.position(0), match.position(0), nullptr, nullptr};
+    int part = 1;
+    if (hasPrefix)
+        at[1] = match.position(part++);
+    at[2] = match.position(part++);
+    at[3] = suffix ? match.position(part) : at[2];
+    if (port && port->capturing.load()) {
+        gstr label;
+        label.appendFormat(loaded(messageReceivedText), message.name, displayName());
+        port->postSearchEntry(bytes, at, hasPrefix, suffix != nullptr, label);
+    }
+    gstr text(at[1], static_cast<int32_t>(at[2] - at[1]));
+    // The MESSAGE_CONTROL program (the device's, else the port's) starts here with the text and
+    // the message, when script tasks may still start.
+    (new gmessageArrivalRequest(message, text))->queue(false);
+    if (message.reply && message.reply->defined)
+        sendReply(*message.reply);
+    else if (port)
+        port->setNextSendTime(0);
+    return 1;
+}
+
+int gtextDevice::handleErrorMessage(const char* bytes, int32_t length, const gbytePatternList& errorPattern)
+{
+    gbytePatternList* parts[1] = {const_cast<gbytePatternList*>(&errorPattern)};
+    gpatternMatch match;
+    if (!match.find(parts, 1, gbyteSpan{bytes, static_cast<uint32_t>(length)}, 0, 0))
+        return 0;
+    if (port && port->capturing.load()) {
+        gstr label;
+        label.appendFormat(loaded(errorMessageReceivedText), displayName());
+        port->postTraceEntry(bytes, length, label);
+    }
+    // The MESSAGE_CONTROL program (the device's, else the port's) starts here with the whole
+    // bytes as its text and no message.
+    return 1;
+}
+
+void gtextDevice::sendReply(gdriverCommand& reply)
+{
+    if (!port)
+        return;
+    port->status = jserialPort::statusSendDelay;
+    if (!port->pauseUntil(getTickCount() + static_cast<uint32_t>(std::max(port->delay, 0))))
+        return;
+    port->status = jserialPort::statusSendingReply;
+    gstr bytes("");
+    for (const gstr& part : reply.parts)
+        bytes.append(part);
+    port->applyLineTerm(bytes);
+    gframeList frames;
+    frames.add(bytes);
+    if (frames.writeTo(*port) == frameWrite::failed) {
+        port->reportDeviceFault();
+        return;
+    }
+    port->reportDeviceWorks();
+    if (port->capturing.load())
+        port->postTraceEntry(bytes.c_str(), bytes.length, loaded(replySentText));
+    // A reply that expects no response keeps its driver's DELAY before the next transmission.
+    int32_t spacing = 0;
+    if (!reply.response && reply.owner == this && driver && !driver->delay.isForever())
+        spacing = static_cast<int32_t>(driver->delay.milliseconds);
+    port->setNextSendTime(spacing);
 }

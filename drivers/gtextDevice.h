@@ -6,12 +6,14 @@
 #include "base/gdatabaseTable.h"
 #include "drivers/gdevice.h"
 #include "drivers/gdriverCommand.h"
+#include "drivers/gportReceiver.h"
 #include "stationobjects/gcommandList.h"
 #include "stationobjects/gdriverResponse.h"
 
+class gbytePatternList;
 class gdriverDefinition;
 
-class gtextDevice : public gdevice {
+class gtextDevice : public gdevice, public gportReceiver {
 public:
     gdriverDefinition* driver = nullptr;  // not owned
     int32_t tolerance = -1;               // -1 until TOLERANCE
@@ -36,10 +38,27 @@ public:
     int reportResult(int32_t failed);
     // Port thread, before each polling round: runs a pending initialisation, reporting a failed
     // command at once; a failed one stays pending.
-    void runInitialisation();
+    void runInitialisation() override;
+    // Numbers the INIT_SEQUENCE entries; re-initialisation positions only with INIT_ON_TIMEOUT.
+    void prepareInitialisation(int32_t& firstCounter, int32_t& reinitCounter) override;
 
     // Makes the device's commands and responses from its driver's entries and defines those
     // that the station file named before. 0 when the driver was never defined or an entry's
     // kind clashes with the object of its name.
-    int bindDriver();
+    int bindDriver() override;
+
+    // Port thread, on a WAIT_FOR_DATA port: the bytes received so far, offered to the device's
+    // MESSAGE entries (in the order of its responses table), then to its driver's ERROR_PATTERN.
+    // 1 when they made a message or an error message of this device.
+    int receive(const char* bytes, int32_t length) override;
+    // 1 when the message, or its error pattern, matched.
+    int handleMessage(const char* bytes, int32_t length, gdriverResponse& message);
+    int handleErrorMessage(const char* bytes, int32_t length, const gbytePatternList& errorPattern);
+    // The TITLE, else the driver's TITLE, else the driver's name.
+    gstr displayName() const;
+    // Whether any MESSAGE entry was bound: such a device listens on its port.
+    bool hasMessages = false;
+
+private:
+    void sendReply(gdriverCommand& reply);
 };

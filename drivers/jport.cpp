@@ -6,6 +6,9 @@
 
 #include "base/gdateTime.h"
 #include "base/plog.h"
+#include "definition/gmessageElementList.h"
+#include "stationobjects/gmatchRecord.h"
+#include "stationobjects/gmessageElement.h"
 
 namespace {
 constexpr int stringSuspended = 59069;
@@ -96,6 +99,38 @@ void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPr
     add(p[1], p[2], captureKind::matched);
     if (hasSuffix)
         add(p[2], p[3], captureKind::around);
+    postEntry(std::move(entry), 2);
+}
+
+void jport::postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel)
+{
+    auto entry = std::make_unique<gcaptureEntry>(2);
+    if (separateLabel) {
+        entry->lines[0].addPart(entryHeader(), captureKind::header);
+        entry->lines[0].addPart(label, captureKind::label);
+    } else {
+        gstr header = entryHeader();
+        header.append(label);
+        entry->lines[0].addPart(std::move(header), captureKind::header);
+    }
+    gcaptureLine& out = entry->lines[1];
+    gstr text;
+    auto add = [&](const char* from, const char* to, int32_t kind) {
+        gstr bytes = bytesOf(from, to);
+        out.addPart(formatData(text, bytes.data, bytes.length), kind);
+    };
+    const char* matchStart = match.positions.empty() ? nullptr : match.positions[0];
+    if (matchStart && match.replyStart < matchStart)
+        add(match.replyStart, matchStart, captureKind::data);
+    const int32_t count = match.elements ? match.elements->elements.count : 0;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) + 1 < match.positions.size(); ++i) {
+        const char* end = match.positions[static_cast<size_t>(i) + 1];
+        if (!end)
+            continue;
+        const gmessageElement* e = match.elements->elements.data[i];
+        int32_t kind = e->namedDataEntry() ? captureKind::matched : e->errorCodeEntry() ? captureKind::message : captureKind::around;
+        add(match.positionBefore(i), end, kind);
+    }
     postEntry(std::move(entry), 2);
 }
 

@@ -16,6 +16,8 @@
 #include "definition/gdefinitionObject.h"
 #include "drivers/gcaptureLine.h"
 
+class gmatchRecord;
+
 // The capture view as the port sees it.
 class gcaptureView {
 public:
@@ -42,6 +44,10 @@ public:
     // p2..p3 suffix (when hasSuffix). The label joins the header piece.
     void postSearchEntry(const char* data, const char* const positions[4], bool hasPrefix, bool hasSuffix,
                          const gstr& label);
+    // A reply taken apart into the elements that matched it: the bytes before the match, then
+    // each matched element's bytes, marked as named data, an error code or another element.
+    // The label is a piece of its own (separateLabel) or joins the header piece.
+    void postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel);
     // Hands a composed entry to the window link (consumed either way).
     void postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount);
     // The first line of every entry: the time of day and " - ".

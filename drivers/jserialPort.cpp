@@ -207,13 +207,15 @@ int jserialPort::prepare()
 {
     gstationHasSerialPorts = 1;
     for (gdevice* d : deviceList)
-        if (auto* text = dynamic_cast<gtextDevice*>(d)) {
-            if (!text->bindDriver())
-                return 0;
-            if (text->initialisationSequence)
-                text->initialisationSequence->prepareCommands();
-        }
+        if (!d->bindDriver())
+            return 0;
+    int32_t firstCounter = 0, reinitCounter = 0;
+    for (gdevice* d : deviceList)
+        d->prepareInitialisation(firstCounter, reinitCounter);
     if (waitForDataMode == 1) {
+        for (gdevice* d : deviceList)
+            if (auto* text = dynamic_cast<gtextDevice*>(d); text && text->hasMessages)
+                receivers.push_back(text);
         receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
         receiveLength = 0;
     } else {

@@ -16,6 +16,8 @@
 
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
+#include "drivers/gportReceiver.h"
+#include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jport.h"
@@ -24,23 +26,6 @@
 #include "stationobjects/gcommandList.h"
 
 class g2portRequest;
-
-// A device that recognises unsolicited messages on a WAIT_FOR_DATA port.
-class gportReceiver {
-public:
-    virtual ~gportReceiver() = default;
-    // The bytes received so far (the newest ones when the buffer is full); 1 when they made a
-    // message of this device, which then ends the receive step.
-    virtual int receive(const char* bytes, int32_t length) = 0;
-};
-
-// What follows the port's reply time-outs (a bistate register whose source they are).
-class gportTimeoutListener {
-public:
-    virtual ~gportTimeoutListener() = default;
-    // On the request-queue thread: 1 after a request had no reply in time, 0 after a reply.
-    virtual void setTimeoutState(int32_t timedOut) = 0;
-};
 
 class jserialPort : public jport, public gholdablePort {
 public:
@@ -133,7 +118,7 @@ public:
     jhashTypedTable<g2device> structuredDevices{10};
     std::vector<gdevice*> deviceList;
     std::vector<gportReceiver*> receivers;
-    std::vector<gportTimeoutListener*> timeoutListeners;
+    gtimeoutListenerList timeoutListeners;
     // The head of the polling chain (the first command of POLLING_SEQUENCE); null when empty.
     g2portRequest* pollingSequence = nullptr;
     // The POLLING_SEQUENCE block that owns the requests of pollingSequence.

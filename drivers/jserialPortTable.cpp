@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/gjournalSink.h"
+#include "base/grequest.h"
 #include "base/gsync.h"
 #include "base/jhash.h"
 #include "definition/gstationDatabase.h"
@@ -20,6 +21,12 @@ void forEachPort(action act)
     while (it.get(port))
         act(*port);
 }
+
+// Queued after the devices' enable requests: once it has run, so have they.
+class gdevicesInitialisedRequest : public grequest {
+public:
+    void execute() override {}
+};
 
 void portThreadMain(void* argument)
 {
@@ -51,6 +58,22 @@ int prepareAllPorts()
             ok = 0;
     });
     return ok;
+}
+
+bool initialiseAllDevices()
+{
+    forEachPort([](jserialPort& port) {
+        jhashIterator structured(port.structuredDevices);
+        g2device* g2 = nullptr;
+        while (structured.get(g2))
+            g2->loadEnableState();
+        jhashIterator text(port.devices);
+        gtextDevice* d = nullptr;
+        while (text.get(d))
+            d->loadEnableState();
+    });
+    // A device stored as disabled must not be polled before its flag is applied.
+    return (new gdevicesInitialisedRequest)->queue(true) == grequestResult::ran;
 }
 
 int32_t startPortThreads()

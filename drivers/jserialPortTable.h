@@ -11,6 +11,10 @@ class jserialPort;
 // After the whole station file is read: prepares every port. 0 at the first port that fails
 // (the station reader then fails), else 1.
 int prepareAllPorts();
+// Station open, once the request-queue thread runs: every device of every port takes its stored
+// enabled flag (structured devices first, then text devices), and the open waits until the
+// flags are applied. False when the wait could not be served.
+bool initialiseAllDevices();
 // Station open: starts one port thread per port. Ports whose thread cannot be started are left
 // closed; their count is returned (0 when all started).
 int32_t startPortThreads();

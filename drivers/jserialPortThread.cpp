@@ -84,8 +84,7 @@ void jserialPort::run()
         if (working && !chain) {
             // A new polling round: pending initialisations first.
             for (gdevice* d : deviceList)
-                if (auto* text = dynamic_cast<gtextDevice*>(d))
-                    text->runInitialisation();
+                d->runInitialisation();
             chain = pollingSequence;
         }
         if (stopRequested)
@@ -209,6 +208,17 @@ void jserialPort::waitForData()
     reportDeviceWorks();
     status = statusReceiving;
     receiveLength = 0;
+    if (receivers.empty() || messageByteTimeout <= 0) {
+        // No device of the port announced a message: nothing can be recognised, so what came is
+        // shown as unknown at once, and neither kept nor waited for.
+        char burst[64];
+        burst[0] = static_cast<char>(byte);
+        const int32_t count = 1 + device.readAvailable(burst + 1, static_cast<int32_t>(sizeof burst) - 1);
+        status = statusReady;
+        if (capturing.load())
+            postTraceEntry(burst, count, loaded(stringUnknownMessage));
+        return;
+    }
     for (;;) {
         appendReceived(byte);
         for (gportReceiver* receiver : receivers)
@@ -354,5 +364,5 @@ void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequenc
 void jserialPort::notifyTimeoutListeners(int32_t flag)
 {
     if (!timeoutListeners.empty())
-        (new gtimeoutListenerRequest(*this, flag))->queue(false);
+        (new gtimeoutListenerRequest(timeoutListeners, this, flag))->queue(false);
 }

@@ -10,7 +10,11 @@
 #include "definition/gstationFeatures.h"
 #include "platform/clock.h"
 #include "registers/gbistateDelayTimer.h"
+#include "registers/gbitMaskStateSource.h"
+#include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gregisterTimeoutSource.h"
+#include "registers/gsearchStringSource.h"
 #include "registers/gstationParameter.h"
 #include "registers/registerData.h"
 
@@ -59,9 +63,38 @@ int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
         return parseBooleanKeyword(value, setDelayAllowed, kwYES, kwNO);
     case kwSET_POLARITY:
         return parseBooleanKeyword(value, setPolarityAllowed, kwYES, kwNO);
+    case kwSOURCE:
+        return setSource(value);
     default:
         return setter::unknown;
     }
+}
+
+int gregisterBistateSupplement::setSource(const gstr& value)
+{
+    if (source)
+        return setter::givenTwice;
+    int32_t word = -1;
+    if (parseKeyword(value.c_str(), word) != 1)
+        return setter::badValue;
+    switch (word) {
+    case kwBISTATE:
+        source = std::make_unique<gdriverObjectStateSource>(*this);
+        break;
+    case kwBIT_MASK:
+        source = std::make_unique<gbitMaskStateSource>(*this);
+        break;
+    case kwSEARCH_STRING_SPACED:
+        source = std::make_unique<gsearchStringSource>(*this);
+        break;
+    case kwTIMEOUT:
+        source = std::make_unique<gregisterTimeoutSource>(*this);
+        break;
+    default:
+        return setter::badValue;
+    }
+    owner.openChild = source.get();
+    return setter::accepted;
 }
 
 void gregisterBistateSupplement::setDefaults(const gregisterStoredSettings& stored)
@@ -140,6 +173,8 @@ void gregisterBistateSupplement::applyPolarity()
     // The register's data mutex is not held from here on: the state change journals, tells
     // the indicators and the links (the one lock order, gregister.h).
     owner.setState(owner.state ? 0 : 1, 0, 1);
+    if (source)
+        source->storeValue();
     owner.notifySubscribers();
     sendValueToLinks();
 }
@@ -157,12 +192,13 @@ void gregisterBistateSupplement::readRemoteValue(gbyteStream& stream)
 
 void gregisterBistateSupplement::applyNow(int32_t state, int32_t notifySource)
 {
-    (void)notifySource;  // no source yet to store the value
     const int32_t wasInError = owner.error;
     owner.setError(0, 1);
     if (!wasInError && state == owner.state && !(owner.retrigger && state))
         return;
     owner.setState(state, wasInError, 0);
+    if (notifySource && source)
+        source->storeValue();
     owner.notifySubscribers();
     sendValueToLinks();
     if (!owner.isMasked())

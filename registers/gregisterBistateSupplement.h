@@ -4,13 +4,15 @@
 // for the reaction delay (gbistateDelayTimer), and keeps the operator's polarity and delay in
 // the register's settings ("Inverted", "ResponseTime").
 //
-// The state sources (SOURCE) are not built yet: a block that names one is refused as an
-// unknown keyword, and what a source would be told (its refresh need, its mask, a value to
-// store) has nobody to go to.
+// SOURCE names where the state comes from; the source is made and opened, so that the lines up
+// to its END describe it. The supplement owns it. Kinds not built here are refused as a bad
+// value.
+#include <memory>
 #include <vector>
 
 #include "base/gqueue.h"
 #include "registers/gregisterSupplement.h"
+#include "registers/gvalueField.h"
 
 class gstationParameter;
 
@@ -21,7 +23,7 @@ public:
     ~gregisterBistateSupplement() override;
 
     gregisterKind kind() const override { return gregisterKind::bistate; }
-    // DELAY (seconds), SET_DELAY and SET_POLARITY.
+    // DELAY (seconds), SET_DELAY, SET_POLARITY and SOURCE.
     int setAttribute(int32_t token, const gstr& value) override;
     // Unset values become 0; the stored polarity (with SET_POLARITY and SET_TITLE) and the
     // stored delay replace the file's.
@@ -30,8 +32,12 @@ public:
     void writeImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, int32_t& kind) override;
     void startValueControl() override { startValueControlProgram(); }
-    int sourceNeedsRefresh() override { return 0; }
-    void setSourceMasked(int32_t) override {}
+    int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
+    void setSourceMasked(int32_t masked) override
+    {
+        if (source)
+            source->setMasked(masked);
+    }
 
     int canSetPolarity() override { return setPolarityAllowed > 0 ? 1 : 0; }
     // The polarity the operator chose (the caller holds the register's data mutex).
@@ -71,11 +77,13 @@ public:
 
     // Membership in the pending list, and what the timer reads under the list's mutex.
     gqueueObject pending{this};
+    std::unique_ptr<gvalueField<gregisterBistateSupplement>> source;
     uint32_t dueTime = 0;       // tick count at which the pending state falls due
     int32_t pendingState = -1;
 
 private:
     void applyNow(int32_t state, int32_t notifySource);
+    int setSource(const gstr& value);
 
     int32_t effectiveDelay = -1;  // milliseconds; -1 until the block's defaults
     int32_t delay = -1;           // DELAY; -1 until given

@@ -7,29 +7,11 @@
 #include "base/gobject.h"
 #include "base/gsyncObjects.h"
 #include "drivers/gdevice.h"
+#include "stationobjects/g2deviceCommand.h"
+#include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
 class gdriver;
-class g2command;
-class g2serialObject;
-class g2device;
-
-// The device's instance of one command of its driver.
-class g2deviceCommand : public gobject {
-public:
-    g2device* device = nullptr;
-    g2command* definition = nullptr;  // the driver's command of that name; not owned
-    int32_t subscribers = 0;
-    gmutex mutex;
-};
-
-// The device's instance of one data object of its driver.
-class g2deviceDataObject : public gobject {
-public:
-    g2device* device = nullptr;
-    g2serialObject* definition = nullptr;  // the driver's data object of that name; not owned
-    gmutex mutex;
-};
 
 class g2device : public gdevice {
 public:

@@ -1,5 +1,6 @@
 #include "stationobjects/g2namedField.h"
 
+#include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gmessageElementList.h"
 #include "stationobjects/g2commandResponseTemplate.h"
@@ -21,12 +22,9 @@ int g2namedField::setAttribute(int32_t token, const gstr& value)
     g2errorCode* code = driver->errorCodes.findElement(name);
     if (code && code->kind != 0 && code->kind != valueType())
         return setter::badValue;
-    if (!code) {
-        // Error codes are declared by the templates' ERROR_CODE lines, not defined as objects:
-        // naming one here is no reference the reader must see resolved.
-        int32_t uncounted = 0;
-        code = driver->errorCodes.crossReferenceElement(name, uncounted);
-    }
+    // A reference until the driver's ERROR_CODE line defines the code.
+    if (!code)
+        code = driver->errorCodes.crossReferenceElement(name, undefinedReferenceCount);
     if (code->kind == 0)
         code->kind = valueType();
     entry = code;

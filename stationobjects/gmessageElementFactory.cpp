@@ -6,11 +6,12 @@
 #include "stationobjects/gregexpElement.h"
 #include "stationobjects/gvalueElements.h"
 
-// The ANALOG and CHECKSUM kinds are made here once their value parts (the response field and
-// the checksum definition) exist; until then their words are refused like any unknown kind.
+// The CHECKSUM kind is made here once checksum definitions exist; until then its word is refused
+// like any unknown kind.
 gmessageElement* createMessageElement(int32_t token, int32_t errorList)
 {
     switch (token) {
+    case kwANALOG: return new ganalogElement();
     case kwBISTATE: return new gbistateElement();
     case kwCOMMAND_ELEMENT_SPACED: return new gcommandEchoElement();
     case kwDATA: return errorList ? nullptr : new gdataElement();

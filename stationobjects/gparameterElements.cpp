@@ -1,7 +1,53 @@
 #include "stationobjects/gparameterElements.h"
 
+#include "definition/gkeywordTokens.h"
 #include "scriptlib/gtypedValue.h"
 #include "stationobjects/gmessageElementValues.h"
+
+int ganalogElement::setAttribute(int32_t token, const gstr& value)
+{
+    if (token == kwFACTOR || token == kwOFFSET) {
+        double& target = token == kwFACTOR ? factor : offset;
+        if (target != HUGE_VAL)
+            return setter::givenTwice;
+        double d = 0;
+        // Infinities and NaN would make every comparison fail, or match by accident.
+        if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
+            return setter::badValue;
+        target = d;
+        return setter::accepted;
+    }
+    int result = g2parameterField::setAttribute(token, value);
+    return result == setter::unknown ? field.setAttribute(token, value, false) : result;
+}
+
+void ganalogElement::setDefaults()
+{
+    if (offset == HUGE_VAL)
+        offset = 0.0;
+    if (factor == HUGE_VAL)
+        factor = 1.0;
+    field.setDefaults();
+}
+
+int ganalogElement::isComplete()
+{
+    return g2parameterField::isComplete() && field.isComplete() ? 1 : 0;
+}
+
+int ganalogElement::match(g2replyRun& run, const char*& cursor, int64_t available)
+{
+    const char* at = cursor;
+    double read = 0;
+    uint8_t mark = 0;
+    if (!field.decode(at, available, read, mark))
+        return elementMatch::noMatch;
+    const gtypedValue* v = currentValue(run);
+    if (read != offset + factor * (v ? v->real : 0.0))
+        return elementMatch::noMatch;
+    cursor = at;
+    return elementMatch::matched;
+}
 
 int gbistateElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -1,14 +1,32 @@
 #pragma once
-// The message elements that check the reply against a parameter's current value: BISTATE (an
-// on/off text), DIGITAL NUMBER (a number), DIGITAL STRINGS (the number of a value text) and
-// STRING (a text found by a pattern search).
+// The message elements that check the reply against a parameter's current value: ANALOG (a
+// number, scaled), BISTATE (an on/off text), DIGITAL NUMBER (a number), DIGITAL STRINGS (the
+// number of a value text) and STRING (a text found by a pattern search).
+#include <cmath>
 #include <cstdint>
 
+#include "drivers/g2responseField.h"
 #include "stationobjects/g2parameterField.h"
 #include "stationobjects/gnumberEncoding.h"
 #include "stationobjects/gonOffPatterns.h"
 #include "stationobjects/gpatternSearch.h"
 #include "stationobjects/gvalueStringPatterns.h"
+
+// Matches when the number read equals OFFSET + FACTOR x the parameter's value, exactly.
+class ganalogElement : public g2parameterField {
+public:
+    double factor = HUGE_VAL;  // not given until FACTOR; 1.0 by default
+    double offset = HUGE_VAL;  // not given until OFFSET; 0.0 by default
+    g2responseField field;
+
+    // FACTOR and OFFSET (finite numbers, once each), the parameter binding, then the response
+    // field's keywords (signed types too).
+    int setAttribute(int32_t token, const gstr& value) override;
+    void setDefaults() override;
+    int isComplete() override;
+    int match(g2replyRun& run, const char*& cursor, int64_t available) override;
+    int32_t valueType() const override { return 3; }
+};
 
 class gbistateElement : public g2parameterField {
 public:

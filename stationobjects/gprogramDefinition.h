@@ -25,6 +25,9 @@ public:
     // A program of the station's PROGRAM table.
     sclSource* findLocalProgram(const gstr& programName) override;
     int isInternal() const override { return 0; }
+
+    // Starts the program, without arguments, as a task of its own; the caller goes on at once.
+    void start();
 };
 
 // A driver's own program. Its parse interface comes first; the driver's table holds it by its
@@ -34,8 +37,10 @@ public:
     gdriver* owner = nullptr;  // the driver whose table holds it; set when the driver opens it
     int32_t internal = -1;     // -1 until INTERNAL
 
+    // INTERNAL (YES or NO), then the program text's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;
-    void setDefaults() override { sclSource::setDefaults(); }
+    // An INTERNAL not given is NO; the entry is defined from its END on.
+    void setDefaults() override;
 
     const gstr& getName() const override { return name; }
     // A program of the same driver.

@@ -3,14 +3,21 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "definition/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
+#include "drivers/jserialPort.h"
+#include "platform/clock.h"
+#include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
+#include "stationobjects/gnamedValueElement.h"
+#include "support/deviceSimulator.h"
+#include "support/testJournal.h"
 
 namespace {
 
@@ -104,6 +111,107 @@ TEST_F(replyMatcher, ParameterTextSortsByName)
     g2serialTransaction bare(command, nullptr, nullptr);
     g2replyMatcher none(bare, crTemplate, 8);
     EXPECT_TRUE(none.parameterText().isEmpty());
+}
+
+TEST_F(replyMatcher, ReceiveReadsThePortUntilAnOutcome)
+{
+    deviceSimulator device;
+    jserialPort port;
+    ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    clock.ticks = 1000;
+    g2serialTransaction run(command, nullptr, nullptr);
+    g2replyMatcher m(run, crTemplate, crTemplate.bufferSize);
+
+    device.send("noise\x34\x12;");
+    EXPECT_EQ(g2replyMatcher::validReply, m.receive(port, gtimeout(500), gstr("PUMP")));
+    EXPECT_EQ(1500u, port.replyDeadline.load());
+    EXPECT_EQ(4660u, run.findValue(gstr("COUNT"))->integer);
+
+    // A wait beyond the signed tick difference would read as passed at once.
+    m.reset();
+    device.send("ER1F;");
+    EXPECT_EQ(g2replyMatcher::errorReply, m.receive(port, gtimeout::forever, gstr("PUMP")));
+    EXPECT_EQ(1000u + g2replyMatcher::longestReplyWait, port.replyDeadline.load());
+    EXPECT_LT(0, static_cast<int32_t>(port.replyDeadline.load() - getTickCount()));
+
+    m.reset();
+    device.send("\x01");
+    EXPECT_EQ(g2replyMatcher::noReply, m.receive(port, gtimeout(0), gstr("PUMP"))) << "the deadline has passed";
+    gclock::install(previous);
+}
+
+TEST_F(replyMatcher, AValueGivenTwiceEndsTheExchangeAsNoReply)
+{
+    // Two elements that read into one name: a file cannot say so, the fixture can.
+    g2commandResponseTemplate twice;
+    twice.owner = &driver;
+    const line lines[] = {
+        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "N"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"},
+    };
+    for (const line& l : lines)
+        ASSERT_EQ(setter::accepted, twice.parseAttribute(l.first, gstr(l.second))) << l.second;
+    auto* second = static_cast<gnamedValueElement*>(twice.responseElements.elements.data[1]);
+    second->entry = twice.responseElements.namedValues.findElement(gstr("N"));
+    ASSERT_EQ(setter::accepted, twice.parseAttribute(kwEND, gstr("")));
+    for (const line& l : {line{kwRESPONSE_ELEMENT, "REGEXP"}, line{kwPATTERN, "\";\""}, line{kwEND, ""}})
+        ASSERT_EQ(setter::accepted, twice.parseAttribute(l.first, gstr(l.second)));
+
+    deviceSimulator device;
+    jserialPort port;
+    ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+    testJournal journal;
+    g2serialTransaction run;
+    g2replyMatcher m(run, twice, 8);
+    device.send("\x01\x02;");
+    EXPECT_EQ(g2replyMatcher::noReply, m.receive(port, gtimeout(2000), gstr("PUMP")));
+    std::vector<std::string> texts = journal.lines();
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ("Réponse de PUMP rejetée : la valeur « N » y figure deux fois", texts[0].substr(texts[0].find(" - ") + 3));
+
+    // The next reply starts afresh.
+    m.reset();
+    EXPECT_TRUE(run.duplicateValue().isNull());
+    EXPECT_EQ("0", feed(m, "\x01"));
+}
+
+TEST_F(replyMatcher, TheOutcomeGoesToTheTasksRecord)
+{
+    ASSERT_EQ(setter::accepted, driver.parseAttribute(kwERROR_HANDLING, gstr("FAULT, NUMERICAL VALUE")));
+    driver.openChild = nullptr;
+    g2serialTransaction run(command, nullptr, nullptr);
+    g2replyMatcher m(run, crTemplate, crTemplate.bufferSize);
+
+    gcustomPollInfo valid;
+    ASSERT_EQ("0007", feed(m, "x\x34\x12;"));
+    m.recordOutcome(valid, g2replyMatcher::validReply);
+    EXPECT_EQ(gcustomPollInfo::succeeded, valid.outcome);
+    ASSERT_NE(nullptr, valid.firstReply);
+    EXPECT_EQ(valid.findReply(gstr("COUNT")), valid.firstReply);
+    EXPECT_EQ(std::string("\x34\x12"), valid.firstReply->text.c_str());
+    EXPECT_EQ(1, valid.replies.countEntries()) << "only elements that carry a value";
+    EXPECT_EQ(nullptr, valid.lastError);
+
+    gcustomPollInfo failed;
+    m.reset();
+    ASSERT_EQ("00008", feed(m, "ER1F;"));
+    m.recordOutcome(failed, g2replyMatcher::errorReply);
+    EXPECT_EQ(gcustomPollInfo::errorReply, failed.outcome);
+    ASSERT_NE(nullptr, failed.lastError);
+    EXPECT_EQ(failed.findError(gstr("FAULT")), failed.lastError);
+    EXPECT_EQ(1, failed.lastError->kind);
+    EXPECT_EQ(31u, failed.lastError->number);
+    EXPECT_EQ(nullptr, failed.firstReply);
+
+    gcustomPollInfo silent;
+    m.recordOutcome(silent, g2replyMatcher::noReply);
+    EXPECT_EQ(gcustomPollInfo::timedOut, silent.outcome);
+    EXPECT_EQ(0, silent.errors.countEntries());
+    silent.outcome = gcustomPollInfo::errorReply;
+    silent.clear();
+    EXPECT_EQ(gcustomPollInfo::succeeded, silent.outcome);
 }
 
 }

@@ -14,7 +14,9 @@
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
+#include "capturedTexts.h"
 #include "support/deviceSimulator.h"
+#include "support/recordingPoster.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -32,9 +34,9 @@ int feed(gparseObject& o, const lines& ls)
 // Hears the response on the request-queue thread.
 class recordingField : public gmessageField {
 public:
-    void process(const gstr& text) override { add("text " + std::string(text.c_str())); }
+    void fieldFound(const char* bytes, int32_t length) override { add("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { add("stale " + std::to_string(flag)); }
-    void valueFailure() override { add("failure"); }
+    void fieldMissing() override { add("failure"); }
     std::vector<std::string> heard()
     {
         std::lock_guard<std::mutex> g(lock);
@@ -71,14 +73,17 @@ protected:
         EXPECT_EQ(setter::complete, feed(*port, {{kwEND, ""}}));
         return *port;
     }
-    void readDriver()
+    void readDriver(const char* name = "PUMP")
     {
-        gdriverDefinition* d = driverTable.defineElement(gstr("PUMP"), undefinedReferenceCount);
+        gdriverDefinition* d = driverTable.defineElement(gstr(name), undefinedReferenceCount);
         EXPECT_EQ(setter::complete, feed(*d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
                                              {kwRESPONSE, "STATUS, M"},
                                              {kwSUFFIX, "\"\\r\""},
                                              {kwEND, ""}}));
-        gmaskDefinition* m = maskTable.defineElement(gstr("M"), undefinedReferenceCount);
+        gmaskDefinition* m = maskTable.findElement(gstr("M"));
+        if (m && m->defined)
+            return;
+        m = maskTable.defineElement(gstr("M"), undefinedReferenceCount);
         EXPECT_EQ(setter::complete, feed(*m, {{kwPATTERN2, "OK[0-9]{2}"},
                                              {kwERROR_PATTERN, "NAK"},
                                              {kwTIMEOUT, "0.3"},
@@ -134,16 +139,22 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
     ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
     ASSERT_TRUE(startRequestQueue());
     g2portRequest& poll = *port.pollingSequence;
+    recordingPoster poster;
+    poster.addWindow(1);
+    poster.addWindow(2);
+    port.windowLink.bind(1, 2);
+    port.capturing = 1;
 
     struct exchange {
         const char* name;
         const char* reply;  // null: the device stays silent
         int32_t result;
         std::string heard;
+        std::string captured;  // the label of the reply's capture entry, and what came
     } exchanges[] = {
-        {"a valid reply after noise", "xxOK42\r", g2portRequest::resultReplied, "text OK42"},
-        {"an error reply", "NAK\r", g2portRequest::resultErrorReply, "failure"},
-        {"no reply", nullptr, g2portRequest::resultNoReply, "failure"},
+        {"a valid reply after noise", "xxOK42\r", g2portRequest::resultReplied, "text OK42", "Réponse valide reçue|xxOK42"},
+        {"an error reply", "NAK\r", g2portRequest::resultErrorReply, "failure", "Réponse d'erreur reçue|NAK"},
+        {"no reply", nullptr, g2portRequest::resultNoReply, "failure", "Dépassement du temps imparti"},
     };
     size_t count = 0;
     for (const exchange& e : exchanges) {
@@ -158,7 +169,12 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
         ASSERT_TRUE(waitUntil([&] { return field.heard().size() >= count; })) << e.name;
         EXPECT_EQ(e.heard, field.heard().back()) << e.name;
         EXPECT_TRUE(poll.completionEvent.wait(5000));
+        std::vector<std::string> entries = capturedTexts(poster);
+        // The command, then how its reply ended (after what an error reply left in the buffer).
+        ASSERT_LE(2u, entries.size()) << e.name;
+        EXPECT_EQ(0u, entries.back().find(e.captured)) << entries.back();
     }
+    port.windowLink.unbind();
 }
 
 TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo)
@@ -197,4 +213,26 @@ TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo
         emptyStationTables();
         undefinedReferenceCount = 0;
     }
+}
+
+TEST_F(pollEntries, InitialisationPositionsAreUniqueAcrossThePort)
+{
+    jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
+    ASSERT_EQ(setter::complete,
+              feed(*port, {{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
+                           {kwLINE_TERM, "CR"},
+                           {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwPOLL, "PUMP, STATUS"},
+                           {kwEND, ""}, {kwINIT_ON_TIMEOUT, "NO"}, {kwEND, ""},
+                           {kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, STATUS"}, {kwEND, ""}, {kwEND, ""},
+                           {kwEND, ""}}));
+    readDriver("PUMP");
+    readDriver("TANK");
+    ASSERT_EQ(1, port->prepare());
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    for (const char* name : {"PUMP", "TANK"})
+        for (g2portRequest* r = port->devices.findElement(gstr(name))->initialisationSequence->first; r; r = r->next)
+            positions.emplace_back(r->position[g2portRequest::firstInitialisation],
+                                   r->position[g2portRequest::reinitialisation]);
+    // PUMP does not re-initialise (INIT_ON_TIMEOUT NO): only TANK's entry counts there.
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, -1}, {1, -1}, {2, 0}}), positions);
 }

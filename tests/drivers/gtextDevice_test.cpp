@@ -14,6 +14,7 @@
 #include "definition/gstationDatabase.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
+#include "drivers/jserialPortTable.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
@@ -37,9 +38,9 @@ void define(gparseObject& o, std::initializer_list<line> lines)
 class recordingField : public gmessageField {
 public:
     std::vector<std::string> heard;
-    void process(const gstr& text) override { heard.push_back("text " + std::string(text.c_str())); }
+    void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
-    void valueFailure() override { heard.push_back("failure"); }
+    void fieldMissing() override { heard.push_back("failure"); }
 };
 
 // A port NORTH with the device PUMP, whose DRIVER block is read into the driver table.
@@ -230,6 +231,22 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
     EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(0, lines[0].kind);
+}
+
+TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)
+{
+    recordingJournal journal;
+    define(*port, {{kwDEVICE, "TANK"}, {kwEND, ""}});
+    storeEnableState(0, gstr("NORTH"), gstr("PUMP"));
+    ASSERT_TRUE(startRequestQueue());
+    EXPECT_TRUE(initialiseAllDevices());
+    // Applied by the time the open goes on to start the port threads.
+    EXPECT_EQ(0, pump->enabled);
+    EXPECT_EQ(1, port->devices.findElement(gstr("TANK"))->enabled);
+    stopRequestQueue();
+    auto lines = journal.snapshot();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
 }
 
 namespace {

@@ -2,9 +2,15 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
 #include "drivers/jport.h"
+#include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gmatchRecord.h"
 #include "support/recordingPoster.h"
 #include "support/testJournal.h"
 
@@ -143,6 +149,50 @@ TEST_F(capture, EntriesCarryTheirPiecesAndKinds)
               found.kinds);
     EXPECT_EQ(1u, entries[3].first->lines[0].parts.size()); // the label joins the header
     EXPECT_EQ((std::vector<std::string>{"..[", "42"}), piecesOf(entries[4].first->lines[1]).texts);
+}
+
+TEST_F(capture, AReplyEntryMarksEachMatchedElement)
+{
+    undefinedReferenceCount = 0;
+    gdriver driver;
+    g2commandResponseTemplate crTemplate;
+    crTemplate.owner = &driver;
+    const std::pair<int32_t, const char*> lines[] = {
+        {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"<\""}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLOCK"}, {kwPATTERN, "#+"}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "N"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\">\""}, {kwEND, ""},
+        {kwERROR_ELEMENT, "REGEXP"}, {kwPATTERN, "\"E\""}, {kwEND, ""},
+        {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"}, {kwNAME, "F"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwEND, ""},
+    };
+    for (const auto& l : lines)
+        ASSERT_EQ(setter::accepted, crTemplate.parseAttribute(l.first, gstr(l.second))) << l.second;
+    undefinedReferenceCount = 0;
+
+    // The third element was passed over (its condition did not hold): it has no bytes.
+    const char reply[] = "..<12>";
+    gmatchRecord response(reply, crTemplate.responseElements);
+    response.positions = {reply + 2, reply + 3, reply + 5, nullptr, reply + 6};
+    port.postElementsEntry(response, gstr("Réponse"), true);
+    const char error[] = "E1F";
+    gmatchRecord failed(error, crTemplate.errorElements);
+    failed.positions = {error, error + 1, error + 3};
+    port.postElementsEntry(failed, gstr("Erreur"), false);
+
+    auto entries = posted();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(2u, entries[0].second);
+    EXPECT_EQ((std::vector<int32_t>{captureKind::header, captureKind::label}), piecesOf(entries[0].first->lines[0]).kinds);
+    pieces valid = piecesOf(entries[0].first->lines[1]);
+    EXPECT_EQ((std::vector<std::string>{"..", "<", "12", ">"}), valid.texts);
+    EXPECT_EQ((std::vector<int32_t>{captureKind::data, captureKind::around, captureKind::matched, captureKind::around}), valid.kinds);
+
+    pieces head = piecesOf(entries[1].first->lines[0]);
+    ASSERT_EQ(1u, head.texts.size()) << "the label joins the header";
+    EXPECT_EQ("Erreur", head.texts[0].substr(head.texts[0].size() - 6));
+    pieces code = piecesOf(entries[1].first->lines[1]);
+    EXPECT_EQ((std::vector<std::string>{"E", "1F"}), code.texts);
+    EXPECT_EQ((std::vector<int32_t>{captureKind::around, captureKind::message}), code.kinds);
 }
 
 TEST(jport, TheRingKeepsTheNewestLinesAndFollowsThemWithItsMarks)

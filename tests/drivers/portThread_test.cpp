@@ -16,6 +16,7 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "capturedTexts.h"
 #include "testPortRequest.h"
 
 namespace {
@@ -95,27 +96,7 @@ protected:
         port.windowLink.bind(view, frame);
         port.capturing = 1;
     }
-    // What each posted capture entry says, its lines joined with "|".
-    std::vector<std::string> captured()
-    {
-        std::vector<std::string> out;
-        for (auto& p : poster.take()) {
-            if (p.message.message != gwindowMessageLink::captureMessage)
-                continue;
-            auto* entry = static_cast<gcaptureEntry*>(p.message.payload.get());
-            std::string text;
-            for (uint64_t i = 0; i < p.message.wParam; ++i) {
-                const gcaptureLine& l = entry->lines[i];
-                std::string line = cp1252ToUtf8(l.text().c_str());
-                // The time of day varies: keep what follows it.
-                if (!l.kinds.empty() && l.kinds[0] == captureKind::header)
-                    line = line.substr(line.find(" - ") + 3);
-                text += (i ? "|" : "") + line;
-            }
-            out.push_back(text);
-        }
-        return out;
-    }
+    std::vector<std::string> captured() { return capturedTexts(poster); }
     std::vector<std::string> journalTexts()
     {
         std::vector<std::string> out;

@@ -85,6 +85,29 @@ add("stationObjectItems", object_lines(b"<123>rest", (2, "<"), (3, "#+"), (4, ">
 add("stationObjectItems", object_lines(b"12345", (3, "#+")))
 add("stationObjectItems", object_lines(b"12;", (3, "a, b"), (3, "(a"), (3, "#+"), (4, ";")))
 
+# ---- driver data objects and references (type, count, lines with a chooser whose bit 7 picks
+# the reference, the block's start, end and flags, the reply, NUL, then a value-name list) ----
+def driver_data(digital, placement, reply, names, *pairs):
+    out = bytes([digital, len(pairs)])
+    for chooser, text in pairs:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + bytes(placement) + reply + b"\x00" + names
+
+def value_names(*entries):
+    out = b""
+    for number, text in entries:
+        n = len(text)
+        out += b"\x01" + struct.pack(">II", number, n | ((n ^ 0x5555) << 16)) + text
+    return out + b"\x00"
+
+add("driverData", driver_data(1, (1, 10, 0), b"<0123456789>", value_names((1, b"ON"), (300, b"haut")),
+                              (0, "CH, DIGITAL 3"), (1, "1, Marche"), (1, "1, Arr\xeat"), (2, "YES"),
+                              (0x80, "C, BLK"), (0x83, "P, 0, 1"), (0x82, "2")))
+add("driverData", driver_data(0, (1, 10, 0), b"<0123456789>", b"\x02", (3, "4"), (3, "0"), (4, "FILTER"),
+                              (0x80, "C, BLK"), (0x81, "\"45\""), (0x82, "-7")))
+add("driverData", driver_data(1, (5, 3, 1), b"<abc", value_names((7, b"x"), (7, b"y")), (0x80, "C"),
+                              (0x84, "P, DIGITAL 1"), (0x84, "P, STRING x")))
+
 # ---- keyword lines (a station file) ----
 add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
 add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
@@ -135,6 +158,86 @@ add("dateTime", date((2, 29, 2000, 23, 59, 59, 999), 0xFFFFFFFF, -1.0, 0xFFFFFFF
 add("dateTime", date((12, 31, 9999, 23, 59, 59, 999), 500, 1e300, 0, -5.0, 1))
 add("dateTime", date((-1, -1, -1, -1, -1, -1, 0)))
 add("dateTime", date((2, 30, 1901, 0, 0, 0, 0), 0, float("nan"), 1, float("inf"), 1))
+
+# ---- message fields (type, given flags: 1 KEY 2 OFFSET 4 LENGTH, three texts, the reply) ----
+def field(type_code, given, key, offset, length, reply):
+    return bytes([type_code, given]) + key + b"\0" + offset + b"\0" + length + b"\0" + reply
+
+add("messageFields", field(1, 0, b"", b"", b"", b"\xff"))
+add("messageFields", field(2, 4, b"", b"", b"2", b"\x12\x34"))
+add("messageFields", field(10, 4, b"", b"", b"2", b"\x00\x80"))
+add("messageFields", field(8, 0, b"", b"", b"", b"\x42\x94\x96\x72\x95"))
+add("messageFields", field(4, 0, b"", b"", b"", b"  42abc"))
+add("messageFields", field(5, 1, b'"T="', b"", b"", b"ST=ffffffff"))
+add("messageFields", field(7, 6, b"", b"0", b"3", b" 175"))
+add("messageFields", field(4, 3, b'"="', b"-2", b"", b"ST=04"))
+add("messageFields", field(6, 2, b"", b"2147483646", b"", b"0101"))
+
+# ---- replies of structured devices (buffer size, line count, keyword lines, then the reply) ----
+reply_keywords = ["RESPONSE_ELEMENT", "ERROR_ELEMENT", "END", "NAME", "TYPE", "WIDTH", "LEADING", "PATTERN",
+                  "PREFIX", "SUFFIX", "LENGTH", "FACTOR", "FACTOR_VALUE", "OFFSET", "DRIVER_PARAM",
+                  "TEMPLATE_PARAM", "CONDITION", "ON_STRING", "OFF_STRING", "VALUE_STRING", "REPEAT_VALUE",
+                  "COMMAND_ELEMENT", "SYMBOLS", "DECIMALS", "EXPONENT", "PARAMETER", "ERROR_CODE"]
+
+def template(buffer, pairs, reply):
+    out = bytes([buffer - 1, len(pairs)])
+    for keyword, text in pairs:
+        out += bytes([reply_keywords.index(keyword)]) + latin(text) + b"\x00"
+    return out + reply
+
+add("replyMatching", template(8, [("RESPONSE_ELEMENT", "NUMERICAL VALUE"), ("NAME", "COUNT"), ("TYPE", "MULTIBYTE LO-HI"),
+                                  ("WIDTH", "2"), ("END", ""), ("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\";\""),
+                                  ("END", ""), ("ERROR_ELEMENT", "REGEXP"), ("PATTERN", "\"ER\""), ("END", ""),
+                                  ("ERROR_ELEMENT", "NUMERICAL ERROR CODE"), ("NAME", "FAULT"), ("TYPE", "HEX"),
+                                  ("WIDTH", "2"), ("END", ""), ("ERROR_ELEMENT", "REGEXP"), ("PATTERN", "\";\""),
+                                  ("END", "")], b"xxxxxxxxxx\x34\x12;ER1F;"))
+add("replyMatching", template(32, [("RESPONSE_ELEMENT", "STRING VALUE"), ("NAME", "ID"), ("PREFIX", "<"),
+                                   ("PATTERN", "&+"), ("SUFFIX", ">"), ("END", ""), ("RESPONSE_ELEMENT", "ANALOG"),
+                                   ("TEMPLATE_PARAM", "P"), ("FACTOR", "2"), ("OFFSET", "1"), ("TYPE", "DECIMAL"),
+                                   ("SYMBOLS", "+, -, NONE, ."), ("DECIMALS", "1"), ("END", "")], b"<AB>10;<C>-3.5"))
+add("replyMatching", template(16, [("RESPONSE_ELEMENT", "NUMERICAL VALUE"), ("NAME", "N"), ("TYPE", "BYTE"),
+                                   ("WIDTH", "1"), ("END", ""), ("RESPONSE_ELEMENT", "DATA"), ("NAME", "BLOCK"),
+                                   ("LENGTH", "N, 2, 0, 1"), ("FACTOR_VALUE", "N"), ("PATTERN", ".*"), ("END", ""),
+                                   ("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\"#\""), ("REPEAT_VALUE", "N, -1"),
+                                   ("END", "")], b"\x02abcdef12\xff"))
+add("replyMatching", template(12, [("RESPONSE_ELEMENT", "BISTATE"), ("DRIVER_PARAM", "POWER"), ("OFF_STRING", "OFF"),
+                                   ("ON_STRING", "ON"), ("END", ""), ("RESPONSE_ELEMENT", "DIGITAL STRINGS"),
+                                   ("TEMPLATE_PARAM", "SPEED"), ("VALUE_STRING", "0, LOW"), ("VALUE_STRING", "1, HIGH"),
+                                   ("CONDITION", "MODE, IS, \"A\""), ("END", ""), ("ERROR_ELEMENT", "STRING ERROR CODE"),
+                                   ("NAME", "TEXT"), ("PATTERN", "@+"), ("END", "")], b"OFFLOW JAMMED"))
+
+# ---- screen records (version chooser, then the record after the kind and the name) ----
+def wire(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def rect(*v):
+    return struct.pack(">4i", *v)
+
+SCREEN_VERSIONS = {510: 1, 511: 2, 512: 3, 513: 4, 514: 5, 599: 6, 600: 7, 601: 8}
+
+def screen_record(version, indicators=b"", controls=b"", title=b"Vue", flags=b"\x01\x01"):
+    return (bytes([SCREEN_VERSIONS[version]]) + wire(title) + rect(0, 0, 640, 480) + b"\x01\x10\x20\x30" +
+            flags + indicators + b"\x00" + controls + b"\x00")
+
+screen_control = b"\x01" + rect(10, 10, 60, 30) + wire(b"Suite") + b"\x01\x05\x01" + wire(b"Autre")
+program_control = b"\x03" + rect(70, 10, 120, 30) + wire(b"Marche") + b"\x00\x02"
+add("screenRecord", screen_record(601))
+def indicator_base(kind=0, index=None):
+    return rect(1, 1, 50, 20) + bytes([kind]) + (bytes([index]) if index is not None else b"")
+
+line_style = b"\x02" + struct.pack(">I", 3) + b"\x01\x10\x20\x30"
+rectangle = b"\x05" + indicator_base() + rect(2, 2, 49, 19) + line_style + b"\x03" + struct.pack(">I", 20) + b"\x00\x01\xff\xff\xff"
+ellipse = b"\x06" + indicator_base(5, 6) + rect(60, 1, 90, 20) + b"\x01" + struct.pack(">I", 1) + b"\x00" + b"\x04" + struct.pack(">I", 2)
+font = wire(b"SANS SERIF") + b"\x01" + struct.pack(">i", 9) + b"\x01\x00"
+text = b"\x04" + indicator_base(2) + wire(b"50 %") + font
+add("screenRecord", screen_record(601, indicators=rectangle + ellipse + text, controls=screen_control))
+add("screenRecord", screen_record(510, indicators=text + b"\x06" + indicator_base() + rect(0, 0, 1, 1) + b"\x00\x01"))
+add("screenRecord", screen_record(601, controls=screen_control + program_control + struct.pack(">i", 42) + b"\x01"))
+add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wire(b"") + b"\x00\x00" +
+                                  wire(b"\x2a\x00\x00\x00") + b"\x01"))
+add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
+add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
 
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)

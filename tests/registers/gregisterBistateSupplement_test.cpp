@@ -129,7 +129,7 @@ TEST_F(gregisterBistateSupplement_, Keywords)
         {"DELAY beyond a tick-count difference", "DELAY 3000000\n", setter::badValue},
         {"SET_DELAY word", "SET_DELAY MAYBE\n", setter::badValue},
         {"SET_POLARITY twice", "SET_POLARITY YES\nSET_POLARITY NO\n", setter::givenTwice},
-        {"SOURCE kinds not built yet", "SOURCE BISTATE\n", setter::unknown},
+        {"SOURCE of a kind not built yet", "SOURCE PING\n", setter::badValue},
     };
     int n = 0;
     for (const row& r : rows) {

@@ -101,8 +101,8 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
         EXPECT_EQ(gframeList::noPause, run.command().delays[0]) << r.name;
     }
     // Named by the template only, the driver must define them: its parameter TEXT and, by its
-    // own ERROR_CODE line, the error code BUSY.
-    EXPECT_EQ(2, undefinedReferenceCount);
+    // own ERROR_CODE lines, the error codes FAULT and BUSY.
+    EXPECT_EQ(3, undefinedReferenceCount);
 }
 
 TEST_F(crTemplates, Completeness)

@@ -44,9 +44,9 @@ namespace {
 class recordingField : public gmessageField {
 public:
     std::vector<std::string> heard;
-    void process(const gstr& text) override { heard.push_back("text " + std::string(text.c_str())); }
+    void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
-    void valueFailure() override { heard.push_back("failure"); }
+    void fieldMissing() override { heard.push_back("failure"); }
     std::vector<std::string> take() { return std::exchange(heard, {}); }
 };
 

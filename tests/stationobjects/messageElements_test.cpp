@@ -43,7 +43,13 @@ public:
         gtypedValue* v = new gtypedValue(kind);
         v->integer = integer;
         v->text = text;
+        delete parameters[d];
         parameters[d] = v;
+    }
+    void setAnalog(const gparameterDeclaration* d, double real)
+    {
+        setParameter(d, 3, 0);
+        parameters[d]->real = real;
     }
 
     const gtypedValue* parameterValue(const gparameterDeclaration& d) const override
@@ -143,6 +149,7 @@ TEST_F(messageElements, FactoryKindsByList)
         int32_t token;
         bool inResponses, inErrors;
     } rows[] = {
+        {kwANALOG, true, true},
         {kwBISTATE, true, true},
         {kwCOMMAND_ELEMENT_SPACED, true, true},
         {kwDATA, true, false},
@@ -252,6 +259,8 @@ TEST_F(messageElements, ErrorCodeNamesHaveOneKindPerDriver)
     ASSERT_NE(nullptr, fault);
     EXPECT_EQ(1, fault->kind);
     EXPECT_EQ(fault, last(true).errorCodeEntry());
+    EXPECT_EQ(1, undefinedReferenceCount) << "a reference until the driver's ERROR_CODE defines it";
+    EXPECT_EQ(setter::accepted, driver.setAttribute(kwERROR_CODE, gstr("FAULT, NUMERICAL VALUE")));
     EXPECT_EQ(0, undefinedReferenceCount);
 
     EXPECT_EQ(setter::accepted, errors().addElement(gstr("STRING ERROR CODE")));
@@ -300,10 +309,57 @@ TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
     EXPECT_EQ(setter::incomplete, add("BISTATE", {{kwTEMPLATE_PARAM, "POWER"}, {kwON_STRING, "ON"}})) << "no OFF_STRING";
 }
 
+TEST_F(messageElements, AnalogMatchesTheScaledParameter)
+{
+    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwFACTOR, "2"}, {kwOFFSET, "1"},
+                                               {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
+    ganalogElement& scaled = static_cast<ganalogElement&>(last());
+    EXPECT_EQ(3, scaled.parameter->type);
+    run.setAnalog(scaled.parameter, 3);
+    EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{3}), match(scaled, "7.0;"));
+    EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "6;"));
+    EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "3;")) << "the parameter's own value";
+    EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "x"));
+
+    EXPECT_EQ(setter::complete, add("ANALOG", {{kwDRIVER_PARAM, "LEVEL"}, {kwTYPE, "SIGNED BYTE"}, {kwWIDTH, "1"}}));
+    ganalogElement& plain = static_cast<ganalogElement&>(last());
+    EXPECT_EQ(1.0, plain.factor);
+    EXPECT_EQ(0.0, plain.offset);
+    EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{1}), match(plain, std::string(1, '\0'))) << "no value reads as 0";
+    run.setAnalog(plain.parameter, -2);
+    EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{1}), match(plain, "\xFE"));
+    EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(plain, "\x02"));
+
+    struct row {
+        const char* name;
+        int32_t token;
+        const char* value;
+        int result;
+    } rows[] = {
+        {"factor beyond a double", kwFACTOR, "1e999", setter::badValue},
+        {"offset not a number", kwOFFSET, "x", setter::badValue},
+        {"factor 0", kwFACTOR, "0", setter::accepted},
+        {"a digital parameter", kwDRIVER_PARAM, "COUNT", setter::badValue},
+        {"greater and less marks", kwGREATER_LESS, ">, <", setter::unknown},
+    };
+    driver.parameters.parseNewEntry(gstr("COUNT, DIGITAL"), gparameterDeclaration::driverParameter, 0);
+    for (const row& r : rows) {
+        ganalogElement e;
+        e.list = &responses();
+        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
+    }
+    ganalogElement twice;
+    EXPECT_EQ(setter::accepted, twice.setAttribute(kwOFFSET, gstr("-1.5")));
+    EXPECT_EQ(setter::givenTwice, twice.setAttribute(kwOFFSET, gstr("2")));
+    EXPECT_EQ(setter::incomplete, add("ANALOG", {{kwTYPE, "BYTE"}, {kwWIDTH, "1"}})) << "no parameter";
+}
+
 TEST_F(messageElements, ValueElementsEnterTheirValueOnce)
 {
     EXPECT_EQ(setter::complete, add("NUMERICAL VALUE", {{kwNAME, "COUNT"}, {kwTYPE, "MULTIBYTE LO-HI"}, {kwWIDTH, "2"}}));
     gmessageElement& count = last();
+    EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(count, std::string("\x34", 1))) << "one byte short";
+    EXPECT_EQ(nullptr, run.findValue(gstr("COUNT")));
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(count, std::string("\x34\x12", 2)));
     ASSERT_NE(nullptr, run.findValue(gstr("COUNT")));
     EXPECT_EQ(0x1234u, run.findValue(gstr("COUNT"))->integer);

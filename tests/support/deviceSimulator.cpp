@@ -1,5 +1,6 @@
 #include "support/deviceSimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/gthread.h"
 #include "platform/clock.h"
 #include "platform/serialtermios.h"
 
@@ -160,7 +162,11 @@ void deviceSimulator::respond(const std::string& request, const std::string& rep
 {
     {
         std::lock_guard<std::mutex> l(lock);
-        answers.emplace_back(request, reply);
+        auto same = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.first == request; });
+        if (same != answers.end())
+            same->second = reply;
+        else
+            answers.emplace_back(request, reply);
     }
     wake();
 }
@@ -347,5 +353,6 @@ void deviceSimulator::run()
         }
         if (!outgoing.empty())
             sendNow(std::string());
+        workerCpu = getThreadCpuTime();
     }
 }

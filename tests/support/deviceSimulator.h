@@ -24,6 +24,7 @@
 //     port.open(device.devicePath().c_str(), 9600, 8, 0, 1, 0);
 //     port.write(gstr("PING\r"));
 //     ASSERT_TRUE(device.waitForScript(2000));
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,7 +75,8 @@ public:
     // Expectations that failed, as readable texts; empty when all went as scripted.
     std::vector<std::string> faults() const;
 
-    // Standing answer, tried in the order given, outside a running script.
+    // Standing answer, tried in the order given, outside a running script. A request given
+    // again gets the new reply (a device whose state changed).
     void respond(const std::string& request, const std::string& reply);
 
     void send(const std::string& bytes);
@@ -85,6 +87,10 @@ public:
     std::vector<arrival> arrivals() const;
     // Forgets what was received (scripts and standing answers go on with what comes next).
     void clearReceived();
+
+    // The CPU time the simulator's own thread has used (100 ns units), so that a measurement of
+    // the console's process can leave the device out.
+    int64_t workerCpuTime() const { return workerCpu; }
 
     simulatedLine lineSettings() const;
     void hangUp();
@@ -125,5 +131,6 @@ private:
     std::string outgoing; // bytes waiting to be sent (the console may not read at once)
     bool stopping = false;
     bool hungUp = false;
+    std::atomic<int64_t> workerCpu{0};
     std::thread worker;
 };

@@ -1,0 +1,78 @@
+// Polling a device as fast as it answers: one command whose 20-byte reply feeds 16 BIT MASK
+// registers, over a pseudo-terminal, with the device simulated in the same process. Reports the
+// exchanges per second and the console's CPU time per exchange (the process's CPU time less the
+// simulated device's thread and the benchmark's own): at 9600 baud such an exchange takes about
+// 40 ms on the wire, so the console's share should stay well under 1% of it (0.2 ms).
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+#include "base/gthread.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "support/deviceSimulator.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr int registerCount = 16;
+constexpr int exchangesPerBatch = 500;
+const std::string request = "S?\r";
+const std::string reply = "ST=0123456789ABCDEF\r";
+
+std::string stationText(const std::string& devicePath)
+{
+    std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\n"
+                       "    SUFFIX \"\\r\"\nEND\n"
+                       "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN2 \"${16}\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n"
+                       "PORT LIGNE\n    DEVICE_PATH \"" + devicePath + "\"\n    SETTINGS 9600,8,NONE,1\n"
+                       "    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n        POLL POMPE, ETAT\n"
+                       "    END\nEND\n";
+    for (int i = 0; i < registerCount; ++i)
+        text += "BISTATE_REG BIT" + std::to_string(i) + "\n    LEVEL ALARM\n    SOURCE BIT MASK\n"
+                "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " + std::to_string(i) +
+                "\n        LENGTH 1\n        MASK 1\n    END\nEND\n";
+    return text;
+}
+
+void pollingExchanges(benchmark::State& state)
+{
+    isolatedEnvironment env;
+    deviceSimulator pump;
+    pump.respond(request, reply);
+    const std::string path = env.dir().write("Polling.stn", stationText(pump.devicePath()));
+    if (openStationFile(gstr(path.c_str())) != stationResult::opened) {
+        state.SkipWithError("the station file was refused");
+        return;
+    }
+    if (!pump.waitForReceived(request.size() * 10, 10000)) {
+        state.SkipWithError("the device is not polled");
+        closeStation();
+        return;
+    }
+    int64_t exchanges = 0;
+    double consoleSeconds = 0;
+    for (auto _ : state) {
+        pump.clearReceived();
+        const std::clock_t process = std::clock();
+        const int64_t device = pump.workerCpuTime();
+        const int64_t own = getThreadCpuTime();
+        if (!pump.waitForReceived(request.size() * exchangesPerBatch, 60000)) {
+            state.SkipWithError("polling stalled");
+            break;
+        }
+        const double processSeconds = double(std::clock() - process) / CLOCKS_PER_SEC;
+        const double othersSeconds = double((pump.workerCpuTime() - device) + (getThreadCpuTime() - own)) * 1e-7;
+        consoleSeconds += processSeconds - othersSeconds;
+        exchanges += exchangesPerBatch;
+    }
+    closeStation();
+    state.counters["exchanges"] = benchmark::Counter(double(exchanges), benchmark::Counter::kIsRate);
+    state.counters["console_us_per_exchange"] = exchanges ? consoleSeconds / double(exchanges) * 1e6 : 0;
+}
+BENCHMARK(pollingExchanges)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+
+}
+
+BENCHMARK_MAIN();

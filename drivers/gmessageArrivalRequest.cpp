@@ -1,0 +1,16 @@
+#include "drivers/gmessageArrivalRequest.h"
+
+#include "base/gthread.h"
+#include "drivers/jserialPort.h"
+#include "stationobjects/gdriverResponse.h"
+
+void gmessageArrivalRequest::execute()
+{
+    const int64_t before = getThreadCpuTime();
+    if (text.isNull())
+        message.finishCommands();
+    else
+        message.applyToCommands(text);
+    if (message.port)
+        message.port->replyCpuTime += getThreadCpuTime() - before;
+}

@@ -1,0 +1,111 @@
+// morvik-pump-simulator: the pump of examples/pompe.stn on a pseudo-terminal. It answers the
+// state request "S?" (CR) with "ST=00" (normal) or "ST=04" (fault, bit 2), flips the fault every
+// 20 seconds, and takes commands on its standard input: a = alarm, n = normal, q = quit.
+//
+//     morvik-pump-simulator [--link PATH] [--interval SECONDS]
+//
+// The console opens PATH (default /tmp/morvik-exemple-pompe), a symbolic link to the
+// pseudo-terminal that the simulator removes when it ends (also on SIGINT and SIGTERM).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/deviceSimulator.h"
+
+namespace {
+std::atomic<bool> quitSignalled{false};
+
+void onSignal(int) { quitSignalled = true; }
+
+struct commands {
+    std::mutex lock;
+    std::condition_variable arrived;
+    char pending = 0;
+    bool endOfInput = false;
+};
+
+void readCommands(commands& c)
+{
+    int ch;
+    while ((ch = std::getchar()) != EOF) {
+        if (ch != 'a' && ch != 'n' && ch != 'q')
+            continue;
+        std::lock_guard<std::mutex> g(c.lock);
+        c.pending = static_cast<char>(ch);
+        c.arrived.notify_all();
+    }
+    // Without an input (started in the background) the timer goes on alone.
+    std::lock_guard<std::mutex> g(c.lock);
+    c.endOfInput = true;
+}
+
+void setFault(deviceSimulator& pump, bool fault)
+{
+    pump.respond("S?\r", fault ? "ST=04\r" : "ST=00\r");
+    std::printf("%s\n", fault ? "défaut" : "normal");
+    std::fflush(stdout);
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::string link = "/tmp/morvik-exemple-pompe";
+    int interval = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
+            link = argv[++i];
+        } else if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc) {
+            interval = std::atoi(argv[++i]);
+            if (interval < 1)
+                interval = 1;
+        } else {
+            std::fprintf(stderr, "usage: %s [--link PATH] [--interval SECONDS]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    deviceSimulator pump(link);
+    std::printf("pompe sur %s\n", pump.devicePath().c_str());
+    bool fault = false;
+    setFault(pump, fault);
+
+    commands c;
+    std::thread reader(readCommands, std::ref(c));
+    reader.detach();  // a blocked read of the standard input cannot be ended; the process can
+
+    auto nextFlip = std::chrono::steady_clock::now() + std::chrono::seconds(interval);
+    for (;;) {
+        char command = 0;
+        {
+            std::unique_lock<std::mutex> g(c.lock);
+            // Short waits, so that a signal ends the loop promptly.
+            c.arrived.wait_for(g, std::chrono::milliseconds(200), [&] { return c.pending != 0; });
+            command = c.pending;
+            c.pending = 0;
+        }
+        if (quitSignalled || command == 'q')
+            break;
+        // The requests are answered; nothing needs them kept.
+        pump.clearReceived();
+        if (command == 'a' || command == 'n') {
+            fault = command == 'a';
+            setFault(pump, fault);
+            nextFlip = std::chrono::steady_clock::now() + std::chrono::seconds(interval);
+        } else if (std::chrono::steady_clock::now() >= nextFlip) {
+            fault = !fault;
+            setFault(pump, fault);
+            nextFlip += std::chrono::seconds(interval);
+        }
+    }
+    return 0;
+}

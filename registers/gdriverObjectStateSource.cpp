@@ -1,0 +1,48 @@
+#include "registers/gdriverObjectStateSource.h"
+
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+
+int gdriverObjectStateSource::setAttribute(int32_t token, const gstr& value)
+{
+    if (token == kwINVERT)
+        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+    int result = gdeviceObjectBinding::setAttribute(token, value);
+    return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;
+}
+
+void gdriverObjectStateSource::setDefaults()
+{
+    gdeviceObjectBinding::setDefaults();
+    if (invert < 0)
+        invert = 0;
+    gparseObject::setDefaults();
+}
+
+int gdriverObjectStateSource::isComplete()
+{
+    return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
+}
+
+gregister& gdriverObjectStateSource::ownerRegister()
+{
+    return owner.owner;
+}
+
+void gdriverObjectStateSource::valueChanged()
+{
+    const g2serialObjectParameterValueTreeLeaf* leaf = deliveredLeaf;
+    int32_t on = leaf && leaf->isUsable() && !leaf->isMasked() && leaf->isOn() ? 1 : 0;
+    owner.setState(invert == 1 ? !on : on, 0, 1);
+}
+
+void gdriverObjectStateSource::maskChanged(int32_t flag)
+{
+    owner.owner.setAutoMasked(flag);
+}
+
+void gdriverObjectStateSource::dataMissing()
+{
+    owner.owner.setError(1, 0);
+}

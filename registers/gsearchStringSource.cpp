@@ -1,0 +1,43 @@
+#include "registers/gsearchStringSource.h"
+
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "stationobjects/gdriverDefinition.h"
+
+int gsearchStringSource::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwINVERT:
+        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+    case kwSEARCH_STRING:
+        return setPatternItem(pattern, value, false);
+    default: {
+        int result = gmessageField::setAttribute(token, value);
+        return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;
+    }
+    }
+}
+
+void gsearchStringSource::setDefaults()
+{
+    if (offset == offsetNotGiven)
+        offset = 0;
+    if (invert == -1)
+        invert = 0;
+}
+
+int gsearchStringSource::isComplete() { return pattern.isGiven() && hasResponse(); }
+
+void gsearchStringSource::fieldFound(const char* bytes, int32_t count)
+{
+    gbytePatternList* parts[1] = {&pattern};
+    int32_t state = match.find(parts, 1, gbyteSpan{bytes, static_cast<uint32_t>(count)}, 0, 0) ? 1 : 0;
+    if (invert == 1)
+        state ^= 1;
+    owner.setState(state, 0, 1);
+}
+
+void gsearchStringSource::fieldMissing() { owner.owner.setError(1, 0); }
+
+void gsearchStringSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }

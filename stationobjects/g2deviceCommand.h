@@ -1,0 +1,42 @@
+#pragma once
+// A command of a structured driver as one device runs it. References that read the command's
+// replies subscribe here with the parameter values they fix; each completed run of the command
+// notifies the subscribers whose fixed values the run's values match.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/gobject.h"
+#include "base/gsyncObjects.h"
+#include "stationobjects/g2driverParameterValueHashtable.h"
+
+class g2command;
+class g2device;
+class g2driverObjectSubscription;
+class g2serialTransaction;
+
+class g2deviceCommand : public gobject {
+public:
+    g2device* device = nullptr;
+    g2command* definition = nullptr;  // the driver's command of that name; not owned
+    int32_t subscribers = 0;
+    gmutex mutex;  // guards the subscriber list
+
+    g2deviceCommand() = default;
+    ~g2deviceCommand() override;
+
+    void addSubscriber(g2driverObjectSubscription& node, const g2driverParameterValueHashtable& fixedValues);
+    // A run with these parameter values ended: with the run after a valid reply, with null
+    // after any other outcome (the subscribers lose their value).
+    void notifySubscribers(const g2driverParameterValueHashtable& runValues, const g2serialTransaction* run);
+
+private:
+    struct subscriber {
+        g2driverObjectSubscription* node;
+        g2driverParameterValueHashtable fixedValues;
+    };
+    std::vector<std::unique_ptr<subscriber>> list;
+};
+
+// The device's entry for the command of that name, made when it has none.
+g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name);

@@ -1,0 +1,140 @@
+#include "stationobjects/g2driverParameterValueHashtable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/gexception.h"
+#include "definition/gparameterDeclaration.h"
+
+namespace {
+
+constexpr int stringMis = 59092;
+constexpr int stringRemis = 59093;
+constexpr int stringOpenQuote = 59094;
+constexpr int stringCloseQuote = 59095;
+
+void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclaration& declaration)
+{
+    gstr text;
+    switch (value.kind) {
+    case gtypedValue::bistate:
+        text.loadString(value.integer != 0 ? stringMis : stringRemis);
+        out.append(text);
+        break;
+    case gtypedValue::digital: {
+        const gstr& name = declaration.getValueName(value.integer);
+        if (!name.isNull())
+            out.append(name);
+        else
+            out.appendUnsigned(value.integer);
+        break;
+    }
+    case gtypedValue::analog: {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.10G", value.real);
+        out.append(buffer);
+        break;
+    }
+    case gtypedValue::string:
+        text.loadString(stringOpenQuote);
+        out.append(text);
+        out.appendEscaped(value.text, false);
+        text.loadString(stringCloseQuote);
+        out.append(text);
+        break;
+    default: break;
+    }
+}
+
+}
+
+bool g2driverParameterValueHashtable::sameValue(const gtypedValue& a, const gtypedValue& b)
+{
+    // Analog values are parameter keys: a NaN must find its own combination again.
+    if (a.kind == gtypedValue::analog && b.kind == gtypedValue::analog)
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0 || a.real == b.real;
+    return a == b;
+}
+
+int g2driverParameterValueHashtable::operator==(const g2driverParameterValueHashtable& other) const
+{
+    if (countEntries() != other.countEntries())
+        return 0;
+    jhashIterator entries(*this);
+    gtypedValue* mine = nullptr;
+    while (entries.get(mine)) {
+        const gtypedValue* theirs = other.findValue(mine->name);
+        if (!theirs || !sameValue(*mine, *theirs))
+            return 0;
+    }
+    return 1;
+}
+
+const gtypedValue* g2driverParameterValueHashtable::valueFor(const gparameterDeclaration& declaration) const
+{
+    const gtypedValue* v = findValue(declaration.name);
+    return v && v->kind == declaration.type ? v : nullptr;
+}
+
+void g2driverParameterValueHashtable::setValue(const gtypedValue& value)
+{
+    gtypedValue* entry = findValue(value.name);
+    if (!entry) {
+        auto* made = new gtypedValue();
+        *made = value;
+        if (!enter(made)) {
+            delete made;
+            throw gtextException("entering a value failed in g2driverParameterValueHashtable::setValue()");
+        }
+        return;
+    }
+    *entry = value;
+}
+
+void g2driverParameterValueHashtable::addDefaults(const gparameterDeclarationList& declarations,
+                                                  const gtypedValueTable& other,
+                                                  const gtypedValueTable* declaredDefaults)
+{
+    for (const gparameterDeclaration* d = declarations.first; d; d = d->nextInList) {
+        // An INTERNAL_PARAM is the command's own business: nobody gives it from outside.
+        if (d->type < gtypedValue::bistate || d->type > gtypedValue::string || d->flag == 1)
+            continue;
+        const gtypedValue* given = other.findValue(d->name);
+        if ((given && given->kind == d->type) || findValue(d->name))
+            continue;
+        const gtypedValue* declared = declaredDefaults ? declaredDefaults->findValue(d->name) : nullptr;
+        gtypedValue value(d->type);
+        value = declared && declared->kind == d->type ? *declared : gtypedValueDefaults[d->type];
+        value.name = d->name;
+        setValue(value);
+    }
+}
+
+void g2driverParameterValueHashtable::addFrom(const gtypedValueTable& first, const gtypedValueTable& source,
+                                              const gparameterDeclarationList& declarations)
+{
+    for (const gparameterDeclaration* d = declarations.first; d; d = d->nextInList) {
+        if (first.findValue(d->name))
+            continue;
+        const gtypedValue* v = source.findValue(d->name);
+        if (v && v->kind == d->type)
+            setValue(*v);
+    }
+}
+
+void g2driverParameterValueHashtable::appendListText(gstr& out, const gparameterDeclarationList& declarations) const
+{
+    bool any = false;
+    for (const gparameterDeclaration* d = declarations.first; d; d = d->nextInList) {
+        const gtypedValue* v = findValue(d->name);
+        if (!v)
+            continue;
+        out.append(any ? ", " : " (");
+        any = true;
+        out.append(d->name);
+        out.append(" = ");
+        appendValueText(out, *v, *d);
+    }
+    if (any)
+        out.append(")");
+}

@@ -1,0 +1,117 @@
+// The example station of examples/, opened headless against a simulated pump: the first station
+// that runs from its file to an alarm and back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/grequest.h"
+#include "definition/gstationAlarms.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
+#include "drivers/jserialPortTable.h"
+#include "registers/gregister.h"
+#include "support/deviceSimulator.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+// The example's text with its port on the simulator's pseudo-terminal.
+std::string exampleStation(const std::string& devicePath)
+{
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "pompe.stn");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string link = "/tmp/morvik-exemple-pompe\"";
+    const size_t at = s.find("DEVICE_PATH \"" + link);
+    EXPECT_NE(std::string::npos, at);
+    if (at != std::string::npos)
+        s.replace(at + 13, link.size(), devicePath + "\"");
+    return s;
+}
+
+class acknowledgeRequest : public grequest {
+public:
+    explicit acknowledgeRequest(gregister& reg) : reg(reg) {}
+    void execute() override { reg.acknowledge(); }
+
+private:
+    gregister& reg;
+};
+
+// Waits until the request in hand, and everything queued before it, has run.
+void drainRequests()
+{
+    struct nothing : grequest {
+        void execute() override {}
+    };
+    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
+}
+
+class exampleStationTest : public ::testing::Test {
+protected:
+    // The journal's texts, without kind, date and time.
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : journal.lines())
+            out.push_back(l.substr(l.find(" - ") + 3));
+        return out;
+    }
+    bool journaled(const std::string& text)
+    {
+        return waitUntil([&] {
+            for (const std::string& t : texts())
+                if (t == text)
+                    return true;
+            return false;
+        });
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    deviceSimulator pump;
+};
+
+} // namespace
+
+TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWhole)
+{
+    pump.respond("S?\r", "ST=04\r");
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+
+    ASSERT_TRUE(journaled("Alarme Défaut pompe")) << testing::PrintToString(texts());
+    drainRequests();
+    gregister* reg = gregisterTable.findElement(gstr("DEFAUT_POMPE"));
+    ASSERT_NE(nullptr, reg);
+    EXPECT_TRUE(reg->isUnacknowledgedAlarm());
+    EXPECT_EQ(1, gstationUnacknowledgedCount);
+
+    ASSERT_EQ(grequestResult::ran, (new acknowledgeRequest(*reg))->queue(true));
+    ASSERT_TRUE(journaled("Alarme Défaut pompe acquittée"));
+
+    pump.respond("S?\r", "ST=00\r");
+    ASSERT_TRUE(journaled("Alarme Défaut pompe normale"));
+    drainRequests();
+    EXPECT_EQ(0, gstationAlarmCount);
+    EXPECT_NE(std::string::npos, pump.received().find("S?\rS?\r"));
+
+    closeStation();
+    EXPECT_EQ(0, portThreadCounter());
+    EXPECT_FALSE(isRequestQueueRunning());
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(0, gregisterTable.countEntries());
+    EXPECT_EQ(0, gportTable.countEntries());
+    EXPECT_EQ(0, driverTable.countEntries());
+    EXPECT_EQ(0, maskTable.countEntries());
+    EXPECT_EQ("Opérations terminées, station fermée", texts().back());
+}

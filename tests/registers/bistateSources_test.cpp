@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "registerFixture.h"
+#include "drivers/gtextDevice.h"
+#include "drivers/jserialPort.h"
+#include "registers/gbitMaskStateSource.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gsearchStringSource.h"
+#include "stationobjects/gdriverResponse.h"
+
+namespace {
+using bistateSources = registerTest;
+
+gdriverResponse& response(const char* port, const char* device, const char* name)
+{
+    return *gportTable.findElement(gstr(port))->devices.findElement(gstr(device))->responses.findElement(gstr(name));
+}
+
+void reply(gdriverResponse& r, const std::string& bytes)
+{
+    r.applyToCommands(gstr(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+} // namespace
+
+TEST_F(bistateSources, BitMaskComparesTheMaskedBitsWithThePattern)
+{
+    struct maskCase {
+        const char* name;
+        const char* invert;
+        char value;
+        int32_t state;
+    } cases[] = {
+        {"bit 2 set", "NO", 0x04, 0},
+        {"bit 2 clear", "NO", 0x0B, 1},
+        {"bit 2 set, inverted", "YES", 0x04, 1},
+        {"bit 2 clear, inverted", "YES", 0x00, 0},
+    };
+    int n = 0;
+    for (const maskCase& c : cases) {
+        const std::string name = "B" + std::to_string(n++);
+        gregister& reg = bistate(name.c_str(), std::string("LEVEL STATUS\nSOURCE BIT MASK\nTYPE BYTE\nMASK 4, 4\nINVERT ") +
+                                                   c.invert + "\nRESPONSE NORTH, PUMP, " + name + "\nEND\nEND\n");
+        reply(response("NORTH", "PUMP", name.c_str()), std::string(1, c.value));
+        EXPECT_EQ(0, reg.error) << c.name;
+        EXPECT_EQ(c.state, reg.state) << c.name;
+    }
+}
+
+TEST_F(bistateSources, BitMaskFieldThatCannotBeReadPutsTheRegisterInError)
+{
+    gregister& reg = bistate("X", "SOURCE BIT MASK\nTYPE BCD\nKEY \"ST=\"\nMASK 1\nRESPONSE NORTH, PUMP, STATUS\nEND\nEND\n");
+    gdriverResponse& r = response("NORTH", "PUMP", "STATUS");
+    reply(r, "ST=\x01");
+    EXPECT_EQ(0, reg.error);
+    EXPECT_EQ(1, reg.state);
+    // A nibble that is no decimal digit, a missing key, an empty field.
+    for (const char* bad : {"ST=\x0A", "XX=\x01", "ST="}) {
+        reg.setError(0, 1);
+        reply(r, bad);
+        EXPECT_EQ(1, reg.error) << bad;
+        EXPECT_EQ(1, reg.state) << bad;
+    }
+    reg.setError(0, 1);
+    r.finishCommands();  // no reply at all
+    EXPECT_EQ(1, reg.error);
+}
+
+TEST_F(bistateSources, AutomaticallyUnmaskedRegisterStaysInErrorUntilTheNextReply)
+{
+    gregister& reg = bistate("X", "SOURCE BIT MASK\nTYPE BYTE\nMASK 1\nRESPONSE NORTH, PUMP, STATUS\nEND\nEND\n");
+    gdriverResponse& r = response("NORTH", "PUMP", "STATUS");
+    reply(r, "\x01");
+    ASSERT_EQ(0, reg.error);
+    auto* source = dynamic_cast<gbitMaskStateSource*>(reg.getBistateSupplement()->source.get());
+    ASSERT_NE(nullptr, source);
+    source->setResponseActivity(1);
+    EXPECT_EQ(1, reg.autoMasked);
+    source->setResponseActivity(0);
+    EXPECT_EQ(0, reg.autoMasked);
+    EXPECT_EQ(1, reg.error) << "the value from before the mask is stale";
+    reply(r, std::string(1, '\0'));
+    EXPECT_EQ(0, reg.error);
+    EXPECT_EQ(0, reg.state);
+}
+
+TEST_F(bistateSources, SearchStringLooksAnywhereInTheField)
+{
+    gregister& plain = bistate("S", "SOURCE SEARCH STRING\nSEARCH_STRING \"FAULT\"\nOFFSET 2\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    gregister& inverted =
+        bistate("I", "SOURCE SEARCH STRING\nINVERT YES\nSEARCH_STRING \"FAULT\"\nOFFSET 2\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    gdriverResponse& r = response("NORTH", "PUMP", "ST");
+    struct searchCase {
+        const char* reply;
+        int32_t plainState;
+    } cases[] = {{"OK pump FAULT 3", 1}, {"OK all well", 0}, {"FAULT", 0}};
+    for (const searchCase& c : cases) {
+        reply(r, c.reply);
+        EXPECT_EQ(c.plainState, plain.state) << c.reply;
+        EXPECT_EQ(1 - c.plainState, inverted.state) << c.reply;
+        EXPECT_EQ(0, plain.error) << c.reply;
+    }
+    reply(r, "X");  // shorter than OFFSET: the field is missing, the state stays
+    EXPECT_EQ(1, plain.error);
+    EXPECT_EQ(0, plain.state);
+}
+
+TEST_F(bistateSources, TimeoutFollowsTheDevicesCommunicationState)
+{
+    gregister& reg = bistate("T", "LEVEL ALARM\nSOURCE TIMEOUT\nDEVICE NORTH, PUMP\nEND\nEND\n");
+    gregister& viaDriver = bistate("D", "SOURCE TIMEOUT\nDRIVER PUMP\nPORT NORTH\nEND\nEND\n");
+    jserialPort* port = gportTable.findElement(gstr("NORTH"));
+    gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
+    ASSERT_EQ(2u, pump->timeoutListeners.size());
+    pump->tolerance = 0;
+    pump->initOnTimeout = 0;
+
+    pump->reportResult(1);
+    runQueuedRequests();
+    EXPECT_EQ(1, reg.state);
+    EXPECT_EQ(1, viaDriver.state);
+    EXPECT_EQ(0, reg.error);
+    pump->reportResult(0);
+    runQueuedRequests();
+    EXPECT_EQ(0, reg.state);
+
+    pump->setEnabled(0, 0);
+    EXPECT_EQ(1, reg.autoMasked) << "a disabled device's time-out state is stale";
+    pump->setEnabled(1, 0);
+    EXPECT_EQ(0, reg.autoMasked);
+}
+
+TEST_F(bistateSources, SourceKeywordsAndCompleteness)
+{
+    struct blockCase {
+        const char* name;
+        const char* lines;
+        int expected;  // the answer to the last line
+    } cases[] = {
+        {"unknown kind", "SOURCE PING\n", setter::badValue},
+        {"not a kind", "SOURCE ALARM\n", setter::badValue},
+        {"two sources", "SOURCE TIMEOUT\nPORT NORTH\nEND\nSOURCE TIMEOUT\n", setter::givenTwice},
+        {"bit mask without mask", "SOURCE BIT MASK\nTYPE BYTE\nRESPONSE N, P, R\nEND\n", setter::incomplete},
+        {"bit mask without response", "SOURCE BIT MASK\nTYPE BYTE\nMASK 1\nEND\n", setter::incomplete},
+        {"bit mask of a byte of two", "SOURCE BIT MASK\nTYPE BYTE\nLENGTH 2\nMASK 1\nRESPONSE N, P, R\nEND\n",
+         setter::incomplete},
+        {"mask 0", "SOURCE BIT MASK\nMASK 0\n", setter::badValue},
+        {"search string twice", "SOURCE SEARCH STRING\nSEARCH_STRING A\nSEARCH_STRING B\n", setter::givenTwice},
+        {"two search patterns", "SOURCE SEARCH STRING\nSEARCH_STRING A, B\n", setter::badValue},
+        {"bad search pattern", "SOURCE SEARCH STRING\nSEARCH_STRING \"(A\"\n", setter::badValue},
+        {"search without pattern", "SOURCE SEARCH STRING\nRESPONSE N, P, R\nEND\n", setter::incomplete},
+        {"timeout with a driver only", "SOURCE TIMEOUT\nDRIVER PUMP\nEND\n", setter::incomplete},
+        {"timeout device after port", "SOURCE TIMEOUT\nPORT NORTH\nDEVICE NORTH, PUMP\n", setter::givenTwice},
+        {"timeout device of one item", "SOURCE TIMEOUT\nDEVICE NORTH\n", setter::badValue},
+        {"timeout driver twice", "SOURCE TIMEOUT\nDRIVER A\nDRIVER B\n", setter::givenTwice},
+    };
+    int n = 0;
+    for (const blockCase& c : cases) {
+        const std::string name = "R" + std::to_string(n++);
+        EXPECT_EQ(c.expected, define(bistateRegisterType, name.c_str(), c.lines)) << c.name;
+    }
+}
+
+TEST_F(bistateSources, AValueFieldThatOverridesNothingAnswersNothing)
+{
+    gregister& reg = bistate("V", "END\n");
+    gvalueField<gregisterBistateSupplement> field(*reg.getBistateSupplement());
+    int32_t value = 7;
+    EXPECT_EQ(0, field.getElementCount());
+    EXPECT_EQ(0, field.needsRefresh());
+    EXPECT_EQ(0, field.findValueByName(gstr("A"), value));
+    EXPECT_TRUE(field.getValueName(1).isNull());
+    recordingStream stream;
+    field.writeValueNames(stream);
+    stream.flush();
+    ASSERT_EQ(1u, stream.flushes.size());
+    EXPECT_EQ(std::vector<uint8_t>{0}, stream.flushes[0]);
+}
