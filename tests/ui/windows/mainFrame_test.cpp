@@ -16,6 +16,7 @@
 #include "definition/gstationState.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "screens/gblinkThread.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -127,6 +128,14 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     EXPECT_EQ(static_cast<gmdiClient*>(frame->workbookClient()), frame->mdiClient());
 
     // Nobody signs on yet and nothing blinks: those panes show nothing; the clock shows.
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(1));
+    gqueueObject blinking(nullptr);
+    setLinkBlinking(blinking, 1);
+    status.updatePanes();
+    EXPECT_TRUE(status.paneShowsText(1)) << "ALARME while an indicator blinks";
+    EXPECT_EQ("ALARME", text(status.paneText(1)));
+    setLinkBlinking(blinking, 0);
     status.updatePanes();
     EXPECT_FALSE(status.paneShowsText(1));
     EXPECT_FALSE(status.paneShowsText(2));
@@ -293,7 +302,7 @@ TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
     for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
         names.push_back(s.name);
     EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "savePlacement", "saveBarState",
-                                        "saveLogBarSizes", "hideWindows"}),
+                                        "saveLogBarSizes", "hideWindows", "stopBlinkThread"}),
               names);
 }
 
