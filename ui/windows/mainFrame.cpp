@@ -214,6 +214,7 @@ int CMainFrame::OnCreate()
     logBarWindow.EnableDocking(cbrsAlignBottom);
     DockControlBar(&logBarWindow, 0u, nullptr);
     setMessageLine(this);
+    SetMessageString(idsIdleMessage);
     LoadBarState(gstr(barStateSection));
     {
         std::lock_guard<std::mutex> hold(gmainWindowLock);
