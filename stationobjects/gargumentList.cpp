@@ -46,6 +46,14 @@ int gargumentList::isComplete()
     return program && gparseObject::isComplete();
 }
 
+bool gargumentList::namesDefinedProgram() const
+{
+    if (!program)
+        return false;
+    auto* definition = dynamic_cast<const gobject*>(program);
+    return !definition || definition->defined;
+}
+
 gargument* gargumentList::findArgument(const gstr& argumentName) const
 {
     for (gargument* a : arguments)

@@ -26,6 +26,10 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
 
+    // A program whose own block was read: a PROGRAM line that names no program block leaves
+    // a placeholder without a text, which starts nothing.
+    bool namesDefinedProgram() const;
+
     // The argument of that name (letter case ignored), or null.
     gargument* findArgument(const gstr& argumentName) const;
     // Appends a copy unless an argument of that name exists: 1 appended, 0 refused.

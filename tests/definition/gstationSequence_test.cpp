@@ -29,7 +29,7 @@ namespace {
 const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
     "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
-    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startStationPrograms", "startScheduler",
+    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
     "startTimerService", "startLinkServer", "markSerialBusPorts", "queueStationAlarmRequest",
     "startRemoteValueConnections",
 };
