@@ -6,6 +6,7 @@
 #include "resources/stringtable.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDockBar.h"
+#include "ui/docking/dkDrawMetrics.h"
 #include "ui/docking/dkMiniDockFrameWnd.h"
 
 namespace {
@@ -235,4 +236,10 @@ void DKMDIFrameWnd::hideFloatingFrames()
     for (auto& f : floatingFrames)
         if (f->exists())
             f->showWindow(swHide);
+}
+
+void DKMDIFrameWnd::OnSysColorChange()
+{
+    dkMetrics().refreshColours();
+    gmdiFrameWindow::OnSysColorChange();
 }

@@ -43,6 +43,8 @@ public:
     // Shows or hides the bar now or, with delay, at the next idle layout.
     void ShowControlBar(gcontrolBar* bar, bool show, bool delay);
     void RecalcLayout(bool notify = true) override;
+    // The library's colours follow the desktop's.
+    void OnSysColorChange() override;
 
     // Shows the string of that id in the status line, up to its line break (empty when the
     // table has none).
