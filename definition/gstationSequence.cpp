@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/gintervalTimer.h"
 #include "base/gjournalSink.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
@@ -22,6 +23,7 @@
 #include "registers/gregisterEventTask.h"
 #include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
+#include "stationobjects/gprogramSchedule.h"
 
 namespace {
 constexpr int32_t stationJournalKind = 7;
@@ -37,6 +39,12 @@ gstationStepObserver& observer()
 gstepResult doneIf(bool ok)
 {
     return ok ? gstepResult::done : gstepResult::failed;
+}
+
+// A service thread that runs only when it has work: 1 started, 0 nothing to run, -1 refused.
+gstepResult startedIf(int started)
+{
+    return started > 0 ? gstepResult::done : started == 0 ? gstepResult::nothingToDo : gstepResult::failed;
 }
 
 void writeStationEntry(int textId, const gstr& argument)
@@ -171,9 +179,9 @@ std::span<const gstationOpenStep> stationOpenSteps()
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
         // allowHostProbes
-        // startStationPrograms
-        // startScheduler
-        // startTimerService
+        {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
+        {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
+        {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
         // startLinkServer
         // markSerialBusPorts
         {"queueStationAlarmRequest", queueStationAlarmRequest},
@@ -190,8 +198,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // releaseSerialBusPorts
         // stopLinkServer
         // stopHostProbes
-        // stopTimerService
-        // stopScheduler
+        {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
+        {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
         // closeScreenWindows
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},

@@ -18,7 +18,7 @@ const eventEntry events[soundEventCount] = {
 };
 
 std::atomic<int32_t> useSpeaker{0};
-std::atomic<uint32_t> blinkInterval{1000};
+std::atomic<uint32_t> blinkInterval{defaultBlinkInterval};
 
 bool known(int32_t event) { return event >= 0 && event < soundEventCount; }
 }
@@ -38,14 +38,17 @@ gstr soundEventKeyPath(int32_t event)
 void loadEventSoundSettings()
 {
     gregistryKey settings = gregistryKey::profileSection("Settings");
-    setEventSoundSettings(settings.readInt("UseSpeaker", 0), static_cast<uint32_t>(settings.readInt("BlinkInterval", 1000)));
+    setEventSoundSettings(settings.readInt("UseSpeaker", 0), static_cast<uint32_t>(settings.readInt("BlinkInterval", defaultBlinkInterval)));
 }
 
 void setEventSoundSettings(int32_t speaker, uint32_t interval)
 {
     useSpeaker = speaker;
-    blinkInterval = interval;
+    const bool usable = interval >= shortestBlinkInterval && interval <= longestBlinkInterval;
+    blinkInterval = usable ? interval : defaultBlinkInterval;
 }
+
+uint32_t getBlinkInterval() { return blinkInterval; }
 
 std::vector<uint32_t> speakerPattern(uint32_t interval)
 {

@@ -32,9 +32,16 @@ int soundEventLabel(int32_t event);
 gstr soundEventKeyPath(int32_t event);
 
 // "UseSpeaker" and "BlinkInterval" (milliseconds) of the profile section "Settings", read at
-// start-up (defaults 0 and 1000) and changed by the preferences.
+// start-up (defaults 0 and 1000) and changed by the preferences. An interval outside 100 to
+// 10000 ms (a hand-edited setting) is taken as 1000: 0 would make the blink thread spin and a
+// wrapped negative one would stop alarms from blinking.
 void loadEventSoundSettings();
 void setEventSoundSettings(int32_t useSpeaker, uint32_t blinkInterval);
+// The blink interval in force, which paces the blinking indicators and the speaker's beeps.
+uint32_t getBlinkInterval();
+constexpr uint32_t defaultBlinkInterval = 1000;
+constexpr uint32_t shortestBlinkInterval = 100;
+constexpr uint32_t longestBlinkInterval = 10000;
 
 // The speaker's beeps and pauses for one blink interval, alternating from a beep: three beeps
 // of a fifth of it when that is at least 100 ms, else two of a third, else one of the whole.

@@ -63,6 +63,22 @@ void gdrawContext::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     dc.lineTo(x2, y2);
 }
 
+void gdrawContext::drawRectangle(const grect& inclusive)
+{
+    dc.rectangle(exclusive(inclusive));
+}
+
+void gdrawContext::drawEllipse(const grect& inclusive)
+{
+    dc.ellipse(exclusive(inclusive));
+}
+
+void gdrawContext::drawText(const char* text, int32_t length, const grect& inclusive)
+{
+    grect r = exclusive(inclusive);
+    dc.drawText(text, length, r, format);
+}
+
 void gdrawContext::drawBezier(gpoint a, gpoint aControl, gpoint b, gpoint bControl)
 {
     dc.moveTo(a.x, a.y);

@@ -46,6 +46,12 @@ public:
     void selectFont(const gfontObject* font, gcolour colour, uint32_t alignment);
 
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // A rectangle and an ellipse over the inclusive rectangle, outlined with the pen and filled
+    // with the brush.
+    void drawRectangle(const grect& inclusive);
+    void drawEllipse(const grect& inclusive);
+    // Text in the font selected last, laid out in the rectangle by its format.
+    void drawText(const char* text, int32_t length, const grect& inclusive);
     // A cubic curve from a to b with the controls aControl and bControl.
     void drawBezier(gpoint a, gpoint aControl, gpoint b, gpoint bControl);
     // With useScreenColour and a given colour word, that colour; else the window colour with

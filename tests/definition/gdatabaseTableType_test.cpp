@@ -121,6 +121,7 @@ TEST_F(blockTypes, AnObjectWhoseBlockEndedIsNotGivenAgain)
     gdefinitionObject* o = screenType.createObject(gstr("MAIN"));
     ASSERT_NE(nullptr, o);
     EXPECT_EQ(setter::accepted, o->parseAttribute(kwTITLE, gstr("\"Vue générale\"")));
+    EXPECT_EQ(setter::accepted, o->parseAttribute(kwBOUNDS, gstr("0,0,640,480")));
     EXPECT_EQ(setter::complete, o->parseAttribute(kwEND, gstr("")));
     EXPECT_EQ(1, o->defined);
     EXPECT_EQ(nullptr, screenType.createObject(gstr("MAIN")));

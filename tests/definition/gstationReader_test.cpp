@@ -125,14 +125,14 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
         {"empty file", "", stationResult::opened, 0},
         {"only blanks and comments", "# station\n\n   \t\n#END\n", stationResult::opened, 0},
         {"comment and blank inside a block; # inside a value",
-         "SCREEN A\n# note\n\n  TITLE \"x # y\"\nEND\n", stationResult::opened, 0},
-        {"block word in lower case, quoted name", "screen \"Vue 1\"\nEND\n", stationResult::opened, 0},
+         "SCREEN A\n# note\n\n  TITLE \"x # y\"\n  BOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0},
+        {"block word in lower case, quoted name", "screen \"Vue 1\"\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0},
         {"nested blocks", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 2\nSECTION\nFACTOR 3\nEND\nEND\nEND\n",
          stationResult::opened, 0},
         {"reference defined later", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nPARAMETER Q\nEND\n", stationResult::opened, 0},
-        {"CR LF line ends", "SCREEN A\r\n  TITLE T\r\nEND\r\n\r\n", stationResult::opened, 0},
+        {"CR LF line ends", "SCREEN A\r\n  TITLE T\r\n  BOUNDS 0,0,1,1\r\nEND\r\n\r\n", stationResult::opened, 0},
 
-        {"keyword that is no block word", "SCREEN A\nEND\nTITLE X\n", stationResult::notABlockWord, 3},
+        {"keyword that is no block word", "SCREEN A\nBOUNDS 0,0,1,1\nEND\nTITLE X\n", stationResult::notABlockWord, 4},
         {"unknown head word", "STATION A\n", stationResult::notABlockWord, 1},
         {"binary junk", std::string("\x7f\xfe\x01\x00zz\n", 7), stationResult::notABlockWord, 1},
         {"unknown keyword", "SCREEN A\nSET DELAY 1\nEND\n", stationResult::unknownKeyword, 2},
@@ -150,9 +150,9 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
         {"head line at the end of the file", "SCREEN", stationResult::noName, 1},
         {"value needed, none given", "PROBE P\nFACTOR\nEND\n", stationResult::missingValue, 2},
         {"file ends inside a block", "SCREEN A\nTITLE T\n", stationResult::endInsideBlock, 1},
-        {"file ends inside a nested block", "SCREEN A\nEND\nPROBE P\nFACTOR 1\nSECTION\nFACTOR 2\n",
-         stationResult::endInsideBlock, 3},
-        {"second block of one object", "SCREEN A\nEND\n\nscreen A\nEND\n", stationResult::alreadyDefined, 4},
+        {"file ends inside a nested block", "SCREEN A\nBOUNDS 0,0,1,1\nEND\nPROBE P\nFACTOR 1\nSECTION\nFACTOR 2\n",
+         stationResult::endInsideBlock, 4},
+        {"second block of one object", "SCREEN A\nBOUNDS 0,0,1,1\nEND\n\nscreen A\nEND\n", stationResult::alreadyDefined, 5},
         {"defined register under another class word", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
          stationResult::alreadyDefined, 3},
         {"keyword given twice", "SCREEN A\nTITLE T\nTITLE U\nEND\n", stationResult::givenTwice, 3},
@@ -230,14 +230,14 @@ TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
 
 TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)
 {
-    ASSERT_EQ(stationResult::opened, read("SCREEN \"Écran 1\"\nTITLE Vue générale\nEND\n"));
+    ASSERT_EQ(stationResult::opened, read("SCREEN \"Écran 1\"\nTITLE Vue générale\nBOUNDS 0,0,1,1\nEND\n"));
     gscreen* screen = screenTable.findElement(gstr("\xc9" "cran 1"));
     ASSERT_NE(nullptr, screen);
     EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str());
     ASSERT_TRUE(destroyStationModel());
 
     // Not UTF-8: the bytes stay, escapes included.
-    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9" "cran\nTITLE \"\\xc3\\xa9\"\nEND\n"));
+    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9" "cran\nTITLE \"\\xc3\\xa9\"\nBOUNDS 0,0,1,1\nEND\n"));
     screen = screenTable.findElement(gstr("\xc9" "cran"));
     ASSERT_NE(nullptr, screen);
     EXPECT_STREQ("\xc3\xa9", screen->title.c_str());
@@ -252,10 +252,10 @@ TEST_F(stationReader, ProgressFollowsThePositionBeforeEachLine)
         std::vector<uint32_t> ranges, positions;
     } progress;
     publishStationLoadProgress(&progress);
-    EXPECT_EQ(stationResult::opened, read("SCREEN A\n\nEND\n"));
+    EXPECT_EQ(stationResult::opened, read("SCREEN A\n\nBOUNDS 0,0,1,1\nEND\n"));
     publishStationLoadProgress(nullptr);
-    EXPECT_EQ(std::vector<uint32_t>{14}, progress.ranges);
-    EXPECT_EQ((std::vector<uint32_t>{0, 9, 10, 14}), progress.positions);
+    EXPECT_EQ(std::vector<uint32_t>{29}, progress.ranges);
+    EXPECT_EQ((std::vector<uint32_t>{0, 9, 10, 25, 29}), progress.positions);
 }
 
 }

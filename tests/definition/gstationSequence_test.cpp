@@ -29,7 +29,7 @@ namespace {
 const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
     "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
-    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startStationPrograms", "startScheduler",
+    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
     "startTimerService", "startLinkServer", "markSerialBusPorts", "queueStationAlarmRequest",
     "startRemoteValueConnections",
 };
@@ -115,7 +115,7 @@ protected:
             steps.emplace_back(step);
             results.push_back(result);
         });
-        path = journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nEND\nANALOG_REG Niveau\nEND\n");
+        path = journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nBOUNDS 0,0,640,480\nEND\nANALOG_REG Niveau\nEND\n");
     }
     void TearDown() override
     {
@@ -225,7 +225,7 @@ TEST_F(stationSequence, FailedReadStartsNothingAndLeavesQueuedRequestsForTheNext
     std::vector<std::string> notes;
     (new noteRequest(notes, "waiting"))->queue(false);
     const int32_t counter = getStationChangeCounter();
-    journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nEND\nTITLE\n");
+    journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nBOUNDS 0,0,640,480\nEND\nTITLE\n");
     ASSERT_EQ(stationResult::notABlockWord, open());
     EXPECT_TRUE(steps.empty()); // not even the checks after the last block
     EXPECT_EQ(0, gstationIsOpen.load());
@@ -239,7 +239,7 @@ TEST_F(stationSequence, FailedReadStartsNothingAndLeavesQueuedRequestsForTheNext
     EXPECT_EQ(0, screenTable.countEntries());
     EXPECT_TRUE(notes.empty());
 
-    journal.folder().write("Nord.stn", "SCREEN Main\nEND\n");
+    journal.folder().write("Nord.stn", "SCREEN Main\nBOUNDS 0,0,640,480\nEND\n");
     ASSERT_EQ(stationResult::opened, open());
     drainRequests();
     EXPECT_EQ(std::vector<std::string>{"run waiting"}, notes);

@@ -40,7 +40,7 @@ TEST(typedTables, StationTablesMakeTheirDocumentedDefaults)
     EXPECT_TRUE(parameter->defaultText.isNull());
     auto program = made(programTable);
     EXPECT_EQ(-1, program->execAtStartup);
-    EXPECT_TRUE(program->interval.isForever());
+    EXPECT_EQ(gintervalTimer::noInterval, program->intervalTimer.interval);
     EXPECT_TRUE(program->code.isNull());
     EXPECT_EQ(0, program->limit);
     EXPECT_EQ(-1, program->showAlways);

@@ -248,6 +248,18 @@ TEST_F(portBlock, EndChecksWhatAPortNeeds)
         {"message control without waiting for data",
          {path, settings, term, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""}},
          setter::incomplete},
+        {"a device's message control without waiting for data",
+         {path, settings, term, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
+          {kwEND, ""}},
+         setter::incomplete},
+        {"a device's message control while waiting for data",
+         {path, settings, term, {kwWAIT_FOR_DATA, "YES"}, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"},
+          {kwEND, ""}, {kwEND, ""}, {kwEND, ""}},
+         setter::complete},
+        {"a device's enable control without waiting for data",
+         {path, settings, term, {kwDEVICE, "D"}, {kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
+          {kwEND, ""}},
+         setter::complete},
     };
     for (const endCase& c : cases) {
         jserialPort port;

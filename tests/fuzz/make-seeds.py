@@ -148,6 +148,24 @@ add("byteStream", stream(2, [8], b"\x01" + gstr_bytes(b"N") + struct.pack("<d", 
 add("byteStream", stream(2, [9], b"\x02\x00" + struct.pack("<7i", 2, 3, 2001, 4, 5, 6, 7) + gstr_bytes(b"alarm")))
 add("byteStream", stream(2, [9 | 0x10], struct.pack("<I", 1000)))
 
+# ---- variable requests of a remote program (first byte: 0 read, 1 write, 2 and up other codes) ----
+def name_bytes(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def double_bytes(x):
+    mantissa, exponent = ("%+.15e" % x).split("e")
+    return ("%se%s%03d" % (mantissa, exponent[0], abs(int(exponent)))).encode("ascii")
+
+for name in [b"N", b"S$", b"F%", b"T", b"PRINT", b"NEW$", b"K$", b"1A", b""]:
+    add("remoteVariable", b"\x00" + struct.pack(">i", 5) + name_bytes(name))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"S$") + name_bytes(b"nouveau"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"N") + double_bytes(12.5))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"F%") + b"\x02")
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"K$") + name_bytes(b"x"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + b"\xff\xff\xff\xff")
+add("remoteVariable", b"\x07" + struct.pack(">i", 6) + name_bytes(b"N"))
+
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
     return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +
@@ -205,6 +223,39 @@ add("replyMatching", template(12, [("RESPONSE_ELEMENT", "BISTATE"), ("DRIVER_PAR
                                    ("TEMPLATE_PARAM", "SPEED"), ("VALUE_STRING", "0, LOW"), ("VALUE_STRING", "1, HIGH"),
                                    ("CONDITION", "MODE, IS, \"A\""), ("END", ""), ("ERROR_ELEMENT", "STRING ERROR CODE"),
                                    ("NAME", "TEXT"), ("PATTERN", "@+"), ("END", "")], b"OFFLOW JAMMED"))
+
+# ---- screen records (version chooser, then the record after the kind and the name) ----
+def wire(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def rect(*v):
+    return struct.pack(">4i", *v)
+
+SCREEN_VERSIONS = {510: 1, 511: 2, 512: 3, 513: 4, 514: 5, 599: 6, 600: 7, 601: 8}
+
+def screen_record(version, indicators=b"", controls=b"", title=b"Vue", flags=b"\x01\x01"):
+    return (bytes([SCREEN_VERSIONS[version]]) + wire(title) + rect(0, 0, 640, 480) + b"\x01\x10\x20\x30" +
+            flags + indicators + b"\x00" + controls + b"\x00")
+
+screen_control = b"\x01" + rect(10, 10, 60, 30) + wire(b"Suite") + b"\x01\x05\x01" + wire(b"Autre")
+program_control = b"\x03" + rect(70, 10, 120, 30) + wire(b"Marche") + b"\x00\x02"
+add("screenRecord", screen_record(601))
+def indicator_base(kind=0, index=None):
+    return rect(1, 1, 50, 20) + bytes([kind]) + (bytes([index]) if index is not None else b"")
+
+line_style = b"\x02" + struct.pack(">I", 3) + b"\x01\x10\x20\x30"
+rectangle = b"\x05" + indicator_base() + rect(2, 2, 49, 19) + line_style + b"\x03" + struct.pack(">I", 20) + b"\x00\x01\xff\xff\xff"
+ellipse = b"\x06" + indicator_base(5, 6) + rect(60, 1, 90, 20) + b"\x01" + struct.pack(">I", 1) + b"\x00" + b"\x04" + struct.pack(">I", 2)
+font = wire(b"SANS SERIF") + b"\x01" + struct.pack(">i", 9) + b"\x01\x00"
+text = b"\x04" + indicator_base(2) + wire(b"50 %") + font
+add("screenRecord", screen_record(601, indicators=rectangle + ellipse + text, controls=screen_control))
+add("screenRecord", screen_record(510, indicators=text + b"\x06" + indicator_base() + rect(0, 0, 1, 1) + b"\x00\x01"))
+add("screenRecord", screen_record(601, controls=screen_control + program_control + struct.pack(">i", 42) + b"\x01"))
+add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wire(b"") + b"\x00\x00" +
+                                  wire(b"\x2a\x00\x00\x00") + b"\x01"))
+add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
+add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
 
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)

@@ -139,3 +139,17 @@ TEST_F(gsoundEvents, SpeakerOnlyForTheAlarmWithUseSpeaker)
     EXPECT_FALSE(speakerBurstPlaying());
     EXPECT_EQ(3u, output.snapshot().size());
 }
+
+TEST_F(gsoundEvents, ABlinkIntervalOutOfRangeFallsBackToOneSecond)
+{
+    struct row {
+        int32_t stored;
+        uint32_t used;
+    } rows[] = {{100, 100}, {10000, 10000}, {99, 1000}, {10001, 1000}, {0, 1000}, {-250, 1000}};
+    for (const row& r : rows) {
+        gregistryKey::profileSection("Settings").writeInt("BlinkInterval", r.stored);
+        loadEventSoundSettings();
+        EXPECT_EQ(r.used, getBlinkInterval()) << r.stored;
+    }
+    setEventSoundSettings(0, 1000);
+}

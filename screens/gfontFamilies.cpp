@@ -1,0 +1,53 @@
+#include "screens/gfontFamilies.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/jhash.h"
+
+namespace {
+struct familyTable {
+    jhashWordTable table{250};
+    std::vector<std::unique_ptr<gfontFamily>> families;
+
+    familyTable()
+    {
+        // The stock fonts' faces (DEFAULT, ALTERNATE, MONOSPACE) are the desktop's; the others
+        // name faces that font substitution maps onto what the machine has.
+        const char* const entries[][2] = {
+            {"DEFAULT", ""},         {"ALTERNATE", ""},        {"SERIF", "MS Serif"}, {"SANS SERIF", "MS SansSerif"},
+            {"MONOSPACE", "Monospace"}, {"HELVETICA", "Arial"}, {"TIMES", "Times New Roman"}, {"COURIER", "Courier New"},
+        };
+        for (const auto& e : entries) {
+            families.push_back(std::make_unique<gfontFamily>(e[0], e[1]));
+            table.enter(families.back().get());
+        }
+    }
+};
+
+familyTable& families()
+{
+    // Never destroyed: styles keep pointers to their family for the program's whole life.
+    static familyTable* t = new familyTable;
+    return *t;
+}
+}
+
+const gfontFamily* findFontFamily(const gstr& word)
+{
+    return static_cast<const gfontFamily*>(families().table.find(word));
+}
+
+const gfontFamily& defaultFontFamily()
+{
+    return *families().families.front();
+}
+
+bool setFontFamilyFace(const gstr& word, const std::string& face)
+{
+    auto* family = const_cast<gfontFamily*>(findFontFamily(word));
+    if (!family)
+        return false;
+    family->face = face;
+    return true;
+}

@@ -1,0 +1,109 @@
+#include "screens/gfontStyle.h"
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gstr.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "screens/gfontFamilies.h"
+
+namespace {
+int wordIndex(int32_t token, std::initializer_list<int32_t> words)
+{
+    int i = 0;
+    for (int32_t w : words) {
+        if (w == token)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+}
+
+gfontStyle::gfontStyle() : family(&defaultFontFamily())
+{
+    format = initialFormat;
+}
+
+int gfontStyle::parse(const char* text, const char*& next)
+{
+    gstr word;
+    if (word.interpretItem(text, next) != 2)
+        return 0;
+    const gfontFamily* f = findFontFamily(word);
+    if (!f)
+        return 0;
+    family = f;
+
+    int32_t token = -1;
+    if (parseKeywordItem(next, next, token) != 2)
+        return 0;
+    const int s = wordIndex(token, {kwNORMAL, kwBOLD, kwITALIC, kwBOLD_ITALIC});
+    if (s < 0)
+        return 0;
+    style = s;
+
+    int32_t points = 0;
+    if (parseIntegerItem(next, next, points) != 2 || points <= 6)
+        return 0;
+    size = points;
+
+    if (parseKeywordItem(next, next, token) != 2)
+        return 0;
+    const int a = wordIndex(token, {kwLEFT, kwCENTER, kwRIGHT});
+    if (a < 0)
+        return 0;
+    alignment = a;
+
+    const int result = colour.parse(next, next);
+    if (result == 0)
+        return 0;
+    rebuild();
+    return result;
+}
+
+int gfontStyle::parseOnce(const gstr& value)
+{
+    if (given)
+        return setter::givenTwice;
+    const char* next = nullptr;
+    if (parse(value.c_str(), next) != 1)
+        return setter::badValue;
+    given = true;
+    return setter::accepted;
+}
+
+void gfontStyle::writeTo(gbyteStream& stream) const
+{
+    family->word().writeTo(stream);
+    stream.writeByte(static_cast<uint8_t>(style));
+    stream.writeInt32(size);
+    stream.writeByte(static_cast<uint8_t>(alignment));
+    colour.writeTo(stream);
+}
+
+void gfontStyle::readFrom(gbyteStream& stream)
+{
+    gstr word;
+    word.readFrom(stream, true);
+    const uint8_t newStyle = stream.readByte();
+    const int32_t newSize = stream.readInt32();
+    const uint8_t newAlignment = stream.readByte();
+    gcolor newColour;
+    newColour.readFrom(stream);
+    if (newStyle > 3 || newAlignment > 2)
+        throw fsocketError::badData;
+    const gfontFamily* f = findFontFamily(word);
+    family = f ? f : &defaultFontFamily();
+    style = newStyle;
+    size = newSize;
+    alignment = newAlignment;
+    colour = newColour;
+    given = true;
+    rebuild();
+}
+
+void gfontStyle::rebuild()
+{
+    set(*family, style, size, alignment, colour.word());
+}

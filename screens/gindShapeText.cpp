@@ -1,0 +1,60 @@
+#include "screens/gindShapeText.h"
+
+#include "base/gbyteStream.h"
+#include "definition/gkeywordTokens.h"
+#include "screens/gdrawContext.h"
+
+int gindShapeText::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwBOUNDS: {
+        if (!bounds.isNull())
+            return setter::givenTwice;
+        grectangle r;
+        const char* next = nullptr;
+        if (r.parse(value.c_str(), next) != 1)
+            return setter::badValue;
+        bounds = r.normalised();
+        return setter::accepted;
+    }
+    case kwTEXT: {
+        if (!text.isNull())
+            return setter::givenTwice;
+        gstr t;
+        if (!t.interpret(value.c_str()))
+            return setter::badValue;
+        text = t.isNull() ? gstr::emptyString : std::move(t);
+        return setter::accepted;
+    }
+    case kwSTYLE:
+        return style.parseOnce(value);
+    default:
+        return gindObject::setAttribute(token, value);
+    }
+}
+
+int gindShapeText::isComplete()
+{
+    return !bounds.isNull() && !text.isNull() && style.given && gindObject::isComplete();
+}
+
+void gindShapeText::draw(gdrawContext& context)
+{
+    style.select(context);
+    context.drawText(text.c_str(), text.length, bounds.toRect());
+}
+
+void gindShapeText::transmitState(gbyteStream& stream)
+{
+    stream.writeByte(recordTag);
+    gindObject::transmitState(stream);
+    text.writeTo(stream);
+    style.writeTo(stream);
+}
+
+void gindShapeText::receiveState(gbyteStream& stream)
+{
+    gindObject::receiveState(stream);
+    text.readFrom(stream, true);
+    style.readFrom(stream);
+}

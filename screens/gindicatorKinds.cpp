@@ -1,0 +1,50 @@
+#include "screens/gindicatorKinds.h"
+
+#include "definition/gkeywordTokens.h"
+#include "screens/gindBoundedObject.h"
+#include "screens/gindShapeText.h"
+#include "screens/gshape.h"
+
+namespace {
+template <class kindType>
+std::unique_ptr<gindObject> make(gscreen& owner, std::unique_ptr<gshape>)
+{
+    return std::make_unique<kindType>(owner);
+}
+
+// In keyword order. The kinds fill in their factories as they are built.
+const gindicatorKind kinds[] = {
+    {kwN3D_RECT, 15, false, false, nullptr},
+    {kwANALOG_IND, 10, true, false, nullptr},
+    {kwBISTATE_IND, 7, true, true, nullptr},
+    {kwBITMAP, 3, false, false, nullptr},
+    {kwDIAL, 13, true, false, nullptr},
+    {kwDIGITAL_IND, 9, true, false, nullptr},
+    {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
+    {kwGRAPH, 14, true, false, nullptr},
+    {kwLABEL, 12, false, false, nullptr},
+    {kwLINE, 1, false, false, nullptr},
+    {kwMARKER, 16, true, false, nullptr},
+    {kwMULTISTATE_IND, 8, true, true, nullptr},
+    {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
+    {kwSPLINE, 2, false, false, nullptr},
+    {kwSTRING_IND, 11, true, false, nullptr},
+    {kwTEXT, 4, false, false, make<gindShapeText>},
+};
+}
+
+const gindicatorKind* findIndicatorKeyword(int32_t token)
+{
+    for (const gindicatorKind& k : kinds)
+        if (k.token == token)
+            return &k;
+    return nullptr;
+}
+
+const gindicatorKind* findIndicatorTag(int32_t tag)
+{
+    for (const gindicatorKind& k : kinds)
+        if (k.tag == tag)
+            return &k;
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Starting a program call of the station (a screen's ACK_CONTROL, a PROGRAM control) as a task
+// that talks to the user of this computer.
+#include <cstdint>
+
+class gargumentList;
+
+// Starts the call's program, with its arguments, after startDelay milliseconds on a thread of
+// its own. Nothing while script tasks may not start, or when the call names no defined program.
+void startProgramTask(const gargumentList& call, int32_t startDelay);

@@ -1,0 +1,188 @@
+#include "screens/gscreenControls.h"
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gobject.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "network/gremoteStation.h"
+#include "screens/gscreen.h"
+#include "screens/gsecurityLevels.h"
+#include "script/sclInteractiveTask.h"
+#include "script/sclSource.h"
+
+namespace {
+// The table a control of that screen names screens in, and its count of names not defined yet.
+jhashTypedTable<gscreen>& screensOf(const gscreen& screen, int32_t*& undefinedCount)
+{
+    if (screen.station == localStation || !screen.station) {
+        undefinedCount = &undefinedReferenceCount;
+        return screenTable;
+    }
+    undefinedCount = &screen.station->forwardReferences;
+    return screen.station->screens;
+}
+
+// The task of a PROGRAM control; its end releases the control.
+class controlTask : public sclInteractiveTask {
+public:
+    controlTask(gscreenControlProgram& control)
+        : sclInteractiveTask(*control.call.program, &control.call.arguments, 0), control(control)
+    {
+    }
+    ~controlTask() override { control.taskEnded(); }
+
+private:
+    gscreenControlProgram& control;
+};
+}
+
+// ---- SCREEN ----
+
+int gscreenControlScreen::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwSCREEN)
+        return gwindowDefinition::setAttribute(token, value);
+    if (target)
+        return setter::givenTwice;
+    gstr screenName;
+    if (!screenName.interpret(value.c_str()) || screenName.isEmpty())
+        return setter::badValue;
+    int32_t* undefined = nullptr;
+    target = screensOf(owner, undefined).crossReferenceElement(screenName, *undefined);
+    return setter::accepted;
+}
+
+int gscreenControlScreen::isComplete()
+{
+    return target && gwindowDefinition::isComplete();
+}
+
+void gscreenControlScreen::run()
+{
+    if (target)
+        target->show();
+}
+
+int gscreenControlScreen::isTransmitted() const
+{
+    return target && target->local <= 0;
+}
+
+void gscreenControlScreen::writeTo(gbyteStream& stream) const
+{
+    if (!isTransmitted())
+        return;
+    stream.writeByte(recordTag);
+    writeDefinition(stream);
+    target->name.writeTo(stream);
+}
+
+void gscreenControlScreen::readFrom(gbyteStream& stream)
+{
+    readDefinition(stream);
+    gstr screenName;
+    screenName.readFrom(stream, true);
+    if (screenName.isNull() || screenName.isEmpty())
+        throw fsocketError::badData;
+    int32_t* undefined = nullptr;
+    target = screensOf(owner, undefined).crossReferenceElement(screenName, *undefined);
+}
+
+// ---- PROGRAM ----
+
+int gscreenControlProgram::setAttribute(int32_t token, const gstr& value)
+{
+    if (token == kwPROGRAM || token == kwARGUMENT)
+        return call.setAttribute(token, value);
+    return gwindowDefinition::setAttribute(token, value);
+}
+
+int gscreenControlProgram::isComplete()
+{
+    return call.program && gwindowDefinition::isComplete();
+}
+
+bool gscreenControlProgram::isAllowed(const gsecurityLevels& levels) const
+{
+    return levels.allows(actionControl) && gwindowDefinition::isAllowed(levels);
+}
+
+void gscreenControlProgram::press()
+{
+    if (!sclThreadTask::mayStart())
+        return;
+    pressed = 1;
+    redrawButton();
+}
+
+void gscreenControlProgram::run()
+{
+    if (!pressed.load())
+        return;
+    auto* named = dynamic_cast<gobject*>(call.program);
+    if (!call.program || (named && !named->defined) || !sclThreadTask::mayStart()) {
+        taskEnded();
+        return;
+    }
+    // The task releases the control when it ends, also when its thread cannot start.
+    sclThreadTask::start(new controlTask(*this));
+}
+
+void gscreenControlProgram::readFrom(gbyteStream&)
+{
+    // Never on the link: a received PROGRAM control is a gremoteProgramControl.
+    throw fsocketError::badData;
+}
+
+void gscreenControlProgram::taskEnded()
+{
+    pressed = 0;
+    redrawButton();
+}
+
+// ---- NETWORK ----
+
+void gscreenControlNetwork::readFrom(gbyteStream&)
+{
+    throw fsocketError::badData;
+}
+
+// ---- PROGRAM of a remote computer ----
+
+bool gremoteProgramControl::isAllowed(const gsecurityLevels& levels) const
+{
+    return (openToAll || levels.allows(actionControl)) && gwindowDefinition::isAllowed(levels);
+}
+
+void gremoteProgramControl::writeTo(gbyteStream& stream) const
+{
+    stream.writeByte(recordTag);
+    writeDefinition(stream);
+    if (stream.version < 514) {
+        const auto n = static_cast<uint32_t>(programNumber);
+        const char bytes[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                               static_cast<char>(n >> 24)};
+        gstr(bytes, 4).writeTo(stream);
+    } else {
+        stream.writeInt32(programNumber);
+    }
+    stream.writeByte(openToAll ? 1 : 0);
+}
+
+void gremoteProgramControl::readFrom(gbyteStream& stream)
+{
+    readDefinition(stream);
+    if (stream.version < 514) {
+        gstr number;
+        number.readFrom(stream, true);
+        if (number.length != 4)
+            throw fsocketError::badData;
+        programNumber = static_cast<int32_t>(uint32_t{number.at(0)} | uint32_t{number.at(1)} << 8 |
+                                             uint32_t{number.at(2)} << 16 | uint32_t{number.at(3)} << 24);
+    } else {
+        programNumber = stream.readInt32();
+    }
+    openToAll = stream.readByte() ? 1 : 0;
+}

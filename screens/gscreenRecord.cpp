@@ -1,0 +1,81 @@
+// The screen record of the station image: the screen's own fields, its indicators' records
+// (each kind writes its own tag and fields, or nothing), a zero, its controls' records, a zero.
+// A record has no length of its own, so a reader that meets a tag it cannot place cannot skip
+// it: the whole image is refused.
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "screens/gindObject.h"
+#include "screens/gindicatorKinds.h"
+#include "screens/gshape.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenControls.h"
+
+namespace {
+constexpr uint8_t screenItemKind = 0;
+constexpr uint8_t endOfList = 0;
+}
+
+void gscreen::transmitState(gbyteStream& stream)
+{
+    if (local > 0)
+        return;
+    stream.writeByte(screenItemKind);
+    name.writeTo(stream);
+    title.writeTo(stream);
+    bounds.writeTo(stream);
+    background.writeTo(stream);
+    stream.writeByte(showAtOpen > 0 ? 1 : 0);
+    stream.writeByte(inMenu != 0 ? 1 : 0);
+    for (auto& indicator : indicators)
+        indicator->transmitState(stream);
+    stream.writeByte(endOfList);
+    for (auto& control : controls)
+        control->writeTo(stream);
+    stream.writeByte(endOfList);
+}
+
+void gscreen::receiveState(gbyteStream& stream)
+{
+    local = 0;
+    gstr newTitle;
+    newTitle.readFrom(stream, true);
+    title = std::move(newTitle);
+    bounds.readFrom(stream);
+    background.readFrom(stream);
+    showAtOpen = stream.readByte() ? 1 : 0;
+    inMenu = stream.readByte() ? 1 : 0;
+
+    for (;;) {
+        const uint8_t tag = stream.readByte();
+        if (tag == endOfList)
+            break;
+        const gindicatorKind* kind = findIndicatorTag(tag);
+        if (!kind || !kind->create)
+            throw fsocketError::badData;
+        std::unique_ptr<gshape> shape;
+        if (kind->takesShape) {
+            shape = createShapeForType(stream.readByte());
+            if (!shape)
+                throw fsocketError::badData;
+        }
+        std::unique_ptr<gindObject> made = kind->create(*this, std::move(shape));
+        if (!made)
+            throw fsocketError::badData;
+        appendIndicator(std::move(made)).receiveState(stream);
+    }
+
+    for (;;) {
+        const uint8_t tag = stream.readByte();
+        if (tag == endOfList)
+            break;
+        std::unique_ptr<gwindowDefinition> control;
+        if (tag == gscreenControlScreen::recordTag)
+            control = std::make_unique<gscreenControlScreen>(*this);
+        else if (tag == gremoteProgramControl::recordTag)
+            control = std::make_unique<gremoteProgramControl>(*this);
+        else
+            throw fsocketError::badData;
+        controls.push_back(std::move(control));
+        controls.back()->readFrom(stream);
+    }
+}

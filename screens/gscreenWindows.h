@@ -1,0 +1,87 @@
+#pragma once
+// How screens reach the windows that show them, without knowing any window class. The user
+// interface implements the two interfaces below; model tests give them recording fakes.
+//
+// - gscreenWindow: the one window that shows a screen (a screen view in a document frame, or the
+//   modal dialog of a screen that has no menu entry). It attaches itself with
+//   gscreen::attachWindow and detaches with gscreen::detachWindow; every call on it comes on the
+//   user-interface thread.
+// - gscreenPresenter: opens a document window for a screen, or runs the modal dialog of one.
+//
+// Worker threads never call a window: they post. A screen's changed areas go to its window's
+// handle as msgRedrawAreas with a gchangedAreasPayload (areas in window coordinates relative to
+// the screen's first corner, inclusive corners, normalised); the window redraws them. A post to a
+// window that has gone frees the areas, which is all a late post needs.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "base/grectangle.h"
+#include "platform/windowpost.h"
+
+class gscreen;
+class gwindowDefinition;
+
+// Sent (not posted) to a screen's view when its station closes: the view closes its document.
+constexpr uint32_t msgCloseScreenView = msgUser + 3;
+// Posted to a screen's window with the areas that wait to be redrawn.
+constexpr uint32_t msgRedrawAreas = msgUser + 18;
+using gchangedAreasPayload = gpayload<std::vector<grectangle>>;
+
+class gscreenWindow {
+public:
+    virtual ~gscreenWindow() = default;
+
+    // Where changed areas are posted.
+    virtual gwindowHandle handle() const = 0;
+    // True for a screen view in a document frame (the modal dialog answers false).
+    virtual bool isDocumentView() const = 0;
+    // Brings the view forward, restoring its frame when it is minimised.
+    virtual void activate() = 0;
+    // Erases and repaints the area (window pixels, right and bottom excluded), or the whole
+    // window with null.
+    virtual void redraw(const grect* area) = 0;
+    // Painting off while many child windows change, then on again.
+    virtual void setRedraw(bool on) = 0;
+
+    // The push button of a control, a child of this window at place (window pixels, right and
+    // bottom excluded), shown or hidden. The handle lets the control have its button repainted
+    // from any thread.
+    virtual gwindowHandle createControlButton(gwindowDefinition& control, const grect& place, bool visible) = 0;
+    virtual void showControlButton(gwindowDefinition& control, bool visible) = 0;
+    virtual void destroyControlButtons() = 0;
+};
+
+class gscreenPresenter {
+public:
+    virtual ~gscreenPresenter() = default;
+
+    // A new document window for a screen that has none.
+    virtual void openDocument(gscreen& screen) = 0;
+    // Runs the screen's modal dialog until it closes; the screen that one of its SCREEN controls
+    // asked for, or null.
+    virtual gscreen* runModal(gscreen& screen) = 0;
+
+    // The presenter in force; null until the user interface installs one (then screens are
+    // shown nowhere).
+    static gscreenPresenter* current();
+    // Installs a presenter (null: none); returns the previous one.
+    static gscreenPresenter* install(gscreenPresenter* presenter);
+};
+
+// A screen's reference to its window. The window and the origin belong to the user-interface
+// thread; the handle is what other threads post to.
+class gwindowRef {
+public:
+    gscreenWindow* window = nullptr;
+    // The window's scroll position when it attached; window pixels are screen coordinates less
+    // the screen's first corner less this.
+    int32_t originX = 0;
+    int32_t originY = 0;
+    std::atomic<gwindowHandle> handle{noWindow};
+
+    // Erases and repaints the whole window; nothing without one.
+    void redraw() const;
+    // The same for an area given in window coordinates with inclusive corners.
+    void redrawRect(const grectangle& area) const;
+};

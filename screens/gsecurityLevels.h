@@ -1,0 +1,64 @@
+#pragma once
+// The security levels record: the minimum user level of each of the eleven operator actions,
+// and the level of the user signed on, so that an action check is one comparison inside one
+// record. This computer has one, read from the "Security" settings at start-up; each remote
+// station keeps one for its own screens.
+//
+// User levels: 1 no particular right (this computer while nobody is signed on), 2 operator,
+// 3 supervisor, 4 administrator. Levels are compared as signed numbers and never clamped, so a
+// stored level of 5 closes an action to everyone. The words are read and written from several
+// threads, each on its own, so they are atomics.
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "base/gsyncObjects.h"
+
+// The actions, in the order of the record (and of the USER_LEVEL action words, which name
+// entries 0 to 8).
+enum gaction : int32_t {
+    actionAcknowledge = 0,
+    actionControl = 1,
+    actionDiagnostics = 2,
+    actionDisableDriver = 3,
+    actionMask = 4,
+    actionCalibrate = 5,
+    actionSetLimits = 6,
+    actionSetResponseTime = 7,
+    actionSetName = 8,
+    actionLogFile = 9,
+    actionUplinkPort = 10,
+};
+
+class gsecurityLevels {
+public:
+    static constexpr int32_t actionCount = 11;
+    // The level of each action in a new record (and the settings' defaults).
+    static constexpr std::array<int32_t, actionCount> defaultLevels = {2, 2, 2, 3, 2, 3, 3, 3, 4, 4, 4};
+    // The settings value of each action, in record order.
+    static const char* const settingNames[actionCount];
+
+    // Every action at its default; userLevel is the level while nobody is signed on (1 for
+    // this computer, 0 for a remote station's record).
+    explicit gsecurityLevels(int32_t userLevel = 0);
+    gsecurityLevels(const gsecurityLevels&) = delete;
+    gsecurityLevels& operator=(const gsecurityLevels&) = delete;
+
+    // The sign-on lock.
+    gmutex signOnLock;
+    std::array<std::atomic<int32_t>, actionCount> levels;
+    std::atomic<int32_t> userLevel;
+
+    // The level of the action; 0 (no requirement) outside 0..10.
+    int32_t actionLevel(int32_t action) const;
+    bool reaches(int32_t required) const { return userLevel.load() >= required; }
+    bool allows(int32_t action) const { return reaches(actionLevel(action)); }
+};
+
+// This computer's record.
+gsecurityLevels& localSecurityLevels();
+
+// The eleven levels from the machine's "Security" key (each missing or non-number value at its
+// default), and back. Reading happens once at start-up, writing when the privileges change.
+void readSecurityLevels(gsecurityLevels& record);
+bool writeSecurityLevels(const gsecurityLevels& record);

@@ -1,0 +1,38 @@
+#include "screens/gshape.h"
+
+#include "definition/gkeywordTokens.h"
+#include "screens/gshapeBounded.h"
+#include "screens/gshapeSpline.h"
+#include "screens/gshapeText.h"
+
+std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
+{
+    switch (token) {
+    case kwELLIPSE:
+        return std::make_unique<gshapeEllipse>();
+    case kwRECTANGLE:
+        return std::make_unique<gshapeRectangle>();
+    case kwSPLINE:
+        return std::make_unique<gshapeSpline>();
+    case kwTEXT:
+        return std::make_unique<gshapeText>();
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<gshape> createShapeForType(int32_t type)
+{
+    switch (type) {
+    case gshapeSpline::type:
+        return std::make_unique<gshapeSpline>();
+    case gshapeText::type:
+        return std::make_unique<gshapeText>();
+    case gshapeRectangle::type:
+        return std::make_unique<gshapeRectangle>();
+    case gshapeEllipse::type:
+        return std::make_unique<gshapeEllipse>();
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,29 @@
+#include "screens/gtextStyle.h"
+
+#include "screens/gdrawContext.h"
+#include "screens/gfontCache.h"
+#include "screens/gfontFamilies.h"
+#include "screens/gpenCache.h"
+
+void gtextStyle::set(const gfontFamily& family, int32_t style, int32_t size, int32_t alignment, uint32_t colourWord)
+{
+    const uint32_t weight = (style & 1) ? 700 : 400;
+    const uint32_t italic = (style & 2) ? 1 : 0;
+    font = gfontCache::getFont(static_cast<uint32_t>(size), weight, italic, &family, family.face);
+    setAlignment(alignment);
+    textColour = colourOfWord(colourWord);
+}
+
+void gtextStyle::setAlignment(int32_t alignment)
+{
+    format &= ~uint32_t{3};
+    if (alignment == 1)
+        format |= dtCenter;
+    else if (alignment == 2)
+        format |= dtRight;
+}
+
+void gtextStyle::select(gdrawContext& context) const
+{
+    context.selectFont(font ? font : defaultGuiFont(), textColour, format);
+}
