@@ -21,6 +21,7 @@
 #include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
+#include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gprogramSchedule.h"
 
@@ -221,6 +222,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
+        {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

@@ -283,7 +283,7 @@ TEST_F(portBlock, DevicesAreDefinedOncePerPortAndReferToTheirDriver)
 {
     jserialPort* north = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
     jserialPort* south = gportTable.defineElement(gstr("SOUTH"), undefinedReferenceCount);
-    EXPECT_EQ(setter::accepted, feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwEND, ""}}));
+    EXPECT_EQ(setter::accepted, feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwDRIVER, "COUNTER"}, {kwEND, ""}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, "PUMP"}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, ""}}));
     EXPECT_EQ(setter::accepted, feed(*south, {{kwDEVICE, "PUMP"}, {kwEND, ""}}));
