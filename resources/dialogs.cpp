@@ -16,6 +16,17 @@ const std::map<uint32_t, gdialogTemplate>& templates()
                176, 10, ctlCenter},
           },
           dlgNoSystemMenu | dlgCentered}},
+        // The text input of programs; it lays itself out around its prompt.
+        {173,
+         {173,
+          "Scl Control",
+          250,
+          60,
+          {
+              {gcontrolKind::edit, 1136, "", 7, 38, 180, 12, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
+          }}},
         {274,
          {274,
           "Chargement de la station",

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -326,6 +328,10 @@ bool gmdiChildWnd::create(gmdiFrameWindow& frame, const gstr& title, uint32_t st
         return false;
     style = params.style;
     auto* sub = new mdiSubWindow();
+    // No icon of the toolkit's own in the window's corner.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(blank));
     sub->windowStyle = style & ~(wsVisible | wsMaximize | wsMinimize);
     sub->setWindowTitle(toQString(params.text));
     content = new mdiContent(sub);

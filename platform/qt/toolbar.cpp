@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QToolButton>
 
 #include <algorithm>
@@ -78,11 +80,17 @@ void gtoolBar::makeButton(item& it)
     if ((it.style & tbbsSeparator) || !exists())
         return;
     auto* b = new QToolButton(qwidget());
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     gstr tip = tipPart(it.id);
     b->setText(toQString(tip));
+    if (it.image >= 0 && it.image < static_cast<int>(images.size())) {
+        b->setIcon(QIcon(images[static_cast<size_t>(it.image)]));
+        b->setIconSize(QSize(imageSize.cx, imageSize.cy));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     if (barStyle() & cbrsTooltips)
         b->setToolTip(toQString(tip));
     if (barStyle() & cbrsFlyBy)
@@ -98,11 +106,13 @@ bool gtoolBar::setButtons(const uint32_t* ids, int count)
     for (item& it : items)
         delete it.button.data();
     items.clear();
+    int nextImage = 0;
     for (int i = 0; i < count; ++i) {
         item it;
         it.id = ids[i];
         it.style = ids[i] == 0 ? tbbsSeparator : tbbsButton;
         it.width = ids[i] == 0 ? separatorWidth : 0;
+        it.image = ids[i] == 0 ? -1 : nextImage++;
         makeButton(it);
         items.push_back(std::move(it));
     }
@@ -120,15 +130,40 @@ uint32_t gtoolBar::buttonStyle(int index) const
     return index >= 0 && index < buttonCount() ? items[static_cast<size_t>(index)].style : 0;
 }
 
-void gtoolBar::setButtonInfo(int index, uint32_t id, uint32_t style, int32_t width)
+bool gtoolBar::setButtonImages(const gbitmapObject& strip, gsize size, gcolour face)
+{
+    if (size.cx <= 0 || size.cy <= 0 || strip.height < size.cy || strip.width < size.cx || strip.monochrome ||
+        strip.pixels.size() < static_cast<size_t>(strip.width) * strip.height)
+        return false;
+    images.clear();
+    imageSize = size;
+    for (int32_t left = 0; left + size.cx <= strip.width; left += size.cx) {
+        QImage picture(size.cx, size.cy, QImage::Format_ARGB32);
+        for (int32_t y = 0; y < size.cy; ++y)
+            for (int32_t x = 0; x < size.cx; ++x) {
+                gcolour c = strip.at(left + x, y) & 0xffffff;
+                picture.setPixel(x, y, c == (face & 0xffffff) ? qRgba(0, 0, 0, 0)
+                                                              : qRgb(colourRed(c), colourGreen(c), colourBlue(c)));
+            }
+        images.push_back(QPixmap::fromImage(picture));
+    }
+    for (item& it : items)
+        makeButton(it);
+    placeButtons();
+    return true;
+}
+
+void gtoolBar::setButtonInfo(int index, uint32_t id, uint32_t style, int32_t widthOrImage)
 {
     if (index < 0 || index >= buttonCount())
         return;
     item& it = items[static_cast<size_t>(index)];
-    bool remake = it.id != id || it.style != style;
+    bool separator = (style & tbbsSeparator) != 0;
+    bool remake = it.id != id || it.style != style || (!separator && it.image != widthOrImage);
     it.id = id;
     it.style = style;
-    it.width = (style & tbbsSeparator) ? std::max(0, width) : 0;
+    it.width = separator ? std::max(0, widthOrImage) : 0;
+    it.image = separator ? -1 : widthOrImage;
     if (remake)
         makeButton(it);
     placeButtons();
@@ -141,6 +176,8 @@ QAbstractButton* gtoolBar::buttonWidget(int index) const
 
 int32_t gtoolBar::buttonHeight() const
 {
+    if (!images.empty())
+        return imageSize.cy + 7;
     return QFontMetrics(gqtLayer::defaultGuiFont()).height() + 2 * faceMargin;
 }
 
@@ -148,6 +185,8 @@ int32_t gtoolBar::itemWidth(const item& it) const
 {
     if (it.style & tbbsSeparator)
         return it.width;
+    if (it.image >= 0 && it.image < static_cast<int>(images.size()))
+        return imageSize.cx + 7;
     QFontMetrics m(gqtLayer::defaultGuiFont());
     return m.horizontalAdvance(toQString(tipPart(it.id))) + 2 * faceMargin;
 }

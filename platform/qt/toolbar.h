@@ -2,9 +2,11 @@
 // The tool bar: a bar of command buttons and separators. A button runs its command through
 // the bar's frame and takes its state from the command's update handlers at every idle
 // moment; its tool tip is its id's string after the line break and what comes before goes to
-// the frame's message line while the mouse is over it. Without button images a button shows
-// its tool tip as its text.
+// the frame's message line while the mouse is over it. A button shows its image from the
+// bar's strip of images (the n-th button that is not a separator the n-th image), or its tool
+// tip as its text while the bar has none.
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QPointer>
 
 #include <cstdint>
@@ -31,11 +33,14 @@ public:
     bool create(gwindow* parent, uint32_t style = wsChild | wsVisible | cbrsAlignTop, uint32_t id = idwToolBar);
     // A button per command id, in order; 0 makes a separator (8 pixels wide).
     bool setButtons(const uint32_t* ids, int count);
+    // The buttons' images: a strip of images of that size side by side; its pixels of the
+    // bitmap face colour show the button's face. False when the strip holds no image.
+    bool setButtonImages(const gbitmapObject& strip, gsize imageSize, gcolour face);
     int buttonCount() const { return static_cast<int>(items.size()); }
     uint32_t itemId(int index) const;
     uint32_t buttonStyle(int index) const;
-    // width: a separator's width in pixels (ignored for a button, which sizes to its face).
-    void setButtonInfo(int index, uint32_t id, uint32_t style, int32_t width);
+    // widthOrImage: a separator's width in pixels, a button's image.
+    void setButtonInfo(int index, uint32_t id, uint32_t style, int32_t widthOrImage);
     // The item's rectangle in the bar's client area.
     grect itemRect(int index) const;
     // The button's widget; null for a separator.
@@ -54,6 +59,7 @@ private:
         uint32_t id = 0;
         uint32_t style = tbbsButton;
         int32_t width = 0;
+        int image = -1;
         QPointer<QAbstractButton> button; // owned by the bar's window
     };
     void makeButton(item& it);
@@ -61,5 +67,7 @@ private:
     int32_t itemWidth(const item& it) const;
     int32_t buttonHeight() const;
     std::vector<item> items;
+    std::vector<QPixmap> images;
+    gsize imageSize;
     int idleTask = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
+#include "platform/qt/textinput.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 
@@ -105,6 +106,13 @@ public:
                 return c.answer;
         // Closed without a button: the answer that changes nothing.
         return (style & buttonsMask) == ok ? a::ok : (style & buttonsMask) == yesNo ? a::no : a::cancel;
+    }
+
+    bool askText(const gtextInputRequest& request, std::string& text) override
+    {
+        if (!isUiThread())
+            return askTextInput(request, text);
+        return runTextInputDialog(request, text);
     }
 
     bool chooseFile(const gfileRequest& request, std::string& path) override

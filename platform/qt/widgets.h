@@ -34,6 +34,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
 };
 
 // The local files of a drag, when the widget takes dropped files and the drag carries any.

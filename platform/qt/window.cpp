@@ -369,6 +369,16 @@ void gwidgetFor<Base>::dropEvent(QDropEvent* e)
         Base::dropEvent(e);
 }
 
+template <class Base>
+void gwidgetFor<Base>::changeEvent(QEvent* e)
+{
+    gbusyWidget busyNow(this);
+    Base::changeEvent(e);
+    // The desktop's colours changed: top-level windows hear it, as the platform tells them.
+    if (e->type() == QEvent::PaletteChange && owner && this->isWindow())
+        owner->OnSysColorChange();
+}
+
 namespace {
 std::vector<gstr> localFilesOf(const QMimeData* data)
 {

@@ -339,6 +339,8 @@ public:
     // An action on a scroll bar; position is the thumb's for sbThumbTrack and sbThumbPosition.
     virtual void OnHScroll(uint32_t /*code*/, int32_t /*position*/) {}
     virtual void OnVScroll(uint32_t /*code*/, int32_t /*position*/) {}
+    // The desktop's colour scheme changed (top-level windows).
+    virtual void OnSysColorChange() {}
     // Local files dropped on the window, their paths in the system's code page; the folders
     // among them too (whoever opens them tells them apart).
     virtual void OnDropFiles(const std::vector<gstr>& /*paths*/) {}

@@ -166,6 +166,24 @@ add("byteStream", stream(2, [8], b"\x01" + gstr_bytes(b"N") + struct.pack("<d", 
 add("byteStream", stream(2, [9], b"\x02\x00" + struct.pack("<7i", 2, 3, 2001, 4, 5, 6, 7) + gstr_bytes(b"alarm")))
 add("byteStream", stream(2, [9 | 0x10], struct.pack("<I", 1000)))
 
+# ---- variable requests of a remote program (first byte: 0 read, 1 write, 2 and up other codes) ----
+def name_bytes(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def double_bytes(x):
+    mantissa, exponent = ("%+.15e" % x).split("e")
+    return ("%se%s%03d" % (mantissa, exponent[0], abs(int(exponent)))).encode("ascii")
+
+for name in [b"N", b"S$", b"F%", b"T", b"PRINT", b"NEW$", b"K$", b"1A", b""]:
+    add("remoteVariable", b"\x00" + struct.pack(">i", 5) + name_bytes(name))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"S$") + name_bytes(b"nouveau"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"N") + double_bytes(12.5))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"F%") + b"\x02")
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"K$") + name_bytes(b"x"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + b"\xff\xff\xff\xff")
+add("remoteVariable", b"\x07" + struct.pack(">i", 6) + name_bytes(b"N"))
+
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
     return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +

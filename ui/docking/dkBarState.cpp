@@ -69,15 +69,15 @@ std::vector<gcontrolBar*> DKMDIFrameWnd::stateBars() const
     for (const auto& dock : dockBars)
         if (dock->exists())
             bars.push_back(dock.get());
-    for (gcontrolBar* bar : knownBars)
-        bars.push_back(bar);
+    for (const auto& [bar, handle] : knownBars)
+        if (windowFromHandle(handle) == bar)
+            bars.push_back(bar);
     return bars;
 }
 
 void DKMDIFrameWnd::SaveBarState(const gstr& section)
 {
     reapFloatingFrames();
-    std::erase_if(knownBars, [](gcontrolBar* b) { return !b->exists(); });
     std::vector<gcontrolBar*> bars = stateBars();
     gregistryKey summary = gregistryKey::profileSection(sectionOf(section, "-Summary"));
     int32_t before = summary.readInt(gstr("Bars"), 0);

@@ -6,6 +6,7 @@
 #include "resources/stringtable.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDockBar.h"
+#include "ui/docking/dkDrawMetrics.h"
 #include "ui/docking/dkMiniDockFrameWnd.h"
 
 namespace {
@@ -76,8 +77,14 @@ gdockBar* sideOf(const DKMDIFrameWnd& frame, gcontrolBar* bar)
 
 void DKMDIFrameWnd::remember(gcontrolBar* bar)
 {
-    if (bar && !bar->isDockBar() && std::find(knownBars.begin(), knownBars.end(), bar) == knownBars.end())
-        knownBars.push_back(bar);
+    if (!bar || bar->isDockBar())
+        return;
+    for (auto& known : knownBars)
+        if (known.first == bar) {
+            known.second = bar->handle();
+            return;
+        }
+    knownBars.emplace_back(bar, bar->handle());
 }
 
 void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, gdockBar* dockBar, const grect* dropRect)
@@ -229,4 +236,10 @@ void DKMDIFrameWnd::hideFloatingFrames()
     for (auto& f : floatingFrames)
         if (f->exists())
             f->showWindow(swHide);
+}
+
+void DKMDIFrameWnd::OnSysColorChange()
+{
+    dkMetrics().refreshColours();
+    gmdiFrameWindow::OnSysColorChange();
 }

@@ -5,6 +5,7 @@
 // its bars are (the bar state) in a section of the application profile.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/gstr.h"
@@ -42,6 +43,8 @@ public:
     // Shows or hides the bar now or, with delay, at the next idle layout.
     void ShowControlBar(gcontrolBar* bar, bool show, bool delay);
     void RecalcLayout(bool notify = true) override;
+    // The library's colours follow the desktop's.
+    void OnSysColorChange() override;
 
     // Shows the string of that id in the status line, up to its line break (empty when the
     // table has none).
@@ -78,7 +81,9 @@ public:
 private:
     void reapFloatingFrames();
     void remember(gcontrolBar* bar);
-    std::vector<gcontrolBar*> knownBars; // bars that docked or floated here, in that order
+    // Bars that docked or floated here, in that order, with their windows' handles: a bar found
+    // under its handle still exists.
+    std::vector<std::pair<gcontrolBar*, gwindowHandle>> knownBars;
     DKMessageLine* messageLine = nullptr;
     std::vector<std::unique_ptr<DKDockBar>> dockBars;
     std::vector<std::unique_ptr<DKMiniDockFrameWnd>> floatingFrames;

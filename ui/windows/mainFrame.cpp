@@ -15,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/screens.h"
 #include "resources/stringtable.h"
+#include "screens/gblinkThread.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
@@ -213,6 +214,7 @@ int CMainFrame::OnCreate()
     logBarWindow.EnableDocking(cbrsAlignBottom);
     DockControlBar(&logBarWindow, 0u, nullptr);
     setMessageLine(this);
+    SetMessageString(idsIdleMessage);
     LoadBarState(gstr(barStateSection));
     {
         std::lock_guard<std::mutex> hold(gmainWindowLock);
@@ -258,7 +260,9 @@ void CMainFrame::bindCommands()
         ui.setCheck(logBarWindow.isBarVisible() ? 1 : 0);
     });
 
-    // Status panes. Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
+    // Status panes. "ALARME" shows exactly while an indicator blinks.
+    onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
+    // Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
         int index = statusBarWindow.commandToIndex(idIndicatorUser);
         gstr nobody = stringText(textNobody);
@@ -476,8 +480,9 @@ void CMainFrame::OnEndSession(bool ending)
 
 std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
 {
-    // The services that do not exist yet (the serial-bus ports, the image library, the network
-    // window, the blink thread, remote stations) take their places here when they come.
+    // The services that do not exist yet take their places here when they come: the serial-bus
+    // ports first, the image library after the palette, the network window after the log bar's
+    // sizes, and the remote stations last.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
          [](CMainFrame&) {
@@ -493,6 +498,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              f.hideFloatingFrames();
              f.showWindow(swHide);
          }},
+        {"stopBlinkThread", [](CMainFrame&) { stopBlinkThread(); }},
     };
     return steps;
 }

@@ -1,12 +1,14 @@
 #include "ui/windows/mainToolBar.h"
 
+#include "resources/bitmaps.h"
+
 namespace {
 // The buttons in order; 0 is a separator.
 const uint32_t buttons[] = {
     32771, // Acquitter alarmes
     32885, // Alarme suivante
     0,
-    idScreenSelector,
+    0, // the screen selector's place
     0,
     57683, // Écran précédant
     57682, // Écran suivant
@@ -24,13 +26,16 @@ const uint32_t buttons[] = {
 };
 constexpr int32_t narrowGap = 12;
 constexpr int32_t selectorWidth = 250;
+constexpr int idbMainToolBar = 131;
 }
 
 int CMainToolBar::create(gwindow* parent, const gstr& title, uint32_t style, uint32_t id)
 {
     if (!gtoolBar::create(parent, style, id))
         return 0;
-    if (!setButtons(buttons, static_cast<int>(sizeof buttons / sizeof buttons[0])))
+    const gbitmapObject* images = findBitmap(idbMainToolBar);
+    if (!setButtons(buttons, static_cast<int>(sizeof buttons / sizeof buttons[0])) || !images ||
+        !setButtonImages(*images, {16, 15}, bitmapFace))
         return 0;
     setButtonInfo(2, 0, tbbsSeparator, narrowGap);
     setButtonInfo(3, idScreenSelector, tbbsSeparator, selectorWidth);

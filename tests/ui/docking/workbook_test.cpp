@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 
@@ -10,6 +11,7 @@
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDDIWorkbook.h"
 #include "ui/docking/dkDDIWorksheet.h"
+#include "ui/docking/dkDrawMetrics.h"
 
 namespace {
 const char frameClass[] = "MORVIK_WorkbookTestFrame";
@@ -115,4 +117,18 @@ TEST(workbook, DestroyingTheWindowLeavesNoClientObject)
     EXPECT_EQ(nullptr, frame->mdiClient());
     EXPECT_FALSE(sheet.exists());
     frame.reset();
+}
+
+TEST_F(workbookFixture, TheLibraryColoursFollowTheDesktops)
+{
+    QPalette changed = harnessPalette();
+    changed.setColor(QPalette::Button, QColor(10, 20, 30));
+    changed.setColor(QPalette::Window, QColor(10, 20, 30));
+    QApplication::setPalette(changed);
+    QCoreApplication::processEvents();
+    gcolour face = dkMetrics().face;
+    QApplication::setPalette(harnessPalette());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rgbColour(10, 20, 30), face);
+    EXPECT_EQ(rgbColour(212, 208, 200), dkMetrics().face);
 }

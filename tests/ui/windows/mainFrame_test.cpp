@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include "definition/gstationState.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "screens/gblinkThread.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -113,6 +115,7 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     const uint32_t panes[] = {0, 104, 127, 101, 102};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(panes[i], status.itemId(i));
+    EXPECT_EQ("Pr\xeat", text(status.paneText(0))) << "the message pane's idle text";
     EXPECT_EQ(3, frame->datePane());
     EXPECT_EQ(4, frame->timePane());
 
@@ -120,6 +123,19 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     EXPECT_EQ("Barre d'outils", text(frame->toolBar().windowText()));
     EXPECT_EQ(cbrsAlignTop, frame->toolBar().dockStyle()) << "the tool bar docks at the top only";
     EXPECT_EQ(frame->dockBarOf(idwDockBarTop), frame->toolBar().dockBar());
+    CMainToolBar& tools = frame->toolBar();
+    ASSERT_EQ(18, tools.buttonCount());
+    int buttons = 0;
+    for (int i = 0; i < tools.buttonCount(); ++i)
+        if (QAbstractButton* b = tools.buttonWidget(i)) {
+            ++buttons;
+            EXPECT_FALSE(b->icon().isNull()) << "button " << i << " has its image";
+        }
+    EXPECT_EQ(11, buttons);
+    EXPECT_EQ(idScreenSelector, tools.itemId(3));
+    EXPECT_EQ(250, tools.itemRect(3).width()) << "the screen selector's place";
+    EXPECT_EQ(12, tools.itemRect(2).width());
+    EXPECT_EQ("Fen\xeatre de journal", tools.buttonWidget(10)->toolTip().toLatin1().toStdString());
     EXPECT_EQ(113u, frame->logBar().id());
     EXPECT_EQ("Fen\xeatre de journal", text(frame->logBar().windowText()));
     EXPECT_EQ(cbrsAlignBottom, frame->logBar().dockStyle() & cbrsAlignAny) << "the log bar docks at the bottom only";
@@ -127,6 +143,14 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     EXPECT_EQ(static_cast<gmdiClient*>(frame->workbookClient()), frame->mdiClient());
 
     // Nobody signs on yet and nothing blinks: those panes show nothing; the clock shows.
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(1));
+    gqueueObject blinking(nullptr);
+    setLinkBlinking(blinking, 1);
+    status.updatePanes();
+    EXPECT_TRUE(status.paneShowsText(1)) << "ALARME while an indicator blinks";
+    EXPECT_EQ("ALARME", text(status.paneText(1)));
+    setLinkBlinking(blinking, 0);
     status.updatePanes();
     EXPECT_FALSE(status.paneShowsText(1));
     EXPECT_FALSE(status.paneShowsText(2));
@@ -293,7 +317,7 @@ TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
     for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
         names.push_back(s.name);
     EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "savePlacement", "saveBarState",
-                                        "saveLogBarSizes", "hideWindows"}),
+                                        "saveLogBarSizes", "hideWindows", "stopBlinkThread"}),
               names);
 }
 
