@@ -23,8 +23,18 @@ int gsummaryProcessor::setAttribute(int32_t token, const gstr& value)
         openChild = item.release();
         return setter::accepted;
     }
-    case kwPROGRAM:
-        return setter::badValue;
+    case kwPROGRAM: {
+        if (value.length != 0)
+            return setter::badValue;
+        if (program)
+            return setter::givenTwice;
+        program = std::make_unique<gprocessorProgram>();
+        program->driver = driver;
+        if (const g2serialObject* object = descriptor())
+            program->name = object->name;
+        openChild = program.get();
+        return setter::accepted;
+    }
     default:
         return gparseObject::setAttribute(token, value);
     }
@@ -32,6 +42,10 @@ int gsummaryProcessor::setAttribute(int32_t token, const gstr& value)
 
 void gsummaryProcessor::setDefaults()
 {
+    if (program) {
+        gparseObject::setDefaults();
+        return;
+    }
     bool allBistate = true;
     for (g2driverObjectBinding* item : items) {
         requireObjectKind(*item, valueKind::bistate);
@@ -53,6 +67,8 @@ int gsummaryProcessor::isComplete()
 void gsummaryProcessor::setDriver(gdriver* d)
 {
     driver = d;
+    if (program)
+        program->driver = d;
     for (g2driverObjectBinding* item : items)
         item->driver = d;
 }
@@ -132,6 +148,11 @@ void gsummaryProcessor::reportNoValue(g2serialObjectSourceData& holder, const g2
 void gsummaryProcessor::summarise(g2serialObjectSourceData& instance, const g2driverParameterValueHashtable& parameters)
 {
     const g2serialObject* object = descriptor();
+    if (program) {
+        if (object)
+            program->computeFor(*owner, *object, instance, parameters, gstr());
+        return;
+    }
     int32_t kind = object ? object->valueType : 0;
     uint32_t counted = 0;
     std::vector<const gstr*> names;

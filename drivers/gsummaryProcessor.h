@@ -6,22 +6,26 @@
 // carriage return between them); an analog owner gets the count in every element. When none
 // counts the owner gets off, 0 or the empty text.
 //
-// PROGRAM (a script computing the value) needs processor tasks, which this console does not
-// run yet: the line is refused.
+// With a PROGRAM the objects may be of any kind: every change of one runs the program, which
+// computes the value.
 #include <cstdint>
+#include <memory>
 
 #include "base/garray.h"
+#include "drivers/gprocessorProgram.h"
 #include "drivers/gvalueProcessor.h"
 #include "stationobjects/g2driverObjectBinding.h"
 
 class gsummaryProcessor : public gvalueProcessor, public g2driverObjectBindingOwner {
 public:
     gptrArray<g2driverObjectBinding> items;  // in the order given
+    std::unique_ptr<gprocessorProgram> program;
 
-    // OBJECT (no value: opens the item's block); END.
+    // OBJECT (no value: opens the item's block), PROGRAM (no value: opens the program's block,
+    // once); END.
     int setAttribute(int32_t token, const gstr& value) override;
-    // Every item's object must be bistate (an object not typed yet becomes one); when one is
-    // of another kind, every item is dropped.
+    // Without PROGRAM every item's object must be bistate (an object not typed yet becomes
+    // one); when one is of another kind, every item is dropped.
     void setDefaults() override;
     // At least one item.
     int isComplete() override;

@@ -17,6 +17,7 @@
 #include "drivers/gmultipleProcessor.h"
 #include "drivers/gparameterProcessor.h"
 #include "drivers/gpatternProcessor.h"
+#include "drivers/gprogramProcessor.h"
 #include "drivers/gsearchStringProcessor.h"
 #include "drivers/gstringProcessor.h"
 #include "drivers/gsummaryProcessor.h"
@@ -58,8 +59,7 @@ bool occursIn(gbytePatternList& pattern, const char* bytes, int64_t length)
 
 namespace {
 
-// The processor of a kind word; null for a word that names none. PROCESSOR (a script run as a
-// processor task) is not among them: this console runs no processor task yet.
+// The processor of a kind word; null for a word that names none.
 std::unique_ptr<gvalueProcessor> makeProcessor(int32_t kind, bool allowMultiple)
 {
     switch (kind) {
@@ -74,6 +74,7 @@ std::unique_ptr<gvalueProcessor> makeProcessor(int32_t kind, bool allowMultiple)
     case kwMULTIPLE: return allowMultiple ? std::make_unique<gmultipleProcessor>() : nullptr;
     case kwPARAMETER: return std::make_unique<gparameterProcessor>();
     case kwPATTERN: return std::make_unique<gpatternProcessor>();
+    case kwPROCESSOR: return std::make_unique<gprogramProcessor>();
     case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringProcessor>();
     case kwSTRING: return std::make_unique<gstringProcessor>();
     case kwSUMMARY: return std::make_unique<gsummaryProcessor>();

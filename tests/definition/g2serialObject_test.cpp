@@ -135,7 +135,7 @@ TEST_F(dataObject, EndNeedsASourceAndSetsTheDefaults)
 TEST_F(dataObject, ASourceThatCannotFeedTheObjectIsRefused)
 {
     g2serialObject& o = object("O", "STRING");
-    for (const char* value : {"DIGITAL NUMBER", "STRING, X", "PROCESSOR", "NOT A KIND", ""})
+    for (const char* value : {"DIGITAL NUMBER", "STRING, X", "LIMIT, ANALOG", "NOT A KIND", ""})
         EXPECT_EQ(setter::badValue, o.parseAttribute(kwSOURCE, gstr(value))) << value;
     EXPECT_EQ(nullptr, o.source);
     EXPECT_EQ(nullptr, o.openChild);

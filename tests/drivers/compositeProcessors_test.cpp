@@ -130,6 +130,23 @@ TEST_F(driverProcessors, SummaryCountsNamesOrTellsWhetherAnyIsOn)
     EXPECT_EQ((strings{"COUNT 1", "NAMES «Alpha»", "LEVEL 1/0", "COUNT 0", "ANY off", "NAMES «»", "LEVEL 0/0"}), heard.calls);
 }
 
+TEST_F(driverProcessors, SummaryByAProgramTakesObjectsOfAnyKindAndDeliversItsResult)
+{
+    define("N, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
+    define("CALC, STRING", {{kwSOURCE, "SUMMARY"}, {kwOBJECT, ""}, {kwOBJECT, "N"}, {kwEND, ""},
+                            {kwPROGRAM, ""}, {kwCODE, "10 N = N + 1"}, {kwCODE, "20 RESULT$ = TRIGGER$ + STR$(N)"}, {kwEND, ""},
+                            {kwEND, ""}, {kwEND, ""}});
+    finish();
+    g2deviceDataObject& n = enterDataObject(device, gstr("N"));
+    start("CALC");
+    n.start();
+    g2serialObjectParameterValueTreeLeaf& leaf = n.leafFor(none);
+    leaf.setDigital(leaf.key, 5, 0);
+    ASSERT_EQ(1u, heard.calls.size());
+    EXPECT_EQ(0u, heard.calls[0].find("CALC «CALC")) << heard.calls[0];
+    EXPECT_NE(std::string::npos, heard.calls[0].find("1»")) << "a run of its own: the program's variables start anew";
+}
+
 TEST_F(driverProcessors, ParameterHandsItsDefaultToEveryInstanceAtTheStart)
 {
     define("CH_LEVEL, ANALOG", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwELEMENTS, "2"},

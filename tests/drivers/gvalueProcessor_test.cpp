@@ -43,7 +43,7 @@ TEST_F(driverProcessors, TheSourceLineNamesAKindThatFeedsTheObject)
         {"BISTATE", "PATTERN", setter::accepted},        {"BISTATE", "VALUE LIST", setter::accepted},
         {"DIGITAL", "VALUE LIST", setter::badValue},     {"ANALOG", "MULTIPLE", setter::accepted},
         {"STRING", "PARAMETER", setter::accepted},       {"ANALOG", "SUMMARY", setter::accepted},
-        {"STRING", "PROCESSOR", setter::badValue},       {"STRING", "TITLE", setter::badValue},
+        {"STRING", "PROCESSOR", setter::accepted},       {"STRING", "TITLE", setter::badValue},
         {"STRING", "", setter::badValue},                {"STRING", "STRING, X", setter::badValue},
     };
     for (const row& r : rows) {
@@ -109,7 +109,10 @@ TEST_F(driverProcessors, BlockAnswers)
         {"SUMMARY of a digital object", "O, DIGITAL", {{kwSOURCE, "SUMMARY"}, {kwOBJECT, ""}, {kwOBJECT, "D"}, {kwEND, ""}, {kwEND, ""}},
          setter::incomplete},
         {"SUMMARY OBJECT with a name", "O, DIGITAL", {{kwSOURCE, "SUMMARY"}, {kwOBJECT, "B"}}, setter::badValue},
-        {"SUMMARY by a program (no processor tasks yet)", "O, DIGITAL", {{kwSOURCE, "SUMMARY"}, {kwPROGRAM, ""}}, setter::badValue},
+        {"SUMMARY of a digital object by a program", "O, DIGITAL",
+         {{kwSOURCE, "SUMMARY"}, {kwOBJECT, ""}, {kwOBJECT, "D"}, {kwEND, ""}, {kwPROGRAM, ""}, {kwCODE, "RESULT = 1"}, {kwEND, ""},
+          {kwEND, ""}, {kwEND, ""}}, setter::accepted},
+        {"SUMMARY PROGRAM with a name", "O, DIGITAL", {{kwSOURCE, "SUMMARY"}, {kwPROGRAM, "P"}}, setter::badValue},
         {"analog DEFAULT", "O, ANALOG", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "2.5"}}, setter::accepted},
         {"bistate DEFAULT YES", "O, BISTATE", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "YES"}}, setter::badValue},
         {"digital DEFAULT -1", "O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "-1"}}, setter::badValue},
