@@ -108,6 +108,24 @@ add("driverData", driver_data(0, (1, 10, 0), b"<0123456789>", b"\x02", (3, "4"),
 add("driverData", driver_data(1, (5, 3, 1), b"<abc", value_names((7, b"x"), (7, b"y")), (0x80, "C"),
                               (0x84, "P, DIGITAL 1"), (0x84, "P, STRING x")))
 
+# ---- value processors (kind, line count, per line: keyword chooser, text, NUL; CH; two fields) ----
+def processor(kind, first, second, *lines):
+    out = bytes([kind, len(lines)])
+    for chooser, text in lines:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + b"\x00" + first + b"\x00" + second
+
+add("valueProcessors", processor(0, b"T=42;", b"T=x;", (0, "\"T=\""), (1, "#+"), (2, "\";\"")))
+add("valueProcessors", processor(1, b"ON", b"ONE", (1, "@+"), (3, "\"ON\""), (3, "\"OFF\"")))
+add("valueProcessors", processor(2, b"5", b"x", (4, "DECIMAL"), (7, "5, 50")))
+add("valueProcessors", processor(3, b"OFFSET", b"NO", (8, "2, \"OFF\""), (8, "1, \"ON\"")))
+add("valueProcessors", processor(4, b"19.9", b"-", (4, "DECIMAL"), (11, "+, -, NONE, ."), (9, "0"), (10, "10, 1"), (10, "20, 2")))
+add("valueProcessors", processor(5, b">3;1;<2", b"1;2", (25, "3"), (4, "DECIMAL"), (11, "+, -, NONE, ."), (12, ">, <"),
+                                 (13, "\";\""), (16, "-2"), (17, "1")))
+add("valueProcessors", processor(6, b"OFF", b"X", (18, "\"O\""), (19, "\"OFF\"")))
+add("valueProcessors", processor(7, b"2", b"2147483648", (4, "DECIMAL"), (20, "1"), (22, "CH, 33, 1")))
+add("valueProcessors", processor(8, b"xALx", b"xAL", (23, "\"AL\""), (24, "4"), (21, "YES")))
+
 # ---- keyword lines (a station file) ----
 add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
 add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
