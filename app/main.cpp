@@ -5,9 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
+#include "app/consoleApp.h"
+#include "app/consoleWindows.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
 #include "platform/registry.h"
@@ -79,8 +82,10 @@ int main(int argc, char** argv)
     // Without a display Qt would abort before the console could say why.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "morvik: no display to open the console's window on: set DISPLAY or WAYLAND_DISPLAY "
-                             "(or QT_QPA_PLATFORM=offscreen to run without one)\n");
+        std::fprintf(stderr, "morvik: no display to open the console's window on. Set DISPLAY or WAYLAND_DISPLAY; "
+                             "or QT_QPA_PLATFORM=vnc:port=5900 and connect a VNC viewer to port 5900 (Qt's VNC "
+                             "server listens on every address, without a password); or QT_QPA_PLATFORM=offscreen "
+                             "to run without a window. tools/run-console chooses VNC by itself.\n");
         return 1;
     }
     QApplication app(argc, argv);
@@ -89,7 +94,17 @@ int main(int argc, char** argv)
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();
-    std::fprintf(stderr, "morvik: opening a station is not available yet; try --version\n");
+    // Qt has taken its own options out of the command line.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    int status = 1;
+    {
+        consoleWindows windows;
+        CConsoleApp console(windows, std::move(arguments));
+        if (console.initInstance())
+            status = QApplication::exec();
+        console.exitInstance();
+    }
     gqtLayer::stop();
-    return 1;
+    registryClose();
+    return status;
 }

@@ -36,3 +36,23 @@ void gqueueObject::remove()
         queue.event.reset();
     owner = nullptr;
 }
+
+void gnumberedQueueObject::queue(gqueue& queue)
+{
+    if (owner)
+        throw gtextException("object already queued in gqueueObject::queue()");
+    // Every link of a numbered queue is numbered.
+    auto* newest = static_cast<gnumberedQueueObject*>(queue.newest);
+    number = newest ? static_cast<int32_t>(static_cast<uint32_t>(newest->number) + 1) : 0;
+    gqueueObject::queue(queue);
+}
+
+gnumberedQueueObject* gqueue::findNumbered(int32_t wanted) const
+{
+    for (gqueueObject* o = oldest; o; o = o->newer) {
+        auto* link = static_cast<gnumberedQueueObject*>(o);
+        if (link->number == wanted)
+            return link;
+    }
+    return nullptr;
+}

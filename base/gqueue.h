@@ -2,9 +2,12 @@
 // First-in first-out lists of objects shared between threads. An object that can stand in a
 // queue embeds a gqueueObject, its link, and stands in at most one queue at a time. Queuing and
 // removing do not lock: the caller holds the queue's mutex for them and for any walk.
+#include <cstdint>
+
 #include "base/gsyncObjects.h"
 
 class gqueueObject;
+class gnumberedQueueObject;
 
 class gqueue {
 public:
@@ -17,6 +20,10 @@ public:
     gevent event{true, false};
     gqueueObject* newest = nullptr;
     gqueueObject* oldest = nullptr;
+
+    // The oldest numbered link with that number, or null. Every link of the queue must be a
+    // numbered one.
+    gnumberedQueueObject* findNumbered(int32_t number) const;
 };
 
 class gqueueObject {
@@ -45,4 +52,17 @@ public:
 
 private:
     void* object;
+};
+
+// A queue link with a sequence number, so that another computer can name the object in a
+// message. The number is one more than the newest link's when it is queued (0 in an empty
+// queue): a number freed at the newest end is given again. Numbers wrap around.
+class gnumberedQueueObject : public gqueueObject {
+public:
+    using gqueueObject::gqueueObject;
+
+    // Numbers the link and appends it; throws as gqueueObject::queue does.
+    void queue(gqueue& queue);
+
+    int32_t number = 0;
 };

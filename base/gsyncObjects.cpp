@@ -93,6 +93,73 @@ bool gevent::waitHandlingEvents(guiThread& ui, gtimeout timeout)
     return got;
 }
 
+// One thread waiting in waitAny: each of its events pokes it when set, and the thread then
+// tries to take the events in order.
+struct gevent::watcher {
+    std::mutex lock;
+    std::condition_variable poked;
+    bool pending = false;
+
+    void poke()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        pending = true;
+        poked.notify_one();
+    }
+};
+
+int32_t gevent::waitAny(gevent* const* events, int32_t count, gtimeout timeout)
+{
+    auto takeFirst = [&]() -> int32_t {
+        for (int32_t i = 0; i < count; ++i)
+            if (events[i]->take())
+                return i;
+        return -1;
+    };
+    int32_t got = takeFirst();
+    if (got >= 0 || timeout.milliseconds == 0)
+        return got;
+    if (guiThread* ui = guiThread::ofCallingThread()) {
+        for (int32_t i = 0; i < count; ++i) {
+            std::lock_guard<std::mutex> g(events[i]->guard);
+            ++events[i]->uiWaits;
+        }
+        ui->waitUntil([&] { return (got = takeFirst()) >= 0; }, timeout.isForever() ? -1 : static_cast<int32_t>(std::min<uint32_t>(timeout.milliseconds, INT32_MAX)));
+        for (int32_t i = 0; i < count; ++i) {
+            std::lock_guard<std::mutex> g(events[i]->guard);
+            --events[i]->uiWaits;
+        }
+        return got;
+    }
+    watcher self;
+    // Watching before looking: a set between the look and the wait pokes the watcher.
+    for (int32_t i = 0; i < count; ++i) {
+        std::lock_guard<std::mutex> g(events[i]->guard);
+        events[i]->watchers.push_back(&self);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout.isForever() ? 0 : timeout.milliseconds);
+    for (;;) {
+        got = takeFirst();
+        if (got >= 0)
+            break;
+        std::unique_lock<std::mutex> g(self.lock);
+        if (timeout.isForever()) {
+            self.poked.wait(g, [&] { return self.pending; });
+        } else if (!self.poked.wait_until(g, deadline, [&] { return self.pending; })) {
+            g.unlock();
+            got = takeFirst();
+            break;
+        }
+        self.pending = false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        std::lock_guard<std::mutex> g(events[i]->guard);
+        auto& w = events[i]->watchers;
+        w.erase(std::find(w.begin(), w.end(), &self));
+    }
+    return got;
+}
+
 void gevent::set()
 {
     bool wakeUi;
@@ -105,6 +172,8 @@ void gevent::set()
             changed.notify_one();
         else
             changed.notify_all();
+        for (watcher* w : watchers)
+            w->poke();
         wakeUi = uiWaits > 0;
     }
     if (wakeUi)

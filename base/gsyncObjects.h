@@ -2,7 +2,9 @@
 // The mutex, the event and the scoped lock that every thread of the system synchronises with.
 // base/gsync.h gathers them with the counters, queues and port holds built on them.
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/gtimeout.h"
 
@@ -38,7 +40,13 @@ public:
     void set();
     void reset();
 
+    // Waits until one of the events is signalled: the index of the first signalled one in
+    // the order given (its signal taken as wait takes it), or -1 when the time-out passed.
+    // On the user-interface thread the events are handled while it waits.
+    static int32_t waitAny(gevent* const* events, int32_t count, gtimeout timeout = gtimeout::forever);
+
 private:
+    struct watcher;
     bool waitHandlingEvents(guiThread& ui, gtimeout timeout);
     // Takes the signal when there is one (an automatic-reset event is then reset).
     bool take();
@@ -49,6 +57,8 @@ private:
     const bool autoReset;
     // Waits of the user-interface thread on this event, which set must wake.
     int32_t uiWaits = 0;
+    // Threads in waitAny on this event among others; set pokes them.
+    std::vector<watcher*> watchers;
 };
 
 // Holds a mutex for its own lifetime. A lock made with a finite time-out may not get the mutex:

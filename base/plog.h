@@ -105,9 +105,11 @@ gstr journalFileSetting();
 // Applies "LogFileSize" (kilobytes, default 2048; 0 no limit) and "LogSizeWarning" (default 0).
 void applyJournalSizeSettings();
 // Asks the operator for a journal file (an existing one or a new one), offering file's path
-// first. A choice other than the open journal is stored as "LogFile" and answers 1; the open
-// journal again, or giving up, answers 0.
+// first: 1 for a choice other than the open journal; the open journal again, or giving up,
+// answers 0. Nothing is stored: the caller remembers the file once the journal opened on it.
 int askForJournalFile(gfileName& file);
+// Stores the file as "LogFile", the journal of the next start.
+bool rememberJournalFile(const gfileName& file);
 // Start-up: opens the journal that "LogFile" names; while none opens the operator is asked for
 // another file (with a word of explanation when none was ever set). 0 when the operator gave up:
 // the program does not run without its journal.

@@ -66,10 +66,12 @@ int askForJournalFile(gfileName& file)
         return 0;
     gstr current;
     plog::getFileName(current);
-    if (sameFile(file.path, current))
-        return 0;
-    settingsKey().writeString(gstr("LogFile"), file.path);
-    return 1;
+    return sameFile(file.path, current) ? 0 : 1;
+}
+
+bool rememberJournalFile(const gfileName& file)
+{
+    return settingsKey().writeString(gstr("LogFile"), file.path);
 }
 
 int openJournal()
@@ -84,7 +86,11 @@ int openJournal()
     for (bool ask = file.path.length == 0;; ask = true) {
         if (ask && !askForJournalFile(file))
             return 0;
-        if (plog::open(file))
+        if (plog::open(file)) {
+            // Only a file the journal could use is kept for the next start.
+            if (!(journalFileSetting() == file.path))
+                rememberJournalFile(file);
             return 1;
+        }
     }
 }

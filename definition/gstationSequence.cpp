@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/gintervalTimer.h"
 #include "base/gjournalSink.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
@@ -13,6 +14,7 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationState.h"
+#include "drivers/gparameterProcessor.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
 #include "registers/gbistateDelayTimer.h"
@@ -20,7 +22,9 @@
 #include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
+#include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
+#include "stationobjects/gprogramSchedule.h"
 
 namespace {
 constexpr int32_t stationJournalKind = 7;
@@ -36,6 +40,12 @@ gstationStepObserver& observer()
 gstepResult doneIf(bool ok)
 {
     return ok ? gstepResult::done : gstepResult::failed;
+}
+
+// A service thread that runs only when it has work: 1 started, 0 nothing to run, -1 refused.
+gstepResult startedIf(int started)
+{
+    return started > 0 ? gstepResult::done : started == 0 ? gstepResult::nothingToDo : gstepResult::failed;
 }
 
 void writeStationEntry(int textId, const gstr& argument)
@@ -67,6 +77,20 @@ gstepResult markStationOpen(gstationOpening&)
 gstepResult journalStationOpened(gstationOpening& opening)
 {
     writeStationEntry(stationOpenedText, opening.path);
+    return gstepResult::done;
+}
+
+// The station's start request: the data objects fed by PARAMETER take their defaults.
+class gstationStartRequest : public grequest {
+public:
+    void execute() override { startParameterProcessors(); }
+};
+
+gstepResult queueStationStartRequest(gstationOpening&)
+{
+    if (!hasParameterProcessors())
+        return gstepResult::nothingToDo;
+    (new gstationStartRequest)->queue(false);
     return gstepResult::done;
 }
 
@@ -165,14 +189,14 @@ std::span<const gstationOpenStep> stationOpenSteps()
              return gstepResult::done;
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
-        // queueStationStartRequest
+        {"queueStationStartRequest", queueStationStartRequest},
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
         // allowHostProbes
-        // startStationPrograms
-        // startScheduler
-        // startTimerService
+        {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
+        {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
+        {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
         // startLinkServer
         // markSerialBusPorts
         {"queueStationAlarmRequest", queueStationAlarmRequest},
@@ -189,8 +213,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // releaseSerialBusPorts
         // stopLinkServer
         // stopHostProbes
-        // stopTimerService
-        // stopScheduler
+        {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
+        {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
         // closeScreenWindows
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},
@@ -213,6 +237,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
+        {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

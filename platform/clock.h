@@ -12,6 +12,10 @@ public:
     virtual ~gclock() = default;
     virtual uint32_t tickCount() = 0;
     virtual gfileTime now() = 0;
+    // How long a timed wait may go without looking at the clock again (ms): the system's time
+    // passes by itself, so a wait may sleep its whole length; a clock that a test moves by hand
+    // must be looked at often.
+    virtual uint32_t longestBlindWait() { return 0xFFFFFFFF; }
 
     // The clock in force; the system clock unless a test installed another.
     static gclock& current();
@@ -32,6 +36,7 @@ class gmanualClock : public gclock {
 public:
     uint32_t tickCount() override { return ticks.load(); }
     gfileTime now() override { return wall.load(); }
+    uint32_t longestBlindWait() override { return 10; }
     void advance(uint32_t ms)
     {
         ticks += ms;

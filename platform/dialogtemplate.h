@@ -36,7 +36,12 @@ struct gdialogTemplate {
     int16_t cx = 0;
     int16_t cy = 0;
     std::vector<gcontrolTemplate> controls;
+    uint32_t style = 0; // dlg... bits below
 };
+
+// Dialog styles of the templates.
+constexpr uint32_t dlgNoSystemMenu = 0x0001; // a caption without the close box
+constexpr uint32_t dlgCentered = 0x0002;     // centred on its parent, or on the screen without one
 
 // Control styles of the templates.
 constexpr uint32_t ctlHidden = 0x0001; // not shown at first

@@ -57,6 +57,12 @@ bool platformFile::failErrno(int error)
     return fail(fileCauseFromErrno(error));
 }
 
+bool platformFile::isDirectory(const std::string& path)
+{
+    struct stat info;
+    return ::stat(cp1252ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string platformFile::absolutePath(const std::string& given)
 {
     std::string whole;

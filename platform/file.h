@@ -67,6 +67,8 @@ public:
 
     // The absolute form of a path as fullPath() gives it, in the system's code page.
     static std::string absolutePath(const std::string& path);
+    // Whether the path names a folder (links followed).
+    static bool isDirectory(const std::string& path);
 
 private:
     bool fail(fileCause c);

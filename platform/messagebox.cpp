@@ -15,6 +15,11 @@ bool messagePresenter::chooseFile(const gfileRequest&, std::string&)
     return false;
 }
 
+bool messagePresenter::askText(const gtextInputRequest&, std::string&)
+{
+    return false;
+}
+
 messagePresenter* messagePresenter::install(messagePresenter* presenter)
 {
     return presenterInForce.exchange(presenter);
@@ -63,5 +68,18 @@ bool chooseFileName(const gfileRequest& request, std::string& path)
     if (!answer || !answer->first)
         return false;
     path = answer->second;
+    return true;
+}
+
+bool askTextInput(const gtextInputRequest& request, std::string& text)
+{
+    auto answer = askUiThread([request, text]() mutable {
+        messagePresenter* presenter = presenterInForce.load();
+        bool confirmed = presenter && presenter->askText(request, text);
+        return std::make_pair(confirmed, text);
+    });
+    if (!answer || !answer->first)
+        return false;
+    text = answer->second;
     return true;
 }

@@ -3,6 +3,7 @@
 // declares them here; the user interface installs the presenter that shows them (caption
 // "M.O.R.V.I.K."), and tests install one that answers from a script. Texts are Windows-1252.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Buttons, icon and default button of a box, as one style word.
@@ -53,6 +54,15 @@ struct gfileRequest {
     std::string initialPath;
 };
 
+// A line of text that a program asks of the user.
+struct gtextInputRequest {
+    std::string caption;  // empty: the input box's own
+    std::string prompt;   // any length; the box grows to show it
+    // Asked on the user-interface thread every 500 ms while the box shows: false closes it
+    // as cancelled (the program that asked is being ended).
+    std::function<bool()> stay;
+};
+
 class messagePresenter {
 public:
     virtual ~messagePresenter() = default;
@@ -61,6 +71,9 @@ public:
     virtual messageAnswer show(const char* text, uint32_t style) = 0;
     // Asks for a file name (Windows-1252); false when the user gives up or nobody can be asked.
     virtual bool chooseFile(const gfileRequest& request, std::string& path);
+    // Asks for a text, offering text for editing; true and the edited text on OK, false when
+    // cancelled, closed by stay or nobody can be asked (text unchanged).
+    virtual bool askText(const gtextInputRequest& request, std::string& text);
 
     // Installs the presenter in force (null: none); returns the previous one.
     static messagePresenter* install(messagePresenter* presenter);
@@ -77,3 +90,5 @@ uint32_t completeMessageStyle(uint32_t style);
 messageAnswer showMessage(const char* text, uint32_t style);
 // The file chooser, on any thread as above.
 bool chooseFileName(const gfileRequest& request, std::string& path);
+// The text input, on any thread as above.
+bool askTextInput(const gtextInputRequest& request, std::string& text);

@@ -1,6 +1,5 @@
 #include "registers/gregisterEventTask.h"
 
-#include "base/gobject.h"
 #include "registers/gregister.h"
 #include "registers/gregisterNeighbours.h"
 #include "script/sclSource.h"
@@ -20,11 +19,7 @@ gstr gregisterEventTask::getTriggerName() { return owner.name; }
 
 void startRegisterEventTask(gregister& owner, const gargumentList& call)
 {
-    // A PROGRAM that names no program block leaves a placeholder without a text.
-    auto* definition = dynamic_cast<gobject*>(call.program);
-    if (!call.program || (definition && !definition->defined))
-        return;
-    if (!sclThreadTask::mayStart())
+    if (!call.namesDefinedProgram() || !sclThreadTask::mayStart())
         return;
     sclThreadTask::start(new gregisterEventTask(call, owner));
 }

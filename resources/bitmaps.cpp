@@ -19,9 +19,57 @@ gbitmapObject monochrome(std::initializer_list<const char*> rows)
     return b;
 }
 
+// A colour bitmap from rows of text, one letter a colour: K black, W white, Y yellow, R red,
+// g dark green, B blue, b dark blue, C cyan, S grey; anything else light grey, which stands for
+// the face of what the bitmap is drawn on.
+gbitmapObject coloured(std::initializer_list<const char*> rows)
+{
+    gbitmapObject b;
+    for (const char* row : rows) {
+        int32_t w = 0;
+        for (const char* c = row; *c; ++c, ++w) {
+            switch (*c) {
+            case 'K': b.pixels.push_back(rgbColour(0, 0, 0)); break;
+            case 'W': b.pixels.push_back(rgbColour(255, 255, 255)); break;
+            case 'Y': b.pixels.push_back(rgbColour(255, 255, 0)); break;
+            case 'R': b.pixels.push_back(rgbColour(255, 0, 0)); break;
+            case 'g': b.pixels.push_back(rgbColour(0, 128, 0)); break;
+            case 'B': b.pixels.push_back(rgbColour(0, 0, 255)); break;
+            case 'b': b.pixels.push_back(rgbColour(0, 0, 128)); break;
+            case 'C': b.pixels.push_back(rgbColour(0, 255, 255)); break;
+            case 'S': b.pixels.push_back(rgbColour(128, 128, 128)); break;
+            default: b.pixels.push_back(bitmapFace); break;
+            }
+        }
+        b.width = w;
+        ++b.height;
+    }
+    return b;
+}
+
 const std::map<int, gbitmapObject>& bitmaps()
 {
     static const std::map<int, gbitmapObject> table = {
+        // The main tool bar's buttons, 16 x 15 each: acknowledge alarms, next alarm, previous and
+        // next screen, automatic size, log window, remote stations, log viewer, cascade, tile
+        // horizontally, tile vertically.
+        {131, coloured({
+                  "................................................................................................................................KKKKKKKKKK......................................",
+                  ".......KK..............KK.......................................KKKKKKKKKKKKKKK...KKKKKKKKKK....KKKKKKK.........KKKKKKKKKK......KbbbbbbbbK......KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
+                  "......KYYK............KYYK............b..................b......KbbbbbbbbbbbbbK...KWWWWWWWWKK...KCCCCCK.........KWWWWWWWWKK.....KWWKKKKKKKKK....KbbbbbbbbbbbbbK.KbbbbbbKbbbbbbK.",
+                  ".....KYYYYK..........KYYYYK..........bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKWKWK..KCWCCCK.........KWKKKKKWWKWK....KWWKbbbbbbbK....KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYYWYYYK........KYYWYYYK........bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWKKKK.KCCCCCK.........KWWWWWWWWKKKK...KWWKWWKKKKKKKK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYWYYYYK........KYWYYYYK.......bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK.KKKKKKK.........KWKKKKKKKWWWK...KWWKWWKbbbbbbK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYYYYYYK........KYYYYYYK......bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK....K............KWWWWWKKKKWWK...KKKKWWKWWWWWWK..KKKKKKKKKKKKKKK.KWWWWWWKWWWWWWK.",
+                  "...KYYYYYYYYK......KYYYYYYYYK....bBBBBBBBBBBBb....bBBBBBBBBBBBb.KWWWWW...WWWWWK...KWRRWRRRRRRWK...KKKgggg.KKKKKKKWKKKKWCCWKWK......KWWKWWWWWWK..KbbbbbbbbbbbbbK.KWWWWWWKWWWWWWK.",
+                  "...KYYYYYYYYK..g...KYYYYYYYYKB....bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK...........KCCCCKKWWWWKCWCCKWK......KKKKWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "..KYYYYYYYYYYKgg..KYYYYYYYYYYBB....bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK..........gKCWCCKKWKKKKCCCCKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "..KKKKKKKKKKKgg...KKKKKKKKKKBBBB....bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWWWWK..........gKCCCCKKWWWWWKCCKKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "......KK..g.gg........KK....BBB......bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKKWWWK...........KKKKKKKKKKKKKKKKKKK.........KKKKKKKK..KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
+                  "...........ggg..............BB........b..................b......KKKKKKKKKKKKKKK...KWWWWWWWWWWWK.............K.............KK....................................................",
+                  "............g...............B.....................................................KKKKKKKKKKKKK............KKK.............KK...................................................",
+                  "............................................................................................................................KK..................................................",
+              })},
         // The tip of the plot's vertical axis: its shaft is column 3.
         {291, monochrome({
                   "...X...",

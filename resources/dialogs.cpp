@@ -6,6 +6,36 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        {172,
+         {172,
+          "Fermeture de station",
+          190,
+          30,
+          {
+              {gcontrolKind::staticText, 0xffff, "Veuillez attendre pendant que M.O.R.V.I.K. ferme la station.", 7, 11,
+               176, 10, ctlCenter},
+          },
+          dlgNoSystemMenu | dlgCentered}},
+        // The text input of programs; it lays itself out around its prompt.
+        {173,
+         {173,
+          "Scl Control",
+          250,
+          60,
+          {
+              {gcontrolKind::edit, 1136, "", 7, 38, 180, 12, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
+          }}},
+        {274,
+         {274,
+          "Chargement de la station",
+          200,
+          28,
+          {
+              {gcontrolKind::custom, 1234, "", 7, 7, 186, 14, 0, "MORVIK_Progress"},
+          },
+          dlgNoSystemMenu | dlgCentered}},
         {292,
          {292,
           "Graphique de fonction de calibrage",

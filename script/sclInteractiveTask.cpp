@@ -1,15 +1,17 @@
 #include "script/sclInteractiveTask.h"
 
+#include <string>
+
 #include "platform/messagebox.h"
 #include "script/sclError.h"
+#include "script/sclErrorReport.h"
 #include "script/sclSource.h"
 
 void sclInteractiveTask::reportError(const sclError& error, sclSource& program)
 {
     if (!mayStart())
         return;
-    gstr text = scriptErrorMessage(program.getName(), error.number);
-    showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
+    showProgramErrorReport(program.getName(), error);
 }
 
 int sclInteractiveTask::doPrint(int32_t kind, const gstr& text)
@@ -29,4 +31,18 @@ int sclInteractiveTask::doConfirm(int32_t kind, const gstr& text)
     return answer == messageAnswer::yes || answer == messageAnswer::ok ? 1 : 0;
 }
 
-gstr sclInteractiveTask::getTriggerName() { return gstr(""); }
+int sclInteractiveTask::doInput(const gstr& prompt, gstr& text)
+{
+    if (!mayStart())
+        return 0;
+    gstr name = getProgramName();
+    gtextInputRequest request;
+    request.caption.assign(name.data ? name.data : "", static_cast<size_t>(name.length));
+    request.prompt.assign(prompt.data ? prompt.data : "", static_cast<size_t>(prompt.length));
+    request.stay = [] { return mayStart() != 0; };
+    std::string value(text.data ? text.data : "", static_cast<size_t>(text.length));
+    if (!askTextInput(request, value))
+        return 0;
+    text.assign(value.data(), static_cast<int32_t>(value.size()));
+    return 1;
+}

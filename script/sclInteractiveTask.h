@@ -1,6 +1,6 @@
 #pragma once
-// A thread task that talks to the user of this computer: its script errors, PRINT and CONFIRM
-// go to message boxes. While tasks are being ended nothing is shown.
+// A thread task that talks to the user of this computer: its script errors, PRINT, CONFIRM and
+// INPUT go to message boxes and the text input. While tasks are being ended nothing is shown.
 #include "script/sclThreadTask.h"
 
 class sclInteractiveTask : public sclThreadTask {
@@ -13,7 +13,7 @@ public:
     int doPrint(int32_t kind, const gstr& text) override;
     // Yes/No with a flag, else OK/Cancel; 1 for Yes or OK.
     int doConfirm(int32_t kind, const gstr& text) override;
-
-    // The name of what started the task, as scripts read it; empty here.
-    virtual gstr getTriggerName();
+    // The text input under the program's name; it closes itself as cancelled once the tasks
+    // are told to end.
+    int doInput(const gstr& prompt, gstr& text) override;
 };

@@ -30,6 +30,11 @@ const std::vector<sclStatementBinding>& sclStatementBindings()
         {"ASK", &sclTask::statementAsk},
         {"CONFIRM", &sclTask::statementConfirm},
         {"INPUT", &sclTask::statementInput},
+        {"CALL", &sclTask::statementCall},
+        {"RTSSEND", &sclTask::statementRtsSend},
+        {"RTSERROR", &sclTask::statementRtsError},
+        {"QLBUSREPLY", &sclTask::statementQlbusReply},
+        {"QLBUSERROR", &sclTask::statementQlbusError},
     };
     return bindings;
 }
@@ -40,6 +45,13 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"PVAR", &sclTask::pvarNumber},
         {"PVAR$", &sclTask::pvarString},
         {"PVAR%", &sclTask::pvarBoolean},
+        {"BUFFER", &sclTask::functionBuffer},
+        {"BUFFER$", &sclTask::functionBufferText},
+        {"RTSPRM$", &sclTask::functionRtsParameter},
+        {"PRGNAME$", &sclTask::functionProgramName},
+        {"TRIGGER$", &sclTask::functionTrigger},
+        {"TRIGGERDRV$", &sclTask::functionTriggerDriver},
+        {"TRIGGERMSG$", &sclTask::functionTriggerMessage},
         {"LEN", &sclTask::functionLen},
         {"LEFT$", &sclTask::functionLeft},
         {"RIGHT$", &sclTask::functionRight},

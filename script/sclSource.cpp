@@ -72,9 +72,52 @@ const char* sclSource::findLine(uint32_t number) const
     return e ? e->position : nullptr;
 }
 
-int sclSource::setAttribute(int32_t token, const gstr& value)
+namespace {
+
+// The encoders' family is not part of the console yet: every ENCODER kind word is refused
+// until it makes its entries here.
+gparseObject* createEncoder(int32_t kindToken)
+{
+    (void)kindToken;
+    return nullptr;
+}
+
+// "number, KIND": a new entry of the kind under the number, opened for its own keywords.
+template <class coderType>
+int addCoder(gindexedPtrArray<coderType>& table, coderType* (*factory)(int32_t), const gstr& value,
+             gparseObject** opened)
+{
+    uint32_t number = 0;
+    const char* next = nullptr;
+    int32_t kind = 0;
+    if (parseUnsignedItem(value.c_str(), next, number) != 2 || parseKeyword(next, kind) != 1)
+        return setter::badValue;
+    coderType* coder = factory(kind);
+    if (!coder)
+        return setter::badValue;
+    int added = 0;
+    try {
+        added = table.add(number, coder);
+    } catch (...) {
+        delete coder;
+        throw;
+    }
+    if (!added) {
+        delete coder;
+        return setter::givenTwice;
+    }
+    if (opened)
+        *opened = coder;
+    return setter::accepted;
+}
+
+}
+
+int sclSource::setAttribute(int32_t token, const gstr& value, gparseObject** opened)
 {
     switch (token) {
+    case kwDECODER: return addCoder(decoders, createDecoder, value, opened);
+    case kwENCODER: return addCoder(encoders, createEncoder, value, opened);
     case kwCODE: {
         if (value.length == 0)
             return setter::accepted;

@@ -2,11 +2,15 @@
 // The script part of every program definition: the program text of its CODE lines and what a
 // run of it needs. The definition that embeds it answers for its name and for the programs it
 // may start by name.
+#include <atomic>
 #include <cstdint>
 
+#include "base/garray.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
+#include "definition/gparseObject.h"
+#include "stationobjects/gdecoder.h"
 
 class sclSource {
 public:
@@ -16,7 +20,11 @@ public:
     gmutex indexMutex;               // the first run builds the index while the others wait
     int32_t limit = 0;               // LIMIT; 0 while not given
     int32_t showAlways = -1;         // SHOW_ALWAYS of a scheduled program; -1 until given
-    int32_t enabled = 1;             // cleared for good by a processor task's script error
+    // Cleared for good by the processor task whose script error reports it; read by every run.
+    std::atomic<int32_t> enabled{1};
+    // DECODER and ENCODER entries, by their numbers; owned.
+    gindexedPtrArray<gdecoder> decoders;
+    gindexedPtrArray<gparseObject> encoders;
 
     sclSource() = default;
     sclSource(const sclSource&) = delete;
@@ -28,9 +36,11 @@ public:
     virtual sclSource* findLocalProgram(const gstr& name) = 0;
     virtual int isInternal() const = 0;
 
-    // CODE and LIMIT of the definition that embeds this: the setter answers (0 taken, 2 not
-    // one of these, 3 bad value, 4 given twice).
-    int setAttribute(int32_t token, const gstr& value);
+    // CODE, DECODER, ENCODER and LIMIT of the definition that embeds this: the setter answers
+    // (0 taken, 2 not one of these, 3 bad value, 4 given twice or a number used before). A new
+    // decoder or encoder ("number, kind") takes the keywords up to its own END: it is handed
+    // back in opened, which the definition makes its open child.
+    int setAttribute(int32_t token, const gstr& value, gparseObject** opened = nullptr);
     // A further line of program text; the first line is a copy of the text (null stays null).
     void appendLine(const gstr& text);
     // At the definition's END: no CODE gives the empty text, an unset SHOW_ALWAYS gives 0.

@@ -9,6 +9,7 @@
 #include "stationobjects/g2device.h"
 #include "script/gargument.h"
 #include "script/sclKeyword.h"
+#include "script/sclLinkSession.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 
@@ -38,7 +39,10 @@ sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments) : pr
     }
 }
 
-sclTask::~sclTask() = default;
+sclTask::~sclTask()
+{
+    delete remoteEvent;
+}
 
 gstr sclTask::getProgramName() { return program.getName(); }
 
@@ -61,6 +65,52 @@ int sclTask::doInput(const gstr& prompt, gstr& text)
     (void)prompt;
     (void)text;
     throw gtextException("sclTask::doInput() was called");
+}
+
+int sclTask::wait(gtimeout timeout)
+{
+    (void)timeout;
+    throw gtextException("sclTask::wait() was called");
+}
+
+int sclTask::writeQlbusData(int32_t kind, const gstr& data)
+{
+    (void)kind;
+    (void)data;
+    throw gtextException("sclTask::writeQlbusData() was called");
+}
+
+int sclTask::doRtsMessage(const gstr& text, int32_t error)
+{
+    (void)text;
+    (void)error;
+    throw gtextException("sclTask::doRtsMessage() was called");
+}
+
+const gstr& sclTask::getBuffer() { throw gtextException("sclTask::getBuffer() was called"); }
+
+gstr sclTask::getTriggerName() { throw gtextException("sclTask::getTriggerName() was called"); }
+
+gstr sclTask::getTriggerDriverName() { throw gtextException("sclTask::getTriggerDriverName() was called"); }
+
+gstr sclTask::getTriggerMessageName() { throw gtextException("sclTask::getTriggerMessageName() was called"); }
+
+gparameterDeclaration* sclTask::findTriggerParameter(const gstr& name)
+{
+    (void)name;
+    throw gtextException("sclTask::findTriggerParameter() was called");
+}
+
+gtypedValue* sclTask::findTriggerParameterValue(const gstr& name)
+{
+    (void)name;
+    throw gtextException("sclTask::findTriggerParameterValue() was called");
+}
+
+gstr sclTask::getRtsParameter(int32_t index)
+{
+    (void)index;
+    throw gtextException("sclTask::getRtsParameter() was called");
 }
 
 int sclTask::isAllowedInDriverProgram(int32_t category) const

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gsyncObjects.h"
 #include "base/gtimeout.h"
 #include "script/sclError.h"
 #include "script/sclValue.h"
@@ -23,6 +24,11 @@
 
 class g2device;
 class gargument;
+class gbyteStream;
+class gparameterDeclaration;
+class gtypedValue;
+class sclLinkSession;
+class sclRemoteEvent;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -72,6 +78,48 @@ public:
     virtual int doConfirm(int32_t kind, const gstr& text);
     virtual int doInput(const gstr& prompt, gstr& text);
     virtual void accountCpuTime() {}
+
+    // What a kind provides for the statements of the categories it allows. The base has none
+    // of them: each throws its "() was called" text, which the run journals as an internal
+    // fault (the category table keeps scripts from reaching them).
+    // A sleep of the program: 1 when the whole time passed, 0 when the tasks were told to end.
+    virtual int wait(gtimeout timeout);
+    // The computer-link session the task works for; none here.
+    virtual sclLinkSession* getLinkSession() { return nullptr; }
+    // The answer to the serial-bus master: kind 1 a reply, 0 an error.
+    virtual int writeQlbusData(int32_t kind, const gstr& data);
+    // Whether the serial-bus master has been answered.
+    virtual int hasReplied() { return replied; }
+    // A text for the computer that asked for the program; error 1 for an error text.
+    virtual int doRtsMessage(const gstr& text, int32_t error);
+    virtual const gstr& getBuffer();
+    virtual gstr getTriggerName();
+    virtual gstr getTriggerDriverName();
+    virtual gstr getTriggerMessageName();
+    virtual gparameterDeclaration* findTriggerParameter(const gstr& name);
+    virtual gtypedValue* findTriggerParameterValue(const gstr& name);
+    // The parameter text of a remote request at that index, counted from 0.
+    virtual gstr getRtsParameter(int32_t index);
+    // The event that tells the task to stop at once; none for a task that has no thread.
+    virtual gevent* getForceEvent() { return nullptr; }
+
+    // Waits for an event on behalf of a statement: true once it is signalled, false when the
+    // task was told to stop first (the statement then releases what it holds and answers
+    // state 2).
+    bool waitForStatementEvent(gevent& event);
+
+    // The link's services while the task waits in a remote call. serveRemoteVariable answers
+    // one read (83) or write (84) request for a variable of this task on the link's stream;
+    // any other code does nothing. A name that is no script name throws fsocketError::badData
+    // before anything is written. deliverRemoteEvent hands the task one object, waiting while
+    // the mailbox holds the previous one; the task owns it from then on.
+    void serveRemoteVariable(gbyteStream& stream, int32_t code);
+    void deliverRemoteEvent(sclRemoteEvent* event);
+    // The remote-call statement's side of the mailbox: processes and deletes each object the
+    // link delivers until the link wakes it with an empty slot. 1 when the remote program
+    // ended well, 0 when the connection ended otherwise, -1 when the task was told to stop
+    // (an object still in the slot is then deleted, so the link is not kept waiting).
+    int32_t receiveRemoteEvents();
 
     // 0 when the task runs a driver program and the category is 2 or 3 (the registers).
     int isAllowedInDriverProgram(int32_t category) const;
@@ -150,6 +198,18 @@ public:
     int32_t statementAsk();
     int32_t statementConfirm();
     int32_t statementInput();
+    int32_t statementCall();
+    int32_t statementRtsSend();
+    int32_t statementRtsError();
+    int32_t statementQlbusReply();
+    int32_t statementQlbusError();
+    void functionBuffer(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBufferText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRtsParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionProgramName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTrigger(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerDriver(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerMessage(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionLen(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionLeft(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionRight(sclValue& result, sclArgumentList& arguments, const char* position);
@@ -260,6 +320,15 @@ public:
     std::vector<sclControlPoint> doStack;     // the WHILE of every block being run
     std::vector<sclControlPoint> repeatStack; // the first statement of every REPEAT loop
     int32_t ifDepth = 0;                      // IF blocks whose part is being run
+
+    // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
+    // task with an empty slot.
+    gevent remoteEventReady{false, true};  // signalled at creation and after each remote call
+    sclRemoteEvent* remoteEvent = nullptr;
+    gevent remoteEventFree{false, false};  // signalled while the slot is free
+    int32_t remoteResult = 0;
+    // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
+    int32_t replied = 0;
 
 private:
     void prepareRun();

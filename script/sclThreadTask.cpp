@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr int threadRefusedText = 59291;
+constexpr int forcedTasksRemainText = 59292;
+
 struct bookkeeping {
     gqueue runningTasks;             // oldest first; changed only under the counter's lock
     gthreadSynchCounter runningTaskCount;
@@ -59,6 +62,11 @@ int sclThreadTask::wait(gtimeout timeout)
     return books().quitEvent.wait(timeout) ? 0 : 1;
 }
 
+gevent* sclThreadTask::getForceEvent()
+{
+    return &books().forceEvent;
+}
+
 void sclThreadTask::accountCpuTime()
 {
     int64_t now = getThreadCpuTime();
@@ -90,8 +98,10 @@ void sclThreadTask::start(sclThreadTask* task)
     if (thread.start(run, task))
         return;
     // Left listed, the task would keep queryQuit waiting for a thread that never came.
-    gstr message("Impossible de démarrer le programme SCL ");
-    message.append(task->getProgramName());
+    gstr pattern;
+    pattern.loadString(threadRefusedText);
+    gstr message("");
+    message.appendFormat(pattern, task->getProgramName());
     {
         gmutexLock lock(b.runningTaskCount.mutex);
         task->link.remove();
@@ -150,7 +160,9 @@ int sclThreadTask::queryQuit(int force)
     bool ended = b.runningTaskCount.waitForZero(forceBound);
     b.forceEvent.reset();
     if (!ended) {
-        plog::write(gstr("Des programmes SCL forcés de terminer sont encore en progrès"), 2, false, true);
+        gstr text;
+        text.loadString(forcedTasksRemainText);
+        plog::write(text, 2, false, true);
         return 0;
     }
     b.runningTaskCount.settle();

@@ -16,12 +16,17 @@ public:
     sclThreadTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay);
     ~sclThreadTask() override;
 
+    // The program's run; the task's thread calls it, and callers that have a thread of their
+    // own may too.
+    using sclTask::run;
+
     int allows(int32_t category) override;
     int32_t defaultInstructionLimit() override { return -1; }
     int isStopRequested(gtimeout timeout) override;
     void accountCpuTime() override;
     // A sleep of the program: 1 when the whole time passed, 0 when the tasks were asked to end.
-    int wait(gtimeout timeout);
+    int wait(gtimeout timeout) override;
+    gevent* getForceEvent() override;
 
     // 1 while tasks may start (a station is open and its close has not begun).
     static int mayStart();

@@ -18,3 +18,7 @@ public:
     // from the text's start just past what was read, or notFound.
     virtual int decode(const char* text, uint32_t length, sclValue& value, uint32_t* position) = 0;
 };
+
+// A new decoder of the kind a DECODER line names, empty and ready for its own keywords; null
+// for a word that names no decoder kind of this console.
+gdecoder* createDecoder(int32_t kindToken);

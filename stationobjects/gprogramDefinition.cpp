@@ -7,6 +7,7 @@
 #include "screens/gprogramStart.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
+#include "stationobjects/gscheduleEntry.h"
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
 
@@ -20,14 +21,52 @@ sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
     return owner ? owner->programs.findElement(programName) : nullptr;
 }
 
+void gprogramTimer::fire()
+{
+    program.start();
+}
+
+gprogramDefinition::~gprogramDefinition()
+{
+    while (gscheduleEntry* entry = schedules) {
+        schedules = entry->next;
+        delete entry;
+    }
+}
+
 int gprogramDefinition::setAttribute(int32_t token, const gstr& value)
 {
-    int result = sclSource::setAttribute(token, value);
+    switch (token) {
+    case kwEXEC_AT_STARTUP: return parseBooleanKeyword(value, execAtStartup, kwYES, kwNO);
+    case kwSHOW_ALWAYS: return parseBooleanKeyword(value, showAlways, kwYES, kwNO);
+    case kwINTERVAL: {
+        if (intervalTimer.interval != gintervalTimer::noInterval)
+            return setter::givenTwice;
+        gtimeout every;
+        if (every.parse(value.c_str()) != 1 || every.milliseconds == 0 || every.milliseconds > INT32_MAX)
+            return setter::badValue;
+        intervalTimer.interval = static_cast<int32_t>(every.milliseconds);
+        return setter::accepted;
+    }
+    case kwSCHEDULE: {
+        if (value.length != 0)
+            return setter::badValue;
+        auto* entry = new gscheduleEntry(*this);
+        entry->next = schedules;
+        schedules = entry;
+        openChild = entry;
+        return setter::accepted;
+    }
+    default: break;
+    }
+    int result = sclSource::setAttribute(token, value, &openChild);
     return result != setter::unknown ? result : gdefinitionObject::setAttribute(token, value);
 }
 
 void gprogramDefinition::setDefaults()
 {
+    if (execAtStartup == -1)
+        execAtStartup = 0;
     sclSource::setDefaults();
     gdefinitionObject::setDefaults();
 }
@@ -36,7 +75,7 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwINTERNAL)
         return parseBooleanKeyword(value, internal, kwYES, kwNO);
-    int result = sclSource::setAttribute(token, value);
+    int result = sclSource::setAttribute(token, value, &openChild);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
 }
 

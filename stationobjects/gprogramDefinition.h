@@ -3,21 +3,37 @@
 // that a structured driver keeps for itself.
 #include <cstdint>
 
+#include "base/gintervalTimer.h"
 #include "base/gobject.h"
-#include "base/gtimeout.h"
 #include "definition/gdefinitionObject.h"
 #include "definition/gparseObject.h"
 #include "script/sclSource.h"
 
 class gdriver;
+class gprogramDefinition;
+class gscheduleEntry;
+
+// The INTERVAL of a program: each firing starts the program.
+class gprogramTimer : public gintervalTimer {
+public:
+    explicit gprogramTimer(gprogramDefinition& program) : program(program) {}
+    void fire() override;
+
+    gprogramDefinition& program;
+};
 
 class gprogramDefinition : public gdefinitionObject, public sclSource {
 public:
-    int32_t execAtStartup = -1;  // -1 until EXEC_AT_STARTUP
-    gtimeout interval;           // forever (-1: not run by the timer) until INTERVAL
+    gprogramDefinition() = default;
+    ~gprogramDefinition() override;
+
+    int32_t execAtStartup = -1;           // -1 until EXEC_AT_STARTUP
+    gprogramTimer intervalTimer{*this};   // its interval -1 until INTERVAL
+    gscheduleEntry* schedules = nullptr;  // the SCHEDULE sub-blocks, newest first; owned
 
     gdatabaseTableType* getClass() const override;
-    // The program text's keywords first, then TITLE and END.
+    // EXEC_AT_STARTUP, INTERVAL (seconds), SCHEDULE (a sub-block), SHOW_ALWAYS, then the
+    // program text's keywords, then TITLE and END.
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
 

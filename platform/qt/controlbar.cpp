@@ -120,10 +120,11 @@ gframeWindow* gcontrolBar::parentFrame() const
 
 void gcontrolBar::setParentWindow(gwindow& p)
 {
-    if (!widget || !p.qwidget() || widget->parentWidget() == p.qwidget())
+    QWidget* host = p.clientWidget();
+    if (!widget || !host || widget->parentWidget() == host)
         return;
     bool shown = !widget->isHidden();
-    widget->setParent(p.qwidget());
+    widget->setParent(host);
     if (shown)
         widget->show();
 }
@@ -335,7 +336,8 @@ gframeWindow::~gframeWindow()
 
 void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* client, bool stretch, gsize* total)
 {
-    if (!widget)
+    QWidget* host = clientWidget();
+    if (!host)
         return;
     gdeferredPositions batch;
     gsizeParentLayout layout;
@@ -344,7 +346,7 @@ void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* clie
     layout.stretch = stretch;
     gwindow* pane = nullptr;
     // Children in the order they were made: the sides taken first span the most.
-    const QObjectList children = widget->children();
+    const QObjectList children = host->children();
     for (QObject* o : children) {
         auto* child = qobject_cast<QWidget*>(o);
         gwindow* w = child && !child->isWindow() ? windowOf(child) : nullptr;
@@ -361,8 +363,11 @@ void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* clie
         *total = layout.sizeTotal;
     if (query)
         return;
-    if (pane)
-        batch.defer(*pane, layout.rect, swpNoZOrder | swpNoActivate);
+    if (pane) {
+        grect place = layout.rect;
+        pane->CalcWindowRect(place);
+        batch.defer(*pane, place, swpNoZOrder | swpNoActivate);
+    }
     batch.end();
 }
 
@@ -385,9 +390,10 @@ void gframeWindow::runIdleLayout()
 
 gcontrolBar* gframeWindow::controlBar(uint32_t controlId) const
 {
-    if (!widget)
+    QWidget* host = clientWidget();
+    if (!host)
         return nullptr;
-    for (QObject* o : widget->children()) {
+    for (QObject* o : host->children()) {
         auto* child = qobject_cast<QWidget*>(o);
         auto* bar = child ? dynamic_cast<gcontrolBar*>(windowOf(child)) : nullptr;
         if (bar && bar->id() == controlId)

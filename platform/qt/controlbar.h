@@ -248,6 +248,8 @@ public:
     void runIdleLayout();
     // The child bar with that window id.
     gcontrolBar* controlBar(uint32_t id) const;
+    // Shows the text in the frame's message line (its status bar's first pane), if it has one.
+    virtual void SetMessageText(const gstr& /*text*/) {}
 
     void OnSize(uint32_t type, int32_t cx, int32_t cy) override;
 

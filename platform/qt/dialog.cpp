@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,13 +216,21 @@ bool gdialog::build(bool modal)
         return false;
     QWidget* parentWidget = parentWindow && parentWindow->qwidget() ? parentWindow->qwidget()->window() : nullptr;
     auto* dialogWidget = new gdialogWidget(parentWidget);
-    dialogWidget->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (!(source.style & dlgNoSystemMenu))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    dialogWidget->setWindowFlags(flags);
     dialogWidget->setWindowTitle(templateText(source.caption));
     grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
     dialogWidget->setFixedSize(size.width(), size.height());
+    if (source.style & dlgCentered) {
+        QRect over = parentWidget ? parentWidget->frameGeometry()
+                     : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, size.width(), size.height());
+        dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     dialogWidget->setModal(modal);
-    dialogWidget->windowStyle = wsPopup | wsCaption | wsSysMenu;
+    dialogWidget->windowStyle = wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
     widget = dialogWidget;
     QButtonGroup* radioGroup = nullptr;
     std::vector<QWidget*> madeInOrder;

@@ -7,6 +7,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
+#include "platform/qt/textinput.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 
@@ -16,20 +17,26 @@ QString fromBytes(const std::string& cp1252)
     return QString::fromStdString(cp1252ToUtf8(cp1252));
 }
 
-// "Stations (*.stn)|*.stn|Tous (*.*)|*.*|" becomes "Stations (*.stn);;Tous (*.*)"; the
-// patterns of each pair are what Qt filters on.
-QString qtFilter(const std::string& filter)
+// "Stations|*.stn;*.morvik-station|Tous|*.*||" becomes the Qt filters "Stations (*.stn
+// *.morvik-station) (*.stn *.morvik-station)" and "Tous (*.*) (*)": the operator reads the
+// patterns of the pair, Qt filters on the last group (the dialog hides it). "*.*" meant every
+// file where the filters come from; here it would leave out the names without a dot.
+QStringList qtFilters(const std::string& filter)
 {
     QStringList parts = fromBytes(filter).split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        out.append(parts[i] + QStringLiteral(" (") + patterns + u')');
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        QStringList matched;
+        for (const QString& p : patterns)
+            matched.append(p == QStringLiteral("*.*") ? QStringLiteral("*") : p);
+        // A description may name its patterns itself: "Stations (*.stn)".
+        QString shown = parts[i].endsWith(u')') ? parts[i] : parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        out.append(shown + QStringLiteral(" (") + matched.join(u' ') + u')');
     }
-    return out.join(QStringLiteral(";;"));
+    return out;
 }
 
 class qtPresenter : public messagePresenter {
@@ -101,6 +108,13 @@ public:
         return (style & buttonsMask) == ok ? a::ok : (style & buttonsMask) == yesNo ? a::no : a::cancel;
     }
 
+    bool askText(const gtextInputRequest& request, std::string& text) override
+    {
+        if (!isUiThread())
+            return askTextInput(request, text);
+        return runTextInputDialog(request, text);
+    }
+
     bool chooseFile(const gfileRequest& request, std::string& path) override
     {
         if (!isUiThread())
@@ -108,8 +122,10 @@ public:
         QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!request.filter.empty())
-            dialog.setNameFilter(qtFilter(request.filter));
+        if (!request.filter.empty()) {
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
+            dialog.setNameFilters(qtFilters(request.filter));
+        }
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
         if (!request.initialPath.empty())

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWidget>
 
+class QMimeData;
+
 #include "platform/qt/window.h"
 
 template <class Base>
@@ -29,7 +31,16 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
 };
+
+// The local files of a drag, when the widget takes dropped files and the drag carries any.
+bool takesDroppedFiles(QWidget* widget, const QMimeData* data);
+// Hands the local files of a drop to the widget's window; true when it took them.
+bool deliverDroppedFiles(QWidget* widget, const QMimeData* data);
 
 using gwindowWidget = gwidgetFor<QWidget>;
 

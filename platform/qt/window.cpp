@@ -2,13 +2,20 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/qt/dialog.h"
@@ -20,6 +27,12 @@
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 
+// The scroll bars of a window that has any.
+struct gscrollBars {
+    gscrollInfo info[2];
+    QPointer<QScrollBar> widget[2];
+};
+
 // Window classes ----------------------------------------------------------------------
 
 namespace {
@@ -30,6 +43,7 @@ std::map<std::string, gwindowClassInfo>& classes()
 }
 
 gcommandTarget* applicationTarget = nullptr;
+gwindow* mainWindow = nullptr;
 }
 
 bool registerWindowClass(const gwindowClassInfo& info)
@@ -207,7 +221,9 @@ void gwidgetFor<Base>::resizeEvent(QResizeEvent* e)
     Base::resizeEvent(e);
     if (owner) {
         uint32_t type = this->isMaximized() ? sizeMaximized : this->isMinimized() ? sizeMinimized : sizeRestored;
-        owner->OnSize(type, this->width(), this->height());
+        owner->layoutScrollBars();
+        grect client = owner->clientRect();
+        owner->OnSize(type, client.width(), client.height());
     }
 }
 
@@ -325,6 +341,71 @@ void gwidgetFor<Base>::closeEvent(QCloseEvent* e)
     owner->OnClose();
 }
 
+template <class Base>
+void gwidgetFor<Base>::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (takesDroppedFiles(this, e->mimeData()))
+        e->acceptProposedAction();
+    else
+        Base::dragEnterEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (takesDroppedFiles(this, e->mimeData()))
+        e->acceptProposedAction();
+    else
+        Base::dragMoveEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::dropEvent(QDropEvent* e)
+{
+    gbusyWidget busyNow(this);
+    if (deliverDroppedFiles(this, e->mimeData()))
+        e->acceptProposedAction();
+    else
+        Base::dropEvent(e);
+}
+
+template <class Base>
+void gwidgetFor<Base>::changeEvent(QEvent* e)
+{
+    gbusyWidget busyNow(this);
+    Base::changeEvent(e);
+    // The desktop's colours changed: top-level windows hear it, as the platform tells them.
+    if (e->type() == QEvent::PaletteChange && owner && this->isWindow())
+        owner->OnSysColorChange();
+}
+
+namespace {
+std::vector<gstr> localFilesOf(const QMimeData* data)
+{
+    std::vector<gstr> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(gstr(utf8ToCp1252(url.toLocalFile().toStdString()).c_str()));
+    return paths;
+}
+}
+
+bool takesDroppedFiles(QWidget* widget, const QMimeData* data)
+{
+    gwidgetLink* l = linkOf(widget);
+    return l && l->owner && l->acceptsFiles && !localFilesOf(data).empty();
+}
+
+bool deliverDroppedFiles(QWidget* widget, const QMimeData* data)
+{
+    if (!takesDroppedFiles(widget, data))
+        return false;
+    linkOf(widget)->owner->OnDropFiles(localFilesOf(data));
+    return true;
+}
+
 template class gwidgetFor<QWidget>;
 template class gwidgetFor<QDialog>;
 
@@ -355,6 +436,8 @@ gwindow::gwindow() = default;
 
 gwindow::~gwindow()
 {
+    if (mainWindow == this)
+        mainWindow = nullptr;
     if (!widget)
         return;
     // Too late for the handlers of a class that is already gone.
@@ -382,18 +465,23 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
         return false;
     if (!isUiThread())
         throw gresourceException("a window can only be made on the user-interface thread");
-    const gwindowClassInfo* info = findWindowClass(className ? className : "");
+    gcreateParams params{className ? className : "", text, style, place};
+    if (!PreCreateWindow(params))
+        return false;
+    style = params.style;
+    const gwindowClassInfo* info = findWindowClass(params.className);
     if (!info)
         return false;
     gwindowWidget* w;
     if (style & wsChild) {
-        if (!parent || !parent->widget)
+        QWidget* host = parent ? parent->clientWidget() : nullptr;
+        if (!host)
             return false;
-        w = new gwindowWidget(parent->widget);
+        w = new gwindowWidget(host);
     } else {
         w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr, Qt::Window);
         ownerWindow = parent;
-        w->setWindowTitle(toQString(text));
+        w->setWindowTitle(toQString(params.text));
     }
     w->windowClass = info;
     w->controlId = id;
@@ -402,7 +490,7 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
         w->setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (info->arrowCursor)
         w->setCursor(Qt::ArrowCursor);
-    w->setGeometry(place.left, place.top, place.width(), place.height());
+    w->setGeometry(params.place.left, params.place.top, params.place.width(), params.place.height());
     ownsWidget = true;
     attachWidget(w);
     if (OnCreate() == -1) {
@@ -412,7 +500,7 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
     if (widget) {
         widget->setEnabled(!(style & wsDisabled));
         if (style & wsVisible)
-            widget->show();
+            showWindow((style & wsMaximize) ? swShowMaximized : (style & wsMinimize) ? swShowMinimized : swShow);
     }
     return widget != nullptr;
 }
@@ -439,11 +527,25 @@ void gwindow::attachWidget(QWidget* w)
     windowHandle = registerWindowHandle(this);
 }
 
+void setApplicationMainWindow(gwindow* window)
+{
+    mainWindow = window;
+}
+
+gwindow* applicationMainWindow()
+{
+    return mainWindow;
+}
+
 void gwindow::widgetGone()
 {
     if (!widget)
         return;
     OnDestroy();
+    if (mainWindow == this) {
+        mainWindow = nullptr;
+        QCoreApplication::exit(0);
+    }
     if (gwidgetLink* l = linkOf(widget))
         l->owner = nullptr;
     unregisterWindowHandle(windowHandle);
@@ -522,9 +624,162 @@ gwindow* gwindow::topLevel()
 
 grect gwindow::clientRect() const
 {
-    if (!widget)
+    QWidget* client = clientWidget();
+    if (!client)
         return {};
-    return {0, 0, widget->width(), widget->height()};
+    grect r{0, 0, client->width(), client->height()};
+    if (hasScrollBar(sbVert))
+        r.right = std::max(0, r.right - scrollBarSize(sbVert));
+    if (hasScrollBar(sbHorz))
+        r.bottom = std::max(0, r.bottom - scrollBarSize(sbHorz));
+    return r;
+}
+
+// Scroll bars ----------------------------------------------------------------------------
+
+namespace {
+bool barShows(const gscrollInfo& info)
+{
+    int64_t range = static_cast<int64_t>(info.max) - info.min + 1;
+    return info.page > 0 ? range > static_cast<int64_t>(info.page) : info.max > info.min;
+}
+
+int32_t limitOf(const gscrollInfo& info)
+{
+    if (info.page == 0)
+        return info.max;
+    return std::max(info.min, static_cast<int32_t>(static_cast<int64_t>(info.max) - info.page + 1));
+}
+}
+
+int32_t gwindow::scrollBarSize(int)
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void gwindow::setScrollInfo(int bar, const gscrollInfo& info)
+{
+    if (bar != sbHorz && bar != sbVert)
+        return;
+    if (!bars)
+        bars = std::make_unique<gscrollBars>();
+    gscrollInfo& mine = bars->info[bar];
+    bool before = widget && barShows(mine);
+    mine = info;
+    mine.pos = std::clamp(mine.pos, mine.min, std::max(mine.min, limitOf(mine)));
+    if (!widget)
+        return;
+    QPointer<QScrollBar>& w = bars->widget[bar];
+    if (!w) {
+        w = new QScrollBar(bar == sbHorz ? Qt::Horizontal : Qt::Vertical, widget);
+        w->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(w, &QAbstractSlider::actionTriggered, w, [this, bar](int action) {
+            QScrollBar* q = bars->widget[bar];
+            uint32_t code;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = sbLineDown;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = sbLineUp;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = sbPageDown;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = sbPageUp;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = sbTop;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = sbBottom;
+                break;
+            case QAbstractSlider::SliderMove:
+                code = sbThumbTrack;
+                break;
+            default:
+                return;
+            }
+            scrollBarAction(bar, code, q->sliderPosition());
+        });
+    }
+    QSignalBlocker quiet(w);
+    w->setRange(mine.min, std::max(mine.min, limitOf(mine)));
+    w->setPageStep(static_cast<int>(std::max<uint32_t>(1, mine.page)));
+    w->setValue(mine.pos);
+    bool now = barShows(mine);
+    if (now != before || w->isHidden() == now) {
+        w->setVisible(now);
+        layoutScrollBars();
+        grect client = clientRect();
+        OnSize(widget->isMaximized() ? sizeMaximized : sizeRestored, client.width(), client.height());
+    }
+}
+
+gscrollInfo gwindow::scrollInfo(int bar) const
+{
+    return bars && (bar == sbHorz || bar == sbVert) ? bars->info[bar] : gscrollInfo{};
+}
+
+void gwindow::setScrollPos(int bar, int32_t position)
+{
+    gscrollInfo info = scrollInfo(bar);
+    info.pos = position;
+    setScrollInfo(bar, info);
+}
+
+int32_t gwindow::scrollPos(int bar) const
+{
+    return scrollInfo(bar).pos;
+}
+
+int32_t gwindow::scrollLimit(int bar) const
+{
+    return limitOf(scrollInfo(bar));
+}
+
+bool gwindow::hasScrollBar(int bar) const
+{
+    return widget && bars && (bar == sbHorz || bar == sbVert) && barShows(bars->info[bar]);
+}
+
+void gwindow::layoutScrollBars()
+{
+    if (!bars || !widget)
+        return;
+    bool h = hasScrollBar(sbHorz), v = hasScrollBar(sbVert);
+    int32_t cx = widget->width(), cy = widget->height();
+    int32_t vs = scrollBarSize(sbVert), hs = scrollBarSize(sbHorz);
+    if (QScrollBar* w = bars->widget[sbHorz]) {
+        w->setGeometry(0, cy - hs, std::max(0, cx - (v ? vs : 0)), hs);
+        w->setVisible(h);
+    }
+    if (QScrollBar* w = bars->widget[sbVert]) {
+        w->setGeometry(cx - vs, 0, vs, std::max(0, cy - (h ? hs : 0)));
+        w->setVisible(v);
+    }
+}
+
+void gwindow::scrollWindow(int32_t dx, int32_t dy)
+{
+    if (!widget)
+        return;
+    grect c = clientRect();
+    widget->scroll(dx, dy, QRect(c.left, c.top, c.width(), c.height()));
+}
+
+void gwindow::scrollBarAction(int bar, uint32_t code, int32_t trackPosition)
+{
+    if (bar == sbHorz)
+        OnHScroll(code, trackPosition);
+    else if (bar == sbVert)
+        OnVScroll(code, trackPosition);
+    if (bars && widget)
+        if (QScrollBar* w = bars->widget[bar]) {
+            QSignalBlocker quiet(w);
+            w->setSliderPosition(bars->info[bar].pos);
+        }
 }
 
 grect gwindow::windowRect() const
@@ -532,6 +787,15 @@ grect gwindow::windowRect() const
     if (!widget)
         return {};
     QRect g = widget->isWindow() ? widget->frameGeometry() : widget->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+grect gwindow::normalPlace() const
+{
+    if (!widget)
+        return {};
+    QRect g = (widget->isMaximized() || widget->isMinimized()) && widget->isWindow() ? widget->normalGeometry()
+                                                                                      : widget->geometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -596,6 +860,33 @@ void gwindow::setWindowText(const gstr& text)
 gstr gwindow::windowText() const
 {
     return widget ? fromQString(widget->windowTitle()) : gstr();
+}
+
+void gwindow::bringToFront()
+{
+    if (!widget)
+        return;
+    QWidget* top = widget->window();
+    top->raise();
+    top->activateWindow();
+}
+
+bool gwindow::isMaximized() const
+{
+    return widget && widget->isMaximized();
+}
+
+bool gwindow::isMinimized() const
+{
+    return widget && widget->isMinimized();
+}
+
+void gwindow::dragAcceptFiles(bool accept)
+{
+    if (gwidgetLink* l = linkOf(widget)) {
+        l->acceptsFiles = accept;
+        widget->setAcceptDrops(accept);
+    }
 }
 
 void gwindow::setFocus()

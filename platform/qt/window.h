@@ -22,6 +22,7 @@ class QAction;
 class QMenu;
 class gwindow;
 class gdialog;
+struct gscrollBars;
 
 // A window resource the platform could not make.
 class gresourceException : public std::runtime_error {
@@ -32,8 +33,12 @@ public:
 // Window styles
 constexpr uint32_t wsPopup = 0x80000000;
 constexpr uint32_t wsChild = 0x40000000;
+constexpr uint32_t wsMinimize = 0x20000000;
 constexpr uint32_t wsVisible = 0x10000000;
 constexpr uint32_t wsDisabled = 0x08000000;
+constexpr uint32_t wsClipSiblings = 0x04000000;
+constexpr uint32_t wsClipChildren = 0x02000000;
+constexpr uint32_t wsMaximize = 0x01000000;
 constexpr uint32_t wsCaption = 0x00c00000;
 constexpr uint32_t wsBorder = 0x00800000;
 constexpr uint32_t wsVScroll = 0x00200000;
@@ -42,6 +47,9 @@ constexpr uint32_t wsSysMenu = 0x00080000;
 constexpr uint32_t wsThickFrame = 0x00040000;
 constexpr uint32_t wsGroup = 0x00020000;
 constexpr uint32_t wsTabStop = 0x00010000;
+constexpr uint32_t wsMinimizeBox = 0x00020000;
+constexpr uint32_t wsMaximizeBox = 0x00010000;
+constexpr uint32_t wsOverlappedWindow = wsCaption | wsSysMenu | wsThickFrame | wsMinimizeBox | wsMaximizeBox;
 
 // Class styles
 constexpr uint32_t csVRedraw = 0x0001;
@@ -71,6 +79,25 @@ constexpr uint32_t mkRButton = 0x02;
 constexpr uint32_t mkShift = 0x04;
 constexpr uint32_t mkControl = 0x08;
 constexpr uint32_t mkMButton = 0x10;
+
+// Scroll bars and the codes of their actions.
+constexpr int sbHorz = 0;
+constexpr int sbVert = 1;
+constexpr uint32_t sbLineUp = 0;
+constexpr uint32_t sbLineDown = 1;
+constexpr uint32_t sbPageUp = 2;
+constexpr uint32_t sbPageDown = 3;
+constexpr uint32_t sbThumbPosition = 4;
+constexpr uint32_t sbThumbTrack = 5;
+constexpr uint32_t sbTop = 6;
+constexpr uint32_t sbBottom = 7;
+constexpr uint32_t sbEndScroll = 8;
+struct gscrollInfo {
+    int32_t min = 0;
+    int32_t max = 0;
+    uint32_t page = 0;
+    int32_t pos = 0;
+};
 
 // Virtual keys: letters and digits are their upper-case ASCII codes.
 constexpr uint32_t vkBack = 0x08;
@@ -168,6 +195,15 @@ struct gwidgetLink {
     uint32_t controlId = 0;
     uint32_t windowStyle = 0;
     int busy = 0; // inside one of its own events
+    bool acceptsFiles = false; // files dropped on it go to OnDropFiles
+};
+
+// What a window is made with; PreCreateWindow may change it before the window exists.
+struct gcreateParams {
+    std::string className;
+    gstr text;
+    uint32_t style = 0;
+    grect place;
 };
 gwidgetLink* linkOf(QWidget* widget);
 
@@ -180,8 +216,9 @@ public:
     ~gwindow() override;
 
     // Makes the window: a child of parent (wsChild) or a top-level window owned by parent.
-    // Runs OnCreate, then shows it when the style has wsVisible. The class must be
-    // registered; false when it is not or when OnCreate refuses.
+    // Runs PreCreateWindow, then OnCreate, then shows it when the style has wsVisible
+    // (maximised with wsMaximize). The class must be registered; false when it is not or
+    // when PreCreateWindow or OnCreate refuses.
     bool create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent,
                 uint32_t id = 0);
     // Takes over a control of the dialog (its custom controls, for example): runs
@@ -190,6 +227,9 @@ public:
     void destroyWindow();
 
     bool exists() const { return widget != nullptr; }
+    // Where the window's children and its client area are: the window itself, unless it
+    // has a frame of the platform's around its client area (a document window).
+    virtual QWidget* clientWidget() const { return widget; }
     gwindowHandle handle() const { return windowHandle; }
     uint32_t id() const;
     uint32_t style() const;
@@ -203,6 +243,9 @@ public:
     // (screen coordinates for a top-level window).
     grect clientRect() const;
     grect windowRect() const;
+    // Where a top-level window sits when it is neither maximised nor minimised, as moveWindow
+    // places it (the desktop's frame around it not counted).
+    grect normalPlace() const;
     void moveWindow(const grect& place, bool repaint = true);
     bool showWindow(int command);
     bool isVisible() const;
@@ -211,12 +254,36 @@ public:
     void setWindowText(const gstr& text);
     gstr windowText() const;
     void setFocus();
+    // Raises a top-level window above the others and makes it the active one.
+    void bringToFront();
+    bool isMaximized() const;
+    bool isMinimized() const;
+    // Files dropped on the window (a top-level one) go to OnDropFiles.
+    void dragAcceptFiles(bool accept = true);
 
     // Marks the area (null: all) for painting; updateWindow paints what is marked at once.
     void invalidate(const grect* area = nullptr);
     void updateWindow();
     // Paints the area (null: all) now, when the window is visible.
     void redrawNow(const grect* area = nullptr);
+
+    // Scroll bars along the right and bottom edges, inside the window: the client area is
+    // what they leave. A bar shows while its range (max - min + 1) is larger than its page and
+    // its page is not 0; the position stays within min and the limit.
+    void setScrollInfo(int bar, const gscrollInfo& info);
+    gscrollInfo scrollInfo(int bar) const;
+    void setScrollPos(int bar, int32_t position);
+    int32_t scrollPos(int bar) const;
+    // The highest position: max - page + 1 (max when the page is 0).
+    int32_t scrollLimit(int bar) const;
+    bool hasScrollBar(int bar) const;
+    // A vertical bar's width, a horizontal bar's height.
+    static int32_t scrollBarSize(int bar);
+    // Moves the pixels of the client area; what they uncover is marked for painting.
+    void scrollWindow(int32_t dx, int32_t dy);
+    // What the user's action on a bar does (tests act through it too): OnHScroll or
+    // OnVScroll, after which the bar shows the position the handler left.
+    void scrollBarAction(int bar, uint32_t code, int32_t trackPosition = 0);
 
     // Timers by id: setting an id again restarts it; killing one stops it for good, even
     // when its time has come while the user-interface thread was busy.
@@ -237,10 +304,16 @@ public:
     void setAccelerators(std::vector<gaccelerator> table);
     const std::vector<gaccelerator>& accelerators() const { return acceleratorTable; }
 
+    // The window rectangle that gives this client rectangle; a window without borders of the
+    // platform's (all but top-level windows here) needs nothing around its client area.
+    virtual void CalcWindowRect(grect& /*rect*/) {}
+
     // Dialog units converted through the window's dialog (the default GUI font's units).
     grect mapDialogRect(const grect& units) const;
 
     // Handlers, called by the layer.
+    // May change how the window is made; false refuses it.
+    virtual bool PreCreateWindow(gcreateParams& /*params*/) { return true; }
     virtual void PreSubclassWindow() {}
     virtual int OnCreate() { return 0; } // -1 refuses the window
     virtual void OnDestroy() {}
@@ -263,6 +336,14 @@ public:
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
     virtual void OnContextMenu(gpoint /*screenAt*/) {}
+    // An action on a scroll bar; position is the thumb's for sbThumbTrack and sbThumbPosition.
+    virtual void OnHScroll(uint32_t /*code*/, int32_t /*position*/) {}
+    virtual void OnVScroll(uint32_t /*code*/, int32_t /*position*/) {}
+    // The desktop's colour scheme changed (top-level windows).
+    virtual void OnSysColorChange() {}
+    // Local files dropped on the window, their paths in the system's code page; the folders
+    // among them too (whoever opens them tells them apart).
+    virtual void OnDropFiles(const std::vector<gstr>& /*paths*/) {}
     // The close box, msgClose or a system close: destroys the window unless overridden.
     virtual void OnClose() { destroyWindow(); }
     // A control's notification: code 0 (a click) is the command of the control's id.
@@ -275,6 +356,7 @@ public:
     // Layer internals, public for the widget classes.
     void attachWidget(QWidget* w);
     void widgetGone();
+    void layoutScrollBars();
     void deliverTimer(int qtTimerId);
     bool dispatchKey(QKeyEvent* event, bool down);
 
@@ -287,10 +369,15 @@ private:
     gwindowHandle windowHandle = noWindow;
     std::map<uint32_t, int> timers; // id -> Qt timer id
     std::vector<gaccelerator> acceleratorTable;
+    std::unique_ptr<gscrollBars> bars;
 };
 
 // The window that handles a widget, if any.
 gwindow* windowOf(QWidget* widget);
+// The application's main window: when its window is destroyed the application's event
+// loop ends, as when the user closes the program. Null: none.
+void setApplicationMainWindow(gwindow* window);
+gwindow* applicationMainWindow();
 // Finds the live window of a handle (user-interface thread).
 gwindow* windowFromHandle(gwindowHandle handle);
 

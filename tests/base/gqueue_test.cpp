@@ -151,3 +151,35 @@ TEST(gqueue, FirstInFirstOutAcrossThreads)
     for (item* i : all)
         delete i;
 }
+
+namespace {
+struct numbered {
+    gnumberedQueueObject link{this};
+};
+}
+
+TEST(gnumberedQueueObject, NumbersFollowTheNewestLinkAndAreFoundAgain)
+{
+    gqueue q;
+    EXPECT_EQ(nullptr, q.findNumbered(0));
+    numbered a, b, c, d;
+    a.link.queue(q);
+    b.link.queue(q);
+    c.link.queue(q);
+    EXPECT_EQ(0, a.link.number);
+    EXPECT_EQ(1, b.link.number);
+    EXPECT_EQ(2, c.link.number);
+    EXPECT_EQ(&b.link, q.findNumbered(1));
+    EXPECT_EQ(nullptr, q.findNumbered(3));
+
+    // The newest number leaves with its link and is given again.
+    c.link.remove();
+    d.link.queue(q);
+    EXPECT_EQ(2, d.link.number);
+    EXPECT_EQ(&d.link, q.findNumbered(2));
+    EXPECT_THROW(d.link.queue(q), gtextException);
+    EXPECT_EQ(2, d.link.number);
+    d.link.remove();
+    b.link.remove();
+    a.link.remove();
+}

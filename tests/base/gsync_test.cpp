@@ -91,6 +91,31 @@ TEST(gevent, AutoResetLetsOneWaitThroughPerSet)
     EXPECT_FALSE(e.wait(gtimeout(0)));
 }
 
+TEST(gevent, WaitAnyTakesTheFirstSignalledAndWakesOnAnyOfThem)
+{
+    gevent manual(true, false);
+    gevent automatic(true, true);
+    gevent* both[] = {&manual, &automatic};
+    EXPECT_EQ(-1, gevent::waitAny(both, 2, gtimeout(0)));
+    EXPECT_EQ(-1, gevent::waitAny(both, 2, gtimeout(5)));
+
+    // Both signalled: the first in order wins and the automatic one keeps its signal.
+    manual.set();
+    automatic.set();
+    EXPECT_EQ(0, gevent::waitAny(both, 2, gtimeout(0)));
+    EXPECT_TRUE(automatic.wait(gtimeout(0)));
+    manual.reset();
+
+    // A set from another thread wakes a waiter blocked on both, and takes an automatic signal.
+    std::thread setter([&] { automatic.set(); });
+    EXPECT_EQ(1, gevent::waitAny(both, 2, forever));
+    setter.join();
+    EXPECT_FALSE(automatic.wait(gtimeout(0)));
+    std::thread late([&] { manual.set(); });
+    EXPECT_EQ(0, gevent::waitAny(both, 2, gtimeout(10000)));
+    late.join();
+}
+
 namespace {
 // A port whose worker passes its check point once per pass and otherwise sleeps until aborted.
 class testPort : public gholdablePort {

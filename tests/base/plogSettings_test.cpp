@@ -84,6 +84,17 @@ TEST_F(journalStartUp, AFileThatDoesNotOpenLeadsToTheChooserUntilOneOpensOrTheOp
     EXPECT_STREQ(journal.path().c_str(), logFileSetting().c_str());
 }
 
+TEST_F(journalStartUp, AChosenFileIsRememberedOnlyOnceTheJournalOpenedOnIt)
+{
+    std::string unusable = journal.folder().file("missing-folder/journal.log");
+    answers.answer(messageAnswer::ok);     // no journal set yet
+    answers.answerFile(unusable);          // a file that cannot be made
+    answers.answer(messageAnswer::cancel); // its Retry/Cancel box
+    answers.answerFile("");                // gives up
+    EXPECT_EQ(0, openJournal());
+    EXPECT_TRUE(logFileSetting().isNull()); // the next start explains again
+}
+
 TEST_F(journalStartUp, ChoosingTheOpenJournalAgainChangesNothing)
 {
     settings.writeString(gstr("LogFile"), gstr(journal.path().c_str()));
@@ -98,13 +109,16 @@ TEST_F(journalStartUp, ChoosingTheOpenJournalAgainChangesNothing)
     }
     EXPECT_STREQ(journal.path().c_str(), logFileSetting().c_str());
 
-    // Another file, even one that differs only in letter case, is another journal.
+    // Another file, even one that differs only in letter case, is another journal; it is
+    // remembered once the journal moved to it.
     std::string other = journal.folder().file("JOURNAL.log");
     answers.answerFile(other);
     gfileName file;
     EXPECT_EQ(1, askForJournalFile(file));
-    EXPECT_STREQ(other.c_str(), logFileSetting().c_str());
+    EXPECT_STREQ(journal.path().c_str(), logFileSetting().c_str());
     EXPECT_EQ(1, plog::change(file));
+    EXPECT_TRUE(rememberJournalFile(file));
+    EXPECT_STREQ(other.c_str(), logFileSetting().c_str());
     EXPECT_EQ(other, openJournalPath());
 
     answers.answerFile("");

@@ -29,7 +29,7 @@ namespace {
 const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
     "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
-    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startStationPrograms", "startScheduler",
+    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
     "startTimerService", "startLinkServer", "markSerialBusPorts", "queueStationAlarmRequest",
     "startRemoteValueConnections",
 };
@@ -38,7 +38,7 @@ const std::vector<std::string> closeOrder = {
     "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
-    "emptyStationTables", "forgetRegisterSettingFailures", "emptyImageLibrary", "clearStationFeatures",
+    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "emptyImageLibrary", "clearStationFeatures",
     "destroyStationModel", "clearStationPath", "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};

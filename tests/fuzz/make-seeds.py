@@ -108,6 +108,24 @@ add("driverData", driver_data(0, (1, 10, 0), b"<0123456789>", b"\x02", (3, "4"),
 add("driverData", driver_data(1, (5, 3, 1), b"<abc", value_names((7, b"x"), (7, b"y")), (0x80, "C"),
                               (0x84, "P, DIGITAL 1"), (0x84, "P, STRING x")))
 
+# ---- value processors (kind, line count, per line: keyword chooser, text, NUL; CH; two fields) ----
+def processor(kind, first, second, *lines):
+    out = bytes([kind, len(lines)])
+    for chooser, text in lines:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + b"\x00" + first + b"\x00" + second
+
+add("valueProcessors", processor(0, b"T=42;", b"T=x;", (0, "\"T=\""), (1, "#+"), (2, "\";\"")))
+add("valueProcessors", processor(1, b"ON", b"ONE", (1, "@+"), (3, "\"ON\""), (3, "\"OFF\"")))
+add("valueProcessors", processor(2, b"5", b"x", (4, "DECIMAL"), (7, "5, 50")))
+add("valueProcessors", processor(3, b"OFFSET", b"NO", (8, "2, \"OFF\""), (8, "1, \"ON\"")))
+add("valueProcessors", processor(4, b"19.9", b"-", (4, "DECIMAL"), (11, "+, -, NONE, ."), (9, "0"), (10, "10, 1"), (10, "20, 2")))
+add("valueProcessors", processor(5, b">3;1;<2", b"1;2", (25, "3"), (4, "DECIMAL"), (11, "+, -, NONE, ."), (12, ">, <"),
+                                 (13, "\";\""), (16, "-2"), (17, "1")))
+add("valueProcessors", processor(6, b"OFF", b"X", (18, "\"O\""), (19, "\"OFF\"")))
+add("valueProcessors", processor(7, b"2", b"2147483648", (4, "DECIMAL"), (20, "1"), (22, "CH, 33, 1")))
+add("valueProcessors", processor(8, b"xALx", b"xAL", (23, "\"AL\""), (24, "4"), (21, "YES")))
+
 # ---- keyword lines (a station file) ----
 add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
 add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
@@ -147,6 +165,24 @@ add("byteStream", stream(2, [8], b"\x01" + gstr_bytes(b"N") + struct.pack("<d", 
                          gstr_bytes(b"n") + struct.pack("<d", 2) + b"\x00"))
 add("byteStream", stream(2, [9], b"\x02\x00" + struct.pack("<7i", 2, 3, 2001, 4, 5, 6, 7) + gstr_bytes(b"alarm")))
 add("byteStream", stream(2, [9 | 0x10], struct.pack("<I", 1000)))
+
+# ---- variable requests of a remote program (first byte: 0 read, 1 write, 2 and up other codes) ----
+def name_bytes(b):
+    n = len(b)
+    return struct.pack(">I", n | ((n ^ 0x5555) << 16)) + b
+
+def double_bytes(x):
+    mantissa, exponent = ("%+.15e" % x).split("e")
+    return ("%se%s%03d" % (mantissa, exponent[0], abs(int(exponent)))).encode("ascii")
+
+for name in [b"N", b"S$", b"F%", b"T", b"PRINT", b"NEW$", b"K$", b"1A", b""]:
+    add("remoteVariable", b"\x00" + struct.pack(">i", 5) + name_bytes(name))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"S$") + name_bytes(b"nouveau"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"N") + double_bytes(12.5))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"F%") + b"\x02")
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"K$") + name_bytes(b"x"))
+add("remoteVariable", b"\x01" + struct.pack(">i", 6) + b"\xff\xff\xff\xff")
+add("remoteVariable", b"\x07" + struct.pack(">i", 6) + name_bytes(b"N"))
 
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):

@@ -75,4 +75,25 @@ TEST_F(registerEventTasks, OnControlRunsAsATaskOfTheRegister)
         EXPECT_EQ(r.allowed, task.allows(r.category)) << r.category;
 }
 
+TEST_F(registerEventTasks, RegisterProgramsKnowTheirRegisterAndHaveNoParent)
+{
+    scriptedAnswers user;
+    program("Nom", "10 N = 7\n20 CALL \"Enfant\"\n30 PRINT TRIGGER$; \" \"; M");
+    program("Enfant", "10 SETPVAR \"M\", PVAR(\"N\") * 2");
+    program("Parent", "10 A = PVAR(\"N\")");
+    gregister& reg = live("X", "ON_CONTROL Nom\nOFF_CONTROL Parent\nEND\n");
+
+    user.answer(messageAnswer::ok);
+    gregisterEventTask named(reg.onControl, reg);
+    EXPECT_EQ(1, named.run());
+    user.answer(messageAnswer::ok);
+    gregisterEventTask parent(reg.offControl, reg);
+    EXPECT_EQ(0, parent.run());
+
+    auto asked = user.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ("X 14", asked[0].text) << "a called program reads and sets the caller's variables";
+    EXPECT_NE(std::string::npos, asked[1].text.find("Inappropriate function")) << asked[1].text;
+}
+
 }

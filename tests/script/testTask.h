@@ -17,10 +17,18 @@ public:
         code = text;
     }
     const gstr& getName() const override { return programName; }
-    sclSource* findLocalProgram(const gstr&) override { return nullptr; }
+    sclSource* findLocalProgram(const gstr& name) override
+    {
+        for (testProgram* p : library)
+            if (p->programName == name)
+                return p;
+        return nullptr;
+    }
     int isInternal() const override { return 0; }
 
     gstr programName;
+    // The programs that CALL finds by name.
+    std::vector<testProgram*> library;
 };
 
 class testTask : public sclTask {

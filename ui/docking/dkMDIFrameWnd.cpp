@@ -1,8 +1,12 @@
 #include "ui/docking/dkMDIFrameWnd.h"
 
+#include <algorithm>
+#include <string>
+
 #include "resources/stringtable.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDockBar.h"
+#include "ui/docking/dkDrawMetrics.h"
 #include "ui/docking/dkMiniDockFrameWnd.h"
 
 namespace {
@@ -51,20 +55,43 @@ void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, uint32_t dockBarId, const g
 }
 
 namespace {
+// The dock bar of the bar's side, among the sides the bar may dock on. A style that names no
+// side, or several, docks on the first side (in the order of the sides) that the bar may dock
+// on and the frame has.
 gdockBar* sideOf(const DKMDIFrameWnd& frame, gcontrolBar* bar)
 {
     uint32_t align = bar->barStyle() & cbrsAlignAny;
+    uint32_t allowed = bar->dockStyle() & cbrsAlignAny;
+    if (!allowed)
+        allowed = cbrsAlignAny; // docked by the program alone: its style decides
     for (const side& s : sides)
-        if ((s.style & cbrsAlignAny) == align)
+        if ((s.style & cbrsAlignAny) == align && (s.style & allowed))
             return frame.dockBarOf(s.id);
+    for (const side& s : sides)
+        if (s.style & allowed)
+            if (gdockBar* dock = frame.dockBarOf(s.id))
+                return dock;
     return nullptr;
 }
+}
+
+void DKMDIFrameWnd::remember(gcontrolBar* bar)
+{
+    if (!bar || bar->isDockBar())
+        return;
+    for (auto& known : knownBars)
+        if (known.first == bar) {
+            known.second = bar->handle();
+            return;
+        }
+    knownBars.emplace_back(bar, bar->handle());
 }
 
 void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, gdockBar* dockBar, const grect* dropRect)
 {
     if (!bar)
         return;
+    remember(bar);
     if (!dockBar)
         dockBar = sideOf(*this, bar);
     auto* dk = dynamic_cast<DKDockBar*>(dockBar);
@@ -100,6 +127,7 @@ void DKMDIFrameWnd::FloatControlBar(gcontrolBar* bar, gpoint at, uint32_t style)
 {
     if (!bar)
         return;
+    remember(bar);
     gdockBar* now = bar->dockBar();
     if (now && now->isFloatingKind() && now->dockedCount() == 1 && (now->barStyle() & style & cbrsAlignAny)) {
         if (auto* mini = dynamic_cast<DKMiniDockFrameWnd*>(now->parentFrame())) {
@@ -184,10 +212,15 @@ void DKMDIFrameWnd::RecalcLayout(bool notify)
 
 void DKMDIFrameWnd::SetMessageString(uint32_t stringId)
 {
-    if (!messageLine)
-        return;
     const char* text = stringTableText(static_cast<int>(stringId));
-    messageLine->setMessageText(text ? gstr(text) : gstr());
+    std::string s = text ? text : "";
+    SetMessageText(gstr(s.substr(0, s.find('\n')).c_str()));
+}
+
+void DKMDIFrameWnd::SetMessageText(const gstr& text)
+{
+    if (messageLine)
+        messageLine->setMessageText(text);
 }
 
 int DKMDIFrameWnd::floatingFrameCount() const
@@ -196,4 +229,17 @@ int DKMDIFrameWnd::floatingFrameCount() const
     for (const auto& f : floatingFrames)
         n += f->exists() ? 1 : 0;
     return n;
+}
+
+void DKMDIFrameWnd::hideFloatingFrames()
+{
+    for (auto& f : floatingFrames)
+        if (f->exists())
+            f->showWindow(swHide);
+}
+
+void DKMDIFrameWnd::OnSysColorChange()
+{
+    dkMetrics().refreshColours();
+    gmdiFrameWindow::OnSysColorChange();
 }

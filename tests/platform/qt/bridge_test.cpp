@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -219,4 +221,37 @@ TEST(uiBridge, TheQtChooserAsksBeforeNamingANewFile)
     ASSERT_EQ(2u, promptTexts.size());
     EXPECT_TRUE(promptTexts[0].contains(QStringLiteral("Voulez-vous le créer")));
     EXPECT_FALSE(std::filesystem::exists(fresh)) << "the chooser only names the file";
+}
+
+TEST(uiBridge, TheQtChoosersEveryFileFilterTakesNamesWithoutADot)
+{
+    gfileRequest request;
+    request.title = "Choisir le fichier de journal";
+    request.filter = "Fichiers de journal|*.log|Tous|*.*||";
+    QStringList shown;
+    std::vector<QStringList> filteredOn;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        operatorHand.stop();
+        for (QComboBox* combo : chooser->findChildren<QComboBox*>())
+            if (combo->count() > 0 && combo->itemText(0).startsWith(QStringLiteral("Fichiers")))
+                for (int i = 0; i < combo->count(); ++i)
+                    shown.append(combo->itemText(i));
+        auto* model = chooser->findChild<QFileSystemModel*>();
+        for (const QString& filter : chooser->nameFilters()) {
+            chooser->selectNameFilter(filter);
+            filteredOn.push_back(model ? model->nameFilters() : QStringList());
+        }
+        chooser->reject();
+    });
+    operatorHand.start(5);
+    std::string path;
+    EXPECT_FALSE(chooseFileName(request, path));
+    EXPECT_EQ((QStringList{QStringLiteral("Fichiers de journal (*.log)"), QStringLiteral("Tous (*.*)")}), shown);
+    ASSERT_EQ(2u, filteredOn.size());
+    EXPECT_EQ(QStringList{QStringLiteral("*.log")}, filteredOn[0]);
+    EXPECT_EQ(QStringList{QStringLiteral("*")}, filteredOn[1]);
 }

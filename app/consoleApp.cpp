@@ -1,0 +1,392 @@
+#include "app/consoleApp.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/gconsoleWindows.h"
+#include "base/gdateTime.h"
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "definition/gstationSequence.h"
+#include "drivers/gserialLogPort.h"
+#include "drivers/jserialPort.h"
+#include "network/gnetworkSecurity.h"
+#include "platform/file.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/termination.h"
+#include "platform/textcodec.h"
+#include "registers/gsoundEvents.h"
+#include "screens/gblinkThread.h"
+#include "screens/gfontFamilies.h"
+
+namespace {
+enum : int {
+    textApplicationName = 128,
+    textHelpFileName = 164,
+};
+
+// The longest help folder the console ever read; a longer value is left aside.
+constexpr int32_t helpPathLimit = 260;
+
+// Where the file types live: the merged classes key of the system the console comes from.
+const char classesKey[] = "SOFTWARE\\Classes\\";
+// The console's own sound scheme, under the name the sound events are looked up by.
+const char soundSchemeKey[] = "AppEvents\\Schemes\\Apps\\morvik";
+const char soundLabelsKey[] = "AppEvents\\EventLabels";
+
+CConsoleApp* theApp = nullptr;
+
+CConsoleApp::stepObserver& observer()
+{
+    static CConsoleApp::stepObserver instance;
+    return instance;
+}
+
+std::string bytesOf(const gstr& s)
+{
+    return std::string(s.c_str(), static_cast<size_t>(s.length));
+}
+
+gregistryKey keyAt(const std::string& path, registryHive hive)
+{
+    return gregistryKey::atPath(gstr(path.c_str()), hive);
+}
+}
+
+struct CConsoleApp::shellServing {
+    std::atomic<bool> alive{true};
+    gcallCancel cancel;
+};
+
+// The sequences. A service adds its step on the line where its turn comes; the comments hold
+// the places of the services that do not exist yet.
+
+std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
+{
+    static const std::vector<startStep> steps = {
+        {"singleInstance", [](CConsoleApp& app) { return app.claimSingleInstance(); }},
+        {"quitOnTerminationSignals", [](CConsoleApp& app) {
+             app.watchingSignals = watchTerminationSignals([&app](int) { app.requestQuit(); });
+             return true;
+         }},
+        {"registerLongFileExtensions", [](CConsoleApp&) {
+             registerLongFileExtension(".stn", ".morvik-station");
+             registerLongFileExtension(".uil", ".morvik-images");
+             return true;
+         }},
+        {"seedRandomGenerator", [](CConsoleApp&) {
+             std::srand(static_cast<unsigned>(std::time(nullptr)));
+             return true;
+         }},
+        // Sockets need no start-up of their own here.
+        // signalNetworkReady
+        {"readHelpFilePath", [](CConsoleApp& app) {
+             gregistryKey key = keyAt("SOFTWARE\\MORVIK Communications inc.", registryHive::machine);
+             gstr folder;
+             if (key.queryString(gstr("Help File Path"), folder) && folder.length <= helpPathLimit) {
+                 gstr name;
+                 name.loadString(textHelpFileName);
+                 app.helpPath = folder;
+                 app.helpPath.appendCharacter('/');
+                 app.helpPath.append(name);
+             }
+             return true;
+         }},
+        // enableSplashWindow
+        {"loadRecentStations", [](CConsoleApp& app) {
+             app.stationCommands.loadRecentStations();
+             return true;
+         }},
+        // registerScreenTemplate
+        {"registerSoundEvents", [](CConsoleApp&) {
+             registerSoundEvents();
+             return true;
+         }},
+        {"createPalette", [](CConsoleApp& app) {
+             app.colours = buildConsolePalette();
+             return true;
+         }},
+        {"setFontFaces", [](CConsoleApp&) {
+             setFontFaces();
+             return true;
+         }},
+        // The pattern brushes are made on their first use.
+        {"initDateTimeFormats", [](CConsoleApp&) {
+             initDateTimeFormats();
+             return true;
+         }},
+        // readDialogFontMetrics
+        {"readSettings", [](CConsoleApp&) {
+             readSettings();
+             return true;
+         }},
+        // It runs with or without a station, at the blink interval just read.
+        {"startBlinkThread", [](CConsoleApp&) {
+             if (!startBlinkThread())
+                 std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
+             return true;
+         }},
+        // loadRemoteHostAddresses
+        {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
+        {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
+        // loadImageLibrarySetting
+        {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
+        // loadUsers
+        // readSecurityLevels
+        // setUpBusPorts
+        {"openCommandLineStation", [](CConsoleApp& app) {
+             if (!app.commandLineFile.isEmpty())
+                 app.stationCommands.openStation(gfileName(app.commandLineFile));
+             return true;
+         }},
+        // loadRemoteStations
+        // openNetworkWindowAtStartup
+        // Last, so that a shell command never finds the journal or the command line's station
+        // still to come: earlier ones wait in the socket's queue.
+        {"serveShellCommands", [](CConsoleApp& app) { return app.startShellCommands(); }},
+    };
+    return steps;
+}
+
+std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
+{
+    static const std::vector<exitStep> steps = {
+        {"stopShellCommands", [](CConsoleApp& app) { app.stopShellCommands(); }},
+        {"stopJournalKeepAlive", [](CConsoleApp& app) { app.keepAlive.reset(); }},
+        {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
+        {"stopBlinkThread", [](CConsoleApp&) { stopBlinkThread(); }},
+        // A station still open at exit closes without a question.
+        {"closeStation", [](CConsoleApp&) { closeStation(); }},
+        {"closeJournal", [](CConsoleApp&) { plog::close(); }},
+        {"stopWatchingTerminationSignals", [](CConsoleApp& app) {
+             if (app.watchingSignals)
+                 stopWatchingTerminationSignals();
+             app.watchingSignals = false;
+         }},
+        {"releaseSingleInstance", [](CConsoleApp& app) { app.instance = std::make_unique<ginstance>(); }},
+    };
+    return steps;
+}
+
+void CConsoleApp::observeSteps(stepObserver o)
+{
+    observer() = std::move(o);
+}
+
+CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> arguments)
+    : windows(windows), stationCommands(windows), arguments(std::move(arguments)),
+      instance(std::make_unique<ginstance>())
+{
+    for (const std::string& argument : this->arguments) {
+        if (!argument.empty() && argument[0] == '-')
+            std::fprintf(stderr, "morvik: the option %s is not known; it is ignored\n", argument.c_str());
+        else if (commandLinePath.empty())
+            commandLinePath = argument;
+        else
+            std::fprintf(stderr, "morvik: one station at a time: %s is ignored\n", argument.c_str());
+    }
+    commandLineFile = gstr(utf8ToCp1252(commandLinePath).c_str());
+    previousApp = theApp;
+    theApp = this;
+}
+
+CConsoleApp::~CConsoleApp()
+{
+    stopShellCommands();
+    // The watcher would otherwise call into an object that is gone.
+    if (watchingSignals)
+        stopWatchingTerminationSignals();
+    // Another application object lives only in tests (a second start); the first takes over again.
+    theApp = previousApp;
+}
+
+CConsoleApp* CConsoleApp::current()
+{
+    return theApp;
+}
+
+bool CConsoleApp::initInstance()
+{
+    for (const startStep& step : startSteps()) {
+        bool ok = step.run(*this);
+        if (observer())
+            observer()(step.name, ok);
+        if (!ok)
+            return false;
+        // A termination signal during the start-up (in one of its questions) ends it here.
+        if (quitting)
+            return false;
+    }
+    return true;
+}
+
+void CConsoleApp::exitInstance()
+{
+    // A start that handed its command line to the running console started nothing.
+    if (!ownsConsole)
+        return;
+    for (const exitStep& step : exitSteps()) {
+        step.run(*this);
+        if (observer())
+            observer()(step.name, true);
+    }
+}
+
+void CConsoleApp::requestQuit()
+{
+    quitting = true;
+    // Exiting the loops, not closing the windows: closing the main window would ask first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void CConsoleApp::serveShellLine(const std::string& line)
+{
+    windows.bringToFront();
+    if (line.empty())
+        return;
+    gstr text(utf8ToCp1252(line).c_str());
+    stationCommands.whenIdle([this, text] { stationCommands.OnDDECommand(text); });
+}
+
+bool CConsoleApp::claimSingleInstance()
+{
+    switch (instance->acquire()) {
+    case ginstance::claim::first:
+        if (!instance->problem().empty())
+            std::fprintf(stderr, "morvik: %s; a later start cannot hand its station to this console\n",
+                         instance->problem().c_str());
+        ownsConsole = true;
+        return true;
+    case ginstance::claim::unavailable:
+        std::fprintf(stderr, "morvik: %s; this console cannot tell whether another one runs\n",
+                     instance->problem().c_str());
+        ownsConsole = true;
+        return true;
+    case ginstance::claim::another:
+        break;
+    }
+    // The running console has its own working folder: it gets the absolute path.
+    std::string line;
+    std::string path;
+    if (!commandLinePath.empty()) {
+        path = cp1252ToUtf8(platformFile::absolutePath(bytesOf(commandLineFile)));
+        line = "[open(\"" + path + "\")]";
+    }
+    if (!ginstance::handOver(line, handOverTimeoutMs))
+        std::fprintf(stderr, "morvik: a console is running already (%s) but did not answer\n",
+                     ginstance::socketPath().c_str());
+    else if (path.empty())
+        std::fprintf(stderr, "morvik: a console is running already; it was asked to come forward\n");
+    else
+        std::fprintf(stderr, "morvik: a console is running already; it was asked to open %s\n", path.c_str());
+    return false;
+}
+
+bool CConsoleApp::startShellCommands()
+{
+    auto shell = std::make_shared<shellServing>();
+    // Lines are served on the user-interface thread, one at a time, in the order they came.
+    bool listening = instance->serve([this, shell](const std::string& line) {
+        guiThread::current().call(
+            [this, shell, line] {
+                if (shell->alive)
+                    serveShellLine(line);
+            },
+            &shell->cancel);
+    });
+    if (listening)
+        serving = shell;
+    return true;
+}
+
+void CConsoleApp::stopShellCommands()
+{
+    if (!serving)
+        return;
+    serving->alive = false;
+    serving->cancel.cancel();
+    instance->stop();
+    serving.reset();
+}
+
+bool CConsoleApp::startJournalPrinterPort()
+{
+    int32_t interval = openJournalPrinterPort();
+    // -1 asks for no keep-alive line; a period of 0 or less would fire without pause.
+    if (interval > 0) {
+        keepAlive = std::make_unique<QTimer>();
+        QObject::connect(keepAlive.get(), &QTimer::timeout, [] { writeLogPortKeepAlive(); });
+        keepAlive->start(interval);
+    }
+    return true;
+}
+
+void CConsoleApp::registerLongFileExtension(const char* shortExtension, const char* longExtension)
+{
+    std::string longPath = std::string(classesKey) + longExtension;
+    if (registryKeyExists(registryHive::machine, longPath))
+        return;
+    registryValue type;
+    if (registryQueryValue(registryHive::machine, std::string(classesKey) + shortExtension, "", type) != 0 ||
+        type.data.empty() || (type.type == registryString && type.data == std::string(1, '\0')))
+        return;
+    registrySetValue(registryHive::machine, longPath, type);
+}
+
+void CConsoleApp::registerSoundEvents()
+{
+    if (registryKeyExists(registryHive::user, soundSchemeKey))
+        return;
+    gstr name;
+    name.loadString(textApplicationName);
+    keyAt(soundSchemeKey, registryHive::user).writeString(gstr(""), name);
+    keyAt(soundLabelsKey, registryHive::user).createKey();
+    for (int32_t event = 0; event < soundEventCount; ++event) {
+        std::string eventName = soundEventName(event);
+        gstr label;
+        label.loadString(soundEventLabel(event));
+        keyAt(std::string(soundLabelsKey) + "\\" + eventName, registryHive::user).writeString(gstr(""), label);
+        keyAt(std::string(soundSchemeKey) + "\\" + eventName, registryHive::user).createKey();
+    }
+    gstr alarmSound;
+    if (gregistryKey().queryString(gstr("DefaultAlarmSound"), alarmSound))
+        gregistryKey::atPath(soundEventKeyPath(soundAlarm), registryHive::user).writeString(gstr(""), alarmSound);
+}
+
+void CConsoleApp::setFontFaces()
+{
+    // The stock fonts are the desktop's; the other faces are found by font substitution.
+    const struct {
+        const char* family;
+        std::string face;
+    } faces[] = {
+        {"DEFAULT", QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString()},
+        {"ALTERNATE", gqtLayer::defaultGuiFont().family().toStdString()},
+        {"MONOSPACE", QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString()},
+        {"SERIF", "MS Serif"},
+        {"SANS SERIF", "MS SansSerif"},
+        {"HELVETICA", "Arial"},
+        {"TIMES", "Times New Roman"},
+        {"COURIER", "Courier New"},
+    };
+    for (const auto& f : faces)
+        setFontFamilyFace(gstr(f.family), f.face);
+}
+
+void CConsoleApp::readSettings()
+{
+    loadNetworkSecuritySettings();
+    applyJournalSizeSettings();
+    loadSlowPollingSetting();
+    useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
+    loadEventSoundSettings();
+    // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"
+    // and "ShowLocalOnly" join with the screen windows, the connect command and the network
+    // window that use them.
+}

@@ -1,0 +1,317 @@
+#include "app/gstationCommands.h"
+
+#include <QGuiApplication>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/gconsoleWindows.h"
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
+#include "platform/file.h"
+#include "platform/messagebox.h"
+#include "script/sclThreadTask.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+enum : int {
+    textCloseStation = 117,
+    textCloseStationAndQuit = 118,
+    textStationNotFound = 41138,
+    textOpenStationTitle = 57653,
+    textNotAStation = 57735,
+};
+
+const char recentSection[] = "Recent File List";
+
+// The text with every two-character placeholder (the "%s" or "%1" of texts that predate the
+// "^1" convention) replaced by the value.
+gstr fillPlaceholder(int textId, const char* placeholder, const gstr& value)
+{
+    gstr pattern;
+    pattern.loadString(textId);
+    gstr text("");
+    const char* p = pattern.c_str();
+    for (const char* at = std::strstr(p, placeholder); at; at = std::strstr(p, placeholder)) {
+        text.append(p, static_cast<int32_t>(at - p));
+        text.append(value);
+        p = at + 2;
+    }
+    text.append(p);
+    return text;
+}
+
+// The operator sees that the console works while the file is read on this thread.
+class waitCursor {
+public:
+    waitCursor() : shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (shown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~waitCursor()
+    {
+        if (shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    waitCursor(const waitCursor&) = delete;
+    waitCursor& operator=(const waitCursor&) = delete;
+
+private:
+    bool shown;
+};
+
+gstr fileTitle(const gstr& path)
+{
+    gstr title = gstationPath::fileName();
+    return title.isEmpty() ? path : title;
+}
+}
+
+std::optional<gshellCommand> parseShellCommand(const gstr& text)
+{
+    static const struct {
+        const char* prefix;
+        gshellCommand::kind mode;
+    } commands[] = {{"[open(\"", gshellCommand::open}, {"[test(\"", gshellCommand::test}};
+    constexpr int32_t prefixLength = 7;
+    for (const auto& c : commands) {
+        if (text.length < prefixLength || std::memcmp(text.data, c.prefix, prefixLength) != 0)
+            continue;
+        const char* start = text.data + prefixLength;
+        const char* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(text.length - prefixLength)));
+        // An empty path names no file: nothing to open, and the open station must not close for it.
+        if (!quote || quote == start)
+            return std::nullopt;
+        gshellCommand command;
+        command.mode = c.mode;
+        command.path.assign(start, static_cast<int32_t>(quote - start));
+        return command;
+    }
+    return std::nullopt;
+}
+
+// Marks a station command in progress; the outermost one, as it ends, runs what waited for it.
+class gstationCommands::commandScope {
+public:
+    explicit commandScope(gstationCommands& owner) : owner(owner) { ++owner.depth; }
+    ~commandScope()
+    {
+        // The drain runs as part of this command, so what it runs defers in its turn.
+        if (owner.depth == 1) {
+            while (!owner.deferred.empty()) {
+                std::function<void()> work = std::move(owner.deferred.front());
+                owner.deferred.pop_front();
+                work();
+            }
+        }
+        --owner.depth;
+    }
+    commandScope(const commandScope&) = delete;
+    commandScope& operator=(const commandScope&) = delete;
+
+private:
+    gstationCommands& owner;
+};
+
+gstationCommands::gstationCommands(gconsoleWindows& windows) : windows(windows) {}
+
+void gstationCommands::whenIdle(std::function<void()> work)
+{
+    if (depth > 0) {
+        deferred.push_back(std::move(work));
+        return;
+    }
+    commandScope scope(*this);
+    work();
+}
+
+int gstationCommands::openStation(const gfileName& file)
+{
+    commandScope scope(*this);
+    if (gstationIsOpen) {
+        if (!confirmAndCloseStation(0))
+            return keptOpen;
+        windows.updateTitle();
+    }
+    auto loading = windows.showLoadingWindow();
+    waitCursor busy;
+    gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
+    int result = openStationFile(path);
+    if (result == stationResult::opened) {
+        addRecent(path);
+        windows.updateTitle();
+        // refreshNetworkWindow, once the network window exists
+        return opened;
+    }
+    if (result == stationResult::cannotOpen) {
+        // The reader's own box said why the file did not open; this one says what it means.
+        gstr text;
+        gstr pattern;
+        pattern.loadString(textStationNotFound);
+        text.appendFormat(pattern, path);
+        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        return notOpened;
+    }
+    destroyStationModel();
+    gstr text = fillPlaceholder(textNotAStation, "%1", file.path);
+    showMessage(text.c_str(), messageStyle::ok);
+    return notOpened;
+}
+
+bool gstationCommands::askToCloseStation(int quit)
+{
+    commandScope scope(*this);
+    gstr path = gstationPath::get();
+    gstr question = fillPlaceholder(quit ? textCloseStationAndQuit : textCloseStation, "%s", fileTitle(path));
+    return showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
+}
+
+void gstationCommands::closeStationUnasked()
+{
+    commandScope scope(*this);
+    // notifyStationClosing, once the link server exists
+    closeStation();
+}
+
+int gstationCommands::confirmAndCloseStation(int quit)
+{
+    commandScope scope(*this);
+    if (!askToCloseStation(quit))
+        return 0;
+    windows.repaintMainWindow();
+    if (!windows.runClosingDialog() && !endRemainingTasks(false))
+        return 0;
+    // notifyStationClosing, once the link server exists: only now is the close decided, so
+    // that viewers are never told of a close that the operator then refused.
+    closeStation();
+    // refreshNetworkWindow, once the network window exists
+    return 1;
+}
+
+bool gstationCommands::endRemainingTasks(bool force)
+{
+    if (sclThreadTask::queryQuit(force ? 1 : 0))
+        return true;
+    // The operator answered No: the tasks run on, and their quit request was withdrawn.
+    if (!force && sclThreadTask::mayStart())
+        return false;
+    // Forced tasks outlived the forced wait: the station must not be destroyed under them.
+    sclThreadTask::runningTaskCount().waitForZero(gtimeout::forever);
+    return true;
+}
+
+bool gstationCommands::OnDDECommand(const gstr& text)
+{
+    commandScope scope(*this);
+    std::optional<gshellCommand> command = parseShellCommand(text);
+    if (!command)
+        return false;
+    if (gstationIsOpen) {
+        if (command->mode == gshellCommand::open) {
+            if (!confirmAndCloseStation(0))
+                return true;
+        } else {
+            // notifyStationClosing, once the link server exists
+            if (!windows.runClosingDialog())
+                endRemainingTasks(true);
+            closeStation();
+        }
+        windows.updateTitle();
+    }
+    openStation(gfileName(command->path));
+    return true;
+}
+
+void gstationCommands::OnOpenStation()
+{
+    commandScope scope(*this);
+    gfileName file;
+    gstr title;
+    title.loadString(textOpenStationTitle);
+    if (file.browse(gfileName::browseOpen, gfileName::stationFile, title))
+        openStation(file);
+}
+
+void gstationCommands::OnCloseStation()
+{
+    commandScope scope(*this);
+    if (confirmAndCloseStation(0))
+        windows.updateTitle();
+}
+
+void gstationCommands::OnOpenRecentStation(int index)
+{
+    commandScope scope(*this);
+    if (index < 0 || static_cast<size_t>(index) >= recent.size())
+        return;
+    // The list may change while the operator is asked; keep the entry's own text.
+    gstr path = recent[static_cast<size_t>(index)];
+    if (gstationIsOpen) {
+        if (!confirmAndCloseStation(0))
+            return;
+        windows.updateTitle();
+    }
+    if (openStation(gfileName(path)) == notOpened)
+        removeRecent(path);
+}
+
+CStationCommands gstationCommands::frameHooks()
+{
+    CStationCommands hooks;
+    hooks.openStation = [this] { OnOpenStation(); };
+    hooks.closeStation = [this] { OnCloseStation(); };
+    hooks.openRecentStation = [this](int index) { OnOpenRecentStation(index); };
+    hooks.recentStationCount = [this] { return static_cast<int>(recent.size()); };
+    hooks.openStationFile = [this](const gstr& path) { return openStation(gfileName(path)); };
+    hooks.confirmAndCloseStation = [this](int quit) { return confirmAndCloseStation(quit); };
+    hooks.askToCloseStation = [this](int quit) { return askToCloseStation(quit); };
+    hooks.closeStationUnasked = [this] { closeStationUnasked(); };
+    return hooks;
+}
+
+void gstationCommands::loadRecentStations()
+{
+    recent.clear();
+    gregistryKey section = gregistryKey::profileSection(gstr(recentSection));
+    for (int i = 1; i <= recentCount; ++i) {
+        gstr name("File");
+        name.appendInteger(i);
+        gstr path = section.readString(name, gstr());
+        if (!path.isEmpty())
+            recent.push_back(path);
+    }
+}
+
+void gstationCommands::addRecent(const gstr& path)
+{
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > recentCount)
+        recent.resize(recentCount);
+    saveRecent();
+}
+
+void gstationCommands::removeRecent(const gstr& path)
+{
+    std::erase(recent, path);
+    saveRecent();
+}
+
+// Written at each change, so that a console that is killed still remembers its stations.
+void gstationCommands::saveRecent() const
+{
+    gregistryKey section = gregistryKey::profileSection(gstr(recentSection));
+    for (int i = 1; i <= recentCount; ++i) {
+        gstr name("File");
+        name.appendInteger(i);
+        if (static_cast<size_t>(i) <= recent.size())
+            section.writeString(name, recent[static_cast<size_t>(i - 1)]);
+        else
+            section.deleteValue(name);
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The station commands: the only road by which the user interface opens and closes the
+// console's own station (the menu, the recent stations, the command line, a dropped file, the
+// main window's close and the shell's commands on the command socket).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/gfileName.h"
+#include "base/gstr.h"
+
+class gconsoleWindows;
+struct CStationCommands;
+
+// A shell command: [open("path")] opens after the operator agreed to close the open station;
+// [test("path")] closes it without asking, forcing its script tasks to end.
+struct gshellCommand {
+    enum kind { open, test };
+    kind mode = open;
+    gstr path;
+};
+// Nothing when the text is no such command: another word or letter case, no closing quote,
+// or an empty path.
+std::optional<gshellCommand> parseShellCommand(const gstr& text);
+
+class gstationCommands {
+public:
+    // Results of openStation.
+    enum : int { opened = 0, keptOpen = -1, notOpened = -2 };
+
+    static constexpr int recentCount = 4;
+
+    explicit gstationCommands(gconsoleWindows& windows);
+
+    // Opens the file as the console's station, closing the open one first when the operator
+    // agrees. The path may be relative; the station keeps its absolute form.
+    int openStation(const gfileName& file);
+    // Asks the operator (quit: with the words of leaving the program), ends the script tasks
+    // and closes the station: 1 closed, 0 it stays open.
+    int confirmAndCloseStation(int quit);
+    // A shell command: false when refused; an accepted command may still open nothing.
+    bool OnDDECommand(const gstr& text);
+
+    // The close question alone: true for OK.
+    bool askToCloseStation(int quit);
+    // The desktop session ends: the station closes without a question.
+    void closeStationUnasked();
+
+    void OnOpenStation();
+    void OnCloseStation();
+    // The recent station of that index (the command's id less the first one's).
+    void OnOpenRecentStation(int index);
+    // What the main frame's commands, drops and close call.
+    CStationCommands frameHooks();
+
+    // The most recent first, at most recentCount, kept in the profile's "Recent File List".
+    void loadRecentStations();
+    const std::vector<gstr>& recentStations() const { return recent; }
+
+    // Runs the work now when no station command is in progress, else once the one in progress
+    // ended: a command that arrives while a question or a file dialog of another is up (their
+    // loops handle events) must not open or close a station under it.
+    void whenIdle(std::function<void()> work);
+    bool busy() const { return depth > 0; }
+
+private:
+    class commandScope;
+
+    void addRecent(const gstr& path);
+    void removeRecent(const gstr& path);
+    void saveRecent() const;
+    // Ends the script tasks after the closing window gave up on them: false when the operator
+    // chose to keep them running (only asked when not forced).
+    bool endRemainingTasks(bool force);
+
+    gconsoleWindows& windows;
+    std::vector<gstr> recent;
+    int depth = 0;
+    std::deque<std::function<void()>> deferred;
+};

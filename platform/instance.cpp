@@ -1,0 +1,306 @@
+#include "platform/instance.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using steadyClock = std::chrono::steady_clock;
+
+// A client that connects and then says nothing must not hold up the commands behind it.
+constexpr int lineDeadlineMs = 2000;
+// How often handOver looks again for a console that holds the lock but is not listening yet.
+constexpr int connectRetryMs = 20;
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+std::string errorText(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+// Creates the folder and its missing parents, readable by the user alone.
+bool makeFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash)))
+        return false;
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool socketAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int remainingMs(steadyClock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for the descriptor to become readable (or writable); false when the deadline passed.
+bool waitFor(int fd, short events, steadyClock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int n = ::poll(&p, 1, remainingMs(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool sendAll(int fd, const std::string& bytes, steadyClock::time_point deadline)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads up to the first line feed or the end of the connection; false when the line is cut
+// off by the deadline, an error or its length.
+bool readLine(int fd, std::string& line, size_t limit, steadyClock::time_point deadline)
+{
+    line.clear();
+    char buffer[4096];
+    for (;;) {
+        if (!waitFor(fd, POLLIN, deadline))
+            return false;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<size_t>(n)));
+        size_t take = end ? static_cast<size_t>(end - buffer) : static_cast<size_t>(n);
+        if (line.size() + take > limit)
+            return false;
+        line.append(buffer, take);
+        if (end)
+            return true;
+    }
+}
+}
+
+struct ginstance::server {
+    int listenFd;
+    int wake[2] = {-1, -1};
+    std::function<void(const std::string&)> handler;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    void serveConnection(int fd)
+    {
+        std::string line;
+        auto deadline = steadyClock::now() + std::chrono::milliseconds(lineDeadlineMs);
+        bool whole = readLine(fd, line, lineLimit, deadline);
+        if (whole)
+            sendAll(fd, "ok\n", deadline);
+        ::close(fd);
+        if (whole && !stopping)
+            handler(line);
+    }
+
+    void run()
+    {
+        pollfd waits[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        while (!stopping) {
+            int n = ::poll(waits, 2, -1);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (waits[1].revents)
+                return;
+            if (!(waits[0].revents & POLLIN))
+                continue;
+            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                serveConnection(fd);
+        }
+    }
+};
+
+ginstance::ginstance() = default;
+
+ginstance::~ginstance()
+{
+    stop();
+    closeFd(listenFd);
+    // Only the lock's holder may remove the socket: a later console may be listening on it.
+    if (!boundPath.empty() && lockFd >= 0)
+        ::unlink(boundPath.c_str());
+    closeFd(lockFd);
+}
+
+std::string ginstance::folder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return std::string(runtime) + "/morvik";
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache)
+        return std::string(cache) + "/morvik";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.cache/morvik";
+    return "/tmp/morvik-" + std::to_string(::getuid());
+}
+
+ginstance::claim ginstance::acquire()
+{
+    if (lockFd >= 0)
+        return claim::first;
+    trouble.clear();
+    std::string dir = folder();
+    if (!makeFolder(dir)) {
+        trouble = errorText("cannot make the folder", dir, errno);
+        return claim::unavailable;
+    }
+    std::string lock = lockPath();
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        trouble = errorText("cannot open", lock, errno);
+        return claim::unavailable;
+    }
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return claim::another;
+        trouble = errorText("cannot lock", lock, error);
+        return claim::unavailable;
+    }
+    lockFd = fd;
+    // For whoever wonders which process holds it.
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The number is a courtesy; the lock is what counts.
+    }
+
+    std::string path = socketPath();
+    sockaddr_un address;
+    if (!socketAddress(path, address)) {
+        trouble = "the command socket's path is too long: " + path;
+        return claim::first;
+    }
+    // Whatever is there was left by a console that ended without removing it.
+    ::unlink(path.c_str());
+    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd, 16) != 0) {
+        trouble = errorText("cannot listen on", path, errno);
+        closeFd(listenFd);
+        return claim::first;
+    }
+    boundPath = path;
+    return claim::first;
+}
+
+bool ginstance::serve(std::function<void(const std::string& line)> handler)
+{
+    if (listenFd < 0 || running)
+        return false;
+    auto s = std::make_unique<server>();
+    s->listenFd = listenFd;
+    s->handler = std::move(handler);
+    if (::pipe2(s->wake, O_CLOEXEC) != 0)
+        return false;
+    server* raw = s.get();
+    s->thread = std::thread([raw] { raw->run(); });
+    running = std::move(s);
+    return true;
+}
+
+void ginstance::stop()
+{
+    if (!running)
+        return;
+    running->stopping = true;
+    char byte = 0;
+    while (::write(running->wake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    running->thread.join();
+    closeFd(running->wake[0]);
+    closeFd(running->wake[1]);
+    running.reset();
+}
+
+bool ginstance::handOver(const std::string& line, int timeoutMs)
+{
+    auto deadline = steadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address))
+        return false;
+    for (;;) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        int rc;
+        do
+            rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            std::string reply;
+            bool taken = sendAll(fd, line + "\n", deadline) && ::shutdown(fd, SHUT_WR) == 0 &&
+                         readLine(fd, reply, 16, deadline) && reply == "ok";
+            ::close(fd);
+            return taken;
+        }
+        int error = errno;
+        ::close(fd);
+        // The console holds the lock but is not listening yet, or is replacing a stale socket.
+        bool notYet = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        if (!notYet || remainingMs(deadline) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(connectRetryMs, remainingMs(deadline))));
+    }
+}

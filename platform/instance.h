@@ -1,0 +1,58 @@
+#pragma once
+// One console per session. The console holds a lock on morvik.lock in its runtime folder
+// ($XDG_RUNTIME_DIR/morvik, else the cache folder $XDG_CACHE_HOME/morvik or ~/.cache/morvik)
+// and listens on morvik.socket beside it, where a later start hands over its command line
+// instead of starting a second console.
+//
+// - The lock is the kernel's (flock): it ends with the process, however that ends, so a console
+//   that was killed never blocks the next start; the socket file it left behind is replaced.
+// - The socket takes one line per connection (UTF-8, ended by a line feed or by the end of
+//   the connection, at most lineLimit bytes) and answers "ok" once it has read it. An empty
+//   line asks the console to come forward.
+// - Connections made before serve() wait in the socket's queue and are served in order once
+//   it runs; lines are handed on one at a time, on the server's own thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+class ginstance {
+public:
+    enum class claim {
+        first,       // this process is the console: the lock is held and the socket listens
+        another,     // a console runs already: hand the command line over with handOver
+        unavailable, // no lock could be made (folder not writable...): the console runs alone
+    };
+    static constexpr size_t lineLimit = 64 * 1024;
+
+    ginstance();
+    // Stops serving, closes the socket and removes its file, then lets the lock go.
+    ~ginstance();
+    ginstance(const ginstance&) = delete;
+    ginstance& operator=(const ginstance&) = delete;
+
+    claim acquire();
+    // Why acquire answered unavailable, or why the socket could not listen (the lock is then
+    // held and the console runs without it); empty otherwise.
+    const std::string& problem() const { return trouble; }
+
+    // Hands each line to handler until stop(); false without a listening socket.
+    bool serve(std::function<void(const std::string& line)> handler);
+    // Returns once no line is being handed on; connections still queued stay unserved.
+    void stop();
+
+    // From a start that found another console: sends the line and waits up to timeoutMs for
+    // it to be taken (also while the running console is still binding its socket).
+    static bool handOver(const std::string& line, int timeoutMs);
+
+    static std::string folder();
+    static std::string lockPath() { return folder() + "/morvik.lock"; }
+    static std::string socketPath() { return folder() + "/morvik.socket"; }
+
+private:
+    struct server;
+    int lockFd = -1;
+    int listenFd = -1;
+    std::string boundPath;
+    std::string trouble;
+    std::unique_ptr<server> running;
+};

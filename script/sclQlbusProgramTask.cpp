@@ -1,0 +1,49 @@
+#include "script/sclQlbusProgramTask.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "definition/gqlbusRequest.h"
+#include "script/sclErrorReport.h"
+#include "script/sclQlbusReplyChannel.h"
+#include "script/sclSource.h"
+#include "stationobjects/gargumentList.h"
+
+sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port,
+                                         const gqlbusRequest& command, gevent& completion)
+    : sclThreadTask(*call.program, &call.arguments, 0), port(port), command(command), completion(completion)
+{
+    completion.reset();
+}
+
+sclQlbusProgramTask::~sclQlbusProgramTask()
+{
+    completion.set();
+}
+
+int sclQlbusProgramTask::allows(int32_t category)
+{
+    return category == 11 || category == 16 || !(category == 1 || category == 6 || (category >= 10 && category <= 16));
+}
+
+int sclQlbusProgramTask::writeQlbusData(int32_t kind, const gstr& data)
+{
+    port.sendReply(kind, command.opcode, data);
+    replied = 1;
+    completion.set();
+    return 1;
+}
+
+void sclQlbusProgramTask::reportError(const sclError& error, sclSource& erring)
+{
+    postProgramErrorReport(erring.getName(), error);
+    if (replied)
+        return;
+    char head[8];
+    std::snprintf(head, sizeof head, "PRG%04d", static_cast<int>(std::min<int32_t>(sclErrorLine(erring, error.position), 9999)));
+    gstr text(head);
+    text.append(scriptErrorText(error.number));
+    writeQlbusData(sclQlbusReplyChannel::refusal, text);
+}
+
+gstr sclQlbusProgramTask::getTriggerName() { return command.name; }

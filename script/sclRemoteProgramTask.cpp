@@ -1,0 +1,246 @@
+#include "script/sclRemoteProgramTask.h"
+
+#include "base/fsocketError.h"
+#include "script/gargument.h"
+#include "script/sclArgumentList.h"
+#include "script/sclErrorReport.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclLinkSession.h"
+#include "script/sclSource.h"
+
+namespace {
+
+// Link codes of the messages and requests that a remote program sends its caller.
+constexpr uint8_t endedCode = 31;
+constexpr uint8_t failedCode = 32;
+constexpr uint8_t stoppedCode = 85;
+constexpr int32_t confirmYesNo = 14;
+constexpr int32_t confirmOkCancel = 15;
+constexpr int32_t textInput = 16;
+constexpr int32_t printBase = 41;
+constexpr int32_t readVariable = 83;
+constexpr int32_t writeVariable = 84;
+// Peers before this version know the script errors below 104 only.
+constexpr int32_t allErrorsVersion = 510;
+constexpr uint8_t oldPeerError = sclError::syntaxError;
+
+// A message box or a question on the caller: the program's name and the text; the answer of
+// a question is one byte, 0 for Yes or OK.
+class textRequest : public sclLinkRequest {
+public:
+    textRequest(int32_t code, const gstr& name, const gstr& text, bool answered)
+        : sclLinkRequest(code), name(name), text(text), answered(answered) {}
+    void writePayload(gbyteStream& stream) override
+    {
+        name.writeTo(stream);
+        text.writeTo(stream);
+    }
+    void readAnswer(gbyteStream& stream) override { yes = answered ? stream.readByte() == 0 : true; }
+    void failed() override { yes = false; }
+
+    const gstr& name;
+    const gstr& text;
+    const bool answered;
+    bool yes = false;
+};
+
+// A text input on the caller: the answer byte 0 is followed by the edited text.
+class inputRequest : public sclLinkRequest {
+public:
+    inputRequest(const gstr& name, const gstr& prompt, gstr& text)
+        : sclLinkRequest(textInput), name(name), prompt(prompt), text(text) {}
+    void writePayload(gbyteStream& stream) override
+    {
+        name.writeTo(stream);
+        prompt.writeTo(stream);
+        text.writeTo(stream);
+    }
+    void readAnswer(gbyteStream& stream) override
+    {
+        if (stream.readByte() != 0)
+            return;
+        gstr edited;
+        edited.readFrom(stream, true);
+        text = static_cast<gstr&&>(edited);
+        confirmed = true;
+    }
+    void failed() override {}
+
+    const gstr& name;
+    const gstr& prompt;
+    gstr& text;
+    bool confirmed = false;
+};
+
+// A variable of the calling program, read (83) or written (84); the value's kind is the
+// name's. The answer's status byte is 0 when the caller refused.
+class variableRequest : public sclLinkRequest {
+public:
+    variableRequest(int32_t code, const gstr& name, int kind, sclValue& value)
+        : sclLinkRequest(code), name(name), kind(kind), value(value) {}
+    void writePayload(gbyteStream& stream) override
+    {
+        name.writeTo(stream);
+        if (code != writeVariable)
+            return;
+        switch (kind) {
+        case 1: value.text.writeTo(stream); break;
+        case 2: stream.writeDouble(value.number); break;
+        default: stream.writeByte(value.truth ? 1 : 0); break;
+        }
+    }
+    void readAnswer(gbyteStream& stream) override
+    {
+        if (stream.readByte() == 0)
+            return;
+        if (code == readVariable) {
+            switch (kind) {
+            case 1: {
+                gstr text;
+                text.readFrom(stream, true);
+                value.adoptString(text);
+                break;
+            }
+            case 2: value.setNumber(stream.readDouble()); break;
+            default: value.setBoolean(stream.readByte() ? 1 : 0); break;
+            }
+        }
+        done = true;
+    }
+    void failed() override {}
+
+    const gstr& name;
+    const int kind;
+    sclValue& value;
+    bool done = false;
+};
+
+// A name of the kind asked for that is no keyword: the caller has a variable of it or makes one.
+bool isParentVariableName(const gstr& name, int kind)
+{
+    return sclNameType(name) == kind && !sclKeywordTable::instance().find(name);
+}
+
+}
+
+sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments,
+                                           sclLinkSession& session, int32_t callNumber, const gstr& callerName,
+                                           int32_t userInteraction)
+    : sclThreadTask(program, arguments, 0), session(session), callNumber(callNumber), callerName(callerName),
+      userInteraction(userInteraction)
+{
+}
+
+sclRemoteProgramTask::~sclRemoteProgramTask()
+{
+    tell(endedCode, [](gbyteStream&) {});
+    session.taskEnded();
+}
+
+template <class writer>
+void sclRemoteProgramTask::tell(uint8_t code, writer more)
+{
+    gmutexLock lock(session.writeLock());
+    if (!session.isConnected())
+        return;
+    try {
+        gbyteStream& stream = session.stream();
+        stream.writeByte(code);
+        stream.writeInt32(callNumber);
+        more(stream);
+        stream.flush();
+    } catch (fsocketError) {
+        session.writeFailed();
+    }
+}
+
+int sclRemoteProgramTask::allows(int32_t category)
+{
+    switch (category) {
+    case 1: return callerName.isNull() ? 0 : 1;
+    case 6: return userInteraction ? 1 : 0;
+    default: return category >= 10 && category <= 16 ? 0 : 1;
+    }
+}
+
+gstr sclRemoteProgramTask::getProgramName()
+{
+    return callerName.isNull() ? program.getName() : callerName;
+}
+
+int sclRemoteProgramTask::isStopRequested(gtimeout timeout)
+{
+    if (!sclThreadTask::isStopRequested(timeout))
+        return 0;
+    tell(stoppedCode, [](gbyteStream&) {});
+    return 1;
+}
+
+void sclRemoteProgramTask::reportError(const sclError& error, sclSource& erring)
+{
+    tell(failedCode, [&](gbyteStream& stream) {
+        stream.writeInt32(sclErrorLine(erring, error.position));
+        erring.getName().writeTo(stream);
+        bool known = stream.version >= allErrorsVersion || error.number < sclError::misplacedLineContinuation;
+        stream.writeByte(known ? static_cast<uint8_t>(error.number) : oldPeerError);
+    });
+}
+
+int sclRemoteProgramTask::doPrint(int32_t kind, const gstr& text)
+{
+    gstr name = getProgramName();
+    textRequest request(printBase + kind, name, text, false);
+    session.execute(request, callNumber);
+    return request.yes ? 1 : 0;
+}
+
+int sclRemoteProgramTask::doConfirm(int32_t kind, const gstr& text)
+{
+    gstr name = getProgramName();
+    textRequest request(kind ? confirmYesNo : confirmOkCancel, name, text, true);
+    session.execute(request, callNumber);
+    return request.yes ? 1 : 0;
+}
+
+int sclRemoteProgramTask::doInput(const gstr& prompt, gstr& text)
+{
+    gstr name = getProgramName();
+    inputRequest request(name, prompt, text);
+    session.execute(request, callNumber);
+    return request.confirmed ? 1 : 0;
+}
+
+int32_t sclRemoteProgramTask::setParentVariable()
+{
+    const char* nameStart = readPosition;
+    sclValue nameValue;
+    parseExpression(sclValue::stringKind, nameValue, 0);
+    const char* valueStart = readPosition;
+    sclValue value;
+    sclKeyword* end = parseExpression(0xFF, value, 1);
+    gstr name;
+    nameValue.getString(name);
+    int kind = sclNameType(name);
+    if (kind == 0 || sclKeywordTable::instance().find(name))
+        raiseAt(nameStart, sclError::illegalValue);
+    if (value.kindOf() != kind)
+        raiseAt(valueStart, sclError::typeMismatch);
+    variableRequest request(writeVariable, name, kind, value);
+    session.execute(request, callNumber);
+    if (!request.done)
+        raiseAt(nameStart, sclError::illegalValue);
+    return end->isStatementEnd();
+}
+
+void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
+                                                  const char* position)
+{
+    const char* start = arguments.starts.empty() ? position : arguments.starts[0];
+    gstr name;
+    if (arguments.values.empty() || !arguments.values[0].copyString(name) || !isParentVariableName(name, kind))
+        raiseAt(start, sclError::illegalValue);
+    variableRequest request(readVariable, name, kind, result);
+    session.execute(request, callNumber);
+    if (!request.done)
+        raiseAt(start, sclError::illegalValue);
+}

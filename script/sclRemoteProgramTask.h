@@ -1,0 +1,48 @@
+#pragma once
+// The task of a program that another computer called over the link. Its user is the calling
+// computer's: messages, questions and text inputs become link requests that wait for the
+// answer from there, and PVAR and SETPVAR reach the calling program's variables there. Its
+// end, its stop and its script error are told to the caller while the session is connected.
+#include <cstdint>
+
+#include "script/sclThreadTask.h"
+
+class sclLinkSession;
+
+class sclRemoteProgramTask : public sclThreadTask {
+public:
+    // callerName: the calling program, null when the call names none (PVAR and SETPVAR are
+    // then refused); userInteraction: whether the caller lets the program talk to its user.
+    sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments, sclLinkSession& session,
+                         int32_t callNumber, const gstr& callerName, int32_t userInteraction);
+    // Tells the caller that the program ended, then lets the session go.
+    ~sclRemoteProgramTask() override;
+
+    int allows(int32_t category) override;
+    // The calling program's name when the call gave one.
+    gstr getProgramName() override;
+    sclLinkSession* getLinkSession() override { return &session; }
+    // As a thread task; a stop is also told to the caller.
+    int isStopRequested(gtimeout timeout) override;
+    // Sent to the caller (line, program name, error number); nothing is shown here.
+    void reportError(const sclError& error, sclSource& erring) override;
+    int doPrint(int32_t kind, const gstr& text) override;
+    // The caller's answer byte 0 is Yes or OK.
+    int doConfirm(int32_t kind, const gstr& text) override;
+    int doInput(const gstr& prompt, gstr& text) override;
+    // SETPVAR and PVAR on the calling program's variables, through link requests 84 and 83.
+    int32_t setParentVariable() override;
+    void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
+                                const char* position) override;
+
+    sclLinkSession& session;
+    const int32_t callNumber;
+    const gstr callerName;
+    const int32_t userInteraction;
+
+private:
+    // Writes one message (code, call number, then what more writes) under the session's lock
+    // while it is connected; a failed write closes the session.
+    template <class writer>
+    void tell(uint8_t code, writer more);
+};

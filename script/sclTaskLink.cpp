@@ -1,0 +1,145 @@
+// The task's side of the computer link: the calling program's variables that a remote
+// program reads and writes, and the mailbox through which the link hands a waiting task its
+// events. Both run on a link thread while the task's own thread waits in a remote call, so
+// the variables are never touched by two threads at once.
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "script/gargument.h"
+#include "script/sclKeywordTable.h"
+#include "script/sclLinkSession.h"
+#include "script/sclTask.h"
+
+namespace {
+constexpr int32_t readRequest = 83;
+constexpr int32_t writeRequest = 84;
+
+// The variable a request may use, or null: never a keyword, never an array.
+sclVariable* servedVariable(sclTask& task, const gstr& name)
+{
+    if (sclKeywordTable::instance().find(name))
+        return nullptr;
+    sclVariable* variable = task.getVariable(name);
+    return variable->isArray() ? nullptr : variable;
+}
+}
+
+void sclTask::serveRemoteVariable(gbyteStream& stream, int32_t code)
+{
+    if (code != readRequest && code != writeRequest)
+        return;
+    int32_t number = stream.readInt32();
+    gstr name;
+    name.readFrom(stream, true);
+    int kind = sclNameType(name);
+    if (kind == 0)
+        throw fsocketError::badData;
+
+    if (code == readRequest) {
+        sclVariable* variable = servedVariable(*this, name);
+        // The value is read before the status goes out: a variable that cannot give the kind
+        // its name announces (one a setter made of another kind) is refused, not half written.
+        sclValue value;
+        int ok = 0;
+        if (variable) {
+            switch (kind) {
+            case 1: {
+                gstr text;
+                if ((ok = variable->getString(text)))
+                    value.adoptString(text);
+                break;
+            }
+            case 2: {
+                double x = 0;
+                if ((ok = variable->getNumber(x)))
+                    value.setNumber(x);
+                break;
+            }
+            default: {
+                int32_t b = 0;
+                if ((ok = variable->getBoolean(b)))
+                    value.setBoolean(b);
+                break;
+            }
+            }
+        }
+        stream.writeByte(static_cast<uint8_t>(readRequest));
+        stream.writeInt32(number);
+        stream.writeByte(ok ? 1 : 0);
+        if (ok) {
+            switch (kind) {
+            case 1: value.text.writeTo(stream); break;
+            case 2: stream.writeDouble(value.number); break;
+            default: stream.writeByte(value.truth ? 1 : 0); break;
+            }
+        }
+        stream.flush();
+        return;
+    }
+
+    sclValue value;
+    switch (kind) {
+    case 1: {
+        gstr text;
+        text.readFrom(stream, true);
+        value.adoptString(text);
+        break;
+    }
+    case 2: value.setNumber(stream.readDouble()); break;
+    default: value.setBoolean(stream.readByte() ? 1 : 0); break;
+    }
+    // Accepted only once the variable took the value: a variable of another kind than its
+    // name says keeps its value and the writer learns so.
+    sclVariable* variable = servedVariable(*this, name);
+    int ok = variable && variable->setValue(value);
+    stream.writeByte(static_cast<uint8_t>(writeRequest));
+    stream.writeInt32(number);
+    stream.writeByte(ok ? 1 : 0);
+    stream.flush();
+}
+
+void sclTask::deliverRemoteEvent(sclRemoteEvent* event)
+{
+    remoteEventFree.wait();
+    remoteEvent = event;
+    remoteEventFree.reset();
+    remoteEventReady.set();
+}
+
+int32_t sclTask::receiveRemoteEvents()
+{
+    for (;;) {
+        if (!waitForStatementEvent(remoteEventReady)) {
+            delete remoteEvent;
+            remoteEvent = nullptr;
+            remoteEventFree.set();
+            remoteEventReady.set();
+            return -1;
+        }
+        sclRemoteEvent* event = remoteEvent;
+        if (!event)
+            break;
+        remoteEvent = nullptr;
+        remoteEventFree.set();
+        try {
+            event->process(*this);
+        } catch (...) {
+            delete event;
+            throw;
+        }
+        delete event;
+    }
+    // As at creation: the link resets it when it starts the next remote call.
+    remoteEventReady.set();
+    return remoteResult ? 1 : 0;
+}
+
+bool sclTask::waitForStatementEvent(gevent& event)
+{
+    gevent* stop = getForceEvent();
+    if (!stop)
+        return event.wait();
+    // The stop comes first: when both are signalled the task stops and the event's signal
+    // (an automatic reset) is left for whoever comes next.
+    gevent* events[] = {stop, &event};
+    return gevent::waitAny(events, 2) == 1;
+}

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/consoleApp.h"
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gstationState.h"
+#include "drivers/jserialPort.h"
+#include "network/gnetworkSecurity.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/registry.h"
+#include "screens/gfontFamilies.h"
+#include "recordingWindows.h"
+#include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+// The order in which the start-up's services depend on each other. A step of the lists must
+// bear one of these names; the lists hold them in this order, and only those whose service
+// exists.
+const std::vector<std::string> startOrder = {
+    "singleInstance", "quitOnTerminationSignals", "registerLongFileExtensions", "seedRandomGenerator",
+    "signalNetworkReady", "readHelpFilePath", "enableSplashWindow", "loadRecentStations", "registerScreenTemplate",
+    "registerSoundEvents", "createPalette", "setFontFaces", "createPatternBrushes", "initDateTimeFormats",
+    "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
+    "loadImageLibrarySetting", "openJournalPrinterPort", "loadUsers", "readSecurityLevels", "setUpBusPorts",
+    "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStartup", "serveShellCommands",
+};
+const std::vector<std::string> exitOrder = {
+    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeStation", "closeJournal",
+    "stopWatchingTerminationSignals", "releaseSingleInstance",
+};
+
+bool isInOrder(const std::vector<std::string>& steps, const std::vector<std::string>& order)
+{
+    auto at = order.begin();
+    for (const std::string& s : steps) {
+        at = std::find(at, order.end(), s);
+        if (at == order.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+template <typename stepType>
+std::vector<std::string> namesOf(std::span<const stepType> steps)
+{
+    std::vector<std::string> names;
+    for (const stepType& s : steps)
+        names.emplace_back(s.name);
+    return names;
+}
+
+const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 sp\xE9" "cifi\xE9 pour M.O.R.V.I.K.";
+const char stationClosedLine[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
+
+class consoleApp : public ::testing::Test {
+protected:
+    consoleApp()
+    {
+        registryClose();
+        CConsoleApp::observeSteps([this](const char* step, bool ok) {
+            steps.emplace_back(step);
+            if (!ok)
+                failed = step;
+        });
+    }
+    ~consoleApp() override
+    {
+        if (app)
+            app->exitInstance();
+        app.reset();
+        CConsoleApp::observeSteps({});
+        registryClose();
+    }
+
+    CConsoleApp& make(std::vector<std::string> arguments = {})
+    {
+        app.reset();
+        app = std::make_unique<CConsoleApp>(windows, std::move(arguments));
+        return *app;
+    }
+    void setJournalFile() { settings.writeString(gstr("LogFile"), gstr(journal.path().c_str())); }
+    std::string station(const char* name, const char* text = "BISTATE_REG Pompe\nEND\n")
+    {
+        return journal.folder().write(name, text);
+    }
+    // Runs the one step of the start-up (the others are shown elsewhere).
+    bool runStartStep(const char* name)
+    {
+        for (const CConsoleApp::startStep& s : CConsoleApp::startSteps())
+            if (std::string(s.name) == name)
+                return s.run(*app);
+        ADD_FAILURE() << "no step " << name;
+        return false;
+    }
+    std::vector<std::string> observedSince(const char* first)
+    {
+        auto at = std::find(steps.begin(), steps.end(), first);
+        return std::vector<std::string>(at, steps.end());
+    }
+
+    isolatedEnvironment env;
+    testJournal journal{false};
+    scriptedAnswers answers;
+    recordingWindows windows;
+    gregistryKey settings{gstr("Settings")};
+    std::unique_ptr<CConsoleApp> app;
+    std::vector<std::string> steps;
+    std::string failed;
+};
+}
+
+TEST_F(consoleApp, StartUpAndExitRunTheirStepsInOrder)
+{
+    EXPECT_TRUE(isInOrder(namesOf(CConsoleApp::startSteps()), startOrder));
+    EXPECT_TRUE(isInOrder(namesOf(CConsoleApp::exitSteps()), exitOrder));
+
+    setJournalFile();
+    ASSERT_TRUE(make().initInstance());
+    EXPECT_EQ(namesOf(CConsoleApp::startSteps()), steps);
+    EXPECT_TRUE(failed.empty()) << failed;
+    steps.clear();
+    app->exitInstance();
+    EXPECT_EQ(namesOf(CConsoleApp::exitSteps()), steps);
+    std::vector<std::string> windowCalls = {"createMainWindow", "destroyMainWindow"};
+    EXPECT_EQ(windowCalls, windows.calls);
+}
+
+TEST_F(consoleApp, AnEmptyStoreExplainsOnceThenRemembersTheJournalChosen)
+{
+    answers.answer(messageAnswer::ok);
+    answers.answerFile(journal.path());
+    ASSERT_TRUE(make().initInstance());
+    auto asked = answers.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(0u, asked[0].text.rfind(noJournalText, 0)) << asked[0].text;
+    EXPECT_EQ("Choisir le fichier de journal", asked[1].text);
+    EXPECT_STREQ(journal.path().c_str(), settings.readString(gstr("LogFile"), gstr()).c_str());
+    EXPECT_TRUE(plog::isOpen());
+
+    app->exitInstance();
+    EXPECT_FALSE(plog::isOpen());
+}
+
+TEST_F(consoleApp, GivingUpTheJournalEndsTheStartUp)
+{
+    answers.answer(messageAnswer::ok);
+    answers.answerFile("");
+    EXPECT_FALSE(make().initInstance());
+    EXPECT_EQ("openJournal", failed);
+    EXPECT_EQ("openJournal", steps.back());
+    EXPECT_TRUE(settings.readString(gstr("LogFile"), gstr()).isNull());
+}
+
+TEST_F(consoleApp, ALogFileThatCannotBeOpenedLeadsStraightToTheChooser)
+{
+    // A folder cannot be the journal.
+    settings.writeString(gstr("LogFile"), gstr(journal.folder().path().c_str()));
+    answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
+    answers.answerFile(journal.path());
+    ASSERT_TRUE(make().initInstance());
+    for (const auto& q : answers.questions())
+        EXPECT_EQ(std::string::npos, q.text.find(noJournalText)) << q.text;
+    EXPECT_EQ("Choisir le fichier de journal", answers.questions().back().text);
+    EXPECT_STREQ(journal.path().c_str(), settings.readString(gstr("LogFile"), gstr()).c_str());
+}
+
+TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
+{
+    auto check = [](int32_t allowConnect, int32_t authentication, int32_t signOn, int32_t rts, uint32_t sizeLimit,
+                    bool sizeWarning, bool slow, bool gmt) {
+        EXPECT_EQ(allowConnect, AllowConnect.load());
+        EXPECT_EQ(authentication, ConnectAuthentication.load());
+        EXPECT_EQ(signOn, AllowSignOn.load());
+        EXPECT_EQ(rts, AllowRtsRequests.load());
+        EXPECT_EQ(sizeLimit, plog::getSizeLimit());
+        EXPECT_EQ(sizeWarning, plog::getSizeWarning());
+        EXPECT_EQ(slow, isSlowPolling());
+        EXPECT_EQ(gmt, useGMT.load());
+    };
+    useGMT = true;
+    CConsoleApp::readSettings();
+    check(1, 0, 1, 0, 2048u * 1024u, false, false, false);
+
+    gregistryKey security(gstr("Security"));
+    security.writeInt(gstr("AllowConnect"), 0);
+    security.writeString(gstr("ConnectAuthentication"), gstr("1")); // a text where a number belongs
+    security.writeInt(gstr("AllowSignOn"), 0);
+    security.writeInt(gstr("AllowRtsRequests"), 1);
+    settings.writeInt(gstr("LogFileSize"), 16);
+    settings.writeInt(gstr("LogSizeWarning"), 1);
+    settings.writeInt(gstr("SlowPolling"), 1);
+    settings.writeBinary(gstr("UseGMT"), "\x01\x00\x00\x00", 4); // bytes, not a number
+    CConsoleApp::readSettings();
+    check(0, 0, 0, 1, 16u * 1024u, true, true, false);
+    settings.writeInt(gstr("UseGMT"), 1);
+    CConsoleApp::readSettings();
+    EXPECT_TRUE(useGMT.load());
+
+    security.deleteKey();
+    settings.deleteKey();
+    CConsoleApp::readSettings();
+    setSlowPolling(false);
+}
+
+TEST_F(consoleApp, TheHelpFileLiesInTheFolderTheSettingsName)
+{
+    gregistryKey key = gregistryKey::atPath(gstr("SOFTWARE\\MORVIK Communications inc."), registryHive::machine);
+    struct helpCase {
+        const char* name;
+        std::string folder; // empty: a number in its place
+        const char* expected;
+    };
+    const helpCase cases[] = {
+        {"a folder", "/usr/share/morvik", "/usr/share/morvik/Vexmoor.hlp"},
+        {"a number", "", ""},
+        {"longer than 260 characters", "/" + std::string(260, 'd'), ""},
+    };
+    for (const helpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.empty())
+            key.writeInt(gstr("Help File Path"), 7);
+        else
+            key.writeString(gstr("Help File Path"), gstr(c.folder.c_str()));
+        make();
+        EXPECT_TRUE(runStartStep("readHelpFilePath"));
+        EXPECT_STREQ(c.expected, app->helpFilePath().c_str());
+    }
+}
+
+TEST_F(consoleApp, TheLongFileTypeTakesTheShortOnesOnlyWhenItHasNone)
+{
+    auto classes = [](const char* extension) {
+        return gregistryKey::atPath(gstr((std::string("SOFTWARE\\Classes\\") + extension).c_str()), registryHive::machine);
+    };
+    classes(".stn").writeString(gstr(""), gstr("MorvikStation"));
+    CConsoleApp::registerLongFileExtension(".stn", ".morvik-station");
+    registryValue copied;
+    ASSERT_EQ(0, registryQueryValue(registryHive::machine, "SOFTWARE\\Classes\\.morvik-station", "", copied));
+    EXPECT_EQ(registryString, copied.type);
+    EXPECT_EQ(std::string("MorvikStation\0", 14), copied.data);
+
+    // Known already: left as it is, even when the short one names another type.
+    classes(".stn").writeString(gstr(""), gstr("AutreChose"));
+    CConsoleApp::registerLongFileExtension(".stn", ".morvik-station");
+    EXPECT_STREQ("MorvikStation", classes(".morvik-station").readString(gstr(""), gstr()).c_str());
+
+    // A short extension without a type, or none at all, gives nothing.
+    classes(".uil").writeString(gstr(""), gstr(""));
+    CConsoleApp::registerLongFileExtension(".uil", ".morvik-images");
+    CConsoleApp::registerLongFileExtension(".xyz", ".morvik-xyz");
+    EXPECT_FALSE(registryKeyExists(registryHive::machine, "SOFTWARE\\Classes\\.morvik-images"));
+    EXPECT_FALSE(registryKeyExists(registryHive::machine, "SOFTWARE\\Classes\\.morvik-xyz"));
+}
+
+TEST_F(consoleApp, TheSoundEventsAreOfferedOnce)
+{
+    gregistryKey().writeString(gstr("DefaultAlarmSound"), gstr("/usr/share/sounds/alarme.wav"));
+    CConsoleApp::registerSoundEvents();
+    auto user = [](const std::string& path) { return gregistryKey::atPath(gstr(path.c_str()), registryHive::user); };
+    EXPECT_STREQ("M.O.R.V.I.K.", user("AppEvents\\Schemes\\Apps\\morvik").readString(gstr(""), gstr()).c_str());
+    EXPECT_STREQ("Alarme", user("AppEvents\\EventLabels\\MORVIK_Alarm").readString(gstr(""), gstr()).c_str());
+    EXPECT_STREQ("Connexion \xE0 distance rompue",
+                 user("AppEvents\\EventLabels\\MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
+    EXPECT_TRUE(registryKeyExists(registryHive::user, "AppEvents\\Schemes\\Apps\\morvik\\MORVIK_TimeoutClear"));
+    EXPECT_STREQ("/usr/share/sounds/alarme.wav",
+                 user("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Alarm\\.current").readString(gstr(""), gstr()).c_str());
+
+    // The operator's own choices stay.
+    user("AppEvents\\EventLabels\\MORVIK_Alarm").deleteKey();
+    CConsoleApp::registerSoundEvents();
+    EXPECT_FALSE(registryKeyExists(registryHive::user, "AppEvents\\EventLabels\\MORVIK_Alarm"));
+}
+
+TEST_F(consoleApp, TheCommandLinesStationOpensAndExitClosesItBeforeTheJournal)
+{
+    setJournalFile();
+    std::string path = station("Nord.stn");
+    ASSERT_TRUE(make({path}).initInstance());
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
+    EXPECT_STREQ(path.c_str(), app->stations().recentStations().at(0).c_str());
+
+    app->exitInstance();
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_FALSE(plog::isOpen());
+    // The close was journaled: the journal was still open.
+    EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine)) << journal.lines().back();
+}
+
+TEST_F(consoleApp, ACommandLineThatNamesNoStationIsShownAndTheConsoleRuns)
+{
+    setJournalFile();
+    std::string path = station("Faux.stn", "PAS UNE STATION\n");
+    answers.answer(messageAnswer::ok);
+    ASSERT_TRUE(make({path}).initInstance());
+    EXPECT_EQ(0, gstationIsOpen.load());
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ("Le fichier " + path + " n'est pas un fichier de station M.O.R.V.I.K. valide.", answers.questions()[0].text);
+}
+
+TEST_F(consoleApp, ASecondStartHandsItsStationToTheFirstAndEnds)
+{
+    setJournalFile();
+    ASSERT_TRUE(make().initInstance());
+    std::string path = station("Sud.stn");
+
+    // Started from the station's folder with a relative path: the first console has its own.
+    recordingWindows secondWindows;
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(journal.folder().path());
+    {
+        CConsoleApp second(secondWindows, {"Sud.stn"});
+        steps.clear();
+        EXPECT_FALSE(second.initInstance());
+        second.exitInstance();
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ("singleInstance", failed);
+    std::vector<std::string> onlyTheClaim = {"singleInstance"};
+    EXPECT_EQ(onlyTheClaim, steps); // and no exit step: it started nothing
+    EXPECT_TRUE(secondWindows.calls.empty());
+
+    guiThread& ui = guiThread::current();
+    ASSERT_TRUE(ui.waitUntil([] { return gstationIsOpen != 0; }, 10000));
+    EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
+    EXPECT_EQ(1, std::count(windows.calls.begin(), windows.calls.end(), "bringToFront"));
+
+    // Without a station the first only comes forward.
+    {
+        CConsoleApp third(secondWindows, {});
+        EXPECT_FALSE(third.initInstance());
+        third.exitInstance();
+    }
+    ASSERT_TRUE(ui.waitUntil([&] { return std::count(windows.calls.begin(), windows.calls.end(), "bringToFront") == 2; },
+                             10000));
+    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
+}
+
+TEST_F(consoleApp, ATerminationSignalEndsTheLoopWithoutAQuestion)
+{
+    setJournalFile();
+    ASSERT_TRUE(make({station("Nord.stn")}).initInstance());
+    raise(SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return app->quitRequested(); }));
+    EXPECT_EQ(0, QCoreApplication::exec());
+    app->exitInstance();
+    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine));
+}
+
+TEST_F(consoleApp, TheScreensPaletteAndFontFacesAreMadeAtStartUp)
+{
+    make();
+    EXPECT_TRUE(runStartStep("createPalette"));
+    EXPECT_EQ(buildConsolePalette(), app->palette());
+
+    CConsoleApp::setFontFaces();
+    auto face = [](const char* family) { return findFontFamily(gstr(family))->face; };
+    EXPECT_EQ(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString(), face("MONOSPACE"));
+    EXPECT_EQ(gqtLayer::defaultGuiFont().family().toStdString(), face("ALTERNATE"));
+    EXPECT_EQ("Arial", face("HELVETICA"));
+    EXPECT_EQ("Courier New", face("courier"));
+}

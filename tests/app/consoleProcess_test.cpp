@@ -1,0 +1,147 @@
+// The program itself, in processes of its own: what a second start and a termination signal do
+// can only be seen across processes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "platform/registry.h"
+#include "support/tempdir.h"
+#include "support/waitUntil.h"
+
+extern char** environ;
+
+namespace {
+const char stationOpened[] = "Fichier de station ";
+const char stationClosed[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
+
+// A morvik process with the test's settings and runtime folders, its standard error kept.
+class console {
+public:
+    console(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
+            bool withDisplay = true)
+        : errors(dir.file("stderr-" + std::to_string(++count)))
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool display = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+                           entry.rfind("WAYLAND_DISPLAY=", 0) == 0;
+            if (!display)
+                env.push_back(entry);
+        }
+        if (withDisplay)
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        arguments.insert(arguments.begin(), MORVIK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~console()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+    void signal(int s) { kill(pid, s); }
+    // The exit status; -1 when it did not end within the bound (it is then killed).
+    int waitForExit(int boundMs = 30000)
+    {
+        int status = 0;
+        bool done = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, boundMs);
+        if (!done)
+            return -1;
+        ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string errorText() const { return tempDir::read(errors); }
+
+private:
+    static inline int count = 0;
+    std::string errors;
+    pid_t pid = -1;
+    bool ended = false;
+};
+
+class consoleProcess : public ::testing::Test {
+protected:
+    consoleProcess()
+    {
+        registryClose();
+        gregistryKey(gstr("Settings")).writeString(gstr("LogFile"), gstr(journalPath.c_str()));
+        registryClose();
+    }
+    ~consoleProcess() override { registryClose(); }
+
+    std::string journalText() const { return tempDir::read(journalPath); }
+    bool journalSays(const std::string& text, size_t times = 1) const
+    {
+        return waitUntil([&] {
+            std::string all = journalText();
+            size_t found = 0;
+            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+                ++found;
+            return found >= times;
+        }, 30000);
+    }
+
+    isolatedEnvironment env;
+    std::string journalPath = env.dir().file("journal.log");
+};
+}
+
+TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOrder)
+{
+    std::string sud = env.dir().write("Sud.stn", "BISTATE_REG Pompe\nEND\n");
+    console first(env.dir(), {}, {});
+    ASSERT_TRUE(first.started());
+    // The journal opens at the end of the start-up, just before the command socket is served.
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(journalPath); }, 30000)) << first.errorText();
+
+    console second(env.dir(), {sud}, {});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(1, second.waitForExit());
+    EXPECT_NE(std::string::npos, second.errorText().find("it was asked to open " + sud)) << second.errorText();
+    ASSERT_TRUE(journalSays(std::string(stationOpened) + sud)) << journalText();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(0, first.waitForExit()) << first.errorText();
+    std::string journal = journalText();
+    EXPECT_NE(std::string::npos, journal.find(stationClosed)) << journal;
+    EXPECT_EQ(journal.size() - 1, journal.rfind('\n')); // the journal was closed whole
+}
+
+TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)
+{
+    console alone(env.dir(), {}, {}, false);
+    ASSERT_TRUE(alone.started());
+    EXPECT_EQ(1, alone.waitForExit());
+    EXPECT_NE(std::string::npos, alone.errorText().find("QT_QPA_PLATFORM=vnc")) << alone.errorText();
+}

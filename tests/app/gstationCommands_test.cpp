@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gstationCommands.h"
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
+#include "platform/qt/window.h"
+#include "platform/registry.h"
+#include "recordingWindows.h"
+#include "script/testTask.h"
+#include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
+
+// A program that runs until it is forced to end.
+class endlessTask : public sclThreadTask {
+public:
+    endlessTask(sclSource& program, std::atomic<int>& running) : sclThreadTask(program, nullptr, 0), running(running)
+    {
+    }
+    void reportError(const sclError&, sclSource&) override {}
+    void accountCpuTime() override
+    {
+        sclThreadTask::accountCpuTime();
+        ++running;
+    }
+
+private:
+    std::atomic<int>& running;
+};
+
+class stationCommands : public ::testing::Test {
+protected:
+    stationCommands() { registryClose(); }
+    ~stationCommands() override
+    {
+        sclThreadTask::queryQuit(1);
+        closeStation();
+        registryClose();
+    }
+
+    std::string station(const char* name, const char* text = goodStation) { return journal.folder().write(name, text); }
+    int open(const std::string& path) { return commands.openStation(gfileName(path.c_str())); }
+    bool shell(const std::string& text) { return commands.OnDDECommand(gstr(text.c_str())); }
+    std::vector<std::string> journalLinesWith(const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.lines())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+    // Starts a program that only a forced end stops, as the open station's.
+    void startEndlessProgram()
+    {
+        sclThreadTask::start(new endlessTask(endless, endlessRuns));
+        ASSERT_TRUE(waitUntil([&] { return endlessRuns > 0; }));
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    scriptedAnswers answers;
+    recordingWindows windows;
+    gstationCommands commands{windows};
+    testProgram endless{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "Boucle"};
+    std::atomic<int> endlessRuns{0};
+};
+
+const char closeQuestion[] = "\xCAtes-vous s\xFBr que vous voulez cesser de contr\xF4ler ";
+}
+
+TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
+{
+    struct shellCase {
+        const char* text;
+        bool accepted;
+        gshellCommand::kind mode;
+        const char* path;
+    };
+    const shellCase cases[] = {
+        {"[open(\"/st/Nord.stn\")]", true, gshellCommand::open, "/st/Nord.stn"},
+        {"[test(\"/st/Sud avec espaces.stn\")]", true, gshellCommand::test, "/st/Sud avec espaces.stn"},
+        {"[open(\"/st/a.stn\"", true, gshellCommand::open, "/st/a.stn"}, // what follows the quote is not read
+        {"[OPEN(\"/st/a.stn\")]", false, {}, ""},
+        {"[Test(\"/st/a.stn\")]", false, {}, ""},
+        {"[open(/st/a.stn)]", false, {}, ""},
+        {"[open(\"/st/a.stn)]", false, {}, ""}, // no closing quote
+        {"[open(\"\")]", false, {}, ""},        // no path
+        {"[open(\"", false, {}, ""},
+        {"[close(\"/st/a.stn\")]", false, {}, ""},
+        {"", false, {}, ""},
+    };
+    for (const shellCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<gshellCommand> command = parseShellCommand(gstr(c.text));
+        ASSERT_EQ(c.accepted, command.has_value());
+        if (command) {
+            EXPECT_EQ(c.mode, command->mode);
+            EXPECT_STREQ(c.path, command->path.c_str());
+        }
+    }
+}
+
+TEST_F(stationCommands, OpensAStationWhileTheLoadingWindowShowsAndRemembersIt)
+{
+    std::string path = station("Nord.stn");
+    ASSERT_EQ(gstationCommands::opened, open(path));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    std::vector<std::string> expected = {"showLoadingWindow", "updateTitle", "loadingWindowClosed"};
+    EXPECT_EQ(expected, windows.calls);
+    ASSERT_EQ(1u, commands.recentStations().size());
+    EXPECT_STREQ(path.c_str(), commands.recentStations()[0].c_str());
+    EXPECT_TRUE(answers.questions().empty());
+}
+
+TEST_F(stationCommands, ARelativePathIsOpenedAndRememberedWhole)
+{
+    std::string path = station("Nord.stn");
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(journal.folder().path());
+    int result = open("./sub/../Nord.stn");
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(gstationCommands::opened, result);
+    EXPECT_STREQ(path.c_str(), commands.recentStations()[0].c_str());
+    EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
+}
+
+TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    std::string sud = station("Sud.stn");
+
+    answers.answer(messageAnswer::cancel);
+    EXPECT_EQ(gstationCommands::keptOpen, open(sud));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    auto asked = answers.questions();
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn ?", asked[0].text);
+    EXPECT_EQ(messageStyle::okCancel | messageStyle::iconExclamation, asked[0].style);
+
+    answers.answer(messageAnswer::ok);
+    EXPECT_EQ(gstationCommands::opened, open(sud));
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(1u, journalLinesWith("Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e").size());
+}
+
+TEST_F(stationCommands, AFileThatIsNoStationIsShownAndLeavesNoStation)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    std::string bad = station("Faux.stn", "NONSENSE Truc\nEND\n");
+    answers.answer(messageAnswer::ok); // the close question
+    answers.answer(messageAnswer::ok); // the message
+    EXPECT_EQ(gstationCommands::notOpened, open(bad));
+    EXPECT_EQ(0, gstationIsOpen.load());
+    auto asked = answers.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ("Le fichier " + bad + " n'est pas un fichier de station M.O.R.V.I.K. valide.", asked[1].text);
+    EXPECT_EQ(1u, commands.recentStations().size()); // only the one that opened
+}
+
+TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
+{
+    const std::string missing = journal.folder().file("Absent.stn");
+    const std::string folder = journal.folder().path();
+    for (const std::string& path : {missing, folder}) {
+        SCOPED_TRACE(path);
+        answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
+        answers.answer(messageAnswer::ok);
+        EXPECT_EQ(gstationCommands::notOpened, open(path));
+        EXPECT_EQ(0, gstationIsOpen.load());
+        auto asked = answers.questions();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible : aucune station n'a \xE9t\xE9 ouverte.",
+                  asked.back().text);
+    }
+    EXPECT_TRUE(commands.recentStations().empty());
+}
+
+TEST_F(stationCommands, KeepsTheFourMostRecentStationsAndForgetsOneThatFails)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"A.stn", "B.stn", "C.stn", "D.stn", "E.stn"}) {
+        paths.push_back(station(name));
+        if (gstationIsOpen)
+            answers.answer(messageAnswer::ok); // closes the one before
+        ASSERT_EQ(gstationCommands::opened, open(paths.back()));
+    }
+    answers.answer(messageAnswer::ok);
+    ASSERT_EQ(gstationCommands::opened, open(paths[2])); // C again goes to the top
+    auto names = [](const std::vector<gstr>& list) {
+        std::vector<std::string> out;
+        for (const gstr& p : list)
+            out.push_back(std::filesystem::path(p.c_str()).filename().string());
+        return out;
+    };
+    std::vector<std::string> expected = {"C.stn", "E.stn", "D.stn", "B.stn"};
+    EXPECT_EQ(expected, names(commands.recentStations()));
+
+    gstationCommands reloaded(windows);
+    reloaded.loadRecentStations();
+    EXPECT_EQ(expected, names(reloaded.recentStations()));
+
+    // D's file goes away; choosing it closes C, fails and drops D from the list.
+    std::filesystem::remove(paths[3]);
+    answers.answer(messageAnswer::ok);     // close C
+    answers.answer(messageAnswer::cancel); // D's Retry/Cancel box
+    answers.answer(messageAnswer::ok);     // the message
+    commands.OnOpenRecentStation(2);
+    expected = {"C.stn", "E.stn", "B.stn"};
+    EXPECT_EQ(expected, names(commands.recentStations()));
+    EXPECT_EQ(0, gstationIsOpen.load());
+}
+
+TEST_F(stationCommands, ShellCommandsFollowTheirTable)
+{
+    std::string nord = station("Nord.stn");
+    std::string sud = station("Sud.stn");
+    ASSERT_EQ(gstationCommands::opened, open(nord));
+
+    // Refused commands change nothing.
+    for (const char* refused : {"[OPEN(\"x\")]", "[open(\"x)]", "[open(\"\")]"})
+        EXPECT_FALSE(shell(refused)) << refused;
+    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+
+    // open asks; a refusal is still an accepted command.
+    answers.answer(messageAnswer::cancel);
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    answers.answer(messageAnswer::ok);
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(2u, answers.questions().size());
+
+    // test asks nothing.
+    windows.forget();
+    EXPECT_TRUE(shell("[test(\"" + nord + "\")]"));
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(2u, answers.questions().size());
+    EXPECT_EQ("runClosingDialog", windows.calls.front());
+
+    // Without a station neither asks.
+    closeStation();
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_EQ(2u, answers.questions().size());
+}
+
+TEST_F(stationCommands, ClosingAsksWithTheQuitWordsWhenLeaving)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    answers.answer(messageAnswer::cancel);
+    EXPECT_EQ(0, commands.confirmAndCloseStation(1));
+    EXPECT_EQ(1, gstationIsOpen.load());
+
+    windows.forget();
+    answers.answer(messageAnswer::ok);
+    EXPECT_EQ(1, commands.confirmAndCloseStation(1));
+    EXPECT_EQ(0, gstationIsOpen.load());
+    auto asked = answers.questions();
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K. ?", asked[0].text);
+    std::vector<std::string> expected = {"repaintMainWindow", "runClosingDialog"};
+    EXPECT_EQ(expected, windows.calls);
+}
+
+TEST_F(stationCommands, TasksThatOutliveTheClosingWindowLeadToTheForceQuitQuestion)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    windows.closingWait = gtimeout(50);
+    startEndlessProgram();
+
+    answers.answer(messageAnswer::ok); // close
+    answers.answer(messageAnswer::no); // do not force
+    EXPECT_EQ(0, commands.confirmAndCloseStation(0));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_EQ(1, sclThreadTask::mayStart()); // the quit request was withdrawn
+    auto asked = answers.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_NE(std::string::npos, asked[1].text.find("Boucle")) << asked[1].text;
+    EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[1].style);
+
+    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
+    EXPECT_EQ(1, commands.confirmAndCloseStation(0));
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount().count);
+}
+
+TEST_F(stationCommands, TheTestCommandForcesTasksWithoutAsking)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    windows.closingWait = gtimeout(50);
+    startEndlessProgram();
+    EXPECT_TRUE(shell("[test(\"" + station("Sud.stn") + "\")]"));
+    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount().count);
+}
+
+TEST_F(stationCommands, ACommandThatArrivesDuringAnotherWaitsForItsEnd)
+{
+    std::string sud = station("Sud.stn");
+    std::vector<std::string> order;
+    windows.onUpdateTitle = [&] {
+        if (order.empty()) {
+            order.push_back("first command");
+            commands.whenIdle([&] {
+                order.push_back("waiting command");
+                answers.answer(messageAnswer::ok);
+                shell("[open(\"" + sud + "\")]");
+            });
+        }
+    };
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    order.push_back("first ended");
+    std::vector<std::string> expected = {"first command", "waiting command", "first ended"};
+    EXPECT_EQ(expected, order);
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
+    EXPECT_FALSE(commands.busy());
+}
+
+TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)
+{
+    CStationCommands hooks = commands.frameHooks();
+    EXPECT_EQ(0, hooks.recentStationCount());
+    EXPECT_EQ(gstationCommands::opened, hooks.openStationFile(gstr(station("Nord.stn").c_str())));
+    EXPECT_EQ(1, hooks.recentStationCount());
+
+    // Ouvrir station: the station file chooser, then the open (which asks to close first).
+    answers.answerFile(station("Sud.stn"));
+    answers.answer(messageAnswer::ok);
+    hooks.openStation();
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
+    auto asked = answers.questions();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ("Ouvrir station", asked[0].text);
+    EXPECT_EQ("morvik-station", asked[0].file.defaultExtension);
+    EXPECT_FALSE(asked[0].file.mayCreate);
+
+    answers.answer(messageAnswer::ok);
+    hooks.openRecentStation(1);
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+
+    // The end of the desktop session: asked when it is queried, closed unasked when it ends.
+    answers.answer(messageAnswer::cancel);
+    EXPECT_FALSE(hooks.askToCloseStation(1));
+    size_t questions = answers.questions().size();
+    hooks.closeStationUnasked();
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(questions, answers.questions().size());
+}

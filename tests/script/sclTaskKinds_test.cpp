@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definition/gqlbusRequest.h"
+#include "drivers/gdevice.h"
+#include "drivers/jserialPort.h"
+#include "script/sclChildTask.h"
+#include "stationobjects/g2device.h"
+#include "script/sclDriverMessageTask.h"
+#include "script/sclInteractiveTask.h"
+#include "script/sclProcessorTask.h"
+#include "script/sclQlbusProgramTask.h"
+#include "script/sclRemoteCommandTask.h"
+#include "script/sclRemoteProgramTask.h"
+#include "stationobjects/g2driverParameterValueHashtable.h"
+#include "stationobjects/gargumentList.h"
+#include "support/recordingLinkSession.h"
+#include "support/recordingQlbusChannel.h"
+#include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+#include "testTask.h"
+
+namespace {
+
+// The categories 0 to 17 a task allows, as a row of Y and N.
+std::string allowed(sclTask& task)
+{
+    std::string row;
+    for (int32_t c = 0; c <= 17; ++c)
+        row += task.allows(c) ? 'Y' : 'N';
+    return row;
+}
+
+class taskKinds : public ::testing::Test {
+protected:
+    // Tests that open the task bookkeeping close it again, as a station close would.
+    ~taskKinds() override
+    {
+        sclThreadTask::endTasks();
+        sclThreadTask::queryQuit(1);
+    }
+    taskKinds()
+    {
+        call.program = &program;
+        port.name = "COM1";
+        device.name = "Pompe";
+        device.port = &port;
+        message.name = "Alarme";
+        command.name = "LIRE";
+        command.opcode = 0x41;
+    }
+
+    testProgram program{"10 A = 1", "PRG"};
+    gargumentList call;
+    jserialPort port;
+    gdevice device;
+    gobject message;
+    gqlbusRequest command;
+    recordingQlbusChannel bus;
+    recordingLinkSession session;
+    gevent completion;
+};
+
+TEST_F(taskKinds, EachKindAllowsItsCategories)
+{
+    gstr buffer("AB"), trigger("X"), none;
+    g2driverParameterValueHashtable values;
+    sclInteractiveTask interactive(program, nullptr, 0);
+    sclDriverMessageTask withText(call, device, gstr("msg"), &message);
+    sclDriverMessageTask withoutText(call, device, gstr(), nullptr);
+    sclQlbusProgramTask qlbus(call, bus, command, completion);
+    sclRemoteProgramTask namedCaller(program, nullptr, session, 7, gstr("APPELANT"), 1);
+    sclRemoteProgramTask anonymous(program, nullptr, session, 7, gstr(), 0);
+    sclRemoteCommandTask remoteCommand(program, session, 9, {});
+    sclProcessorTask bareProcessor(program, none, none);
+    sclProcessorTask fullProcessor(program, trigger, buffer, nullptr, &values);
+    sclChildTask child(program, nullptr, fullProcessor);
+    struct row {
+        const char* kind;
+        sclTask& task;
+        const char* categories;  // 0 to 17
+    } rows[] = {
+        {"interactive", interactive, "YNYYYYYYYYNNNNNNNY"},
+        {"driver message with text", withText, "YNYYYYYYYYNYYYNNNY"},
+        {"driver message without text", withoutText, "YNYYYYYYYYNYYNNNNY"},
+        {"serial-bus program", qlbus, "YNYYYYNYYYNYNNNNYY"},
+        {"remote program with caller and user", namedCaller, "YYYYYYYYYYNNNNNNNY"},
+        {"remote program without either", anonymous, "YNYYYYNYYYNNNNNNNY"},
+        {"remote command", remoteCommand, "YNYYYYNYYYNNNNNYNY"},
+        {"processor without data", bareProcessor, "YNYNYNNNNNNNNNNNNY"},
+        {"processor with buffer, trigger and values", fullProcessor, "YNYNYNNNNNYYNNYNNY"},
+        {"child of that processor", child, "YYYNYNNNNNYYNNYNNY"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(r.categories, allowed(r.task)) << r.kind;
+}
+
+TEST_F(taskKinds, RefusedCategoriesAreScriptErrorsAtTheKeyword)
+{
+    struct row {
+        const char* text;
+        int32_t error;
+        long offset;
+    } rows[] = {
+        {"10 PRINT 1", sclError::inappropriateCommand, 3},
+        {"10 X = BUFFER(1)", sclError::inappropriateFunction, 7},
+        {"10 X$ = TRIGGERDRV$", sclError::inappropriateFunction, 8},
+        {"10 RTSSEND \"a\"", sclError::inappropriateCommand, 3},
+    };
+    gstr none;
+    for (const row& r : rows) {
+        testProgram p(r.text, "P");
+        // A processor task reports its errors without waiting; a plain task keeps the count.
+        struct reportingProcessor : sclProcessorTask {
+            using sclProcessorTask::sclProcessorTask;
+            void reportError(const sclError& e, sclSource& s) override
+            {
+                number = e.number;
+                offset = e.position - s.code.data;
+            }
+            int32_t number = -1;
+            long offset = -1;
+        } task(p, none, none);
+        EXPECT_EQ(0, task.run()) << r.text;
+        EXPECT_EQ(r.error, task.number) << r.text;
+        EXPECT_EQ(r.offset, task.offset) << r.text;
+    }
+}
+
+TEST_F(taskKinds, BaseOperationsReachedByMistakeAreJournaledFaults)
+{
+    testJournal journal;
+    // A kind that allows every category but provides nothing: the statement reaches the base.
+    testProgram p("10 X$ = TRIGGER$\n20 A = 1", "P");
+    testTask task(p);
+    EXPECT_EQ(0, task.run());
+    EXPECT_TRUE(task.reports.empty());
+    EXPECT_EQ(nullptr, task.findVariable("A", 1)) << "the run ended at the fault";
+    ASSERT_FALSE(journal.lines().empty());
+    EXPECT_NE(std::string::npos, journal.lines().back().find("sclTask::getTriggerName() was called"))
+        << journal.lines().back();
+}
+
+TEST_F(taskKinds, DriverProgramsReachNoRegisters)
+{
+    g2device owner;
+    struct row {
+        const char* text;
+        int32_t error;
+        long offset;
+    } rows[] = {
+        {"10 SETPARAM \"A\", 1", sclError::illegalCommandInDriverProgram, 3},
+        {"10 X = PARAM(\"A\")", sclError::illegalFunctionInDriverProgram, 7},
+    };
+    for (const row& r : rows) {
+        testProgram p(r.text, "P");
+        testTask task(p);
+        task.driver = &owner;
+        EXPECT_EQ(0, task.run()) << r.text;
+        EXPECT_EQ(r.error, task.error()) << r.text;
+        EXPECT_EQ(r.offset, task.errorOffset()) << r.text;
+    }
+}
+
+TEST_F(taskKinds, DriverMessageTaskKnowsItsPortDeviceAndMessage)
+{
+    scriptedAnswers user;
+    sclThreadTask::resetBookkeeping();
+    testProgram shows("10 PRINT TRIGGER$; \"/\"; TRIGGERDRV$; \"/\"; TRIGGERMSG$", "MSG");
+    gargumentList messageCall;
+    messageCall.program = &shows;
+    user.answer(messageAnswer::ok);
+    startDriverMessageTask(messageCall, device, gstr("ALARME 3"), &message);
+    ASSERT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+    ASSERT_EQ(1u, user.questions().size());
+    EXPECT_EQ("COM1/Pompe/Alarme", user.questions()[0].text);
+
+    sclDriverMessageTask task(messageCall, device, gstr("ALARME 3"), &message);
+    EXPECT_EQ(gstr("ALARME 3"), task.getBuffer());
+    sclDriverMessageTask enabled(messageCall, device, gstr(), nullptr);
+    EXPECT_EQ(gstr(""), enabled.getTriggerMessageName());
+
+    // Nothing starts once the tasks are being ended, nor for a program never defined.
+    sclThreadTask::endTasks();
+    startDriverMessageTask(messageCall, device, gstr("x"), &message);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1u, user.questions().size());
+}
+
+TEST_F(taskKinds, SerialBusProgramAnswersOnceAndReleasesItsRequester)
+{
+    scriptedAnswers user;
+    sclThreadTask::resetBookkeeping();
+    testProgram replies("10 QLBUSREPLY \"OK\", 12\n20 QLBUSREPLY \"encore\"", "BUS");
+    gargumentList busCall;
+    busCall.program = &replies;
+    {
+        sclQlbusProgramTask task(busCall, bus, command, completion);
+        EXPECT_FALSE(completion.wait(gtimeout(0)));
+        EXPECT_EQ(gstr("LIRE"), task.getTriggerName());
+        user.answer(messageAnswer::ok);
+        EXPECT_EQ(0, task.run());
+        EXPECT_TRUE(completion.wait(gtimeout(0)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return user.questions().size() == 1; }));
+    EXPECT_NE(std::string::npos, user.questions()[0].text.find("Second \"QLBUSREPLY\"")) << user.questions()[0].text;
+    auto sent = bus.sent();
+    ASSERT_EQ(1u, sent.size()) << "an error after the reply sends nothing more";
+    EXPECT_EQ(sclQlbusReplyChannel::acknowledgement, sent[0].kind);
+    EXPECT_EQ(0x41, sent[0].valueByte);
+    EXPECT_EQ("OK 12", sent[0].text);
+
+    // A program that never answers still releases the requester when its task goes.
+    testProgram silent("10 A = 1", "SILENCE");
+    gargumentList silentCall;
+    silentCall.program = &silent;
+    sclThreadTask::start(new sclQlbusProgramTask(silentCall, bus, command, completion));
+    EXPECT_TRUE(completion.wait(gtimeout(10000)));
+    EXPECT_EQ(1u, bus.sent().size());
+}
+
+TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
+{
+    scriptedAnswers user;
+    struct row {
+        int lines;  // the error stands on this line
+        const char* reply;
+    } rows[] = {{12, "PRG0012Division by zero"}, {12000, "PRG9999Division by zero"}};
+    for (const row& r : rows) {
+        std::string text(static_cast<size_t>(r.lines - 1), '\n');
+        text += "X = 1 / 0";
+        testProgram failing("", "BUS");
+        failing.code.assign(text.data(), static_cast<int32_t>(text.size()));
+        gargumentList failingCall;
+        failingCall.program = &failing;
+        recordingQlbusChannel channel;
+        user.answer(messageAnswer::ok);
+        size_t shown = user.questions().size();
+        {
+            sclQlbusProgramTask task(failingCall, channel, command, completion);
+            EXPECT_EQ(0, task.run());
+        }
+        ASSERT_TRUE(waitUntil([&] { return user.questions().size() == shown + 1; }));
+        auto sent = channel.sent();
+        ASSERT_EQ(1u, sent.size()) << r.lines;
+        EXPECT_EQ(sclQlbusReplyChannel::refusal, sent[0].kind);
+        EXPECT_EQ(r.reply, sent[0].text);
+    }
+}
+
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/gdateTime.h"
+#include "base/gintervalTimer.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "platform/clock.h"
+#include "script/sclThreadTask.h"
+#include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramSchedule.h"
+#include "stationobjects/gscheduleEntry.h"
+#include "support/scriptedAnswers.h"
+#include "support/timezone.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+// A program block given line by line: the answer of its last line.
+int feed(gprogramDefinition& program, const std::vector<std::pair<int32_t, const char*>>& lines)
+{
+    int result = setter::accepted;
+    for (const auto& [token, value] : lines)
+        result = program.parseAttribute(token, gstr(value));
+    return result;
+}
+
+TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
+{
+    struct row {
+        const char* what;
+        std::vector<std::pair<int32_t, const char*>> lines;
+        int result;
+    } rows[] = {
+        {"EXEC_AT_STARTUP YES", {{kwEXEC_AT_STARTUP, "YES"}}, setter::accepted},
+        {"EXEC_AT_STARTUP of another word", {{kwEXEC_AT_STARTUP, "PEUT-ETRE"}}, setter::badValue},
+        {"EXEC_AT_STARTUP twice", {{kwEXEC_AT_STARTUP, "NO"}, {kwEXEC_AT_STARTUP, "YES"}}, setter::givenTwice},
+        {"INTERVAL 2.5", {{kwINTERVAL, "2.5"}}, setter::accepted},
+        {"INTERVAL 0", {{kwINTERVAL, "0"}}, setter::badValue},
+        {"INTERVAL -1", {{kwINTERVAL, "-1"}}, setter::badValue},
+        {"INTERVAL twice", {{kwINTERVAL, "1"}, {kwINTERVAL, "2"}}, setter::givenTwice},
+        {"SHOW_ALWAYS twice", {{kwSHOW_ALWAYS, "YES"}, {kwSHOW_ALWAYS, "NO"}}, setter::givenTwice},
+        {"SCHEDULE with a value", {{kwSCHEDULE, "08:00"}}, setter::badValue},
+        {"MINUTES 60", {{kwSCHEDULE, ""}, {kwMINUTES, "60"}}, setter::badValue},
+        {"MINUTES 5, 5", {{kwSCHEDULE, ""}, {kwMINUTES, "5, 5"}}, setter::badValue},
+        {"a second MINUTES", {{kwSCHEDULE, ""}, {kwMINUTES, "5"}, {kwMINUTES, "6"}}, setter::givenTwice},
+        {"HOURS 24", {{kwSCHEDULE, ""}, {kwHOURS, "24"}}, setter::badValue},
+        {"HOURS 7, x", {{kwSCHEDULE, ""}, {kwHOURS, "7, x"}}, setter::badValue},
+        {"DAYS 0", {{kwSCHEDULE, ""}, {kwDAYS, "0"}}, setter::badValue},
+        {"DAYS 31", {{kwSCHEDULE, ""}, {kwDAYS, "31"}}, setter::accepted},
+        {"WEEK_DAYS 8", {{kwSCHEDULE, ""}, {kwWEEK_DAYS, "8"}}, setter::badValue},
+        {"a schedule without minutes", {{kwSCHEDULE, ""}, {kwHOURS, "8"}, {kwEND, ""}}, setter::incomplete},
+        {"a complete schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwEND, ""}}, setter::accepted},
+        {"CODE after a schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0"}, {kwEND, ""}, {kwCODE, "10 A = 1"}}, setter::accepted},
+        {"a STRING DECODER and its keywords", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwLIMIT, "5"}},
+         setter::accepted},
+        {"a DECODER without its PATTERN", {{kwDECODER, "3, STRING"}, {kwEND, ""}}, setter::incomplete},
+        {"a DECODER number used twice", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwDECODER, "3, STRING"}},
+         setter::givenTwice},
+        {"DECODER of no kind word", {{kwDECODER, "2, FLOAT"}}, setter::badValue},
+        {"DECODER without a kind", {{kwDECODER, "3"}}, setter::badValue},
+        {"DECODER without a number", {{kwDECODER, "STRING"}}, setter::badValue},
+        {"ENCODER, whose kinds are not built", {{kwENCODER, "2, STRING"}}, setter::badValue},
+    };
+    for (const row& r : rows) {
+        gprogramDefinition program;
+        EXPECT_EQ(r.result, feed(program, r.lines)) << r.what;
+    }
+
+    gprogramDefinition program;
+    ASSERT_EQ(setter::accepted, feed(program, {{kwINTERVAL, "2.5"}, {kwSCHEDULE, ""}, {kwMINUTES, "0, 30"},
+                                               {kwHOURS, "8"}, {kwWEEK_DAYS, "6, 7"}, {kwEND, ""}}));
+    EXPECT_EQ(2500, program.intervalTimer.interval);
+    ASSERT_NE(nullptr, program.schedules);
+    EXPECT_EQ((std::vector<int32_t>{0, 30}), program.schedules->minutes);
+    EXPECT_EQ(1u << 8, program.schedules->hours);
+    EXPECT_EQ((1u << 6) | (1u << 7), program.schedules->weekDays);
+    EXPECT_EQ(gscheduleEntry::allValues, program.schedules->days);
+    EXPECT_EQ(setter::complete, program.parseAttribute(kwEND, gstr("")));
+    EXPECT_EQ(0, program.execAtStartup);
+    EXPECT_EQ(0, program.showAlways);
+}
+
+// UTC calendar time as the clock's count.
+gfileTime utc(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
+{
+    return (scheduleMinuteOf(year, month, day, hour, minute) * 60 + second) * 10000000LL;
+}
+
+class programStarts : public ::testing::Test {
+protected:
+    programStarts()
+    {
+        undefinedReferenceCount = 0;
+        sclThreadTask::resetBookkeeping();
+        previousClock = gclock::install(&clock);
+    }
+    ~programStarts() override
+    {
+        stopScheduler();
+        stopTimerService();
+        sclThreadTask::endTasks();
+        sclThreadTask::queryQuit(1);
+        gclock::install(previousClock);
+        useGMT = false;
+        emptyStationTables();
+    }
+    // A program that tells the user its name when it runs.
+    gprogramDefinition& program(const char* name, const std::vector<std::pair<int32_t, const char*>>& lines)
+    {
+        gprogramDefinition* p = programTable.defineElement(gstr(name), undefinedReferenceCount);
+        std::string line = std::string("10 PRINT \"") + name + "\"";
+        p->parseAttribute(kwCODE, gstr(line.c_str()));
+        for (const auto& [token, value] : lines)
+            EXPECT_EQ(setter::accepted, p->parseAttribute(token, gstr(value))) << name;
+        EXPECT_EQ(setter::complete, p->parseAttribute(kwEND, gstr("")));
+        return *p;
+    }
+    // The programs that ran, in order, once count of them have.
+    std::vector<std::string> ran(size_t count)
+    {
+        EXPECT_TRUE(waitUntil([&] { return user.questions().size() >= count; })) << count;
+        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+        std::vector<std::string> names;
+        for (const auto& q : user.questions())
+            names.push_back(q.text);
+        return names;
+    }
+    void answerAll(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            user.answer(messageAnswer::ok);
+    }
+    // Moves the clock and returns once the scheduler has looked at it.
+    void setTime(gfileTime t)
+    {
+        clock.wall = t;
+        uint64_t passes = schedulerPasses();
+        ASSERT_TRUE(waitUntil([&] { return schedulerPasses() >= passes + 2; }));
+    }
+
+    scriptedAnswers user;
+    gmanualClock clock;
+    gclock* previousClock;
+};
+
+TEST_F(programStarts, AtOpenOnTheirIntervalAndNeverWithoutASchedule)
+{
+    answerAll(2);
+    program("DEPART", {{kwEXEC_AT_STARTUP, "YES"}});
+    program("REPETE", {{kwINTERVAL, "1"}});
+    program("RIEN", {});
+    EXPECT_EQ(2, startPrograms());
+    EXPECT_EQ((std::vector<std::string>{"DEPART"}), ran(1));
+
+    EXPECT_EQ(0, startScheduler()) << "no schedule, no thread";
+    stopScheduler();
+    ASSERT_EQ(1, startTimerService());
+    clock.advance(1000);
+    EXPECT_EQ((std::vector<std::string>{"DEPART", "REPETE"}), ran(2));
+}
+
+TEST_F(programStarts, ScheduledMinutesHoursAndDaysOfTheWeek)
+{
+    program("MATIN", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwHOURS, "8"}, {kwEND, ""}});
+    program("WEEKEND", {{kwSCHEDULE, ""}, {kwMINUTES, "0"}, {kwWEEK_DAYS, "6, 7"}, {kwEND, ""}});
+    startPrograms();
+    struct row {
+        int32_t day, hour, minute;  // in June 2024; the 1st is a Saturday
+        std::vector<std::string> started;
+    } rows[] = {
+        {3, 7, 59, {}},
+        {3, 8, 0, {"MATIN"}},
+        {3, 8, 15, {}},
+        {3, 8, 30, {"MATIN"}},
+        {3, 9, 0, {}},
+        {1, 9, 0, {"WEEKEND"}},
+        {2, 8, 0, {"WEEKEND", "MATIN"}},
+        {7, 0, 0, {}},
+    };
+    size_t before = 0;
+    for (const row& r : rows) {
+        answerAll(static_cast<int>(r.started.size()));
+        runScheduledMinute(scheduleMinuteOf(2024, 6, r.day, r.hour, r.minute));
+        std::vector<std::string> all = ran(before + r.started.size());
+        std::vector<std::string> now(all.begin() + static_cast<long>(before), all.end());
+        std::sort(now.begin(), now.end());
+        std::vector<std::string> expected = r.started;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, now) << r.day << " " << r.hour << ":" << r.minute;
+        before = all.size();
+    }
+}
+
+TEST_F(programStarts, TheSchedulerRunsEachMinuteOnceInLocalOrUniversalTime)
+{
+    timeZoneScope zone("CET-1");
+    program("MATIN", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwHOURS, "8"}, {kwEND, ""}});
+    startPrograms();
+    clock.wall = utc(2024, 6, 3, 6, 59, 30);  // 07:59:30 in local time
+    ASSERT_EQ(1, startScheduler());
+    answerAll(3);
+
+    setTime(utc(2024, 6, 3, 7, 0, 0));
+    EXPECT_EQ(1u, ran(1).size()) << "08:00 local";
+    // Second 0 of 08:30 is missed: the minute runs late, once.
+    setTime(utc(2024, 6, 3, 7, 30, 7));
+    EXPECT_EQ(2u, ran(2).size());
+    // The clock steps back ten minutes and comes forward again: 08:30 is not run twice.
+    setTime(utc(2024, 6, 3, 7, 20, 0));
+    setTime(utc(2024, 6, 3, 7, 30, 40));
+    setTime(utc(2024, 6, 3, 7, 31, 0));
+    EXPECT_EQ(2u, user.questions().size());
+    stopScheduler();
+
+    // With "UseGMT" the hours are universal time.
+    useGMT = true;
+    startPrograms();
+    clock.wall = utc(2024, 6, 4, 7, 59, 58);
+    ASSERT_EQ(1, startScheduler());
+    setTime(utc(2024, 6, 4, 8, 0, 0));
+    EXPECT_EQ(3u, ran(3).size());
+}
+
+}

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gstationState.h"
+#include "platform/qt/screens.h"
+#include "platform/registry.h"
+#include "screens/gblinkThread.h"
+#include "support/qt/uiharness.h"
+#include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
+#include "ui/windows/childFrame.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+gregistryKey general()
+{
+    return gregistryKey::profileSection(gstr("General"));
+}
+
+gregistryKey summary()
+{
+    return gregistryKey::profileSection(gstr("Control Bars\\0000-Summary"));
+}
+
+std::string text(const gstr& s)
+{
+    return s.c_str();
+}
+
+// A main frame on one 1280 x 1024 screen, in a settings folder of its own, with the station
+// commands the application would give it; "the station" is the open flag and its path.
+struct mainFrameFixture : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&screens);
+        gstationIsOpen = 0;
+        gstationPath::set(gstr());
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        plog::setDisplay(nullptr);
+        setScreensOverride(nullptr);
+        gstationIsOpen = 0;
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    void make()
+    {
+        frame = std::make_unique<CMainFrame>();
+        CStationCommands hooks;
+        hooks.openStationFile = [this](const gstr& path) {
+            opened.push_back(path.c_str());
+            return 0;
+        };
+        hooks.confirmAndCloseStation = [this](int quit) {
+            asked.push_back(quit);
+            if (whileAsking)
+                whileAsking();
+            if (!closeAnswer)
+                return 0;
+            gstationIsOpen = 0;
+            return 1;
+        };
+        hooks.askToCloseStation = [this](int quit) {
+            asked.push_back(quit);
+            return closeAnswer;
+        };
+        hooks.closeStationUnasked = [this] {
+            ++unaskedCloses;
+            gstationIsOpen = 0;
+        };
+        frame->setStationCommands(hooks);
+        ASSERT_TRUE(frame->LoadFrame());
+    }
+    void openStation(const char* path)
+    {
+        gstationPath::set(gstr(path));
+        gstationIsOpen = 1;
+    }
+
+    isolatedEnvironment env;
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> opened;
+    std::vector<int> asked;
+    bool closeAnswer = true;
+    std::function<void()> whileAsking;
+    int unaskedCloses = 0;
+};
+}
+
+TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
+{
+    EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
+    make();
+    EXPECT_EQ(frame.get(), CMainFrame::getMainFrame());
+    gstatusBar& status = frame->statusBar();
+    EXPECT_EQ(idwStatusBar, status.id());
+    ASSERT_EQ(5, status.paneCount());
+    const uint32_t panes[] = {0, 104, 127, 101, 102};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(panes[i], status.itemId(i));
+    EXPECT_EQ("Pr\xeat", text(status.paneText(0))) << "the message pane's idle text";
+    EXPECT_EQ(3, frame->datePane());
+    EXPECT_EQ(4, frame->timePane());
+
+    EXPECT_EQ(59392u, frame->toolBar().id());
+    EXPECT_EQ("Barre d'outils", text(frame->toolBar().windowText()));
+    EXPECT_EQ(cbrsAlignTop, frame->toolBar().dockStyle()) << "the tool bar docks at the top only";
+    EXPECT_EQ(frame->dockBarOf(idwDockBarTop), frame->toolBar().dockBar());
+    CMainToolBar& tools = frame->toolBar();
+    ASSERT_EQ(18, tools.buttonCount());
+    int buttons = 0;
+    for (int i = 0; i < tools.buttonCount(); ++i)
+        if (QAbstractButton* b = tools.buttonWidget(i)) {
+            ++buttons;
+            EXPECT_FALSE(b->icon().isNull()) << "button " << i << " has its image";
+        }
+    EXPECT_EQ(11, buttons);
+    EXPECT_EQ(idScreenSelector, tools.itemId(3));
+    EXPECT_EQ(250, tools.itemRect(3).width()) << "the screen selector's place";
+    EXPECT_EQ(12, tools.itemRect(2).width());
+    EXPECT_EQ("Fen\xeatre de journal", tools.buttonWidget(10)->toolTip().toLatin1().toStdString());
+    EXPECT_EQ(113u, frame->logBar().id());
+    EXPECT_EQ("Fen\xeatre de journal", text(frame->logBar().windowText()));
+    EXPECT_EQ(cbrsAlignBottom, frame->logBar().dockStyle() & cbrsAlignAny) << "the log bar docks at the bottom only";
+    EXPECT_EQ(frame->dockBarOf(idwDockBarBottom), frame->logBar().dockBar());
+    EXPECT_EQ(static_cast<gmdiClient*>(frame->workbookClient()), frame->mdiClient());
+
+    // Nobody signs on yet and nothing blinks: those panes show nothing; the clock shows.
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(1));
+    gqueueObject blinking(nullptr);
+    setLinkBlinking(blinking, 1);
+    status.updatePanes();
+    EXPECT_TRUE(status.paneShowsText(1)) << "ALARME while an indicator blinks";
+    EXPECT_EQ("ALARME", text(status.paneText(1)));
+    setLinkBlinking(blinking, 0);
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(1));
+    EXPECT_FALSE(status.paneShowsText(2));
+    EXPECT_EQ(status.textWidth("Personne"), status.paneWidth(2));
+    EXPECT_TRUE(status.paneShowsText(3));
+    EXPECT_TRUE(status.paneShowsText(4));
+    EXPECT_EQ(8u, status.paneText(4).length) << text(status.paneText(4));
+    EXPECT_EQ(status.textWidth(status.paneText(4)), status.paneWidth(4));
+}
+
+TEST_F(mainFrameFixture, ThePlacementComesBackScaledToTheScreenAndFittedOntoIt)
+{
+    struct row {
+        const char* name;
+        int32_t x, y, cx, cy, savedCx, savedCy, maximizeApp;
+        bool maximized;
+        grect place; // when shown normally at a place of its own
+    };
+    const row rows[] = {
+        {"saved at 1024 x 768", 100, 50, 800, 600, 1024, 768, 0, false, {125, 67, 1125, 867}},
+        {"saved on this screen", 100, 50, 800, 600, 1280, 1024, 0, false, {100, 50, 900, 650}},
+        {"wider than the screen", -1, 0, 0, 0, 0, 0, 1, true, {}},
+        {"on a monitor that is gone", 2000, 100, 800, 600, 1280, 1024, 0, false, {480, 100, 1280, 700}},
+        {"maximised with its normal place", 100, 50, 800, 600, 1280, 1024, 1, true, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        registryClose();
+        gregistryKey::profileSection(gstr("General")).deleteKey();
+        gregistryKey::profileSection(gstr("Control Bars\\0000-Summary")).deleteKey();
+        general().writeInt("PosX", r.x);
+        general().writeInt("PosY", r.y);
+        general().writeInt("SizeX", r.cx);
+        general().writeInt("SizeY", r.cy);
+        general().writeInt("MaximizeApp", r.maximizeApp);
+        if (r.savedCx) {
+            summary().writeInt("ScreenCX", r.savedCx);
+            summary().writeInt("ScreenCY", r.savedCy);
+        }
+        make();
+        frame->restorePlacement();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(r.maximized, frame->isMaximized());
+        if (!r.place.isEmpty()) {
+            EXPECT_EQ(r.place, frame->normalPlace());
+        }
+        frame.reset();
+    }
+}
+
+TEST_F(mainFrameFixture, APlaceLargerThanTheScreenShrinksToIt)
+{
+    general().writeInt("PosX", 200);
+    general().writeInt("PosY", 100);
+    general().writeInt("SizeX", 5000);
+    general().writeInt("SizeY", 3000);
+    make();
+    frame->restorePlacement();
+    grect place = frame->normalPlace();
+    EXPECT_EQ(1280, place.width());
+    EXPECT_EQ(1024, place.height());
+    EXPECT_LE(place.left, 2) << "the desktop may keep its frame on the screen";
+    EXPECT_LE(place.top, 2);
+}
+
+TEST_F(mainFrameFixture, SizesOfNothingOrNoneSavedShowTheWindowWhereItIs)
+{
+    for (int32_t width : {0, -1}) {
+        registryClose();
+        general().writeInt("PosX", 10);
+        general().writeInt("PosY", 10);
+        general().writeInt("SizeX", width);
+        general().writeInt("SizeY", 300);
+        general().writeInt("MaximizeDoc", 1);
+        make();
+        grect before = frame->normalPlace();
+        frame->restorePlacement();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->isMaximized());
+        EXPECT_EQ(before, frame->normalPlace()) << width;
+        EXPECT_EQ(1, frame->maximizeChildren);
+        frame.reset();
+    }
+}
+
+TEST_F(mainFrameFixture, TheTitleNamesTheStationAndAScreenThatIsNotMaximised)
+{
+    make();
+    frame->restorePlacement();
+    frame->updateTitle();
+    EXPECT_EQ("M.O.R.V.I.K.", text(frame->windowText()));
+    openStation("/home/op/stations/Nord.stn");
+    frame->updateTitle();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K.", text(frame->windowText()));
+    CChildFrame screen;
+    ASSERT_TRUE(screen.create(*frame, "Vue générale"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K. - Vue générale", text(frame->windowText()));
+    screen.sysCommand(scMaximize);
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K.", text(frame->windowText()));
+}
+
+TEST_F(mainFrameFixture, DocumentWindowsOpenMaximisedWhileTheLastOneWas)
+{
+    make();
+    frame->restorePlacement();
+    CChildFrame first;
+    ASSERT_TRUE(first.create(*frame, "Un"));
+    first.sysCommand(scMaximize);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, frame->maximizeChildren);
+    first.destroyWindow();
+    CChildFrame second;
+    ASSERT_TRUE(second.create(*frame, "Deux"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second.isMaximized());
+    second.sysCommand(scRestore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, frame->maximizeChildren);
+}
+
+TEST_F(mainFrameFixture, DroppedFilesOpenOneStationAndNoFolder)
+{
+    make();
+    frame->restorePlacement();
+    scriptedAnswers answers;
+    tempDir dir;
+    std::string station = dir.write("Nord.stn", "");
+    auto drop = [this](const std::vector<std::string>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& p : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->qwidget(), &enter);
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->qwidget(), &dropped);
+    };
+    answers.answer(messageAnswer::ok);
+    drop({station, dir.write("Sud.stn", "")});
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ("M.O.R.V.I.K. ne peut ouvrir qu'une station \xe0 la foi.", answers.questions()[0].text);
+    EXPECT_TRUE(opened.empty());
+
+    drop({station});
+    EXPECT_EQ((std::vector<std::string>{station}), opened);
+
+    answers.answer(messageAnswer::ok);
+    drop({dir.path()});
+    answers.answer(messageAnswer::ok);
+    frame->OnDropFiles({gstr(("/" + std::string(300, 'a') + ".stn").c_str())});
+    ASSERT_EQ(3u, answers.questions().size());
+    EXPECT_EQ("Le nom " + dir.path() + " n'est pas un nom de fichier valide.", answers.questions()[1].text);
+    EXPECT_NE(std::string::npos, answers.questions()[2].text.find("n'est pas un nom de fichier valide"));
+    EXPECT_EQ(1u, opened.size()) << "neither a folder nor an over-long name is opened";
+}
+
+TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
+{
+    std::vector<std::string> names;
+    for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
+        names.push_back(s.name);
+    EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "savePlacement", "saveBarState",
+                                        "saveLogBarSizes", "hideWindows", "stopBlinkThread"}),
+              names);
+}
+
+TEST_F(mainFrameFixture, ClosingWithAStationAsksAndCancelSavesNothing)
+{
+    make();
+    frame->restorePlacement();
+    openStation("/home/op/stations/Nord.stn");
+    closeAnswer = false;
+    frame->OnClose();
+    EXPECT_EQ((std::vector<int>{1}), asked) << "the question with its quit wording";
+    EXPECT_TRUE(frame->exists());
+    EXPECT_EQ(frame.get(), CMainFrame::getMainFrame());
+    EXPECT_EQ(-1, general().readInt("PosX", -1));
+    EXPECT_EQ(0, summary().readInt("Bars", 0));
+    EXPECT_EQ(-1, gregistryKey::profileSection(gstr("Control Bars\\0000-Bar3")).readInt("DockedCY", -1));
+
+    // A second close while the question is up is the same close: asked once.
+    closeAnswer = true;
+    asked.clear();
+    whileAsking = [this] { frame->OnClose(); };
+    frame->OnClose();
+    EXPECT_EQ((std::vector<int>{1}), asked);
+    EXPECT_FALSE(frame->exists());
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
+    EXPECT_LE(0, general().readInt("PosX", -1));
+    EXPECT_EQ(4, summary().readInt("Bars", 0));
+    EXPECT_EQ(120, gregistryKey::profileSection(gstr("Control Bars\\0000-Bar3")).readInt("DockedCY", -1));
+    // Workers find no frame: their requests are dropped.
+    EXPECT_FALSE(postToMainFrame(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
+}
+
+TEST_F(mainFrameFixture, ClosingWithoutAStationAsksNothingAndTheBarStateComesBack)
+{
+    make();
+    frame->restorePlacement();
+    frame->FloatControlBar(&frame->logBar(), {400, 300}, cbrsAlignTop);
+    frame->RecalcLayout();
+    frame->OnClose();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(frame->exists());
+    frame.reset();
+    make();
+    EXPECT_TRUE(frame->logBar().isFloating());
+    EXPECT_EQ(400, frame->logBar().parentFrame()->windowRect().left);
+}
+
+TEST_F(mainFrameFixture, AWorkersBoxReachesTheFrameUntilShutDownBegins)
+{
+    make();
+    scriptedAnswers answers;
+    answers.answer(messageAnswer::ok);
+    logWindowDisplay().postInformationBox(gstr("Le journal est presque plein."));
+    processEventsFor(20);
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ("Le journal est presque plein.", answers.questions()[0].text);
+    frame->shutDown();
+    EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
+    logWindowDisplay().postInformationBox(gstr("Le journal est presque plein."));
+    processEventsFor(20);
+    EXPECT_EQ(1u, answers.questions().size()) << "dropped";
+}
+
+TEST_F(mainFrameFixture, TheEndOfTheSessionClosesTheStationOnlyWhenItReallyEnds)
+{
+    make();
+    frame->restorePlacement();
+    openStation("/home/op/stations/Nord.stn");
+    closeAnswer = false;
+    EXPECT_FALSE(gsessionWatch::queryEnd()) << "the operator keeps the station";
+    EXPECT_EQ(1, gstationIsOpen.load());
+
+    closeAnswer = true;
+    EXPECT_TRUE(gsessionWatch::queryEnd());
+    EXPECT_EQ(1, gstationIsOpen.load()) << "asked only: another program may still call the end off";
+    EXPECT_EQ(0, unaskedCloses);
+    gsessionWatch::end(false);
+    EXPECT_TRUE(frame->exists());
+    EXPECT_EQ(1, gstationIsOpen.load());
+
+    EXPECT_TRUE(gsessionWatch::queryEnd());
+    gsessionWatch::end(true);
+    EXPECT_EQ(1, unaskedCloses);
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_FALSE(frame->exists());
+    EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
+    EXPECT_LE(0, general().readInt("PosX", -1)) << "the window's state was saved";
+}
+
+TEST_F(mainFrameFixture, TheLogWindowCommandHidesAndShowsTheLogBar)
+{
+    make();
+    frame->restorePlacement();
+    EXPECT_EQ(1, frame->queryCommand(idViewLogWindow).checked);
+    ASSERT_TRUE(frame->runCommand(idViewLogWindow));
+    frame->runIdleLayout();
+    EXPECT_FALSE(frame->logBar().isBarVisible());
+    EXPECT_EQ(0, frame->queryCommand(idViewLogWindow).checked);
+    ASSERT_TRUE(frame->runCommand(idViewLogWindow));
+    frame->runIdleLayout();
+    EXPECT_TRUE(frame->logBar().isBarVisible());
+}

@@ -1,0 +1,416 @@
+#include "ui/windows/logWindow.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/gdateTime.h"
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "platform/messagebox.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+const char logWindowClass[] = "MORVIK_LogWindow";
+
+constexpr int32_t leftMargin = 2;  // before the date column
+constexpr int32_t widthMargin = 4; // added to a line's width
+
+// The message colour of each entry kind; 0 keeps the window text colour. Kind 0's colour is the
+// window text colour the first log window found.
+std::array<gcolour, 14> kindColours = {
+    0,
+    paletteRelative | rgbColour(255, 0, 0),
+    paletteRelative | rgbColour(0, 153, 0),
+    paletteRelative | rgbColour(255, 153, 0),
+    0,
+    paletteRelative | rgbColour(255, 0, 0),
+    paletteRelative | rgbColour(0, 153, 0),
+    paletteRelative | rgbColour(0, 0, 255),
+    paletteRelative | rgbColour(255, 0, 0),
+    paletteRelative | rgbColour(0, 153, 0),
+    paletteRelative | rgbColour(0, 0, 255),
+    paletteRelative | rgbColour(0, 204, 204),
+    paletteRelative | rgbColour(255, 0, 255),
+    paletteRelative | rgbColour(255, 153, 0),
+};
+
+int32_t knownKind(int32_t kind)
+{
+    return kind >= 0 && kind < static_cast<int32_t>(kindColours.size()) ? kind : 0;
+}
+
+const char* registeredClass()
+{
+    if (!findWindowClass(logWindowClass)) {
+        gwindowClassInfo info;
+        info.name = logWindowClass;
+        info.arrowCursor = true;
+        registerWindowClass(info); // no background: the window erases its own
+    }
+    return logWindowClass;
+}
+
+// The journal's entries and notices, on their way to the main frame.
+class journalDisplay : public plogDisplay {
+public:
+    void postLogWindowText(const gstr& text, int32_t kind) override { ::postLogWindowText(text, kind); }
+    void postInformationBox(const gstr& text) override
+    {
+        postToMainFrame(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
+                        std::make_unique<gpayload<gstr>>(text));
+    }
+};
+
+// A measuring context with the default GUI font, or its bold form.
+gsize measure(const gfontObject& font, const char* text, int32_t length)
+{
+    static gimageContext* context = new gimageContext(1, 1);
+    const gfontObject* old = context->dc().selectFont(&font);
+    gsize size = context->dc().textExtent(text, length);
+    context->dc().selectFont(old);
+    return size;
+}
+}
+
+void postLogWindowText(const gstr& text, int32_t kind)
+{
+    std::lock_guard<std::mutex> hold(gmainWindowLock);
+    CMainFrame* frame = CMainFrame::getMainFrame();
+    if (!frame)
+        return;
+    postWindowMessage(frame->logWindow().handle(), msgLogWindowText, 0, kind, std::make_unique<gpayload<gstr>>(text));
+}
+
+plogDisplay& logWindowDisplay()
+{
+    static journalDisplay display;
+    return display;
+}
+
+int32_t logWindowSizeSetting()
+{
+    int32_t n = gregistryKey::profileSection(gstr("Settings")).readInt(gstr("LogWindowSize"), defaultLogWindowSize);
+    return std::clamp(n, int32_t{1}, mostLogWindowLines);
+}
+
+CLogWindow::CLogWindow()
+{
+    boldFont.defaultGui = true;
+    boldFont.weight = 800;
+    kindColours[0] = paletteRelative | paletteColour(gqtLayer::palette(), gsystemColour::windowText);
+}
+
+CLogWindow::~CLogWindow() = default;
+
+gcolour CLogWindow::kindColour(int32_t kind)
+{
+    return kindColours[static_cast<size_t>(knownKind(kind))];
+}
+
+bool CLogWindow::kindIsBold(int32_t kind)
+{
+    kind = knownKind(kind);
+    return kind == 1 || kind == 5 || kind == 8;
+}
+
+bool CLogWindow::create(gwindow* parent, uint32_t id)
+{
+    return gwindow::create(registeredClass(), gstr(""), wsChild | wsVisible, {}, parent, id);
+}
+
+int CLogWindow::OnCreate()
+{
+    // Each character of the date column advances as far as the same character of the widest
+    // date and time does, so the columns line up whatever the digits.
+    gstr sample = dateTimeSampleText(0);
+    sample.append(" - ");
+    dateChars = sample.length;
+    advances.assign(static_cast<size_t>(dateChars), 0);
+    int32_t before = 0;
+    for (int32_t k = 1; k <= dateChars; ++k) {
+        int32_t extent = measure(*defaultGuiFont(), sample.c_str(), k).cx;
+        advances[static_cast<size_t>(k) - 1] = extent - before;
+        before = extent;
+    }
+    gsize whole = measure(*defaultGuiFont(), sample.c_str(), sample.length);
+    dateWidth = whole.cx;
+    rowHeight = std::max(1, whole.cy);
+    capacity = logWindowSizeSetting();
+    ring.clear();
+    ring.resize(static_cast<size_t>(capacity));
+    head = 0;
+    count = 0;
+    return 0;
+}
+
+int32_t CLogWindow::messageWidth(const gstr& message, int32_t kind) const
+{
+    const gfontObject& font = kindIsBold(kind) ? boldFont : *defaultGuiFont();
+    return measure(font, message.c_str(), message.length).cx;
+}
+
+std::unique_ptr<glogWindowLine> CLogWindow::makeLine(const gstr& text, int32_t kind) const
+{
+    auto line = std::make_unique<glogWindowLine>();
+    int32_t split = std::min(text.length, dateChars);
+    line->dateColumn = gstr(text.c_str(), split);
+    line->message = gstr(text.c_str() + split, text.length - split);
+    line->kind = knownKind(kind);
+    line->width = dateWidth + messageWidth(line->message, line->kind) + widthMargin;
+    return line;
+}
+
+const glogWindowLine& CLogWindow::line(int32_t index) const
+{
+    int32_t at = (head - count + index + 2 * capacity) % capacity;
+    return *ring[static_cast<size_t>(at)];
+}
+
+void CLogWindow::addLine(const gstr& text, int32_t kind)
+{
+    if (capacity <= 0)
+        return;
+    int32_t oldBottom = count * rowHeight;
+    ring[static_cast<size_t>(head)] = makeLine(text, kind);
+    bool full = count == capacity;
+    if (!full)
+        ++count;
+    head = (head + 1) % capacity;
+    int32_t before = hasScrollBar(sbVert) ? scrollPos(sbVert) : 0;
+    updateScrollBars(true);
+    if (hasScrollBar(sbHorz) && scrollPos(sbHorz) != 0) {
+        scrollWindow(scrollPos(sbHorz), 0);
+        setScrollPos(sbHorz, 0);
+    }
+    // The newest line comes into view at the bottom. A full ring lost its oldest line: what was
+    // shown moved one line up in the ring.
+    int32_t shift = full ? 1 : 0;
+    if (hasScrollBar(sbVert)) {
+        int32_t limit = scrollLimit(sbVert);
+        shift += limit - before;
+        if (scrollPos(sbVert) != limit)
+            setScrollPos(sbVert, limit);
+    } else if (full) {
+        // Every line moved up, and the window's pixels below the lines must stay where they are.
+        shift = 0;
+        grect lines{0, 0, clientRect().width(), count * rowHeight};
+        invalidate(&lines);
+    }
+    if (shift > 0) {
+        scrollWindow(0, -shift * rowHeight);
+    } else if (!full) {
+        int32_t top = oldBottom - (hasScrollBar(sbVert) ? scrollPos(sbVert) * rowHeight : 0);
+        grect fresh{0, top, clientRect().width(), top + rowHeight};
+        invalidate(&fresh);
+    }
+    updateWindow();
+}
+
+void CLogWindow::setCapacity(int32_t n)
+{
+    n = std::clamp(n, int32_t{1}, mostLogWindowLines);
+    if (n == capacity || capacity <= 0)
+        return;
+    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("LogWindowSize"), n);
+    int32_t keep = std::min(count, n);
+    std::vector<std::unique_ptr<glogWindowLine>> fresh(static_cast<size_t>(n));
+    for (int32_t k = 0; k < keep; ++k)
+        fresh[static_cast<size_t>(k)] = std::move(ring[static_cast<size_t>((head - keep + k + capacity) % capacity)]);
+    bool vertical = hasScrollBar(sbVert);
+    int32_t position = scrollPos(sbVert);
+    if (vertical && n < count)
+        position = std::max(0, position - (count - n));
+    ring = std::move(fresh);
+    capacity = n;
+    count = keep;
+    head = keep == n ? 0 : keep;
+    updateScrollBars(false);
+    if (hasScrollBar(sbVert))
+        setScrollPos(sbVert, std::min(position, scrollLimit(sbVert)));
+    invalidate();
+    updateWindow();
+}
+
+void CLogWindow::updateScrollBars(bool)
+{
+    if (updatingBars || !exists())
+        return;
+    updatingBars = true;
+    grect client = clientRect();
+    int32_t w = client.width() + (hasScrollBar(sbVert) ? scrollBarSize(sbVert) : 0);
+    int32_t h = client.height() + (hasScrollBar(sbHorz) ? scrollBarSize(sbHorz) : 0);
+    int32_t contentHeight = count * rowHeight;
+    contentWidth = 0;
+    for (const auto& l : ring)
+        if (l)
+            contentWidth = std::max(contentWidth, l->width);
+    bool horizontal = w < contentWidth;
+    if (horizontal)
+        h -= scrollBarSize(sbHorz);
+    bool vertical = h < contentHeight;
+    if (vertical) {
+        w -= scrollBarSize(sbVert);
+        if (!horizontal && w < contentWidth) {
+            horizontal = true;
+            h -= scrollBarSize(sbHorz);
+        }
+    }
+    gscrollInfo hi = scrollInfo(sbHorz);
+    gscrollInfo vi = scrollInfo(sbVert);
+    if (horizontal)
+        hi.min = 0, hi.max = contentWidth - 1, hi.page = static_cast<uint32_t>(std::max(0, w));
+    else
+        hi.min = 0, hi.max = 0, hi.page = 0;
+    if (vertical)
+        vi.min = 0, vi.max = count - 1, vi.page = static_cast<uint32_t>(std::max(0, h / rowHeight));
+    else
+        vi.min = 0, vi.max = 0, vi.page = 0;
+    horzPageStep = std::max(1, static_cast<int32_t>(hi.page / 2));
+    vertPageStep = std::max(1, static_cast<int32_t>(vi.page) - 1);
+    setScrollInfo(sbHorz, hi);
+    setScrollInfo(sbVert, vi);
+    updatingBars = false;
+}
+
+void CLogWindow::scroll(int bar, uint32_t code, int32_t position)
+{
+    gscrollInfo info = scrollInfo(bar);
+    int32_t step = bar == sbVert ? 1 : rowHeight;
+    int32_t page = bar == sbVert ? vertPageStep : horzPageStep;
+    int32_t now = info.pos;
+    int32_t wanted;
+    switch (code) {
+    case sbLineUp:
+        wanted = now - step;
+        break;
+    case sbLineDown:
+        wanted = now + step;
+        break;
+    case sbPageUp:
+        wanted = now - page;
+        break;
+    case sbPageDown:
+        wanted = now + page;
+        break;
+    case sbThumbTrack:
+        wanted = position;
+        break;
+    default:
+        return;
+    }
+    wanted = std::clamp(wanted, info.min, std::max(info.min, scrollLimit(bar)));
+    if (wanted == now)
+        return;
+    if (bar == sbVert)
+        scrollWindow(0, (now - wanted) * rowHeight);
+    else
+        scrollWindow(now - wanted, 0);
+    setScrollPos(bar, wanted);
+    updateWindow();
+}
+
+void CLogWindow::OnHScroll(uint32_t code, int32_t position)
+{
+    scroll(sbHorz, code, position);
+}
+
+void CLogWindow::OnVScroll(uint32_t code, int32_t position)
+{
+    scroll(sbVert, code, position);
+}
+
+void CLogWindow::OnSize(uint32_t, int32_t, int32_t)
+{
+    updateScrollBars(true);
+}
+
+void CLogWindow::eraseBackground(gdeviceContext& dc, const grect& area)
+{
+    // The lines the ring can hold have the window's colour, a line in the text colour marks
+    // their end and a half-tone fills what lies beyond.
+    int32_t b = capacity * rowHeight + 2;
+    if (area.top < b)
+        dc.fillSystemRect({area.left, area.top, area.right, std::min(area.bottom, b)}, gsystemColour::window);
+    if (area.top <= b && area.bottom > b)
+        dc.fillSystemRect({area.left, b, area.right, b + 1}, gsystemColour::windowText);
+    if (area.bottom > b + 1) {
+        int shift = (hasScrollBar(sbHorz) ? scrollPos(sbHorz) : 0) % 8;
+        gbrushObject halftone;
+        halftone.kind = gbrushKind::pattern;
+        for (int row = 0; row < 8; ++row) {
+            uint8_t bits = (row % 2) ? 0x55 : 0xAA;
+            halftone.pattern[row] = static_cast<uint8_t>((bits >> shift) | (bits << (8 - shift)));
+        }
+        gcolour text = dc.setTextColour(dc.systemColour(gsystemColour::windowText));
+        gcolour back = dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+        dc.fillRect({area.left, std::max(area.top, b + 1), area.right, area.bottom}, halftone);
+        dc.setTextColour(text);
+        dc.setBackgroundColour(back);
+    }
+}
+
+void CLogWindow::drawLine(gdeviceContext& dc, int32_t index, int32_t y)
+{
+    const glogWindowLine* l = ring[static_cast<size_t>(index)].get();
+    if (!l)
+        return;
+    dc.selectFont(defaultGuiFont());
+    dc.setTextColour(dc.systemColour(gsystemColour::windowText));
+    int32_t x = leftMargin;
+    for (int32_t k = 0; k < l->dateColumn.length; ++k) {
+        dc.extTextOut(x, y, 0, nullptr, l->dateColumn.c_str() + k, 1);
+        x += k < static_cast<int32_t>(advances.size()) ? advances[static_cast<size_t>(k)] : 0;
+    }
+    x = leftMargin + dateWidth;
+    if (kindIsBold(l->kind))
+        dc.selectFont(&boldFont);
+    if (gcolour c = kindColour(l->kind))
+        dc.setTextColour(c);
+    dc.extTextOut(x, y, 0, nullptr, l->message.c_str(), l->message.length);
+}
+
+void CLogWindow::OnPaint(gdeviceContext& dc, const grect& area)
+{
+    eraseBackground(dc, area);
+    if (count == 0 || capacity <= 0)
+        return;
+    int32_t dx = hasScrollBar(sbHorz) ? scrollPos(sbHorz) : 0;
+    int32_t dy = hasScrollBar(sbVert) ? scrollPos(sbVert) * rowHeight : 0;
+    grect content{area.left + dx, std::max(0, area.top + dy), area.right + dx, area.bottom + dy};
+    int32_t first = content.top / rowHeight;
+    if (first >= count)
+        return;
+    gpoint origin = dc.setViewportOrigin(-dx, -dy);
+    const gfontObject* font = dc.selectFont(defaultGuiFont());
+    dc.setBackgroundMode(gbackgroundMode::transparent);
+    int32_t y = first * rowHeight;
+    int32_t index = (head - count + first + 2 * capacity) % capacity;
+    while (y < content.bottom) {
+        drawLine(dc, index, y);
+        y += rowHeight;
+        index = (index + 1) % capacity;
+        if (index == head)
+            break;
+    }
+    dc.selectFont(font);
+    dc.setViewportOrigin(origin.x, origin.y);
+}
+
+int64_t CLogWindow::OnMessage(gwindowMessage& message)
+{
+    switch (message.message) {
+    case msgLogWindowText:
+        if (auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get()))
+            addLine(text->value, static_cast<int32_t>(message.lParam));
+        return 0;
+    case msgPaletteChanged:
+        invalidate();
+        if (message.wParam)
+            updateWindow();
+        return 0;
+    default:
+        return gwindow::OnMessage(message);
+    }
+}

@@ -1,0 +1,510 @@
+#include "ui/windows/mainFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "base/gdateTime.h"
+#include "base/gregistryKey.h"
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gstationState.h"
+#include "platform/file.h"
+#include "platform/locale.h"
+#include "platform/messagebox.h"
+#include "platform/qt/screens.h"
+#include "resources/stringtable.h"
+#include "screens/gblinkThread.h"
+
+std::mutex gmainWindowLock;
+const char barStateSection[] = "Control Bars\\0000";
+
+namespace {
+std::atomic<CMainFrame*> registered{nullptr};
+
+constexpr uint32_t toolBarStyle = 0x50002034;
+constexpr uint32_t logBarStyle = 0x10008204;
+// The longest path a dropped file may have; a longer one is not a file name the console takes.
+constexpr int32_t mostPathBytes = 259;
+
+enum : int {
+    textFrameTitle = 128,
+    textToolBar = 144,
+    textLogBar = 151,
+    textNobody = 127,
+    textOneStationOnly = 41137,
+    textBadFileName = 57731,
+};
+
+gstr stringText(int id)
+{
+    const char* t = stringTableText(id);
+    return gstr(t ? t : "");
+}
+
+const char* registeredClass()
+{
+    if (!findWindowClass(mainFrameClass)) {
+        gwindowClassInfo info;
+        info.name = mainFrameClass;
+        info.hasBackground = true;
+        info.background = gsystemColour::buttonFace;
+        info.arrowCursor = true;
+        registerWindowClass(info);
+    }
+    return mainFrameClass;
+}
+
+gstr twoDigits(int32_t n, bool leadingZero)
+{
+    gstr s;
+    if (leadingZero && n < 10)
+        s.appendCharacter('0');
+    s.appendInteger(n);
+    return s;
+}
+
+gdateTime shownNow()
+{
+    gdateTime now;
+    now.setToSystemTime();
+    if (!useGMT)
+        now.toLocalTime();
+    return now;
+}
+
+// The user's short date: day, month and year in the order and with the separator of the
+// regional conventions.
+gstr shortDate(const gdateTime& t)
+{
+    localeConventions c = userLocale();
+    gstr day = twoDigits(t.day, c.dayLeadingZero);
+    gstr month = twoDigits(t.month, c.monthLeadingZero);
+    gstr year;
+    year.appendInteger(t.year);
+    const gstr* parts[3];
+    switch (c.dateOrder) {
+    case 1:
+        parts[0] = &day, parts[1] = &month, parts[2] = &year;
+        break;
+    case 2:
+        parts[0] = &year, parts[1] = &month, parts[2] = &day;
+        break;
+    default:
+        parts[0] = &month, parts[1] = &day, parts[2] = &year;
+        break;
+    }
+    gstr text;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text.append(c.dateSeparator.c_str());
+        text.append(*parts[i]);
+    }
+    return text;
+}
+
+// The time of day on 24 hours with the regional separator.
+gstr clockTime(const gdateTime& t)
+{
+    localeConventions c = userLocale();
+    gstr text = twoDigits(t.hour, c.hourLeadingZero);
+    text.append(c.timeSeparator.c_str());
+    text.append(twoDigits(t.minute, true));
+    text.append(c.timeSeparator.c_str());
+    text.append(twoDigits(t.second, true));
+    return text;
+}
+
+// The text with "%1" standing for the name.
+void showTextWithName(int textId, const gstr& name)
+{
+    std::string pattern = stringText(textId).c_str();
+    std::string text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.compare(i, 2, "%1") == 0) {
+            text.append(name.c_str(), static_cast<size_t>(name.length));
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+}
+}
+
+// Registration ---------------------------------------------------------------------------------
+
+CMainFrame* CMainFrame::getMainFrame()
+{
+    return registered.load();
+}
+
+bool postToMainFrame(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
+{
+    std::lock_guard<std::mutex> hold(gmainWindowLock);
+    CMainFrame* frame = CMainFrame::getMainFrame();
+    if (!frame)
+        return false;
+    return postWindowMessage(frame->handle(), message, wParam, lParam, std::move(payload));
+}
+
+// Construction and creation ----------------------------------------------------------------------
+
+CMainFrame::CMainFrame()
+{
+    bindCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    CMainFrame* me = this;
+    std::lock_guard<std::mutex> hold(gmainWindowLock);
+    registered.compare_exchange_strong(me, nullptr);
+}
+
+bool CMainFrame::LoadFrame()
+{
+    grect area = desktopScreens().front().workArea;
+    // Until restorePlacement places it: three quarters of the screen, in the middle.
+    grect place{area.left + area.width() / 8, area.top + area.height() / 8, area.right - area.width() / 8,
+                area.bottom - area.height() / 8};
+    if (!create(registeredClass(), stringText(textFrameTitle), wsOverlappedWindow | wsClipChildren | fwsAddToTitle,
+                place, nullptr))
+        return false;
+    dragAcceptFiles(true);
+    return true;
+}
+
+bool CMainFrame::PreCreateWindow(gcreateParams& params)
+{
+    params.className = registeredClass();
+    // The document area shows scroll bars while windows lie outside it.
+    params.style |= wsHScroll | wsVScroll;
+    return DKDDIWorkbook::PreCreateWindow(params);
+}
+
+bool CMainFrame::setClockPanes()
+{
+    const uint32_t indicators[] = {0, idIndicatorAlarm, idIndicatorUser, idIndicatorDate, idIndicatorTime};
+    datePaneIndex = 3;
+    timePaneIndex = 4;
+    setTimer(idClockTimer, 1000);
+    return statusBarWindow.setIndicators(indicators, 5);
+}
+
+int CMainFrame::OnCreate()
+{
+    if (DKDDIWorkbook::OnCreate() == -1)
+        return -1;
+    if (!statusBarWindow.create(this, wsChild | wsVisible | cbrsAlignBottom, idwStatusBar) || !setClockPanes())
+        return -1;
+    try {
+        EnableDocking(cbrsAlignTop | cbrsAlignBottom);
+    } catch (const gresourceException&) {
+        return -1;
+    }
+    if (!toolBarWindow.create(this, stringText(textToolBar), toolBarStyle, idwToolBar))
+        return -1;
+    toolBarWindow.EnableDocking(cbrsAlignTop);
+    DockControlBar(&toolBarWindow, 0u, nullptr);
+    if (!logBarWindow.Create(this, stringText(textLogBar), logBarStyle, dkInnerMargin, idLogBar))
+        return -1;
+    logBarWindow.loadSizes();
+    logBarWindow.EnableDocking(cbrsAlignBottom);
+    DockControlBar(&logBarWindow, 0u, nullptr);
+    setMessageLine(this);
+    SetMessageString(idsIdleMessage);
+    LoadBarState(gstr(barStateSection));
+    {
+        std::lock_guard<std::mutex> hold(gmainWindowLock);
+        registered.store(this);
+    }
+    plog::setDisplay(&logWindowDisplay());
+    gsessionWatch::install(this);
+    return 0;
+}
+
+void CMainFrame::setStationCommands(CStationCommands commands)
+{
+    stationHooks = std::move(commands);
+}
+
+void CMainFrame::bindCommands()
+{
+    onCommand(idOpenStation, [this] {
+        if (stationHooks.openStation)
+            stationHooks.openStation();
+    });
+    onUpdate(idOpenStation, [this](gcommandUi& ui) { ui.enable(stationHooks.openStation != nullptr); });
+    onCommand(idCloseStation, [this] {
+        if (stationHooks.closeStation)
+            stationHooks.closeStation();
+    });
+    onUpdate(idCloseStation,
+             [this](gcommandUi& ui) { ui.enable(stationHooks.closeStation != nullptr && gstationIsOpen != 0); });
+    for (uint32_t id = idRecentStationFirst; id <= idRecentStationLast; ++id) {
+        int index = static_cast<int>(id - idRecentStationFirst);
+        onCommand(id, [this, index] {
+            if (stationHooks.openRecentStation)
+                stationHooks.openRecentStation(index);
+        });
+        onUpdate(id, [this, index](gcommandUi& ui) {
+            ui.enable(stationHooks.openRecentStation && stationHooks.recentStationCount &&
+                      index < stationHooks.recentStationCount());
+        });
+    }
+    onCommand(idViewLogWindow, [this] { ShowControlBar(&logBarWindow, !logBarWindow.isBarVisible(), true); });
+    onUpdate(idViewLogWindow, [this](gcommandUi& ui) {
+        ui.enable(logBarWindow.exists());
+        ui.setCheck(logBarWindow.isBarVisible() ? 1 : 0);
+    });
+
+    // Status panes. "ALARME" shows exactly while an indicator blinks.
+    onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
+    // Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
+    onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
+        int index = statusBarWindow.commandToIndex(idIndicatorUser);
+        gstr nobody = stringText(textNobody);
+        statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),
+                                    statusBarWindow.textWidth(nobody));
+        ui.setText(nobody);
+        ui.enable(false);
+    });
+    onUpdate(idIndicatorDate, [this](gcommandUi& ui) {
+        gstr text = shortDate(shownNow());
+        statusBarWindow.setPaneInfo(datePaneIndex, idIndicatorDate, statusBarWindow.paneStyle(datePaneIndex),
+                                    statusBarWindow.textWidth(text));
+        ui.setText(text);
+        ui.enable(true);
+    });
+    onUpdate(idIndicatorTime, [this](gcommandUi& ui) {
+        gstr text = clockTime(shownNow());
+        statusBarWindow.setPaneInfo(timePaneIndex, idIndicatorTime, statusBarWindow.paneStyle(timePaneIndex),
+                                    statusBarWindow.textWidth(text));
+        ui.setText(text);
+        ui.enable(true);
+    });
+}
+
+void CMainFrame::setMessageText(const gstr& text)
+{
+    if (statusBarWindow.exists())
+        statusBarWindow.setPaneText(0, text);
+}
+
+void CMainFrame::refreshCommandStates()
+{
+    statusBarWindow.updatePanes();
+    toolBarWindow.updateButtons();
+}
+
+void CMainFrame::OnTimer(uint32_t timerId)
+{
+    // The panes change at least once a second, even while nothing else happens.
+    if (timerId == idClockTimer)
+        refreshCommandStates();
+}
+
+// Placement and title -----------------------------------------------------------------------------
+
+void CMainFrame::restorePlacement()
+{
+    gregistryKey general = gregistryKey::profileSection(gstr("General"));
+    int32_t maximizeApp = general.readInt(gstr("MaximizeApp"), 0);
+    maximizeChildren = general.readInt(gstr("MaximizeDoc"), 0);
+    int32_t x = general.readInt(gstr("PosX"), -1);
+    int32_t y = general.readInt(gstr("PosY"), -1);
+    int32_t cx = general.readInt(gstr("SizeX"), -1);
+    int32_t cy = general.readInt(gstr("SizeY"), -1);
+    gsize screen = primaryScreenSize();
+    gregistryKey root = gregistryKey::profileSection(gstr(""));
+    virtualScreenExcess = {root.readInt(gstr("VirtualScreenX"), screen.cx) - screen.cx,
+                           root.readInt(gstr("VirtualScreenY"), screen.cy) - screen.cy};
+    gstr summaryName(barStateSection);
+    summaryName.append("-Summary");
+    gregistryKey summary = gregistryKey::profileSection(summaryName);
+    int32_t savedCx = summary.readInt(gstr("ScreenCX"), screen.cx);
+    int32_t savedCy = summary.readInt(gstr("ScreenCY"), screen.cy);
+    // A place that was never saved, or a window of no size, shows where the window is.
+    if (x < 0 || y < 0 || cx <= 0 || cy <= 0) {
+        showWindow(maximizeApp ? swShowMaximized : swShowNormal);
+        return;
+    }
+    if (screen.cx != savedCx) {
+        x = scaleToScreen(x, screen.cx, savedCx);
+        cx = scaleToScreen(cx, screen.cx, savedCx);
+    }
+    if (screen.cy != savedCy) {
+        y = scaleToScreen(y, screen.cy, savedCy);
+        cy = scaleToScreen(cy, screen.cy, savedCy);
+    }
+    // The monitor it was on may be gone.
+    grect place = fitOntoScreens({x, y, x + cx, y + cy});
+    moveWindow(place);
+    // A maximised window saved its place under the maximised one: it comes back maximised.
+    showWindow(maximizeApp ? swShowMaximized : swShowNoActivate);
+}
+
+void CMainFrame::savePlacement()
+{
+    gregistryKey general = gregistryKey::profileSection(gstr("General"));
+    general.writeInt(gstr("MaximizeApp"), isMaximized() ? 1 : 0);
+    general.writeInt(gstr("MaximizeDoc"), maximizeChildren);
+    grect r = normalPlace();
+    general.writeInt(gstr("PosX"), r.left);
+    general.writeInt(gstr("PosY"), r.top);
+    general.writeInt(gstr("SizeX"), r.width());
+    general.writeInt(gstr("SizeY"), r.height());
+}
+
+void CMainFrame::updateTitle(bool addDocumentTitle)
+{
+    OnUpdateFrameTitle(addDocumentTitle);
+}
+
+void CMainFrame::OnUpdateFrameTitle(bool addDocumentTitle)
+{
+    if (!(style() & fwsAddToTitle))
+        return;
+    gstr title;
+    if (gstationIsOpen) {
+        gstr name = gstationPath::fileName();
+        if (!name.isEmpty()) {
+            title.append(name);
+            title.append(" - ");
+        }
+    }
+    title.append(frameTitle());
+    bool maximized = false;
+    gmdiChildWnd* active = MDIGetActive(&maximized);
+    if (addDocumentTitle && active && !maximized) {
+        title.append(" - ");
+        title.append(active->documentTitle());
+    }
+    setWindowTextIfChanged(title);
+}
+
+void CMainFrame::enablePalette()
+{
+    if (getMainFrame() != this)
+        return;
+    paletteOn = true;
+    if (logWindow().exists())
+        logWindow().postMessage(msgPaletteChanged, 1);
+}
+
+// Messages ------------------------------------------------------------------------------------------
+
+int64_t CMainFrame::OnMessage(gwindowMessage& message)
+{
+    if (message.message == msgShowMessageBox) {
+        auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
+        if (text)
+            showMessage(text->value.c_str(), static_cast<uint32_t>(message.lParam));
+        return 1;
+    }
+    return DKDDIWorkbook::OnMessage(message);
+}
+
+void CMainFrame::OnDropFiles(const std::vector<gstr>& paths)
+{
+    if (paths.empty())
+        return;
+    if (paths.size() > 1) {
+        showMessage(stringText(textOneStationOnly).c_str(), messageStyle::ok);
+        return;
+    }
+    const gstr& path = paths.front();
+    // A folder, or a path longer than a file name may be, is not opened as a station.
+    if (path.length > mostPathBytes || platformFile::isDirectory(path.c_str())) {
+        showTextWithName(textBadFileName, path);
+        return;
+    }
+    if (!stationHooks.openStationFile)
+        return;
+    if (stationHooks.openStationFile(path) == 0) {
+        if (isMinimized())
+            showWindow(swRestore);
+        bringToFront();
+    }
+}
+
+// Closing ------------------------------------------------------------------------------------------
+
+void CMainFrame::OnClose()
+{
+    // A close asked for while the question is up is the same close.
+    if (closing || !exists())
+        return;
+    if (gsessionWatch::endAgreed()) {
+        gsessionWatch::end(true);
+        return;
+    }
+    closing = true;
+    if (gstationIsOpen) {
+        bool closed = stationHooks.confirmAndCloseStation && stationHooks.confirmAndCloseStation(1) != 0;
+        if (!closed) {
+            closing = false;
+            return;
+        }
+    }
+    shutDown();
+    closing = false;
+    destroyWindow();
+}
+
+bool CMainFrame::OnQueryEndSession()
+{
+    // Only the question: another program may still call the end off, and then the station
+    // must still be open.
+    if (!gstationIsOpen || !exists())
+        return true;
+    if (closing)
+        return false;
+    closing = true;
+    bool agreed = stationHooks.askToCloseStation ? stationHooks.askToCloseStation(1) : true;
+    closing = false;
+    return agreed;
+}
+
+void CMainFrame::OnEndSession(bool ending)
+{
+    if (!ending || !exists())
+        return;
+    if (gstationIsOpen && stationHooks.closeStationUnasked)
+        stationHooks.closeStationUnasked();
+    shutDown();
+    destroyWindow();
+}
+
+std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
+{
+    // The services that do not exist yet take their places here when they come: the serial-bus
+    // ports first, the image library after the palette, the network window after the log bar's
+    // sizes, and the remote stations last.
+    static const shutDownStep steps[] = {
+        {"unregisterFrame",
+         [](CMainFrame&) {
+             std::lock_guard<std::mutex> hold(gmainWindowLock);
+             registered.store(nullptr);
+         }},
+        {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
+        {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},
+        {"saveBarState", [](CMainFrame& f) { f.SaveBarState(gstr(barStateSection)); }},
+        {"saveLogBarSizes", [](CMainFrame& f) { f.logBarWindow.saveSizes(); }},
+        {"hideWindows",
+         [](CMainFrame& f) {
+             f.hideFloatingFrames();
+             f.showWindow(swHide);
+         }},
+        {"stopBlinkThread", [](CMainFrame&) { stopBlinkThread(); }},
+    };
+    return steps;
+}
+
+void CMainFrame::shutDown()
+{
+    for (const shutDownStep& step : shutDownSteps())
+        step.run(*this);
+}

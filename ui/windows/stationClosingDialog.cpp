@@ -1,0 +1,46 @@
+#include "ui/windows/stationClosingDialog.h"
+
+#include "resources/dialogs.h"
+#include "script/sclThreadTask.h"
+
+namespace {
+const gdialogTemplate& closingTemplate()
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(iddStationClosing);
+    return t ? *t : none;
+}
+}
+
+CStationClosingDialog::CStationClosingDialog(gwindow* parent) : gdialog(closingTemplate(), parent) {}
+
+bool CStationClosingDialog::OnInitDialog()
+{
+    // Without a thread the window waits for Escape.
+    CWaitForCloseThread::start(handle());
+    return true;
+}
+
+int64_t CStationClosingDialog::OnMessage(gwindowMessage& message)
+{
+    if (message.message == msgTasksEnded) {
+        endDialog(message.wParam ? 1 : 2);
+        return 0;
+    }
+    return gdialog::OnMessage(message);
+}
+
+CWaitForCloseThread::CWaitForCloseThread(gwindowHandle dialog) : CGUIThread(nullptr, nullptr), dialog(dialog) {}
+
+bool CWaitForCloseThread::start(gwindowHandle dialog)
+{
+    return (new CWaitForCloseThread(dialog))->createThread();
+}
+
+int CWaitForCloseThread::run()
+{
+    int ended = sclThreadTask::endTasks();
+    // The window may have ended meanwhile: its handle then leads nowhere and the answer is freed.
+    postWindowMessage(dialog, msgTasksEnded, static_cast<uint64_t>(ended));
+    return 0;
+}
