@@ -275,6 +275,34 @@ add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wir
 add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
 add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
 
+# The indicators of registers: MULTISTATE_IND (8) with a TEXT shape, DIGITAL_IND (9), ANALOG_IND (10)
+# and STRING_IND (11), whose value-text part carries its margins from version 512 on.
+def double(v):
+    mantissa, exponent = ("%+.15e" % v).split("e")
+    return (mantissa + "e" + exponent[0] + exponent[1:].rjust(3, "0")).encode()
+
+text_info = wire(b"un %") + font
+def multistate(states):
+    out = b"\x08\x04" + rect(0, 0, 40, 10) + indicator_base() + wire(b"D") + b"\x00\x01" + text_info + b"\x00"
+    for value in states:
+        out += b"\x01" + struct.pack(">I", value) + text_info
+    return out + b"\x00"
+
+def value_text(version):
+    margins = struct.pack(">ii", 10, 0) if version >= 512 else b""
+    return (indicator_base() + wire(b"% ") + wire(b" !") + margins + b"\x01" + text_info + b"\x00" +
+            b"\x01" + font + b"\x00\x01" + font)
+
+exponent = wire(b"E") + struct.pack(">i", 2) + b"\x01" + wire(b"COURIER") + struct.pack(">ii", 2, 3)
+for version in (510, 512, 599, 601):
+    digital = b"\x09" + value_text(version) + wire(b"D") + struct.pack(">II", 16, 4) + (b"\x01" if version >= 600 else b"")
+    analog = (b"\x0a" + value_text(version) + wire(b"A") + double(2) + double(-1.5) + struct.pack(">i", 2) + b"\x01" +
+              (b"\x03\x01" + exponent if version >= 600 else b""))
+    string = b"\x0b" + value_text(version) + wire(b"S")
+    add("screenRecord", screen_record(version, indicators=multistate([1, 2]) + digital + analog + string))
+add("screenRecord", screen_record(601, indicators=multistate([1, 1])))
+add("screenRecord", screen_record(601, indicators=multistate([3]) + b"\x0b" + value_text(601) + wire(b"D")))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
