@@ -28,6 +28,8 @@ gregister::gregister() : station(localStation) {}
 
 gregister::~gregister()
 {
+    if (storedMaskTarget)
+        *storedMaskTarget = nullptr;
     clearFollowers();
 }
 
