@@ -20,6 +20,7 @@
 
 namespace {
 constexpr int sentText = 59059;
+constexpr int sentByProgramText = 59060;
 constexpr int validReplyText = 59064;
 constexpr int errorReplyText = 59065;
 constexpr int noReplyText = 59066;
@@ -210,7 +211,10 @@ int g2commandRequest::expectsReply()
 gstr& g2commandRequest::describe(gstr& text)
 {
     text = gstr();
-    text.appendFormat(loaded(sentText), displayName, deviceName());
+    if (pollInfo && pollInfo->programName)
+        text.appendFormat(loaded(sentByProgramText), *pollInfo->programName, displayName, deviceName());
+    else
+        text.appendFormat(loaded(sentText), displayName, deviceName());
     return text;
 }
 
