@@ -7,18 +7,6 @@
 
 namespace {
 
-// A count given once, above 0; the field keeps 0 until a good line.
-int setPositiveCount(const gstr& value, int32_t& field)
-{
-    if (field != 0)
-        return setter::givenTwice;
-    int32_t n = 0;
-    if (parseInteger(value.c_str(), n) != 1 || n <= 0)
-        return setter::badValue;
-    field = n;
-    return setter::accepted;
-}
-
 // One non-empty item that ends the value.
 bool readName(const gstr& value, gstr& name)
 {
@@ -46,19 +34,11 @@ int g2command::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwBUFFER_SIZE:
-        return setPositiveCount(value, bufferSize);
+        return parseCountOnce(value, bufferSize, 0, 1);
     case kwRETRIES:
-        return setPositiveCount(value, retries);
-    case kwTIMEOUT: {
-        if (!timeout.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        // parse never yields forever: the not-given mark cannot come back from a line.
-        if (t.parse(value.c_str()) != 1 || t.milliseconds == 0)
-            return setter::badValue;
-        timeout = t;
-        return setter::accepted;
-    }
+        return parseCountOnce(value, retries, 0, 1);
+    case kwTIMEOUT:
+        return parseDelayOnce(value, timeout, true);
     case kwCR_TEMPLATE: {
         if (commandTemplate)
             return setter::givenTwice;

@@ -1,5 +1,7 @@
 #include "definition/gparseObject.h"
 
+#include "base/gbytePattern.h"
+#include "base/gtimeout.h"
 #include "definition/gkeywordTokens.h"
 
 int gparseObject::setAttribute(int32_t token, const gstr& value)
@@ -40,4 +42,41 @@ int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, in
         return setter::accepted;
     }
     return setter::badValue;
+}
+
+int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    int32_t n = 0;
+    if (parseInteger(value.c_str(), n) != 1 || n < least)
+        return setter::badValue;
+    field = n;
+    return setter::accepted;
+}
+
+int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero)
+{
+    if (!field.isForever())
+        return setter::givenTwice;
+    gtimeout t;
+    // parse never yields forever: the not-given mark cannot come back from a line.
+    if (t.parse(value.c_str()) != 1 || (refuseZero && t.milliseconds == 0))
+        return setter::badValue;
+    field = t;
+    return setter::accepted;
+}
+
+int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral)
+{
+    if (list.isGiven())
+        return setter::givenTwice;
+    const char* next = nullptr;
+    if (list.parseItem(value.c_str(), next, bracesLiteral) != 1) {
+        // A second item was parsed into the list before it was refused: forget it.
+        gbytePatternList empty;
+        list.swapPattern(empty);
+        return setter::badValue;
+    }
+    return setter::accepted;
 }

@@ -6,6 +6,9 @@
 
 #include "base/gstr.h"
 
+class gbytePatternList;
+class gtimeout;
+
 // Answers of setAttribute and parseAttribute.
 namespace setter {
 constexpr int accepted = 0;    // keyword taken, the object stays open
@@ -37,3 +40,14 @@ public:
 // A value that must be exactly one of two keywords: flag 1 for the first, 0 for the second.
 // The flag must still be -1 (not given); a refused value leaves it so.
 int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, int32_t secondToken);
+
+// The keywords that take one value, once. Each answers as a setter: 4 when the field was given
+// already, 3 for a value it refuses (the field is then left as it was).
+//
+// A whole number: the field still holds notGiven, and the number is at least least.
+int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least);
+// A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is
+// refused too.
+int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);
+// One pattern item, braces literal or counts as the keyword says.
+int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral = false);

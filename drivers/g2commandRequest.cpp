@@ -110,15 +110,8 @@ int g2commandRequest::parseTarget(const gstr& value)
 int g2commandRequest::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwKEEP_WITH_NEXT: {
-        if (keepWithNext != -1)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 0)
-            return setter::badValue;
-        keepWithNext = n;
-        return setter::accepted;
-    }
+    case kwKEEP_WITH_NEXT:
+        return parseCountOnce(value, keepWithNext, -1, 0);
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
     default:

@@ -23,18 +23,8 @@ int gsummaryProcessor::setAttribute(int32_t token, const gstr& value)
         openChild = item.release();
         return setter::accepted;
     }
-    case kwPROGRAM: {
-        if (value.length != 0)
-            return setter::badValue;
-        if (program)
-            return setter::givenTwice;
-        program = std::make_unique<gprocessorProgram>();
-        program->driver = driver;
-        if (const g2serialObject* object = descriptor())
-            program->name = object->name;
-        openChild = program.get();
-        return setter::accepted;
-    }
+    case kwPROGRAM:
+        return openProcessorProgram(value, program, driver, descriptor(), openChild);
     default:
         return gparseObject::setAttribute(token, value);
     }

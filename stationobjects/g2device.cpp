@@ -79,15 +79,8 @@ int g2device::setAttribute(int32_t token, const gstr& value)
     }
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
-    case kwRETRIES: {
-        if (retries != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        retries = n;
-        return setter::accepted;
-    }
+    case kwRETRIES:
+        return parseCountOnce(value, retries, 0, 1);
     default:
         return gdevice::setAttribute(token, value);
     }

@@ -129,24 +129,10 @@ int gdriver::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwPARAMETER:
         return parameters.parseNewEntry(value, gparameterDeclaration::driverParameter, 0);
-    case kwDELAY: {
-        if (!delay.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        if (t.parse(value.c_str()) != 1)
-            return setter::badValue;
-        delay = t;
-        return setter::accepted;
-    }
-    case kwRETRIES: {
-        if (retries != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        retries = n;
-        return setter::accepted;
-    }
+    case kwDELAY:
+        return parseDelayOnce(value, delay);
+    case kwRETRIES:
+        return parseCountOnce(value, retries, 0, 1);
     case kwERROR_CODE:
         return defineErrorCode(value);
     case kwERROR_HANDLING:
