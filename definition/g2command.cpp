@@ -7,13 +7,6 @@
 
 namespace {
 
-// One non-empty item that ends the value.
-bool readName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && name.length > 0;
-}
-
 }
 
 int g2commandData::setAttribute(int32_t token, const gstr& value)
@@ -43,7 +36,7 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         if (commandTemplate)
             return setter::givenTwice;
         gstr name;
-        if (!readName(value, name) || !owner)
+        if (!parseOneItem(value, name) || !owner)
             return setter::badValue;
         // The template may be defined further down the driver.
         commandTemplate = owner->findTemplate(name);
@@ -73,7 +66,7 @@ int g2command::setAttribute(int32_t token, const gstr& value)
     }
     case kwDATA: {
         gstr name;
-        if (!readName(value, name))
+        if (!parseOneItem(value, name))
             return setter::badValue;
         g2commandData* block = dataBlocks.defineElement(name, undefinedReferenceCount);
         if (!block)

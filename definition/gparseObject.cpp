@@ -80,3 +80,9 @@ int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiter
     }
     return setter::accepted;
 }
+
+bool parseOneItem(const gstr& value, gstr& item)
+{
+    const char* next = nullptr;
+    return item.interpretItem(value.c_str(), next) == 1 && !item.isEmpty();
+}

@@ -41,6 +41,9 @@ public:
 // The flag must still be -1 (not given); a refused value leaves it so.
 int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, int32_t secondToken);
 
+// One non-empty item that ends the value (a name, a text).
+bool parseOneItem(const gstr& value, gstr& item);
+
 // The keywords that take one value, once. Each answers as a setter: 4 when the field was given
 // already, 3 for a value it refuses (the field is then left as it was).
 //

@@ -11,8 +11,7 @@ int parseTextOnce(const gstr& value, gstr& field)
     if (!field.isNull())
         return setter::givenTwice;
     gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1 || text.isEmpty() || !text.isPrintable())
+    if (!parseOneItem(value, text) || !text.isPrintable())
         return setter::badValue;
     field = std::move(text);
     return setter::accepted;

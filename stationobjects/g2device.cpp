@@ -16,13 +16,6 @@
 
 namespace {
 
-// One non-empty item that ends the value.
-bool readOneName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && !name.isEmpty();
-}
-
 gstr portNameOf(const jserialPort* port) { return port ? port->name : gstr(""); }
 
 } // namespace
@@ -56,7 +49,7 @@ int g2device::setAttribute(int32_t token, const gstr& value)
         if (driverGiven)
             return setter::givenTwice;
         gstr name;
-        if (!readOneName(value, name))
+        if (!parseOneItem(value, name))
             return setter::badValue;
         gdriver* named = g2driverTable.crossReferenceElement(name, undefinedReferenceCount);
         if (!takeDriver(*named))

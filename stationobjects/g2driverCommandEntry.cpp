@@ -8,8 +8,7 @@
 int g2driverCommandEntry::parseTarget(gdriver& driver, const gstr& value)
 {
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.isEmpty())
+    if (!parseOneItem(value, name))
         return 0;
     target = driver.findDataObject(name);
     return 1;

@@ -53,8 +53,7 @@ int gdataElement::setName(const gstr& value)
     if (dataEntry)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0 || !list || !list->owner)
+    if (!parseOneItem(value, name) || !list || !list->owner)
         return setter::badValue;
     jhashTypedTable<g2dataEntry>& table = list->owner->dataEntries;
     g2dataEntry* existing = table.findElement(name);

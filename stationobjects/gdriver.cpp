@@ -5,13 +5,6 @@
 
 namespace {
 
-// One non-empty item that ends the value.
-bool readOneName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && !name.isEmpty();
-}
-
 // "name, WORD": a non-empty name, a comma and one keyword that ends the value.
 bool readNameAndWord(const gstr& value, gstr& name, int32_t& word)
 {
@@ -26,7 +19,7 @@ template <typename entryType>
 entryType* defineNamed(jhashTypedTable<entryType>& table, const gstr& value, int& result)
 {
     gstr name;
-    if (!readOneName(value, name)) {
+    if (!parseOneItem(value, name)) {
         result = setter::badValue;
         return nullptr;
     }

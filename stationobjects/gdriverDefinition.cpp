@@ -148,16 +148,8 @@ int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
         return parsePatternOnce(value, errorPattern, false);
     case kwTIMEOUT:
         return parseDelayOnce(value, timeout, true);
-    case kwBUFFER_SIZE: {
-        if (bufferSize != 0)
-            return setter::givenTwice;
-        int32_t size = 0;
-        const char* next = nullptr;
-        if (parseIntegerItem(value.c_str(), next, size) != 1 || size <= 0)
-            return setter::badValue;
-        bufferSize = size;
-        return setter::accepted;
-    }
+    case kwBUFFER_SIZE:
+        return parseCountOnce(value, bufferSize, 0, 1);
     default:
         return gtitledObject::setAttribute(token, value);
     }

@@ -148,8 +148,7 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         if (exponent)
             return setter::givenTwice;
         gstr text;
-        const char* next = nullptr;
-        if (text.interpretItem(value.c_str(), next) != 1 || text.isEmpty())
+        if (!parseOneItem(value, text))
             return setter::badValue;
         exponent = std::make_unique<gexponentFormat>();
         exponent->text = std::move(text);
