@@ -1,5 +1,7 @@
 #include "definition/gparseObject.h"
 
+#include <utility>
+
 #include "base/gbytePattern.h"
 #include "base/gtimeout.h"
 #include "definition/gkeywordTokens.h"
@@ -85,4 +87,16 @@ bool parseOneItem(const gstr& value, gstr& item)
 {
     const char* next = nullptr;
     return item.interpretItem(value.c_str(), next) == 1 && !item.isEmpty();
+}
+
+int parseTextOnce(const gstr& value, gstr& field)
+{
+    if (!field.isNull())
+        return setter::givenTwice;
+    gstr text;
+    const char* next = nullptr;
+    if (text.interpretItem(value.c_str(), next) != 1)
+        return setter::badValue;
+    field = text.isNull() ? gstr::emptyString : std::move(text);
+    return setter::accepted;
 }

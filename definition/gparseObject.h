@@ -49,6 +49,8 @@ bool parseOneItem(const gstr& value, gstr& item);
 //
 // A whole number: the field still holds notGiven, and the number is at least least.
 int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least);
+// One item, which may be empty: an empty text is kept as empty, not as not given.
+int parseTextOnce(const gstr& value, gstr& field);
 // A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is
 // refused too.
 int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);

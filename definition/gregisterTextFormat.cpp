@@ -6,7 +6,7 @@
 #include "registers/gregister.h"
 
 namespace {
-int parseTextOnce(const gstr& value, gstr& field)
+int parsePrintableTextOnce(const gstr& value, gstr& field)
 {
     if (!field.isNull())
         return setter::givenTwice;
@@ -22,9 +22,9 @@ int gregisterTextFormat::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwERROR_STRING:
-        return parseTextOnce(value, errorText);
+        return parsePrintableTextOnce(value, errorText);
     case kwMASKED_STRING:
-        return parseTextOnce(value, maskedText);
+        return parsePrintableTextOnce(value, maskedText);
     default:
         return gdataItem::setAttribute(token, value);
     }

@@ -10,18 +10,6 @@
 #include "registers/gregisterAnalogSupplement.h"
 
 namespace {
-int parseTextOnce(const gstr& value, gstr& field)
-{
-    if (!field.isNull())
-        return setter::givenTwice;
-    gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
-        return setter::badValue;
-    field = text.isNull() ? gstr::emptyString : std::move(text);
-    return setter::accepted;
-}
-
 // One finite number; 4 when the field left its marker.
 int parseNumberOnce(const gstr& value, double& field, double notGiven)
 {
