@@ -111,11 +111,8 @@ void gsummaryProcessor::autoMaskChanged(g2serialObjectSourceData& holder, const 
     bool masked = true;
     for (int32_t i = 0; g2serialObjectSourceData* item = instance->element(i); ++i)
         masked = masked && item->hasFlag(g2serialObjectSourceData::autoMask);
-    if (instance->hasFlag(g2serialObjectSourceData::autoMask) == masked)
+    if (!instance->changeAutoMask(masked))
         return;
-    if (!masked)
-        instance->setFlag(g2serialObjectSourceData::noValue, true);
-    instance->setFlag(g2serialObjectSourceData::autoMask, masked);
     owner->autoMaskChanged(*instance, parameters);
     if (!masked)
         summarise(*instance, parameters);
