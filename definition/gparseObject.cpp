@@ -1,5 +1,6 @@
 #include "definition/gparseObject.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/gbytePattern.h"
@@ -98,5 +99,17 @@ int parseTextOnce(const gstr& value, gstr& field)
     if (text.interpretItem(value.c_str(), next) != 1)
         return setter::badValue;
     field = text.isNull() ? gstr::emptyString : std::move(text);
+    return setter::accepted;
+}
+
+int parseNumberOnce(const gstr& value, double& field, double notGiven)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    double d = 0;
+    // Infinities and NaN would make every comparison fail, or match by accident.
+    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
+        return setter::badValue;
+    field = d;
     return setter::accepted;
 }

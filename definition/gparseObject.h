@@ -51,6 +51,8 @@ bool parseOneItem(const gstr& value, gstr& item);
 int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least);
 // One item, which may be empty: an empty text is kept as empty, not as not given.
 int parseTextOnce(const gstr& value, gstr& field);
+// A finite number: the field still holds notGiven.
+int parseNumberOnce(const gstr& value, double& field, double notGiven);
 // A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is
 // refused too.
 int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);
