@@ -3,6 +3,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/gdriver.h"
 
 namespace {
@@ -46,24 +47,8 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 0);
     case kwINTERNAL_PARAM:
         return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 1);
-    case kwTEMPLATE_PARAM: {
-        gstr name;
-        const char* next = nullptr;
-        if (name.interpretItem(value.c_str(), next) != 2 || name.length == 0)
-            return setter::badValue;
-        gtypedValue* entry = templateValues.defineElement(name, undefinedReferenceCount);
-        if (!entry)
-            return setter::givenTwice;
-        gtypedValue parsed;
-        if (parsed.parse(next, next) != 1)
-            return setter::badValue;
-        entry->kind = parsed.kind;
-        entry->integer = parsed.integer;
-        entry->real = parsed.real;
-        entry->text = parsed.text;
-        entry->defined = 1;
-        return setter::accepted;
-    }
+    case kwTEMPLATE_PARAM:
+        return parseParameterValueLine(value, templateValues);
     case kwDATA: {
         gstr name;
         if (!parseOneItem(value, name))
