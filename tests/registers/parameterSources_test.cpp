@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "registerFixture.h"
+#include "base/gregistryKey.h"
 #include "base/grequest.h"
+#include "base/gstationPath.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
@@ -263,6 +265,32 @@ TEST_F(stationParameter, KeywordsOfTheBlockAndOfTheSources)
     // A parameter's value sets every element at once: the register's own count would clash.
     EXPECT_EQ(setter::incomplete,
               define(analogRegisterType, "E", "LEVEL NONE\nELEMENTS 3\nSOURCE PARAMETER\nPARAMETER P\nEND\nEND\n"));
+}
+
+TEST_F(stationParameter, TheStoreKeepsExactBytesPerStationFileName)
+{
+    EXPECT_EQ("Parameters\\Nord.stn", text(parametersKeyPath()));
+    gstationPath::set("Nord.stn");
+    EXPECT_EQ("Parameters\\Nord.stn", text(parametersKeyPath())) << "a path without folders is the whole name";
+
+    const gstr bytes("a\0b\xff", 4);
+    writeStationParameter(bytes, gstr("P"));
+    gstr out;
+    ASSERT_EQ(1, readStationParameter(out, gstr("P")));
+    EXPECT_EQ(bytes, out);
+    gstationPath::set("/autre/dossier/Nord.stn");
+    EXPECT_EQ(1, readStationParameter(out, gstr("P"))) << "one key for station files of one name";
+
+    // Only a byte string is a stored text.
+    const std::string key = std::string(gregistryKey::programKey) + "\\" + text(parametersKeyPath());
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, key, registryValue::string("Q", "texte")));
+    out = gstr("unchanged");
+    EXPECT_EQ(0, readStationParameter(out, gstr("Q")));
+    EXPECT_EQ("unchanged", text(out));
+
+    deleteStationParameter(gstr("P"));
+    deleteStationParameter(gstr("P"));  // nothing left to delete
+    EXPECT_EQ(0, readStationParameter(out, gstr("P")));
 }
 
 } // namespace
