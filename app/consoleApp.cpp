@@ -1,9 +1,5 @@
 #include "app/consoleApp.h"
 
-#include <QCoreApplication>
-#include <QFontDatabase>
-#include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,7 +13,9 @@
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
 #include "platform/file.h"
+#include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/timer.h"
 #include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
@@ -241,8 +239,7 @@ void CConsoleApp::requestQuit()
 {
     quitting = true;
     // Exiting the loops, not closing the windows: closing the main window would ask first.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    gapplication::exitEventLoop(0);
 }
 
 void CConsoleApp::serveShellLine(const std::string& line)
@@ -319,11 +316,8 @@ bool CConsoleApp::startJournalPrinterPort()
 {
     int32_t interval = openJournalPrinterPort();
     // -1 asks for no keep-alive line; a period of 0 or less would fire without pause.
-    if (interval > 0) {
-        keepAlive = std::make_unique<QTimer>();
-        QObject::connect(keepAlive.get(), &QTimer::timeout, [] { writeLogPortKeepAlive(); });
-        keepAlive->start(interval);
-    }
+    if (interval > 0)
+        keepAlive = std::make_unique<gperiodicTimer>(interval, [] { writeLogPortKeepAlive(); });
     return true;
 }
 
@@ -366,9 +360,9 @@ void CConsoleApp::setFontFaces()
         const char* family;
         std::string face;
     } faces[] = {
-        {"DEFAULT", QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString()},
-        {"ALTERNATE", gqtLayer::defaultGuiFont().family().toStdString()},
-        {"MONOSPACE", QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString()},
+        {"DEFAULT", gqtLayer::stockFontFace(gqtLayer::stockFont::system)},
+        {"ALTERNATE", gqtLayer::stockFontFace(gqtLayer::stockFont::defaultGui)},
+        {"MONOSPACE", gqtLayer::stockFontFace(gqtLayer::stockFont::fixedPitch)},
         {"SERIF", "MS Serif"},
         {"SANS SERIF", "MS SansSerif"},
         {"HELVETICA", "Arial"},

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <functional>
 #include <QPalette>
+#include <string>
 
 #include "platform/drawing.h"
 
@@ -24,6 +25,13 @@ public:
     static QFont defaultGuiFont();
     static void setDefaultGuiFont(const QFont& font);
     static QPalette palette();
+    // A colour of the desktop's scheme.
+    static gcolour systemColour(gsystemColour which);
+
+    // The desktop's stock fonts: its general font, the default GUI font (defaultGuiFont) and
+    // its fixed-pitch font.
+    enum class stockFont { system, defaultGui, fixedPitch };
+    static std::string stockFontFace(stockFont which);
 
     // Work run each time the user-interface thread has nothing left to do (command states
     // of tool bars, for example); returns a number for removeIdleTask.

@@ -537,6 +537,16 @@ gwindow* applicationMainWindow()
     return mainWindow;
 }
 
+bool bringModalWindowForward()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
+}
+
 void gwindow::widgetGone()
 {
     if (!widget)

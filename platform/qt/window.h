@@ -378,6 +378,9 @@ gwindow* windowOf(QWidget* widget);
 // loop ends, as when the user closes the program. Null: none.
 void setApplicationMainWindow(gwindow* window);
 gwindow* applicationMainWindow();
+// Raises the modal window that is up (a question, a dialog) above the others and activates
+// it; false when none is up.
+bool bringModalWindowForward();
 // Finds the live window of a handle (user-interface thread).
 gwindow* windowFromHandle(gwindowHandle handle);
 
