@@ -123,7 +123,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              readSettings();
              return true;
          }},
-        // It runs with or without a station, at the blink interval just read.
+        // It runs with or without a station, at the blink interval just read, until the main
+        // frame's shut-down stops it.
         {"startBlinkThread", [](CConsoleApp&) {
              if (!startBlinkThread())
                  std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
@@ -157,7 +158,6 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"stopShellCommands", [](CConsoleApp& app) { app.stopShellCommands(); }},
         {"stopJournalKeepAlive", [](CConsoleApp& app) { app.keepAlive.reset(); }},
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
-        {"stopBlinkThread", [](CConsoleApp&) { stopBlinkThread(); }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},

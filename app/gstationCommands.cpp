@@ -247,6 +247,9 @@ CStationCommands gstationCommands::frameHooks()
     hooks.closeStation = [this] { OnCloseStation(); };
     hooks.openRecentStation = [this](int index) { OnOpenRecentStation(index); };
     hooks.recentStationCount = [this] { return static_cast<int>(recent.size()); };
+    hooks.recentStationPath = [this](int index) {
+        return index >= 0 && index < static_cast<int>(recent.size()) ? recent[static_cast<size_t>(index)] : gstr();
+    };
     hooks.openStationFile = [this](const gstr& path) { return openStation(gfileName(path)); };
     hooks.confirmAndCloseStation = [this](int quit) { return confirmAndCloseStation(quit); };
     hooks.askToCloseStation = [this](int quit) { return askToCloseStation(quit); };

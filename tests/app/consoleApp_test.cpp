@@ -19,6 +19,7 @@
 #include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "screens/gfontFamilies.h"
+#include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
@@ -136,6 +137,16 @@ TEST_F(consoleApp, StartUpAndExitRunTheirStepsInOrder)
     EXPECT_EQ(namesOf(CConsoleApp::exitSteps()), steps);
     std::vector<std::string> windowCalls = {"createMainWindow", "destroyMainWindow"};
     EXPECT_EQ(windowCalls, windows.calls);
+}
+
+TEST(consoleSteps, TheBlinkThreadIsStoppedOnceOnTheWayOut)
+{
+    // The exit destroys the main frame, whose shut-down stops it; a second stop would hide
+    // which of the two the order depends on.
+    std::vector<std::string> ways = namesOf(CConsoleApp::exitSteps());
+    std::vector<std::string> frame = namesOf(CMainFrame::shutDownSteps());
+    ways.insert(ways.end(), frame.begin(), frame.end());
+    EXPECT_EQ(1, std::count(ways.begin(), ways.end(), "stopBlinkThread"));
 }
 
 TEST_F(consoleApp, AnEmptyStoreExplainsOnceThenRemembersTheJournalChosen)
