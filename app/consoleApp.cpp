@@ -191,6 +191,8 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
     commandLineFile = gstr(utf8ToCp1252(commandLinePath).c_str());
     previousApp = theApp;
     theApp = this;
+    // The operator heard the alarm: any key that types something silences it until the next.
+    gqtLayer::watchCharacterKeys([] { alarmSoundFlag = 0; });
 }
 
 CConsoleApp::~CConsoleApp()
@@ -201,6 +203,8 @@ CConsoleApp::~CConsoleApp()
         stopWatchingTerminationSignals();
     // Another application object lives only in tests (a second start); the first takes over again.
     theApp = previousApp;
+    if (!theApp)
+        gqtLayer::watchCharacterKeys({});
 }
 
 CConsoleApp* CConsoleApp::current()

@@ -37,6 +37,10 @@ public:
     // of tool bars, for example); returns a number for removeIdleTask.
     static int addIdleTask(std::function<void()> task);
     static void removeIdleTask(int id);
+    // Run for each key pressed in any window that types a character (Enter, Escape and
+    // control characters too), before the window or a shortcut sees it; an empty function
+    // ends the watch.
+    static void watchCharacterKeys(std::function<void()> watch);
 
     // Dialog units of the default GUI font: the average character width and the character
     // height (base units); one horizontal dialog unit is a quarter of the first, one

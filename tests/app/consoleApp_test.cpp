@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include "network/gnetworkSecurity.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
+#include "registers/gsoundEvents.h"
 #include "screens/gfontFamilies.h"
 #include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
@@ -386,4 +389,21 @@ TEST_F(consoleApp, TheScreensPaletteAndFontFacesAreMadeAtStartUp)
     EXPECT_EQ(gqtLayer::defaultGuiFont().family().toStdString(), face("ALTERNATE"));
     EXPECT_EQ("Arial", face("HELVETICA"));
     EXPECT_EQ("Courier New", face("courier"));
+}
+
+TEST_F(consoleApp, AKeyThatTypesACharacterSilencesTheAlarm)
+{
+    make();
+    QWidget window;
+    alarmSoundFlag = 1;
+    QTest::keyClick(&window, Qt::Key_Shift);
+    EXPECT_EQ(1, alarmSoundFlag.load()) << "a key that types nothing";
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(0, alarmSoundFlag.load());
+
+    app.reset();
+    alarmSoundFlag = 1;
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_EQ(1, alarmSoundFlag.load()) << "no console, no watch";
+    alarmSoundFlag = 0;
 }
