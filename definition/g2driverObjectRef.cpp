@@ -10,9 +10,9 @@
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2device.h"
-#include "stationobjects/g2driverNames.h"
 #include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/g2driverObjectSubscription.h"
+#include "stationobjects/gdriver.h"
 #include "stationobjects/gmatchRecord.h"
 #include "stationobjects/gmessageElement.h"
 
@@ -32,7 +32,7 @@ int g2driverObjectRefBase::setAttribute(int32_t token, const gstr& value)
         g2serialObject* context = ownerContext();
         if (!context || !context->owner)
             return setter::badValue;
-        request = findDriverCommand(*context->owner, requestName);
+        request = context->owner->findDataObject(requestName);
         dataName.adopt(entryName);
         return setter::accepted;
     }

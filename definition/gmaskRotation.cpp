@@ -15,7 +15,8 @@ int gmaskRotation::setAttribute(int32_t token, const gstr& value)
         int result = parseUnsignedItem(value.c_str(), next, newMask);
         if (result == 2)
             result = parseUnsignedItem(next, next, newXor) == 1 ? 1 : 0;
-        if (result != 1)
+        // A mask of no bit would hold the value at 0 whatever the device says.
+        if (result != 1 || newMask == 0)
             return setter::badValue;
         mask = newMask;
         xorValue = newXor;

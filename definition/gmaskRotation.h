@@ -12,7 +12,8 @@ public:
     int32_t maskGiven = 0;
     int32_t rotateLeft = -1;  // -1 until ROTATE_LEFT, then 0..31
 
-    // MASK mask[, XOR value] and ROTATE_LEFT n, each once; 2 for other keywords.
+    // MASK mask[, XOR value] (a mask that is not 0) and ROTATE_LEFT n, each once; 2 for other
+    // keywords.
     int setAttribute(int32_t token, const gstr& value);
     void setDefaults();
     int isComplete() const { return maskGiven; }

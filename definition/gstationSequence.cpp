@@ -14,6 +14,7 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationState.h"
+#include "drivers/gparameterProcessor.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
 #include "registers/gbistateDelayTimer.h"
@@ -21,6 +22,7 @@
 #include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
+#include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gprogramSchedule.h"
 
@@ -75,6 +77,20 @@ gstepResult markStationOpen(gstationOpening&)
 gstepResult journalStationOpened(gstationOpening& opening)
 {
     writeStationEntry(stationOpenedText, opening.path);
+    return gstepResult::done;
+}
+
+// The station's start request: the data objects fed by PARAMETER take their defaults.
+class gstationStartRequest : public grequest {
+public:
+    void execute() override { startParameterProcessors(); }
+};
+
+gstepResult queueStationStartRequest(gstationOpening&)
+{
+    if (!hasParameterProcessors())
+        return gstepResult::nothingToDo;
+    (new gstationStartRequest)->queue(false);
     return gstepResult::done;
 }
 
@@ -173,7 +189,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
              return gstepResult::done;
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
-        // queueStationStartRequest
+        {"queueStationStartRequest", queueStationStartRequest},
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
@@ -221,6 +237,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
+        {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

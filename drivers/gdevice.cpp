@@ -3,9 +3,11 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "definition/gkeywordTokens.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
 #include "registers/gsoundEvents.h"
+#include "script/sclDriverMessageTask.h"
 
 namespace {
 constexpr int enabledText = 59043;
@@ -39,6 +41,20 @@ gregistryKey enableStateKey(const gstr& portName)
 gstr portName(const jserialPort* port) { return port ? port->name : gstr(""); }
 } // namespace
 
+int gdevice::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwENABLE_CONTROL:
+        return enableControl.openAsChild(*this, value);
+    case kwDISABLE_CONTROL:
+        return disableControl.openAsChild(*this, value);
+    case kwMESSAGE_CONTROL:
+        return messageControl.openAsChild(*this, value);
+    default:
+        return gtitledObject::setAttribute(token, value);
+    }
+}
+
 void gdevice::setEnabled(int32_t flag, int32_t save)
 {
     flag = flag ? 1 : 0;
@@ -49,7 +65,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     enabled = flag;
     if (flag && port)
         port->abort(1);
-    // The ENABLE_CONTROL or DISABLE_CONTROL program starts here, when script tasks may start.
+    startDriverMessageTask(flag ? enableControl : disableControl, *this);
     if (save)
         saveEnableState();
 }

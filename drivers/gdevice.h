@@ -10,12 +10,17 @@
 #include "base/gstr.h"
 #include "definition/gdefinitionObject.h"
 #include "drivers/gportTimeoutListener.h"
+#include "stationobjects/gargumentList.h"
 
 class jserialPort;
 
 class gdevice : public gobject, public gtitledObject {
 public:
     gdevice() : gtitledObject(defined) {}
+
+    // ENABLE_CONTROL, DISABLE_CONTROL and MESSAGE_CONTROL open their program call for the
+    // PROGRAM and ARGUMENT lines that follow; TITLE and END as every titled object.
+    int setAttribute(int32_t token, const gstr& value) override;
 
     virtual int isFailing() const { return 0; }
     // Station open, before the port thread starts: makes the device's run-time objects from its
@@ -33,7 +38,8 @@ public:
     virtual void notifyActivity(int32_t flag);
 
     // Request-queue thread. Nothing when unchanged; else journals the change, tells the fields
-    // before the flag changes, wakes the port on enabling, and stores the flag when save is set.
+    // before the flag changes, wakes the port on enabling, starts the ENABLE_CONTROL or
+    // DISABLE_CONTROL program, and stores the flag when save is set.
     void setEnabled(int32_t flag, int32_t save);
     // Port thread: the time-out listeners hear every report (through a request); a change also
     // gets its journal line and sound.
@@ -45,6 +51,11 @@ public:
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
     int32_t enabled = 1;
+    // The programs run when the device is enabled, disabled, or sends a message (the port's
+    // MESSAGE_CONTROL stands in for a device without one); each is given once its PROGRAM is.
+    gargumentList enableControl;
+    gargumentList disableControl;
+    gargumentList messageControl;
     // 0 none pending, 1 first initialisation, 2 re-initialisation after a failure.
     int32_t initialisationMode = 0;
     // The bistate registers whose TIMEOUT source names this device, newest first.

@@ -9,6 +9,7 @@
 #include "drivers/gmessageArrivalRequest.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
+#include "script/sclDriverMessageTask.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
 
@@ -251,8 +252,7 @@ int gtextDevice::handleMessage(const char* bytes, int32_t length, gdriverRespons
         port->postSearchEntry(bytes, at, hasPrefix, suffix != nullptr, label);
     }
     gstr text(at[1], static_cast<int32_t>(at[2] - at[1]));
-    // The MESSAGE_CONTROL program (the device's, else the port's) starts here with the text and
-    // the message, when script tasks may still start.
+    startMessageProgram(text, &message);
     (new gmessageArrivalRequest(message, text))->queue(false);
     if (message.reply && message.reply->defined)
         sendReply(*message.reply);
@@ -272,9 +272,16 @@ int gtextDevice::handleErrorMessage(const char* bytes, int32_t length, const gby
         label.appendFormat(loaded(errorMessageReceivedText), displayName());
         port->postTraceEntry(bytes, length, label);
     }
-    // The MESSAGE_CONTROL program (the device's, else the port's) starts here with the whole
-    // bytes as its text and no message.
+    startMessageProgram(gstr(bytes, length), nullptr);
     return 1;
+}
+
+void gtextDevice::startMessageProgram(const gstr& text, const gobject* message)
+{
+    if (messageControl.program)
+        startDriverMessageTask(messageControl, *this, text, message);
+    else if (port && port->messageControl.program)
+        startDriverMessageTask(port->messageControl, *this, text, message);
 }
 
 void gtextDevice::sendReply(gdriverCommand& reply)

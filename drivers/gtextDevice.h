@@ -60,5 +60,7 @@ public:
     bool hasMessages = false;
 
 private:
+    // The device's MESSAGE_CONTROL program, else its port's; message null for an error message.
+    void startMessageProgram(const gstr& text, const gobject* message);
     void sendReply(gdriverCommand& reply);
 };

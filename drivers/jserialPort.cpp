@@ -140,12 +140,7 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         openChild = pollingList.get();
         return setter::accepted;
     case kwMESSAGE_CONTROL:
-        if (messageControl.program)
-            return setter::givenTwice;
-        if (value.length != 0)
-            return setter::badValue;
-        openChild = &messageControl;
-        return setter::accepted;
+        return messageControl.openAsChild(*this, value);
     case kwPORT: {
         if (portReference)
             return setter::givenTwice;
@@ -177,7 +172,10 @@ int jserialPort::isComplete()
         return 0;
     if (waitForDataMode == 1 && pollingSequence)
         return 0;
-    if (waitForDataMode == 0 && messageControl.program)
+    // Only a port that waits for data hears messages: a message program elsewhere never runs.
+    const auto hasMessageProgram = [](const gdevice* d) { return d->messageControl.program != nullptr; };
+    if (waitForDataMode == 0 &&
+        (messageControl.program || std::any_of(deviceList.begin(), deviceList.end(), hasMessageProgram)))
         return 0;
     return jport::isComplete();
 }

@@ -1,15 +1,19 @@
 #include "registers/gregister.h"
 
+#include <string>
 #include <utility>
 
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
+#include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterFollower.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
+#include "registers/gregisterStringSupplement.h"
 #include "registers/gregisterTexts.h"
 #include "registers/grequestPropagateState.h"
 #include "registers/registerData.h"
@@ -27,6 +31,21 @@ gregister::~gregister()
     clearFollowers();
 }
 
+namespace {
+std::unique_ptr<gregisterSupplement> createSupplement(gdatabaseTableType* type, gregister& owner)
+{
+    if (type == &bistateRegisterType)
+        return std::make_unique<gregisterBistateSupplement>(owner);
+    if (type == &digitalRegisterType)
+        return std::make_unique<gregisterDigitalSupplement>(owner);
+    if (type == &analogRegisterType)
+        return std::make_unique<gregisterAnalogSupplement>(owner);
+    if (type == &stringRegisterType)
+        return std::make_unique<gregisterStringSupplement>(owner);
+    return nullptr;
+}
+}
+
 void gregister::setClass(gdatabaseTableType* type)
 {
     if (registerClass)
@@ -34,23 +53,41 @@ void gregister::setClass(gdatabaseTableType* type)
     registerClass = type;
     if (supplement)
         throw gtextException("supplement not NULL in gregister::setClass()");
-    // The other kinds' supplements arrive with their own work; until then such a register has
-    // only its kind-independent half.
-    if (type == &bistateRegisterType)
-        supplement = std::make_unique<gregisterBistateSupplement>(*this);
+    supplement = createSupplement(type, *this);
+}
+
+template <class supplementType>
+supplementType* gregister::typedSupplement(gdatabaseTableType& type, const char* accessor)
+{
+    if (!registerClass) {
+        if (supplement)
+            throw gtextException(std::string("supplement not NULL in gregister::") + accessor + "()");
+        registerClass = &type;
+        supplement = createSupplement(&type, *this);
+    }
+    if (registerClass != &type)
+        return nullptr;
+    return static_cast<supplementType*>(supplement.get());
 }
 
 gregisterBistateSupplement* gregister::getBistateSupplement()
 {
-    if (!registerClass) {
-        if (supplement)
-            throw gtextException("supplement not NULL in gregister::getBistateSupplement()");
-        registerClass = &bistateRegisterType;
-        supplement = std::make_unique<gregisterBistateSupplement>(*this);
-    }
-    if (registerClass != &bistateRegisterType)
-        return nullptr;
-    return static_cast<gregisterBistateSupplement*>(supplement.get());
+    return typedSupplement<gregisterBistateSupplement>(bistateRegisterType, "getBistateSupplement");
+}
+
+gregisterDigitalSupplement* gregister::getDigitalSupplement()
+{
+    return typedSupplement<gregisterDigitalSupplement>(digitalRegisterType, "getDigitalSupplement");
+}
+
+gregisterAnalogSupplement* gregister::getAnalogSupplement()
+{
+    return typedSupplement<gregisterAnalogSupplement>(analogRegisterType, "getAnalogSupplement");
+}
+
+gregisterStringSupplement* gregister::getStringSupplement()
+{
+    return typedSupplement<gregisterStringSupplement>(stringRegisterType, "getStringSupplement");
 }
 
 bool gregister::isOfLocalStation() const { return station == localStation; }

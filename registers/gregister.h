@@ -22,9 +22,12 @@
 
 class gbyteStream;
 class grequest;
+class gregisterAnalogSupplement;
 class gregisterBistateSupplement;
+class gregisterDigitalSupplement;
 class gregisterFollower;
 class gregisterIndicator;
+class gregisterStringSupplement;
 class gregisterSummaryInterface;
 class gregisterSupplement;
 class gremoteStation;
@@ -70,9 +73,12 @@ public:
     // The first call fixes the class and creates its supplement; later calls change nothing.
     void setClass(gdatabaseTableType* type) override;
     gdatabaseTableType* getClass() const override { return registerClass; }
-    // The bistate supplement: a register without a class becomes bistate; a register of
+    // The supplement of one kind: a register without a class takes that kind; a register of
     // another kind gives null.
     gregisterBistateSupplement* getBistateSupplement();
+    gregisterDigitalSupplement* getDigitalSupplement();
+    gregisterAnalogSupplement* getAnalogSupplement();
+    gregisterStringSupplement* getStringSupplement();
 
     bool isOfLocalStation() const;
     bool isMasked() const { return operatorMasked || autoMasked || interruptMasked; }
@@ -130,6 +136,11 @@ public:
     void onUnmasked();
     void onMasked();
     void notifySummaries(int32_t newState);
+    // A journal line of the register (nothing for an empty text), with its LOG_MODE.
+    void writeJournal(const gstr& text, int32_t kind) const;
+    // After a new value: every attached indicator redraws and blinks while the register is an
+    // unacknowledged alarm (the screens' alarm marks follow the state changes, not the values).
+    void refreshIndicators();
     // Starts the call's program as a register event task when it names a defined program and
     // script tasks may start.
     void startTask(const gargumentList& call);
@@ -164,7 +175,7 @@ public:
     // Record kinds of the station image: without the retrigger byte below peer version 509.
     enum : int32_t { oldRecordKind = 1, recordKind = 3 };
 
-    // Neither LOCAL nor of a kind not built yet: other computers know the register.
+    // Neither LOCAL nor without a class: other computers know the register.
     bool isLinked() const;
     // The station-image record (nothing for a register that is not linked).
     void write(gbyteStream& stream);
@@ -190,11 +201,12 @@ public:
     void notifySubscribers();
 
 private:
+    template <class supplementType>
+    supplementType* typedSupplement(gdatabaseTableType& type, const char* accessor);
     // The display name; the caller holds dataMutex.
     const gstr& displayNameLocked() const;
     const gstr& titleOrNameLocked() const;
     void formatDefinedLogString(int32_t on, gstr& out) const;
-    void writeJournal(const gstr& text, int32_t kind) const;
     // Step 10 of a state change: sound, activation and the ON or OFF program.
     void announceState(int32_t newState);
     void setIndicatorsBlinking(int32_t blinking, bool screenAlarm);

@@ -13,6 +13,7 @@
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterTimeoutSource.h"
 #include "registers/gsearchStringSource.h"
 #include "registers/gstationParameter.h"
@@ -84,6 +85,9 @@ int gregisterBistateSupplement::setSource(const gstr& value)
     case kwBIT_MASK:
         source = std::make_unique<gbitMaskStateSource>(*this);
         break;
+    case kwPROCESSOR:
+        source = std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
+        break;
     case kwSEARCH_STRING_SPACED:
         source = std::make_unique<gsearchStringSource>(*this);
         break;
@@ -95,6 +99,23 @@ int gregisterBistateSupplement::setSource(const gstr& value)
     }
     owner.openChild = source.get();
     return setter::accepted;
+}
+
+void gregisterBistateSupplement::applyProcessorResult(sclProcessorTask& task)
+{
+    if (task.getMaskResult()) {
+        owner.setAutoMasked(1);
+        return;
+    }
+    int32_t result = 0;
+    if (!task.getResultInteger(result)) {
+        owner.setError(1, 0);
+        return;
+    }
+    // A reply reached the program, so a mask that it asked for before is over.
+    if (owner.autoMasked)
+        owner.setAutoMasked(0);
+    setState(result, 0, 1);
 }
 
 void gregisterBistateSupplement::setDefaults(const gregisterStoredSettings& stored)

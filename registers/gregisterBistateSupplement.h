@@ -15,6 +15,7 @@
 #include "registers/gvalueField.h"
 
 class gstationParameter;
+class sclProcessorTask;
 
 class gregisterBistateSupplement : public gregisterSupplement {
 public:
@@ -69,6 +70,9 @@ public:
     // masked nor in error, sets this register on (with setOn; else nothing changes); with none
     // such it goes off, or into error when every register was masked or in error (or none).
     void applySummary(const std::vector<gregister*>& registers, int32_t setOn);
+    // A PROCESSOR program's result: "MASKRESULT%" not 0 masks the register automatically;
+    // else "RESULT%" is the state, and a result that cannot be read is an error.
+    void applyProcessorResult(sclProcessorTask& task);
     // A station parameter's text: "ON" or "OFF" in any letter case; anything else is an error.
     void applyParameterText(gstationParameter& parameter);
 

@@ -3,6 +3,8 @@
 // the register calls it on the request-queue thread only.
 #include <cstdint>
 
+class gregister;
+
 class gregisterIndicator {
 public:
     virtual ~gregisterIndicator() = default;
@@ -14,4 +16,8 @@ public:
     virtual void setScreenAlarm(int32_t flag) = 0;
     // Draws the indicator again (its register's name or texts changed).
     virtual void redraw() = 0;
+    // A script gave the register's indicators a range (an analog register's); indicators that
+    // scale the register's value take it, and go back to their own with resetRange.
+    virtual void setRange(gregister* reg, double low, double high) = 0;
+    virtual void resetRange(gregister* reg) = 0;
 };

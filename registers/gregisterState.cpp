@@ -80,6 +80,15 @@ void gregister::setIndicatorsBlinking(int32_t blinking, bool screenAlarm)
             indicator->setScreenAlarm(blinking);
 }
 
+void gregister::refreshIndicators()
+{
+    const int32_t blinking = isUnacknowledgedAlarm() ? 1 : 0;
+    for (gregisterIndicator* indicator : indicators) {
+        indicator->markChanged();
+        indicator->setBlinking(blinking);
+    }
+}
+
 void gregister::updateCounters(int32_t oldActive, int32_t oldUnacknowledged)
 {
     const int32_t newActive = isActive() ? 1 : 0;

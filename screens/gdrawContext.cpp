@@ -79,6 +79,13 @@ void gdrawContext::drawText(const char* text, int32_t length, const grect& inclu
     dc.drawText(text, length, r, format);
 }
 
+int32_t gdrawContext::measureText(const char* text, int32_t length, uint32_t layout)
+{
+    grect r{0, 0, 100, 100};
+    dc.drawText(text, length, r, layout | dtCalcRect);
+    return r.right;
+}
+
 void gdrawContext::drawBezier(gpoint a, gpoint aControl, gpoint b, gpoint bControl)
 {
     dc.moveTo(a.x, a.y);

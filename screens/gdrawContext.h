@@ -66,6 +66,12 @@ public:
     // A frame of the given type; other types draw nothing.
     void drawFrame(const grect& inclusive, int32_t type);
 
+    // The width of a text in the font selected last, laid out by the format in a rectangle
+    // 100 wide (a wider text on one line keeps its whole width).
+    int32_t measureText(const char* text, int32_t length, uint32_t layout);
+    // The metrics of the font selected last.
+    gtextMetrics textMetrics() { return dc.textMetrics(); }
+
     uint32_t textFormat() const { return format; }
     gdeviceContext& deviceContext() { return dc; }
 

@@ -87,8 +87,8 @@ public:
     virtual void refresh() = 0;
     // Kinds that scale a value take a register's new range (when the register is theirs) and
     // go back to their defined one.
-    virtual void setRange(gregister* reg, double low, double high);
-    virtual void resetRange(gregister* reg);
+    void setRange(gregister* reg, double low, double high) override;
+    void resetRange(gregister* reg) override;
     // Appends the normalised bounds, in the screen window's coordinates, to the owner's
     // changed areas. Nothing is merged: an area may stand several times.
     virtual void queueRedraw(int32_t reason);

@@ -1,8 +1,12 @@
 #include "screens/gindicatorKinds.h"
 
 #include "definition/gkeywordTokens.h"
+#include "screens/gindAnalogValue.h"
 #include "screens/gindBoundedObject.h"
+#include "screens/gindDigitalValue.h"
+#include "screens/gindMultistateObject.h"
 #include "screens/gindShapeText.h"
+#include "screens/gindStringValue.h"
 #include "screens/gshape.h"
 
 namespace {
@@ -12,23 +16,28 @@ std::unique_ptr<gindObject> make(gscreen& owner, std::unique_ptr<gshape>)
     return std::make_unique<kindType>(owner);
 }
 
+std::unique_ptr<gindObject> makeShaped(gscreen& owner, std::unique_ptr<gshape> shape)
+{
+    return std::make_unique<gindMultistateObject>(owner, std::move(shape));
+}
+
 // In keyword order. The kinds fill in their factories as they are built.
 const gindicatorKind kinds[] = {
     {kwN3D_RECT, 15, false, false, nullptr},
-    {kwANALOG_IND, 10, true, false, nullptr},
+    {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
     {kwBISTATE_IND, 7, true, true, nullptr},
     {kwBITMAP, 3, false, false, nullptr},
     {kwDIAL, 13, true, false, nullptr},
-    {kwDIGITAL_IND, 9, true, false, nullptr},
+    {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
     {kwGRAPH, 14, true, false, nullptr},
     {kwLABEL, 12, false, false, nullptr},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
-    {kwMULTISTATE_IND, 8, true, true, nullptr},
+    {kwMULTISTATE_IND, 8, true, true, makeShaped},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},
-    {kwSTRING_IND, 11, true, false, nullptr},
+    {kwSTRING_IND, 11, true, false, make<gindStringValue>},
     {kwTEXT, 4, false, false, make<gindShapeText>},
 };
 }

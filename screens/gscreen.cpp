@@ -453,6 +453,13 @@ void gscreen::reloadImages()
         indicator->reloadImages();
 }
 
+gregister* gscreen::crossReferenceRegister(const gstr& registerName) const
+{
+    if (station == localStation || !station)
+        return gregisterTable.crossReferenceElement(registerName, undefinedReferenceCount);
+    return station->registers.crossReferenceElement(registerName, station->forwardReferences);
+}
+
 // ---- the link ----
 
 void gscreen::setStation(gremoteStation* remote)

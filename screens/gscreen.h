@@ -130,6 +130,10 @@ public:
     void collectCapabilitiesAt(int32_t x, int32_t y);
     void reloadImages();
 
+    // The register of that name in the table of the screen's station, entered there when it
+    // is not yet (a name the station file or image defines further down).
+    gregister* crossReferenceRegister(const gstr& registerName) const;
+
     // ---- the link ----
     // Binds a screen received from a linked computer to that computer's station and levels.
     void setStation(gremoteStation* remote);

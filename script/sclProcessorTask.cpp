@@ -12,8 +12,9 @@
 
 sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,
                                    const gparameterDeclarationList* parameters,
-                                   const g2driverParameterValueHashtable* parameterValues)
-    : sclTask(program), triggerName(triggerName), buffer(buffer), parameters(parameters), parameterValues(parameterValues)
+                                   const g2driverParameterValueHashtable* parameterValues,
+                                   const gptrArray<gargument>* arguments)
+    : sclTask(program, arguments), triggerName(triggerName), buffer(buffer), parameters(parameters), parameterValues(parameterValues)
 {
 }
 

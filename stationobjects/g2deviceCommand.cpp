@@ -1,5 +1,7 @@
 #include "stationobjects/g2deviceCommand.h"
 
+#include <cstring>
+
 #include "definition/g2command.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverObjectSubscription.h"
@@ -38,6 +40,52 @@ void g2deviceCommand::notifySubscribers(const g2driverParameterValueHashtable& r
     }
     for (g2driverObjectSubscription* node : told)
         node->commandRun(runValues, run);
+}
+
+std::string g2deviceCommand::selectionOf(const g2driverParameterValueHashtable& values) const
+{
+    std::string key;
+    if (!definition)
+        return key;
+    // INTERNAL_PARAM values are the command's own: they select nothing.
+    for (const gparameterDeclaration* d = definition->parameters.first; d; d = d->nextInList) {
+        if (d->flag == 1 || d->type < gtypedValue::bistate || d->type > gtypedValue::string)
+            continue;
+        const gtypedValue* v = values.valueFor(*d);
+        const gtypedValue& value = v ? *v : gtypedValueDefaults[d->type];
+        key.push_back(static_cast<char>(d->type));
+        if (d->type == gtypedValue::analog) {
+            // By its bits, so that a NaN finds its own flag; both zeros are one value.
+            const double real = value.real == 0 ? 0.0 : value.real;
+            char bits[sizeof real];
+            std::memcpy(bits, &real, sizeof bits);
+            key.append(bits, sizeof bits);
+        } else if (d->type == gtypedValue::string) {
+            key.append(std::to_string(value.text.length)).push_back(':');
+            key.append(value.text.c_str(), static_cast<size_t>(value.text.length));
+        } else {
+            key.append(std::to_string(value.integer));
+        }
+        key.push_back(';');
+    }
+    return key;
+}
+
+int32_t g2deviceCommand::isEnabledFor(const g2driverParameterValueHashtable& values)
+{
+    std::string key = selectionOf(values);
+    gmutexLock lock(mutex);
+    return disabledRuns.count(key) ? 0 : 1;
+}
+
+void g2deviceCommand::setEnabledFor(const g2driverParameterValueHashtable& values, int32_t flag)
+{
+    std::string key = selectionOf(values);
+    gmutexLock lock(mutex);
+    if (flag)
+        disabledRuns.erase(key);
+    else
+        disabledRuns.insert(std::move(key));
 }
 
 g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name)

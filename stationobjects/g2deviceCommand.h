@@ -4,6 +4,8 @@
 // notifies the subscribers whose fixed values the run's values match.
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/gobject.h"
@@ -20,7 +22,7 @@ public:
     g2device* device = nullptr;
     g2command* definition = nullptr;  // the driver's command of that name; not owned
     int32_t subscribers = 0;
-    gmutex mutex;  // guards the subscriber list
+    gmutex mutex;  // guards the subscriber list and the enable flags
 
     g2deviceCommand() = default;
     ~g2deviceCommand() override;
@@ -30,12 +32,21 @@ public:
     // after any other outcome (the subscribers lose their value).
     void notifySubscribers(const g2driverParameterValueHashtable& runValues, const g2serialTransaction* run);
 
+    // Whether runs with these parameter values are sent: 1 until a script disables them. The
+    // values select by the command's declared parameters (a missing one stands for its
+    // default), so runs that differ only in other names share their flag.
+    int32_t isEnabledFor(const g2driverParameterValueHashtable& values);
+    void setEnabledFor(const g2driverParameterValueHashtable& values, int32_t flag);
+
 private:
     struct subscriber {
         g2driverObjectSubscription* node;
         g2driverParameterValueHashtable fixedValues;
     };
     std::vector<std::unique_ptr<subscriber>> list;
+    std::set<std::string> disabledRuns;  // selections, as selectionOf makes them
+
+    std::string selectionOf(const g2driverParameterValueHashtable& values) const;
 };
 
 // The device's entry for the command of that name, made when it has none.

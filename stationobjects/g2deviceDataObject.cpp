@@ -156,6 +156,20 @@ void g2deviceDataObject::valueChanged(g2serialObjectParameterValueTreeLeaf& leaf
         listener->valueChanged(leaf, parameters);
 }
 
+void g2deviceDataObject::notifyActivity(int32_t flag)
+{
+    // Told without the lock: an observer may read the object in turn. Leaves live as long as
+    // the object.
+    std::vector<g2serialObjectParameterValueTreeLeaf*> all;
+    {
+        gmutexLock lock(mutex);
+        for (auto& [key, leaf] : leaves)
+            all.push_back(leaf.get());
+    }
+    for (g2serialObjectParameterValueTreeLeaf* leaf : all)
+        leaf->autoMaskRegisterSources(flag);
+}
+
 g2deviceDataObject& enterDataObject(g2device& device, const gstr& name)
 {
     g2deviceDataObject* entry = device.dataObjects.findElement(name);

@@ -74,6 +74,10 @@ public:
     // while the leaf holds no valid value.
     void deliver(g2driverObjectSubscription& node, const g2driverParameterValueHashtable& selection);
 
+    // The device was disabled (1) or enabled (0): the register sources of every leaf mask or
+    // unmask automatically. Request-queue thread.
+    void notifyActivity(int32_t flag);
+
     // The leaf's call when a source delivered to it.
     void valueChanged(g2serialObjectParameterValueTreeLeaf& leaf, const g2driverParameterValueHashtable& parameters);
 

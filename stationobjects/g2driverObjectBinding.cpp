@@ -4,8 +4,8 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gobserver.h"
 #include "stationobjects/g2device.h"
-#include "stationobjects/g2driverNames.h"
 #include "stationobjects/g2driverObjectSubscription.h"
+#include "stationobjects/gdriver.h"
 
 int parseParameterValueLine(const gstr& value, gtypedValueTable& values)
 {
@@ -40,7 +40,7 @@ int g2driverObjectBinding::setAttribute(int32_t token, const gstr& value)
         const char* next = nullptr;
         if (objectName.interpretItem(value.c_str(), next) != 1 || objectName.length == 0 || !driver)
             return setter::badValue;
-        g2serialObject* found = findDriverObject(*driver, objectName);
+        g2serialObject* found = driver->findObject(objectName);
         if (!writer && found->markReferenced() != setter::accepted)
             return setter::badValue;
         dataObject = found;

@@ -32,18 +32,33 @@ int gargumentList::setAttribute(int32_t token, const gstr& value)
         gstr programName;
         if (!programName.interpret(value.c_str()) || programName.length == 0)
             return setter::badValue;
-        if (localPrograms)
-            program = localPrograms->crossReferenceElement(programName, undefinedReferenceCount);
-        else
-            program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+        linkProgram(programName);
         return setter::accepted;
     }
     return gparseObject::setAttribute(token, value);
 }
 
+void gargumentList::linkProgram(const gstr& programName)
+{
+    if (localPrograms)
+        program = localPrograms->crossReferenceElement(programName, undefinedReferenceCount);
+    else
+        program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+}
+
 int gargumentList::isComplete()
 {
     return program && gparseObject::isComplete();
+}
+
+int gargumentList::openAsChild(gparseObject& parent, const gstr& value)
+{
+    if (program)
+        return setter::givenTwice;
+    if (value.length != 0)
+        return setter::badValue;
+    parent.openChild = this;
+    return setter::accepted;
 }
 
 bool gargumentList::namesDefinedProgram() const

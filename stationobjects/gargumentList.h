@@ -26,6 +26,12 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
 
+    // The program of that name, or a placeholder that its own block defines later.
+    void linkProgram(const gstr& programName);
+    // A keyword without a value that opens this call as the parent's child, for the PROGRAM
+    // and ARGUMENT lines up to its END: 4 once the call names its program, 3 with a value.
+    int openAsChild(gparseObject& parent, const gstr& value);
+
     // A program whose own block was read: a PROGRAM line that names no program block leaves
     // a placeholder without a text, which starts nothing.
     bool namesDefinedProgram() const;

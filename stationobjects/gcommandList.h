@@ -1,7 +1,9 @@
 #pragma once
 // An ordered list of port requests read from the station file: a port's POLLING_SEQUENCE
 // (mode 0, entries numbered from 0) or a device's INIT_SEQUENCE (mode 1, not numbered). The
-// list owns its requests; they are chained in file order through their next links.
+// list owns its requests; they are chained in file order through their next links. Its entries
+// are COMMAND entries ("device, driver, command": a command of a G2DEVICE of the list's port)
+// and POLL entries (a command of a text DEVICE).
 //
 // A structured driver's default INIT_SEQUENCE lists (mode 2) belong to no port: they hold the
 // driver's commands by name, which each device that takes the list over turns into requests of
@@ -12,6 +14,7 @@
 #include "definition/gparseObject.h"
 #include "stationobjects/g2driverCommandEntry.h"
 
+class g2device;
 class g2portRequest;
 class gdriver;
 class jserialPort;
@@ -30,6 +33,9 @@ public:
     // Complete only with at least one entry.
     int isComplete() override { return first != nullptr || driverEntries.count > 0; }
 
+    // A device takes over a driver's default list: one request of its own per entry, for its
+    // port, in list order.
+    void copyForDevice(g2device& device, const gcommandList& source);
     void prepareCommands();
     // Gives each entry, in list order, the next first-initialisation and re-initialisation
     // positions of the counters that are given.
@@ -46,4 +52,6 @@ public:
 
 private:
     int addDriverEntry(const gstr& value);
+    // Takes the request over and chains it last, numbered when the list counts.
+    void append(g2portRequest* request);
 };

@@ -56,7 +56,7 @@ g2command* gdriver::findDataObject(const gstr& name)
 g2serialObject* gdriver::findObject(const gstr& name)
 {
     g2serialObject* o = dataObjects.crossReferenceElement(name, undefinedReferenceCount);
-    o->owner = this;
+    o->setOwner(this);
     return o;
 }
 
@@ -95,20 +95,15 @@ int gdriver::openErrorHandling(const gstr& value)
 int gdriver::openObject(const gstr& value)
 {
     gstr name;
-    int32_t word = -1;
-    if (!readNameAndWord(value, name, word))
-        return setter::badValue;
-    int32_t kind = word == kwBISTATE ? 1 : word == kwDIGITAL ? 2 : word == kwANALOG ? 3 : word == kwSTRING ? 4 : 0;
-    if (kind == 0)
+    const char* type = nullptr;
+    if (name.interpretItem(value.c_str(), type) != 2 || name.isEmpty())
         return setter::badValue;
     g2serialObject* object = dataObjects.defineElement(name, undefinedReferenceCount);
     if (!object)
         return setter::givenTwice;
-    object->valueType = kind;
-    object->owner = this;
-    // The object's own END does not reach the driver: it counts as defined from its OBJECT
-    // line, so a second line of one name is refused whenever it comes.
-    object->defined = 1;
+    if (object->parseType(type) != 1)
+        return setter::badValue;
+    object->setOwner(this);
     openChild = object;
     return setter::accepted;
 }
@@ -194,5 +189,10 @@ void gdriver::setDefaults()
         errorHandling.reinitErrors.kind = gerrorValueSelector::none;
         errorHandling.retryErrors.kind = gerrorValueSelector::none;
     }
+    // Every name a SOURCE may refer to has been read by now.
+    jhashIterator objects(dataObjects);
+    g2serialObject* object = nullptr;
+    while (objects.get(object))
+        object->resolveSource();
     gdefinitionObject::setDefaults();
 }

@@ -8,7 +8,6 @@
 #include "definition/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "stationobjects/g2driverNames.h"
 #include "stationobjects/gdriver.h"
 
 namespace {
@@ -133,10 +132,10 @@ TEST_F(dataObject, EndNeedsASourceAndSetsTheDefaults)
     EXPECT_EQ(1, o.defined);
 }
 
-TEST_F(dataObject, SourceKindsNotBuiltAreRefused)
+TEST_F(dataObject, ASourceThatCannotFeedTheObjectIsRefused)
 {
     g2serialObject& o = object("O", "STRING");
-    for (const char* value : {"FILTER", "STRING", "MULTIPLE", "NOT A KIND", ""})
+    for (const char* value : {"DIGITAL NUMBER", "STRING, X", "LIMIT, ANALOG", "NOT A KIND", ""})
         EXPECT_EQ(setter::badValue, o.parseAttribute(kwSOURCE, gstr(value))) << value;
     EXPECT_EQ(nullptr, o.source);
     EXPECT_EQ(nullptr, o.openChild);
@@ -169,11 +168,11 @@ TEST_F(dataObject, InternalAndReferencesFromOutside)
 TEST_F(dataObject, ALookUpThroughTheDriverRecordsItsOwner)
 {
     gdriver other;
-    g2serialObject* o = findDriverObject(other, gstr("LATER"));
+    g2serialObject* o = other.findObject(gstr("LATER"));
     EXPECT_EQ(&other, o->owner);
     EXPECT_EQ(0, o->defined);
     EXPECT_EQ(1, undefinedReferenceCount) << "defined further down the file, or never";
-    EXPECT_EQ(o, findDriverObject(other, gstr("LATER")));
+    EXPECT_EQ(o, other.findObject(gstr("LATER")));
     EXPECT_EQ(1, undefinedReferenceCount);
 }
 

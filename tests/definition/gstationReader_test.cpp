@@ -16,6 +16,14 @@
 #include "definition/gstationDatabase.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterDigitalSupplement.h"
+#include "registers/gregisterStringSupplement.h"
+#include "screens/gindAnalogValue.h"
+#include "screens/gindDigitalValue.h"
+#include "screens/gindMultistateObject.h"
+#include "screens/gindStringValue.h"
+#include "screens/gscreen.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 
@@ -226,6 +234,33 @@ TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
         EXPECT_TRUE(destroyStationModel());
         expectModelEmpty();
     }
+}
+
+TEST_F(stationReader, RegisterKindsAndTheirIndicatorsReadWhole)
+{
+    ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture("kinds.stn").c_str())));
+    gregisterDigitalSupplement* etat = gregisterTable.findElement(gstr("Etat"))->getDigitalSupplement();
+    ASSERT_NE(nullptr, etat);
+    EXPECT_EQ(2, etat->alarmValues.count);
+    EXPECT_EQ(gdigitalValueLogDefinition::include, etat->valueLog.mode);
+    gregisterAnalogSupplement* niveau = gregisterTable.findElement(gstr("Niveau"))->getAnalogSupplement();
+    ASSERT_NE(nullptr, niveau);
+    EXPECT_EQ(2u, niveau->calibrated.size());
+    EXPECT_EQ(2, niveau->active.pointCount());
+    gregisterStringSupplement* message = gregisterTable.findElement(gstr("Message"))->getStringSupplement();
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(2u, message->alarmPatterns.size());
+
+    gscreen* vue = screenTable.findElement(gstr("Vue"));
+    ASSERT_NE(nullptr, vue);
+    ASSERT_EQ(4u, vue->indicators.size());
+    EXPECT_NE(nullptr, dynamic_cast<gindMultistateObject*>(vue->indicators[0].get()));
+    EXPECT_NE(nullptr, dynamic_cast<gindDigitalValue*>(vue->indicators[1].get()));
+    EXPECT_NE(nullptr, dynamic_cast<gindAnalogValue*>(vue->indicators[2].get()));
+    EXPECT_NE(nullptr, dynamic_cast<gindStringValue*>(vue->indicators[3].get()));
+    EXPECT_EQ(4u, gregisterTable.findElement(gstr("Etat"))->indicators.size() +
+                      gregisterTable.findElement(gstr("Niveau"))->indicators.size() +
+                      gregisterTable.findElement(gstr("Message"))->indicators.size());
 }
 
 TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)

@@ -38,7 +38,7 @@ const std::vector<std::string> closeOrder = {
     "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
-    "emptyStationTables", "forgetRegisterSettingFailures", "emptyImageLibrary", "clearStationFeatures",
+    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "emptyImageLibrary", "clearStationFeatures",
     "destroyStationModel", "clearStationPath", "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};

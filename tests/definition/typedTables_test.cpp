@@ -128,8 +128,11 @@ TEST(typedTables, APortHoldsItsDevicesAndTheirRunTimeTables)
 
     // A device takes TITLE and is marked defined at its END.
     EXPECT_EQ(setter::accepted, structured->parseAttribute(kwTITLE, gstr("Automate")));
+    EXPECT_EQ(setter::accepted, structured->parseAttribute(kwDRIVER, gstr("AUTOMATE")));
     EXPECT_EQ(setter::complete, structured->parseAttribute(kwEND, gstr("")));
     EXPECT_EQ(1, structured->defined);
+    g2driverTable.deleteAllEntries();
+    undefinedReferenceCount = 0;
 }
 
 TEST(typedTables, SmallEntriesStartEmpty)

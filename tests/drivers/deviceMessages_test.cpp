@@ -12,11 +12,15 @@
 #include "definition/gstationFeatures.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/clock.h"
+#include "script/sclError.h"
+#include "script/sclThreadTask.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
+#include "stationobjects/gprogramDefinition.h"
 #include "capturedTexts.h"
 #include "support/deviceSimulator.h"
 #include "support/recordingPoster.h"
+#include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -76,13 +80,18 @@ protected:
         undefinedReferenceCount = 0;
         gclock::install(previous);
     }
-    void start(bool withMessage = true)
+    // portLines and deviceLines go into the PORT and DEVICE blocks.
+    void start(bool withMessage = true, const lines& portLines = {}, const lines& deviceLines = {})
     {
         port = gportTable.defineElement(gstr("P"), undefinedReferenceCount);
-        ASSERT_EQ(setter::complete,
-                  feed(*port, {{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
-                               {kwLINE_TERM, "CR"}, {kwWAIT_FOR_DATA, "YES"}, {kwDELAY, "0.5"},
-                               {kwDEVICE, "PUMP"}, {kwEND, ""}, {kwEND, ""}}));
+        lines block{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
+                    {kwLINE_TERM, "CR"}, {kwWAIT_FOR_DATA, "YES"}, {kwDELAY, "0.5"}};
+        block.insert(block.end(), portLines.begin(), portLines.end());
+        block.push_back({kwDEVICE, "PUMP"});
+        block.insert(block.end(), deviceLines.begin(), deviceLines.end());
+        block.push_back({kwEND, ""});
+        block.push_back({kwEND, ""});
+        ASSERT_EQ(setter::complete, feed(*port, block));
         gdriverDefinition* d = driverTable.defineElement(gstr("PUMP"), undefinedReferenceCount);
         lines driverLines{{kwSUFFIX, "\"\\r\""}, {kwERROR_PATTERN, "\"ERR\""}, {kwREPLY, "ACK, \"OK\\r\""}};
         if (withMessage)
@@ -193,4 +202,122 @@ TEST_F(deviceMessages, APortWhereNoDeviceAnnouncedAMessageShowsBytesAsUnknownAtO
     EXPECT_EQ(0u, entries[0].find("Message inconnu reçu|a")) << entries[0];
     EXPECT_EQ(0, port->receiveLength);
     EXPECT_EQ(-1, port->pausedUntil) << "no wait for the rest of a message";
+}
+
+namespace {
+// The device's programs print what started them; the user's side answers every line.
+class devicePrograms : public deviceMessages {
+protected:
+    void SetUp() override
+    {
+        deviceMessages::SetUp();
+        sclThreadTask::resetBookkeeping();
+    }
+    void TearDown() override
+    {
+        sclThreadTask::endTasks();
+        sclThreadTask::queryQuit(1);
+        deviceMessages::TearDown();
+    }
+    void program(const char* name, const char* code)
+    {
+        gprogramDefinition* p = programTable.defineElement(gstr(name), undefinedReferenceCount);
+        ASSERT_EQ(setter::complete, feed(*p, {{kwCODE, code}, {kwEND, ""}}));
+    }
+    // The lines printed by the programs that ran, once the next count of them have ended.
+    std::vector<std::string> printed(size_t count)
+    {
+        EXPECT_TRUE(waitUntil([&] { return user.questions().size() >= count; }));
+        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+        std::vector<std::string> texts;
+        for (const scriptedAnswers::question& q : user.questions())
+            texts.push_back(q.text);
+        return texts;
+    }
+    void expectQuiet()
+    {
+        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+        EXPECT_TRUE(user.questions().empty());
+    }
+    scriptedAnswers user;
+};
+} // namespace
+
+TEST_F(devicePrograms, MessagesStartTheDevicesProgramWithTheMessage)
+{
+    program("SHOW", "10 PRINT TRIGGER$; \"/\"; TRIGGERDRV$; \"/\"; TRIGGERMSG$");
+    program("PORTSHOW", "10 PRINT \"port\"");
+    start(true, {{kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "PORTSHOW"}, {kwEND, ""}},
+          {{kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "SHOW"}, {kwEND, ""}});
+    for (int i = 0; i < 3; ++i)
+        user.answer(messageAnswer::ok);
+
+    device.send("xx<ALARM\r");
+    EXPECT_EQ(std::vector<std::string>{"P/PUMP/ALARM"}, printed(1));
+    // The reply waits for the port's DELAY before the port listens again.
+    ASSERT_TRUE(waitUntil([&] { return port->pausedUntil == 500; }));
+    clock.advance(500);
+    ASSERT_TRUE(device.waitForText("OK\r", 5000));
+    // An error message has the whole bytes and no message: TRIGGERMSG$ is empty.
+    device.send("ERR");
+    EXPECT_EQ((std::vector<std::string>{"P/PUMP/ALARM", "P/PUMP/"}), printed(2));
+    // The mask's error pattern of a message is an error message too.
+    device.send("FAIL");
+    EXPECT_EQ((std::vector<std::string>{"P/PUMP/ALARM", "P/PUMP/", "P/PUMP/"}), printed(3));
+    ASSERT_TRUE(waitUntil([&] { return field.heard().size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"text ALARM", "failure"}), field.heard());
+}
+
+TEST_F(devicePrograms, ADeviceWithoutAProgramUsesItsPorts)
+{
+    program("PORTSHOW", "10 PRINT TRIGGERDRV$; \" \"; TRIGGERMSG$");
+    start(true, {{kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "PORTSHOW"}, {kwEND, ""}});
+    user.answer(messageAnswer::ok);
+    device.send("<ALARM\r");
+    EXPECT_EQ(std::vector<std::string>{"PUMP ALARM"}, printed(1));
+}
+
+TEST_F(devicePrograms, WithoutAnyMessageProgramNothingStartsAndTheFieldsStillHear)
+{
+    program("UNUSED", "10 PRINT \"jamais\"");
+    start();
+    device.send("<ALARM\r");
+    ASSERT_TRUE(waitUntil([&] { return field.heard().size() == 1; }));
+    expectQuiet();
+}
+
+TEST_F(devicePrograms, EnablingAndDisablingStartTheirPrograms)
+{
+    program("ON", "10 PRINT \"on \"; TRIGGER$; \"/\"; TRIGGERDRV$");
+    program("OFF", "10 PRINT \"off \"; TRIGGER$; \"/\"; TRIGGERDRV$");
+    start(true, {}, {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "ON"}, {kwEND, ""},
+                     {kwDISABLE_CONTROL, ""}, {kwPROGRAM, "OFF"}, {kwEND, ""}});
+    gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
+    user.answer(messageAnswer::ok);
+    user.answer(messageAnswer::ok);
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(std::vector<std::string>{"off P/PUMP"}, printed(1));
+    // Unchanged: nothing runs.
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(true));
+    EXPECT_EQ((std::vector<std::string>{"off P/PUMP", "on P/PUMP"}), printed(2));
+
+    // Once the tasks are being ended the switch still happens, without its program.
+    sclThreadTask::endTasks();
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(0, pump->enabled);
+    EXPECT_EQ(2u, printed(2).size());
+}
+
+TEST_F(devicePrograms, EnableProgramsHaveNoMessage)
+{
+    program("ON", "10 PRINT TRIGGERMSG$");
+    start(true, {}, {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "ON"}, {kwEND, ""}});
+    gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    user.answer(messageAnswer::ok);
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(true));
+    // The refused function is the program's error, reported to the user.
+    EXPECT_EQ(std::vector<std::string>{scriptErrorMessage(gstr("ON"), sclError::inappropriateFunction).c_str()},
+              printed(1));
 }

@@ -183,6 +183,17 @@ TEST_F(textDevice, DeviceKeywords)
         {"init on timeout", {{kwINIT_ON_TIMEOUT, "NO"}}, setter::accepted},
         {"init on timeout word", {{kwINIT_ON_TIMEOUT, "MAYBE"}}, setter::badValue},
         {"init on timeout twice", {{kwINIT_ON_TIMEOUT, "NO"}, {kwINIT_ON_TIMEOUT, "YES"}}, setter::givenTwice},
+        {"enable control", {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwARGUMENT, "N, 1"}, {kwEND, ""}},
+         setter::accepted},
+        {"enable control without a program", {{kwENABLE_CONTROL, ""}, {kwEND, ""}}, setter::incomplete},
+        {"enable control with a value", {{kwENABLE_CONTROL, "P"}}, setter::badValue},
+        {"disable control twice",
+         {{kwDISABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwDISABLE_CONTROL, ""}},
+         setter::givenTwice},
+        {"message control twice",
+         {{kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwMESSAGE_CONTROL, ""}},
+         setter::givenTwice},
+        {"message control with a value", {{kwMESSAGE_CONTROL, "P"}}, setter::badValue},
     };
     for (const keywordCase& c : cases) {
         gtextDevice d;

@@ -248,6 +248,18 @@ TEST_F(portBlock, EndChecksWhatAPortNeeds)
         {"message control without waiting for data",
          {path, settings, term, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""}},
          setter::incomplete},
+        {"a device's message control without waiting for data",
+         {path, settings, term, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
+          {kwEND, ""}},
+         setter::incomplete},
+        {"a device's message control while waiting for data",
+         {path, settings, term, {kwWAIT_FOR_DATA, "YES"}, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"},
+          {kwEND, ""}, {kwEND, ""}, {kwEND, ""}},
+         setter::complete},
+        {"a device's enable control without waiting for data",
+         {path, settings, term, {kwDEVICE, "D"}, {kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
+          {kwEND, ""}},
+         setter::complete},
     };
     for (const endCase& c : cases) {
         jserialPort port;
@@ -271,7 +283,7 @@ TEST_F(portBlock, DevicesAreDefinedOncePerPortAndReferToTheirDriver)
 {
     jserialPort* north = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
     jserialPort* south = gportTable.defineElement(gstr("SOUTH"), undefinedReferenceCount);
-    EXPECT_EQ(setter::accepted, feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwEND, ""}}));
+    EXPECT_EQ(setter::accepted, feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwDRIVER, "COUNTER"}, {kwEND, ""}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, "PUMP"}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, ""}}));
     EXPECT_EQ(setter::accepted, feed(*south, {{kwDEVICE, "PUMP"}, {kwEND, ""}}));

@@ -108,6 +108,24 @@ add("driverData", driver_data(0, (1, 10, 0), b"<0123456789>", b"\x02", (3, "4"),
 add("driverData", driver_data(1, (5, 3, 1), b"<abc", value_names((7, b"x"), (7, b"y")), (0x80, "C"),
                               (0x84, "P, DIGITAL 1"), (0x84, "P, STRING x")))
 
+# ---- value processors (kind, line count, per line: keyword chooser, text, NUL; CH; two fields) ----
+def processor(kind, first, second, *lines):
+    out = bytes([kind, len(lines)])
+    for chooser, text in lines:
+        out += bytes([chooser]) + latin(text) + b"\x00"
+    return out + b"\x00" + first + b"\x00" + second
+
+add("valueProcessors", processor(0, b"T=42;", b"T=x;", (0, "\"T=\""), (1, "#+"), (2, "\";\"")))
+add("valueProcessors", processor(1, b"ON", b"ONE", (1, "@+"), (3, "\"ON\""), (3, "\"OFF\"")))
+add("valueProcessors", processor(2, b"5", b"x", (4, "DECIMAL"), (7, "5, 50")))
+add("valueProcessors", processor(3, b"OFFSET", b"NO", (8, "2, \"OFF\""), (8, "1, \"ON\"")))
+add("valueProcessors", processor(4, b"19.9", b"-", (4, "DECIMAL"), (11, "+, -, NONE, ."), (9, "0"), (10, "10, 1"), (10, "20, 2")))
+add("valueProcessors", processor(5, b">3;1;<2", b"1;2", (25, "3"), (4, "DECIMAL"), (11, "+, -, NONE, ."), (12, ">, <"),
+                                 (13, "\";\""), (16, "-2"), (17, "1")))
+add("valueProcessors", processor(6, b"OFF", b"X", (18, "\"O\""), (19, "\"OFF\"")))
+add("valueProcessors", processor(7, b"2", b"2147483648", (4, "DECIMAL"), (20, "1"), (22, "CH, 33, 1")))
+add("valueProcessors", processor(8, b"xALx", b"xAL", (23, "\"AL\""), (24, "4"), (21, "YES")))
+
 # ---- keyword lines (a station file) ----
 add("lexicon", "# a comment\n\nDEVICE Nord\n  TITLE \"Pompe 1\"\n  MASK 12, 4\nUNKNOWN words here\nEND\n")
 add("lexicon", b"\xe9t\xe9 1\r\nPREFIX <\r\nVALUE_STRING 3, trois")
@@ -256,6 +274,34 @@ add("screenRecord", screen_record(513, controls=b"\x03" + rect(0, 0, 5, 5) + wir
                                   wire(b"\x2a\x00\x00\x00") + b"\x01"))
 add("screenRecord", screen_record(514, controls=program_control + struct.pack(">i", 7) + b"\x00"))
 add("screenRecord", b"\x08" + b"\xff\xff\xff\xff" + rect(1, 2, 3, 4) + b"\x00\x07\x00\x00\x02")
+
+# The indicators of registers: MULTISTATE_IND (8) with a TEXT shape, DIGITAL_IND (9), ANALOG_IND (10)
+# and STRING_IND (11), whose value-text part carries its margins from version 512 on.
+def double(v):
+    mantissa, exponent = ("%+.15e" % v).split("e")
+    return (mantissa + "e" + exponent[0] + exponent[1:].rjust(3, "0")).encode()
+
+text_info = wire(b"un %") + font
+def multistate(states):
+    out = b"\x08\x04" + rect(0, 0, 40, 10) + indicator_base() + wire(b"D") + b"\x00\x01" + text_info + b"\x00"
+    for value in states:
+        out += b"\x01" + struct.pack(">I", value) + text_info
+    return out + b"\x00"
+
+def value_text(version):
+    margins = struct.pack(">ii", 10, 0) if version >= 512 else b""
+    return (indicator_base() + wire(b"% ") + wire(b" !") + margins + b"\x01" + text_info + b"\x00" +
+            b"\x01" + font + b"\x00\x01" + font)
+
+exponent = wire(b"E") + struct.pack(">i", 2) + b"\x01" + wire(b"COURIER") + struct.pack(">ii", 2, 3)
+for version in (510, 512, 599, 601):
+    digital = b"\x09" + value_text(version) + wire(b"D") + struct.pack(">II", 16, 4) + (b"\x01" if version >= 600 else b"")
+    analog = (b"\x0a" + value_text(version) + wire(b"A") + double(2) + double(-1.5) + struct.pack(">i", 2) + b"\x01" +
+              (b"\x03\x01" + exponent if version >= 600 else b""))
+    string = b"\x0b" + value_text(version) + wire(b"S")
+    add("screenRecord", screen_record(version, indicators=multistate([1, 2]) + digital + analog + string))
+add("screenRecord", screen_record(601, indicators=multistate([1, 1])))
+add("screenRecord", screen_record(601, indicators=multistate([3]) + b"\x0b" + value_text(601) + wire(b"D")))
 
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)

@@ -3,12 +3,16 @@
 #include <string>
 
 #include "registerFixture.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterProcessorSource.h"
 #include "registers/gsearchStringSource.h"
 #include "stationobjects/gdriverResponse.h"
+#include "stationobjects/gprogramDefinition.h"
 
 namespace {
 using bistateSources = registerTest;
@@ -21,6 +25,14 @@ gdriverResponse& response(const char* port, const char* device, const char* name
 void reply(gdriverResponse& r, const std::string& bytes)
 {
     r.applyToCommands(gstr(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+gprogramDefinition& program(const char* name, const char* code)
+{
+    gprogramDefinition* p = programTable.defineElement(gstr(name), undefinedReferenceCount);
+    for (const char* l : {code, ""})
+        p->parseAttribute(l[0] ? kwCODE : kwEND, gstr(l));
+    return *p;
 }
 } // namespace
 
@@ -131,6 +143,79 @@ TEST_F(bistateSources, TimeoutFollowsTheDevicesCommunicationState)
     EXPECT_EQ(0, reg.autoMasked);
 }
 
+TEST_F(bistateSources, ProcessorRunsItsProgramOnTheField)
+{
+    gregister& reg = bistate("P1", "LEVEL STATUS\nSOURCE PROCESSOR\nPROGRAM\nPROGRAM Etat\nARGUMENT MARCHE$, \"ON\"\nEND\n"
+                                   "KEY \"ST=\"\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    program("Etat", "10 IF BUFFER$ = \"MASK\" THEN MASKRESULT% = TRUE%\n"
+                    "20 IF BUFFER$ = MARCHE$ THEN RESULT% = TRUE%\n"
+                    "30 IF BUFFER$ = \"OFF\" THEN RESULT% = FALSE%\n"
+                    "40 IF BUFFER$ = TRIGGER$ THEN RESULT% = TRUE%");
+    gdriverResponse& r = response("NORTH", "PUMP", "ST");
+    struct replyCase {
+        const char* name;
+        const char* reply;
+        int32_t state, error, autoMasked;
+    } cases[] = {
+        {"the argument's text", "ST=ON", 1, 0, 0},
+        {"a literal", "ST=OFF", 0, 0, 0},
+        {"TRIGGER$ is the register's name", "ST=P1", 1, 0, 0},
+        {"no result", "ST=??", 1, 1, 0},
+        {"a mask result keeps the state", "ST=MASK", 1, 1, 1},
+        {"the next result lifts the program's mask", "ST=OFF", 0, 0, 0},
+        {"no field", "XX", 0, 1, 0},
+    };
+    for (const replyCase& c : cases) {
+        reply(r, c.reply);
+        EXPECT_EQ(c.state, reg.state) << c.name;
+        EXPECT_EQ(c.error, reg.error) << c.name;
+        EXPECT_EQ(c.autoMasked, reg.autoMasked) << c.name;
+    }
+    EXPECT_EQ(1, reg.getBistateSupplement()->sourceNeedsRefresh());
+}
+
+TEST_F(bistateSources, ProcessorLinksAProgramReadLaterAndRunsNoneNeverDefined)
+{
+    gregister& later = bistate("L", "SOURCE PROCESSOR\nPROGRAM Plus_loin\nKEY \"=\"\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    gregister& never = bistate("N", "SOURCE PROCESSOR\nPROGRAM Jamais\nKEY \"=\"\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    auto* source = dynamic_cast<gregisterProcessorSource<gregisterBistateSupplement>*>(later.getBistateSupplement()->source.get());
+    ASSERT_NE(nullptr, source);
+    sclSource* placeholder = source->call.program;
+    ASSERT_NE(nullptr, placeholder);
+    EXPECT_FALSE(source->call.namesDefinedProgram());
+    const int32_t before = undefinedReferenceCount;
+    gprogramDefinition& defined = program("Plus_loin", "RESULT% = TRUE%");
+    EXPECT_EQ(static_cast<sclSource*>(&defined), placeholder) << "the placeholder is the program read later";
+    EXPECT_TRUE(source->call.namesDefinedProgram());
+    EXPECT_EQ(before - 1, undefinedReferenceCount) << "the program read later is no longer undefined";
+
+    reply(response("NORTH", "PUMP", "ST"), "=1");
+    EXPECT_EQ(1, later.state);
+    EXPECT_EQ(0, never.state);
+}
+
+TEST_F(bistateSources, AStationFileNamesItsProcessorProgramBeforeItsBlock)
+{
+    const std::string head = "PORT Ligne\nDEVICE_PATH /dev/null\nSETTINGS 9600,8,NONE,1\nLINE_TERM CR\nDEVICE Pompe\nEND\nEND\n"
+                             "DRIVER Pompe\nRESPONSE ETAT, M\nEND\nMASK M\nPATTERN ST\nTIMEOUT 1\nBUFFER_SIZE 64\nEND\n"
+                             "BISTATE_REG Marche\nSOURCE PROCESSOR\nPROGRAM Calcul\nKEY \"=\"\n"
+                             "RESPONSE Ligne, Pompe, ETAT\nEND\nEND\n";
+    struct stationCase {
+        const char* name;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"program further down", head + "PROGRAM Calcul\nCODE \"RESULT% = TRUE%\"\nEND\n", stationResult::opened},
+        {"program never defined", head, stationResult::undefinedReferences},
+    };
+    for (const stationCase& c : cases) {
+        const std::string path = env.dir().write("station.stn", c.text);
+        EXPECT_EQ(c.result, readStationFile(gstr(path.c_str())))
+            << c.name << ": line " << lastStationReadFault().line << ", " << lastStationReadFault().text.c_str();
+        EXPECT_TRUE(destroyStationModel()) << c.name;
+    }
+}
+
 TEST_F(bistateSources, SourceKeywordsAndCompleteness)
 {
     struct blockCase {
@@ -154,6 +239,14 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         {"timeout device after port", "SOURCE TIMEOUT\nPORT NORTH\nDEVICE NORTH, PUMP\n", setter::givenTwice},
         {"timeout device of one item", "SOURCE TIMEOUT\nDEVICE NORTH\n", setter::badValue},
         {"timeout driver twice", "SOURCE TIMEOUT\nDRIVER A\nDRIVER B\n", setter::givenTwice},
+        {"processor", "SOURCE PROCESSOR\nPROGRAM P\nKEY K\nRESPONSE N, P, R\nEND\n", setter::accepted},
+        {"processor without program", "SOURCE PROCESSOR\nKEY K\nRESPONSE N, P, R\nEND\n", setter::incomplete},
+        {"processor without key", "SOURCE PROCESSOR\nPROGRAM P\nRESPONSE N, P, R\nEND\n", setter::incomplete},
+        {"processor without response", "SOURCE PROCESSOR\nPROGRAM P\nKEY K\nEND\n", setter::incomplete},
+        {"processor program after its call", "SOURCE PROCESSOR\nPROGRAM\nPROGRAM P\nEND\nPROGRAM\n",
+         setter::givenTwice},
+        {"processor call without program", "SOURCE PROCESSOR\nPROGRAM\nARGUMENT N, 1\nEND\n", setter::incomplete},
+        {"processor bad offset", "SOURCE PROCESSOR\nOFFSET x\n", setter::badValue},
     };
     int n = 0;
     for (const blockCase& c : cases) {

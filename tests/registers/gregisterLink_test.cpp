@@ -9,8 +9,11 @@
 #include "network/gremoteStation.h"
 #include "platform/textcodec.h"
 #include "registerFixture.h"
+#include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterFollower.h"
+#include "registers/gregisterStringSupplement.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -322,6 +325,34 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
     recordingSession dropped(601, gregisterLinkSession::dropped);
     EXPECT_FALSE(sendAllRegisters(dropped, 1, 0));
     EXPECT_TRUE(dropped.out.flushes.empty());
+}
+
+TEST_F(gregisterLink, EveryKindReachesItsMirrorWithItsValue)
+{
+    gregister* digital = nullptr;
+    gregister* analog = nullptr;
+    gregister* text = nullptr;
+    ASSERT_EQ(setter::complete, define(digitalRegisterType, "D", "LEVEL ALARM\nALARM_VALUES 7\nEND\n", &digital));
+    ASSERT_EQ(setter::complete, define(analogRegisterType, "A", "ELEMENTS 2\nEND\n", &analog));
+    ASSERT_EQ(setter::complete, define(stringRegisterType, "S", "END\n", &text));
+    for (gregister* reg : {digital, analog, text})
+        mirrorOf(record(*reg, 601), 601);
+    digital->getDigitalSupplement()->setValue(7, 1);
+    analog->getAnalogSupplement()->setValues({1.5, -2}, {0, 1}, 1);
+    text->getStringSupplement()->setValue(gstr("marche"), 1);
+    for (gregister* reg : {digital, analog, text})
+        receive(message(*reg, gregister::fullStateCode));
+
+    gregister& d = *remote.registers.findElement(gstr("D"));
+    EXPECT_EQ(7u, d.getDigitalSupplement()->value.load());
+    EXPECT_EQ(1, d.state);
+    EXPECT_EQ(0, d.error);
+    std::vector<double> values;
+    std::vector<int8_t> statuses;
+    remote.registers.findElement(gstr("A"))->getAnalogSupplement()->copyValues(values, statuses);
+    EXPECT_EQ((std::vector<double>{1.5, -2}), values) << "the element count came with the record";
+    EXPECT_EQ((std::vector<int8_t>{0, 1}), statuses);
+    EXPECT_EQ("marche", registerCalls::text(remote.registers.findElement(gstr("S"))->getStringSupplement()->getText()));
 }
 
 TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)

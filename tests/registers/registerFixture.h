@@ -88,6 +88,11 @@ public:
     void setBlinking(int32_t flag) override { calls.push_back("blink " + std::to_string(flag)); }
     void setScreenAlarm(int32_t flag) override { calls.push_back("screen " + std::to_string(flag)); }
     void redraw() override { calls.push_back("redraw"); }
+    void setRange(gregister*, double low, double high) override
+    {
+        calls.push_back("range " + std::to_string(low) + " " + std::to_string(high));
+    }
+    void resetRange(gregister*) override { calls.push_back("range reset"); }
 };
 
 class registerTest : public ::testing::Test {

@@ -122,7 +122,7 @@ TEST_F(screenRecord, MalformedRecordsAreRefused)
         bytes rest;
     } rows[] = {
         {"indicator tag 17", {17}},
-        {"an indicator kind this console cannot read", {9}},
+        {"an indicator kind this console cannot read", {13}},
         {"control tag 2", {0, 2}},
         {"cut short", {0}},
         {"a control's action index outside the record", {}},
@@ -154,7 +154,22 @@ TEST_F(screenRecord, WhatCountsForTheStationImage)
 
 TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
 {
+    for (auto* type : {&digitalRegisterType, &analogRegisterType, &stringRegisterType}) {
+        auto* reg = dynamic_cast<gregister*>(type->createObject(gstr(type == &digitalRegisterType ? "D"
+                                                                      : type == &analogRegisterType ? "A"
+                                                                                                     : "S")));
+        ASSERT_EQ(setter::complete, feed(*reg, "END\n"));
+    }
+    const std::string style = "STYLE COURIER, BOLD, 10, RIGHT, 00-00-00\n";
     gscreen& s = screen("Vue", "BOUNDS 0,0,200,100\nTITLE \"Vue générale\"\n"
+                               "DIGITAL_IND\nREGISTER D\nBOUNDS 0,50,60,60\nLEFT_MARGIN 10\nBASE 16\nWIDTH 4\n"
+                               "USE_VALUE_NAMES NO\nON_" + style + "END\n"
+                               "ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,60,60,70\nPREFIX \"T \"\nRIGHT_MARGIN 12\n"
+                               "FACTOR 2\nPRECISION 1\nEXPONENT E\nSIZE -2, 3\nEND\nOFF_" + style +
+                               "MASKED_STATE\nTEXT \"masqué\"\n" + style + "END\nEND\n"
+                               "STRING_IND\nREGISTER S\nBOUNDS 0,70,60,80\nSUFFIX2 \" !\"\nBLINK_" + style + "END\n"
+                               "MULTISTATE_IND TEXT\nREGISTER D\nBOUNDS 70,50,90,60\nSTATE 1\nTEXT un\n" + style +
+                               "END\nERROR_STATE\nTEXT2 \"%\"\n" + style + "END\nEND\n"
                                "RECTANGLE\nBOUNDS 1,1,50,20\nLINE_STYLE DOTTED, 2, 10-20-30\nFILL_STYLE PATTERN, 20, 00-00-00, FF-FF-FF\nEND\n"
                                "ELLIPSE\nBOUNDS 60,1,90,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\n"
                                "USER_LEVEL SET LIMITS\nEND\n"
@@ -167,7 +182,7 @@ TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
         ASSERT_EQ(0, out[0]);
         const size_t afterName = 1 + 4 + 3;
         gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);
-        EXPECT_EQ(3u, copy.indicators.size());
+        EXPECT_EQ(7u, copy.indicators.size());
         EXPECT_EQ(1u, copy.controls.size());
         bytes again = written(copy, version);
         const size_t afterCopyName = 1 + 4 + 4;  // "Recu"

@@ -154,6 +154,18 @@ TEST_F(programCall, ArgumentsRoundTripThroughTheByteStream)
     EXPECT_EQ(stream.size(), stream.readPosition());
 }
 
+// What reading the list from the stream threw; linkEnded stands for nothing thrown.
+fsocketError thrownBy(gargumentList& list, gbyteStream& stream)
+{
+    try {
+        list.readFrom(stream);
+    } catch (fsocketError e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return fsocketError::linkEnded;
+}
+
 TEST_F(programCall, MalformedStreamsAreRefused)
 {
     {
@@ -185,7 +197,7 @@ TEST_F(programCall, MalformedStreamsAreRefused)
         gstr("9A").writeTo(stream);
         stream.flush();
         gargumentList list;
-        EXPECT_THROW(list.readFrom(stream), fsocketError);
+        EXPECT_EQ(fsocketError::badData, thrownBy(list, stream));
     }
     {
         // Cut short.
@@ -194,7 +206,7 @@ TEST_F(programCall, MalformedStreamsAreRefused)
         gstr("A$").writeTo(stream);
         stream.flush();
         gargumentList list;
-        EXPECT_THROW(list.readFrom(stream), fsocketError);
+        EXPECT_EQ(fsocketError::endOfFile, thrownBy(list, stream));
         EXPECT_EQ(0, list.arguments.count);
     }
 }

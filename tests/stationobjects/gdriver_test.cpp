@@ -54,7 +54,43 @@ const char* const pumpStation = R"(G2DRIVER Automate
         CR_TEMPLATE READ_WORD
         PARAMETER REGISTER, DIGITAL
     END
+    CR_TEMPLATE READ_LEVELS
+        COMMAND_ELEMENT FIXED STRING
+            STRING "L"
+        END
+        RESPONSE_ELEMENT DATA
+            NAME LEVELS
+            PATTERN ~*
+        END
+        BUFFER_SIZE 64
+        DELAY 1
+    END
+    COMMAND READ_LEVELS
+        CR_TEMPLATE READ_LEVELS
+    END
     OBJECT LEVEL, ANALOG
+        ELEMENTS 2
+        SOURCE ANALOG NUMBER
+            DATA READ_LEVELS, LEVELS
+            TYPE DECIMAL
+            SYMBOLS +, -, NONE, .
+            SEPARATOR ";"
+            VALUE_FACTOR 0.5
+        END
+    END
+    OBJECT RUNNING, BISTATE
+        SOURCE MULTIPLE
+            AUTO_MASK ALL
+            SOURCE SEARCH STRING
+                DATA READ_LEVELS, LEVELS
+                SEARCH_STRING "M"
+            END
+            SOURCE LIMIT, ANALOG
+                OBJECT LEVEL
+                MIN_VALUE 1
+                LIMIT_TYPE INSIDE
+            END
+        END
     END
     PROGRAM ON_FAULT
         INTERNAL YES
@@ -109,15 +145,21 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     g2commandResponseTemplate* t = d->templates.findElement(gstr("READ_WORD"));
     ASSERT_NE(nullptr, t);
     EXPECT_EQ(d, t->owner);
-    g2command* read = d->commands.findElement(gstr("READ"));
-    ASSERT_NE(nullptr, read);
-    EXPECT_EQ(1, read->defined);
-    EXPECT_EQ(t, read->commandTemplate);
     g2serialObject* level = d->dataObjects.findElement(gstr("LEVEL"));
     ASSERT_NE(nullptr, level);
     EXPECT_EQ(3, level->valueType);
     EXPECT_EQ(d, level->owner);
+    EXPECT_EQ(2, level->elements);
+    ASSERT_NE(nullptr, level->source);
+    g2serialObject* running = d->dataObjects.findElement(gstr("RUNNING"));
+    ASSERT_NE(nullptr, running);
+    EXPECT_EQ(1, running->defined);
+    ASSERT_NE(nullptr, running->source);
 
+    g2command* read = d->commands.findElement(gstr("READ"));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(1, read->defined);
+    EXPECT_EQ(t, read->commandTemplate);
     gdriverProgram* onFault = d->programs.findElement(gstr("ON_FAULT"));
     ASSERT_NE(nullptr, onFault);
     EXPECT_EQ(1, onFault->isInternal());
@@ -152,6 +194,34 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     EXPECT_TRUE(destroyStationModel());
 }
 
+TEST_F(driverBlocks, StationFaultsInsideAnObjectBlock)
+{
+    struct row {
+        const char* name;
+        const char* text;
+        int result;
+        int32_t line;
+    } rows[] = {
+        {"VALUE_NAME is no keyword of an analog object", "G2DRIVER D\nOBJECT A, ANALOG\nVALUE_NAME 1, ON\nEND\nEND\n",
+         stationResult::unknownKeyword, 3},
+        {"an object without SOURCE", "G2DRIVER D\nOBJECT A, DIGITAL\nEND\nEND\n", stationResult::incomplete, 3},
+        {"a SOURCE that cannot feed the object", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE STRING\n", stationResult::badValue, 3},
+        {"a SOURCE block without what it reads", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nTYPE BYTE\nWIDTH 1\nEND\n",
+         stationResult::incomplete, 6},
+        {"a data reference to a block the reply does not have",
+         "G2DRIVER D\nCR_TEMPLATE T\nRESPONSE_ELEMENT REGEXP\nPATTERN \"x\"\nEND\nBUFFER_SIZE 8\nDELAY 1\nEND\n"
+         "COMMAND C\nCR_TEMPLATE T\nEND\n"
+         "OBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nDATA C, NONE\nTYPE BYTE\nWIDTH 1\nEND\nEND\nEND\n",
+         stationResult::undefinedReferences, 0},
+    };
+    for (const row& r : rows) {
+        tempDir dir;
+        EXPECT_EQ(r.result, readStationFile(gstr(dir.write("d.stn", r.text).c_str()))) << r.name;
+        EXPECT_EQ(r.line, lastStationReadFault().line) << r.name;
+        EXPECT_TRUE(destroyStationModel()) << r.name;
+    }
+}
+
 TEST_F(driverBlocks, LineAnswers)
 {
     struct row {
@@ -181,7 +251,10 @@ TEST_F(driverBlocks, LineAnswers)
         {"object", {{kwOBJECT, "L, STRING"}}, setter::accepted},
         {"object of another kind word", {{kwOBJECT, "L, FLOAT"}}, setter::badValue},
         {"object without its kind", {{kwOBJECT, "L"}}, setter::badValue},
-        {"second object of one name", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}, {kwOBJECT, "L, DIGITAL"}}, setter::givenTwice},
+        {"object without SOURCE", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}}, setter::incomplete},
+        {"second object of one name", {{kwOBJECT, "L, DIGITAL"}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""},
+                                       {kwOBJECT, "L, DIGITAL"}}, setter::givenTwice},
+        {"object with more after its kind", {{kwOBJECT, "L, DIGITAL, X"}}, setter::badValue},
         {"second program of one name", {{kwPROGRAM, "P"}, {kwEND, ""}, {kwPROGRAM, "P"}}, setter::givenTwice},
         {"program internal twice", {{kwPROGRAM, "P"}, {kwINTERNAL, "NO"}, {kwINTERNAL, "YES"}}, setter::givenTwice},
         {"program internal other word", {{kwPROGRAM, "P"}, {kwINTERNAL, "MAYBE"}}, setter::badValue},
@@ -236,22 +309,28 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
 
     // Each block defines what was referred to.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwCR_TEMPLATE, "POLL"}, {kwEND, ""}, {kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "POLL"},
-                                              {kwEND, ""}, {kwOBJECT, "LEVEL, BISTATE"}, {kwEND, ""}}));
+                                              {kwEND, ""}}));
     EXPECT_EQ(t, driver.templates.findElement(gstr("POLL")));
     EXPECT_EQ(1, t->defined);
     EXPECT_EQ(t, c->commandTemplate);
-    EXPECT_EQ(1, o->valueType);
-    EXPECT_EQ(0, undefinedReferenceCount);
+    EXPECT_EQ(1, undefinedReferenceCount) << "LEVEL";
 
     // A list names a command that comes later; an error element, a template's error code and the
     // error handling name codes that the driver's ERROR_CODE line defines.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwINIT_SEQUENCE, "COMMON"}, {kwCOMMAND, "WRITE"}, {kwEND, ""}, {kwEND, ""},
                                               {kwERROR_HANDLING, "FAULT, STRING VALUE"}}));
-    EXPECT_EQ(2, undefinedReferenceCount);
+    EXPECT_EQ(3, undefinedReferenceCount);
     EXPECT_EQ(setter::accepted, feed(driver, {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"},
                                               {kwEND, ""}, {kwERROR_CODE, "FAULT, STRING VALUE"}, {kwCOMMAND, "WRITE"},
                                               {kwCR_TEMPLATE, "POLL"}, {kwEND, ""}}));
+    EXPECT_EQ(1, undefinedReferenceCount);
+
+    // The OBJECT line types the object that was referred to and opens it.
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwOBJECT, "LEVEL, BISTATE"}}));
+    EXPECT_EQ(o, driver.openChild);
+    EXPECT_EQ(1, o->valueType);
     EXPECT_EQ(0, undefinedReferenceCount);
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}}));
     EXPECT_EQ(setter::complete, feed(driver, {{kwEND, ""}}));
 }
 

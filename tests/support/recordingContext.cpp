@@ -1,5 +1,6 @@
 #include "support/recordingContext.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::string describe(const grect& r)
@@ -177,12 +178,21 @@ int32_t recordingContext::drawText(const char* t, int32_t length, grect& r, uint
            " " + hex(format));
     if (target)
         return target->drawText(t, length, r, format);
-    // Without a real context every line is ten pixels high and as wide as the rectangle.
-    int32_t lines = 1;
-    for (int32_t i = 0; i < length; ++i)
-        lines += t[i] == '\n';
-    if (format & dtCalcRect)
+    // Without a real context every line is ten pixels high and each character six wide (as
+    // textExtent says); measuring gives the widest line's width.
+    int32_t lines = 1, widest = 0, run = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (t[i] == '\n') {
+            ++lines;
+            run = 0;
+        } else {
+            widest = std::max(widest, ++run);
+        }
+    }
+    if (format & dtCalcRect) {
         r.bottom = r.top + 10 * lines;
+        r.right = r.left + 6 * widest;
+    }
     return 10 * lines;
 }
 

@@ -1,0 +1,100 @@
+#include "definition/gstringValueLogDefinition.h"
+
+#include <utility>
+
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+
+namespace {
+int parseTextOnce(const gstr& value, gstr& field)
+{
+    if (!field.isNull())
+        return setter::givenTwice;
+    gstr text;
+    const char* next = nullptr;
+    if (text.interpretItem(value.c_str(), next) != 1)
+        return setter::badValue;
+    field = text.isNull() ? gstr::emptyString : std::move(text);
+    return setter::accepted;
+}
+}
+
+gstringValueLogDefinition::gstringValueLogDefinition() : match(std::make_unique<gpatternMatch>()) {}
+
+gstringValueLogDefinition::~gstringValueLogDefinition() = default;
+
+int gstringValueLogDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwPREFIX:
+        return parseTextOnce(value, prefix);
+    case kwSUFFIX:
+        return parseTextOnce(value, suffix);
+    case kwVALUES: {
+        if (mode != notGiven)
+            return setter::givenTwice;
+        int32_t word = -1;
+        const char* next = nullptr;
+        const int read = parseKeywordItem(value.c_str(), next, word);
+        if (read == 0)
+            return setter::badValue;
+        switch (word) {
+        case kwNONE:
+        case kwALL:
+        case kwON_STATE:
+        case kwOFF_STATE:
+            if (read != 1)
+                return setter::badValue;
+            mode = word == kwNONE ? none : word == kwALL ? all : word == kwON_STATE ? onState : offState;
+            return setter::accepted;
+        case kwINCLUDE:
+        case kwEXCLUDE: {
+            gbytePatternList compiled;
+            if (read != 2 || compiled.parseItem(next, next, true) != 1)
+                return setter::badValue;
+            pattern.swapPattern(compiled);
+            mode = word == kwINCLUDE ? include : exclude;
+            return setter::accepted;
+        }
+        default:
+            return setter::badValue;
+        }
+    }
+    default:
+        return gparseObject::setAttribute(token, value);
+    }
+}
+
+void gstringValueLogDefinition::compose(gregister& reg, const gstr& text, bool alarm, gstr& out)
+{
+    out = gstr();
+    bool selected = false;
+    switch (mode) {
+    case all:
+        selected = true;
+        break;
+    case onState:
+        selected = alarm;
+        break;
+    case offState:
+        selected = !alarm;
+        break;
+    case include:
+    case exclude: {
+        gbytePatternList* parts[1] = {&pattern};
+        const bool matched =
+            match->find(parts, 1, gbyteSpan{text.c_str(), static_cast<uint32_t>(text.length)}, 1, 1) == 1;
+        selected = matched == (mode == include);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!selected)
+        return;
+    reg.getDisplayName(out, prefix);
+    out.append(text);
+    gstr after;
+    reg.getDisplayName(after, suffix);
+    out.append(after);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// When and how a string register journals its texts: its VALUE_LOG_INFO block. VALUES chooses
+// the texts (all, those that are or are not an alarm, those that a pattern does or does not
+// match whole); the line is PREFIX, the text, SUFFIX, with "^1" in PREFIX and SUFFIX standing
+// for the register's display name.
+#include <cstdint>
+#include <memory>
+
+#include "base/gbytePattern.h"
+#include "base/gstr.h"
+#include "definition/gparseObject.h"
+
+class gregister;
+
+class gstringValueLogDefinition : public gparseObject {
+public:
+    enum selection : int32_t { notGiven = 0, none = 1, all = 2, onState = 3, offState = 4, include = 5, exclude = 6 };
+
+    int32_t mode = notGiven;
+    gbytePatternList pattern;  // of INCLUDE and EXCLUDE
+    gstr prefix, suffix;       // null until given
+
+    gstringValueLogDefinition();
+    ~gstringValueLogDefinition() override;
+
+    // VALUES, PREFIX, SUFFIX; END.
+    int setAttribute(int32_t token, const gstr& value) override;
+
+    // The journal line of a text (alarm: the text is an alarm); null when the mode journals
+    // none. Not for two threads at once (the match keeps its buffers).
+    void compose(gregister& reg, const gstr& text, bool alarm, gstr& out);
+
+private:
+    std::unique_ptr<gpatternMatch> match;
+};

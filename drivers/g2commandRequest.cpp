@@ -1,0 +1,337 @@
+#include "drivers/g2commandRequest.h"
+
+#include <algorithm>
+
+#include "base/gjournalSink.h"
+#include "definition/g2command.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "drivers/g2replyMatcher.h"
+#include "drivers/g2serialTransaction.h"
+#include "drivers/jserialPort.h"
+#include "scriptlib/gcustomPollInfo.h"
+#include "stationobjects/g2device.h"
+#include "stationobjects/g2deviceCommand.h"
+#include "stationobjects/g2driverCommandEntry.h"
+#include "stationobjects/g2driverObjectBinding.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gerrorHandling.h"
+
+namespace {
+constexpr int sentText = 59059;
+constexpr int validReplyText = 59064;
+constexpr int errorReplyText = 59065;
+constexpr int noReplyText = 59066;
+constexpr int notComposedText = 59278;
+constexpr int openQuoteText = 59094;
+constexpr int closeQuoteText = 59095;
+
+gstr loaded(int id)
+{
+    gstr text;
+    text.loadString(id);
+    return text;
+}
+
+int32_t milliseconds(const gtimeout& t)
+{
+    return t.isForever() ? 0 : static_cast<int32_t>(std::min<uint32_t>(t.milliseconds, INT32_MAX));
+}
+
+// A command's own BUFFER_SIZE, else its template's.
+int32_t replyBufferSize(const g2command& definition)
+{
+    if (definition.bufferSize > 0)
+        return definition.bufferSize;
+    return definition.commandTemplate ? definition.commandTemplate->bufferSize : 0;
+}
+
+// " : FAULT = 9, TEXT = « x »": what the error reply carried, for the capture.
+gstr errorDescription(const g2serialTransaction& run)
+{
+    gstr text;
+    text.setLength(0);
+    jhashIterator it(run.errorCodeTable());
+    g2transactionValue* code = nullptr;
+    while (it.get(code)) {
+        text.append(text.isEmpty() ? " : " : ", ");
+        text.append(code->name);
+        text.append(" = ");
+        if (code->kind == 1) {
+            text.appendUnsigned(code->integer);
+        } else {
+            text.append(loaded(openQuoteText));
+            text.appendEscaped(code->text, false);
+            text.append(loaded(closeQuoteText));
+        }
+    }
+    return text;
+}
+} // namespace
+
+g2commandRequest::g2commandRequest(jserialPort& port, int32_t pollingPosition) : g2portRequest(port, pollingPosition) {}
+
+g2commandRequest::g2commandRequest(g2device& device, const g2driverCommandEntry& entry)
+    : g2portRequest(*device.port, -1)
+{
+    keepWithNext = entry.keepWithNext;
+    if (entry.target)
+        target = &enterDeviceCommand(device, entry.target->name);
+    jhashIterator it(entry.parameters);
+    gtypedValue* v = nullptr;
+    while (it.get(v))
+        parameters.setValue(*v);
+}
+
+g2commandRequest::~g2commandRequest() = default;
+
+int g2commandRequest::parseTarget(const gstr& value)
+{
+    const char* at = value.c_str();
+    const char* next = nullptr;
+    gstr deviceItem, driverItem, commandItem;
+    if (deviceItem.interpretItem(at, next) != 2 || deviceItem.isEmpty())
+        return 0;
+    at = next;
+    if (driverItem.interpretItem(at, next) != 2 || driverItem.isEmpty())
+        return 0;
+    at = next;
+    if (commandItem.interpretItem(at, next) != 1 || commandItem.isEmpty())
+        return 0;
+    g2device* d = port.getG2Device(deviceItem);
+    if (!d->takeDriver(*g2driverTable.crossReferenceElement(driverItem, undefinedReferenceCount)))
+        return 0;
+    target = &enterDeviceCommand(*d, commandItem);
+    return 1;
+}
+
+int g2commandRequest::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwKEEP_WITH_NEXT: {
+        if (keepWithNext != -1)
+            return setter::givenTwice;
+        int32_t n = 0;
+        if (parseInteger(value.c_str(), n) != 1 || n < 0)
+            return setter::badValue;
+        keepWithNext = n;
+        return setter::accepted;
+    }
+    case kwPARAMETER:
+        return parseParameterValueLine(value, parameters);
+    default:
+        return gparseObject::setAttribute(token, value);
+    }
+}
+
+void g2commandRequest::setDefaults()
+{
+    if (keepWithNext < 0)
+        keepWithNext = 0;
+    gparseObject::setDefaults();
+}
+
+int g2commandRequest::isComplete()
+{
+    g2device* d = device();
+    if (!d || !d->driver)
+        return 0;
+    g2command* command = d->driver->findDataObject(target->name);
+    jhashIterator it(parameters);
+    gtypedValue* v = nullptr;
+    while (it.get(v))
+        if (!command->parameters.bindName(v->name, gparameterDeclaration::commandParameter, v->kind))
+            return 0;
+    return gparseObject::isComplete();
+}
+
+g2device* g2commandRequest::device() const { return target ? target->device : nullptr; }
+
+const g2command* g2commandRequest::definition() const { return target ? target->definition : nullptr; }
+
+int g2commandRequest::isForDevice(const gdevice* owner) { return owner && owner == device(); }
+
+int g2commandRequest::isDeviceEnabled()
+{
+    g2device* d = device();
+    return d ? d->enabled : 0;
+}
+
+int g2commandRequest::isDeviceInitialising()
+{
+    g2device* d = device();
+    return d && d->initialisationMode != 0;
+}
+
+void g2commandRequest::prepare()
+{
+    g2device* d = device();
+    if (target && !target->definition && d && d->driver)
+        target->definition = d->driver->commands.findElement(target->name);
+    matcher.reset();
+    transaction.reset();
+    displayName = target ? target->name : gstr("");
+    const g2command* command = definition();
+    if (!command)
+        return;
+    parameters.appendListText(displayName, command->parameters);
+    transaction = std::make_unique<g2serialTransaction>(*command, d ? &d->parameters : nullptr, &parameters);
+    if (command->commandTemplate)
+        matcher = std::make_unique<g2replyMatcher>(*transaction, *command->commandTemplate, replyBufferSize(*command));
+    if (!transaction->composed()) {
+        // Never sent: the values cannot change, so the operator hears of it once, here.
+        gstr text;
+        text.appendFormat(loaded(notComposedText), displayName, deviceName());
+        writeJournalEntry(text, journalFaultKind);
+    }
+}
+
+gstr g2commandRequest::deviceName()
+{
+    g2device* d = device();
+    return d ? d->fullName() : gstr("");
+}
+
+int g2commandRequest::isEnabled()
+{
+    g2device* d = device();
+    if (!d || !d->enabled || !transaction || !transaction->composed())
+        return 0;
+    return target->isEnabledFor(parameters);
+}
+
+int g2commandRequest::expectsReply()
+{
+    const g2command* command = definition();
+    return matcher && command && replyBufferSize(*command) > 0;
+}
+
+gstr& g2commandRequest::describe(gstr& text)
+{
+    text = gstr();
+    text.appendFormat(loaded(sentText), displayName, deviceName());
+    return text;
+}
+
+void g2commandRequest::skip(int)
+{
+    result = resultSkipped;
+    timeouts = 0;
+    errorReplies = 0;
+}
+
+const gframeList& g2commandRequest::frames() { return transaction ? transaction->command() : nothing; }
+
+void g2commandRequest::noReplyDelay(int32_t& ms)
+{
+    const g2command* command = definition();
+    ms = command && command->commandTemplate ? milliseconds(command->commandTemplate->delay) : 0;
+}
+
+void g2commandRequest::processReply()
+{
+    const g2command* command = definition();
+    if (!matcher || !command || !device()) {
+        result = resultNoReply;
+        return;
+    }
+    matcher->reset();
+    const int outcome = matcher->receive(port, command->replyWait(), deviceName());
+    if (pollInfo) {
+        pollInfo->clear();
+        matcher->recordOutcome(*pollInfo, outcome);
+    }
+    result = outcome;
+    switch (result) {
+    case resultNoReply:
+        judgeTimeout();
+        break;
+    case resultReplied:
+        timeouts = 0;
+        errorReplies = 0;
+        port.setNextSendTime(0);
+        if (port.capturing.load())
+            port.postElementsEntry(matcher->responseRecord(), loaded(validReplyText), true);
+        break;
+    case resultErrorReply:
+        judgeErrorReply();
+        break;
+    default: break;
+    }
+    if (result != resultRetry)
+        reportCommunication();
+}
+
+void g2commandRequest::judgeTimeout()
+{
+    g2device* d = device();
+    ++timeouts;
+    const int32_t limit = definition()->retries != 0 ? definition()->retries : d->retries;
+    if (timeouts < limit) {
+        result = resultRetry;
+    } else {
+        d->requestReinitialisation();
+        timeouts = 0;
+    }
+    port.setNextSendTime(0);
+    if (port.capturing.load()) {
+        gstr received = matcher->received();
+        port.postTraceEntry(received.c_str(), received.length, loaded(noReplyText));
+    }
+}
+
+void g2commandRequest::judgeErrorReply()
+{
+    g2device* d = device();
+    timeouts = 0;
+    ++errorReplies;
+    const gerrorHandling* handling = d->driver ? &d->driver->errorHandling : nullptr;
+    const int action = handling ? handling->evaluate(errorReplies, *transaction, deviceName()) : gerrorHandling::ignore;
+    if (action == gerrorHandling::retry) {
+        port.setNextSendTime(milliseconds(handling->delay));
+        result = resultRetry;
+    } else {
+        if (action == gerrorHandling::reinitialise)
+            d->requestReinitialisation();
+        port.setNextSendTime(0);
+        errorReplies = 0;
+    }
+    if (port.capturing.load()) {
+        gstr label = loaded(errorReplyText);
+        label.append(errorDescription(*transaction));
+        port.postElementsEntry(matcher->errorRecord(), label, true);
+    }
+}
+
+void g2commandRequest::reportCommunication()
+{
+    g2device* d = device();
+    if (!d)
+        return;
+    const int32_t failed = result == resultNoReply ? 1 : 0;
+    const int32_t changed = failed != d->timedOut ? 1 : 0;
+    d->timedOut = failed;
+    d->communicationStateChanged(failed, changed);
+}
+
+void g2commandRequest::notifyResult()
+{
+    if (target)
+        target->notifySubscribers(parameters, result == resultReplied ? transaction.get() : nullptr);
+}
+
+int32_t runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
+                      gcustomPollInfo* pollInfo)
+{
+    g2commandRequest request(port, -1);
+    request.target = &command;
+    request.parameters.swap(values);
+    request.pollInfo = pollInfo;
+    request.prepare();
+    request.execute(g2portRequest::noSequence);
+    port.status = jserialPort::statusHeld;
+    // The queued reply refers to the request until the request-queue thread lets it go.
+    request.completionEvent.wait();
+    return request.result;
+}

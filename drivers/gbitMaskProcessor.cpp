@@ -1,0 +1,56 @@
+#include "drivers/gbitMaskProcessor.h"
+
+#include <memory>
+
+#include "definition/g2serialObject.h"
+#include "definition/gkeywordTokens.h"
+
+int gbitMaskProcessor::setOwnAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwMASK:
+        return mask.setAttribute(token, value);
+    case kwINVERT:
+        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+    case kwROTATE_PARAM: {
+        g2serialObject* context = ownerContext();
+        if (!context)
+            return setter::badValue;
+        auto item = std::make_unique<grotateParam>();
+        const char* next = nullptr;
+        if (item->parse(context->parameters, value.c_str(), next) != 1)
+            return setter::badValue;
+        rotateParameters.append(item.get());
+        item.release();
+        return setter::accepted;
+    }
+    case kwROTATE_LEFT:
+        return setter::unknown;
+    default:
+        return encoding.setAttribute(token, value, false);
+    }
+}
+
+void gbitMaskProcessor::setOwnDefaults()
+{
+    if (encoding.width < 0)
+        encoding.width = 0;
+    if (invert < 0)
+        invert = 0;
+    mask.setDefaults();
+}
+
+void gbitMaskProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
+                               const char* bytes, int32_t length)
+{
+    uint32_t number = 0;
+    if (!encoding.decode(bytes, length, number)) {
+        lose(holder, parameters);
+        return;
+    }
+    uint32_t rotation = 0;
+    for (const grotateParam* p : rotateParameters)
+        rotation += static_cast<uint32_t>(p->value(parameters));
+    int32_t on = mask.apply(number, rotation & 31) != 0 ? 1 : 0;
+    owner->setBistate(holder, parameters, invert == 1 ? !on : on);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// SOURCE PATTERN of a bistate data object: on while a string data object's text matches the
+// PATTERN as a whole (off with INVERT YES). A text that cannot be read counts as empty.
+#include <cstdint>
+
+#include "base/gbytePattern.h"
+#include "drivers/gbindingProcessor.h"
+
+class gpatternProcessor : public gbindingProcessor {
+public:
+    gbytePatternList pattern{0};  // not given until PATTERN
+    int32_t invert = -1;          // -1 until INVERT, then 0 NO or 1 YES
+
+    void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
+                 const g2serialObjectParameterValueTreeLeaf& leaf) override;
+
+protected:
+    // PATTERN (one pattern item, once) and INVERT.
+    int setOwnAttribute(int32_t token, const gstr& value) override;
+    void setOwnDefaults() override;
+    int isOwnComplete() override { return pattern.isGiven(); }
+    int32_t boundKind() const override { return valueKind::string; }
+};

@@ -1,0 +1,23 @@
+#include "drivers/gthresholdsProcessor.h"
+
+#include "definition/g2serialObject.h"
+
+int gthresholdsProcessor::setOwnAttribute(int32_t token, const gstr& value)
+{
+    int result = thresholds.setAttribute(token, value);
+    if (result == setter::unknown)
+        result = field.setAttribute(token, value, false);
+    return result;
+}
+
+void gthresholdsProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
+                                  const char* bytes, int32_t length)
+{
+    double number = 0;
+    uint8_t mark = g2responseField::notMarked;
+    if (!field.decode(bytes, length, number, mark)) {
+        lose(holder, parameters);
+        return;
+    }
+    owner->setDigital(holder, parameters, thresholds.classify(number));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// SOURCE THRESHOLDS of a digital data object: a number read from the field (a response field
+// without GREATER_LESS or SEPARATOR) classified by BOTTOM and the THRESHOLD lines.
+#include "drivers/g2responseField.h"
+#include "drivers/gvalueSource.h"
+#include "stationobjects/gthresholdList.h"
+
+class gthresholdsProcessor : public gvalueSource {
+public:
+    g2responseField field;
+    gthresholdList thresholds;
+
+    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::digital; }
+
+protected:
+    int setOwnAttribute(int32_t token, const gstr& value) override;
+    void setOwnDefaults() override { field.setDefaults(); }
+    int isOwnComplete() override { return thresholds.isComplete() && field.isComplete(); }
+    void onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, const char* bytes,
+                int32_t length) override;
+};

@@ -1,0 +1,164 @@
+#include "registers/gdigitalValueLogDefinition.h"
+
+#include <utility>
+
+#include "definition/gkeywordTokens.h"
+#include "definition/gvalueStrings.h"
+
+namespace {
+int parseTextOnce(const gstr& value, gstr& field)
+{
+    if (!field.isNull())
+        return setter::givenTwice;
+    gstr text;
+    const char* next = nullptr;
+    if (text.interpretItem(value.c_str(), next) != 1)
+        return setter::badValue;
+    field = text.isNull() ? gstr::emptyString : std::move(text);
+    return setter::accepted;
+}
+
+// One or more unsigned integers, comma separated, after the INCLUDE or EXCLUDE word.
+bool parseValueList(const char* at, gvector<uint32_t>& list)
+{
+    for (;;) {
+        uint32_t v = 0;
+        const int read = parseUnsignedItem(at, at, v);
+        if (read == 0)
+            return false;
+        list.append(v);
+        if (read == 1)
+            return true;
+    }
+}
+}
+
+int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwBASE: {
+        if (base != 0)
+            return setter::givenTwice;
+        int32_t b = 0;
+        if (parseInteger(value.c_str(), b) != 1 || (b != 2 && b != 8 && b != 10 && b != 16))
+            return setter::badValue;
+        base = b;
+        return setter::accepted;
+    }
+    case kwPREFIX:
+        return parseTextOnce(value, prefix);
+    case kwSUFFIX:
+        return parseTextOnce(value, suffix);
+    case kwUSE_VALUE_NAMES:
+        return parseBooleanKeyword(value, useValueNames, kwYES, kwNO);
+    case kwVALUE_LOG_STR:
+        return addLogText(value);
+    case kwVALUES: {
+        if (mode != notGiven)
+            return setter::givenTwice;
+        int32_t word = -1;
+        const char* next = nullptr;
+        const int read = parseKeywordItem(value.c_str(), next, word);
+        if (read == 0)
+            return setter::badValue;
+        switch (word) {
+        case kwNONE:
+        case kwALL:
+        case kwON_STATE:
+        case kwOFF_STATE:
+            if (read != 1)
+                return setter::badValue;
+            mode = word == kwNONE ? none : word == kwALL ? all : word == kwON_STATE ? onState : offState;
+            return setter::accepted;
+        case kwINCLUDE:
+        case kwEXCLUDE: {
+            gvector<uint32_t> values;
+            if (read != 2 || !parseValueList(next, values))
+                return setter::badValue;
+            for (uint32_t v : values)
+                list.append(v);
+            mode = word == kwINCLUDE ? include : exclude;
+            return setter::accepted;
+        }
+        default:
+            return setter::badValue;
+        }
+    }
+    case kwWIDTH: {
+        if (width != 0)
+            return setter::givenTwice;
+        int32_t w = 0;
+        if (parseInteger(value.c_str(), w) != 1 || w <= 0)
+            return setter::badValue;
+        width = w;
+        return setter::accepted;
+    }
+    default:
+        return gparseObject::setAttribute(token, value);
+    }
+}
+
+int gdigitalValueLogDefinition::addLogText(const gstr& value)
+{
+    uint32_t number = 0;
+    const char* next = nullptr;
+    const int head = parseEntryNumber(value, logTexts, number, next);
+    if (head != setter::accepted)
+        return head;
+    gstr text;
+    if (text.interpretItem(next, next) != 1)
+        return setter::badValue;
+    *logTexts.addNew(number) = text.isNull() ? gstr::emptyString : std::move(text);
+    return setter::accepted;
+}
+
+void gdigitalValueLogDefinition::discardLogTexts()
+{
+    gindexedPtrArray<gstr> none;
+    std::swap(none.elements, logTexts.elements);
+    std::swap(none.keys, logTexts.keys);
+}
+
+void gdigitalValueLogDefinition::setDefaults()
+{
+    if (mode == notGiven)
+        mode = none;
+    if (mode > none) {
+        if (prefix.isNull())
+            prefix = gstr::emptyString;
+        if (suffix.isNull())
+            suffix = gstr::emptyString;
+        if (base == 0)
+            base = 10;
+        if (useValueNames == -1)
+            useValueNames = 1;
+    }
+    gparseObject::setDefaults();
+}
+
+int gdigitalValueLogDefinition::isComplete()
+{
+    if (!gparseObject::isComplete())
+        return 0;
+    if (mode > none)
+        return 1;
+    return prefix.isNull() && suffix.isNull() && base == 0 && useValueNames == -1;
+}
+
+bool gdigitalValueLogDefinition::selects(uint32_t value, bool on) const
+{
+    switch (mode) {
+    case all:
+        return true;
+    case onState:
+        return on;
+    case offState:
+        return !on;
+    case include:
+        return list.find(value) >= 0;
+    case exclude:
+        return list.find(value) < 0;
+    default:
+        return false;
+    }
+}

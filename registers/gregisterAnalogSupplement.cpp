@@ -1,0 +1,623 @@
+#include "registers/gregisterAnalogSupplement.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationFeatures.h"
+#include "registers/gregister.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/registerData.h"
+
+namespace {
+class grequestAnalogValues : public grequest {
+public:
+    grequestAnalogValues(gregisterAnalogSupplement& supplement, std::vector<double> values, std::vector<int8_t> statuses)
+        : supplement(supplement), values(std::move(values)), statuses(std::move(statuses))
+    {
+    }
+    void execute() override { supplement.setValues(values, statuses, 1); }
+
+private:
+    gregisterAnalogSupplement& supplement;
+    std::vector<double> values;
+    std::vector<int8_t> statuses;
+};
+
+// Same count and the same bytes: a NaN equals itself, -0 differs from 0.
+template <typename valueType>
+bool sameBytes(const std::vector<valueType>& a, const std::vector<valueType>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(valueType)) == 0);
+}
+
+// Whether v moved far enough from w: t >= 0 a step, t < 0 the ratio -t; nothing remembered yet
+// (HUGE_VAL) always counts.
+bool changeCounts(double v, double w, double t)
+{
+    if (w == HUGE_VAL)
+        return true;
+    if (t >= 0)
+        return std::fabs(v - w) >= t;
+    if (v == 0 || w == 0)
+        return true;
+    double r = v / w;
+    if (r < 0)
+        return true;
+    if (r < 1)
+        r = 1 / r;
+    return r >= -t;
+}
+
+int parseFlag(const gstr& value, int32_t& flag) { return parseBooleanKeyword(value, flag, kwYES, kwNO); }
+}
+
+gregisterAnalogSupplement::gregisterAnalogSupplement(gregister& owner)
+    : gregisterSupplement(owner),
+      lowLimit(-DBL_MAX),
+      highLimit(DBL_MAX),
+      minimum(-DBL_MAX),
+      maximum(DBL_MAX),
+      lastControlled(HUGE_VAL),
+      lastLogged(HUGE_VAL)
+{
+}
+
+gregisterAnalogSupplement::~gregisterAnalogSupplement() = default;
+
+// ---- keyword block ----
+
+int gregisterAnalogSupplement::setLimitOnce(const gstr& value, double& field, double notGiven)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    double d = 0;
+    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d) || d == notGiven)
+        return setter::badValue;
+    field = d;
+    return setter::accepted;
+}
+
+int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwMAXIMUM:
+        return setLimitOnce(value, maximum, DBL_MAX);
+    case kwMINIMUM:
+        return setLimitOnce(value, minimum, -DBL_MAX);
+    case kwMIN_CHANGE:
+    case kwMIN_CHANGE_DB: {
+        if (minChange != 0)
+            return setter::givenTwice;
+        double d = 0;
+        if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d) || d <= 0)
+            return setter::badValue;
+        const double change = token == kwMIN_CHANGE ? d : -std::pow(10.0, d / 10);
+        if (!std::isfinite(change))
+            return setter::badValue;
+        minChange = change;
+        return setter::accepted;
+    }
+    case kwELEMENTS: {
+        if (elementCount != 0)
+            return setter::givenTwice;
+        int32_t n = 0;
+        if (parseInteger(value.c_str(), n) != 1 || n < 1 || n > maxElements)
+            return setter::badValue;
+        elementCount = n;
+        return setter::accepted;
+    }
+    case kwCALIBRATE:
+        return parseFlag(value, calibrationAllowed);
+    case kwSET_LIMITS:
+        return parseFlag(value, limitsAllowed);
+    case kwSET_UNITS:
+        return parseFlag(value, unitsAllowed);
+    case kwSET_DECIMALS:
+        return parseFlag(value, decimalsAllowed);
+    case kwCALIBRATION:
+        if (fileCalibration.pointCount() > 0)
+            return setter::givenTwice;
+        if (!value.isEmpty())
+            return setter::badValue;
+        owner.openChild = &fileCalibration;
+        return setter::accepted;
+    case kwVALUE_LOG_INFO:
+        if (valueLog.values != gvalueLogDefinition::notGiven)
+            return setter::givenTwice;
+        if (!value.isEmpty())
+            return setter::badValue;
+        owner.openChild = &valueLog;
+        return setter::accepted;
+    case kwSOURCE:
+        if (source)
+            return setter::givenTwice;
+        // No source kind of an analog register is built yet.
+        return setter::badValue;
+    default:
+        return setter::unknown;
+    }
+}
+
+void gregisterAnalogSupplement::sizeArrays(int32_t count)
+{
+    const auto n = static_cast<size_t>(count);
+    raw.assign(n, 0.0);
+    calibrated.assign(n, 0.0);
+    statuses.assign(n, 0);
+}
+
+void gregisterAnalogSupplement::setDefaults(const gregisterStoredSettings&)
+{
+    if (source) {
+        const int count = source->getElementCount();
+        if (count != 0)
+            elementCount = elementCount != 0 ? 0 : count;
+        else if (elementCount == 0)
+            elementCount = 1;
+    } else if (elementCount == 0) {
+        elementCount = 1;
+    }
+    if (elementCount > 0)
+        sizeArrays(elementCount);
+    for (int32_t* flag : {&calibrationAllowed, &limitsAllowed, &unitsAllowed, &decimalsAllowed})
+        if (*flag == -1)
+            *flag = 0;
+
+    active.copySettings(fileCalibration);
+    if (calibrationAllowed != 1 || !active.loadFromRegistry(owner.name))
+        active = fileCalibration;
+
+    highLimit = maximum;
+    lowLimit = minimum;
+    if (limitsAllowed == 1) {
+        double stored = 0;
+        if (getRegisterLimit(1, stored, owner.name))
+            highLimit = stored;
+        if (getRegisterLimit(0, stored, owner.name))
+            lowLimit = stored;
+    }
+    if (owner.keepSettings > 0) {
+        if (unitsAllowed == 1) {
+            gstr stored;
+            if (getRegisterUnits(stored, owner.name))
+                units = std::move(stored);
+        }
+        if (decimalsAllowed == 1)
+            decimals = getRegisterDecimals(owner.name);
+    } else {
+        unitsAllowed = 0;
+        decimalsAllowed = 0;
+    }
+    if (calibrationAllowed == 1)
+        gstationHasCalibratable = 1;
+    if (limitsAllowed == 1)
+        gstationHasLimits = 1;
+    if (valueLog.values == gvalueLogDefinition::notGiven)
+        valueLog.values = gvalueLogDefinition::none;
+}
+
+int gregisterAnalogSupplement::isComplete()
+{
+    if (elementCount == 0)
+        return 0;
+    return lowLimit > -DBL_MAX || highLimit < DBL_MAX || owner.level == 1;
+}
+
+// ---- station image ----
+
+void gregisterAnalogSupplement::writeImage(gbyteStream& stream)
+{
+    stream.writeByte(static_cast<uint8_t>(gregisterKind::analog));
+    if (stream.version >= elementsVersion) {
+        gmutexLock lock(mutex);
+        stream.writeInt32(static_cast<int32_t>(calibrated.size()));
+    }
+}
+
+void gregisterAnalogSupplement::readImage(gbyteStream& stream)
+{
+    int32_t count = 1;
+    if (stream.version >= elementsVersion) {
+        count = stream.readInt32();
+        if (count < 0 || count > maxElements)
+            throw fsocketError::badData;
+    }
+    gmutexLock lock(mutex);
+    elementCount = count;
+    sizeArrays(count);
+}
+
+// ---- values ----
+
+double gregisterAnalogSupplement::calibrate(double rawValue) const
+{
+    return active.pointCount() > 0 ? active.apply(rawValue) : rawValue;
+}
+
+void gregisterAnalogSupplement::copyValues(std::vector<double>& values, std::vector<int8_t>& valueStatuses)
+{
+    gmutexLock lock(mutex);
+    values = calibrated;
+    valueStatuses = statuses;
+}
+
+void gregisterAnalogSupplement::setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses,
+                                          int32_t change)
+{
+    const int32_t wasInError = owner.error;
+    owner.setError(0, 1);
+    int8_t firstStatusBefore = 0;
+    {
+        gmutexLock lock(mutex);
+        std::vector<double> newCalibrated(rawValues.size());
+        for (size_t i = 0; i < rawValues.size(); ++i)
+            newCalibrated[i] = calibrate(rawValues[i]);
+        std::vector<int8_t> statusesGiven(newStatuses);
+        statusesGiven.resize(rawValues.size(), 0);
+        if (!wasInError && sameBytes(newCalibrated, calibrated) && sameBytes(statusesGiven, statuses))
+            return;
+        firstStatusBefore = statuses.empty() ? 0 : statuses[0];
+        calibrated = std::move(newCalibrated);
+        raw = rawValues;
+        statuses = std::move(statusesGiven);
+    }
+    updateState(wasInError, firstStatusBefore, change);
+}
+
+void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, int32_t change)
+{
+    const int32_t wasInError = owner.error;
+    owner.setError(0, 1);
+    int8_t firstStatusBefore = 0;
+    {
+        gmutexLock lock(mutex);
+        const double value = calibrate(rawValue);
+        const std::vector<double> newCalibrated(calibrated.size(), value);
+        const std::vector<int8_t> newStatuses(statuses.size(), status);
+        if (!wasInError && sameBytes(newCalibrated, calibrated) && sameBytes(newStatuses, statuses))
+            return;
+        firstStatusBefore = statuses.empty() ? 0 : statuses[0];
+        calibrated = newCalibrated;
+        raw.assign(calibrated.size(), rawValue);
+        statuses = newStatuses;
+    }
+    updateState(wasInError, firstStatusBefore, change);
+}
+
+int32_t gregisterAnalogSupplement::getLimitState()
+{
+    gmutexLock lock(mutex);
+    if (calibrated.empty())
+        return 0;
+    double least = DBL_MAX, most = -DBL_MAX;
+    for (size_t i = 0; i < calibrated.size(); ++i) {
+        if (statuses[i] < 0) {
+            least = -DBL_MAX;
+        } else if (statuses[i] > 0) {
+            most = DBL_MAX;
+        } else {
+            least = std::fmin(least, calibrated[i]);
+            most = std::fmax(most, calibrated[i]);
+        }
+    }
+    if (lowLimit > least)
+        return -1;
+    if (!(highLimit >= most))
+        return 1;
+    return 0;
+}
+
+void gregisterAnalogSupplement::updateState(int32_t errorBefore, int8_t firstStatusBefore, int32_t change)
+{
+    if (change && source)
+        source->storeValue();
+    owner.notifySubscribers();
+    const int32_t limitState = getLimitState();
+    double first = 0;
+    int8_t firstStatus = 0;
+    bool single = false;
+    {
+        gmutexLock lock(mutex);
+        single = calibrated.size() == 1;
+        if (single) {
+            first = calibrated[0];
+            firstStatus = statuses[0];
+        }
+    }
+    const bool sameStatus = firstStatus == firstStatusBefore;
+    if (single && !owner.isMasked() && changeCounts(first, lastLogged, sameStatus ? valueLog.minChange : 0)) {
+        gstr text;
+        valueLog.formatValue(*this, first, firstStatus, limitState != 0, text);
+        if (text.isNull()) {
+            lastLogged = HUGE_VAL;
+        } else {
+            lastLogged = first;
+            owner.writeJournal(text, owner.level < 3 ? 0 : limitState != 0 ? 1 : 2);
+        }
+    }
+    if (!owner.setState(limitState, errorBefore, 0))
+        owner.notifySummaries(2);
+    sendValueToLinks();
+    owner.refreshIndicators();
+    if (single && !owner.isMasked() && owner.valueControl.program &&
+        changeCounts(first, lastControlled, sameStatus ? minChange : 0)) {
+        lastControlled = first;
+        owner.startTask(owner.valueControl);
+    }
+}
+
+void gregisterAnalogSupplement::getValueLogText(gstr& text, int32_t& kind)
+{
+    text = gstr();
+    double first = 0;
+    int8_t firstStatus = 0;
+    {
+        gmutexLock lock(mutex);
+        if (calibrated.size() != 1)
+            return;
+        first = calibrated[0];
+        firstStatus = statuses[0];
+    }
+    const bool alarm = !owner.isMasked() && !owner.error && owner.state;
+    valueLog.formatValue(*this, first, firstStatus, alarm, text);
+    lastLogged = text.isNull() ? HUGE_VAL : first;
+    kind = owner.level < 3 ? 0 : alarm ? 1 : 2;
+}
+
+void gregisterAnalogSupplement::startValueControl()
+{
+    if (!owner.valueControl.program)
+        return;
+    {
+        gmutexLock lock(mutex);
+        if (calibrated.size() >= 2)
+            return;
+        if (!calibrated.empty())
+            lastControlled = calibrated[0];
+    }
+    owner.startTask(owner.valueControl);
+}
+
+void gregisterAnalogSupplement::setSourceMasked(int32_t masked)
+{
+    if (source)
+        source->setMasked(masked);
+    forgetLastValues();
+}
+
+void gregisterAnalogSupplement::forgetLastValues()
+{
+    lastLogged = HUGE_VAL;
+    lastControlled = HUGE_VAL;
+}
+
+// ---- operator settings ----
+
+void gregisterAnalogSupplement::setUnits(const gstr& newUnits)
+{
+    if (newUnits.isNull()) {
+        deleteUnits();
+        return;
+    }
+    if (!units.isNull() && units == newUnits)
+        return;
+    units = newUnits;
+    owner.supplementChanged = 1;
+    unitsChanged = 1;
+}
+
+void gregisterAnalogSupplement::deleteUnits()
+{
+    if (units.isNull())
+        return;
+    units = gstr();
+    owner.supplementChanged = 1;
+    unitsChanged = 1;
+}
+
+void gregisterAnalogSupplement::setDecimals(int32_t newDecimals)
+{
+    if (newDecimals == decimals)
+        return;
+    decimals = newDecimals;
+    owner.supplementChanged = 1;
+    decimalsChanged = 1;
+}
+
+void gregisterAnalogSupplement::updateChangedUserData()
+{
+    bool newUnits = false, newDecimals = false;
+    gstr unitsNow;
+    int32_t decimalsNow = -1;
+    {
+        gmutexLock lock(owner.dataMutex);
+        newUnits = unitsChanged != 0;
+        newDecimals = decimalsChanged != 0;
+        unitsChanged = decimalsChanged = 0;
+        unitsNow = units;
+        decimalsNow = decimals;
+    }
+    if (newUnits) {
+        const bool stored = unitsNow.isNull() ? deleteRegisterUnits(owner.name) : setRegisterUnits(unitsNow, owner.name);
+        if (!stored)
+            noteRegisterSettingNotStored(owner.name, "Units");
+        owner.broadcastChange(unitsCode, unitsVersion);
+    }
+    if (newDecimals) {
+        const bool stored =
+            decimalsNow == -1 ? deleteRegisterDecimals(owner.name) : setRegisterDecimals(decimalsNow, owner.name);
+        if (!stored)
+            noteRegisterSettingNotStored(owner.name, "Decimals");
+        owner.broadcastChange(decimalsCode, unitsVersion);
+    }
+    if (newUnits || newDecimals)
+        owner.refreshIndicators();
+}
+
+// ---- the computer link ----
+
+void gregisterAnalogSupplement::writeRemoteRequest(gbyteStream& stream) { stream.writeInt32(elementCount); }
+
+void gregisterAnalogSupplement::writeRemoteValue(gbyteStream& stream)
+{
+    std::vector<double> values;
+    std::vector<int8_t> valueStatuses;
+    copyValues(values, valueStatuses);
+    for (size_t i = 0; i < values.size(); ++i) {
+        stream.writeDouble(values[i]);
+        stream.writeByte(static_cast<uint8_t>(valueStatuses[i]));
+    }
+}
+
+void gregisterAnalogSupplement::readRemoteValue(gbyteStream& stream)
+{
+    size_t count = 0;
+    {
+        gmutexLock lock(mutex);
+        count = calibrated.size();
+    }
+    std::vector<double> values(count);
+    std::vector<int8_t> valueStatuses(count);
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = stream.readDouble();
+        valueStatuses[i] = static_cast<int8_t>(stream.readByte());
+    }
+    (new grequestAnalogValues(*this, std::move(values), std::move(valueStatuses)))->queue(true);
+}
+
+void gregisterAnalogSupplement::writeLinkValue(gbyteStream& stream)
+{
+    std::vector<double> values;
+    std::vector<int8_t> valueStatuses;
+    copyValues(values, valueStatuses);
+    if (stream.version < elementsVersion) {
+        stream.writeDouble(values.empty() ? 0.0 : values.back());
+        return;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        stream.writeDouble(values[i]);
+        stream.writeByte(static_cast<uint8_t>(valueStatuses[i]));
+    }
+}
+
+void gregisterAnalogSupplement::readLinkValue(gbyteStream& stream)
+{
+    if (stream.version < elementsVersion) {
+        const double v = stream.readDouble();
+        gmutexLock lock(mutex);
+        if (calibrated.empty())
+            sizeArrays(1);
+        calibrated[0] = v;
+        statuses[0] = 0;
+        return;
+    }
+    size_t count = 0;
+    {
+        gmutexLock lock(mutex);
+        count = calibrated.size();
+    }
+    std::vector<double> values(count);
+    std::vector<int8_t> valueStatuses(count);
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = stream.readDouble();
+        valueStatuses[i] = static_cast<int8_t>(stream.readByte());
+    }
+    gmutexLock lock(mutex);
+    calibrated = std::move(values);
+    statuses = std::move(valueStatuses);
+}
+
+void gregisterAnalogSupplement::writeLinkState(gbyteStream& stream)
+{
+    if (stream.version >= unitsVersion) {
+        gmutexLock lock(owner.dataMutex);
+        units.writeTo(stream);
+        stream.writeInt32(decimals);
+    }
+    writeLinkValue(stream);
+}
+
+void gregisterAnalogSupplement::readLinkState(gbyteStream& stream)
+{
+    if (stream.version >= unitsVersion) {
+        gstr newUnits;
+        newUnits.readFrom(stream, true);
+        const int32_t newDecimals = stream.readInt32();
+        gmutexLock lock(owner.dataMutex);
+        units = std::move(newUnits);
+        decimals = newDecimals;
+    }
+    readLinkValue(stream);
+}
+
+void gregisterAnalogSupplement::transmitState(gbyteStream& stream, int32_t opcode)
+{
+    switch (opcode) {
+    case unitsCode: {
+        gmutexLock lock(owner.dataMutex);
+        units.writeTo(stream);
+        return;
+    }
+    case decimalsCode: {
+        gmutexLock lock(owner.dataMutex);
+        stream.writeInt32(decimals);
+        return;
+    }
+    case rangeCode:
+        stream.writeDouble(rangeLow);
+        stream.writeDouble(rangeHigh);
+        return;
+    case rangeClearedCode:
+        return;
+    default:
+        gregisterSupplement::transmitState(stream, opcode);
+    }
+}
+
+void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode)
+{
+    switch (opcode) {
+    case unitsCode: {
+        gstr newUnits;
+        newUnits.readFrom(stream, true);
+        {
+            gmutexLock lock(owner.dataMutex);
+            units = std::move(newUnits);
+        }
+        owner.refreshIndicators();
+        return;
+    }
+    case decimalsCode: {
+        const int32_t newDecimals = stream.readInt32();
+        {
+            gmutexLock lock(owner.dataMutex);
+            decimals = newDecimals;
+        }
+        owner.refreshIndicators();
+        return;
+    }
+    case rangeCode: {
+        const double low = stream.readDouble();
+        const double high = stream.readDouble();
+        rangeLow = low;
+        rangeHigh = high;
+        hasRange = true;
+        for (gregisterIndicator* indicator : owner.indicators)
+            indicator->setRange(&owner, low, high);
+        return;
+    }
+    case rangeClearedCode:
+        hasRange = false;
+        for (gregisterIndicator* indicator : owner.indicators)
+            indicator->resetRange(&owner);
+        return;
+    default:
+        gregisterSupplement::receiveState(stream, opcode);
+    }
+}

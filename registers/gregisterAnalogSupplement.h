@@ -1,0 +1,133 @@
+#pragma once
+// The supplement of an analog register: one or more values (ELEMENTS), each with a status (0
+// valid, 1 over range, -1 under range). Raw values pass through the active calibration; the
+// calibrated values are what is shown, journaled, compared with the limits and sent. A value
+// below the low limit or above the high one sets the register (a value equal to a limit is
+// inside). With one element a new value may be journaled (the value log) and start the
+// VALUE_CONTROL program, each only once it moved far enough from the last one that did.
+//
+// Values reach it only through setValues and setValue, on the request-queue thread; other
+// threads queue a request. The supplement's mutex guards the arrays and the active calibration,
+// which screens and link threads read; it is held only while values are calibrated, compared,
+// stored or read, never while the register tells the journal, the links or its indicators.
+// Units and decimals are guarded by the register's data mutex.
+//
+// SOURCE names where values come from; the source kinds are built with their own work, and a
+// SOURCE line is refused as a bad value until then.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/gsyncObjects.h"
+#include "registers/gcalibration.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/gvalueField.h"
+#include "stationobjects/gvalueLogDefinition.h"
+
+class gregisterAnalogSupplement : public gregisterSupplement {
+public:
+    // Peer versions from which the formats grew.
+    static constexpr int32_t unitsVersion = 516;     // units and decimals with the full state
+    static constexpr int32_t elementsVersion = 600;  // every element with its status; ranges
+    // State messages of an analog register.
+    enum stateCode : int32_t { unitsCode = 79, decimalsCode = 80, rangeCode = 86, rangeClearedCode = 87 };
+    // The most elements a register holds (ELEMENTS and the station image are held to it).
+    static constexpr int32_t maxElements = 65536;
+
+    explicit gregisterAnalogSupplement(gregister& owner);
+    ~gregisterAnalogSupplement() override;
+
+    gregisterKind kind() const override { return gregisterKind::analog; }
+    // CALIBRATE, CALIBRATION, ELEMENTS, MAXIMUM, MINIMUM, MIN_CHANGE, MIN_CHANGE_DB,
+    // SET_DECIMALS, SET_LIMITS, SET_UNITS, SOURCE, VALUE_LOG_INFO.
+    int setAttribute(int32_t token, const gstr& value) override;
+    // The element count (one without ELEMENTS), the calibration in force (the stored points
+    // with CALIBRATE), the limits (stored ones with SET_LIMITS), the stored units and decimals
+    // (with SET_UNITS, SET_DECIMALS and SET_TITLE).
+    void setDefaults(const gregisterStoredSettings& stored) override;
+    // Some elements, and a limit unless LEVEL NONE.
+    int isComplete() override;
+    // The kind byte; to peers of version 600 and later the element count.
+    void writeImage(gbyteStream& stream) override;
+    // A count outside 0 to maxElements is fsocketError::badData.
+    void readImage(gbyteStream& stream) override;
+    void getValueLogText(gstr& text, int32_t& kind) override;
+    void startValueControl() override;
+    int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
+    void setSourceMasked(int32_t masked) override;
+    void forgetLastValues() override;
+
+    int canSetUnits() override { return unitsAllowed > 0 ? 1 : 0; }
+    int canSetDecimals() override { return decimalsAllowed > 0 ? 1 : 0; }
+    // The next four: the caller holds the register's data mutex.
+    gstr getUnits() override { return units; }
+    // A null text deletes the units; a change is noted for updateChangedUserData.
+    void setUnits(const gstr& newUnits) override;
+    void deleteUnits() override;
+    int32_t getDecimals() override { return decimals; }
+    void setDecimals(int32_t newDecimals) override;
+    // Stores changed units ("Units") and decimals ("Decimals"), tells the linked computers
+    // (79, 80) and redraws the indicators.
+    void updateChangedUserData() override;
+
+    void writeRemoteRequest(gbyteStream& stream) override;
+    void writeRemoteValue(gbyteStream& stream) override;
+    // Reads a value per element and applies them through a request, waiting until it ran.
+    void readRemoteValue(gbyteStream& stream) override;
+    // To peers below version 600 the last element's calibrated value only.
+    void writeLinkValue(gbyteStream& stream) override;
+    // Straight into the mirror: no calibration, no journal line, no state change.
+    void readLinkValue(gbyteStream& stream) override;
+    void transmitState(gbyteStream& stream, int32_t opcode) override;
+    void receiveState(gbyteStream& stream, int32_t opcode) override;
+    void writeLinkState(gbyteStream& stream) override;
+    void readLinkState(gbyteStream& stream) override;
+
+    // New raw values and statuses, one per element (change: 1 for a change that the source
+    // keeps, 0 for a restore). The same calibrated values and statuses again change nothing
+    // unless the register was in error, which a value always clears.
+    void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, int32_t change);
+    // The same raw value and status for every element.
+    void setValue(double rawValue, int8_t status, int32_t change);
+    // -1 below the low limit, 1 above the high one, else 0; over-range elements count as above
+    // every limit, under-range ones as below.
+    int32_t getLimitState();
+    // What follows every applied change: the source, the subscribers, the value line, the
+    // register's state, the links, the indicators and the VALUE_CONTROL program.
+    void updateState(int32_t errorBefore, int8_t firstStatusBefore, int32_t change);
+
+    // A copy of the calibrated values and their statuses, taken together.
+    void copyValues(std::vector<double>& values, std::vector<int8_t>& valueStatuses);
+
+    gmutex mutex;
+    std::vector<double> raw;           // guarded by mutex
+    std::vector<double> calibrated;    // guarded by mutex
+    std::vector<int8_t> statuses;      // guarded by mutex
+    gcalibration active;               // guarded by mutex
+    gcalibration fileCalibration;      // CALIBRATION
+    int32_t elementCount = 0;          // ELEMENTS; -1 when each delivery brings its count
+    double lowLimit, highLimit;        // in force
+    double minimum, maximum;           // MINIMUM, MAXIMUM
+    double minChange = 0;              // MIN_CHANGE, or -ratio from MIN_CHANGE_DB
+    gvalueLogDefinition valueLog;
+    double lastControlled;             // the value that last started VALUE_CONTROL
+    double lastLogged;                 // the value last journaled
+    gstr units;                        // guarded by the register's data mutex
+    int32_t decimals = -1;             // guarded by the register's data mutex; -1 not set
+    int32_t calibrationAllowed = -1;   // CALIBRATE
+    int32_t limitsAllowed = -1;        // SET_LIMITS
+    int32_t unitsAllowed = -1;         // SET_UNITS
+    int32_t decimalsAllowed = -1;      // SET_DECIMALS
+    int32_t unitsChanged = 0, decimalsChanged = 0;  // guarded by the register's data mutex
+    // The range a script gave the register's indicators (opcode 86), while hasRange.
+    bool hasRange = false;
+    double rangeLow = 0, rangeHigh = 0;
+    std::unique_ptr<gvalueField<gregisterAnalogSupplement>> source;
+
+private:
+    int setLimitOnce(const gstr& value, double& field, double notGiven);
+    // The calibration in force applied to a raw value; the caller holds mutex.
+    double calibrate(double rawValue) const;
+    // The arrays take the element count's size.
+    void sizeArrays(int32_t count);
+};

@@ -1,0 +1,298 @@
+#include "registers/gregisterDigitalSupplement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gnumFormat.h"
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gvalueStrings.h"
+#include "registers/gregister.h"
+#include "stationobjects/gargumentList.h"
+
+namespace {
+class grequestDigitalValue : public grequest {
+public:
+    grequestDigitalValue(gregisterDigitalSupplement& supplement, uint32_t value) : supplement(supplement), value(value) {}
+    void execute() override { supplement.setValue(value, 1); }
+
+private:
+    gregisterDigitalSupplement& supplement;
+    uint32_t value;
+};
+
+// The pattern with each "%" the register's display name ("%%" gives "%").
+gstr withDisplayName(const gstr& pattern, gregister& reg)
+{
+    gstr out;
+    out.substitutePercent(pattern, reg.getDisplayName());
+    return out;
+}
+}
+
+gregisterDigitalSupplement::gregisterDigitalSupplement(gregister& owner) : gregisterSupplement(owner) {}
+
+gregisterDigitalSupplement::~gregisterDigitalSupplement() = default;
+
+int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwALARM_VALUES: {
+        const char* at = value.c_str();
+        for (;;) {
+            uint32_t v = 0;
+            const int read = parseUnsignedItem(at, at, v);
+            if (read == 0)
+                return setter::badValue;
+            alarmValues.append(v);
+            if (read == 1)
+                return setter::accepted;
+        }
+    }
+    case kwSOURCE: {
+        if (source)
+            return setter::givenTwice;
+        // No source kind of a digital register is built yet.
+        return setter::badValue;
+    }
+    case kwVALUE_CONTROL:
+        return setValueControl(value);
+    case kwVALUE_LOG_INFO:
+        if (valueLog.mode != gdigitalValueLogDefinition::notGiven)
+            return setter::givenTwice;
+        if (!value.isEmpty())
+            return setter::badValue;
+        owner.openChild = &valueLog;
+        return setter::accepted;
+    case kwVALUE_LOG_STR:
+        return valueLog.addLogText(value);
+    case kwVALUE_NAME:
+        return setValueName(value);
+    default:
+        return setter::unknown;
+    }
+}
+
+int gregisterDigitalSupplement::setValueControl(const gstr& value)
+{
+    uint32_t number = 0;
+    const char* next = nullptr;
+    const int read = parseUnsignedItem(value.c_str(), next, number);
+    if (read == 0)
+        return setter::badValue;
+    if (valueControls.find(number))
+        return setter::givenTwice;
+    gstr programName;
+    if (read == 2 && (programName.interpretItem(next, next) != 1 || programName.isEmpty()))
+        return setter::badValue;
+    gargumentList* call = valueControls.addNew(number);
+    if (read == 1) {
+        // Its own PROGRAM and ARGUMENT lines follow, up to its END.
+        owner.openChild = call;
+        return setter::accepted;
+    }
+    // Named like the register's own program calls: a program defined further down is found,
+    // one never defined is reported by the reader.
+    call->program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
+    return setter::accepted;
+}
+
+int gregisterDigitalSupplement::setValueName(const gstr& value)
+{
+    uint32_t number = 0;
+    const char* next = nullptr;
+    const int head = parseEntryNumber(value, valueNames, number, next);
+    if (head != setter::accepted)
+        return head;
+    gstr name;
+    if (name.interpretItem(next, next) != 1)
+        return setter::badValue;
+    *valueNames.addNew(number) = name.isNull() ? gstr::emptyString : std::move(name);
+    return setter::accepted;
+}
+
+void gregisterDigitalSupplement::setDefaults(const gregisterStoredSettings&)
+{
+    if (valueLog.mode == gdigitalValueLogDefinition::notGiven) {
+        valueLog.discardLogTexts();
+        valueLog.mode = gdigitalValueLogDefinition::none;
+    }
+}
+
+int gregisterDigitalSupplement::isComplete() { return alarmValues.count > 0 || owner.level == 1; }
+
+void gregisterDigitalSupplement::writeImage(gbyteStream& stream)
+{
+    stream.writeByte(static_cast<uint8_t>(gregisterKind::digital));
+    if (stream.version < valueNamesVersion)
+        return;
+    if (valueNames.count() == 0) {
+        if (source)
+            source->writeValueNames(stream);
+        else
+            stream.writeByte(0);
+        return;
+    }
+    garrayMapIterator<gstr*> it(&valueNames);
+    gstr* name = nullptr;
+    uint32_t v = 0;
+    while (it.get(name, v)) {
+        stream.writeByte(1);
+        stream.writeUInt32(v);
+        name->writeTo(stream);
+    }
+    stream.writeByte(0);
+}
+
+void gregisterDigitalSupplement::readImage(gbyteStream& stream)
+{
+    if (stream.version < valueNamesVersion)
+        return;
+    while (stream.readByte() != 0) {
+        const uint32_t v = stream.readUInt32();
+        gstr name;
+        name.readFrom(stream, true);
+        if (name.isNull())
+            throw fsocketError::badData;
+        gstr* entry = valueNames.addNew(v);
+        if (!entry)
+            throw fsocketError::badData;
+        *entry = std::move(name);
+    }
+}
+
+int32_t gregisterDigitalSupplement::journalKind(bool on) const
+{
+    if (owner.level < 3)
+        return 0;
+    return on ? 1 : 2;
+}
+
+void gregisterDigitalSupplement::appendDigits(gstr& out, uint32_t v, int32_t base, int32_t width)
+{
+    gstr digits;
+    gnumFormat(base, '.', nullptr).appendToString(digits, v, 0);
+    // Widths come from files and peers: held to the number writer's own limit.
+    const int32_t fill = std::min(width, maxDigits);
+    for (int32_t i = digits.length; i < fill; ++i)
+        out.appendCharacter('0');
+    out.append(digits);
+}
+
+gstr gregisterDigitalSupplement::getValueName(uint32_t of)
+{
+    if (valueNames.count() > 0) {
+        const gstr* name = valueNames.find(of);
+        return name ? *name : gstr();
+    }
+    return source ? source->getValueName(static_cast<int32_t>(of)) : gstr();
+}
+
+int gregisterDigitalSupplement::findValueByName(const gstr& name, uint32_t& found)
+{
+    if (valueNames.count() == 0) {
+        int32_t v = 0;
+        if (!source || !source->findValueByName(name, v))
+            return 0;
+        found = static_cast<uint32_t>(v);
+        return 1;
+    }
+    // The first entry in the order the names were given.
+    for (int32_t i = 0; i < valueNames.elements.count; ++i) {
+        if (*valueNames.elements[i] != name)
+            continue;
+        for (gindexNode* node = valueNames.keys.first; node; node = node->next)
+            if (node->index == i) {
+                found = node->key;
+                return 1;
+            }
+    }
+    return 0;
+}
+
+void gregisterDigitalSupplement::composeValueText(uint32_t v, bool on, gstr& out)
+{
+    out = gstr();
+    if (const gstr* own = valueLog.logTexts.find(v)) {
+        owner.writeJournal(withDisplayName(*own, owner), journalKind(on));
+        return;
+    }
+    if (!valueLog.selects(v, on))
+        return;
+    out = withDisplayName(valueLog.prefix, owner);
+    gstr name;
+    if (valueLog.useValueNames == 1)
+        name = getValueName(v);
+    if (!name.isEmpty())
+        out.append(name);
+    else
+        appendDigits(out, v, valueLog.base, valueLog.width);
+    out.append(withDisplayName(valueLog.suffix, owner));
+}
+
+void gregisterDigitalSupplement::getValueLogText(gstr& text, int32_t& kind)
+{
+    const bool on = !owner.isMasked() && !owner.error && owner.isActive();
+    composeValueText(value, on, text);
+    kind = journalKind(on);
+}
+
+void gregisterDigitalSupplement::startValueControl()
+{
+    const gargumentList* own = valueControls.find(value);
+    owner.startTask(own ? *own : owner.valueControl);
+}
+
+void gregisterDigitalSupplement::setValue(uint32_t newValue, int32_t fromOutside)
+{
+    const int32_t wasInError = owner.error;
+    owner.setError(0, 1);
+    if (!wasInError && newValue == value)
+        return;
+    value = newValue;
+    if (fromOutside && source)
+        source->storeValue();
+    owner.notifySubscribers();
+    const bool inAlarm = isAlarmValue(newValue);
+    if (inAlarm)
+        lastAlarmValue = newValue;
+    if (!owner.isMasked()) {
+        gstr text;
+        composeValueText(newValue, inAlarm, text);
+        owner.writeJournal(text, journalKind(inAlarm));
+    }
+    if (!owner.setState(inAlarm ? 1 : 0, wasInError, 0))
+        owner.notifySummaries(2);
+    sendValueToLinks();
+    owner.refreshIndicators();
+    if (owner.isMasked())
+        return;
+    startValueControl();
+}
+
+void gregisterDigitalSupplement::writeRemoteValue(gbyteStream& stream) { stream.writeUInt32(value); }
+
+void gregisterDigitalSupplement::readRemoteValue(gbyteStream& stream)
+{
+    const uint32_t v = stream.readUInt32();
+    (new grequestDigitalValue(*this, v))->queue(false);
+}
+
+void gregisterDigitalSupplement::writeLinkValue(gbyteStream& stream)
+{
+    stream.writeUInt32(value);
+    if (stream.version >= alarmValueVersion)
+        stream.writeUInt32(lastAlarmValue);
+}
+
+void gregisterDigitalSupplement::readLinkValue(gbyteStream& stream)
+{
+    const uint32_t v = stream.readUInt32();
+    const uint32_t alarm = stream.version >= alarmValueVersion ? stream.readUInt32() : v;
+    value = v;
+    lastAlarmValue = alarm;
+}

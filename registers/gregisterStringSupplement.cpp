@@ -1,0 +1,154 @@
+#include "registers/gregisterStringSupplement.h"
+
+#include <utility>
+
+#include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+
+namespace {
+class grequestStringValue : public grequest {
+public:
+    grequestStringValue(gregisterStringSupplement& supplement, gstr text)
+        : supplement(supplement), text(std::move(text))
+    {
+    }
+    void execute() override { supplement.setValue(std::move(text), 1); }
+
+private:
+    gregisterStringSupplement& supplement;
+    gstr text;
+};
+
+// Null and empty are different texts here: a source that delivers no text is news.
+bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
+}
+
+gregisterStringSupplement::gregisterStringSupplement(gregister& owner)
+    : gregisterSupplement(owner), text(gstr::emptyString)
+{
+}
+
+gregisterStringSupplement::~gregisterStringSupplement() = default;
+
+int gregisterStringSupplement::addAlarmPattern(const gstr& value, bool bracesLiteral)
+{
+    auto compiled = std::make_unique<gbytePatternList>();
+    const char* next = nullptr;
+    if (compiled->parseItem(value.c_str(), next, bracesLiteral) != 1)
+        return setter::badValue;
+    alarmPatterns.push_back(std::move(compiled));
+    return setter::accepted;
+}
+
+int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwSOURCE:
+        if (source)
+            return setter::givenTwice;
+        // No source kind of a string register is built yet.
+        return setter::badValue;
+    case kwTRIGGER:
+        return addAlarmPattern(value, true);
+    case kwTRIGGER2:
+        return addAlarmPattern(value, false);
+    case kwVALUE_LOG_INFO:
+        if (valueLog.mode != gstringValueLogDefinition::notGiven)
+            return setter::givenTwice;
+        if (!value.isEmpty())
+            return setter::badValue;
+        owner.openChild = &valueLog;
+        return setter::accepted;
+    default:
+        return setter::unknown;
+    }
+}
+
+void gregisterStringSupplement::setDefaults(const gregisterStoredSettings&)
+{
+    if (valueLog.mode == gstringValueLogDefinition::notGiven)
+        valueLog.mode = gstringValueLogDefinition::none;
+}
+
+int gregisterStringSupplement::isComplete() { return !alarmPatterns.empty() || owner.level == 1; }
+
+void gregisterStringSupplement::writeImage(gbyteStream& stream)
+{
+    stream.writeByte(static_cast<uint8_t>(gregisterKind::string));
+}
+
+gstr gregisterStringSupplement::getText()
+{
+    gmutexLock lock(mutex);
+    return text;
+}
+
+int gregisterStringSupplement::matchesAlarm(const gstr& candidate)
+{
+    gmutexLock lock(mutex);
+    const gbyteSpan span{candidate.c_str(), static_cast<uint32_t>(candidate.length)};
+    for (auto p = alarmPatterns.rbegin(); p != alarmPatterns.rend(); ++p) {
+        gbytePatternList* parts[1] = {p->get()};
+        if (match.find(parts, 1, span, 1, 1) == 1)
+            return 1;
+    }
+    return 0;
+}
+
+void gregisterStringSupplement::getValueLogText(gstr& out, int32_t& kind)
+{
+    const bool alarm = !owner.isMasked() && !owner.error && owner.state;
+    {
+        gmutexLock lock(mutex);
+        valueLog.compose(owner, text, alarm, out);
+    }
+    kind = owner.level < 3 ? 0 : alarm ? 1 : 2;
+}
+
+void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)
+{
+    const int32_t wasInError = owner.error;
+    owner.setError(0, 1);
+    int32_t matched = 0;
+    gstr line;
+    {
+        gmutexLock lock(mutex);
+        if (!wasInError && sameText(newText, text))
+            return;
+        text = std::move(newText);
+        matched = matchesAlarm(text);
+        if (!owner.isMasked())
+            valueLog.compose(owner, text, matched != 0, line);
+    }
+    if (notifySource && source)
+        source->storeValue();
+    owner.notifySubscribers();
+    owner.writeJournal(line, owner.level < 3 ? 0 : matched ? 1 : 2);
+    if (!owner.setState(matched, wasInError, 0))
+        owner.notifySummaries(2);
+    sendValueToLinks();
+    owner.refreshIndicators();
+    if (!owner.isMasked())
+        startValueControlProgram();
+}
+
+void gregisterStringSupplement::writeRemoteValue(gbyteStream& stream) { getText().writeTo(stream); }
+
+void gregisterStringSupplement::readRemoteValue(gbyteStream& stream)
+{
+    gstr received;
+    received.readFrom(stream, true);
+    (new grequestStringValue(*this, std::move(received)))->queue(false);
+}
+
+void gregisterStringSupplement::writeLinkValue(gbyteStream& stream) { getText().writeTo(stream); }
+
+void gregisterStringSupplement::readLinkValue(gbyteStream& stream)
+{
+    gstr received;
+    received.readFrom(stream, true);
+    gmutexLock lock(mutex);
+    text = std::move(received);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The supplement of a string register: a text. A text that one of the TRIGGER (or TRIGGER2)
+// patterns matches whole sets the register; every new text may be journaled (the value log),
+// starts the VALUE_CONTROL program and travels to the linked computers.
+//
+// Texts reach it only through setValue, on the request-queue thread; other threads queue a
+// request. The supplement's mutex guards the text, which screens and link threads read; it is
+// held only while the text is compared, replaced or read, never while the register tells the
+// journal, the links or its indicators (whose threads take their own locks first).
+//
+// SOURCE names where texts come from; the source kinds are built with their own work, and a
+// SOURCE line is refused as a bad value until then.
+#include <memory>
+#include <vector>
+
+#include "base/gbytePattern.h"
+#include "base/gsyncObjects.h"
+#include "definition/gstringValueLogDefinition.h"
+#include "registers/gregisterSupplement.h"
+#include "registers/gvalueField.h"
+
+class gregisterStringSupplement : public gregisterSupplement {
+public:
+    explicit gregisterStringSupplement(gregister& owner);
+    ~gregisterStringSupplement() override;
+
+    gregisterKind kind() const override { return gregisterKind::string; }
+    // SOURCE, TRIGGER, TRIGGER2 (both may be repeated) and VALUE_LOG_INFO.
+    int setAttribute(int32_t token, const gstr& value) override;
+    // No VALUES in the value log is NONE.
+    void setDefaults(const gregisterStoredSettings& stored) override;
+    // Some alarm pattern, or LEVEL NONE.
+    int isComplete() override;
+    void writeImage(gbyteStream& stream) override;
+    void getValueLogText(gstr& text, int32_t& kind) override;
+    void startValueControl() override { startValueControlProgram(); }
+    int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
+    void setSourceMasked(int32_t masked) override
+    {
+        if (source)
+            source->setMasked(masked);
+    }
+    void writeRemoteValue(gbyteStream& stream) override;
+    // Queues the text's application; returns at once.
+    void readRemoteValue(gbyteStream& stream) override;
+    void writeLinkValue(gbyteStream& stream) override;
+    // Straight into the mirror: no journal line, no state change.
+    void readLinkValue(gbyteStream& stream) override;
+
+    // A new text, on the request-queue thread. notifySource: a change that the source keeps
+    // (0 for a restored text). The same text again changes nothing unless the register was in
+    // error, which a text always clears.
+    void setValue(gstr newText, int32_t notifySource);
+    // A copy of the current text (null when a source delivered none).
+    gstr getText();
+    // 1 when an alarm pattern matches the whole text, trying the last pattern first.
+    int matchesAlarm(const gstr& candidate);
+
+    gmutex mutex;
+    std::vector<std::unique_ptr<gbytePatternList>> alarmPatterns;
+    gstringValueLogDefinition valueLog;
+    std::unique_ptr<gvalueField<gregisterStringSupplement>> source;
+
+private:
+    int addAlarmPattern(const gstr& value, bool bracesLiteral);
+
+    gstr text;  // guarded by mutex; empty at first
+    gpatternMatch match;  // used under mutex
+};

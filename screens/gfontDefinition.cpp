@@ -1,0 +1,122 @@
+#include "screens/gfontDefinition.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "definition/gkeywordTokens.h"
+#include "screens/gfontFamilies.h"
+#include "screens/gfontStyle.h"
+
+int gfontDefinition::setText(const gstr& value)
+{
+    gstr item;
+    const char* next = nullptr;
+    if (item.interpretItem(value.c_str(), next) != 1 || item.isEmpty())
+        return 0;
+    text = std::move(item);
+    return 1;
+}
+
+int gfontDefinition::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwFONT: {
+        if (family)
+            return setter::givenTwice;
+        gstr word;
+        const char* next = nullptr;
+        if (word.interpretItem(value.c_str(), next) != 1)
+            return setter::badValue;
+        const gfontFamily* found = findFontFamily(word);
+        if (!found)
+            return setter::badValue;
+        family = found;
+        return setter::accepted;
+    }
+    case kwSIZE: {
+        if (sizeReduction != -1)
+            return setter::givenTwice;
+        int32_t change = 0, pixels = 0;
+        const char* next = nullptr;
+        if (parseIntegerItem(value.c_str(), next, change) != 2 || parseInteger(next, pixels) != 1)
+            return setter::badValue;
+        if (change > 0 || pixels < 0 || change == INT32_MIN)
+            return setter::badValue;
+        sizeReduction = -change;
+        raise = pixels;
+        return setter::accepted;
+    }
+    case kwWIDTH: {
+        if (width != 0)
+            return setter::givenTwice;
+        int32_t w = 0;
+        if (parseInteger(value.c_str(), w) != 1 || w < 0)
+            return setter::badValue;
+        width = w;
+        return setter::accepted;
+    }
+    case kwPLUS_SIGN:
+        return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
+    default:
+        return gparseObject::setAttribute(token, value);
+    }
+}
+
+void gfontDefinition::setDefaults()
+{
+    if (width == 0)
+        width = 1;
+    if (plusSign == -1)
+        plusSign = 1;
+    if (sizeReduction == -1)
+        sizeReduction = 0;
+    gparseObject::setDefaults();
+}
+
+void gfontDefinition::adjustTextStyle(gfontStyle& style, int32_t& raiseOut) const
+{
+    if (family)
+        style.family = family;
+    // 64 bits: a reduction read from a peer may be any number.
+    const int64_t size = static_cast<int64_t>(style.size) - sizeReduction;
+    style.size = static_cast<int32_t>(std::clamp<int64_t>(size, smallestSize, INT32_MAX));
+    style.set(*style.family, style.style, style.size, style.alignment, style.colour.word());
+    raiseOut = raise;
+}
+
+void gfontDefinition::writeTo(gbyteStream& stream) const
+{
+    text.writeTo(stream);
+    stream.writeInt32(width);
+    stream.writeByte(plusSign > 0 ? 1 : 0);
+    (family ? family->word() : gstr()).writeTo(stream);
+    stream.writeInt32(sizeReduction);
+    stream.writeInt32(raise);
+}
+
+void gfontDefinition::readFrom(gbyteStream& stream)
+{
+    gstr newText;
+    newText.readFrom(stream, true);
+    if (newText.isNull())
+        throw fsocketError::badData;
+    const int32_t newWidth = stream.readInt32();
+    const int32_t newPlusSign = stream.readByte() ? 1 : 0;
+    gstr word;
+    word.readFrom(stream, true);
+    const int32_t newReduction = stream.readInt32();
+    const int32_t newRaise = stream.readInt32();
+    text = std::move(newText);
+    width = newWidth;
+    plusSign = newPlusSign;
+    family = nullptr;
+    if (!word.isNull()) {
+        const gfontFamily* found = findFontFamily(word);
+        family = found ? found : &defaultFontFamily();
+    }
+    sizeReduction = newReduction;
+    raise = newRaise;
+}

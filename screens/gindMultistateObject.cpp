@@ -1,0 +1,256 @@
+#include "screens/gindMultistateObject.h"
+
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+#include "registers/gregisterDigitalSupplement.h"
+#include "screens/gblinkThread.h"
+#include "screens/gindRegisterQueries.h"
+#include "screens/gscreen.h"
+
+gindMultistateObject::gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
+    : gindBlinkableObject(owner), shape(std::move(shape))
+{
+}
+
+gindMultistateObject::~gindMultistateObject() = default;
+
+gregister* gindMultistateObject::bound() const { return supplement ? &supplement->owner : nullptr; }
+
+int gindMultistateObject::bindRegister(const gstr& value)
+{
+    if (supplement)
+        return setter::givenTwice;
+    gstr registerName;
+    if (!registerName.interpret(value.c_str()) || registerName.isEmpty())
+        return setter::badValue;
+    gregister* reg = owner.crossReferenceRegister(registerName);
+    supplement = reg->getDigitalSupplement();
+    if (!supplement)
+        return setter::badValue;
+    reg->attachIndicator(this);
+    return setter::accepted;
+}
+
+int gindMultistateObject::openState(std::unique_ptr<gindObjectInfo>& slot, const gstr& value)
+{
+    if (slot)
+        return setter::givenTwice;
+    if (!value.isEmpty())
+        return setter::badValue;
+    slot = shape->createInfo();
+    openChild = slot.get();
+    return setter::accepted;
+}
+
+int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwREGISTER:
+        return bindRegister(value);
+    case kwSTATE: {
+        uint32_t v = 0;
+        if (parseUnsigned(value.c_str(), v) != 1)
+            return setter::badValue;
+        if (states.count(v))
+            return setter::givenTwice;
+        std::unique_ptr<gindObjectInfo>& slot = states[v];
+        slot = shape->createInfo();
+        openChild = slot.get();
+        return setter::accepted;
+    }
+    case kwMASKED_STATE:
+        return openState(masked, value);
+    case kwERROR_STATE:
+        return openState(error, value);
+    case kwBLINK_STATE:
+        return openState(blink, value);
+    default: {
+        const int result = shape->setAttribute(token, value);
+        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+    }
+    }
+}
+
+template <typename visitor>
+void gindMultistateObject::forEachDrawing(visitor&& visit) const
+{
+    for (const auto* slot : {&masked, &error, &blink})
+        if (*slot)
+            visit(**slot);
+    for (const auto& [v, drawing] : states)
+        visit(*drawing);
+}
+
+grectangle gindMultistateObject::areaOfDrawings() const
+{
+    grectangle area;
+    forEachDrawing([&](const gindObjectInfo& drawing) { area.setUnion(area, shape->extent(drawing)); });
+    return area;
+}
+
+void gindMultistateObject::setDefaults()
+{
+    shape->finish();
+    bounds = areaOfDrawings();
+    gindBlinkableObject::setDefaults();
+}
+
+int gindMultistateObject::isComplete()
+{
+    return shape->isComplete() && supplement && !states.empty() && gindBlinkableObject::isComplete();
+}
+
+int gindMultistateObject::isVisible() { return registerShown(bound()); }
+
+int gindMultistateObject::isTransmitted() { return registerTransmitted(bound()); }
+
+gregister* gindMultistateObject::getCapabilities(int32_t& bits) { return registerCapabilities(bound(), bits); }
+
+void gindMultistateObject::drawValue(gdrawContext& context, uint32_t value, const gindObjectInfo* second)
+{
+    auto found = states.find(value);
+    if (found != states.end())
+        shape->draw(context, *found->second, second);
+}
+
+void gindMultistateObject::draw(gdrawContext& context)
+{
+    gregister* reg = bound();
+    if (!reg)
+        return;
+    // The states' texts change when the register's title does (refresh).
+    gmutexLock lock(reg->dataMutex);
+    if (reg->isMasked()) {
+        if (masked)
+            shape->draw(context, *masked, nullptr);
+        return;
+    }
+    if (reg->error) {
+        if (error)
+            shape->draw(context, *error, nullptr);
+        return;
+    }
+    if (!reg->isUnacknowledgedAlarm()) {
+        drawValue(context, supplement->value);
+        return;
+    }
+    if (blinkPhase.load() != 1) {
+        drawValue(context, supplement->lastAlarmValue);
+        return;
+    }
+    if (blink) {
+        auto current = states.find(supplement->value);
+        shape->draw(context, *blink, current == states.end() ? nullptr : current->second.get());
+    }
+}
+
+void gindMultistateObject::transmitState(gbyteStream& stream)
+{
+    if (!isTransmitted())
+        return;
+    stream.writeByte(recordTag);
+    shape->writeTo(stream);
+    gindBlinkableObject::transmitState(stream);
+    bound()->name.writeTo(stream);
+    for (const auto* slot : {&masked, &error, &blink}) {
+        stream.writeByte(*slot ? 1 : 0);
+        if (*slot)
+            (*slot)->writeTo(stream);
+    }
+    for (const auto& [v, drawing] : states) {
+        stream.writeByte(1);
+        stream.writeUInt32(v);
+        drawing->writeTo(stream);
+    }
+    stream.writeByte(0);
+}
+
+void gindMultistateObject::receiveState(gbyteStream& stream)
+{
+    shape->readFrom(stream);
+    gindBlinkableObject::receiveState(stream);
+    gstr registerName;
+    registerName.readFrom(stream, true);
+    if (registerName.isEmpty())
+        throw fsocketError::badData;
+    gregister* reg = owner.crossReferenceRegister(registerName);
+    supplement = reg->getDigitalSupplement();
+    if (!supplement)
+        throw fsocketError::badData;
+    reg->attachIndicator(this);
+    for (auto* slot : {&masked, &error, &blink}) {
+        if (stream.readByte() == 0)
+            continue;
+        auto drawing = shape->createInfo();
+        drawing->readFrom(stream);
+        *slot = std::move(drawing);
+    }
+    while (stream.readByte() != 0) {
+        const uint32_t v = stream.readUInt32();
+        auto drawing = shape->createInfo();
+        drawing->readFrom(stream);
+        // One drawing per value: a second would replace the first behind the record's back.
+        if (!states.emplace(v, std::move(drawing)).second)
+            throw fsocketError::badData;
+    }
+}
+
+void gindMultistateObject::moveArea()
+{
+    queueRedraw(0);
+    bounds = areaOfDrawings();
+    queueRedraw(0);
+}
+
+void gindMultistateObject::reloadImages()
+{
+    int changed = 0;
+    for (auto* slot : {&masked, &error, &blink})
+        if (*slot)
+            changed |= (*slot)->reloadImage();
+    for (auto& [v, drawing] : states)
+        changed |= drawing->reloadImage();
+    if (changed)
+        moveArea();
+}
+
+void gindMultistateObject::refresh()
+{
+    gregister* reg = bound();
+    if (!reg)
+        return;
+    int replaced = 0;
+    {
+        // The drawing thread reads the states' texts under the same mutex.
+        gmutexLock lock(reg->dataMutex);
+        for (auto* slot : {&masked, &error, &blink})
+            if (*slot)
+                replaced += (*slot)->refreshText(*reg);
+        for (auto& [v, drawing] : states)
+            replaced += drawing->refreshText(*reg);
+    }
+    if (replaced)
+        moveArea();
+}
+
+void gindMultistateObject::acknowledge()
+{
+    if (gregister* reg = bound())
+        reg->acknowledge();
+}
+
+int gindMultistateObject::isInAlarm()
+{
+    gregister* reg = bound();
+    return reg && reg->level > 2;
+}
+
+int gindMultistateObject::isAlarmPending()
+{
+    gregister* reg = bound();
+    return reg && reg->isUnacknowledgedAlarm();
+}

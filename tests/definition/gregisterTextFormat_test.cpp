@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gqlbusRequest.h"
+#include "definition/gregisterTextFormat.h"
+#include "registers/gregister.h"
+
+namespace {
+// A register item that writes the register's state as its value.
+class stateItem : public gregisterTextFormat {
+public:
+    explicit stateItem(gregister& reg) : reg(reg) {}
+    void appendTo(gqlbusRequest&, gstr& answer) override
+    {
+        if (!appendRegisterState(reg, answer))
+            answer.append(reg.state ? "1" : "0");
+    }
+    gregister& reg;
+};
+
+std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
+}
+
+TEST(gregisterTextFormat, TextsGivenOnceEachAsOnePrintableItem)
+{
+    gregister reg;
+    struct row {
+        const char* what;
+        int32_t token;
+        const char* value;
+        int answer;
+    } rows[] = {
+        {"an error text", kwERROR_STRING, "\"hors service\"", setter::accepted},
+        {"again", kwERROR_STRING, "x", setter::givenTwice},
+        {"an empty masked text", kwMASKED_STRING, "\"\"", setter::badValue},
+        {"two items", kwMASKED_STRING, "a, b", setter::badValue},
+        {"a control byte", kwMASKED_STRING, "\"a\\x01\"", setter::badValue},
+        {"a masked text", kwMASKED_STRING, "---", setter::accepted},
+        {"another keyword", kwFORMAT, "10", setter::unknown},
+    };
+    stateItem item(reg);
+    for (const row& r : rows)
+        EXPECT_EQ(r.answer, item.setAttribute(r.token, gstr(r.value))) << r.what;
+}
+
+TEST(gregisterTextFormat, MaskedThenErrorStandForTheValue)
+{
+    gregister reg;
+    gqlbusRequest request;
+    stateItem item(reg);
+    ASSERT_EQ(setter::accepted, item.setAttribute(kwERROR_STRING, gstr("E")));
+    ASSERT_EQ(setter::complete, item.parseAttribute(kwEND, gstr("")));
+    EXPECT_TRUE(item.maskedText.isEmpty() && !item.maskedText.isNull()) << "a text not given is empty";
+
+    gstr answer;
+    item.appendTo(request, answer);
+    EXPECT_EQ("E", str(answer)) << "a register starts in error";
+    reg.error = 0;
+    reg.state = 1;
+    item.appendTo(request, answer);
+    reg.interruptMasked = 1;
+    item.appendTo(request, answer);
+    EXPECT_EQ("E1", str(answer)) << "masked: the empty masked text and no value";
+}

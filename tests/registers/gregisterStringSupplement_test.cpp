@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "registerFixture.h"
+#include "registers/gregisterStringSupplement.h"
+#include "stationobjects/gprogramDefinition.h"
+
+namespace {
+using strings = std::vector<std::string>;
+
+class gregisterStringSupplement_ : public registerTest {
+protected:
+    gregisterStringSupplement& text(const char* name, const std::string& lines)
+    {
+        gregister* reg = nullptr;
+        EXPECT_EQ(setter::complete, define(stringRegisterType, name, lines, &reg)) << name;
+        return *reg->getStringSupplement();
+    }
+};
+
+std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
+}
+
+TEST_F(gregisterStringSupplement_, Keywords)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        int answer;
+    } rows[] = {
+        {"patterns, repeated, in both forms", "LEVEL ALARM\nTRIGGER \"A+\"\nTRIGGER2 \"B{2}\"\nEND\n", setter::complete},
+        {"a pattern that does not parse", "TRIGGER \"(A\"\n", setter::badValue},
+        {"no pattern at level ALARM", "LEVEL ALARM\nEND\n", setter::incomplete},
+        {"no pattern at level NONE", "END\n", setter::complete},
+        {"a source kind", "SOURCE LITERAL\n", setter::badValue},
+        {"value log info with a value", "VALUE_LOG_INFO ALL\n", setter::badValue},
+        {"value log info twice", "VALUE_LOG_INFO\nVALUES ALL\nEND\nVALUE_LOG_INFO\n", setter::givenTwice},
+        {"values of another word", "VALUE_LOG_INFO\nVALUES INSIDE\n", setter::badValue},
+        {"values INCLUDE without a pattern", "VALUE_LOG_INFO\nVALUES INCLUDE\n", setter::badValue},
+        {"prefix twice", "VALUE_LOG_INFO\nPREFIX a\nPREFIX b\n", setter::givenTwice},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.answer, define(stringRegisterType, "S", r.lines)) << r.what;
+        emptyStationTables();
+    }
+}
+
+TEST_F(gregisterStringSupplement_, TextsThatMatchAPatternWholeAreAlarms)
+{
+    gregisterStringSupplement& s = text("S", "LEVEL ALARM\nTRIGGER A\nTRIGGER B\nEND\n");
+    struct row {
+        const char* text;
+        int32_t alarm;
+    } rows[] = {{"B", 1}, {"AB", 0}, {"A", 1}, {"", 0}};
+    for (const row& r : rows) {
+        s.setValue(gstr(r.text), 1);
+        EXPECT_EQ(r.alarm, s.owner.state) << r.text;
+    }
+}
+
+TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
+{
+    programTable.crossReferenceElement(gstr("Texte"), undefinedReferenceCount)->defined = 1;
+    gregisterStringSupplement& s =
+        text("S", "TITLE Message\nLEVEL STATUS\nTRIGGER \"ALARM.*\"\nVALUE_CONTROL\nPROGRAM Texte\nEND\n"
+                  "VALUE_LOG_INFO\nVALUES EXCLUDE, \"OK\"\nPREFIX \"^1 : \"\nSUFFIX .\nEND\nEND\n");
+    gregister& reg = s.owner;
+    s.setValue(gstr("ALARM 3"), 1);
+    EXPECT_EQ(0, reg.error);
+    EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls);
+    s.setValue(gstr("ALARM 3"), 1);
+    s.setValue(gstr("OK"), 1);
+    EXPECT_EQ((strings{"0 Message : ALARM 3.", "0 Message mis", "0 Message remis"}), journalLines())
+        << "the same text twice journals once; OK is excluded";
+
+    reg.setError(1, 1);
+    calls.calls.clear();
+    s.setValue(gstr("OK"), 1);
+    EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls) << "after an error the same text is news";
+    EXPECT_EQ("OK", str(s.getText()));
+
+    gstr line;
+    int32_t kind = -1;
+    s.setValue(gstr("ALARM 9"), 1);
+    s.getValueLogText(line, kind);
+    EXPECT_EQ("Message : ALARM 9.", str(line));
+    EXPECT_EQ(0, kind);
+}
+
+TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)
+{
+    gregisterStringSupplement& s = text("S", "END\n");
+    s.setValue(gstr("abc"), 1);
+    gmemoryStream out;
+    s.writeImage(out);
+    s.writeLinkValue(out);
+    out.flush();
+    const std::vector<uint8_t> written(out.bytes(), out.bytes() + out.size());
+    EXPECT_EQ((std::vector<uint8_t>{3, 0x55, 0x56, 0, 3, 'a', 'b', 'c'}), written);
+
+    gregisterStringSupplement& mirror = text("M", "END\n");
+    gmemoryStream in;
+    in.setBytes(written.data() + 1, written.size() - 1);
+    mirror.readLinkValue(in);
+    EXPECT_EQ("abc", str(mirror.getText()));
+    EXPECT_EQ(1, mirror.owner.error) << "a mirror's text is not a state change";
+
+    gmemoryStream remote;
+    remote.setBytes(written.data() + 1, written.size() - 1);
+    mirror.readRemoteValue(remote);
+    runQueuedRequests();
+    EXPECT_EQ(0, mirror.owner.error) << "a remote value is applied through a request";
+}
