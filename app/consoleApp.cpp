@@ -1,9 +1,5 @@
 #include "app/consoleApp.h"
 
-#include <QCoreApplication>
-#include <QFontDatabase>
-#include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,7 +13,9 @@
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
 #include "platform/file.h"
+#include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/timer.h"
 #include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
@@ -125,7 +123,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              readSettings();
              return true;
          }},
-        // It runs with or without a station, at the blink interval just read.
+        // It runs with or without a station, at the blink interval just read, until the main
+        // frame's shut-down stops it.
         {"startBlinkThread", [](CConsoleApp&) {
              if (!startBlinkThread())
                  std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
@@ -159,7 +158,6 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"stopShellCommands", [](CConsoleApp& app) { app.stopShellCommands(); }},
         {"stopJournalKeepAlive", [](CConsoleApp& app) { app.keepAlive.reset(); }},
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
-        {"stopBlinkThread", [](CConsoleApp&) { stopBlinkThread(); }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
@@ -193,6 +191,8 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
     commandLineFile = gstr(utf8ToCp1252(commandLinePath).c_str());
     previousApp = theApp;
     theApp = this;
+    // The operator heard the alarm: any key that types something silences it until the next.
+    gqtLayer::watchCharacterKeys([] { alarmSoundFlag = 0; });
 }
 
 CConsoleApp::~CConsoleApp()
@@ -203,6 +203,8 @@ CConsoleApp::~CConsoleApp()
         stopWatchingTerminationSignals();
     // Another application object lives only in tests (a second start); the first takes over again.
     theApp = previousApp;
+    if (!theApp)
+        gqtLayer::watchCharacterKeys({});
 }
 
 CConsoleApp* CConsoleApp::current()
@@ -241,8 +243,7 @@ void CConsoleApp::requestQuit()
 {
     quitting = true;
     // Exiting the loops, not closing the windows: closing the main window would ask first.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    gapplication::exitEventLoop(0);
 }
 
 void CConsoleApp::serveShellLine(const std::string& line)
@@ -319,11 +320,8 @@ bool CConsoleApp::startJournalPrinterPort()
 {
     int32_t interval = openJournalPrinterPort();
     // -1 asks for no keep-alive line; a period of 0 or less would fire without pause.
-    if (interval > 0) {
-        keepAlive = std::make_unique<QTimer>();
-        QObject::connect(keepAlive.get(), &QTimer::timeout, [] { writeLogPortKeepAlive(); });
-        keepAlive->start(interval);
-    }
+    if (interval > 0)
+        keepAlive = std::make_unique<gperiodicTimer>(interval, [] { writeLogPortKeepAlive(); });
     return true;
 }
 
@@ -366,9 +364,9 @@ void CConsoleApp::setFontFaces()
         const char* family;
         std::string face;
     } faces[] = {
-        {"DEFAULT", QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString()},
-        {"ALTERNATE", gqtLayer::defaultGuiFont().family().toStdString()},
-        {"MONOSPACE", QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString()},
+        {"DEFAULT", gqtLayer::stockFontFace(gqtLayer::stockFont::system)},
+        {"ALTERNATE", gqtLayer::stockFontFace(gqtLayer::stockFont::defaultGui)},
+        {"MONOSPACE", gqtLayer::stockFontFace(gqtLayer::stockFont::fixedPitch)},
         {"SERIF", "MS Serif"},
         {"SANS SERIF", "MS SansSerif"},
         {"HELVETICA", "Arial"},

@@ -17,7 +17,7 @@
 #include "platform/instance.h"
 #include "platform/uithread.h"
 
-class QTimer;
+class gperiodicTimer;
 
 class CConsoleApp {
 public:
@@ -94,7 +94,7 @@ private:
     consolePalette colours{};
     std::unique_ptr<ginstance> instance;
     std::shared_ptr<shellServing> serving;
-    std::unique_ptr<QTimer> keepAlive;
+    std::unique_ptr<gperiodicTimer> keepAlive;
     std::atomic<bool> quitting{false};
     bool watchingSignals = false;
     bool ownsConsole = false;

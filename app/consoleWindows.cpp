@@ -1,9 +1,7 @@
 #include "app/consoleWindows.h"
 
-#include <QApplication>
-#include <QWidget>
-
 #include "app/gstationCommands.h"
+#include "platform/qt/window.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/stationClosingDialog.h"
 #include "ui/windows/stationLoadingDialog.h"
@@ -35,9 +33,7 @@ bool consoleWindows::createMainWindow(gstationCommands& stations)
     }
     // The console runs as long as its main window: once the frame's close went through, the
     // loop ends (a close refused by the operator keeps the window).
-    QObject::connect(frame->qwidget(), &QObject::destroyed, [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    });
+    setApplicationMainWindow(frame.get());
     frame->restorePlacement();
     frame->updateWindow();
     return true;
@@ -47,6 +43,9 @@ void consoleWindows::destroyMainWindow()
 {
     if (!frame)
         return;
+    // The loop is over by now: the frame's end must not end the loop of a later question.
+    if (applicationMainWindow() == frame.get())
+        setApplicationMainWindow(nullptr);
     // Still registered: the loop ended without the frame's own close (a termination signal),
     // which would have saved its state.
     if (CMainFrame::getMainFrame() == frame.get())
@@ -62,12 +61,8 @@ void consoleWindows::bringToFront()
     if (frame->isMinimized())
         frame->showWindow(swRestore);
     // The last active pop-up: a question or dialog that is up goes in front of the frame.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->raise();
-        modal->activateWindow();
-    } else {
+    if (!bringModalWindowForward())
         frame->bringToFront();
-    }
 }
 
 void consoleWindows::updateTitle()

@@ -1,7 +1,5 @@
 #include "app/gstationCommands.h"
 
-#include <QGuiApplication>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "definition/gstationState.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "platform/qt/waitcursor.h"
 #include "script/sclThreadTask.h"
 #include "ui/windows/mainFrame.h"
 
@@ -44,26 +43,6 @@ gstr fillPlaceholder(int textId, const char* placeholder, const gstr& value)
     text.append(p);
     return text;
 }
-
-// The operator sees that the console works while the file is read on this thread.
-class waitCursor {
-public:
-    waitCursor() : shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~waitCursor()
-    {
-        if (shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    waitCursor(const waitCursor&) = delete;
-    waitCursor& operator=(const waitCursor&) = delete;
-
-private:
-    bool shown;
-};
 
 gstr fileTitle(const gstr& path)
 {
@@ -139,7 +118,8 @@ int gstationCommands::openStation(const gfileName& file)
         windows.updateTitle();
     }
     auto loading = windows.showLoadingWindow();
-    waitCursor busy;
+    // The file is read on this thread: the cursor tells that the console works meanwhile.
+    gwaitCursor busy;
     gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
     int result = openStationFile(path);
     if (result == stationResult::opened) {
@@ -267,6 +247,9 @@ CStationCommands gstationCommands::frameHooks()
     hooks.closeStation = [this] { OnCloseStation(); };
     hooks.openRecentStation = [this](int index) { OnOpenRecentStation(index); };
     hooks.recentStationCount = [this] { return static_cast<int>(recent.size()); };
+    hooks.recentStationPath = [this](int index) {
+        return index >= 0 && index < static_cast<int>(recent.size()) ? recent[static_cast<size_t>(index)] : gstr();
+    };
     hooks.openStationFile = [this](const gstr& path) { return openStation(gfileName(path)); };
     hooks.confirmAndCloseStation = [this](int quit) { return confirmAndCloseStation(quit); };
     hooks.askToCloseStation = [this](int quit) { return askToCloseStation(quit); };

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "app/consoleApp.h"
 #include "app/consoleWindows.h"
+#include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
 #include "platform/registry.h"
@@ -88,20 +87,19 @@ int main(int argc, char** argv)
                              "to run without a window. tools/run-console chooses VNC by itself.\n");
         return 1;
     }
-    QApplication app(argc, argv);
+    gapplication app(argc, argv);
     if (!installFrenchQtTexts())
         std::fprintf(stderr, "morvik: Qt's French texts are missing (qt6-translations-l10n): its standard buttons read in English\n");
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();
-    // Qt has taken its own options out of the command line.
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments = app.arguments();
     int status = 1;
     {
         consoleWindows windows;
         CConsoleApp console(windows, std::move(arguments));
         if (console.initInstance())
-            status = QApplication::exec();
+            status = app.run();
         console.exitInstance();
     }
     gqtLayer::stop();

@@ -7,11 +7,13 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gnumFormat.h"
 #include "base/grequest.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
 #include "registers/gregisterIndicator.h"
+#include "registers/gregisterParameterSource.h"
 #include "registers/registerData.h"
 
 namespace {
@@ -125,13 +127,29 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
         owner.openChild = &valueLog;
         return setter::accepted;
     case kwSOURCE:
-        if (source)
-            return setter::givenTwice;
-        // No source kind of an analog register is built yet.
-        return setter::badValue;
+        return setSource(value);
     default:
         return setter::unknown;
     }
+}
+
+int gregisterAnalogSupplement::setSource(const gstr& value)
+{
+    if (source)
+        return setter::givenTwice;
+    int32_t word = -1;
+    if (parseKeyword(value.c_str(), word) != 1)
+        return setter::badValue;
+    switch (word) {
+    case kwPARAMETER:
+        source = std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this);
+        break;
+    default:
+        // The other kinds come with their own work.
+        return setter::badValue;
+    }
+    owner.openChild = source.get();
+    return setter::accepted;
 }
 
 void gregisterAnalogSupplement::sizeArrays(int32_t count)
@@ -258,6 +276,19 @@ void gregisterAnalogSupplement::setValues(const std::vector<double>& rawValues, 
         statuses = std::move(statusesGiven);
     }
     updateState(wasInError, firstStatusBefore, change);
+}
+
+void gregisterAnalogSupplement::setValueFromText(const gstr& text)
+{
+    // The whole text must be the number, written with "." whatever the user's locale.
+    static const gnumFormat format(10, '.', "");
+    const char* end = nullptr;
+    double v = 0;
+    if (format.parse(text.c_str(), end, v, true) != gnumFormat::valid || !std::isfinite(v)) {
+        owner.setError(1, 0);
+        return;
+    }
+    setValue(v, 0, 1);
 }
 
 void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, int32_t change)

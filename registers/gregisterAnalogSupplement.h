@@ -12,8 +12,8 @@
 // stored or read, never while the register tells the journal, the links or its indicators.
 // Units and decimals are guarded by the register's data mutex.
 //
-// SOURCE names where values come from; the source kinds are built with their own work, and a
-// SOURCE line is refused as a bad value until then.
+// SOURCE names where values come from; the source is made and opened, so that the lines up to
+// its END describe it. The supplement owns it. Kinds not built here are refused as a bad value.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,6 +89,9 @@ public:
     void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, int32_t change);
     // The same raw value and status for every element.
     void setValue(double rawValue, int8_t status, int32_t change);
+    // A station parameter's text: a decimal number with "." (an exponent allowed) sets every
+    // element, valid; anything else is an error.
+    void setValueFromText(const gstr& text);
     // -1 below the low limit, 1 above the high one, else 0; over-range elements count as above
     // every limit, under-range ones as below.
     int32_t getLimitState();
@@ -125,6 +128,7 @@ public:
     std::unique_ptr<gvalueField<gregisterAnalogSupplement>> source;
 
 private:
+    int setSource(const gstr& value);
     int setLimitOnce(const gstr& value, double& field, double notGiven);
     // The calibration in force applied to a raw value; the caller holds mutex.
     double calibrate(double rawValue) const;

@@ -13,6 +13,7 @@
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gregisterParameterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterTimeoutSource.h"
 #include "registers/gsearchStringSource.h"
@@ -84,6 +85,9 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         break;
     case kwBIT_MASK:
         source = std::make_unique<gbitMaskStateSource>(*this);
+        break;
+    case kwPARAMETER:
+        source = std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         break;
     case kwPROCESSOR:
         source = std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
@@ -285,10 +289,7 @@ void gregisterBistateSupplement::applySummary(const std::vector<gregister*>& reg
 void gregisterBistateSupplement::applyParameterText(gstationParameter& parameter)
 {
     gstr text;
-    {
-        gmutexLock lock(parameter.mutex);
-        text = parameter.currentText;
-    }
+    parameter.getValue(text);
     if (!text.isNull() && text.compareNoCase(gstr("ON")) == 0)
         setState(1, 0, 1);
     else if (!text.isNull() && text.compareNoCase(gstr("OFF")) == 0)

@@ -1,6 +1,8 @@
 #include "registers/gregisterDigitalSupplement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "base/fsocketError.h"
@@ -12,6 +14,7 @@
 #include "definition/gstationDatabase.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
+#include "registers/gregisterParameterSource.h"
 #include "stationobjects/gargumentList.h"
 
 namespace {
@@ -53,12 +56,8 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
                 return setter::accepted;
         }
     }
-    case kwSOURCE: {
-        if (source)
-            return setter::givenTwice;
-        // No source kind of a digital register is built yet.
-        return setter::badValue;
-    }
+    case kwSOURCE:
+        return setSource(value);
     case kwVALUE_CONTROL:
         return setValueControl(value);
     case kwVALUE_LOG_INFO:
@@ -245,6 +244,38 @@ void gregisterDigitalSupplement::startValueControl()
 {
     const gargumentList* own = valueControls.find(value);
     owner.startTask(own ? *own : owner.valueControl);
+}
+
+int gregisterDigitalSupplement::setSource(const gstr& value)
+{
+    if (source)
+        return setter::givenTwice;
+    int32_t word = -1;
+    if (parseKeyword(value.c_str(), word) != 1)
+        return setter::badValue;
+    switch (word) {
+    case kwPARAMETER:
+        source = std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this);
+        break;
+    default:
+        // The other kinds come with their own work.
+        return setter::badValue;
+    }
+    owner.openChild = source.get();
+    return setter::accepted;
+}
+
+void gregisterDigitalSupplement::applyText(const gstr& text)
+{
+    // The whole text must be the number: "12 V" is no value.
+    static const gnumFormat format(0, '.', "");
+    const char* end = nullptr;
+    double v = 0;
+    if (format.parse(text.c_str(), end, v, true) != gnumFormat::valid || v < 0 || v > UINT32_MAX || v != std::floor(v)) {
+        owner.setError(1, 0);
+        return;
+    }
+    setValue(static_cast<uint32_t>(v), 1);
 }
 
 void gregisterDigitalSupplement::setValue(uint32_t newValue, int32_t fromOutside)

@@ -7,8 +7,8 @@
 // Values reach it only through setValue, on the request-queue thread; other threads queue a
 // request. The value is an atomic because screens read it while they draw.
 //
-// SOURCE names where values come from; the source kinds are built with their own work, and a
-// SOURCE line is refused as a bad value until then.
+// SOURCE names where values come from; the source is made and opened, so that the lines up to
+// its END describe it. The supplement owns it. Kinds not built here are refused as a bad value.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -60,6 +60,9 @@ public:
     // (0 for a restored value). The same value again changes nothing unless the register was
     // in error, which a value always clears.
     void setValue(uint32_t newValue, int32_t fromOutside);
+    // A station parameter's text: a whole number from 0 to 4294967295, decimal or after "$"
+    // (hexadecimal), "%" (binary) or "&" (octal); anything else is an error.
+    void applyText(const gstr& text);
     // The value of a name: the register's VALUE_NAME entries when it has some, else the
     // source's. 1 when found.
     int findValueByName(const gstr& name, uint32_t& found);
@@ -84,6 +87,7 @@ public:
     std::unique_ptr<gvalueField<gregisterDigitalSupplement>> source;
 
 private:
+    int setSource(const gstr& value);
     int setValueControl(const gstr& value);
     int setValueName(const gstr& value);
     // The journal kind of a value line: 0 below ALARM, else 1 for an alarm in force, else 2.

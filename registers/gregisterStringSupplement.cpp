@@ -6,6 +6,7 @@
 #include "base/grequest.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
+#include "registers/gregisterParameterSource.h"
 
 namespace {
 class grequestStringValue : public grequest {
@@ -46,10 +47,7 @@ int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwSOURCE:
-        if (source)
-            return setter::givenTwice;
-        // No source kind of a string register is built yet.
-        return setter::badValue;
+        return setSource(value);
     case kwTRIGGER:
         return addAlarmPattern(value, true);
     case kwTRIGGER2:
@@ -105,6 +103,32 @@ void gregisterStringSupplement::getValueLogText(gstr& out, int32_t& kind)
         valueLog.compose(owner, text, alarm, out);
     }
     kind = owner.level < 3 ? 0 : alarm ? 1 : 2;
+}
+
+int gregisterStringSupplement::setSource(const gstr& value)
+{
+    if (source)
+        return setter::givenTwice;
+    int32_t word = -1;
+    if (parseKeyword(value.c_str(), word) != 1)
+        return setter::badValue;
+    switch (word) {
+    case kwPARAMETER:
+        source = std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this);
+        break;
+    default:
+        // The other kinds come with their own work.
+        return setter::badValue;
+    }
+    owner.openChild = source.get();
+    return setter::accepted;
+}
+
+void gregisterStringSupplement::applyParameterText(gstationParameter& parameter)
+{
+    gstr parameterText;
+    parameter.getValue(parameterText);
+    setValue(std::move(parameterText), 1);
 }
 
 void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)

@@ -8,8 +8,8 @@
 // held only while the text is compared, replaced or read, never while the register tells the
 // journal, the links or its indicators (whose threads take their own locks first).
 //
-// SOURCE names where texts come from; the source kinds are built with their own work, and a
-// SOURCE line is refused as a bad value until then.
+// SOURCE names where texts come from; the source is made and opened, so that the lines up to
+// its END describe it. The supplement owns it. Kinds not built here are refused as a bad value.
 #include <memory>
 #include <vector>
 
@@ -18,6 +18,8 @@
 #include "definition/gstringValueLogDefinition.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
+
+class gstationParameter;
 
 class gregisterStringSupplement : public gregisterSupplement {
 public:
@@ -51,6 +53,8 @@ public:
     // (0 for a restored text). The same text again changes nothing unless the register was in
     // error, which a text always clears.
     void setValue(gstr newText, int32_t notifySource);
+    // A station parameter's text, as it is.
+    void applyParameterText(gstationParameter& parameter);
     // A copy of the current text (null when a source delivered none).
     gstr getText();
     // 1 when an alarm pattern matches the whole text, trying the last pattern first.
@@ -62,6 +66,7 @@ public:
     std::unique_ptr<gvalueField<gregisterStringSupplement>> source;
 
 private:
+    int setSource(const gstr& value);
     int addAlarmPattern(const gstr& value, bool bracesLiteral);
 
     gstr text;  // guarded by mutex; empty at first

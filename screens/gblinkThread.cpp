@@ -23,6 +23,8 @@ struct blinkThreadState {
     std::atomic<bool> stopping{false};
     gevent stop{false, false};
     gevent ended{false, false};
+    // The first step's time, taken by the start so that the schedule begins at the start.
+    uint32_t firstDue = 0;
 };
 
 blinkThreadState& state()
@@ -35,13 +37,19 @@ blinkThreadState& state()
 void run()
 {
     blinkThreadState& s = state();
-    uint32_t due = getTickCount() + getBlinkInterval();
+    uint32_t due = s.firstDue;
     for (;;) {
         const uint32_t interval = getBlinkInterval();
-        // A clock that stands still (a test's) must not stretch the waits without end.
-        const int32_t left = std::clamp(static_cast<int32_t>(due - getTickCount()), 0, static_cast<int32_t>(interval));
-        if (s.stop.wait(gtimeout(left)) || s.stopping)
+        const uint32_t now = getTickCount();
+        // A clock set back (another one installed) or a shorter interval starts the schedule again.
+        if (static_cast<int32_t>(due - now) > static_cast<int32_t>(interval))
+            due = now + interval;
+        const auto left = static_cast<uint32_t>(std::max(0, static_cast<int32_t>(due - now)));
+        // A clock moved by hand is looked at again within its blind wait; the system's is slept on.
+        if (s.stop.wait(gtimeout(std::min(left, gclock::current().longestBlindWait()))) || s.stopping)
             break;
+        if (static_cast<int32_t>(due - getTickCount()) > 0)
+            continue;
         blinkStep();
         due += interval;
         // A step that fell a whole interval behind (a suspended machine, a busy one) starts the
@@ -110,6 +118,7 @@ bool startBlinkThread()
     s.stopping = false;
     s.stop.reset();
     s.ended.reset();
+    s.firstDue = getTickCount() + getBlinkInterval();
     s.running = startThread(run, threadPriority::belowNormal, false);
     return s.running;
 }

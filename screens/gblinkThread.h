@@ -29,8 +29,8 @@ bool hasBlinkingIndicators();
 void blinkStep();
 
 // Starts the thread unless it runs; false when the system refuses a thread. It steps every
-// blink interval (registers/gsoundEvents.h) on a fixed schedule, starting the schedule again
-// after falling a whole interval behind.
+// blink interval (registers/gsoundEvents.h) of the clock in force (platform/clock.h) on a fixed
+// schedule from its start, starting the schedule again after falling a whole interval behind.
 bool startBlinkThread();
 // Stops the thread and returns once it ended; nothing when none runs.
 void stopBlinkThread();

@@ -8,6 +8,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gfontCache.h"
 #include "screens/gpatternBrushes.h"
+#include "screens/gscreenKeywordValues.h"
 #include "screens/gpenCache.h"
 
 int gbrush::parse(const char* text, const char*& next)
@@ -57,14 +58,7 @@ int gbrush::parse(const char* text, const char*& next)
 
 int gbrush::parseOnce(const gstr& value)
 {
-    if (isGiven())
-        return setter::givenTwice;
-    const char* next = nullptr;
-    gbrush read;
-    if (read.parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    *this = read;
-    return setter::accepted;
+    return parseValueOnce(value, *this);
 }
 
 void gbrush::setPattern(uint32_t patternIndex, uint32_t foregroundWord, uint32_t backgroundWord)

@@ -9,6 +9,7 @@
 #include "definition/gkeywordTokens.h"
 #include "screens/gfontFamilies.h"
 #include "screens/gfontStyle.h"
+#include "screens/gscreenKeywordValues.h"
 
 int gfontDefinition::setText(const gstr& value)
 {
@@ -49,15 +50,8 @@ int gfontDefinition::setAttribute(int32_t token, const gstr& value)
         raise = pixels;
         return setter::accepted;
     }
-    case kwWIDTH: {
-        if (width != 0)
-            return setter::givenTwice;
-        int32_t w = 0;
-        if (parseInteger(value.c_str(), w) != 1 || w < 0)
-            return setter::badValue;
-        width = w;
-        return setter::accepted;
-    }
+    case kwWIDTH:
+        return parseIntegerOnce(value, width, 0, 0);
     case kwPLUS_SIGN:
         return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
     default:

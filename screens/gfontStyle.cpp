@@ -6,6 +6,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "screens/gfontFamilies.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
 int wordIndex(int32_t token, std::initializer_list<int32_t> words)
@@ -58,19 +59,14 @@ int gfontStyle::parse(const char* text, const char*& next)
     const int result = colour.parse(next, next);
     if (result == 0)
         return 0;
+    given = true;
     rebuild();
     return result;
 }
 
 int gfontStyle::parseOnce(const gstr& value)
 {
-    if (given)
-        return setter::givenTwice;
-    const char* next = nullptr;
-    if (parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    given = true;
-    return setter::accepted;
+    return parseValueOnce(value, *this);
 }
 
 void gfontStyle::writeTo(gbyteStream& stream) const

@@ -27,6 +27,8 @@ public:
     // Set once a value was read whole.
     bool given = false;
 
+    bool isGiven() const { return given; }
+
     // "family, style, size, alignment, colour". 1 when the text ends after the colour, 2 when
     // a comma follows (next past it), 0 on any fault (the fields read so far keep their new
     // values and the font is not rebuilt).

@@ -12,6 +12,7 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 #include "stationobjects/gvalueLogDefinition.h"
 
 namespace {
@@ -64,11 +65,8 @@ int gindAnalogValue::parseAnalogRegister(const gstr& value)
         else
             return setter::badValue;
     }
-    gregister* reg = owner.crossReferenceRegister(registerName);
-    bindRegister(*reg);
-    if (!supplement)
+    if (!bindNamedRegister(registerName))
         return setter::badValue;
-    reg->attachIndicator(this);
     mode = chosen;
     return setter::accepted;
 }
@@ -82,15 +80,8 @@ int gindAnalogValue::setAttribute(int32_t token, const gstr& value)
         return parseNumberOnce(value, factor);
     case kwOFFSET:
         return parseNumberOnce(value, offset);
-    case kwPRECISION: {
-        if (decimals != -1)
-            return setter::givenTwice;
-        int32_t d = 0;
-        if (parseInteger(value.c_str(), d) != 1 || d < 0)
-            return setter::badValue;
-        decimals = d;
-        return setter::accepted;
-    }
+    case kwPRECISION:
+        return parseIntegerOnce(value, decimals, -1, 0);
     case kwPLUS_SIGN:
         return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
     case kwEXPONENT: {

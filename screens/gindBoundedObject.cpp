@@ -3,20 +3,13 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "screens/gdrawContext.h"
+#include "screens/gscreenKeywordValues.h"
 
 int gindBoundedObject::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS: {
-        if (!figure.isNull())
-            return setter::givenTwice;
-        grectangle r;
-        const char* next = nullptr;
-        if (r.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        figure = r.normalised();
-        return setter::accepted;
-    }
+    case kwBOUNDS:
+        return parseBoundsOnce(value, figure, true);
     case kwFILL_STYLE:
         return fill.parseOnce(value);
     case kwLINE_STYLE:

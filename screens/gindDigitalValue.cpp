@@ -6,6 +6,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "screens/gindRegisterQueries.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
 bool isBase(int64_t b) { return b == 2 || b == 8 || b == 10 || b == 16; }
@@ -25,15 +26,8 @@ int gindDigitalValue::setAttribute(int32_t token, const gstr& value)
     }
     case kwUSE_VALUE_NAMES:
         return parseBooleanKeyword(value, useValueNames, kwYES, kwNO);
-    case kwWIDTH: {
-        if (width != 0)
-            return setter::givenTwice;
-        int32_t w = 0;
-        if (parseInteger(value.c_str(), w) != 1 || w <= 0)
-            return setter::badValue;
-        width = w;
-        return setter::accepted;
-    }
+    case kwWIDTH:
+        return parseIntegerOnce(value, width, 0, 1);
     default:
         return gindValueText::setAttribute(token, value);
     }

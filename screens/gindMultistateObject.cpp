@@ -20,18 +20,21 @@ gindMultistateObject::~gindMultistateObject() = default;
 
 gregister* gindMultistateObject::bound() const { return supplement ? &supplement->owner : nullptr; }
 
+bool gindMultistateObject::bindNamedRegister(const gstr& registerName)
+{
+    return bindToRegister(*this, registerName, [this](gregister& reg) {
+        supplement = reg.getDigitalSupplement();
+        return supplement != nullptr;
+    });
+}
+
 int gindMultistateObject::bindRegister(const gstr& value)
 {
     if (supplement)
         return setter::givenTwice;
     gstr registerName;
-    if (!registerName.interpret(value.c_str()) || registerName.isEmpty())
+    if (!registerName.interpret(value.c_str()) || !bindNamedRegister(registerName))
         return setter::badValue;
-    gregister* reg = owner.crossReferenceRegister(registerName);
-    supplement = reg->getDigitalSupplement();
-    if (!supplement)
-        return setter::badValue;
-    reg->attachIndicator(this);
     return setter::accepted;
 }
 
@@ -175,13 +178,8 @@ void gindMultistateObject::receiveState(gbyteStream& stream)
     gindBlinkableObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
-    if (registerName.isEmpty())
+    if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
-    gregister* reg = owner.crossReferenceRegister(registerName);
-    supplement = reg->getDigitalSupplement();
-    if (!supplement)
-        throw fsocketError::badData;
-    reg->attachIndicator(this);
     for (auto* slot : {&masked, &error, &blink}) {
         if (stream.readByte() == 0)
             continue;
@@ -237,20 +235,8 @@ void gindMultistateObject::refresh()
         moveArea();
 }
 
-void gindMultistateObject::acknowledge()
-{
-    if (gregister* reg = bound())
-        reg->acknowledge();
-}
+void gindMultistateObject::acknowledge() { acknowledgeRegister(bound()); }
 
-int gindMultistateObject::isInAlarm()
-{
-    gregister* reg = bound();
-    return reg && reg->level > 2;
-}
+int gindMultistateObject::isInAlarm() { return registerInAlarm(bound()); }
 
-int gindMultistateObject::isAlarmPending()
-{
-    gregister* reg = bound();
-    return reg && reg->isUnacknowledgedAlarm();
-}
+int gindMultistateObject::isAlarmPending() { return registerAlarmPending(bound()); }

@@ -63,7 +63,10 @@ public:
 
 private:
     gregister* bound() const;
+    // REGISTER: 3 for no name or a register that is not digital, 4 once one is bound.
     int bindRegister(const gstr& value);
+    // The digital register of that name bound; false for no name or another class.
+    bool bindNamedRegister(const gstr& registerName);
     int openState(std::unique_ptr<gindObjectInfo>& slot, const gstr& value);
     // Each drawing present, masked, error, blink, then the values in ascending order.
     template <typename visitor>

@@ -1,11 +1,15 @@
 #pragma once
 // What every indicator bound to a register answers from its register: hidden registers are
-// not drawn and offer no action, LOCAL ones are not sent to other computers, and the context
-// menu offers masking and configuring where the register allows them.
+// not drawn and offer no action, LOCAL ones are not sent to other computers, the context menu
+// offers masking and configuring where the register allows them, and the alarm questions are
+// the register's. Also how such an indicator finds and binds its register, by the name of a
+// REGISTER line or of a record.
 #include <cstdint>
 
+#include "base/gstr.h"
 #include "registers/gregister.h"
 #include "screens/gindObject.h"
+#include "screens/gscreen.h"
 
 inline int registerShown(const gregister* reg) { return reg && reg->hidden > 0 ? 0 : 1; }
 
@@ -22,4 +26,31 @@ inline gregister* registerCapabilities(gregister* reg, int32_t& bits)
     if (reg->keepSettings > 0)
         bits |= capability::configure;
     return reg;
+}
+
+inline void acknowledgeRegister(gregister* reg)
+{
+    if (reg)
+        reg->acknowledge();
+}
+
+// Its level is ALARM.
+inline int registerInAlarm(const gregister* reg) { return reg && reg->level > 2; }
+
+inline int registerAlarmPending(const gregister* reg) { return reg && reg->isUnacknowledgedAlarm(); }
+
+// Binds the indicator to the register of that name in its screen's station, entered there when
+// the station defines it further on. bind takes the register's supplement of the kind's class
+// and answers false for a register of another class; the indicator then joins the register's
+// indicators. False for an empty name or a register of another class, with nothing bound.
+template <class bindType>
+bool bindToRegister(gindBlinkableObject& indicator, const gstr& registerName, bindType&& bind)
+{
+    if (registerName.isEmpty())
+        return false;
+    gregister* reg = indicator.owner.crossReferenceRegister(registerName);
+    if (!bind(*reg))
+        return false;
+    reg->attachIndicator(&indicator);
+    return true;
 }

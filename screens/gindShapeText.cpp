@@ -3,29 +3,15 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "screens/gdrawContext.h"
+#include "screens/gscreenKeywordValues.h"
 
 int gindShapeText::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS: {
-        if (!bounds.isNull())
-            return setter::givenTwice;
-        grectangle r;
-        const char* next = nullptr;
-        if (r.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        bounds = r.normalised();
-        return setter::accepted;
-    }
-    case kwTEXT: {
-        if (!text.isNull())
-            return setter::givenTwice;
-        gstr t;
-        if (!t.interpret(value.c_str()))
-            return setter::badValue;
-        text = t.isNull() ? gstr::emptyString : std::move(t);
-        return setter::accepted;
-    }
+    case kwBOUNDS:
+        return parseBoundsOnce(value, bounds, true);
+    case kwTEXT:
+        return parseTextOnce(value, text);
     case kwSTYLE:
         return style.parseOnce(value);
     default:

@@ -3,6 +3,7 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
 void doublePercents(gstr& text)
@@ -16,19 +17,8 @@ int gindTextInfo::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwTEXT:
-    case kwTEXT2: {
-        if (!pattern.isNull())
-            return setter::givenTwice;
-        gstr text;
-        if (!text.interpret(value.c_str()))
-            return setter::badValue;
-        if (text.isNull())
-            text = gstr::emptyString;
-        if (token == kwTEXT)
-            doublePercents(text);
-        pattern = std::move(text);
-        return setter::accepted;
-    }
+    case kwTEXT2:
+        return parseTextOnce(value, pattern, token == kwTEXT);
     case kwSTYLE:
         return style.parseOnce(value);
     default:

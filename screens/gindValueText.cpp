@@ -11,37 +11,11 @@
 #include "registers/gregisterSupplement.h"
 #include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
+#include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
-// One text item, given once; TEXT's form shows every "%" as written.
-int parseTextOnce(const gstr& value, gstr& field, bool literal)
-{
-    if (!field.isNull())
-        return setter::givenTwice;
-    gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
-        return setter::badValue;
-    if (text.isNull())
-        text = gstr::emptyString;
-    if (literal)
-        text.replaceCharacter('%', gstr("%%"));
-    field = std::move(text);
-    return setter::accepted;
-}
-
-int parseMarginOnce(const gstr& value, int32_t& margin)
-{
-    if (margin != -1)
-        return setter::givenTwice;
-    int32_t width = 0;
-    if (parseInteger(value.c_str(), width) != 1 || width < 0)
-        return setter::badValue;
-    margin = width;
-    return setter::accepted;
-}
-
 int parseStyleOnce(const gstr& value, std::unique_ptr<gfontStyle>& slot)
 {
     if (slot)
@@ -90,18 +64,21 @@ gregister* gindValueText::bound()
 
 // ---- keyword block ----
 
+bool gindValueText::bindNamedRegister(const gstr& registerName)
+{
+    return bindToRegister(*this, registerName, [this](gregister& reg) {
+        bindRegister(reg);
+        return getBinding() != nullptr;
+    });
+}
+
 int gindValueText::parseRegister(const gstr& value)
 {
     if (getBinding())
         return setter::givenTwice;
     gstr registerName;
-    if (!registerName.interpret(value.c_str()) || registerName.isEmpty())
+    if (!registerName.interpret(value.c_str()) || !bindNamedRegister(registerName))
         return setter::badValue;
-    gregister* reg = owner.crossReferenceRegister(registerName);
-    bindRegister(*reg);
-    if (!getBinding())
-        return setter::badValue;
-    reg->attachIndicator(this);
     return setter::accepted;
 }
 
@@ -117,19 +94,11 @@ int gindValueText::setAttribute(int32_t token, const gstr& value)
     case kwSUFFIX2:
         return parseTextOnce(value, suffix, token == kwSUFFIX);
     case kwLEFT_MARGIN:
-        return parseMarginOnce(value, leftMargin);
+        return parseIntegerOnce(value, leftMargin, -1, 0);
     case kwRIGHT_MARGIN:
-        return parseMarginOnce(value, rightMargin);
-    case kwBOUNDS: {
-        if (!bounds.isNull())
-            return setter::givenTwice;
-        grectangle r;
-        const char* next = nullptr;
-        if (r.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        bounds = r.normalised();
-        return setter::accepted;
-    }
+        return parseIntegerOnce(value, rightMargin, -1, 0);
+    case kwBOUNDS:
+        return parseBoundsOnce(value, bounds, true);
     case kwMASKED_STATE:
     case kwERROR_STATE: {
         std::unique_ptr<gindTextInfo>& slot = token == kwMASKED_STATE ? maskedText : errorText;
@@ -192,23 +161,11 @@ int gindValueText::isComplete()
 
 // ---- the register ----
 
-void gindValueText::acknowledge()
-{
-    if (gregister* reg = bound())
-        reg->acknowledge();
-}
+void gindValueText::acknowledge() { acknowledgeRegister(bound()); }
 
-int gindValueText::isInAlarm()
-{
-    gregister* reg = bound();
-    return reg && reg->level > 2;
-}
+int gindValueText::isInAlarm() { return registerInAlarm(bound()); }
 
-int gindValueText::isAlarmPending()
-{
-    gregister* reg = bound();
-    return reg && reg->isUnacknowledgedAlarm();
-}
+int gindValueText::isAlarmPending() { return registerAlarmPending(bound()); }
 
 int gindValueText::rebuildShownTexts()
 {
@@ -440,12 +397,7 @@ void gindValueText::receiveRegister(gbyteStream& stream)
 {
     gstr registerName;
     registerName.readFrom(stream, true);
-    if (registerName.isEmpty())
+    if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
-    gregister* reg = owner.crossReferenceRegister(registerName);
-    bindRegister(*reg);
-    if (!getBinding())
-        throw fsocketError::badData;
-    reg->attachIndicator(this);
     rebuildShownTexts();
 }

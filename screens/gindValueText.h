@@ -76,6 +76,8 @@ protected:
     // REGISTER's name: looked up (entered when missing) and bound; 3 for a register of another
     // class, 4 when one is bound already.
     int parseRegister(const gstr& registerName);
+    // The register of that name bound; false for no name or a register of another class.
+    bool bindNamedRegister(const gstr& registerName);
     // The register named on the link, bound; fsocketError::badData for another class.
     void receiveRegister(gbyteStream& stream);
     // The margins' and the value's rectangles from the bounds; nothing without bounds.

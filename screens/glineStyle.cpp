@@ -7,6 +7,7 @@
 #include "definition/gparseObject.h"
 #include "screens/gdrawContext.h"
 #include "screens/gpenCache.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
 const int32_t styleWords[glineStyle::styleCount] = {kwSOLID, kwDASHED, kwDOTTED, kwCENTER_LINE, kwBREAK_LINE};
@@ -46,14 +47,7 @@ int glineStyle::parse(const char* text, const char*& next)
 
 int glineStyle::parseOnce(const gstr& value)
 {
-    if (isGiven())
-        return setter::givenTwice;
-    const char* next = nullptr;
-    glineStyle read;
-    if (read.parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    *this = read;
-    return setter::accepted;
+    return parseValueOnce(value, *this);
 }
 
 void glineStyle::writeTo(gbyteStream& stream) const

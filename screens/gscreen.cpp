@@ -14,6 +14,7 @@
 #include "screens/gprogramStart.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenControls.h"
+#include "screens/gscreenKeywordValues.h"
 #include "screens/gsecurityLevels.h"
 #include "stationobjects/gargumentList.h"
 
@@ -112,18 +113,10 @@ int gscreen::setAttribute(int32_t token, const gstr& value)
         background = colour;
         return setter::accepted;
     }
-    case kwBOUNDS: {
+    case kwBOUNDS:
         if (groupDepth)
             break;
-        if (!bounds.isNull())
-            return setter::givenTwice;
-        grectangle r;
-        const char* next = nullptr;
-        if (r.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        bounds = r;
-        return setter::accepted;
-    }
+        return parseBoundsOnce(value, bounds, false);
     case kwCONTROL:
     case kwCONTROL2: {
         if (token == kwCONTROL && groupDepth)

@@ -24,6 +24,33 @@ jhashTypedTable<gscreen>& screensOf(const gscreen& screen, int32_t*& undefinedCo
     return screen.station->screens;
 }
 
+// Below version 514 a program number travels as a string of its four bytes, low byte first.
+constexpr int32_t numberAsIntegerVersion = 514;
+
+void writeProgramNumber(gbyteStream& stream, int32_t number)
+{
+    if (stream.version >= numberAsIntegerVersion) {
+        stream.writeInt32(number);
+        return;
+    }
+    const auto n = static_cast<uint32_t>(number);
+    const char bytes[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                           static_cast<char>(n >> 24)};
+    gstr(bytes, 4).writeTo(stream);
+}
+
+int32_t readProgramNumber(gbyteStream& stream)
+{
+    if (stream.version >= numberAsIntegerVersion)
+        return stream.readInt32();
+    gstr number;
+    number.readFrom(stream, true);
+    if (number.length != 4)
+        throw fsocketError::badData;
+    return static_cast<int32_t>(uint32_t{number.at(0)} | uint32_t{number.at(1)} << 8 | uint32_t{number.at(2)} << 16 |
+                                uint32_t{number.at(3)} << 24);
+}
+
 // The task of a PROGRAM control; its end releases the control.
 class controlTask : public sclInteractiveTask {
 public:
@@ -92,6 +119,26 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
 
 // ---- PROGRAM ----
 
+gqueue& screenProgramEntries()
+{
+    // Never destroyed: controls leave it in their destructors, which may run at exit.
+    static gqueue* entries = new gqueue;
+    return *entries;
+}
+
+gscreenControlProgram::gscreenControlProgram(gscreen& owner) : gwindowDefinition(owner)
+{
+    gqueue& entries = screenProgramEntries();
+    gmutexLock lock(entries.mutex);
+    entry.queue(entries);
+}
+
+gscreenControlProgram::~gscreenControlProgram()
+{
+    gmutexLock lock(screenProgramEntries().mutex);
+    entry.remove();
+}
+
 int gscreenControlProgram::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwPROGRAM || token == kwARGUMENT)
@@ -106,7 +153,13 @@ int gscreenControlProgram::isComplete()
 
 bool gscreenControlProgram::isAllowed(const gsecurityLevels& levels) const
 {
-    return levels.allows(actionControl) && gwindowDefinition::isAllowed(levels);
+    return (isOpenToAll() || levels.allows(actionControl)) && gwindowDefinition::isAllowed(levels);
+}
+
+bool gscreenControlProgram::isOpenToAll() const
+{
+    // A program only named (its block never read) keeps -1: it opens nothing.
+    return call.program && call.program->showAlways > 0;
 }
 
 void gscreenControlProgram::press()
@@ -128,6 +181,14 @@ void gscreenControlProgram::run()
     }
     // The task releases the control when it ends, also when its thread cannot start.
     sclThreadTask::start(new controlTask(*this));
+}
+
+void gscreenControlProgram::writeTo(gbyteStream& stream) const
+{
+    stream.writeByte(recordTag);
+    writeDefinition(stream);
+    writeProgramNumber(stream, entry.number);
+    stream.writeByte(isOpenToAll() ? 1 : 0);
 }
 
 void gscreenControlProgram::readFrom(gbyteStream&)
@@ -160,29 +221,13 @@ void gremoteProgramControl::writeTo(gbyteStream& stream) const
 {
     stream.writeByte(recordTag);
     writeDefinition(stream);
-    if (stream.version < 514) {
-        const auto n = static_cast<uint32_t>(programNumber);
-        const char bytes[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                               static_cast<char>(n >> 24)};
-        gstr(bytes, 4).writeTo(stream);
-    } else {
-        stream.writeInt32(programNumber);
-    }
+    writeProgramNumber(stream, programNumber);
     stream.writeByte(openToAll ? 1 : 0);
 }
 
 void gremoteProgramControl::readFrom(gbyteStream& stream)
 {
     readDefinition(stream);
-    if (stream.version < 514) {
-        gstr number;
-        number.readFrom(stream, true);
-        if (number.length != 4)
-            throw fsocketError::badData;
-        programNumber = static_cast<int32_t>(uint32_t{number.at(0)} | uint32_t{number.at(1)} << 8 |
-                                             uint32_t{number.at(2)} << 16 | uint32_t{number.at(3)} << 24);
-    } else {
-        programNumber = stream.readInt32();
-    }
+    programNumber = readProgramNumber(stream);
     openToAll = stream.readByte() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/gqueue.h"
 #include "screens/gwindowDefinition.h"
 #include "stationobjects/gargumentList.h"
 
@@ -27,29 +28,40 @@ public:
     void readFrom(gbyteStream& stream) override;
 };
 
+// The PROGRAM controls of the open station's screens, each numbered one above the newest when
+// it is made (0, 1, 2 ... as the station file defines them): a linked computer names one by
+// that number to have its program run here. Numbering, walks and look-ups hold its mutex.
+gqueue& screenProgramEntries();
+
 class gscreenControlProgram : public gwindowDefinition {
 public:
-    using gwindowDefinition::gwindowDefinition;
+    static constexpr uint8_t recordTag = 3;
+
+    // Joins the numbered entries; the destructor leaves them.
+    explicit gscreenControlProgram(gscreen& owner);
+    ~gscreenControlProgram() override;
 
     // PROGRAM and ARGUMENT.
     gargumentList call;
     std::atomic<int32_t> pressed{0};
+    gnumberedQueueObject entry{this};
 
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
-    // Only users who reach the CONTROL level, then the control's own USER_LEVEL.
+    // Users who reach the CONTROL level, or everybody for a program with SHOW_ALWAYS; then the
+    // control's own USER_LEVEL.
     bool isAllowed(const gsecurityLevels& levels) const override;
     bool isBusy() const override { return pressed.load() != 0; }
     // Marks the control pressed (while script tasks may start) and repaints its button.
     void press() override;
     // Starts the program; the control is released when the program's task ends.
     void run() override;
-    // Linked computers address program controls by number, and this console does not number
-    // them yet: the control is not sent, so a viewer never shows a button that cannot work.
-    int isTransmitted() const override { return 0; }
-    void writeTo(gbyteStream&) const override {}
+    // Its entry number, and whether its program lets users below the CONTROL level run it.
+    void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
 
+    // SHOW_ALWAYS of its program.
+    bool isOpenToAll() const;
     // The task's end: released and repainted.
     void taskEnded();
 };
@@ -67,7 +79,7 @@ public:
 // it and whether the program lets users below the CONTROL level use it.
 class gremoteProgramControl : public gwindowDefinition {
 public:
-    static constexpr uint8_t recordTag = 3;
+    static constexpr uint8_t recordTag = gscreenControlProgram::recordTag;
 
     using gwindowDefinition::gwindowDefinition;
 

@@ -5,6 +5,7 @@
 #include "definition/gparseObject.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindObjectInfo.h"
+#include "screens/gscreenKeywordValues.h"
 
 namespace {
 void selectLineAndFill(gdrawContext& context, const gindObjectInfo& info)
@@ -29,14 +30,7 @@ int gshapeBounded::setAttribute(int32_t token, const gstr& value)
 {
     if (token != kwBOUNDS)
         return setter::unknown;
-    if (!bounds.isNull())
-        return setter::givenTwice;
-    grectangle r;
-    const char* next = nullptr;
-    if (r.parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    bounds = r.normalised();
-    return setter::accepted;
+    return parseBoundsOnce(value, bounds, true);
 }
 
 void gshapeBounded::readFrom(gbyteStream& stream)

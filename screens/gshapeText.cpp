@@ -5,6 +5,7 @@
 #include "definition/gparseObject.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindTextInfo.h"
+#include "screens/gscreenKeywordValues.h"
 
 std::unique_ptr<gindObjectInfo> gshapeText::createInfo() const
 {
@@ -23,14 +24,7 @@ int gshapeText::setAttribute(int32_t token, const gstr& value)
 {
     if (token != kwBOUNDS)
         return setter::unknown;
-    if (!bounds.isNull())
-        return setter::givenTwice;
-    grectangle r;
-    const char* next = nullptr;
-    if (r.parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    bounds = r.normalised();
-    return setter::accepted;
+    return parseBoundsOnce(value, bounds, true);
 }
 
 void gshapeText::writeTo(gbyteStream& stream) const

@@ -2,33 +2,16 @@
 
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
+#include "screens/gscreenKeywordValues.h"
 #include "screens/gsecurityLevels.h"
 
 int gwindowDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwCAPTION: {
-        if (!caption.isNull())
-            return setter::givenTwice;
-        gstr text;
-        if (!text.interpret(value.c_str()))
-            return setter::badValue;
-        // An empty caption is a caption: it is no longer null.
-        if (text.isNull())
-            text = gstr::emptyString;
-        caption = std::move(text);
-        return setter::accepted;
-    }
-    case kwBOUNDS: {
-        if (!bounds.isNull())
-            return setter::givenTwice;
-        grectangle r;
-        const char* next = nullptr;
-        if (r.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        bounds = r;
-        return setter::accepted;
-    }
+    case kwCAPTION:
+        return parseTextOnce(value, caption);
+    case kwBOUNDS:
+        return parseBoundsOnce(value, bounds, false);
     case kwSCREEN_COLOR:
         return parseBooleanKeyword(value, screenColour, kwYES, kwNO);
     case kwUSER_LEVEL:

@@ -1,8 +1,10 @@
-// Keyboard shortcuts of a frame's commands, looked up before the focused widget sees the key.
+// Keys before the focused widget sees them: the application's watch of typed characters, then
+// the keyboard shortcuts of the frame's commands.
 #include <QKeyEvent>
 #include <QWidget>
 
 #include "platform/qt/layerqueue.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/qt/window.h"
 
 namespace qtlayer {
@@ -17,6 +19,9 @@ bool acceleratorFilter::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(e);
+    if (!key->text().isEmpty())
+        if (std::function<void()> watch = state().characterKeyWatch)
+            watch();
     QWidget* top = static_cast<QWidget*>(watched)->window();
     gwindow* frame = windowOf(top);
     if (!frame || frame->accelerators().empty())
@@ -41,4 +46,9 @@ QObject* makeAcceleratorFilter()
 {
     return new acceleratorFilter;
 }
+}
+
+void gqtLayer::watchCharacterKeys(std::function<void()> watch)
+{
+    qtlayer::state().characterKeyWatch = std::move(watch);
 }

@@ -344,6 +344,13 @@ void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* clie
     layout.batch = query ? nullptr : &batch;
     layout.rect = client ? *client : clientRect();
     layout.stretch = stretch;
+    if (menus) {
+        grect top = layout.rect;
+        top.bottom = std::min(top.bottom, top.top + menus->heightFor(top.width()));
+        layout.rect.top = top.bottom;
+        if (!query)
+            menus->place(top);
+    }
     gwindow* pane = nullptr;
     // Children in the order they were made: the sides taken first span the most.
     const QObjectList children = host->children();
@@ -369,6 +376,15 @@ void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* clie
         batch.defer(*pane, place, swpNoZOrder | swpNoActivate);
     }
     batch.end();
+}
+
+void gframeWindow::setMenu(const gmenuTemplate& menu)
+{
+    menus.reset();
+    if (!widget)
+        return;
+    menus = std::make_unique<gmenuBar>(*this, menu);
+    delayRecalcLayout();
 }
 
 void gframeWindow::RecalcLayout(bool)

@@ -251,11 +251,17 @@ public:
     // Shows the text in the frame's message line (its status bar's first pane), if it has one.
     virtual void SetMessageText(const gstr& /*text*/) {}
 
+    // The menu bar, made from the template once the window exists; the layout pass gives it
+    // the top of the client area before any bar takes a side.
+    void setMenu(const gmenuTemplate& menu);
+    gmenuBar* menuBar() const { return menus.get(); }
+
     void OnSize(uint32_t type, int32_t cx, int32_t cy) override;
 
 private:
     uint32_t pendingIdle = 0;
     int idleTask = 0;
+    std::unique_ptr<gmenuBar> menus;
 };
 
 // Mouse capture: the window gets every mouse event and the keyboard until released. lost

@@ -73,6 +73,7 @@ struct layerState {
     std::optional<QFont> guiFont;
     std::map<int, std::function<void()>> idleTasks;
     int nextIdleTask = 1;
+    std::function<void()> characterKeyWatch;
 };
 
 layerState& state();
@@ -87,6 +88,7 @@ void waitFor(completion& c);
 
 // The pieces that start installs.
 QObject* makeDispatcher();
+// The key filter: the watch of typed characters, then the frames' shortcuts.
 QObject* makeAcceleratorFilter();
 void runIdleTasks();
 gwindowPoster* windowPoster();

@@ -453,6 +453,8 @@ gmdiFrameWindow::gmdiFrameWindow()
     });
     for (uint32_t id : {idWindowCascade, idWindowTileHorz, idWindowTileVert, idWindowArrange, idFileClose})
         onUpdate(id, whileActive);
+    // Posted: the menu that chose it ends before the frame asks its questions and goes.
+    onCommand(idAppExit, [this] { postMessage(msgClose); });
 }
 
 gmdiFrameWindow::~gmdiFrameWindow() = default;

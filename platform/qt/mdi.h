@@ -3,7 +3,7 @@
 // client) holding document windows, each with a frame of the platform's that the user moves,
 // sizes, maximises and minimises inside the area. Tiling, cascading, arranging the minimised
 // windows and closing the active one are the frame's commands; they are enabled while a
-// document window is active.
+// document window is active. Leaving the program closes the frame.
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +27,8 @@ constexpr uint32_t idWindowArrange = 57649;
 constexpr uint32_t idWindowCascade = 57650;
 constexpr uint32_t idWindowTileHorz = 57651;
 constexpr uint32_t idWindowTileVert = 57652;
+// The frame closes as by its close box.
+constexpr uint32_t idAppExit = 57665;
 
 // Frame style: the title follows the active document.
 constexpr uint32_t fwsAddToTitle = 0x00008000;

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
 #include "platform/qt/layerqueue.h"
+#include "platform/qt/painter.h"
 
 using namespace qtlayer;
 
@@ -86,6 +88,24 @@ void gqtLayer::setDefaultGuiFont(const QFont& font)
 QPalette gqtLayer::palette()
 {
     return QApplication::palette();
+}
+
+gcolour gqtLayer::systemColour(gsystemColour which)
+{
+    return paletteColour(palette(), which);
+}
+
+std::string gqtLayer::stockFontFace(stockFont which)
+{
+    switch (which) {
+    case stockFont::system:
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+    case stockFont::defaultGui:
+        return defaultGuiFont().family().toStdString();
+    case stockFont::fixedPitch:
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
+    }
+    return {};
 }
 
 gsize gqtLayer::dialogBaseUnits()

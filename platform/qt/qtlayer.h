@@ -5,6 +5,7 @@
 #include <QFont>
 #include <functional>
 #include <QPalette>
+#include <string>
 
 #include "platform/drawing.h"
 
@@ -24,11 +25,22 @@ public:
     static QFont defaultGuiFont();
     static void setDefaultGuiFont(const QFont& font);
     static QPalette palette();
+    // A colour of the desktop's scheme.
+    static gcolour systemColour(gsystemColour which);
+
+    // The desktop's stock fonts: its general font, the default GUI font (defaultGuiFont) and
+    // its fixed-pitch font.
+    enum class stockFont { system, defaultGui, fixedPitch };
+    static std::string stockFontFace(stockFont which);
 
     // Work run each time the user-interface thread has nothing left to do (command states
     // of tool bars, for example); returns a number for removeIdleTask.
     static int addIdleTask(std::function<void()> task);
     static void removeIdleTask(int id);
+    // Run for each key pressed in any window that types a character (Enter, Escape and
+    // control characters too), before the window or a shortcut sees it; an empty function
+    // ends the watch.
+    static void watchCharacterKeys(std::function<void()> watch);
 
     // Dialog units of the default GUI font: the average character width and the character
     // height (base units); one horizontal dialog unit is a quarter of the first, one

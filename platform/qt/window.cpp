@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -535,6 +536,16 @@ void setApplicationMainWindow(gwindow* window)
 gwindow* applicationMainWindow()
 {
     return mainWindow;
+}
+
+bool bringModalWindowForward()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
 }
 
 void gwindow::widgetGone()
@@ -1077,7 +1088,12 @@ gmenu::~gmenu()
 
 void gmenu::appendItem(uint32_t commandId, const gstr& text)
 {
-    QAction* a = menu->addAction(toQString(text));
+    appendCommand(commandId, toQString(text));
+}
+
+void gmenu::appendCommand(uint32_t commandId, const QString& text)
+{
+    QAction* a = menu->addAction(text);
     a->setData(commandId);
     QObject::connect(a, &QAction::triggered, [this, commandId] {
         if (target)
@@ -1092,11 +1108,28 @@ void gmenu::appendSeparator()
 
 gmenu& gmenu::appendPopup(const gstr& text)
 {
+    return appendPopupTitled(toQString(text));
+}
+
+gmenu& gmenu::appendPopupTitled(const QString& title)
+{
     popups.push_back(std::make_unique<gmenu>(target));
     gmenu& sub = *popups.back();
-    sub.menu->setTitle(toQString(text));
+    sub.menu->setTitle(title);
     menu->addMenu(sub.menu);
     return sub;
+}
+
+void gmenu::appendItems(const std::vector<gmenuTemplate>& items)
+{
+    for (const gmenuTemplate& item : items) {
+        if (item.isPopup())
+            appendPopupTitled(QString::fromUtf8(item.text)).appendItems(item.items);
+        else if (item.isSeparator())
+            appendSeparator();
+        else
+            appendCommand(item.command, QString::fromUtf8(item.text));
+    }
 }
 
 void gmenu::setTarget(gwindow* t)
@@ -1120,7 +1153,53 @@ void gmenu::update()
         a->setChecked(ui.checked != 0);
         if (ui.hasText)
             a->setText(toQString(ui.text));
+        a->setVisible(ui.visible);
     }
+}
+
+gmenuBar::gmenuBar(gwindow& window, const gmenuTemplate& menu)
+{
+    QWidget* host = window.clientWidget();
+    if (!host)
+        return;
+    bar = new QMenuBar(host);
+    // The frame's layout places it; it is never the desktop's own menu bar.
+    bar->setNativeMenuBar(false);
+    for (const gmenuTemplate& item : menu.items) {
+        if (!item.isPopup())
+            continue;
+        popups.push_back(std::make_unique<gmenu>(&window));
+        gmenu& popup = *popups.back();
+        popup.qmenu()->setTitle(QString::fromUtf8(item.text));
+        popup.appendItems(item.items);
+        bar->addMenu(popup.qmenu());
+    }
+    bar->show();
+}
+
+gmenuBar::~gmenuBar()
+{
+    delete bar.data();
+    popups.clear();
+}
+
+int32_t gmenuBar::heightFor(int32_t width) const
+{
+    if (!bar)
+        return 0;
+    int h = bar->heightForWidth(std::max(1, width));
+    return h > 0 ? h : bar->sizeHint().height();
+}
+
+QMenuBar* gmenuBar::qmenuBar() const
+{
+    return bar;
+}
+
+void gmenuBar::place(const grect& where)
+{
+    if (bar)
+        bar->setGeometry(where.left, where.top, where.width(), where.height());
 }
 
 // Command actions ------------------------------------------------------------------------

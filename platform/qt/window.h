@@ -4,6 +4,7 @@
 // attaching to a dialog's control) and its destruction. Everything here runs on the
 // user-interface thread, except posting and sending through the window's handle.
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -16,10 +17,12 @@
 
 #include "base/gstr.h"
 #include "platform/drawing.h"
+#include "platform/menutemplate.h"
 #include "platform/windowpost.h"
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class gwindow;
 class gdialog;
 struct gscrollBars;
@@ -143,7 +146,9 @@ struct gcommandUi {
     int checked = 0;
     bool hasText = false;
     gstr text;
+    bool visible = true; // a menu item that stands for nothing now (an empty list's) is hidden
     void enable(bool on = true) { enabled = on; }
+    void show(bool on = true) { visible = on; }
     void setCheck(int state = 1) { checked = state; }
     void setText(const gstr& t)
     {
@@ -378,6 +383,9 @@ gwindow* windowOf(QWidget* widget);
 // loop ends, as when the user closes the program. Null: none.
 void setApplicationMainWindow(gwindow* window);
 gwindow* applicationMainWindow();
+// Raises the modal window that is up (a question, a dialog) above the others and activates
+// it; false when none is up.
+bool bringModalWindowForward();
 // Finds the live window of a handle (user-interface thread).
 gwindow* windowFromHandle(gwindowHandle handle);
 
@@ -393,14 +401,45 @@ public:
     void appendItem(uint32_t commandId, const gstr& text);
     void appendSeparator();
     gmenu& appendPopup(const gstr& text);
+    // The items of a template's pop-up, with their own pop-ups.
+    void appendItems(const std::vector<gmenuTemplate>& items);
     void setTarget(gwindow* target);
     // Fills in every item's state from the update handlers.
     void update();
+    // The pop-ups in the order they were appended.
+    size_t popupCount() const { return popups.size(); }
+    gmenu& popup(size_t index) { return *popups.at(index); }
     QMenu* qmenu() { return menu; }
 
 private:
+    void appendCommand(uint32_t commandId, const QString& text);
+    gmenu& appendPopupTitled(const QString& title);
+
     QMenu* menu;
     gwindow* target;
+    std::vector<std::unique_ptr<gmenu>> popups;
+};
+
+// A window's menu bar, made from a template: a child along the top of the window's client
+// area that the window's layout places (a frame's layout pass puts it above every bar). Its
+// pop-ups are menus of the window (gmenu).
+class gmenuBar {
+public:
+    gmenuBar(gwindow& window, const gmenuTemplate& bar);
+    ~gmenuBar();
+    gmenuBar(const gmenuBar&) = delete;
+    gmenuBar& operator=(const gmenuBar&) = delete;
+
+    size_t popupCount() const { return popups.size(); }
+    gmenu& popup(size_t index) { return *popups.at(index); }
+    // The height the bar needs at that width (its pop-ups' titles may wrap); 0 once the
+    // window is gone.
+    int32_t heightFor(int32_t width) const;
+    void place(const grect& where);
+    QMenuBar* qmenuBar() const;
+
+private:
+    QPointer<QMenuBar> bar;
     std::vector<std::unique_ptr<gmenu>> popups;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -18,7 +20,9 @@
 #include "network/gnetworkSecurity.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
+#include "registers/gsoundEvents.h"
 #include "screens/gfontFamilies.h"
+#include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
@@ -136,6 +140,16 @@ TEST_F(consoleApp, StartUpAndExitRunTheirStepsInOrder)
     EXPECT_EQ(namesOf(CConsoleApp::exitSteps()), steps);
     std::vector<std::string> windowCalls = {"createMainWindow", "destroyMainWindow"};
     EXPECT_EQ(windowCalls, windows.calls);
+}
+
+TEST(consoleSteps, TheBlinkThreadIsStoppedOnceOnTheWayOut)
+{
+    // The exit destroys the main frame, whose shut-down stops it; a second stop would hide
+    // which of the two the order depends on.
+    std::vector<std::string> ways = namesOf(CConsoleApp::exitSteps());
+    std::vector<std::string> frame = namesOf(CMainFrame::shutDownSteps());
+    ways.insert(ways.end(), frame.begin(), frame.end());
+    EXPECT_EQ(1, std::count(ways.begin(), ways.end(), "stopBlinkThread"));
 }
 
 TEST_F(consoleApp, AnEmptyStoreExplainsOnceThenRemembersTheJournalChosen)
@@ -375,4 +389,21 @@ TEST_F(consoleApp, TheScreensPaletteAndFontFacesAreMadeAtStartUp)
     EXPECT_EQ(gqtLayer::defaultGuiFont().family().toStdString(), face("ALTERNATE"));
     EXPECT_EQ("Arial", face("HELVETICA"));
     EXPECT_EQ("Courier New", face("courier"));
+}
+
+TEST_F(consoleApp, AKeyThatTypesACharacterSilencesTheAlarm)
+{
+    make();
+    QWidget window;
+    alarmSoundFlag = 1;
+    QTest::keyClick(&window, Qt::Key_Shift);
+    EXPECT_EQ(1, alarmSoundFlag.load()) << "a key that types nothing";
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(0, alarmSoundFlag.load());
+
+    app.reset();
+    alarmSoundFlag = 1;
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_EQ(1, alarmSoundFlag.load()) << "no console, no watch";
+    alarmSoundFlag = 0;
 }

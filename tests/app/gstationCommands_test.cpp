@@ -336,6 +336,8 @@ TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)
     EXPECT_EQ(0, hooks.recentStationCount());
     EXPECT_EQ(gstationCommands::opened, hooks.openStationFile(gstr(station("Nord.stn").c_str())));
     EXPECT_EQ(1, hooks.recentStationCount());
+    EXPECT_STREQ(journal.folder().file("Nord.stn").c_str(), hooks.recentStationPath(0).c_str()) << "what the menu shows";
+    EXPECT_TRUE(hooks.recentStationPath(1).isEmpty());
 
     // Ouvrir station: the station file chooser, then the open (which asks to close first).
     answers.answerFile(station("Sud.stn"));

@@ -36,8 +36,11 @@ TEST(typedTables, StationTablesMakeTheirDocumentedDefaults)
     EXPECT_EQ(0, mask->pattern.allowEmpty);
     EXPECT_EQ(0, mask->bufferSize);
     auto parameter = made(parameterTable);
-    EXPECT_TRUE(parameter->currentText.isNull());
+    gstr current("x");
+    parameter->getValue(current);
+    EXPECT_TRUE(current.isNull());
     EXPECT_TRUE(parameter->defaultText.isNull());
+    EXPECT_EQ(nullptr, parameter->firstListener());
     auto program = made(programTable);
     EXPECT_EQ(-1, program->execAtStartup);
     EXPECT_EQ(gintervalTimer::noInterval, program->intervalTimer.interval);

@@ -363,10 +363,11 @@ TEST_F(gregisterBistateSupplement_, SummaryAndParameterResults)
 
     gregister& reg = bistate("P", "END\n");
     gstationParameter parameter;
+    parameter.name = "P";
     for (auto [text, state, error] : {std::tuple{"on", 1, 0}, {"OFF", 0, 0}, {"Ouvert", 0, 1}, {"", 0, 1}}) {
         SCOPED_TRACE(text);
         reg.getBistateSupplement()->setState(1 - state, 1, 0);
-        parameter.currentText = text;
+        parameter.setValue(gstr(text));
         reg.getBistateSupplement()->applyParameterText(parameter);
         EXPECT_EQ(error, reg.error);
         if (!error) {

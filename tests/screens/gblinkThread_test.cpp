@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/sound.h"
 #include "registers/gsoundEvents.h"
 #include "screenFixture.h"
@@ -108,22 +109,39 @@ TEST_F(blinking, EachStepHandsOneListPerScreenOver)
     a.detachWindow();
 }
 
-TEST_F(blinking, TheThreadStepsEveryBlinkIntervalUntilStopped)
+TEST_F(blinking, TheThreadStepsOnceEveryBlinkIntervalOfTheClockUntilStopped)
 {
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
     gscreen& s = screen("Vue");
     auto& ind = static_cast<testIndicator&>(s.appendIndicator(std::make_unique<testIndicator>(s, "a")));
     recordingScreenWindow view(12);
     poster.addWindow(12);
     s.attachWindow(&view, 0, 0);
     ind.setBlinking(1);
-    setEventSoundSettings(0, shortestBlinkInterval);
+    setEventSoundSettings(0, defaultBlinkInterval);
     ASSERT_TRUE(startBlinkThread());
     EXPECT_TRUE(startBlinkThread()) << "a second start keeps the one thread";
-    ASSERT_TRUE(waitUntil([&] { return postedAreas(12).size() >= 3; }));
+    auto steps = [&] { return postedAreas(12).size(); };
+
+    clock.advance(defaultBlinkInterval - 1);
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return steps() == 1; }));
+    EXPECT_EQ(1, blinkPhase.load());
+    clock.advance(defaultBlinkInterval);
+    ASSERT_TRUE(waitUntil([&] { return steps() == 2; }));
+    EXPECT_EQ(0, blinkPhase.load());
+    // Five intervals late: one step, and the schedule starts again from it.
+    clock.advance(5 * defaultBlinkInterval);
+    ASSERT_TRUE(waitUntil([&] { return steps() == 3; }));
+    clock.advance(defaultBlinkInterval - 1);
+
     stopBlinkThread();
     EXPECT_FALSE(isBlinkThreadRunning());
-    const size_t after = postedAreas(12).size();
+    EXPECT_EQ(3u, steps()) << "no step before its time, and no burst after falling behind";
+    EXPECT_EQ(1, blinkPhase.load());
     blinkStep();  // the stop waited for the thread: nothing of it comes any more
-    EXPECT_EQ(after + 1, postedAreas(12).size());
+    EXPECT_EQ(4u, steps());
     s.detachWindow();
+    gclock::install(previous);
 }

@@ -333,3 +333,41 @@ TEST_F(valueText, RecordFieldsByPeerVersion)
     EXPECT_THROW(copy->receiveState(in), fsocketError);
     remote.screens.deleteAllEntries();
 }
+
+TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
+{
+    auto& digits = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nUSE_VALUE_NAMES NO\nOFF_STYLE " +
+                                               leftStyle + "END\n");
+    auto& number = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,99,9\nEXPONENT E\nEND\n"
+                                              "OFF_STYLE " + leftStyle + "END\n");
+    digits.width = INT32_MAX;
+    number.decimals = INT32_MAX;
+    number.exponent->width = INT32_MAX;
+
+    gremoteStation remote;
+    gscreen* s = remote.screens.defineElement(gstr("Recu"), remote.forwardReferences);
+    s->setStation(&remote);
+    for (gindValueText* sent : std::initializer_list<gindValueText*>{&digits, &number}) {
+        gmemoryStream out;
+        sent->transmitState(out);
+        out.flush();
+        std::unique_ptr<gindValueText> copy;
+        if (sent == &digits)
+            copy = std::make_unique<gindDigitalValue>(*s);
+        else
+            copy = std::make_unique<gindAnalogValue>(*s);
+        gmemoryStream in;
+        in.setBytes(out.bytes() + 1, out.size() - 1);
+        copy->receiveState(in);
+        // The mirrors take their values as the link would bring them.
+        if (gregister* d = remote.registers.findElement(gstr("D")))
+            d->getDigitalSupplement()->setValue(7, 1);
+        if (gregister* a = remote.registers.findElement(gstr("A")))
+            a->getAnalogSupplement()->setValues({1.5}, {0}, 1);
+        const strings drawn = texts(*copy);
+        ASSERT_FALSE(drawn.empty());
+        for (const std::string& t : drawn)
+            EXPECT_GT(1000u, t.size()) << t.substr(0, 40);
+    }
+    remote.screens.deleteAllEntries();
+}

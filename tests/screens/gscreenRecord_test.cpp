@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/fsocketError.h"
+#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "screenFixture.h"
 #include "screens/gscreenControls.h"
+#include "screens/gsecurityLevels.h"
+#include "stationobjects/gprogramDefinition.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;
@@ -117,22 +120,22 @@ TEST_F(screenRecord, MalformedRecordsAreRefused)
         appendInt(head, v);
     for (uint8_t b : {0, 1, 1})
         head.push_back(b);
+    // End of indicators, a SCREEN control: bounds, a null caption, screen colour, kind 5, index 9.
+    bytes badIndex = {0, 1};
+    badIndex.resize(badIndex.size() + 16, 0);
+    for (uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0, 5, 9})
+        badIndex.push_back(b);
     struct row {
         const char* what;
         bytes rest;
     } rows[] = {
         {"indicator tag 17", {17}},
+        {"an unknown shape type", {8, 9}},
         {"an indicator kind this console cannot read", {13}},
         {"control tag 2", {0, 2}},
         {"cut short", {0}},
-        {"a control's action index outside the record", {}},
+        {"a control's action index outside the record", badIndex},
     };
-    // End of indicators, a SCREEN control: bounds, a null caption, screen colour, kind 5, index 9.
-    bytes& badIndex = rows[4].rest;
-    badIndex = {0, 1};
-    badIndex.resize(badIndex.size() + 16, 0);
-    for (uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0, 5, 9})
-        badIndex.push_back(b);
     for (const row& r : rows) {
         bytes record = head;
         record.insert(record.end(), r.rest.begin(), r.rest.end());
@@ -174,8 +177,11 @@ TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
                                "ELLIPSE\nBOUNDS 60,1,90,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\n"
                                "USER_LEVEL SET LIMITS\nEND\n"
                                "TEXT\nBOUNDS 0,30,100,40\nTEXT \"50 %\"\nSTYLE \"SANS SERIF\", BOLD, 9, CENTER, 00-00-00\nEND\n"
-                               "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Autre\nEND\nEND\n");
+                               "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Autre\nEND\n"
+                               "CONTROL PROGRAM\nBOUNDS 50,80,90,95\nCAPTION Go\nPROGRAM Go\nEND\nEND\n");
     screen("Autre");
+    EXPECT_EQ(written(s, 511).size() + 3 * 8, written(s, 512).size()) << "the margins of the three value texts";
+    EXPECT_EQ(written(s, 513).size() - 4, written(s, 514).size()) << "the program number as an integer, not a string";
     for (int32_t version : {510, 513, 599, 600}) {
         SCOPED_TRACE(version);
         bytes out = written(s, version);
@@ -183,7 +189,7 @@ TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
         const size_t afterName = 1 + 4 + 3;
         gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);
         EXPECT_EQ(7u, copy.indicators.size());
-        EXPECT_EQ(1u, copy.controls.size());
+        EXPECT_EQ(2u, copy.controls.size());
         bytes again = written(copy, version);
         const size_t afterCopyName = 1 + 4 + 4;  // "Recu"
         EXPECT_EQ(bytes(out.begin() + afterName, out.end()), bytes(again.begin() + afterCopyName, again.end()));
@@ -212,4 +218,65 @@ TEST_F(screenRecord, ProgramControlsCarryTheirNumberByVersion)
         ASSERT_NE(nullptr, back);
         EXPECT_EQ(0x0102A0B0, back->programNumber) << version;
     }
+
+    // An older peer's number string must hold exactly four bytes.
+    bytes out = written(s, 513);
+    const size_t afterName = 1 + 4 + 3;
+    bytes shortNumber(out.begin() + afterName, out.end() - 10);
+    appendString(shortNumber, "abc");
+    for (uint8_t b : {1, 0})
+        shortNumber.push_back(b);
+    EXPECT_THROW(received(shortNumber, 513), fsocketError);
+}
+
+TEST_F(screenRecord, LocalProgramControlsTravelWithTheirEntryNumberAndTheirProgramsFlag)
+{
+    for (auto [name, showAlways] : {std::pair<const char*, int32_t>{"Marche", 1}, {"Arret", 0}}) {
+        gprogramDefinition* p = programTable.crossReferenceElement(gstr(name), undefinedReferenceCount);
+        p->defined = 1;
+        p->showAlways = showAlways;
+    }
+    gscreen& s = screen("Vue", "BOUNDS 0,0,100,100\n"
+                               "CONTROL PROGRAM\nBOUNDS 0,50,10,60\nCAPTION Marche\nPROGRAM Marche\nEND\n"
+                               "CONTROL PROGRAM\nBOUNDS 0,10,10,20\nCAPTION Arret\nPROGRAM Arret\nEND\nEND\n");
+    auto& arret = dynamic_cast<gscreenControlProgram&>(*s.controls.at(0));
+    auto& marche = dynamic_cast<gscreenControlProgram&>(*s.controls.at(1));
+    EXPECT_EQ(0, marche.entry.number) << "numbered as made, not as sorted";
+    EXPECT_EQ(1, arret.entry.number);
+    EXPECT_EQ(&marche.entry, screenProgramEntries().findNumbered(0));
+    EXPECT_EQ(2, s.countTransmittedItems());
+
+    // Level 1 is below the CONTROL level: only SHOW_ALWAYS opens a control to it.
+    EXPECT_TRUE(marche.isAllowed(*s.levels));
+    EXPECT_FALSE(arret.isAllowed(*s.levels));
+
+    for (int32_t version : {513, 514}) {
+        SCOPED_TRACE(version);
+        bytes out = written(s, version);
+        // The record ends with Marche's number and flag byte, then the end of the controls.
+        bytes tail(out.end() - (version < 514 ? 10 : 6), out.end());
+        const bytes expected = version < 514 ? bytes{0x55, 0x51, 0x00, 0x04, 0, 0, 0, 0, 1, 0} : bytes{0, 0, 0, 0, 1, 0};
+        EXPECT_EQ(expected, tail);
+        const size_t afterName = 1 + 4 + 3;
+        gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);
+        ASSERT_EQ(2u, copy.controls.size());
+        auto* first = dynamic_cast<gremoteProgramControl*>(copy.controls[0].get());
+        auto* second = dynamic_cast<gremoteProgramControl*>(copy.controls[1].get());
+        ASSERT_NE(nullptr, first);
+        ASSERT_NE(nullptr, second);
+        EXPECT_EQ(1, first->programNumber);
+        EXPECT_EQ(0, first->openToAll);
+        EXPECT_EQ(0, second->programNumber);
+        EXPECT_EQ(1, second->openToAll);
+        EXPECT_TRUE(second->isAllowed(remote.levels));
+        EXPECT_FALSE(first->isAllowed(remote.levels));
+        bytes again = written(copy, version);
+        EXPECT_EQ(bytes(out.begin() + afterName, out.end()), bytes(again.begin() + 1 + 4 + 4, again.end()))
+            << "a received screen passes its controls on unchanged";
+    }
+
+    emptyStationTables();
+    EXPECT_EQ(nullptr, screenProgramEntries().newest) << "the station's controls are gone";
+    gscreen& next = screen("Suivante", "BOUNDS 0,0,1,1\nCONTROL PROGRAM\nBOUNDS 0,0,1,1\nPROGRAM P\nEND\nEND\n");
+    EXPECT_EQ(0, dynamic_cast<gscreenControlProgram&>(*next.controls.at(0)).entry.number) << "the next station counts from 0";
 }

@@ -340,6 +340,15 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
 
+    // A linked computer's screen is acknowledged there, through its link, never here.
+    gremoteStation remote;
+    remote.levels.userLevel = 4;
+    s.setStation(&remote);
+    s.acknowledgeAlarms();
+    runQueuedRequests();
+    EXPECT_EQ(0, reg.acknowledged);
+    s.setStation(localStation);
+
     localSecurityLevels().userLevel = 2;
     s.acknowledgeAlarms();
     EXPECT_EQ(0, reg.acknowledged) << "queued, not run here";
@@ -513,6 +522,14 @@ TEST_F(screenPrograms, AcknowledgingStartsTheAcknowledgeProgram)
     ASSERT_TRUE(settled());
     ASSERT_EQ(1u, user.questions().size());
     EXPECT_EQ(0u, user.questions()[0].text.find("acquittement"));
+
+    gremoteStation remote;
+    remote.levels.userLevel = 4;
+    s.setStation(&remote);
+    s.acknowledgeAlarms();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(1u, user.questions().size()) << "a linked computer's screen runs its program there";
+    s.setStation(localStation);
 }
 
 TEST_F(screenPrograms, AProgramControlIsBusyUntilItsProgramEnds)

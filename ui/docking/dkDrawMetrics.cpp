@@ -1,15 +1,13 @@
 #include "ui/docking/dkDrawMetrics.h"
 
-#include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 
 void DKDrawMetrics::refreshColours()
 {
-    QPalette palette = gqtLayer::palette();
-    face = paletteColour(palette, gsystemColour::buttonFace);
-    shadow = paletteColour(palette, gsystemColour::buttonShadow);
-    highlight = paletteColour(palette, gsystemColour::buttonHighlight);
-    frame = paletteColour(palette, gsystemColour::windowFrame);
+    face = gqtLayer::systemColour(gsystemColour::buttonFace);
+    shadow = gqtLayer::systemColour(gsystemColour::buttonShadow);
+    highlight = gqtLayer::systemColour(gsystemColour::buttonHighlight);
+    frame = gqtLayer::systemColour(gsystemColour::windowFrame);
 }
 
 void DKDrawMetrics::loadSizerCursors()

@@ -99,7 +99,7 @@ CLogWindow::CLogWindow()
 {
     boldFont.defaultGui = true;
     boldFont.weight = 800;
-    kindColours[0] = paletteRelative | paletteColour(gqtLayer::palette(), gsystemColour::windowText);
+    kindColours[0] = paletteRelative | gqtLayer::systemColour(gsystemColour::windowText);
 }
 
 CLogWindow::~CLogWindow() = default;

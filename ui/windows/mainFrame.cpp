@@ -14,6 +14,8 @@
 #include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/qt/screens.h"
+#include "platform/textcodec.h"
+#include "resources/menus.h"
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
 
@@ -116,6 +118,50 @@ gstr clockTime(const gdateTime& t)
     return text;
 }
 
+// The keys of resource 128; a key whose command nothing runs (yet) goes on to the window.
+const gaccelerator frameAccelerators[] = {
+    {accControl, 'C', 32818},       // Capturer
+    {accControl, 'N', 57648},       // Nouvelle fenêtre
+    {accControl, 'O', idOpenStation},
+    {accControl, 'P', 57607},       // Imprimer
+    {0, vkF1, 57667},               // Aide
+    {0, vkF1 + 1, 32885},           // Alarme suivante
+    {0, vkF1 + 3, 32771},           // Acquitter alarmes
+    {0, vkNext, 57682},             // Écran suivant
+    {0, vkPrior, 57683},            // Écran précédent
+};
+
+// The menu with its recent stations' item repeated for each place of the list: the items that
+// stand for nobody are hidden.
+gmenuTemplate withRecentStationItems(const gmenuTemplate& menu, const char*& placeholder)
+{
+    gmenuTemplate copy{menu.text, menu.command, {}};
+    for (const gmenuTemplate& item : menu.items) {
+        if (item.command != idRecentStationFirst) {
+            copy.items.push_back(item.isPopup() ? withRecentStationItems(item, placeholder) : item);
+            continue;
+        }
+        placeholder = item.text;
+        for (uint32_t id = idRecentStationFirst; id <= idRecentStationLast; ++id)
+            copy.items.push_back({item.text, id, {}});
+    }
+    return copy;
+}
+
+// "&1 /the/path": the place chooses the item; an "&" of the path is a letter, not a choice.
+gstr recentItemText(int index, const gstr& path)
+{
+    gstr text("&");
+    text.appendInteger(index + 1);
+    text.appendCharacter(' ');
+    for (int32_t i = 0; i < path.length; ++i) {
+        if (path.c_str()[i] == '&')
+            text.appendCharacter('&');
+        text.appendCharacter(path.c_str()[i]);
+    }
+    return text;
+}
+
 // The text with "%1" standing for the name.
 void showTextWithName(int textId, const gstr& name)
 {
@@ -193,10 +239,22 @@ bool CMainFrame::setClockPanes()
     return statusBarWindow.setIndicators(indicators, 5);
 }
 
+void CMainFrame::loadMenu()
+{
+    const gmenuTemplate* menu = findMenuTemplate(idrMainFrame);
+    if (!menu)
+        return;
+    const char* placeholder = "";
+    setMenu(withRecentStationItems(*menu, placeholder));
+    recentPlaceholder = gstr(utf8ToCp1252(placeholder).c_str());
+    setAccelerators({std::begin(frameAccelerators), std::end(frameAccelerators)});
+}
+
 int CMainFrame::OnCreate()
 {
     if (DKDDIWorkbook::OnCreate() == -1)
         return -1;
+    loadMenu();
     if (!statusBarWindow.create(this, wsChild | wsVisible | cbrsAlignBottom, idwStatusBar) || !setClockPanes())
         return -1;
     try {
@@ -250,8 +308,15 @@ void CMainFrame::bindCommands()
                 stationHooks.openRecentStation(index);
         });
         onUpdate(id, [this, index](gcommandUi& ui) {
-            ui.enable(stationHooks.openRecentStation && stationHooks.recentStationCount &&
-                      index < stationHooks.recentStationCount());
+            bool listed = stationHooks.openRecentStation && stationHooks.recentStationCount &&
+                          index < stationHooks.recentStationCount();
+            ui.enable(listed);
+            // An empty list shows its first item, disabled, under the list's own name.
+            if (listed && stationHooks.recentStationPath)
+                ui.setText(recentItemText(index, stationHooks.recentStationPath(index)));
+            else if (index == 0)
+                ui.setText(recentPlaceholder);
+            ui.show(listed || index == 0);
         });
     }
     onCommand(idViewLogWindow, [this] { ShowControlBar(&logBarWindow, !logBarWindow.isBarVisible(), true); });

@@ -53,9 +53,10 @@ struct CStationCommands {
     // Command 32791 "Fermer station" (enabled while a station is open).
     std::function<void()> closeStation;
     // Commands 57616 + index: the recent station of that index; recentStationCount says how
-    // many there are.
+    // many there are, recentStationPath what the menu shows for each.
     std::function<void(int index)> openRecentStation;
     std::function<int()> recentStationCount;
+    std::function<gstr(int index)> recentStationPath;
     // A station file dropped on the frame: 0 opened, -1 the operator kept the open station,
     // -2 not opened.
     std::function<int(const gstr& path)> openStationFile;
@@ -134,11 +135,14 @@ private:
     void refreshCommandStates();
     bool setClockPanes();
     void bindCommands();
+    // The menu bar of resource 128, its recent stations' item standing for the whole list.
+    void loadMenu();
 
     gstatusBar statusBarWindow;
     CMainToolBar toolBarWindow;
     CLogBar logBarWindow;
     CStationCommands stationHooks;
+    gstr recentPlaceholder; // what the recent stations' first item reads while there are none
     int datePaneIndex = 3;
     int timePaneIndex = 4;
     bool paletteOn = false;

@@ -10,9 +10,13 @@
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
 #include "support/qt/uiharness.h"
 #include "support/testJournal.h"
 #include "support/tempdir.h"
@@ -257,4 +261,33 @@ TEST_F(logWindowFixture, TheJournalsEntriesAppearInTheLogWindow)
     ASSERT_EQ(1, window().lineCount()) << "an entry for the file only is not shown";
     EXPECT_EQ("Alarme D\xe9" "faut pompe", message(window(), 0));
     EXPECT_EQ(1, window().line(0).kind);
+}
+
+TEST_F(logWindowFixture, ThePollingOfTheExampleStationShowsLiveInTheLogBar)
+{
+    testJournal journal;
+    deviceSimulator pump;
+    pump.respond("S?\r", "ST=04\r");
+    make();
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    auto lineOf = [&](const std::string& text) {
+        for (int32_t i = 0; i < window().lineCount(); ++i)
+            if (message(window(), i) == text)
+                return i;
+        return -1;
+    };
+    // The port polls on its own thread: the lines come while the user-interface thread waits.
+    auto shownSoon = [&](const std::string& text) {
+        for (int i = 0; i < 2000 && lineOf(text) < 0; ++i)
+            processEventsFor(5);
+        return lineOf(text);
+    };
+
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    EXPECT_LE(0, shownSoon("Fichier de station " + path + " ouvert"));
+    int32_t alarm = shownSoon("Alarme D\xe9" "faut pompe");
+    ASSERT_LE(0, alarm);
+    EXPECT_EQ(1, window().line(alarm).kind) << "an alarm shows in red";
+    closeStation();
+    EXPECT_LE(0, shownSoon("Op\xe9rations termin\xe9" "es, station ferm\xe9" "e"));
 }

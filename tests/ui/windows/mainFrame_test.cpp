@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -38,6 +41,30 @@ gregistryKey summary()
 std::string text(const gstr& s)
 {
     return s.c_str();
+}
+
+// The menu item of the command, in the menu or one of its pop-ups.
+QAction* menuItem(QMenu* menu, uint32_t command)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = menuItem(a->menu(), command))
+                return found;
+        } else if (a->data().isValid() && a->data().toUInt() == command) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// The texts of the items the menu shows, separators left out.
+std::vector<std::string> shownItems(QMenu* menu)
+{
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            texts.push_back(a->text().toStdString());
+    return texts;
 }
 
 // A main frame on one 1280 x 1024 screen, in a settings folder of its own, with the station
@@ -420,4 +447,67 @@ TEST_F(mainFrameFixture, TheLogWindowCommandHidesAndShowsTheLogBar)
     ASSERT_TRUE(frame->runCommand(idViewLogWindow));
     frame->runIdleLayout();
     EXPECT_TRUE(frame->logBar().isBarVisible());
+}
+
+TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
+{
+    make();
+    std::vector<std::string> ran;
+    std::vector<gstr> recent;
+    CStationCommands hooks;
+    hooks.openStation = [&] { ran.push_back("open"); };
+    hooks.closeStation = [&] { ran.push_back("close"); };
+    hooks.openRecentStation = [&](int index) { ran.push_back("recent " + std::to_string(index)); };
+    hooks.recentStationCount = [&] { return static_cast<int>(recent.size()); };
+    hooks.recentStationPath = [&](int index) { return recent.at(static_cast<size_t>(index)); };
+    frame->setStationCommands(hooks);
+    frame->restorePlacement();
+    frame->RecalcLayout();
+
+    gmenuBar* bar = frame->menuBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(5u, bar->popupCount());
+    EXPECT_LE(bar->qmenuBar()->geometry().bottom(), frame->dockBarOf(idwDockBarTop)->windowRect().top)
+        << "the menu bar lies above the tool bar";
+    gmenu& file = bar->popup(0);
+    QMenu* menu = file.qmenu();
+    EXPECT_EQ("&Fichier", menu->title().toStdString());
+    file.update();
+    EXPECT_EQ((std::vector<std::string>{"&Fermer fenêtre", "&Ouvrir station...\tCtrl+O", "Fe&rmer station",
+                                        "&Entrer...", "&Sortir...", "&Mis en page...", "&Imprimer...\tCtrl+P",
+                                        "&Brancher à...\tCtrl+B", "Stations à &distance...\tCtrl+D",
+                                        "Station récente", "&Quitter"}),
+              shownItems(menu));
+    EXPECT_FALSE(menuItem(menu, 32795)->isEnabled()) << "nothing signs users on yet";
+    EXPECT_FALSE(menuItem(menu, idCloseStation)->isEnabled()) << "no station is open";
+    EXPECT_FALSE(menuItem(menu, idRecentStationFirst)->isEnabled()) << "no station was opened before";
+
+    menuItem(menu, idOpenStation)->trigger();
+    QTest::keyClick(frame->qwidget(), Qt::Key_O, Qt::ControlModifier);
+    openStation("/home/op/stations/Nord.stn");
+    file.update();
+    menuItem(menu, idCloseStation)->trigger();
+    EXPECT_EQ((std::vector<std::string>{"open", "open", "close"}), ran);
+
+    // The list takes the placeholder's place; an "&" of a path is shown, not a shortcut.
+    recent = {gstr("/home/op/Nord.stn"), gstr("/home/op/R&D/Sud.stn")};
+    file.update();
+    EXPECT_EQ("&1 /home/op/Nord.stn", menuItem(menu, idRecentStationFirst)->text().toStdString());
+    EXPECT_EQ("&2 /home/op/R&&D/Sud.stn", menuItem(menu, idRecentStationFirst + 1)->text().toStdString());
+    EXPECT_FALSE(menuItem(menu, idRecentStationFirst + 2)->isVisible());
+    ran.clear();
+    menuItem(menu, idRecentStationFirst + 1)->trigger();
+    EXPECT_EQ((std::vector<std::string>{"recent 1"}), ran);
+    recent.clear();
+    file.update();
+    EXPECT_EQ("Station récente", menuItem(menu, idRecentStationFirst)->text().toStdString());
+    EXPECT_FALSE(menuItem(menu, idRecentStationFirst)->isEnabled());
+    EXPECT_FALSE(menuItem(menu, idRecentStationFirst + 1)->isVisible());
+
+    // Quitter closes the window as its close box does: with no station, without a question.
+    gstationIsOpen = 0;
+    menuItem(menu, idAppExit)->trigger();
+    processEventsFor(20);
+    EXPECT_FALSE(frame->exists());
+    EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
 }

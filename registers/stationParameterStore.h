@@ -1,0 +1,19 @@
+#pragma once
+// The stored texts of station parameters: one key per station file,
+// "SOFTWARE\MORVIK Communications Inc.\M.O.R.V.I.K.\Parameters\<station file>" in the machine
+// hive, one REG_BINARY value per parameter named after it, holding exactly the text's bytes (an
+// empty text is zero bytes). Only texts that differ from the station file's DEFAULT are kept,
+// so a changed DEFAULT takes effect once the operator's text is back at the old one.
+//
+// Failures to write or delete are not reported: the text stays in force for the session.
+#include "base/gstr.h"
+
+// "Parameters\" and the file-name part of the application's station path.
+gstr parametersKeyPath();
+
+// 1 when a REG_BINARY value of that name is stored (value then holds exactly its bytes); 0
+// when the key or the value is missing or the value is of another type (value unchanged).
+int readStationParameter(gstr& value, const gstr& name);
+void writeStationParameter(const gstr& value, const gstr& name);
+// Nothing happens when there is nothing to delete.
+void deleteStationParameter(const gstr& name);

@@ -1,0 +1,105 @@
+#include "resources/menus.h"
+
+namespace {
+// The main window's menu bar. Commands that nothing in the console runs yet show disabled.
+const gmenuTemplate& mainMenu()
+{
+    const gmenuTemplate separator{};
+    static const gmenuTemplate menu{
+        "",
+        0,
+        {
+            {"&Fichier",
+             0,
+             {
+                 {"&Fermer fenêtre", 57602, {}},
+                 separator,
+                 {"&Ouvrir station...\tCtrl+O", 32790, {}},
+                 {"Fe&rmer station", 32791, {}},
+                 separator,
+                 {"&Entrer...", 32795, {}},
+                 {"&Sortir...", 32796, {}},
+                 separator,
+                 {"&Mis en page...", 57605, {}},
+                 {"&Imprimer...\tCtrl+P", 57607, {}},
+                 separator,
+                 {"&Brancher à...\tCtrl+B", 32792, {}},
+                 {"Stations à &distance...\tCtrl+D", 32793, {}},
+                 separator,
+                 // The recent stations take this item's place.
+                 {"Station récente", 57616, {}},
+                 separator,
+                 {"&Quitter", 57665, {}},
+             }},
+            {"&Affichage",
+             0,
+             {
+                 {"Perfor&mance...", 32908, {}},
+                 separator,
+                 {"&Barre d'outils", 59392, {}},
+                 {"Barre d'é&tat", 59393, {}},
+                 {"&Fenêtre de journal", 32773, {}},
+                 {"État de stations à &distance", 32887, {}},
+                 separator,
+                 {"Écran &précédent\tPgHaut", 57683, {}},
+                 {"Écran &suivant\tPgBas", 57682, {}},
+                 {"&Alarme suivante\tF2", 32885, {}},
+                 separator,
+                 {"Afficheur de &journal", 32884, {}},
+             }},
+            {"&Options",
+             0,
+             {
+                 {"&Sécurité",
+                  0,
+                  {
+                      {"Changer &mot de passe...", 32809, {}},
+                      {"&Usagers...", 32810, {}},
+                      {"&Privilèges...", 32811, {}},
+                      {"&Réseau...", 32814, {}},
+                  }},
+                 {"&Préférences...", 32802, {}},
+                 {"&Communication montante...", 32909, {}},
+                 {"Collection d'&images...", 32889, {}},
+                 separator,
+                 {"P&orts série...", 32816, {}},
+                 {"&Matériel...", 32817, {}},
+                 separator,
+                 {"Mas&quer données...", 32821, {}},
+                 {"&Calibrer...", 32803, {}},
+                 {"Modifier &limites...", 32807, {}},
+                 {"Modifier &délais de réaction...", 32805, {}},
+                 {"Co&nfigurer données...", 32823, {}},
+             }},
+            {"Fe&nêtre",
+             0,
+             {
+                 {"&Nouvelle fenêtre...\tCtrl+N", 57648, {}},
+                 {"&Taille automatique", 32776, {}},
+                 {"Ca&pturer\tCtrl+C", 32818, {}},
+                 {"&Acquitter alarmes\tF4", 32771, {}},
+                 separator,
+                 {"&Cascade", 57650, {}},
+                 {"Mosaïque &horizontale", 57651, {}},
+                 {"Mosaïque &verticale", 57652, {}},
+                 {"&Réorganiser les icônes", 57649, {}},
+                 separator,
+                 {"&Fermer toutes", 32788, {}},
+                 {"Fermer a&utres", 32772, {}},
+             }},
+            {"&?",
+             0,
+             {
+                 {"&Aide pour M.O.R.V.I.K...\tF1", 57667, {}},
+                 separator,
+                 {"À &propos de M.O.R.V.I.K...", 57664, {}},
+             }},
+        }};
+    return menu;
+}
+}
+
+const gmenuTemplate* findMenuTemplate(uint32_t id)
+{
+    return id == 128 ? &mainMenu() : nullptr;
+}
