@@ -28,9 +28,9 @@ int g2command::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwBUFFER_SIZE:
-        return parseCountOnce(value, bufferSize, 0, 1);
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     case kwRETRIES:
-        return parseCountOnce(value, retries, 0, 1);
+        return parseIntegerOnce(value, retries, 0, 1);
     case kwTIMEOUT:
         return parseDelayOnce(value, timeout, true);
     case kwCR_TEMPLATE: {

@@ -110,7 +110,7 @@ int g2serialObject::setValueName(const gstr& value)
     return setter::accepted;
 }
 
-int g2serialObject::setElements(const gstr& value) { return parseCountOnce(value, elements, 0, 1); }
+int g2serialObject::setElements(const gstr& value) { return parseIntegerOnce(value, elements, 0, 1); }
 
 void g2serialObject::setDefaults()
 {

@@ -47,12 +47,12 @@ int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, in
     return setter::badValue;
 }
 
-int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least)
+int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest)
 {
     if (field != notGiven)
         return setter::givenTwice;
     int32_t n = 0;
-    if (parseInteger(value.c_str(), n) != 1 || n < least)
+    if (parseInteger(value.c_str(), n) != 1 || n < lowest)
         return setter::badValue;
     field = n;
     return setter::accepted;
@@ -90,15 +90,18 @@ bool parseOneItem(const gstr& value, gstr& item)
     return item.interpretItem(value.c_str(), next) == 1 && !item.isEmpty();
 }
 
-int parseTextOnce(const gstr& value, gstr& field)
+int parseTextOnce(const gstr& value, gstr& field, bool literal)
 {
     if (!field.isNull())
         return setter::givenTwice;
     gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
+    if (!text.interpret(value.c_str()))
         return setter::badValue;
-    field = text.isNull() ? gstr::emptyString : std::move(text);
+    if (text.isNull())
+        text = gstr::emptyString;
+    if (literal)
+        text.replaceCharacter('%', gstr("%%"));
+    field = std::move(text);
     return setter::accepted;
 }
 

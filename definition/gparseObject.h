@@ -47,10 +47,12 @@ bool parseOneItem(const gstr& value, gstr& item);
 // The keywords that take one value, once. Each answers as a setter: 4 when the field was given
 // already, 3 for a value it refuses (the field is then left as it was).
 //
-// A whole number: the field still holds notGiven, and the number is at least least.
-int parseCountOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t least);
-// One item, which may be empty: an empty text is kept as empty, not as not given.
-int parseTextOnce(const gstr& value, gstr& field);
+// An integer: the field still holds notGiven, and the number is at least lowest.
+int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest);
+// A text of one item, quoted or plain, which may be empty: an empty text is kept as empty, not
+// as not given. literal doubles every "%", so that a text that puts a title in for "%" shows it
+// as written.
+int parseTextOnce(const gstr& value, gstr& field, bool literal = false);
 // A finite number: the field still holds notGiven.
 int parseNumberOnce(const gstr& value, double& field, double notGiven);
 // A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is

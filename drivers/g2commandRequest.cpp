@@ -111,7 +111,7 @@ int g2commandRequest::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwKEEP_WITH_NEXT:
-        return parseCountOnce(value, keepWithNext, -1, 0);
+        return parseIntegerOnce(value, keepWithNext, -1, 0);
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
     default:

@@ -14,7 +14,7 @@ int gprogramProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwLENGTH:
-        return parseCountOnce(value, length, 0, 1);
+        return parseIntegerOnce(value, length, 0, 1);
     case kwPROGRAM:
         return openProcessorProgram(value, program, driver, descriptor(), openChild);
     default:

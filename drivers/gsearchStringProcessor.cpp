@@ -11,7 +11,7 @@ int gsearchStringProcessor::setOwnAttribute(int32_t token, const gstr& value)
     case kwINVERT:
         return parseBooleanKeyword(value, invert, kwYES, kwNO);
     case kwLENGTH:
-        return parseCountOnce(value, length, 0, 1);
+        return parseIntegerOnce(value, length, 0, 1);
     default:
         return setter::unknown;
     }

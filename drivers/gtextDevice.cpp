@@ -100,7 +100,7 @@ int gtextDevice::setAttribute(int32_t token, const gstr& value)
         initialisationMode = 1;
         return setter::accepted;
     case kwTOLERANCE:
-        return parseCountOnce(value, tolerance, -1, 0);
+        return parseIntegerOnce(value, tolerance, -1, 0);
     default:
         return gdevice::setAttribute(token, value);
     }

@@ -28,8 +28,6 @@ gregister::gregister() : station(localStation) {}
 
 gregister::~gregister()
 {
-    if (storedMaskTarget)
-        *storedMaskTarget = nullptr;
     clearFollowers();
 }
 

@@ -68,9 +68,6 @@ public:
     int32_t hidden = -1;
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
     std::unique_ptr<gregisterSupplement> supplement;
-    // What the stored-mask request queued at the block's end applies to; the register clears
-    // it when destroyed, since a model whose read failed is destroyed before any worker runs.
-    std::shared_ptr<gregister*> storedMaskTarget;
 
     // ---- class and supplement ----
     // The first call fixes the class and creates its supplement; later calls change nothing.

@@ -2,7 +2,6 @@
 // then its supplement's, then TITLE; and the defaults at "END".
 #include "registers/gregister.h"
 
-#include <memory>
 #include <utility>
 
 #include "base/grequest.h"
@@ -28,22 +27,14 @@ int parseText(const gstr& value, gstr& field)
 int parseFlag(const gstr& value, int32_t& flag) { return parseBooleanKeyword(value, flag, kwYES, kwNO); }
 
 // The operator mask that a register's stored "Masked" value asks for, set on the
-// request-queue thread before the station runs. It outlives its register when the read fails
-// after the block: the next station's worker then finds no target.
+// request-queue thread before the station runs.
 class grequestOperatorMask : public grequest {
 public:
-    grequestOperatorMask(std::shared_ptr<gregister*> target, int32_t mask, int32_t quiet)
-        : target(std::move(target)), mask(mask), quiet(quiet)
-    {
-    }
-    void execute() override
-    {
-        if (gregister* reg = *target)
-            reg->setOperatorMask(mask, quiet);
-    }
+    grequestOperatorMask(gregister& reg, int32_t mask, int32_t quiet) : reg(reg), mask(mask), quiet(quiet) {}
+    void execute() override { reg.setOperatorMask(mask, quiet); }
 
 private:
-    std::shared_ptr<gregister*> target;
+    gregister& reg;
     int32_t mask;
     int32_t quiet;
 };
@@ -191,9 +182,7 @@ void gregister::setDefaults()
     }
     if (maskAllowed && stored.masked) {
         int32_t quiet = askMask && nameOverride.isNull() ? 1 : 0;
-        if (!storedMaskTarget)
-            storedMaskTarget = std::make_shared<gregister*>(this);
-        (new grequestOperatorMask(storedMaskTarget, 1, quiet))->queue(false);
+        (new grequestOperatorMask(*this, 1, quiet))->queue(false);
     }
     if (hidden == -1)
         hidden = 0;

@@ -29,7 +29,7 @@ int g2commandResponseTemplate::setAttribute(int32_t token, const gstr& value)
     case kwDELAY:
         return parseDelayOnce(value, delay);
     case kwBUFFER_SIZE:
-        return parseCountOnce(value, bufferSize, 0, 1);
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     default:
         return gparseObject::setAttribute(token, value);
     }

@@ -73,7 +73,7 @@ int g2device::setAttribute(int32_t token, const gstr& value)
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
     case kwRETRIES:
-        return parseCountOnce(value, retries, 0, 1);
+        return parseIntegerOnce(value, retries, 0, 1);
     default:
         return gdevice::setAttribute(token, value);
     }

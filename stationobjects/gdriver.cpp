@@ -125,7 +125,7 @@ int gdriver::setAttribute(int32_t token, const gstr& value)
     case kwDELAY:
         return parseDelayOnce(value, delay);
     case kwRETRIES:
-        return parseCountOnce(value, retries, 0, 1);
+        return parseIntegerOnce(value, retries, 0, 1);
     case kwERROR_CODE:
         return defineErrorCode(value);
     case kwERROR_HANDLING:

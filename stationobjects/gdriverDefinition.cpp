@@ -149,7 +149,7 @@ int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
     case kwTIMEOUT:
         return parseDelayOnce(value, timeout, true);
     case kwBUFFER_SIZE:
-        return parseCountOnce(value, bufferSize, 0, 1);
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     default:
         return gtitledObject::setAttribute(token, value);
     }

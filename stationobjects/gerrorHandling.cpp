@@ -64,7 +64,7 @@ int gerrorHandling::setAttribute(int32_t token, const gstr& value)
         return parseDelayOnce(value, delay);
     case kwRETRIES:
         // One retry would be no retry at all: the first attempt is not counted.
-        return parseCountOnce(value, retries, 0, 2);
+        return parseIntegerOnce(value, retries, 0, 2);
     case kwIGNORE_ERRORS:
         return setSelector(ignoreErrors, value);
     case kwREINIT_ERRORS:

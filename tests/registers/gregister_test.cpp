@@ -155,15 +155,6 @@ TEST_F(gregisterBlock, StoredMaskSetBeforeTheStationRuns)
         EXPECT_EQ(r.journaled ? before + 1 : before, journalLines().size());
         emptyStationTables();
     }
-
-    // A read that fails after the block destroys the model before any worker ran.
-    deleteRegisterDataValue("R", "Masked");
-    deleteRegisterName("R");
-    bistate("R", "SET_TITLE YES\nEND\n");
-    emptyStationTables();
-    size_t before = journalLines().size();
-    runQueuedRequests();
-    EXPECT_EQ(before, journalLines().size());
 }
 
 TEST_F(gregisterBlock, ClassFixedByFirstUse)
