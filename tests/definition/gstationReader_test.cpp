@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 #include <thread>
 #include <vector>
 
@@ -25,20 +24,11 @@
 #include "screens/gindMultistateObject.h"
 #include "screens/gindStringValue.h"
 #include "screens/gscreen.h"
+#include "support/noteRequest.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// Notes whether it ran or was cancelled.
-class noteRequest : public grequest {
-public:
-    noteRequest(std::vector<std::string>& notes, std::string name) : notes(notes), name(std::move(name)) {}
-    void execute() override { notes.push_back("run " + name); }
-    void cancel() override { notes.push_back("cancel " + name); }
-    std::vector<std::string>& notes;
-    std::string name;
-};
 
 // A block kind of the tests, entered as the block word PROBE while a test runs. It takes:
 // FACTOR (a finite number, required), SECTION (opens a nested PROBE that takes the same lines),
