@@ -360,6 +360,19 @@ public:
         }
         return element;
     }
+
+    // The key of the first element, in key order, that the test accepts; false when none does.
+    template <class testType>
+    bool findKey(testType accepts, uint32_t& key) const
+    {
+        for (const gindexNode* node = this->keys.first; node; node = node->next) {
+            if (accepts(*this->elements.data[node->index])) {
+                key = node->key;
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // Walks an indexed array in ascending key order.

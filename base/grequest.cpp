@@ -237,6 +237,37 @@ void flushRequestQueue()
     }
 }
 
+int32_t countQueuedRequests()
+{
+    grequestQueueState& s = grequestQueueState::get();
+    gmutexLock lock(s.queue.mutex);
+    int32_t count = 0;
+    for (gqueueObject* at = s.queue.oldest; at; at = at->newer)
+        ++count;
+    return count;
+}
+
+void cancelRequestsAfter(int32_t keep)
+{
+    grequestQueueState& s = grequestQueueState::get();
+    gqueue dropped;
+    {
+        gmutexLock lock(s.queue.mutex);
+        if (s.workerRunning)
+            return;
+        gqueueObject* at = s.queue.oldest;
+        for (int32_t i = 0; at && i < keep; ++i)
+            at = at->newer;
+        while (at) {
+            gqueueObject* next = at->newer;
+            at->remove();
+            at->queue(dropped);
+            at = next;
+        }
+    }
+    grequestQueueState::cancelAll(dropped);
+}
+
 bool isRequestQueueStopping()
 {
     grequestQueueState& s = grequestQueueState::get();

@@ -66,6 +66,11 @@ bool stopRequestQueue();
 // After the stop: cancels what is still queued, in order; waiting senders learn "not run", the
 // others are deleted. Then the queue takes requests again for the next start.
 void flushRequestQueue();
+// While no worker runs: how many requests wait, and the cancelling of all but the first keep
+// of them, in order (the requests that a model queued while it was read, when it is destroyed
+// unstarted).
+int32_t countQueuedRequests();
+void cancelRequestsAfter(int32_t keep);
 bool isRequestQueueStopping();
 // True from a successful start until the worker has ended.
 bool isRequestQueueRunning();

@@ -3,28 +3,10 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/gdriver.h"
 
 namespace {
-
-// A count given once, above 0; the field keeps 0 until a good line.
-int setPositiveCount(const gstr& value, int32_t& field)
-{
-    if (field != 0)
-        return setter::givenTwice;
-    int32_t n = 0;
-    if (parseInteger(value.c_str(), n) != 1 || n <= 0)
-        return setter::badValue;
-    field = n;
-    return setter::accepted;
-}
-
-// One non-empty item that ends the value.
-bool readName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && name.length > 0;
-}
 
 }
 
@@ -46,24 +28,16 @@ int g2command::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwBUFFER_SIZE:
-        return setPositiveCount(value, bufferSize);
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     case kwRETRIES:
-        return setPositiveCount(value, retries);
-    case kwTIMEOUT: {
-        if (!timeout.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        // parse never yields forever: the not-given mark cannot come back from a line.
-        if (t.parse(value.c_str()) != 1 || t.milliseconds == 0)
-            return setter::badValue;
-        timeout = t;
-        return setter::accepted;
-    }
+        return parseIntegerOnce(value, retries, 0, 1);
+    case kwTIMEOUT:
+        return parseDelayOnce(value, timeout, true);
     case kwCR_TEMPLATE: {
         if (commandTemplate)
             return setter::givenTwice;
         gstr name;
-        if (!readName(value, name) || !owner)
+        if (!parseOneItem(value, name) || !owner)
             return setter::badValue;
         // The template may be defined further down the driver.
         commandTemplate = owner->findTemplate(name);
@@ -73,27 +47,11 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 0);
     case kwINTERNAL_PARAM:
         return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 1);
-    case kwTEMPLATE_PARAM: {
-        gstr name;
-        const char* next = nullptr;
-        if (name.interpretItem(value.c_str(), next) != 2 || name.length == 0)
-            return setter::badValue;
-        gtypedValue* entry = templateValues.defineElement(name, undefinedReferenceCount);
-        if (!entry)
-            return setter::givenTwice;
-        gtypedValue parsed;
-        if (parsed.parse(next, next) != 1)
-            return setter::badValue;
-        entry->kind = parsed.kind;
-        entry->integer = parsed.integer;
-        entry->real = parsed.real;
-        entry->text = parsed.text;
-        entry->defined = 1;
-        return setter::accepted;
-    }
+    case kwTEMPLATE_PARAM:
+        return parseParameterValueLine(value, templateValues);
     case kwDATA: {
         gstr name;
-        if (!readName(value, name))
+        if (!parseOneItem(value, name))
             return setter::badValue;
         g2commandData* block = dataBlocks.defineElement(name, undefinedReferenceCount);
         if (!block)

@@ -51,19 +51,8 @@ int g2driverObjectRefBase::setAttribute(int32_t token, const gstr& value)
         offset = n;
         return setter::accepted;
     }
-    case kwOFFSET_PARAM: {
-        g2serialObject* context = ownerContext();
-        if (!context)
-            return setter::badValue;
-        auto* item = new grotateParam;
-        const char* next = nullptr;
-        if (item->parse(context->parameters, value.c_str(), next) != 1) {
-            delete item;
-            return setter::badValue;
-        }
-        offsetParameters.append(item);
-        return setter::accepted;
-    }
+    case kwOFFSET_PARAM:
+        return appendRotateParamLine(ownerContext(), value, offsetParameters);
     case kwPARAMETER:
         return parseParameterValueLine(value, parameterValues);
     default:

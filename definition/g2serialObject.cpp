@@ -110,16 +110,7 @@ int g2serialObject::setValueName(const gstr& value)
     return setter::accepted;
 }
 
-int g2serialObject::setElements(const gstr& value)
-{
-    if (elements != 0)
-        return setter::givenTwice;
-    int32_t n = 0;
-    if (parseInteger(value.c_str(), n) != 1 || n < 1)
-        return setter::badValue;
-    elements = n;
-    return setter::accepted;
-}
+int g2serialObject::setElements(const gstr& value) { return parseIntegerOnce(value, elements, 0, 1); }
 
 void g2serialObject::setDefaults()
 {
@@ -185,13 +176,7 @@ const gstr& g2serialObject::valueName(uint32_t n) const
 
 int g2serialObject::findValueByName(const gstr& text, uint32_t& n) const
 {
-    for (const gindexNode* node = valueNames.keys.first; node; node = node->next) {
-        if (valueNames.elements.data[node->index]->compare(text) == 0) {
-            n = node->key;
-            return 1;
-        }
-    }
-    return 0;
+    return valueNames.findKey([&](const gstr& name) { return name.compare(text) == 0; }, n) ? 1 : 0;
 }
 
 void g2serialObject::writeValueNames(gbyteStream& stream) const

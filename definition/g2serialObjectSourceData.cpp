@@ -9,6 +9,16 @@ g2serialObjectSourceData* g2serialObjectSourceData::clone() const
     return copy;
 }
 
+bool g2serialObjectSourceData::changeAutoMask(bool masked)
+{
+    if (hasFlag(autoMask) == masked)
+        return false;
+    if (!masked)
+        setFlag(noValue, true);
+    setFlag(autoMask, masked);
+    return true;
+}
+
 g2serialObjectSourceData* g2serialObjectSourceData::element(int32_t)
 {
     return nullptr;

@@ -26,6 +26,9 @@ public:
 
     bool hasFlag(uint8_t flag) const { return (flags & flag) != 0; }
     void setFlag(uint8_t flag, bool on) { flags = static_cast<uint8_t>(on ? flags | flag : flags & ~flag); }
+    // Sets or lifts the automatic mask; false when it was so already. A lifted mask leaves no
+    // value: what the record held before the mask is stale.
+    bool changeAutoMask(bool masked);
 
     // A new record with the noValue, autoMask and onState bits of this one; no group, no leaf.
     virtual g2serialObjectSourceData* clone() const;

@@ -28,8 +28,7 @@ int gdeviceObjectBinding::setAttribute(int32_t token, const gstr& value)
         if (objectBlock.driver)
             return setter::givenTwice;
         gstr driverName;
-        const char* next = nullptr;
-        if (driverName.interpretItem(value.c_str(), next) != 1 || driverName.length == 0)
+        if (!parseOneItem(value, driverName))
             return setter::badValue;
         // Data objects belong to the structured drivers (G2DRIVER), not to the text drivers.
         objectBlock.driver = g2driverTable.crossReferenceElement(driverName, undefinedReferenceCount);

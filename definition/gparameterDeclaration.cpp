@@ -53,13 +53,7 @@ const gstr& gparameterDeclaration::getValueName(uint32_t n) const
 
 int gparameterDeclaration::findValue(const gstr& text, uint32_t& n) const
 {
-    for (const gindexNode* node = valueNames.keys.first; node; node = node->next) {
-        if (valueNames.elements.data[node->index]->compare(text) == 0) {
-            n = node->key;
-            return 1;
-        }
-    }
-    return 0;
+    return valueNames.findKey([&](const gstr& name) { return name.compare(text) == 0; }, n) ? 1 : 0;
 }
 
 int gparameterDeclarationList::parseNewEntry(const gstr& value, int32_t kind, int32_t declaringFlag)

@@ -1,5 +1,10 @@
 #include "definition/gparseObject.h"
 
+#include <cmath>
+#include <utility>
+
+#include "base/gbytePattern.h"
+#include "base/gtimeout.h"
 #include "definition/gkeywordTokens.h"
 
 int gparseObject::setAttribute(int32_t token, const gstr& value)
@@ -40,4 +45,74 @@ int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, in
         return setter::accepted;
     }
     return setter::badValue;
+}
+
+int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    int32_t n = 0;
+    if (parseInteger(value.c_str(), n) != 1 || n < lowest)
+        return setter::badValue;
+    field = n;
+    return setter::accepted;
+}
+
+int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero)
+{
+    if (!field.isForever())
+        return setter::givenTwice;
+    gtimeout t;
+    // parse never yields forever: the not-given mark cannot come back from a line.
+    if (t.parse(value.c_str()) != 1 || (refuseZero && t.milliseconds == 0))
+        return setter::badValue;
+    field = t;
+    return setter::accepted;
+}
+
+int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral)
+{
+    if (list.isGiven())
+        return setter::givenTwice;
+    const char* next = nullptr;
+    if (list.parseItem(value.c_str(), next, bracesLiteral) != 1) {
+        // A second item was parsed into the list before it was refused: forget it.
+        gbytePatternList empty;
+        list.swapPattern(empty);
+        return setter::badValue;
+    }
+    return setter::accepted;
+}
+
+bool parseOneItem(const gstr& value, gstr& item)
+{
+    const char* next = nullptr;
+    return item.interpretItem(value.c_str(), next) == 1 && !item.isEmpty();
+}
+
+int parseTextOnce(const gstr& value, gstr& field, bool literal)
+{
+    if (!field.isNull())
+        return setter::givenTwice;
+    gstr text;
+    if (!text.interpret(value.c_str()))
+        return setter::badValue;
+    if (text.isNull())
+        text = gstr::emptyString;
+    if (literal)
+        text.replaceCharacter('%', gstr("%%"));
+    field = std::move(text);
+    return setter::accepted;
+}
+
+int parseNumberOnce(const gstr& value, double& field, double notGiven)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    double d = 0;
+    // Infinities and NaN would make every comparison fail, or match by accident.
+    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
+        return setter::badValue;
+    field = d;
+    return setter::accepted;
 }

@@ -6,6 +6,9 @@
 
 #include "base/gstr.h"
 
+class gbytePatternList;
+class gtimeout;
+
 // Answers of setAttribute and parseAttribute.
 namespace setter {
 constexpr int accepted = 0;    // keyword taken, the object stays open
@@ -37,3 +40,23 @@ public:
 // A value that must be exactly one of two keywords: flag 1 for the first, 0 for the second.
 // The flag must still be -1 (not given); a refused value leaves it so.
 int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, int32_t secondToken);
+
+// One non-empty item that ends the value (a name, a text).
+bool parseOneItem(const gstr& value, gstr& item);
+
+// The keywords that take one value, once. Each answers as a setter: 4 when the field was given
+// already, 3 for a value it refuses (the field is then left as it was).
+//
+// An integer: the field still holds notGiven, and the number is at least lowest.
+int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest);
+// A text of one item, quoted or plain, which may be empty: an empty text is kept as empty, not
+// as not given. literal doubles every "%", so that a text that puts a title in for "%" shows it
+// as written.
+int parseTextOnce(const gstr& value, gstr& field, bool literal = false);
+// A finite number: the field still holds notGiven.
+int parseNumberOnce(const gstr& value, double& field, double notGiven);
+// A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is
+// refused too.
+int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);
+// One pattern item, braces literal or counts as the keyword says.
+int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral = false);

@@ -6,13 +6,12 @@
 #include "registers/gregister.h"
 
 namespace {
-int parseTextOnce(const gstr& value, gstr& field)
+int parsePrintableTextOnce(const gstr& value, gstr& field)
 {
     if (!field.isNull())
         return setter::givenTwice;
     gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1 || text.isEmpty() || !text.isPrintable())
+    if (!parseOneItem(value, text) || !text.isPrintable())
         return setter::badValue;
     field = std::move(text);
     return setter::accepted;
@@ -23,9 +22,9 @@ int gregisterTextFormat::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwERROR_STRING:
-        return parseTextOnce(value, errorText);
+        return parsePrintableTextOnce(value, errorText);
     case kwMASKED_STRING:
-        return parseTextOnce(value, maskedText);
+        return parsePrintableTextOnce(value, maskedText);
     default:
         return gdataItem::setAttribute(token, value);
     }

@@ -1,7 +1,11 @@
 #include "definition/grotateParam.h"
 
+#include <memory>
+
 #include "base/gstr.h"
+#include "definition/g2serialObject.h"
 #include "definition/gparameterDeclaration.h"
+#include "definition/gparseObject.h"
 #include "scriptlib/gtypedValue.h"
 
 int grotateParam::parse(gparameterDeclarationList& list, const char* text, const char*& next)
@@ -61,4 +65,17 @@ int32_t grotateParam::value(const gtypedValueTable& values) const
     // Unsigned arithmetic wraps modulo 2^32; the result is read as two's complement.
     uint32_t r = (p + static_cast<uint32_t>(offset)) * static_cast<uint32_t>(factor) + static_cast<uint32_t>(base);
     return static_cast<int32_t>(r);
+}
+
+int appendRotateParamLine(g2serialObject* context, const gstr& value, gptrArray<grotateParam>& list)
+{
+    if (!context)
+        return setter::badValue;
+    auto item = std::make_unique<grotateParam>();
+    const char* next = nullptr;
+    if (item->parse(context->parameters, value.c_str(), next) != 1)
+        return setter::badValue;
+    list.append(item.get());
+    item.release();
+    return setter::accepted;
 }

@@ -3,6 +3,9 @@
 // allowed range, else 0. The items of a ROTATE_PARAM or OFFSET_PARAM line.
 #include <cstdint>
 
+#include "base/garray.h"
+
+class g2serialObject;
 class gparameterDeclaration;
 class gparameterDeclarationList;
 class gtypedValueTable;
@@ -25,3 +28,9 @@ public:
     // arithmetic wraps around as 32-bit two's complement.
     int32_t value(const gtypedValueTable& values) const;
 };
+
+class gstr;
+
+// One ROTATE_PARAM or OFFSET_PARAM line, whose parameter the data object declares (null: the
+// line has no object to name a parameter of), appended to the list: a setter's answer (0 or 3).
+int appendRotateParamLine(g2serialObject* context, const gstr& value, gptrArray<grotateParam>& list);

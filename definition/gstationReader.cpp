@@ -35,6 +35,7 @@ public:
         if (loadProgress)
             loadProgress->setLoadingProgressRange(file.getLength());
         undefinedReferenceCount = 0;
+        noteModelReadStart();
         utf8 = isUtf8File();
         {
             gmutexLock lock(stationLock);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/gintervalTimer.h"
@@ -35,6 +36,14 @@ gstationStepObserver& observer()
 {
     static gstationStepObserver instance;
     return instance;
+}
+
+// The requests queued before the last read began, while the model it read has not started;
+// -1 once that model started or went.
+int32_t& requestsBeforeModel()
+{
+    static int32_t count = -1;
+    return count;
 }
 
 gstepResult doneIf(bool ok)
@@ -95,6 +104,15 @@ gstepResult queueStationStartRequest(gstationOpening&)
 }
 
 // Every grand summary starts off.
+// The worker runs what the model queued while it was read: its destruction takes nothing.
+bool startModelRequests()
+{
+    if (!startRequestQueue())
+        return false;
+    requestsBeforeModel() = -1;
+    return true;
+}
+
 gstepResult queueStationAlarmRequest(gstationOpening&)
 {
     if (!hasGrandSummaries())
@@ -123,13 +141,18 @@ gstepResult journalStationClosed()
 
 // Destroy steps.
 
-// Only what a close stopped: requests queued while no station was open wait for the next
-// one, also across a failed read.
+// What a close stopped, or what the model queued while it was read: requests queued while no
+// station was open wait for the next one, also across a failed read.
 gstepResult flushRequests()
 {
-    if (!isRequestQueueStopping())
+    const int32_t keep = std::exchange(requestsBeforeModel(), -1);
+    if (isRequestQueueStopping()) {
+        flushRequestQueue();
+        return gstepResult::done;
+    }
+    if (keep < 0 || countQueuedRequests() <= keep)
         return gstepResult::nothingToDo;
-    flushRequestQueue();
+    cancelRequestsAfter(keep);
     return gstepResult::done;
 }
 
@@ -182,7 +205,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"armLogPortGate", [](gstationOpening&) { armLogPortGate(); return gstepResult::done; }},
         {"journalStationOpened", journalStationOpened},
         {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
-        {"startRequestQueue", [](gstationOpening&) { return doneIf(startRequestQueue()); }},
+        {"startRequestQueue", [](gstationOpening&) { return doneIf(startModelRequests()); }},
         {"resetBookkeeping", [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
@@ -255,6 +278,8 @@ int runStationReadChecks()
     }
     return 0;
 }
+
+void noteModelReadStart() { requestsBeforeModel() = countQueuedRequests(); }
 
 void startStation(gfile& file, const gstr& path)
 {

@@ -61,6 +61,10 @@ void startStation(gfile& file, const gstr& path);
 // the linked computers and ended the script tasks.
 void closeStation();
 
+// The reader calls it before the first block: the requests queued from then on belong to the
+// model being read, and go with it when it is destroyed without having been started.
+void noteModelReadStart();
+
 // Throws the model away: after a close, and after a failed read. Refused (false, journaled)
 // while the request-queue thread runs, since requests may be using the model.
 bool destroyStationModel();

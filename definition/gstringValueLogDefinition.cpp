@@ -5,20 +5,6 @@
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 
-namespace {
-int parseTextOnce(const gstr& value, gstr& field)
-{
-    if (!field.isNull())
-        return setter::givenTwice;
-    gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
-        return setter::badValue;
-    field = text.isNull() ? gstr::emptyString : std::move(text);
-    return setter::accepted;
-}
-}
-
 gstringValueLogDefinition::gstringValueLogDefinition() : match(std::make_unique<gpatternMatch>()) {}
 
 gstringValueLogDefinition::~gstringValueLogDefinition() = default;

@@ -6,19 +6,8 @@
 
 int gvalueSection::setAttribute(int32_t token, const gstr& value)
 {
-    if (token == kwROTATE_PARAM) {
-        g2serialObject* context = ownerContext();
-        if (!context)
-            return setter::badValue;
-        auto* item = new grotateParam;
-        const char* next = nullptr;
-        if (item->parse(context->parameters, value.c_str(), next) != 1) {
-            delete item;
-            return setter::badValue;
-        }
-        rotateParameters.append(item);
-        return setter::accepted;
-    }
+    if (token == kwROTATE_PARAM)
+        return appendRotateParamLine(ownerContext(), value, rotateParameters);
     int result = encoding.setAttribute(token, value, false);
     if (result == setter::unknown)
         result = maskRotation.setAttribute(token, value);

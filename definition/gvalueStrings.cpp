@@ -11,8 +11,7 @@ int gvalueStrings::setAttribute(int32_t token, const gstr& value)
         if (!defaultText.isNull())
             return setter::givenTwice;
         gstr text;
-        const char* next = nullptr;
-        if (text.interpretItem(value.c_str(), next) != 1 || text.length == 0)
+        if (!parseOneItem(value, text))
             return setter::badValue;
         defaultText = std::move(text);
         return setter::accepted;

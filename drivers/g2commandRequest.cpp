@@ -20,6 +20,7 @@
 
 namespace {
 constexpr int sentText = 59059;
+constexpr int sentByProgramText = 59060;
 constexpr int validReplyText = 59064;
 constexpr int errorReplyText = 59065;
 constexpr int noReplyText = 59066;
@@ -109,15 +110,8 @@ int g2commandRequest::parseTarget(const gstr& value)
 int g2commandRequest::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwKEEP_WITH_NEXT: {
-        if (keepWithNext != -1)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 0)
-            return setter::badValue;
-        keepWithNext = n;
-        return setter::accepted;
-    }
+    case kwKEEP_WITH_NEXT:
+        return parseIntegerOnce(value, keepWithNext, -1, 0);
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
     default:
@@ -210,7 +204,10 @@ int g2commandRequest::expectsReply()
 gstr& g2commandRequest::describe(gstr& text)
 {
     text = gstr();
-    text.appendFormat(loaded(sentText), displayName, deviceName());
+    if (pollInfo && pollInfo->programName)
+        text.appendFormat(loaded(sentByProgramText), *pollInfo->programName, displayName, deviceName());
+    else
+        text.appendFormat(loaded(sentText), displayName, deviceName());
     return text;
 }
 

@@ -72,7 +72,8 @@ public:
     gstr displayName;
     int32_t errorReplies = 0;  // consecutive
     int32_t timeouts = 0;      // consecutive
-    // The record of the script task that runs the command (null for a sequence's entry).
+    // The record of the script task that runs the command (null for a sequence's entry); the
+    // capture names its program.
     gcustomPollInfo* pollInfo = nullptr;
 
     const g2serialTransaction* run() const { return transaction.get(); }

@@ -6,17 +6,10 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
+#include "stationobjects/gnumberEncoding.h"
 #include "stationobjects/gnumberType.h"
 
 namespace {
-
-bool inSet(const gstr& set, unsigned char c)
-{
-    for (int32_t i = 0; i < set.length; ++i)
-        if (set.at(i) == c)
-            return true;
-    return false;
-}
 
 bool is(const gfillCharacter& f, unsigned char c) { return f.state == gfillCharacter::givenCharacter && f.character == c; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -185,7 +178,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
                                 int32_t& used) const
 {
     int32_t i = 0;
-    bool blanks = !leading.isNull() && inSet(leading, ' ');
+    bool blanks = !leading.isNull() && isFillCharacter(leading, ' ');
     auto skipBlanks = [&] {
         if (blanks)
             while (i < n && p[i] == ' ')
@@ -196,7 +189,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
     };
     if (!leading.isNull()) {
         if (leading.length > 0) {
-            while (i < n && inSet(leading, p[i]))
+            while (i < n && isFillCharacter(leading, p[i]))
                 ++i;
         } else {
             auto starts = [&](unsigned char c) {
@@ -304,16 +297,9 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
         }
     }
     if (width > 0) {
-        if (!trailing.isNull()) {
-            if (trailing.length > 0) {
-                while (i < width && inSet(trailing, p[i]))
-                    ++i;
-            } else {
-                i = width;
-            }
-        }
-        if (i != width)
+        if (!endsAtWidth(trailing, p, i, width))
             return 0;
+        i = width;
     }
     if (exponent != 0) {
         number *= std::pow(10.0, exponent);

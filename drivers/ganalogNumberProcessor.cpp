@@ -13,13 +13,7 @@ int ganalogNumberProcessor::setOwnAttribute(int32_t token, const gstr& value)
     double* target = token == kwVALUE_FACTOR ? &factor : token == kwVALUE_OFFSET ? &offset : nullptr;
     if (!target)
         return field.setAttribute(token, value, true);
-    if (*target != HUGE_VAL)
-        return setter::givenTwice;
-    double n = 0;
-    if (parseDouble(value.c_str(), n) != 1 || !std::isfinite(n))
-        return setter::badValue;
-    *target = n;
-    return setter::accepted;
+    return parseNumberOnce(value, *target, HUGE_VAL);
 }
 
 void ganalogNumberProcessor::setOwnDefaults()

@@ -112,12 +112,8 @@ void gbitCollectionProcessor::sectionAvailabilityChanged(g2serialObjectSourceDat
     bool masked = false;
     for (int32_t i = 0; g2serialObjectSourceData* section = group->element(i); ++i)
         masked = masked || section->hasFlag(g2serialObjectSourceData::autoMask);
-    if (group->hasFlag(g2serialObjectSourceData::autoMask) == masked)
-        return;
-    if (!masked)
-        group->setFlag(g2serialObjectSourceData::noValue, true);
-    group->setFlag(g2serialObjectSourceData::autoMask, masked);
-    owner->autoMaskChanged(*group, parameters);
+    if (group->changeAutoMask(masked))
+        owner->autoMaskChanged(*group, parameters);
 }
 
 void gbitCollectionProcessor::sectionNoValue(g2serialObjectSourceData& holder,

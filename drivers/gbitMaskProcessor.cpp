@@ -1,7 +1,5 @@
 #include "drivers/gbitMaskProcessor.h"
 
-#include <memory>
-
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 
@@ -12,18 +10,8 @@ int gbitMaskProcessor::setOwnAttribute(int32_t token, const gstr& value)
         return mask.setAttribute(token, value);
     case kwINVERT:
         return parseBooleanKeyword(value, invert, kwYES, kwNO);
-    case kwROTATE_PARAM: {
-        g2serialObject* context = ownerContext();
-        if (!context)
-            return setter::badValue;
-        auto item = std::make_unique<grotateParam>();
-        const char* next = nullptr;
-        if (item->parse(context->parameters, value.c_str(), next) != 1)
-            return setter::badValue;
-        rotateParameters.append(item.get());
-        item.release();
-        return setter::accepted;
-    }
+    case kwROTATE_PARAM:
+        return appendRotateParamLine(ownerContext(), value, rotateParameters);
     case kwROTATE_LEFT:
         return setter::unknown;
     default:

@@ -273,12 +273,8 @@ void glimitProcessor::autoMaskChanged(g2serialObjectSourceData& holder, const g2
         return;
     }
     bool masked = holder.hasFlag(g2serialObjectSourceData::autoMask);
-    if (instance.hasFlag(g2serialObjectSourceData::autoMask) == masked)
-        return;
-    if (!masked)
-        instance.setFlag(g2serialObjectSourceData::noValue, true);
-    instance.setFlag(g2serialObjectSourceData::autoMask, masked);
-    owner->autoMaskChanged(instance, parameters);
+    if (instance.changeAutoMask(masked))
+        owner->autoMaskChanged(instance, parameters);
 }
 
 void glimitProcessor::reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)

@@ -93,13 +93,8 @@ void gmultipleProcessor::autoMaskChanged(g2serialObjectSourceData& holder, const
     for (; g2serialObjectSourceData* member = group->element(count); ++count)
         maskedMembers += member->hasFlag(g2serialObjectSourceData::autoMask) ? 1 : 0;
     bool masked = autoMaskRule == all ? maskedMembers == count : maskedMembers > 0;
-    if (group->hasFlag(g2serialObjectSourceData::autoMask) == masked)
-        return;
-    // What the object held before the mask is stale once it lifts.
-    if (!masked)
-        group->setFlag(g2serialObjectSourceData::noValue, true);
-    group->setFlag(g2serialObjectSourceData::autoMask, masked);
-    owner->autoMaskChanged(*group, parameters);
+    if (group->changeAutoMask(masked))
+        owner->autoMaskChanged(*group, parameters);
 }
 
 void gmultipleProcessor::reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)

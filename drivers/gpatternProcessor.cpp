@@ -6,17 +6,8 @@
 int gpatternProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPATTERN: {
-        if (pattern.isGiven())
-            return setter::givenTwice;
-        // An empty text is a value a string object may hold, so the pattern may accept it.
-        gbytePatternList compiled(1);
-        const char* next = nullptr;
-        if (compiled.parseItem(value.c_str(), next, false) != 1)
-            return setter::badValue;
-        pattern.swapPattern(compiled);
-        return setter::accepted;
-    }
+    case kwPATTERN:
+        return parsePatternOnce(value, pattern);
     case kwINVERT:
         return parseBooleanKeyword(value, invert, kwYES, kwNO);
     default:

@@ -8,7 +8,9 @@
 
 class gpatternProcessor : public gbindingProcessor {
 public:
-    gbytePatternList pattern{0};  // not given until PATTERN
+    // Not given until PATTERN. An empty text is a value a string object may hold, so the
+    // pattern may accept it.
+    gbytePatternList pattern{1};
     int32_t invert = -1;          // -1 until INVERT, then 0 NO or 1 YES
 
     void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,

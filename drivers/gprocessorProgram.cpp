@@ -68,3 +68,18 @@ void gprocessorProgram::computeFor(gvalueSink& owner, const g2serialObject& obje
         break;
     }
 }
+
+int openProcessorProgram(const gstr& value, std::unique_ptr<gprocessorProgram>& program, gdriver* driver,
+                         const g2serialObject* object, gparseObject*& openChild)
+{
+    if (value.length != 0)
+        return setter::badValue;
+    if (program)
+        return setter::givenTwice;
+    program = std::make_unique<gprocessorProgram>();
+    program->driver = driver;
+    if (object)
+        program->name = object->name;
+    openChild = program.get();
+    return setter::accepted;
+}

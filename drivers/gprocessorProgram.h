@@ -3,6 +3,7 @@
 // each value it computes (CODE, LIMIT, DECODER, ENCODER lines up to its END). It bears the name
 // of the data object it computes for and may start the programs of that object's driver.
 #include <cstdint>
+#include <memory>
 
 #include "base/gstr.h"
 #include "definition/gparseObject.h"
@@ -33,3 +34,8 @@ public:
     void computeFor(gvalueSink& owner, const g2serialObject& object, g2serialObjectSourceData& holder,
                     const g2driverParameterValueHashtable& parameters, const gstr& buffer);
 };
+
+// PROGRAM of a source, with no value: the program block of the object the source computes for
+// becomes the open child, once. A setter's answer.
+int openProcessorProgram(const gstr& value, std::unique_ptr<gprocessorProgram>& program, gdriver* driver,
+                         const g2serialObject* object, gparseObject*& openChild);

@@ -13,27 +13,10 @@ void gprogramProcessor::setDriver(gdriver* d)
 int gprogramProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwLENGTH: {
-        if (length != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        length = n;
-        return setter::accepted;
-    }
-    case kwPROGRAM: {
-        if (value.length != 0)
-            return setter::badValue;
-        if (program)
-            return setter::givenTwice;
-        program = std::make_unique<gprocessorProgram>();
-        program->driver = driver;
-        if (const g2serialObject* object = descriptor())
-            program->name = object->name;
-        openChild = program.get();
-        return setter::accepted;
-    }
+    case kwLENGTH:
+        return parseIntegerOnce(value, length, 0, 1);
+    case kwPROGRAM:
+        return openProcessorProgram(value, program, driver, descriptor(), openChild);
     default:
         return setter::unknown;
     }

@@ -6,27 +6,12 @@
 int gsearchStringProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSEARCH_STRING: {
-        if (pattern.isGiven())
-            return setter::givenTwice;
-        gbytePatternList compiled(pattern.allowEmpty);
-        const char* next = nullptr;
-        if (compiled.parseItem(value.c_str(), next, false) != 1)
-            return setter::badValue;
-        pattern.swapPattern(compiled);
-        return setter::accepted;
-    }
+    case kwSEARCH_STRING:
+        return parsePatternOnce(value, pattern);
     case kwINVERT:
         return parseBooleanKeyword(value, invert, kwYES, kwNO);
-    case kwLENGTH: {
-        if (length != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        length = n;
-        return setter::accepted;
-    }
+    case kwLENGTH:
+        return parseIntegerOnce(value, length, 0, 1);
     default:
         return setter::unknown;
     }

@@ -23,18 +23,8 @@ int gsummaryProcessor::setAttribute(int32_t token, const gstr& value)
         openChild = item.release();
         return setter::accepted;
     }
-    case kwPROGRAM: {
-        if (value.length != 0)
-            return setter::badValue;
-        if (program)
-            return setter::givenTwice;
-        program = std::make_unique<gprocessorProgram>();
-        program->driver = driver;
-        if (const g2serialObject* object = descriptor())
-            program->name = object->name;
-        openChild = program.get();
-        return setter::accepted;
-    }
+    case kwPROGRAM:
+        return openProcessorProgram(value, program, driver, descriptor(), openChild);
     default:
         return gparseObject::setAttribute(token, value);
     }
@@ -121,11 +111,8 @@ void gsummaryProcessor::autoMaskChanged(g2serialObjectSourceData& holder, const 
     bool masked = true;
     for (int32_t i = 0; g2serialObjectSourceData* item = instance->element(i); ++i)
         masked = masked && item->hasFlag(g2serialObjectSourceData::autoMask);
-    if (instance->hasFlag(g2serialObjectSourceData::autoMask) == masked)
+    if (!instance->changeAutoMask(masked))
         return;
-    if (!masked)
-        instance->setFlag(g2serialObjectSourceData::noValue, true);
-    instance->setFlag(g2serialObjectSourceData::autoMask, masked);
     owner->autoMaskChanged(*instance, parameters);
     if (!masked)
         summarise(*instance, parameters);

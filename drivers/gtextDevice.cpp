@@ -99,16 +99,8 @@ int gtextDevice::setAttribute(int32_t token, const gstr& value)
         openChild = initialisationSequence.get();
         initialisationMode = 1;
         return setter::accepted;
-    case kwTOLERANCE: {
-        if (tolerance != -1)
-            return setter::givenTwice;
-        int32_t n = 0;
-        const char* next = nullptr;
-        if (parseIntegerItem(value.c_str(), next, n) != 1 || n < 0)
-            return setter::badValue;
-        tolerance = n;
-        return setter::accepted;
-    }
+    case kwTOLERANCE:
+        return parseIntegerOnce(value, tolerance, -1, 0);
     default:
         return gdevice::setAttribute(token, value);
     }

@@ -6,18 +6,6 @@
 #include "definition/gvalueStrings.h"
 
 namespace {
-int parseTextOnce(const gstr& value, gstr& field)
-{
-    if (!field.isNull())
-        return setter::givenTwice;
-    gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
-        return setter::badValue;
-    field = text.isNull() ? gstr::emptyString : std::move(text);
-    return setter::accepted;
-}
-
 // One or more unsigned integers, comma separated, after the INCLUDE or EXCLUDE word.
 bool parseValueList(const char* at, gvector<uint32_t>& list)
 {

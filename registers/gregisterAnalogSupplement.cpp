@@ -93,18 +93,8 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
     case kwMINIMUM:
         return setLimitOnce(value, minimum, -DBL_MAX);
     case kwMIN_CHANGE:
-    case kwMIN_CHANGE_DB: {
-        if (minChange != 0)
-            return setter::givenTwice;
-        double d = 0;
-        if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d) || d <= 0)
-            return setter::badValue;
-        const double change = token == kwMIN_CHANGE ? d : -std::pow(10.0, d / 10);
-        if (!std::isfinite(change))
-            return setter::badValue;
-        minChange = change;
-        return setter::accepted;
-    }
+    case kwMIN_CHANGE_DB:
+        return parseMinChangeOnce(token, value, minChange);
     case kwELEMENTS: {
         if (elementCount != 0)
             return setter::givenTwice;

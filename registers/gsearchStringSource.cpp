@@ -11,7 +11,7 @@ int gsearchStringSource::setAttribute(int32_t token, const gstr& value)
     case kwINVERT:
         return parseBooleanKeyword(value, invert, kwYES, kwNO);
     case kwSEARCH_STRING:
-        return setPatternItem(pattern, value, false);
+        return parsePatternOnce(value, pattern, false);
     default: {
         int result = gmessageField::setAttribute(token, value);
         return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;

@@ -84,6 +84,7 @@ const entry entries[] = {
     {59049, "Impossible d'ourir ^1 comme port série pour le journal."},
     {59051, "La connexion à station ^1 est en défault."},
     {59059, "Commande « ^1 » envoyée à ^2"},
+    {59060, "Commande « ^2 » envoyée à ^3 par télécommande « ^1 »"},
     {59063, "(Pas de réponse requise)"},
     {59064, "Réponse valide reçue"},
     {59065, "Réponse d'erreur reçue"},

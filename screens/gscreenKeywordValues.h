@@ -12,14 +12,6 @@
 // normalised puts the smaller corner first (controls and screens keep theirs as written).
 int parseBoundsOnce(const gstr& value, grectangle& field, bool normalised);
 
-// A text of one item, quoted or plain; an empty item is a text too. The field is given once it
-// is no longer null. literal doubles every "%", so that a text that puts a title in for "%"
-// shows it as written.
-int parseTextOnce(const gstr& value, gstr& field, bool literal = false);
-
-// An integer of at least lowest; the field holds notGiven until then.
-int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest);
-
 // A style value (a line, a fill, a font) read whole by its own parse; given once isGiven says so.
 template <class valueType>
 int parseValueOnce(const gstr& value, valueType& field)

@@ -26,24 +26,10 @@ int g2commandResponseTemplate::setAttribute(int32_t token, const gstr& value)
         return addErrorCode(value);
     case kwPARAMETER:
         return parameters.parseNewEntry(value, gparameterDeclaration::templateParameter, 0);
-    case kwDELAY: {
-        if (!delay.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        if (t.parse(value.c_str()) != 1)
-            return setter::badValue;
-        delay = t;
-        return setter::accepted;
-    }
-    case kwBUFFER_SIZE: {
-        if (bufferSize != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n <= 0)
-            return setter::badValue;
-        bufferSize = n;
-        return setter::accepted;
-    }
+    case kwDELAY:
+        return parseDelayOnce(value, delay);
+    case kwBUFFER_SIZE:
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     default:
         return gparseObject::setAttribute(token, value);
     }

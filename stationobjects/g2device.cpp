@@ -16,13 +16,6 @@
 
 namespace {
 
-// One non-empty item that ends the value.
-bool readOneName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && !name.isEmpty();
-}
-
 gstr portNameOf(const jserialPort* port) { return port ? port->name : gstr(""); }
 
 } // namespace
@@ -56,7 +49,7 @@ int g2device::setAttribute(int32_t token, const gstr& value)
         if (driverGiven)
             return setter::givenTwice;
         gstr name;
-        if (!readOneName(value, name))
+        if (!parseOneItem(value, name))
             return setter::badValue;
         gdriver* named = g2driverTable.crossReferenceElement(name, undefinedReferenceCount);
         if (!takeDriver(*named))
@@ -79,15 +72,8 @@ int g2device::setAttribute(int32_t token, const gstr& value)
     }
     case kwPARAMETER:
         return parseParameterValueLine(value, parameters);
-    case kwRETRIES: {
-        if (retries != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        retries = n;
-        return setter::accepted;
-    }
+    case kwRETRIES:
+        return parseIntegerOnce(value, retries, 0, 1);
     default:
         return gdevice::setAttribute(token, value);
     }

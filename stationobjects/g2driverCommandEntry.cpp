@@ -3,13 +3,13 @@
 #include "definition/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/gdriver.h"
 
 int g2driverCommandEntry::parseTarget(gdriver& driver, const gstr& value)
 {
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.isEmpty())
+    if (!parseOneItem(value, name))
         return 0;
     target = driver.findDataObject(name);
     return 1;
@@ -19,24 +19,7 @@ int g2driverCommandEntry::setAttribute(int32_t token, const gstr& value)
 {
     if (token != kwPARAMETER)
         return gparseObject::setAttribute(token, value);
-    gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 2 || name.isEmpty())
-        return setter::badValue;
-    const gtypedValue* before = parameters.findElement(name);
-    if (before && before->defined)
-        return setter::givenTwice;
-    // Read aside: a refused value leaves no entry behind.
-    gtypedValue parsed;
-    if (parsed.parse(next, next) != 1)
-        return setter::badValue;
-    gtypedValue* entry = parameters.defineElement(name, undefinedReferenceCount);
-    entry->kind = parsed.kind;
-    entry->integer = parsed.integer;
-    entry->real = parsed.real;
-    entry->text = parsed.text;
-    entry->defined = 1;
-    return setter::accepted;
+    return parseParameterValueLine(value, parameters);
 }
 
 void g2driverCommandEntry::setDefaults()

@@ -37,8 +37,7 @@ int g2driverObjectBinding::setAttribute(int32_t token, const gstr& value)
         if (dataObject)
             return setter::givenTwice;
         gstr objectName;
-        const char* next = nullptr;
-        if (objectName.interpretItem(value.c_str(), next) != 1 || objectName.length == 0 || !driver)
+        if (!parseOneItem(value, objectName) || !driver)
             return setter::badValue;
         g2serialObject* found = driver->findObject(objectName);
         if (!writer && found->markReferenced() != setter::accepted)

@@ -50,6 +50,7 @@ protected:
     void reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
 };
 
-// A PARAMETER line of a reference: "name, typed value" into the table, each name defined once.
-// Setter answers: 0, 3 (no name, or a value that is not a typed value) or 4.
+// A line of parameter values (PARAMETER, TEMPLATE_PARAM): "name, typed value" into the table,
+// each name defined once; a refused value leaves no entry. Setter answers: 0, 3 (no name, or a
+// value that is not a typed value) or 4.
 int parseParameterValueLine(const gstr& value, gtypedValueTable& values);

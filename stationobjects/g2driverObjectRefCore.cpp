@@ -19,14 +19,8 @@ void g2driverObjectRefCore::mergeParameterValues(const g2driverParameterValueHas
 void g2driverObjectRefCore::setAutoMask(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                         int32_t flag)
 {
-    bool on = flag != 0;
-    if (holder.hasFlag(g2serialObjectSourceData::autoMask) == on)
-        return;
-    // A value masked a while is stale once unmasked: the next one must come first.
-    if (!on)
-        holder.setFlag(g2serialObjectSourceData::noValue, true);
-    holder.setFlag(g2serialObjectSourceData::autoMask, on);
-    autoMaskChanged(holder, parameters);
+    if (holder.changeAutoMask(flag != 0))
+        autoMaskChanged(holder, parameters);
 }
 
 void g2driverObjectRefCore::lost(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)

@@ -13,8 +13,7 @@ int g2namedField::setAttribute(int32_t token, const gstr& value)
     if (entry)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0)
+    if (!parseOneItem(value, name))
         return setter::badValue;
     gdriver* driver = list && list->owner ? list->owner->owner : nullptr;
     if (!driver)

@@ -15,8 +15,7 @@ int g2parameterField::setAttribute(int32_t token, const gstr& value)
     if (parameter)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0)
+    if (!parseOneItem(value, name))
         return setter::badValue;
     g2commandResponseTemplate* owner = list ? list->owner : nullptr;
     gparameterDeclarationList* table = nullptr;

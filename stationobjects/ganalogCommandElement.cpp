@@ -1,29 +1,16 @@
 #include "stationobjects/ganalogCommandElement.h"
 
+#include <cmath>
+
 #include "definition/gkeywordTokens.h"
 #include "scriptlib/gtypedValue.h"
-
-namespace {
-
-int setNumber(const gstr& value, double& target)
-{
-    if (target != HUGE_VAL)
-        return setter::givenTwice;
-    double d = 0;
-    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
-        return setter::badValue;
-    target = d;
-    return setter::accepted;
-}
-
-}
 
 int ganalogCommandElement::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwFACTOR)
-        return setNumber(value, factor);
+        return parseNumberOnce(value, factor, HUGE_VAL);
     if (token == kwOFFSET)
-        return setNumber(value, offset);
+        return parseNumberOnce(value, offset, HUGE_VAL);
     int result = gparameterRef::setAttribute(token, value);
     if (result != setter::unknown)
         return result;

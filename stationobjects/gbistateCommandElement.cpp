@@ -12,8 +12,7 @@ int setText(const gstr& value, gstr& target)
     if (!target.isNull())
         return setter::givenTwice;
     gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1 || text.length == 0)
+    if (!parseOneItem(value, text))
         return setter::badValue;
     target = std::move(text);
     return setter::accepted;

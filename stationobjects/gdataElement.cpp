@@ -41,16 +41,8 @@ int gdataElement::setAttribute(int32_t token, const gstr& value)
     }
     case kwFACTOR_VALUE:
         return setFactorValue(value);
-    case kwPATTERN: {
-        if (pattern.isGiven())
-            return setter::givenTwice;
-        gbytePatternList compiled(pattern.allowEmpty);
-        const char* next = nullptr;
-        if (compiled.parseItem(value.c_str(), next, false) != 1)
-            return setter::badValue;
-        pattern.swapPattern(compiled);
-        return setter::accepted;
-    }
+    case kwPATTERN:
+        return parsePatternOnce(value, pattern);
     default:
         return gmessageElement::setAttribute(token, value);
     }
@@ -61,8 +53,7 @@ int gdataElement::setName(const gstr& value)
     if (dataEntry)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0 || !list || !list->owner)
+    if (!parseOneItem(value, name) || !list || !list->owner)
         return setter::badValue;
     jhashTypedTable<g2dataEntry>& table = list->owner->dataEntries;
     g2dataEntry* existing = table.findElement(name);

@@ -5,13 +5,6 @@
 
 namespace {
 
-// One non-empty item that ends the value.
-bool readOneName(const gstr& value, gstr& name)
-{
-    const char* next = nullptr;
-    return name.interpretItem(value.c_str(), next) == 1 && !name.isEmpty();
-}
-
 // "name, WORD": a non-empty name, a comma and one keyword that ends the value.
 bool readNameAndWord(const gstr& value, gstr& name, int32_t& word)
 {
@@ -26,7 +19,7 @@ template <typename entryType>
 entryType* defineNamed(jhashTypedTable<entryType>& table, const gstr& value, int& result)
 {
     gstr name;
-    if (!readOneName(value, name)) {
+    if (!parseOneItem(value, name)) {
         result = setter::badValue;
         return nullptr;
     }
@@ -129,24 +122,10 @@ int gdriver::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwPARAMETER:
         return parameters.parseNewEntry(value, gparameterDeclaration::driverParameter, 0);
-    case kwDELAY: {
-        if (!delay.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        if (t.parse(value.c_str()) != 1)
-            return setter::badValue;
-        delay = t;
-        return setter::accepted;
-    }
-    case kwRETRIES: {
-        if (retries != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
-        if (parseInteger(value.c_str(), n) != 1 || n < 1)
-            return setter::badValue;
-        retries = n;
-        return setter::accepted;
-    }
+    case kwDELAY:
+        return parseDelayOnce(value, delay);
+    case kwRETRIES:
+        return parseIntegerOnce(value, retries, 0, 1);
     case kwERROR_CODE:
         return defineErrorCode(value);
     case kwERROR_HANDLING:

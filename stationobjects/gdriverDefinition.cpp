@@ -50,32 +50,7 @@ int addEntry(std::unique_ptr<entry>& head, int32_t kind, const gstr& value, int 
     return setter::accepted;
 }
 
-int setDelay(gtimeout& field, const gstr& value, bool refuseZero)
-{
-    if (field.milliseconds != gtimeout::forever.milliseconds)
-        return setter::givenTwice;
-    gtimeout t;
-    if (t.parse(value.c_str()) != 1 || (refuseZero && t.milliseconds == 0))
-        return setter::badValue;
-    field = t;
-    return setter::accepted;
-}
-
 } // namespace
-
-int setPatternItem(gbytePatternList& list, const gstr& value, bool bracesLiteral)
-{
-    if (list.isGiven())
-        return setter::givenTwice;
-    const char* next = nullptr;
-    if (list.parseItem(value.c_str(), next, bracesLiteral) != 1) {
-        // A second item was parsed into the list before it was refused: forget it.
-        gbytePatternList empty;
-        list.swapPattern(empty);
-        return setter::badValue;
-    }
-    return setter::accepted;
-}
 
 int gdriverMessageDefinition::parse(const char* text, const char*& next, int fullForm)
 {
@@ -125,15 +100,15 @@ int gdriverDefinition::setAttribute(int32_t token, const gstr& value)
     case kwMESSAGE:
         return addEntry(messages, gdriverMessageDefinition::message, value, 1);
     case kwPREFIX:
-        return setPatternItem(prefix, value, false);
+        return parsePatternOnce(value, prefix, false);
     case kwSUFFIX:
-        return setPatternItem(suffix, value, false);
+        return parsePatternOnce(value, suffix, false);
     case kwERROR_PATTERN:
-        return setPatternItem(errorPattern, value, true);
+        return parsePatternOnce(value, errorPattern, true);
     case kwERROR_PATTERN2:
-        return setPatternItem(errorPattern, value, false);
+        return parsePatternOnce(value, errorPattern, false);
     case kwDELAY:
-        return setDelay(delay, value, false);
+        return parseDelayOnce(value, delay, false);
     default:
         return gtitledObject::setAttribute(token, value);
     }
@@ -160,29 +135,21 @@ int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwPREFIX:
-        return setPatternItem(prefix, value, false);
+        return parsePatternOnce(value, prefix, false);
     case kwPATTERN:
-        return setPatternItem(pattern, value, true);
+        return parsePatternOnce(value, pattern, true);
     case kwPATTERN2:
-        return setPatternItem(pattern, value, false);
+        return parsePatternOnce(value, pattern, false);
     case kwSUFFIX:
-        return setPatternItem(suffix, value, false);
+        return parsePatternOnce(value, suffix, false);
     case kwERROR_PATTERN:
-        return setPatternItem(errorPattern, value, true);
+        return parsePatternOnce(value, errorPattern, true);
     case kwERROR_PATTERN2:
-        return setPatternItem(errorPattern, value, false);
+        return parsePatternOnce(value, errorPattern, false);
     case kwTIMEOUT:
-        return setDelay(timeout, value, true);
-    case kwBUFFER_SIZE: {
-        if (bufferSize != 0)
-            return setter::givenTwice;
-        int32_t size = 0;
-        const char* next = nullptr;
-        if (parseIntegerItem(value.c_str(), next, size) != 1 || size <= 0)
-            return setter::badValue;
-        bufferSize = size;
-        return setter::accepted;
-    }
+        return parseDelayOnce(value, timeout, true);
+    case kwBUFFER_SIZE:
+        return parseIntegerOnce(value, bufferSize, 0, 1);
     default:
         return gtitledObject::setAttribute(token, value);
     }

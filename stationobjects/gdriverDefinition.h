@@ -85,5 +85,3 @@ public:
     gdatabaseTableType* getClass() const override;
 };
 
-// One pattern item into a list that must not have been given: 0, 3 or 4 as a setter answers.
-int setPatternItem(gbytePatternList& list, const gstr& value, bool bracesLiteral);

@@ -77,7 +77,7 @@ gmessageField* gdriverResponse::firstListener()
 void gdriverResponse::applyToCommands(const gstr& text)
 {
     for (gmessageField* f = firstListener(); f; f = f->nextField)
-        f->process(text);
+        f->locate(text.c_str(), text.length);
 }
 
 void gdriverResponse::finishCommands()

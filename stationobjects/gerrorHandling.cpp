@@ -60,25 +60,11 @@ int gerrorHandling::setSelector(gerrorValueSelector& selector, const gstr& value
 int gerrorHandling::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwDELAY: {
-        if (!delay.isForever())
-            return setter::givenTwice;
-        gtimeout t;
-        if (t.parse(value.c_str()) != 1)
-            return setter::badValue;
-        delay = t;
-        return setter::accepted;
-    }
-    case kwRETRIES: {
-        if (retries != 0)
-            return setter::givenTwice;
-        int32_t n = 0;
+    case kwDELAY:
+        return parseDelayOnce(value, delay);
+    case kwRETRIES:
         // One retry would be no retry at all: the first attempt is not counted.
-        if (parseInteger(value.c_str(), n) != 1 || n < 2)
-            return setter::badValue;
-        retries = n;
-        return setter::accepted;
-    }
+        return parseIntegerOnce(value, retries, 0, 2);
     case kwIGNORE_ERRORS:
         return setSelector(ignoreErrors, value);
     case kwREINIT_ERRORS:

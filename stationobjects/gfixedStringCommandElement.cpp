@@ -11,9 +11,8 @@ int gfixedStringCommandElement::setAttribute(int32_t token, const gstr& value)
     if (!text.isNull())
         return setter::givenTwice;
     gstr item;
-    const char* next = nullptr;
     // An empty text would send nothing: a line that means nothing is more likely a mistake.
-    if (item.interpretItem(value.c_str(), next) != 1 || item.length == 0)
+    if (!parseOneItem(value, item))
         return setter::badValue;
     text = std::move(item);
     return setter::accepted;

@@ -22,7 +22,7 @@ int gmessageField::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwKEY:
-        return setPatternItem(key, value, false);
+        return parsePatternOnce(value, key, false);
     case kwLENGTH: {
         if (length != 0)
             return setter::givenTwice;

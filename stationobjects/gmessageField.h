@@ -32,7 +32,6 @@ public:
     // Cuts the field out of a reply of length bytes: fieldFound with the field's bytes, or
     // fieldMissing when the reply does not hold it.
     void locate(const char* reply, int32_t length);
-    void process(const gstr& reply) { locate(reply.c_str(), reply.length); }
 
     // The field's bytes, at least one, all inside the reply.
     virtual void fieldFound(const char* bytes, int32_t length) = 0;

@@ -11,8 +11,7 @@ int gnamedValueElement::setAttribute(int32_t token, const gstr& value)
     if (entry)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0 || !list)
+    if (!parseOneItem(value, name) || !list)
         return setter::badValue;
     g2namedValue* existing = list->namedValues.findElement(name);
     if (existing) {

@@ -8,14 +8,6 @@
 
 namespace {
 
-bool inSet(const gstr& set, unsigned char c)
-{
-    for (int32_t i = 0; i < set.length; ++i)
-        if (set.at(i) == c)
-            return true;
-    return false;
-}
-
 // The value of a digit of the base, or -1.
 int digitValue(unsigned char c, int32_t base)
 {
@@ -137,7 +129,7 @@ int gnumberEncoding::decode(const char*& cursor, int32_t available, uint32_t& ta
     int32_t i = 0;
     if (!leading.isNull()) {
         if (leading.length > 0) {
-            while (i < limit && inSet(leading, p[i]))
+            while (i < limit && isFillCharacter(leading, p[i]))
                 ++i;
         } else {
             while (i < limit && digitValue(p[i], base) < 0)
@@ -157,18 +149,30 @@ int gnumberEncoding::decode(const char*& cursor, int32_t available, uint32_t& ta
     if (digits == 0)
         return 0;
     if (fixed) {
-        if (!trailing.isNull()) {
-            if (trailing.length > 0) {
-                while (i < fixed && inSet(trailing, p[i]))
-                    ++i;
-            } else {
-                i = fixed;
-            }
-        }
-        if (i != fixed)
+        if (!endsAtWidth(trailing, p, i, fixed))
             return 0;
+        i = fixed;
     }
     target = static_cast<uint32_t>(value);
     cursor += i;
     return 1;
+}
+
+bool isFillCharacter(const gstr& set, unsigned char c)
+{
+    for (int32_t i = 0; i < set.length; ++i)
+        if (set.at(i) == c)
+            return true;
+    return false;
+}
+
+bool endsAtWidth(const gstr& trailing, const unsigned char* p, int32_t i, int32_t width)
+{
+    if (!trailing.isNull()) {
+        if (trailing.length == 0)
+            return true;
+        while (i < width && isFillCharacter(trailing, p[i]))
+            ++i;
+    }
+    return i == width;
 }

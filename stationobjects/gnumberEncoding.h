@@ -22,3 +22,9 @@ public:
     // the cursor moved past the field; 0: the bytes hold no such field, nothing is changed.
     int decode(const char*& cursor, int32_t available, uint32_t& target) const;
 };
+
+// Whether the byte is one of the set's (LEADING and TRAILING characters).
+bool isFillCharacter(const gstr& set, unsigned char c);
+// A field of a fixed width whose digits ended at p[i]: the TRAILING characters (null: none;
+// empty: anything) fill it up to the width. True when the field then ends exactly there.
+bool endsAtWidth(const gstr& trailing, const unsigned char* p, int32_t i, int32_t width);

@@ -7,15 +7,7 @@
 int ganalogElement::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwFACTOR || token == kwOFFSET) {
-        double& target = token == kwFACTOR ? factor : offset;
-        if (target != HUGE_VAL)
-            return setter::givenTwice;
-        double d = 0;
-        // Infinities and NaN would make every comparison fail, or match by accident.
-        if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
-            return setter::badValue;
-        target = d;
-        return setter::accepted;
+        return parseNumberOnce(value, token == kwFACTOR ? factor : offset, HUGE_VAL);
     }
     int result = g2parameterField::setAttribute(token, value);
     return result == setter::unknown ? field.setAttribute(token, value, false) : result;

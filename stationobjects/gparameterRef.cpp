@@ -26,8 +26,7 @@ int gparameterRef::setAttribute(int32_t token, const gstr& value)
     if (parameter)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 1 || name.length == 0)
+    if (!parseOneItem(value, name))
         return setter::badValue;
     gparameterDeclarationList* table = declarations(kind);
     if (!table)

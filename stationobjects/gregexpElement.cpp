@@ -6,16 +6,8 @@
 
 int gregexpElement::setAttribute(int32_t token, const gstr& value)
 {
-    if (token == kwPATTERN) {
-        if (pattern.isGiven())
-            return setter::givenTwice;
-        gbytePatternList compiled(pattern.allowEmpty);
-        const char* next = nullptr;
-        if (compiled.parseItem(value.c_str(), next, false) != 1)
-            return setter::badValue;
-        pattern.swapPattern(compiled);
-        return setter::accepted;
-    }
+    if (token == kwPATTERN)
+        return parsePatternOnce(value, pattern);
     if (token == kwREPEAT_VALUE) {
         if (repeatEntry)
             return setter::givenTwice;

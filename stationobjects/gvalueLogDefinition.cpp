@@ -10,36 +10,26 @@
 #include "registers/gregisterAnalogSupplement.h"
 
 namespace {
-int parseTextOnce(const gstr& value, gstr& field)
-{
-    if (!field.isNull())
-        return setter::givenTwice;
-    gstr text;
-    const char* next = nullptr;
-    if (text.interpretItem(value.c_str(), next) != 1)
-        return setter::badValue;
-    field = text.isNull() ? gstr::emptyString : std::move(text);
-    return setter::accepted;
-}
-
-// One finite number; 4 when the field left its marker.
-int parseNumberOnce(const gstr& value, double& field, double notGiven)
-{
-    if (field != notGiven)
-        return setter::givenTwice;
-    double d = 0;
-    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d))
-        return setter::badValue;
-    field = d;
-    return setter::accepted;
-}
-
 gstr withDisplayName(const gstr& pattern, gregister& reg)
 {
     gstr out;
     out.substitutePercent(pattern, reg.getDisplayName());
     return out;
 }
+}
+
+int parseMinChangeOnce(int32_t token, const gstr& value, double& minChange)
+{
+    if (minChange != 0)
+        return setter::givenTwice;
+    double d = 0;
+    if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d) || d <= 0)
+        return setter::badValue;
+    const double change = token == kwMIN_CHANGE ? d : -std::pow(10.0, d / 10);
+    if (!std::isfinite(change))
+        return setter::badValue;
+    minChange = change;
+    return setter::accepted;
 }
 
 int32_t splitPowerOfTen(double value, double& mantissa)
@@ -111,18 +101,8 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
     case kwMAXIMUM:
         return parseNumberOnce(value, maximum, DBL_MAX);
     case kwMIN_CHANGE:
-    case kwMIN_CHANGE_DB: {
-        if (minChange != 0)
-            return setter::givenTwice;
-        double d = 0;
-        if (parseDouble(value.c_str(), d) != 1 || !std::isfinite(d) || d <= 0)
-            return setter::badValue;
-        const double change = token == kwMIN_CHANGE ? d : -std::pow(10.0, d / 10);
-        if (!std::isfinite(change))
-            return setter::badValue;
-        minChange = change;
-        return setter::accepted;
-    }
+    case kwMIN_CHANGE_DB:
+        return parseMinChangeOnce(token, value, minChange);
     case kwFACTOR:
         return parseNumberOnce(value, factor, HUGE_VAL);
     case kwOFFSET:
@@ -148,8 +128,7 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         if (exponent)
             return setter::givenTwice;
         gstr text;
-        const char* next = nullptr;
-        if (text.interpretItem(value.c_str(), next) != 1 || text.isEmpty())
+        if (!parseOneItem(value, text))
             return setter::badValue;
         exponent = std::make_unique<gexponentFormat>();
         exponent->text = std::move(text);

@@ -65,5 +65,9 @@ public:
     void formatValue(gregisterAnalogSupplement& supplement, double value, int32_t status, bool alarm, gstr& out) const;
 };
 
+// MIN_CHANGE (a step above 0) or MIN_CHANGE_DB (decibels, kept as -ratio), once: a setter's
+// answer.
+int parseMinChangeOnce(int32_t token, const gstr& value, double& minChange);
+
 // The power of ten e with |value| / 10^e in [1, 10) (0 for 0), and the mantissa value / 10^e.
 int32_t splitPowerOfTen(double value, double& mantissa);

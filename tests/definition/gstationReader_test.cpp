@@ -24,6 +24,7 @@
 #include "screens/gindMultistateObject.h"
 #include "screens/gindStringValue.h"
 #include "screens/gscreen.h"
+#include "support/noteRequest.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 
@@ -32,10 +33,12 @@ namespace {
 // A block kind of the tests, entered as the block word PROBE while a test runs. It takes:
 // FACTOR (a finite number, required), SECTION (opens a nested PROBE that takes the same lines),
 // REGISTER name (refers to an analog register), PARAMETER name (refers to a station parameter),
-// CODE (answers a setter code that no object may answer) and THRESHOLD (throws).
+// DELAY (queues a request noted in notes), CODE (answers a setter code that no object may
+// answer) and THRESHOLD (throws).
 class probeObject : public gdefinitionObject {
 public:
     static inline gdatabaseTableType* type = nullptr;
+    static inline std::vector<std::string>* notes = nullptr;
 
     gdatabaseTableType* getClass() const override { return type; }
 
@@ -64,6 +67,9 @@ public:
         }
         case kwPARAMETER:
             parameterTable.crossReference(value, undefinedReferenceCount);
+            return setter::accepted;
+        case kwDELAY:
+            (new noteRequest(*notes, "read"))->queue(false);
             return setter::accepted;
         case kwCODE:
             return 42;
@@ -293,4 +299,25 @@ TEST_F(stationReader, ProgressFollowsThePositionBeforeEachLine)
     EXPECT_EQ((std::vector<uint32_t>{0, 9, 10, 25, 29}), progress.positions);
 }
 
+}
+
+TEST_F(stationReader, AModelDestroyedUnstartedTakesTheRequestsItQueuedAlong)
+{
+    std::vector<std::string> notes;
+    probeObject::notes = &notes;
+    (new noteRequest(notes, "before"))->queue(false);
+    EXPECT_EQ(stationResult::notABlockWord, read("PROBE P\nFACTOR 1\nDELAY\nEND\nFOO\n"));
+    EXPECT_TRUE(destroyStationModel());
+    EXPECT_EQ(std::vector<std::string>{"cancel read"}, notes);
+
+    // What was queued before the read waits for the next station.
+    ASSERT_TRUE(startRequestQueue());
+    struct nothing : grequest {
+        void execute() override {}
+    };
+    EXPECT_EQ(grequestResult::ran, (new nothing)->queue(true));
+    stopRequestQueue();
+    flushRequestQueue();
+    EXPECT_EQ((std::vector<std::string>{"cancel read", "run before"}), notes);
+    probeObject::notes = nullptr;
 }

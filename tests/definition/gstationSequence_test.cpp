@@ -19,6 +19,7 @@
 #include "definition/gstationState.h"
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
+#include "support/noteRequest.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -63,15 +64,6 @@ std::vector<std::string> namesOf(std::span<const stepType> steps)
         names.emplace_back(s.name);
     return names;
 }
-
-class noteRequest : public grequest {
-public:
-    noteRequest(std::vector<std::string>& notes, std::string name) : notes(notes), name(std::move(name)) {}
-    void execute() override { notes.push_back("run " + name); }
-    void cancel() override { notes.push_back("cancel " + name); }
-    std::vector<std::string>& notes;
-    std::string name;
-};
 
 class gateRequest : public grequest {
 public:

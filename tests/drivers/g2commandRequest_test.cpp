@@ -19,6 +19,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
+#include "registers/gregister.h"
 #include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverObjectRefCore.h"
@@ -121,6 +122,11 @@ std::string meterStation(const std::string& devicePath)
             PARAMETER A, DIGITAL 3
             PARAMETER B, STRING "x"
         END
+    END
+END
+BISTATE_REG M1_MUET
+    SOURCE TIMEOUT
+        G2DEVICE LINE, M1
     END
 END
 )";
@@ -237,6 +243,8 @@ protected:
         m1->commands.findElement(gstr("READ"))->addSubscriber(*node, fixedValues);
         return *recorders.back();
     }
+    // Read once the request queue has run what the port queued for it.
+    static gregister& silentMeter() { return *gregisterTable.findElement(gstr("M1_MUET")); }
     bool journaled(const std::string& text)
     {
         for (const std::string& l : journal.lines())
@@ -360,6 +368,7 @@ TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialis
     EXPECT_EQ(1, m1->timedOut);
     drainRequests();
     EXPECT_TRUE(journaled("Défaut de communications avec Compteur"));
+    EXPECT_EQ(1, silentMeter().state) << "a register follows the device's communication";
 
     // A valid reply after two time-outs starts the count again.
     m1->initialisationMode = 0;
@@ -372,6 +381,7 @@ TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialis
     EXPECT_EQ(0, m1->timedOut);
     drainRequests();
     EXPECT_TRUE(journaled("Réétablissement de communications avec Compteur"));
+    EXPECT_EQ(0, silentMeter().state);
 }
 
 TEST_F(commandRequests, ARetriedCommandIsSentAgainAndTheDeviceInitialisesBeforePollingResumes)
@@ -476,9 +486,20 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     runRecorder& three = subscribe(digitalValue("A", 3));
     meter.expect("R1A\r").answer("\x34\x12;");
     g2driverParameterValueHashtable values = digitalValue("A", 4);
+    const gstr program("RELEVE");
     gcustomPollInfo info;
+    info.programName = &program;
+    recordingPoster poster;
+    poster.addWindow(1);
+    poster.addWindow(2);
+    port->windowLink.bind(1, 2);
+    port->capturing = 1;
     EXPECT_EQ(g2portRequest::resultReplied, runCommandNow(*port, *m1->commands.findElement(gstr("READ")), values, &info));
     EXPECT_TRUE(meter.waitForScript(5000));
+    std::vector<std::string> entries = capturedTexts(poster);
+    port->windowLink.unbind();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ("Commande « READ (A = 4) » envoyée à Compteur par télécommande « RELEVE »|R1A\\r", entries[0]);
     EXPECT_EQ(0, values.countEntries()) << "taken over";
     EXPECT_EQ(jserialPort::statusHeld, port->status.load());
     EXPECT_EQ(std::vector<std::string>{"1 4660"}, four.heard()) << "told before the run returned";

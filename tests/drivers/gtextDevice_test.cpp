@@ -12,12 +12,16 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationDatabase.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "platform/registry.h"
+#include "platform/sound.h"
 #include "platform/textcodec.h"
+#include "registers/gsoundEvents.h"
 #include "stationobjects/gmessageField.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
@@ -41,6 +45,25 @@ public:
     void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
     void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
     void fieldMissing() override { heard.push_back("failure"); }
+};
+
+// Notes the sound files played.
+class soundNotes : public gsoundOutput {
+public:
+    soundNotes() : previous(install(this)) {}
+    ~soundNotes() override { install(previous); }
+    bool playFile(const std::string& path) override
+    {
+        played.push_back(path);
+        return true;
+    }
+    void ringBell() override { played.push_back("bell"); }
+    void beep(uint32_t, uint32_t) override {}
+    void pause(uint32_t) override {}
+    std::vector<std::string> played;
+
+private:
+    gsoundOutput* previous;
 };
 
 // A port NORTH with the device PUMP, whose DRIVER block is read into the driver table.
@@ -135,8 +158,53 @@ TEST_F(textDevice, BindingRefusesAnUndefinedDriverAndKindClashes)
     EXPECT_EQ(0, other.bindDriver());
 }
 
+TEST(textDeviceStation, ADeviceThatCannotBindFailsTheReadWithIncompletePorts)
+{
+    const std::string ports = R"(PORT NORTH
+    DEVICE_PATH "/dev/null"
+    SETTINGS 9600,8,NONE,1
+    LINE_TERM CR
+    DEVICE PUMP
+    END
+    POLLING_SEQUENCE
+        POLL PUMP, ACK
+    END
+END
+)";
+    const std::string driver = R"(DRIVER PUMP
+    COMMAND STATUS, "S?\r", STATUS
+    RESPONSE STATUS, M
+    REPLY ACK, "\x06"
+END
+MASK M
+    PATTERN "OK"
+    TIMEOUT 1
+    BUFFER_SIZE 8
+END
+)";
+    struct row {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"a DRIVER block never given", ports},
+        {"a command polled that the driver makes a reply", driver + ports},
+    };
+    tempDir dir;
+    for (const row& r : rows) {
+        EXPECT_EQ(stationResult::incompletePorts, readStationFile(gstr(dir.write("station.stn", r.text).c_str())))
+            << r.what << ", line " << lastStationReadFault().line << " " << lastStationReadFault().text.c_str();
+        EXPECT_TRUE(destroyStationModel());
+    }
+    undefinedReferenceCount = 0;
+}
+
 TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
 {
+    isolatedEnvironment env;
+    registryClose();
+    for (int32_t event : {soundTimeout, soundTimeoutClear})
+        gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).writeString("", soundEventName(event));
+    soundNotes sounds;
     recordingJournal journal;
     define(*port, {{kwDEVICE, "TANK"}, {kwTOLERANCE, "2"}, {kwEND, ""}, {kwDEVICE, "VALVE"}, {kwEND, ""}});
     gtextDevice* tank = port->devices.findElement(gstr("TANK"));
@@ -167,6 +235,8 @@ TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
                   {"Défaut de communications avec Vanne sur NORTH", 5},
               }),
               lines);
+    EXPECT_EQ((std::vector<std::string>{"MORVIK_Timeout", "MORVIK_TimeoutClear", "MORVIK_Timeout"}), sounds.played);
+    registryClose();
 }
 
 TEST_F(textDevice, DeviceKeywords)

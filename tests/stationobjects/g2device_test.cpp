@@ -342,6 +342,7 @@ TEST_F(structuredDevices, TheEnabledStateIsKeptUnderDevicesAndSurvivesARestart)
     EXPECT_TRUE(initialiseAllDevices());
     EXPECT_EQ(0, devices[0]->enabled);
     EXPECT_EQ(1, devices[1]->enabled);
+    EXPECT_EQ(0, port->devices.findElement(gstr("PUMP"))->enabled) << "text devices too";
     devices[0]->setEnabled(1, 1);
     EXPECT_EQ(0, gregistryKey(gstr("Devices\\Nord.stn\\LINE")).valueExists(gstr("D1"))) << "enabling restores the default";
     bool journaled = false;
