@@ -42,35 +42,21 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
     case kwVALUE_LOG_STR:
         return addLogText(value);
     case kwVALUES: {
-        if (mode != notGiven)
-            return setter::givenTwice;
         int32_t word = -1;
+        int read = 0;
         const char* next = nullptr;
-        const int read = parseKeywordItem(value.c_str(), next, word);
-        if (read == 0)
+        const int answer = parseLogValues(value, mode, word, read, next);
+        if (answer != setter::unknown)
+            return answer;
+        if (word != kwINCLUDE && word != kwEXCLUDE)
             return setter::badValue;
-        switch (word) {
-        case kwNONE:
-        case kwALL:
-        case kwON_STATE:
-        case kwOFF_STATE:
-            if (read != 1)
-                return setter::badValue;
-            mode = word == kwNONE ? none : word == kwALL ? all : word == kwON_STATE ? onState : offState;
-            return setter::accepted;
-        case kwINCLUDE:
-        case kwEXCLUDE: {
-            gvector<uint32_t> values;
-            if (read != 2 || !parseValueList(next, values))
-                return setter::badValue;
-            for (uint32_t v : values)
-                list.append(v);
-            mode = word == kwINCLUDE ? include : exclude;
-            return setter::accepted;
-        }
-        default:
+        gvector<uint32_t> values;
+        if (read != 2 || !parseValueList(next, values))
             return setter::badValue;
-        }
+        for (uint32_t v : values)
+            list.append(v);
+        mode = word == kwINCLUDE ? include : exclude;
+        return setter::accepted;
     }
     case kwWIDTH: {
         if (width != 0)
