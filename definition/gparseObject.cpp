@@ -117,6 +117,23 @@ int parseNumberOnce(const gstr& value, double& field, double notGiven)
     return setter::accepted;
 }
 
+bool parseUnsignedList(const char* text, gvector<uint32_t>& list)
+{
+    gvector<uint32_t> read;
+    for (;;) {
+        uint32_t v = 0;
+        const int result = parseUnsignedItem(text, text, v);
+        if (result == 0)
+            return false;
+        read.append(v);
+        if (result == 1)
+            break;
+    }
+    for (uint32_t v : read)
+        list.append(v);
+    return true;
+}
+
 int parseLogValues(const gstr& value, int32_t& mode, int32_t& word, int& read, const char*& next)
 {
     if (mode != logValues::notGiven)

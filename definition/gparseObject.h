@@ -4,6 +4,7 @@
 // to the innermost open child until that child's own "END" closes it.
 #include <cstdint>
 
+#include "base/garray.h"
 #include "base/gstr.h"
 
 class gbytePatternList;
@@ -60,6 +61,10 @@ int parseNumberOnce(const gstr& value, double& field, double notGiven);
 int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);
 // One pattern item, braces literal or counts as the keyword says.
 int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral = false);
+
+// One or more unsigned integers, comma separated, that end the text: appended to list. False
+// when the text is no such list; list is then as it was.
+bool parseUnsignedList(const char* text, gvector<uint32_t>& list);
 
 // The modes that the VALUES of every value log takes, numbered alike in each log.
 namespace logValues {

@@ -5,22 +5,6 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 
-namespace {
-// One or more unsigned integers, comma separated, after the INCLUDE or EXCLUDE word.
-bool parseValueList(const char* at, gvector<uint32_t>& list)
-{
-    for (;;) {
-        uint32_t v = 0;
-        const int read = parseUnsignedItem(at, at, v);
-        if (read == 0)
-            return false;
-        list.append(v);
-        if (read == 1)
-            return true;
-    }
-}
-}
-
 int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
@@ -50,11 +34,8 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
             return answer;
         if (word != kwINCLUDE && word != kwEXCLUDE)
             return setter::badValue;
-        gvector<uint32_t> values;
-        if (read != 2 || !parseValueList(next, values))
+        if (read != 2 || !parseUnsignedList(next, list))
             return setter::badValue;
-        for (uint32_t v : values)
-            list.append(v);
         mode = word == kwINCLUDE ? include : exclude;
         return setter::accepted;
     }

@@ -44,18 +44,8 @@ gregisterDigitalSupplement::~gregisterDigitalSupplement() = default;
 int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwALARM_VALUES: {
-        const char* at = value.c_str();
-        for (;;) {
-            uint32_t v = 0;
-            const int read = parseUnsignedItem(at, at, v);
-            if (read == 0)
-                return setter::badValue;
-            alarmValues.append(v);
-            if (read == 1)
-                return setter::accepted;
-        }
-    }
+    case kwALARM_VALUES:
+        return parseUnsignedList(value.c_str(), alarmValues) ? setter::accepted : setter::badValue;
     case kwSOURCE:
         return setSource(value);
     case kwVALUE_CONTROL:
