@@ -135,21 +135,11 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
 
 int gregisterAnalogSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this);
-        break;
-    default:
-        // The other kinds come with their own work.
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    // The other kinds come with their own work.
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) {
+        using parameterSource = gregisterParameterSource<gregisterAnalogSupplement>;
+        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+    });
 }
 
 void gregisterAnalogSupplement::sizeArrays(int32_t count)

@@ -238,21 +238,11 @@ void gregisterDigitalSupplement::startValueControl()
 
 int gregisterDigitalSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this);
-        break;
-    default:
-        // The other kinds come with their own work.
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    // The other kinds come with their own work.
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) {
+        using parameterSource = gregisterParameterSource<gregisterDigitalSupplement>;
+        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+    });
 }
 
 void gregisterDigitalSupplement::applyText(const gstr& text)
