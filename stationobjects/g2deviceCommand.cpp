@@ -87,17 +87,3 @@ void g2deviceCommand::setEnabledFor(const g2driverParameterValueHashtable& value
     else
         disabledRuns.insert(std::move(key));
 }
-
-g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name)
-{
-    g2deviceCommand* entry = device.commands.findElement(name);
-    if (!entry) {
-        int32_t notCounted = 0;
-        entry = device.commands.crossReferenceElement(name, notCounted);
-        entry->defined = 1;
-    }
-    entry->device = &device;
-    if (!entry->definition && device.driver)
-        entry->definition = device.driver->commands.findElement(name);
-    return *entry;
-}

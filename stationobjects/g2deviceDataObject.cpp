@@ -169,17 +169,3 @@ void g2deviceDataObject::notifyActivity(int32_t flag)
     for (g2serialObjectParameterValueTreeLeaf* leaf : all)
         leaf->autoMaskRegisterSources(flag);
 }
-
-g2deviceDataObject& enterDataObject(g2device& device, const gstr& name)
-{
-    g2deviceDataObject* entry = device.dataObjects.findElement(name);
-    if (!entry) {
-        int32_t notCounted = 0;
-        entry = device.dataObjects.crossReferenceElement(name, notCounted);
-        entry->defined = 1;
-    }
-    entry->device = &device;
-    if (!entry->definition && device.driver)
-        entry->definition = device.driver->dataObjects.findElement(name);
-    return *entry;
-}
