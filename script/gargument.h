@@ -12,6 +12,11 @@ class gbyteStream;
 // the text is no valid name.
 int sclNameType(const gstr& name);
 
+// The value of a variable whose name is of that kind (1 text, 2 number, 4 truth value) as the
+// link carries it: the name tells the kind, no kind word travels.
+void writeValueOfKind(gbyteStream& stream, const sclValue& value, int kind);
+void readValueOfKind(gbyteStream& stream, sclValue& value, int kind);
+
 class gargument {
 public:
     gstr name;

@@ -81,30 +81,15 @@ public:
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
-        if (code != writeVariable)
-            return;
-        switch (kind) {
-        case 1: value.text.writeTo(stream); break;
-        case 2: stream.writeDouble(value.number); break;
-        default: stream.writeByte(value.truth ? 1 : 0); break;
-        }
+        if (code == writeVariable)
+            writeValueOfKind(stream, value, kind);
     }
     void readAnswer(gbyteStream& stream) override
     {
         if (stream.readByte() == 0)
             return;
-        if (code == readVariable) {
-            switch (kind) {
-            case 1: {
-                gstr text;
-                text.readFrom(stream, true);
-                value.adoptString(text);
-                break;
-            }
-            case 2: value.setNumber(stream.readDouble()); break;
-            default: value.setBoolean(stream.readByte() ? 1 : 0); break;
-            }
-        }
+        if (code == readVariable)
+            readValueOfKind(stream, value, kind);
         done = true;
     }
     void failed() override {}
