@@ -115,6 +115,16 @@ void place(QWidget* w, int32_t x, int32_t y, int32_t cx, int32_t cy)
 {
     w->setGeometry(x, y, std::max(cx, 1), std::max(cy, 1));
 }
+
+std::vector<gmdiChildWnd*> childrenOf(QMdiArea* area, QMdiArea::WindowOrder order)
+{
+    std::vector<gmdiChildWnd*> list;
+    if (area)
+        for (QMdiSubWindow* s : area->subWindowList(order))
+            if (gmdiChildWnd* c = childOf(s))
+                list.push_back(c);
+    return list;
+}
 }
 
 // Document area ----------------------------------------------------------------------------
@@ -165,25 +175,9 @@ QMdiArea* gmdiClient::area() const
     return static_cast<QMdiArea*>(static_cast<mdiArea*>(widget));
 }
 
-std::vector<gmdiChildWnd*> gmdiClient::children() const
-{
-    std::vector<gmdiChildWnd*> list;
-    if (QMdiArea* a = area())
-        for (QMdiSubWindow* s : a->subWindowList(QMdiArea::CreationOrder))
-            if (gmdiChildWnd* c = childOf(s))
-                list.push_back(c);
-    return list;
-}
+std::vector<gmdiChildWnd*> gmdiClient::children() const { return childrenOf(area(), QMdiArea::CreationOrder); }
 
-std::vector<gmdiChildWnd*> gmdiClient::stackingOrder() const
-{
-    std::vector<gmdiChildWnd*> list;
-    if (QMdiArea* a = area())
-        for (QMdiSubWindow* s : a->subWindowList(QMdiArea::StackingOrder))
-            if (gmdiChildWnd* c = childOf(s))
-                list.push_back(c);
-    return list;
-}
+std::vector<gmdiChildWnd*> gmdiClient::stackingOrder() const { return childrenOf(area(), QMdiArea::StackingOrder); }
 
 gmdiChildWnd* gmdiClient::activeChild() const
 {
