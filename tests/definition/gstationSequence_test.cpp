@@ -20,6 +20,7 @@
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
 #include "support/noteRequest.h"
+#include "support/stepOrder.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -43,27 +44,6 @@ const std::vector<std::string> closeOrder = {
     "destroyStationModel", "clearStationPath", "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
-
-bool isInOrder(const std::vector<std::string>& steps, const std::vector<std::string>& order)
-{
-    auto at = order.begin();
-    for (const std::string& s : steps) {
-        at = std::find(at, order.end(), s);
-        if (at == order.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-template <typename stepType>
-std::vector<std::string> namesOf(std::span<const stepType> steps)
-{
-    std::vector<std::string> names;
-    for (const stepType& s : steps)
-        names.emplace_back(s.name);
-    return names;
-}
 
 class gateRequest : public grequest {
 public:
