@@ -17,6 +17,7 @@
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
 #include "support/deviceSimulator.h"
+#include "support/drainRequests.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -46,15 +47,6 @@ public:
 private:
     gregister& reg;
 };
-
-// Waits until the request in hand, and everything queued before it, has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
-}
 
 class exampleStationTest : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "definition/gstationState.h"
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
+#include "support/drainRequests.h"
 #include "support/noteRequest.h"
 #include "support/stepOrder.h"
 #include "support/testJournal.h"
@@ -68,15 +69,6 @@ public:
 std::string textOf(const std::string& line)
 {
     return line.substr(line.find(" - ") + 3);
-}
-
-// Waits until everything queued before it has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
 }
 
 class stationSequence : public ::testing::Test {

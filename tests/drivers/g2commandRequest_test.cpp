@@ -27,6 +27,7 @@
 #include "stationobjects/gdriver.h"
 #include "capturedTexts.h"
 #include "support/deviceSimulator.h"
+#include "support/drainRequests.h"
 #include "support/recordingPoster.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -180,15 +181,6 @@ g2driverParameterValueHashtable digitalValue(const char* name, uint32_t n)
     v.integer = n;
     t.setValue(v);
     return t;
-}
-
-// Waits until what the request-queue thread was handed so far has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
 }
 
 // The meter station read (and its ports prepared) with the port open on the test's thread, or
