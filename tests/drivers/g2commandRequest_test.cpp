@@ -28,6 +28,7 @@
 #include "capturedTexts.h"
 #include "support/deviceSimulator.h"
 #include "support/drainRequests.h"
+#include "support/keywordLines.h"
 #include "support/recordingPoster.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -256,16 +257,6 @@ protected:
     std::vector<std::unique_ptr<runRecorder>> recorders;
 };
 
-using lines = std::vector<std::pair<int32_t, std::string>>;
-
-int feed(gparseObject& o, const lines& ls)
-{
-    int result = setter::accepted;
-    for (const auto& l : ls)
-        result = o.parseAttribute(l.first, gstr(l.second.c_str()));
-    return result;
-}
-
 } // namespace
 
 TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
@@ -297,7 +288,7 @@ TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
 
     struct row {
         const char* name;
-        lines ls;
+        keywordLines ls;
         int result;
     } rows[] = {
         {"two items", {{kwCOMMAND, "M1, READ"}}, setter::badValue},
