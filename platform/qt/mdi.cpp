@@ -214,17 +214,25 @@ grect gmdiClient::tilingArea() const
     return r;
 }
 
-void gmdiClient::tile(bool horizontal)
+std::vector<gmdiChildWnd*> gmdiClient::restoreForArranging()
 {
     std::vector<gmdiChildWnd*> order = stackingOrder();
-    std::reverse(order.begin(), order.end()); // the active window first
     std::erase_if(order, [](gmdiChildWnd* c) { return !c->subWindow()->isVisible() || c->subWindow()->isMinimized(); });
     if (order.empty())
-        return;
+        return order;
     for (gmdiChildWnd* c : order)
         if (c->subWindow()->isMaximized())
             c->sysCommand(scRestore);
     arrangeIcons();
+    return order;
+}
+
+void gmdiClient::tile(bool horizontal)
+{
+    std::vector<gmdiChildWnd*> order = restoreForArranging();
+    if (order.empty())
+        return;
+    std::reverse(order.begin(), order.end()); // the active window first
     grect r = tilingArea();
     int n = static_cast<int>(order.size());
     // Lines are rows of windows side by side (vertical tiling) or columns of windows one
@@ -254,14 +262,9 @@ void gmdiClient::tile(bool horizontal)
 
 void gmdiClient::cascade()
 {
-    std::vector<gmdiChildWnd*> order = stackingOrder(); // bottom first: the active one ends on top
-    std::erase_if(order, [](gmdiChildWnd* c) { return !c->subWindow()->isVisible() || c->subWindow()->isMinimized(); });
+    std::vector<gmdiChildWnd*> order = restoreForArranging(); // bottom first: the active one ends on top
     if (order.empty())
         return;
-    for (gmdiChildWnd* c : order)
-        if (c->subWindow()->isMaximized())
-            c->sysCommand(scRestore);
-    arrangeIcons();
     grect r = tilingArea();
     QMdiSubWindow* first = order.front()->subWindow();
     int32_t step = std::max(8, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first));
