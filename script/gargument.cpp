@@ -4,6 +4,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "platform/charclass.h"
+#include "script/sclKeywordTable.h"
 
 int sclNameType(const gstr& name)
 {
@@ -22,6 +23,12 @@ int sclNameType(const gstr& name)
     if (kind == 0 || p[1] != 0)
         return 0;
     return kind;
+}
+
+bool isParentVariableName(const gstr& name, int kind)
+{
+    const int type = sclNameType(name);
+    return type != 0 && (kind == 0 || type == kind) && !sclKeywordTable::instance().find(name);
 }
 
 int gargument::parse(const char* text, const char*& next)

@@ -100,12 +100,6 @@ public:
     bool done = false;
 };
 
-// A name of the kind asked for that is no keyword: the caller has a variable of it or makes one.
-bool isParentVariableName(const gstr& name, int kind)
-{
-    return sclNameType(name) == kind && !sclKeywordTable::instance().find(name);
-}
-
 }
 
 sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments,
@@ -205,9 +199,9 @@ int32_t sclRemoteProgramTask::setParentVariable()
     sclKeyword* end = parseExpression(0xFF, value, 1);
     gstr name;
     nameValue.getString(name);
-    int kind = sclNameType(name);
-    if (kind == 0 || sclKeywordTable::instance().find(name))
+    if (!isParentVariableName(name))
         raiseAt(nameStart, sclError::illegalValue);
+    const int kind = sclNameType(name);
     if (value.kindOf() != kind)
         raiseAt(valueStart, sclError::typeMismatch);
     variableRequest request(writeVariable, name, kind, value);
