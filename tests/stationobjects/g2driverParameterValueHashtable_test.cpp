@@ -68,13 +68,13 @@ TEST_F(parameterValues, CopiesCompareEqualUntilTheyDiffer)
 
 TEST_F(parameterValues, SelectionKeysAreEqualExactlyForSameValues)
 {
-    struct spec {
+    struct typed {
         int32_t kind;
         double real;
         uint32_t integer;
         const char* text;
     };
-    auto key = [](const spec& s) {
+    auto key = [](const typed& s) {
         gtypedValue v(s.kind);
         v.real = s.real;
         v.integer = s.integer;
@@ -83,7 +83,7 @@ TEST_F(parameterValues, SelectionKeysAreEqualExactlyForSameValues)
         g2driverParameterValueHashtable::appendSelectionKey(k, v);
         return k;
     };
-    auto same = [](const spec& a, const spec& b) {
+    auto same = [](const typed& a, const typed& b) {
         gtypedValue x(a.kind), y(b.kind);
         x.real = a.real, x.integer = a.integer, x.text = a.text;
         y.real = b.real, y.integer = b.integer, y.text = b.text;
@@ -92,7 +92,7 @@ TEST_F(parameterValues, SelectionKeysAreEqualExactlyForSameValues)
     const double nan = std::nan("");
     const struct {
         const char* name;
-        spec a, b;
+        typed a, b;
     } cases[] = {
         {"both zeros", {gtypedValue::analog, 0.0, 0, ""}, {gtypedValue::analog, -0.0, 0, ""}},
         {"a NaN and itself", {gtypedValue::analog, nan, 0, ""}, {gtypedValue::analog, nan, 0, ""}},
