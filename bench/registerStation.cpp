@@ -4,7 +4,7 @@
 // register may cost a rewrite or a re-parse of the settings.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "definition/gstationReader.h"
@@ -52,8 +52,9 @@ void storeSettings(const std::string& stationFile, int64_t registers)
         reg.values.push_back(registryValue::dword("Masked", 1));
         station.children.push_back(std::move(reg));
     }
-    std::ofstream(registryHiveFile(registryHive::machine), std::ios::binary)
-        << formatRegistryText(root, registryRootName(registryHive::machine));
+    registryParseError error;
+    if (registryImportText(formatRegistryExport(root, registryNode{}), error) != 0)
+        throw std::runtime_error("the stored settings could not be imported");
 }
 
 void openRegisterStation(benchmark::State& state)

@@ -163,7 +163,7 @@ void g2commandRequest::prepare()
     if (!command)
         return;
     parameters.appendListText(displayName, command->parameters);
-    transaction = std::make_unique<g2serialTransaction>(*command, d ? &d->parameters : nullptr, &parameters);
+    transaction = std::make_unique<g2serialTransaction>(*command, d ? &d->parameters : nullptr, &parameters, d);
     if (command->commandTemplate)
         matcher = std::make_unique<g2replyMatcher>(*transaction, *command->commandTemplate, replyBufferSize(*command));
     if (!transaction->composed()) {

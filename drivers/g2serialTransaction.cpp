@@ -8,9 +8,10 @@
 #include "stationobjects/gmatchRecord.h"
 
 g2serialTransaction::g2serialTransaction(const g2command& definition, const g2driverParameterValueHashtable* deviceValues,
-                                         const g2driverParameterValueHashtable* requestValues)
+                                         const g2driverParameterValueHashtable* requestValues, g2device* device)
     : definition(&definition)
 {
+    context.device = device;
     context.driverValues = deviceValues;
     context.templateValues = &definition.templateValues;
     context.commandValues = requestValues;
@@ -30,13 +31,20 @@ bool g2serialTransaction::compose(const gptrArray<gcommandElement>& elements, st
     parts.assign(static_cast<size_t>(elements.count), gframeList());
     context.fieldParts = parts.data();
     context.fieldCount = elements.count;
-    for (int32_t pass : {gcommandElement::valuePass, gcommandElement::measurePass}) {
+    auto encodeAll = [&](int32_t pass, bool last) {
         for (int32_t i = 0; i < elements.count; ++i) {
+            if (pass == gcommandElement::measurePass && elements.data[i]->measuresLast() != last)
+                continue;
             context.fieldIndex = i;
             if (!elements.data[i]->encode(context, pass, parts[static_cast<size_t>(i)]))
                 return false;
         }
-    }
+        return true;
+    };
+    // A checksum covers the bytes that lengths write in the measure pass, wherever it stands.
+    if (!encodeAll(gcommandElement::valuePass, false) || !encodeAll(gcommandElement::measurePass, false) ||
+        !encodeAll(gcommandElement::measurePass, true))
+        return false;
     // Every string of the command stays within what a gstr can hold; the sum is taken in 64 bits
     // so that no part can make it wrap.
     int64_t total = frameByteCount(out);

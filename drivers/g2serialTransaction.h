@@ -17,6 +17,7 @@
 class gmatchRecord;
 
 class g2command;
+class g2device;
 class g2driverParameterValueHashtable;
 
 // A named value read from a reply.
@@ -35,17 +36,18 @@ public:
     // A run that composes nothing: for reply decoding alone.
     g2serialTransaction() = default;
     // A run of a command with the values of the device that runs it (its DRIVER_PARAM values)
-    // and of the request (its PARAMETER values); either may be null. The command's template's
-    // elements are composed into `command` at once; see `composed`.
+    // and of the request (its PARAMETER values); either may be null. The device itself is what
+    // checksum programs work on (may be null too). The command's template's elements are
+    // composed into `command` at once; see `composed`.
     g2serialTransaction(const g2command& definition, const g2driverParameterValueHashtable* deviceValues,
-                        const g2driverParameterValueHashtable* requestValues);
+                        const g2driverParameterValueHashtable* requestValues, g2device* device = nullptr);
     g2serialTransaction(const g2serialTransaction&) = delete;
     g2serialTransaction& operator=(const g2serialTransaction&) = delete;
     ~g2serialTransaction() override;
 
     // Composes the elements into `out` (appended), in two passes: the first lets every element
     // write its part, the second lets the elements that measure others (lengths, checksums)
-    // see those parts; then the parts are joined in order. The run keeps the parts of its own
+    // see those parts, checksums after all the rest; then the parts are joined in order. The run keeps the parts of its own
     // list. False when an element cannot be composed or the command would grow beyond
     // maximumCommandBytes: `out` is then left as it was.
     bool encodeElements(const gptrArray<gcommandElement>& elements, gframeList& out);
@@ -86,6 +88,7 @@ public:
     const char* elementStart(int32_t index) const override;
     int32_t sentElementCount() const override { return static_cast<int32_t>(elementParts.size()); }
     gstr sentElementBytes(int32_t index) const override;
+    g2device* device() const override { return context.device; }
 
     // A new attempt at matching a reply: the values and error codes read so far are dropped.
     void clearReplyValues();

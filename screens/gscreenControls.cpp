@@ -2,14 +2,13 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/gobject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "screens/gscreen.h"
 #include "screens/gsecurityLevels.h"
-#include "script/sclInteractiveTask.h"
+#include "script/sclIndicatorProgramTask.h"
 #include "script/sclSource.h"
 
 namespace {
@@ -50,19 +49,6 @@ int32_t readProgramNumber(gbyteStream& stream)
     return static_cast<int32_t>(uint32_t{number.at(0)} | uint32_t{number.at(1)} << 8 | uint32_t{number.at(2)} << 16 |
                                 uint32_t{number.at(3)} << 24);
 }
-
-// The task of a PROGRAM control; its end releases the control.
-class controlTask : public sclInteractiveTask {
-public:
-    controlTask(gscreenControlProgram& control)
-        : sclInteractiveTask(*control.call.program, &control.call.arguments, 0), control(control)
-    {
-    }
-    ~controlTask() override { control.taskEnded(); }
-
-private:
-    gscreenControlProgram& control;
-};
 }
 
 // ---- SCREEN ----
@@ -164,23 +150,9 @@ bool gscreenControlProgram::isOpenToAll() const
 
 void gscreenControlProgram::press()
 {
-    if (!sclThreadTask::mayStart())
+    if (!call.namesDefinedProgram() || !sclThreadTask::mayStart() || isBusy())
         return;
-    pressed = 1;
-    redrawButton();
-}
-
-void gscreenControlProgram::run()
-{
-    if (!pressed.load())
-        return;
-    auto* named = dynamic_cast<gobject*>(call.program);
-    if (!call.program || (named && !named->defined) || !sclThreadTask::mayStart()) {
-        taskEnded();
-        return;
-    }
-    // The task releases the control when it ends, also when its thread cannot start.
-    sclThreadTask::start(new controlTask(*this));
+    sclThreadTask::start(new sclIndicatorProgramTask(*call.program, &call.arguments, *this));
 }
 
 void gscreenControlProgram::writeTo(gbyteStream& stream) const
@@ -195,12 +167,6 @@ void gscreenControlProgram::readFrom(gbyteStream&)
 {
     // Never on the link: a received PROGRAM control is a gremoteProgramControl.
     throw fsocketError::badData;
-}
-
-void gscreenControlProgram::taskEnded()
-{
-    pressed = 0;
-    redrawButton();
 }
 
 // ---- NETWORK ----

@@ -1,8 +1,7 @@
 #pragma once
 // The kinds of screen controls: SCREEN (shows another screen), PROGRAM (runs a program call
-// and shows itself pressed until the program ends), NETWORK, and the PROGRAM control of a
+// and shows itself pushed until the program ends), NETWORK, and the PROGRAM control of a
 // remote computer's screen as it arrives on the link.
-#include <atomic>
 #include <cstdint>
 
 #include "base/gqueue.h"
@@ -43,7 +42,6 @@ public:
 
     // PROGRAM and ARGUMENT.
     gargumentList call;
-    std::atomic<int32_t> pressed{0};
     gnumberedQueueObject entry{this};
 
     int setAttribute(int32_t token, const gstr& value) override;
@@ -51,19 +49,15 @@ public:
     // Users who reach the CONTROL level, or everybody for a program with SHOW_ALWAYS; then the
     // control's own USER_LEVEL.
     bool isAllowed(const gsecurityLevels& levels) const override;
-    bool isBusy() const override { return pressed.load() != 0; }
-    // Marks the control pressed (while script tasks may start) and repaints its button.
+    // Starts the program (while script tasks may start and the control is not running it
+    // already); its task keeps the control running until it ends.
     void press() override;
-    // Starts the program; the control is released when the program's task ends.
-    void run() override;
     // Its entry number, and whether its program lets users below the CONTROL level run it.
     void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
 
     // SHOW_ALWAYS of its program.
     bool isOpenToAll() const;
-    // The task's end: released and repainted.
-    void taskEnded();
 };
 
 class gscreenControlNetwork : public gwindowDefinition {

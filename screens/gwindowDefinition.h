@@ -31,6 +31,8 @@ public:
     gindObject* boundIndicator = nullptr;
     // The control's push button while the screen has a window (set on the user-interface thread).
     std::atomic<gwindowHandle> button{noWindow};
+    // 1 while the program the control started runs: its button shows pushed and takes no click.
+    std::atomic<int32_t> running{0};
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
@@ -40,7 +42,7 @@ public:
     // their level, kind 5 the level of its action in the record.
     virtual bool isAllowed(const gsecurityLevels& levels) const;
     // While busy the button ignores clicks.
-    virtual bool isBusy() const { return false; }
+    virtual bool isBusy() const { return running.load() != 0; }
     // A click: press, then run.
     virtual void press() {}
     virtual void run() {}

@@ -1,12 +1,13 @@
 #pragma once
 // What the message elements of a template read and write while one reply is matched: the
 // current parameter values, the run's named values and error codes, where earlier elements
-// began in the reply, and the command elements as they were sent. The running transaction
-// implements it; tests give a small run of their own.
+// began in the reply, the command elements as they were sent, and the device that answered.
+// The running transaction implements it; tests give a small run of their own.
 #include <cstdint>
 
 #include "base/gstr.h"
 
+class g2device;
 class g2transactionValue;
 class gparameterDeclaration;
 class gtypedValue;
@@ -35,4 +36,8 @@ public:
     // The command elements as they were sent: their count and the joined bytes of one.
     virtual int32_t sentElementCount() const = 0;
     virtual gstr sentElementBytes(int32_t index) const = 0;
+
+    // The device whose reply this is, for a checksum program's driver statements; null when the
+    // reply is matched for no device.
+    virtual g2device* device() const { return nullptr; }
 };

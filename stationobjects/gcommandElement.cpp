@@ -25,9 +25,14 @@ gstr joinedFrames(const gframeList& frames)
     return out;
 }
 
+gdriver* gcommandElement::owningDriver() const
+{
+    return owningTemplate ? owningTemplate->owner : owningCommand ? owningCommand->owner : nullptr;
+}
+
 gparameterDeclarationList* gcommandElement::declarations(int32_t kind) const
 {
-    gdriver* driver = owningTemplate ? owningTemplate->owner : owningCommand ? owningCommand->owner : nullptr;
+    gdriver* driver = owningDriver();
     switch (kind) {
     case gparameterDeclaration::driverParameter:
         return driver ? &driver->parameters : nullptr;

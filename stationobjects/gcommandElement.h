@@ -10,9 +10,11 @@
 
 class g2command;
 class g2commandResponseTemplate;
+class g2device;
 class g2driverParameterValueHashtable;
 class g2serialTransaction;
 class g2sendDataEntry;
+class gdriver;
 class gparameterDeclaration;
 class gparameterDeclarationList;
 class gtypedValue;
@@ -35,6 +37,9 @@ public:
     // The run that composes the command, for the fields that compose a named DATA block; null
     // where fields are encoded outside a run.
     g2serialTransaction* transaction = nullptr;
+    // The device the command goes to (a checksum program's driver statements reach it); null
+    // where fields are encoded for no device.
+    g2device* device = nullptr;
 };
 
 class gcommandElement : public gparseObject {
@@ -53,6 +58,12 @@ public:
     // Writes the element's part of the command in the given pass. False when the command cannot
     // be composed (a measure beyond what the field can carry): the run sends nothing.
     virtual bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) = 0;
+    // A field whose measure covers the final bytes of others (a checksum, lengths included):
+    // the measure pass writes it after every other field.
+    virtual bool measuresLast() const { return false; }
+
+    // The driver of the template or command that holds the element, or null.
+    gdriver* owningDriver() const;
 
     // The parameter declarations of a scope as the owners reach them (0 the driver's, 1 the
     // template's, 2 the command's), or null when the element has no such scope: an element of a

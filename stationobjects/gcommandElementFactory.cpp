@@ -2,6 +2,7 @@
 #include "stationobjects/ganalogCommandElement.h"
 #include "stationobjects/gbistateCommandElement.h"
 #include "stationobjects/gbitFieldCommandElement.h"
+#include "stationobjects/gchecksumCommandElement.h"
 #include "stationobjects/gcommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
 #include "stationobjects/gdigitalStringsCommandElement.h"
@@ -15,13 +16,14 @@ gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed)
     case kwANALOG: return new ganalogCommandElement();
     case kwBISTATE: return new gbistateCommandElement();
     case kwBIT_FIELD: return new gbitFieldCommandElement();
+    case kwCHECKSUM: return new gchecksumCommandElement();
     case kwDIGITAL_NUMBER: return new gdigitalNumberCommandElement();
     case kwDIGITAL_STRINGS: return new gdigitalStringsCommandElement();
     case kwFIXED_STRING: return new gfixedStringCommandElement();
     case kwLENGTH: return new glengthCommandElement();
     case kwSTRING: return new gstringCommandElement();
-    // CHECKSUM, DELAY and DATA are kinds of the language whose classes this console does not
-    // have yet: their lines are refused rather than half understood.
+    // DELAY and DATA are kinds of the language whose classes this console does not have yet:
+    // their lines are refused rather than half understood.
     case kwDATA:
         (void)dataAllowed;
         return nullptr;

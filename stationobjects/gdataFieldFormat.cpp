@@ -44,6 +44,15 @@ int gdataFieldFormat::isComplete() const
     return justified == needsJustification ? 1 : 0;
 }
 
+gstr gdataFieldFormat::placeholder() const
+{
+    gstr zeros;
+    zeros.setLength(field.width > 0 ? field.width : 0);
+    for (int32_t i = 0; i < zeros.length; ++i)
+        zeros.data[i] = 0;
+    return zeros;
+}
+
 gstr gdataFieldFormat::encode(uint32_t value) const
 {
     gstr out;

@@ -22,6 +22,9 @@ public:
     int isComplete() const;
 
     gstr encode(uint32_t value) const;
+    // Zero bytes as wide as the field: what stands for a value that is known only once the
+    // other fields are written, so that they can count its length.
+    gstr placeholder() const;
     // The text kinds: digits in the base, then laid out by applyWidth.
     gstr formatInBase(uint32_t value, uint32_t base) const;
     // Lays digits (stored least significant first) out in the width: fill characters before

@@ -94,11 +94,7 @@ bool glengthCommandElement::encode(const gcommandEncodeContext& context, int32_t
     if (last < first)
         return true;
     if (mode == valuePass) {
-        gstr placeholder;
-        placeholder.setLength(format.field.width > 0 ? format.field.width : 0);
-        for (int32_t i = 0; i < placeholder.length; ++i)
-            placeholder.data[i] = 0;
-        parts.add(placeholder);
+        parts.add(format.placeholder());
         return true;
     }
     if (!context.fieldParts)

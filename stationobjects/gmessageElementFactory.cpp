@@ -1,4 +1,5 @@
 #include "definition/gkeywordTokens.h"
+#include "stationobjects/gchecksumElement.h"
 #include "stationobjects/gcommandEchoElement.h"
 #include "stationobjects/gdataElement.h"
 #include "stationobjects/gmessageElement.h"
@@ -6,13 +7,12 @@
 #include "stationobjects/gregexpElement.h"
 #include "stationobjects/gvalueElements.h"
 
-// The CHECKSUM kind is made here once checksum definitions exist; until then its word is refused
-// like any unknown kind.
 gmessageElement* createMessageElement(int32_t token, int32_t errorList)
 {
     switch (token) {
     case kwANALOG: return new ganalogElement();
     case kwBISTATE: return new gbistateElement();
+    case kwCHECKSUM: return new gchecksumElement();
     case kwCOMMAND_ELEMENT_SPACED: return new gcommandEchoElement();
     case kwDATA: return errorList ? nullptr : new gdataElement();
     case kwDIGITAL_NUMBER: return new gdigitalNumberElement();

@@ -213,7 +213,8 @@ add("messageFields", field(6, 2, b"", b"2147483646", b"", b"0101"))
 reply_keywords = ["RESPONSE_ELEMENT", "ERROR_ELEMENT", "END", "NAME", "TYPE", "WIDTH", "LEADING", "PATTERN",
                   "PREFIX", "SUFFIX", "LENGTH", "FACTOR", "FACTOR_VALUE", "OFFSET", "DRIVER_PARAM",
                   "TEMPLATE_PARAM", "CONDITION", "ON_STRING", "OFF_STRING", "VALUE_STRING", "REPEAT_VALUE",
-                  "COMMAND_ELEMENT", "SYMBOLS", "DECIMALS", "EXPONENT", "PARAMETER", "ERROR_CODE"]
+                  "COMMAND_ELEMENT", "SYMBOLS", "DECIMALS", "EXPONENT", "PARAMETER", "ERROR_CODE",
+                  "CHECKSUM", "SKIP_FIRST", "SKIP_LAST", "COMPLEMENT", "PROGRAM", "ARGUMENT"]
 
 def template(buffer, pairs, reply):
     out = bytes([buffer - 1, len(pairs)])
@@ -241,6 +242,22 @@ add("replyMatching", template(12, [("RESPONSE_ELEMENT", "BISTATE"), ("DRIVER_PAR
                                    ("TEMPLATE_PARAM", "SPEED"), ("VALUE_STRING", "0, LOW"), ("VALUE_STRING", "1, HIGH"),
                                    ("CONDITION", "MODE, IS, \"A\""), ("END", ""), ("ERROR_ELEMENT", "STRING ERROR CODE"),
                                    ("NAME", "TEXT"), ("PATTERN", "@+"), ("END", "")], b"OFFLOW JAMMED"))
+# "<42" sums to 0x1A2; the error list's program is never defined, so its check cannot be made.
+add("replyMatching", template(16, [("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\"<\""), ("END", ""),
+                                   ("RESPONSE_ELEMENT", "NUMERICAL VALUE"), ("NAME", "N"), ("TYPE", "DECIMAL"),
+                                   ("WIDTH", "2"), ("END", ""), ("RESPONSE_ELEMENT", "CHECKSUM"), ("CHECKSUM", "MOD 256"),
+                                   ("SKIP_FIRST", "0"), ("SKIP_LAST", "0"), ("TYPE", "HEX"), ("WIDTH", "2"), ("END", ""),
+                                   ("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\">\""), ("END", ""),
+                                   ("ERROR_ELEMENT", "REGEXP"), ("PATTERN", "\"ER\""), ("END", ""),
+                                   ("ERROR_ELEMENT", "CHECKSUM"), ("CHECKSUM", "PROCESSOR"), ("PROGRAM", ""),
+                                   ("PROGRAM", "P"), ("ARGUMENT", "N, 1"), ("END", ""), ("TYPE", "BYTE"), ("WIDTH", "1"),
+                                   ("END", "")], b"xx<42A2>ER\x01"))
+add("replyMatching", template(8, [("RESPONSE_ELEMENT", "REGEXP"), ("PATTERN", "\"AB\""), ("END", ""),
+                                  ("RESPONSE_ELEMENT", "CHECKSUM"), ("CHECKSUM", "LRC, 16 BITS (HI-LO)"),
+                                  ("TYPE", "MULTIBYTE_HI-LO"), ("WIDTH", "2"), ("END", ""), ("ERROR_ELEMENT", "CHECKSUM"),
+                                  ("CHECKSUM", "CRC 16, 65535, 0"), ("SKIP_LAST", "2147483647"), ("TYPE", "HEX"),
+                                  ("WIDTH", "4"), ("END", ""), ("ERROR_ELEMENT", "CHECKSUM"), ("CHECKSUM", "SUM"),
+                                  ("COMPLEMENT", "1"), ("TYPE", "BYTE"), ("WIDTH", "1"), ("END", "")], b"ABAB\xff"))
 
 # ---- screen records (version chooser, then the record after the kind and the name) ----
 def wire(b):

@@ -18,6 +18,7 @@
 #include "stationobjects/gprogramDefinition.h"
 #include "support/scriptedAnswers.h"
 #include "support/recordingContext.h"
+#include "support/waitUntil.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -532,26 +533,37 @@ TEST_F(screenPrograms, AcknowledgingStartsTheAcknowledgeProgram)
     s.setStation(localStation);
 }
 
-TEST_F(screenPrograms, AProgramControlIsBusyUntilItsProgramEnds)
+TEST_F(screenPrograms, PressingAProgramControlRunsItsProgramOnceAtATime)
 {
-    program("Marche", "10 PRINT \"en marche\"");
+    program("Marche", "PRINT \"en marche\"\nN = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO");
     gscreen& s = screen("Vue", "BOUNDS 0,0,100,100\nCONTROL PROGRAM\nBOUNDS 1,1,20,10\nPROGRAM Marche\nEND\nEND\n");
     auto& control = dynamic_cast<gscreenControlProgram&>(*s.controls[0]);
     EXPECT_FALSE(control.isAllowed(*s.levels)) << "below the CONTROL level";
     localSecurityLevels().userLevel = 2;
     EXPECT_TRUE(control.isAllowed(*s.levels));
+    recordingScreenWindow view(7);
+    s.attachWindow(&view, 0, 0);
+    const gwindowHandle button = control.button.load();
 
     user.answer(messageAnswer::ok);
     control.press();
     EXPECT_TRUE(control.isBusy());
-    control.run();
-    ASSERT_TRUE(settled());
-    EXPECT_FALSE(control.isBusy()) << "released when the task ended";
-    EXPECT_EQ(1u, user.questions().size());
-
-    sclThreadTask::endTasks();
+    EXPECT_EQ(1u, poster.invalidated(button));
+    ASSERT_TRUE(waitUntil([&] { return user.questions().size() == 1; })) << "the program runs";
     control.press();
-    EXPECT_FALSE(control.isBusy()) << "no task may start: not pressed";
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount()) << "a running control takes no second press";
+
+    sclThreadTask::endTasksBound = gtimeout(100);
+    EXPECT_EQ(0, sclThreadTask::endTasks());
+    sclThreadTask::endTasksBound = gtimeout(10000);
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_FALSE(control.isBusy()) << "released when the task ended";
+    EXPECT_EQ(2u, poster.invalidated(button));
+
+    control.press();
+    EXPECT_FALSE(control.isBusy()) << "no task may start";
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    s.detachWindow();
 }
 
 TEST_F(screenPrograms, AStationProgramStartsWithoutArgumentsAndWithoutWaiting)

@@ -7,9 +7,12 @@
 #include "definition/gqlbusRequest.h"
 #include "drivers/gdevice.h"
 #include "drivers/jserialPort.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenControls.h"
 #include "script/sclChildTask.h"
 #include "stationobjects/g2device.h"
 #include "script/sclDriverMessageTask.h"
+#include "script/sclIndicatorProgramTask.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclProcessorTask.h"
 #include "script/sclQlbusProgramTask.h"
@@ -18,6 +21,7 @@
 #include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/gargumentList.h"
 #include "support/recordingLinkSession.h"
+#include "support/recordingPoster.h"
 #include "support/recordingQlbusChannel.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
@@ -63,6 +67,8 @@ protected:
     recordingQlbusChannel bus;
     recordingLinkSession session;
     gevent completion;
+    gscreen screen;
+    gscreenControlProgram control{screen};
 };
 
 TEST_F(taskKinds, EachKindAllowsItsCategories)
@@ -70,6 +76,7 @@ TEST_F(taskKinds, EachKindAllowsItsCategories)
     gstr buffer("AB"), trigger("X"), none;
     g2driverParameterValueHashtable values;
     sclInteractiveTask interactive(program, nullptr, 0);
+    sclIndicatorProgramTask indicator(program, nullptr, control);
     sclDriverMessageTask withText(call, device, gstr("msg"), &message);
     sclDriverMessageTask withoutText(call, device, gstr(), nullptr);
     sclQlbusProgramTask qlbus(call, bus, command, completion);
@@ -85,6 +92,7 @@ TEST_F(taskKinds, EachKindAllowsItsCategories)
         const char* categories;  // 0 to 17
     } rows[] = {
         {"interactive", interactive, "YNYYYYYYYYNNNNNNNY"},
+        {"indicator program", indicator, "YNYYYYYYYYNNNNNNNY"},
         {"driver message with text", withText, "YNYYYYYYYYNYYYNNNY"},
         {"driver message without text", withoutText, "YNYYYYYYYYNYYNNNNY"},
         {"serial-bus program", qlbus, "YNYYYYNYYYNYNNNNYY"},
@@ -250,6 +258,82 @@ TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
         EXPECT_EQ(sclQlbusReplyChannel::refusal, sent[0].kind);
         EXPECT_EQ(r.reply, sent[0].text);
     }
+}
+
+// Notes, as each message shows, whether the control was running then.
+class watchingAnswers : public scriptedAnswers {
+public:
+    explicit watchingAnswers(const gwindowDefinition& control) : control(control) {}
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        runningWhenShown.push_back(control.running.load());
+        return scriptedAnswers::show(text, style);
+    }
+    const gwindowDefinition& control;
+    // Read once the task is gone.
+    std::vector<int32_t> runningWhenShown;
+};
+
+TEST_F(taskKinds, IndicatorProgramRunsWithItsControlRunningAndRepaintsItsButtonTwice)
+{
+    watchingAnswers user(control);
+    recordingPoster poster;
+    constexpr gwindowHandle button = 7;
+    control.button = button;
+    sclThreadTask::resetBookkeeping();
+    struct row {
+        const char* kind;
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"a program that ends", "10 PRINT \"en marche\"", "en marche"},
+        {"a program that fails, reported to the local user", "10 X = 1 / 0",
+         "Il y a eu l'erreur suivante dans le programme SCL \xAB MARCHE \xBB :\n\n\tDivision by zero"},
+    };
+    for (const row& r : rows) {
+        testProgram p(r.text, "MARCHE");
+        size_t repaints = poster.invalidated(button);
+        size_t shown = user.questions().size();
+        user.answer(messageAnswer::ok);
+        sclThreadTask::start(new sclIndicatorProgramTask(p, nullptr, control));
+        ASSERT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000))) << r.kind;
+        ASSERT_EQ(shown + 1, user.questions().size()) << r.kind;
+        EXPECT_EQ(0u, user.questions().back().text.find(r.shown)) << r.kind << ": " << user.questions().back().text;
+        EXPECT_EQ(1, user.runningWhenShown.back()) << r.kind;
+        EXPECT_EQ(0, control.running.load()) << r.kind;
+        EXPECT_EQ(repaints + 2, poster.invalidated(button)) << r.kind << ": as it began and as it ended";
+    }
+
+    control.button = noWindow;
+    {
+        sclIndicatorProgramTask windowless(program, nullptr, control);
+        EXPECT_EQ(1, control.running.load());
+    }
+    EXPECT_EQ(0, control.running.load());
+    EXPECT_EQ(0u, poster.invalidated(noWindow)) << "a control without a button repaints nothing";
+}
+
+TEST_F(taskKinds, IndicatorProgramEndsWithTheStationClose)
+{
+    scriptedAnswers user;
+    recordingPoster poster;
+    constexpr gwindowHandle button = 7;
+    control.button = button;
+    sclThreadTask::resetBookkeeping();
+    testProgram endless("PRINT \"boucle\"\nN = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "BOUCLE");
+    user.answer(messageAnswer::ok);
+    sclThreadTask::start(new sclIndicatorProgramTask(endless, nullptr, control));
+    ASSERT_TRUE(waitUntil([&] { return user.questions().size() == 1; }));
+
+    sclThreadTask::endTasksBound = gtimeout(100);
+    EXPECT_EQ(0, sclThreadTask::endTasks());
+    sclThreadTask::endTasksBound = gtimeout(10000);
+    EXPECT_EQ(1, control.running.load()) << "still running after the first wait";
+    EXPECT_EQ(1u, poster.invalidated(button));
+
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_EQ(0, control.running.load());
+    EXPECT_EQ(2u, poster.invalidated(button));
 }
 
 }

@@ -14,6 +14,7 @@
 #include "stationobjects/ganalogCommandElement.h"
 #include "stationobjects/gbistateCommandElement.h"
 #include "stationobjects/gbitFieldCommandElement.h"
+#include "stationobjects/gchecksumCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
 #include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gdriver.h"
@@ -324,6 +325,86 @@ TEST_F(commandElements, LengthLines)
 }
 
 
+TEST_F(commandElements, ChecksumCoversARangeOfFields)
+{
+    // Fields A (2 bytes) and B (3 bytes), then the checksum, wherever its range ends.
+    auto build = [&](gchecksumCommandElement& checksum) {
+        for (gframeList& f : fields)
+            f.clear();
+        fields[0].add(gstr("AB"));
+        fields[1].add(gstr("C"));
+        fields[1].add(gstr("DE"));
+        context.fieldCount = 3;
+        context.fieldIndex = 2;
+        std::string placeholder = encoded(checksum, gcommandElement::valuePass);
+        std::string measured = encoded(checksum, gcommandElement::measurePass);
+        return std::make_pair(placeholder, measured);
+    };
+    const std::string zeros(2, '\0');
+    struct row {
+        const char* name;
+        const char* skipFirst;
+        const char* skipLast;
+        std::pair<std::string, std::string> bytes;
+    } rows[] = {
+        // ABCDE sums to 0x14F.
+        {"A and B", "0", "1", {zeros, "4F"}},
+        {"its own field is in the range but adds nothing", "0", "0", {zeros, "4F"}},
+        {"B alone", "1", "1", {zeros, "CC"}},
+        {"nothing to cover", "3", "0", {"", ""}},
+        {"a SKIP_LAST beyond any count", "0", "2147483647", {"", ""}},
+    };
+    for (const row& r : rows) {
+        gchecksumCommandElement checksum;
+        ASSERT_EQ(setter::complete, define(checksum, {{kwSKIP_FIRST, r.skipFirst}, {kwSKIP_LAST, r.skipLast},
+                                                      {kwCHECKSUM, "MOD 256"}, {kwTYPE, "HEX, A"}, {kwWIDTH, "2, RIGHT, 0"}}))
+            << r.name;
+        EXPECT_EQ(r.bytes, build(checksum)) << r.name;
+    }
+
+    // A value that cannot be computed leaves zeros of the width.
+    gchecksumCommandElement undefinedProgram;
+    ASSERT_EQ(setter::complete, define(undefinedProgram, {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "LATER"},
+                                                          {kwEND, ""}, {kwTYPE, "MULTIBYTE_HI-LO"}, {kwWIDTH, "2"}}));
+    EXPECT_EQ(driver.programs.findElement(gstr("LATER")), undefinedProgram.checksum.program.program);
+    EXPECT_EQ(std::make_pair(zeros, zeros), build(undefinedProgram));
+
+    // Only the two passes write.
+    gchecksumCommandElement sum;
+    ASSERT_EQ(setter::complete, define(sum, {{kwCHECKSUM, "SUM"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
+    build(sum);
+    sum.encode(context, 3, fields[2]);
+    EXPECT_EQ("\x4F", bytesOf(joinedFrames(fields[2])));
+}
+
+TEST_F(commandElements, ChecksumLines)
+{
+    struct row {
+        const char* name;
+        int32_t token;
+        const char* value;
+        int result;
+    } rows[] = {
+        {"a negative SKIP_FIRST", kwSKIP_FIRST, "-1", setter::badValue},
+        {"SKIP_LAST with more", kwSKIP_LAST, "1, 2", setter::badValue},
+        {"a signed type", kwTYPE, "SIGNED BYTE", setter::badValue},
+        {"a CRC without its numbers", kwCHECKSUM, "CRC 16", setter::badValue},
+        {"a keyword of no part", kwFACTOR, "1", setter::unknown},
+    };
+    for (const row& r : rows) {
+        gchecksumCommandElement e;
+        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
+    }
+    gchecksumCommandElement e;
+    EXPECT_EQ(setter::accepted, e.setAttribute(kwSKIP_FIRST, gstr("1")));
+    EXPECT_EQ(setter::givenTwice, e.setAttribute(kwSKIP_FIRST, gstr("1")));
+    EXPECT_EQ(setter::accepted, e.setAttribute(kwCHECKSUM, gstr("CRC 16, 0, 0")));
+    EXPECT_EQ(setter::givenTwice, e.setAttribute(kwCHECKSUM, gstr("SUM")));
+    EXPECT_EQ(setter::incomplete, e.parseAttribute(kwEND, gstr(""))) << "no type";
+    gchecksumCommandElement noAlgorithm;
+    EXPECT_EQ(setter::incomplete, define(noAlgorithm, {{kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
+}
+
 TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
 {
     struct row {
@@ -332,8 +413,9 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
     } rows[] = {
         {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
         {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
+        {"CHECKSUM", true},
         // Kinds of the language this console cannot build yet, and words that are no kind.
-        {"CHECKSUM", false}, {"DELAY", false}, {"DATA", false},
+        {"DELAY", false}, {"DATA", false},
         {"NUMERICAL VALUE", false}, {"END", false},
     };
     for (const row& r : rows) {
@@ -363,6 +445,17 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
     EXPECT_EQ(-1, l->skipLast);
     EXPECT_EQ(INT32_MAX, l->offset);
     EXPECT_EQ(-1, l->format.field.width);
+    std::unique_ptr<gcommandElement> checksum(createTransactionElement(kwCHECKSUM, 0));
+    auto* c = dynamic_cast<gchecksumCommandElement*>(checksum.get());
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(gchecksumDefinition::none, c->checksum.algorithm);
+    EXPECT_EQ(gchecksumDefinition::noComplement, c->checksum.complement);
+    EXPECT_EQ(0, c->checksum.program.arguments.count);
+    EXPECT_EQ(0, c->format.type);
+    EXPECT_EQ(-1, c->skipFirst);
+    EXPECT_EQ(-1, c->skipLast);
+    EXPECT_TRUE(c->measuresLast());
+    EXPECT_FALSE(l->measuresLast());
 
     struct lineRow {
         const char* value;

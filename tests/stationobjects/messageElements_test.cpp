@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "scriptlib/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2replyRun.h"
+#include "stationobjects/gchecksumElement.h"
 #include "stationobjects/gcommandEchoElement.h"
 #include "stationobjects/gdataElement.h"
 #include "stationobjects/gdriver.h"
@@ -151,6 +153,7 @@ TEST_F(messageElements, FactoryKindsByList)
     } rows[] = {
         {kwANALOG, true, true},
         {kwBISTATE, true, true},
+        {kwCHECKSUM, true, true},
         {kwCOMMAND_ELEMENT_SPACED, true, true},
         {kwDATA, true, false},
         {kwDIGITAL_NUMBER, true, true},
@@ -522,6 +525,92 @@ TEST_F(messageElements, DataTakesItsLength)
         EXPECT_EQ(r.result, e.match(run, cursor, static_cast<int64_t>(r.reply.size()))) << r.name;
         EXPECT_EQ(r.moved, cursor - (reply.data() + 2)) << r.name;
     }
+}
+
+TEST_F(messageElements, ChecksumCoversTheElementsBeforeIt)
+{
+    // Elements of two bytes each began at 0, 2 and 4; the checksum stands at 6.
+    const std::string reply = "ABCDEF";
+    struct row {
+        const char* name;
+        int32_t index;
+        const char* skipFirst;  // or null: not given
+        const char* skipLast;
+        std::string carried;
+        int result;
+        int64_t moved;
+    } rows[] = {
+        // ABCDEF sums to 0x195.
+        {"from the start of element 0 to the start of element 3", 3, "0", "0", "95;", elementMatch::matched, 2},
+        {"without SKIP lines", 3, nullptr, nullptr, "95;", elementMatch::matched, 2},
+        {"a value that differs", 3, nullptr, nullptr, "96;", elementMatch::noMatch, 0},
+        {"no value at the cursor", 3, nullptr, nullptr, "x5;", elementMatch::noMatch, 0},
+        {"SKIP_FIRST 1 covers elements 1 and 2", 3, "1", "0", "12;", elementMatch::matched, 2},
+        {"SKIP_LAST 1 leaves element 2 out", 3, "0", "1", "0A;", elementMatch::matched, 2},
+        {"nothing before it to cover", 1, "1", "0", "00;", elementMatch::cannotEvaluate, 0},
+        {"a SKIP_LAST beyond any index", 3, "0", "2147483647", "00;", elementMatch::cannotEvaluate, 0},
+        {"where the range ends is not known yet", 5, "0", "0", "95;", elementMatch::cannotEvaluate, 0},
+    };
+    for (const row& r : rows) {
+        std::unique_ptr<gmessageElement> made(createMessageElement(kwCHECKSUM, 0));
+        gchecksumElement& e = static_cast<gchecksumElement&>(*made);
+        e.list = &responses();
+        e.index = r.index;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwCHECKSUM, gstr("MOD 256"))) << r.name;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwTYPE, gstr("HEX"))) << r.name;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwWIDTH, gstr("2"))) << r.name;
+        if (r.skipFirst) {
+            ASSERT_EQ(setter::accepted, e.setAttribute(kwSKIP_FIRST, gstr(r.skipFirst))) << r.name;
+            ASSERT_EQ(setter::accepted, e.setAttribute(kwSKIP_LAST, gstr(r.skipLast))) << r.name;
+        }
+        ASSERT_EQ(setter::complete, e.setAttribute(kwEND, gstr(""))) << r.name;
+        std::string bytes = reply + r.carried;
+        run.starts = {bytes.data(), bytes.data() + 2, bytes.data() + 4, bytes.data() + 6};
+        const char* cursor = bytes.data() + reply.size();
+        EXPECT_EQ(r.result, e.match(run, cursor, static_cast<int64_t>(r.carried.size()))) << r.name;
+        EXPECT_EQ(r.moved, cursor - (bytes.data() + reply.size())) << r.name;
+    }
+}
+
+TEST_F(messageElements, ChecksumLines)
+{
+    struct row {
+        const char* name;
+        int32_t token;
+        const char* value;
+        int result;
+    } rows[] = {
+        {"a negative SKIP_FIRST", kwSKIP_FIRST, "-1", setter::badValue},
+        {"a negative SKIP_LAST", kwSKIP_LAST, "-1", setter::badValue},
+        {"SKIP_LAST with more", kwSKIP_LAST, "1, 2", setter::badValue},
+        {"a signed type", kwTYPE, "SIGNED BYTE", setter::badValue},
+        {"a bad algorithm", kwCHECKSUM, "CRC 16", setter::badValue},
+        {"a condition", kwCONDITION, "MODE, IS, \"A\"", setter::accepted},
+        {"a keyword of no part", kwFACTOR, "2", setter::unknown},
+    };
+    for (const row& r : rows) {
+        gchecksumElement e;
+        e.list = &responses();
+        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
+    }
+    gchecksumElement twice;
+    for (int32_t token : {kwSKIP_FIRST, kwSKIP_LAST}) {
+        EXPECT_EQ(setter::accepted, twice.setAttribute(token, gstr("0")));
+        EXPECT_EQ(setter::givenTwice, twice.setAttribute(token, gstr("1")));
+    }
+    EXPECT_EQ(setter::accepted, twice.setAttribute(kwCHECKSUM, gstr("SUM")));
+    EXPECT_EQ(setter::givenTwice, twice.setAttribute(kwCHECKSUM, gstr("SUM")));
+
+    EXPECT_EQ(setter::incomplete, add("CHECKSUM", {{kwTYPE, "BYTE"}, {kwWIDTH, "1"}})) << "no algorithm";
+    EXPECT_EQ(setter::incomplete, add("CHECKSUM", {{kwCHECKSUM, "SUM"}})) << "no TYPE";
+    EXPECT_EQ(setter::complete, add("CHECKSUM", {{kwCHECKSUM, "SUM"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
+
+    // A program of the template's driver, its block read within the element's.
+    EXPECT_EQ(setter::complete, add("CHECKSUM", {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "SUMS"},
+                                                 {kwEND, ""}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}, true));
+    gchecksumElement& processor = static_cast<gchecksumElement&>(last(true));
+    EXPECT_EQ(driver.programs.findElement(gstr("SUMS")), processor.checksum.program.program);
+    EXPECT_NE(nullptr, processor.checksum.program.program);
 }
 
 }

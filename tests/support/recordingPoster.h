@@ -1,7 +1,9 @@
 #pragma once
 // A window poster for model tests: windows are numbers the test declares, posts are kept in
-// order (payloads included) until the test takes them, and posting can be made to fail.
+// order (payloads included) until the test takes them, posting can be made to fail, and
+// paint requests are counted per window.
 // Installed for its lifetime.
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -57,7 +59,17 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return windows.count(window) != 0;
     }
-    void invalidate(gwindowHandle, const grect*) override {}
+    void invalidate(gwindowHandle window, const grect*) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        invalidations.push_back(window);
+    }
+    // How often the window was marked for painting.
+    size_t invalidated(gwindowHandle window)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return static_cast<size_t>(std::count(invalidations.begin(), invalidations.end(), window));
+    }
 
     // Takes every message posted so far (the oldest first).
     std::vector<posted> take()
@@ -81,4 +93,5 @@ private:
     std::mutex lock;
     std::set<gwindowHandle> windows;
     std::vector<posted> queue;
+    std::vector<gwindowHandle> invalidations;
 };
