@@ -190,10 +190,13 @@ void bezierPoint(const grectangle& first, const grectangle& second, double t, in
 
 void grectangle::setBezierBounds(const grectangle& first, const grectangle& second)
 {
-    *this = {first.x1, first.y1, first.x1, first.y1};
+    // Not grown point by point with extendTo: a start at the corner that marks null would be
+    // taken for no area and left out.
+    grectangle box{first.x1, first.y1, first.x1, first.y1};
     for (int k = 1; k <= 100; ++k) {
         int32_t x = 0, y = 0;
         bezierPoint(first, second, k / 100.0, x, y);
-        extendTo(x, y);
+        box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
     }
+    *this = box;
 }

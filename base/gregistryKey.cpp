@@ -160,13 +160,6 @@ enum : int {
     textDamageAtLine = 59272,
 };
 
-gstr stringText(int id)
-{
-    gstr s;
-    s.loadString(id);
-    return s;
-}
-
 // File names and the lines of the file are UTF-8; the journal's texts are Windows-1252.
 gstr fileText(const std::string& name) { return gstr(utf8ToCp1252(name).c_str()); }
 
@@ -185,14 +178,14 @@ gstr registryDamageText(const registryDamage& damage)
     gstr reason = fileText(damage.reason);
     gstr where;
     if (damage.line > 0)
-        where.appendFormatNumber(stringText(textDamageAtLine), damage.line, reason);
+        where.appendFormatNumber(gstr::loaded(textDamageAtLine), damage.line, reason);
     else
         where = reason;
     gstr text;
     if (damage.keptAs.empty())
-        text.appendFormat(stringText(textDamagedInPlace), fileText(damage.file), where);
+        text.appendFormat(gstr::loaded(textDamagedInPlace), fileText(damage.file), where);
     else
-        text.appendFormat(stringText(textDamagedSetAside), fileText(damage.file), where, fileText(damage.keptAs));
+        text.appendFormat(gstr::loaded(textDamagedSetAside), fileText(damage.file), where, fileText(damage.keptAs));
     return text;
 }
 

@@ -271,6 +271,13 @@ void gstr::loadString(int id)
     *this = text ? text : "";
 }
 
+gstr gstr::loaded(int id)
+{
+    gstr text;
+    text.loadString(id);
+    return text;
+}
+
 void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, const gstr& a3, const gstr& a4,
                         const gstr& a5, const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9,
                         const gstr& a0)

@@ -55,6 +55,8 @@ public:
     void detach();
     gstr moveTo();
     void loadString(int id);
+    // A new string with the string table's text of that number (empty when it has none).
+    static gstr loaded(int id);
 
     // "^1".."^9" and "^0" replaced by the arguments; a null argument appends nothing.
     void appendFormat(const gstr& pattern,

@@ -117,13 +117,6 @@ gstr dateText(const gdateTime& t, int form)
     return text;
 }
 
-gstr stringText(int id)
-{
-    gstr s;
-    s.loadString(id);
-    return s;
-}
-
 // Every entry is one line: a line feed in a message (a peer's above all) would start a line
 // that no entry began. Control bytes are shown as the backslash escapes of station files ("\n",
 // "\r", "\t", "\x1B"...); every other byte, backslashes and accents included, stays as it is.
@@ -149,14 +142,14 @@ gstr oneLine(const gstr& text)
 gstr entryText(const gdateTime& shown, int form, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textEntry), dateText(shown, form), oneLine(message));
+    text.appendFormat(gstr::loaded(textEntry), dateText(shown, form), oneLine(message));
     return text;
 }
 
 gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const gstr& message)
 {
     gstr text;
-    text.appendFormat(stringText(textPeerEntry), dateText(shown, form), oneLine(station), oneLine(message));
+    text.appendFormat(gstr::loaded(textPeerEntry), dateText(shown, form), oneLine(station), oneLine(message));
     return text;
 }
 
@@ -260,7 +253,7 @@ void adjustSizeLocked(journalState& s)
     uint32_t threshold = s.sizeLimit > nearlyFullMargin ? s.sizeLimit - nearlyFullMargin : 0;
     if (s.sizeWarning && !s.warned && n > threshold) {
         if (plogDisplay* d = s.display.load())
-            d->postInformationBox(stringText(textNearlyFull));
+            d->postInformationBox(gstr::loaded(textNearlyFull));
         s.warned = true;
     }
 }
@@ -287,7 +280,7 @@ void appendLine(journalState& s, int32_t kind, const gstr& text)
         lines += '\n';
     if (s.lost > 0) {
         gstr message;
-        message.appendFormatNumber(stringText(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
+        message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
         lines += journalLine(journalFaultKind, entryText(shownTime(universalNow()), 1, message));
     }
     lines += journalLine(kind, text);
@@ -518,7 +511,7 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
     } catch (fsocketError) {
         // The rest of the stream is out of step: say so, and let the link stop reading.
         gstr text;
-        text.appendFormat(stringText(textLinkFault), remoteStation);
+        text.appendFormat(gstr::loaded(textLinkFault), remoteStation);
         write(text, linkFaultKind, false, false);
         throw;
     }
@@ -610,7 +603,7 @@ int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int3
     }
     if (!opened) {
         gstr text;
-        text.appendFormat(stringText(textLogPortFailed), devicePath);
+        text.appendFormat(gstr::loaded(textLogPortFailed), devicePath);
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
     }
     return opened ? 1 : 0;

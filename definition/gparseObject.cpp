@@ -116,3 +116,42 @@ int parseNumberOnce(const gstr& value, double& field, double notGiven)
     field = d;
     return setter::accepted;
 }
+
+bool parseUnsignedList(const char* text, gvector<uint32_t>& list)
+{
+    gvector<uint32_t> read;
+    for (;;) {
+        uint32_t v = 0;
+        const int result = parseUnsignedItem(text, text, v);
+        if (result == 0)
+            return false;
+        read.append(v);
+        if (result == 1)
+            break;
+    }
+    for (uint32_t v : read)
+        list.append(v);
+    return true;
+}
+
+int parseLogValues(const gstr& value, int32_t& mode, int32_t& word, int& read, const char*& next)
+{
+    if (mode != logValues::notGiven)
+        return setter::givenTwice;
+    word = -1;
+    read = parseKeywordItem(value.c_str(), next, word);
+    if (read == 0)
+        return setter::badValue;
+    int32_t common = logValues::notGiven;
+    switch (word) {
+    case kwNONE: common = logValues::none; break;
+    case kwALL: common = logValues::all; break;
+    case kwON_STATE: common = logValues::onState; break;
+    case kwOFF_STATE: common = logValues::offState; break;
+    default: return setter::unknown;
+    }
+    if (read != 1)
+        return setter::badValue;
+    mode = common;
+    return setter::accepted;
+}

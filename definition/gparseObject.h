@@ -4,6 +4,7 @@
 // to the innermost open child until that child's own "END" closes it.
 #include <cstdint>
 
+#include "base/garray.h"
 #include "base/gstr.h"
 
 class gbytePatternList;
@@ -60,3 +61,20 @@ int parseNumberOnce(const gstr& value, double& field, double notGiven);
 int parseDelayOnce(const gstr& value, gtimeout& field, bool refuseZero = false);
 // One pattern item, braces literal or counts as the keyword says.
 int parsePatternOnce(const gstr& value, gbytePatternList& list, bool bracesLiteral = false);
+
+// One or more unsigned integers, comma separated, that end the text: appended to list. False
+// when the text is no such list; list is then as it was.
+bool parseUnsignedList(const char* text, gvector<uint32_t>& list);
+
+// The modes that the VALUES of every value log takes, numbered alike in each log.
+namespace logValues {
+constexpr int32_t notGiven = 0;
+constexpr int32_t none = 1;
+constexpr int32_t all = 2;
+constexpr int32_t onState = 3;
+constexpr int32_t offState = 4;
+}
+// VALUES of a value log, once: NONE, ALL, ON_STATE or OFF_STATE, alone, sets mode. Any other
+// first word answers setter::unknown with the word and how its item was read (1: it ends the
+// value; 2: more follows from next), for the log's own modes.
+int parseLogValues(const gstr& value, int32_t& mode, int32_t& word, int& read, const char*& next);

@@ -103,7 +103,6 @@ gstepResult queueStationStartRequest(gstationOpening&)
     return gstepResult::done;
 }
 
-// Every grand summary starts off.
 // The worker runs what the model queued while it was read: its destruction takes nothing.
 bool startModelRequests()
 {
@@ -113,6 +112,7 @@ bool startModelRequests()
     return true;
 }
 
+// Every grand summary starts off.
 gstepResult queueStationAlarmRequest(gstationOpening&)
 {
     if (!hasGrandSummaries())

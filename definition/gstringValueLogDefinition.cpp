@@ -17,34 +17,20 @@ int gstringValueLogDefinition::setAttribute(int32_t token, const gstr& value)
     case kwSUFFIX:
         return parseTextOnce(value, suffix);
     case kwVALUES: {
-        if (mode != notGiven)
-            return setter::givenTwice;
         int32_t word = -1;
+        int read = 0;
         const char* next = nullptr;
-        const int read = parseKeywordItem(value.c_str(), next, word);
-        if (read == 0)
+        const int answer = parseLogValues(value, mode, word, read, next);
+        if (answer != setter::unknown)
+            return answer;
+        if (word != kwINCLUDE && word != kwEXCLUDE)
             return setter::badValue;
-        switch (word) {
-        case kwNONE:
-        case kwALL:
-        case kwON_STATE:
-        case kwOFF_STATE:
-            if (read != 1)
-                return setter::badValue;
-            mode = word == kwNONE ? none : word == kwALL ? all : word == kwON_STATE ? onState : offState;
-            return setter::accepted;
-        case kwINCLUDE:
-        case kwEXCLUDE: {
-            gbytePatternList compiled;
-            if (read != 2 || compiled.parseItem(next, next, true) != 1)
-                return setter::badValue;
-            pattern.swapPattern(compiled);
-            mode = word == kwINCLUDE ? include : exclude;
-            return setter::accepted;
-        }
-        default:
+        gbytePatternList compiled;
+        if (read != 2 || compiled.parseItem(next, next, true) != 1)
             return setter::badValue;
-        }
+        pattern.swapPattern(compiled);
+        mode = word == kwINCLUDE ? include : exclude;
+        return setter::accepted;
     }
     default:
         return gparseObject::setAttribute(token, value);

@@ -14,7 +14,15 @@ class gregister;
 
 class gstringValueLogDefinition : public gparseObject {
 public:
-    enum selection : int32_t { notGiven = 0, none = 1, all = 2, onState = 3, offState = 4, include = 5, exclude = 6 };
+    enum selection : int32_t {
+        notGiven = logValues::notGiven,
+        none = logValues::none,
+        all = logValues::all,
+        onState = logValues::onState,
+        offState = logValues::offState,
+        include = 5,
+        exclude = 6,
+    };
 
     int32_t mode = notGiven;
     gbytePatternList pattern;  // of INCLUDE and EXCLUDE

@@ -28,13 +28,6 @@ constexpr int notComposedText = 59278;
 constexpr int openQuoteText = 59094;
 constexpr int closeQuoteText = 59095;
 
-gstr loaded(int id)
-{
-    gstr text;
-    text.loadString(id);
-    return text;
-}
-
 int32_t milliseconds(const gtimeout& t)
 {
     return t.isForever() ? 0 : static_cast<int32_t>(std::min<uint32_t>(t.milliseconds, INT32_MAX));
@@ -62,9 +55,9 @@ gstr errorDescription(const g2serialTransaction& run)
         if (code->kind == 1) {
             text.appendUnsigned(code->integer);
         } else {
-            text.append(loaded(openQuoteText));
+            text.append(gstr::loaded(openQuoteText));
             text.appendEscaped(code->text, false);
-            text.append(loaded(closeQuoteText));
+            text.append(gstr::loaded(closeQuoteText));
         }
     }
     return text;
@@ -176,7 +169,7 @@ void g2commandRequest::prepare()
     if (!transaction->composed()) {
         // Never sent: the values cannot change, so the operator hears of it once, here.
         gstr text;
-        text.appendFormat(loaded(notComposedText), displayName, deviceName());
+        text.appendFormat(gstr::loaded(notComposedText), displayName, deviceName());
         writeJournalEntry(text, journalFaultKind);
     }
 }
@@ -205,9 +198,9 @@ gstr& g2commandRequest::describe(gstr& text)
 {
     text = gstr();
     if (pollInfo && pollInfo->programName)
-        text.appendFormat(loaded(sentByProgramText), *pollInfo->programName, displayName, deviceName());
+        text.appendFormat(gstr::loaded(sentByProgramText), *pollInfo->programName, displayName, deviceName());
     else
-        text.appendFormat(loaded(sentText), displayName, deviceName());
+        text.appendFormat(gstr::loaded(sentText), displayName, deviceName());
     return text;
 }
 
@@ -249,7 +242,7 @@ void g2commandRequest::processReply()
         errorReplies = 0;
         port.setNextSendTime(0);
         if (port.capturing.load())
-            port.postElementsEntry(matcher->responseRecord(), loaded(validReplyText), true);
+            port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true);
         break;
     case resultErrorReply:
         judgeErrorReply();
@@ -274,7 +267,7 @@ void g2commandRequest::judgeTimeout()
     port.setNextSendTime(0);
     if (port.capturing.load()) {
         gstr received = matcher->received();
-        port.postTraceEntry(received.c_str(), received.length, loaded(noReplyText));
+        port.postTraceEntry(received.c_str(), received.length, gstr::loaded(noReplyText));
     }
 }
 
@@ -295,7 +288,7 @@ void g2commandRequest::judgeErrorReply()
         errorReplies = 0;
     }
     if (port.capturing.load()) {
-        gstr label = loaded(errorReplyText);
+        gstr label = gstr::loaded(errorReplyText);
         label.append(errorDescription(*transaction));
         port.postElementsEntry(matcher->errorRecord(), label, true);
     }

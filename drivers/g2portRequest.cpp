@@ -13,12 +13,6 @@ constexpr int stringLeftOverInput = 59091;
 // Left-over input is read in steps of this many bytes.
 constexpr int32_t drainStep = 20;
 
-gstr loaded(int id)
-{
-    gstr text;
-    text.loadString(id);
-    return text;
-}
 }
 
 g2portRequest::g2portRequest(jserialPort& port, int32_t pollingPosition)
@@ -170,7 +164,7 @@ void g2portRequest::drainLeftOverInput()
         buffer.resize(buffer.size() + drainStep);
     }
     if (held > 0)
-        port.postTraceEntry(buffer.data(), held, loaded(stringLeftOverInput));
+        port.postTraceEntry(buffer.data(), held, gstr::loaded(stringLeftOverInput));
 }
 
 void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected)
@@ -193,7 +187,7 @@ void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, 
         gstr note;
         blankTimeOfDay(note);
         note.append(" - ");
-        note.append(loaded(stringNoReplyRequired));
+        note.append(gstr::loaded(stringNoReplyRequired));
         entry->lines[2].addPart(std::move(note), captureKind::header);
         lines = 3;
     }

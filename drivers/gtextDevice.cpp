@@ -20,13 +20,6 @@ constexpr int messageReceivedText = 59314;
 constexpr int errorMessageReceivedText = 59315;
 constexpr int replySentText = 59316;
 
-gstr loaded(int id)
-{
-    gstr text;
-    text.loadString(id);
-    return text;
-}
-
 // The object of that name, defined: one that the station file named leaves the count of
 // undefined references now.
 template <typename objectType>
@@ -240,7 +233,7 @@ int gtextDevice::handleMessage(const char* bytes, int32_t length, gdriverRespons
     at[3] = suffix ? match.position(part) : at[2];
     if (port && port->capturing.load()) {
         gstr label;
-        label.appendFormat(loaded(messageReceivedText), message.name, displayName());
+        label.appendFormat(gstr::loaded(messageReceivedText), message.name, displayName());
         port->postSearchEntry(bytes, at, hasPrefix, suffix != nullptr, label);
     }
     gstr text(at[1], static_cast<int32_t>(at[2] - at[1]));
@@ -261,7 +254,7 @@ int gtextDevice::handleErrorMessage(const char* bytes, int32_t length, const gby
         return 0;
     if (port && port->capturing.load()) {
         gstr label;
-        label.appendFormat(loaded(errorMessageReceivedText), displayName());
+        label.appendFormat(gstr::loaded(errorMessageReceivedText), displayName());
         port->postTraceEntry(bytes, length, label);
     }
     startMessageProgram(gstr(bytes, length), nullptr);
@@ -296,7 +289,7 @@ void gtextDevice::sendReply(gdriverCommand& reply)
     }
     port->reportDeviceWorks();
     if (port->capturing.load())
-        port->postTraceEntry(bytes.c_str(), bytes.length, loaded(replySentText));
+        port->postTraceEntry(bytes.c_str(), bytes.length, gstr::loaded(replySentText));
     // A reply that expects no response keeps its driver's DELAY before the next transmission.
     int32_t spacing = 0;
     if (!reply.response && reply.owner == this && driver && !driver->delay.isForever())

@@ -11,17 +11,10 @@ int gvalueListProcessor::setOwnAttribute(int32_t token, const gstr& value)
     case kwVALUES: {
         if (!values.empty())
             return setter::givenTwice;
-        std::vector<uint32_t> read;
-        const char* next = value.c_str();
-        int result = 2;
-        while (result == 2) {
-            uint32_t n = 0;
-            result = parseUnsignedItem(next, next, n);
-            if (result == 0)
-                return setter::badValue;
-            read.push_back(n);
-        }
-        values.swap(read);
+        gvector<uint32_t> read;
+        if (!parseUnsignedList(value.c_str(), read))
+            return setter::badValue;
+        values.assign(read.begin(), read.end());
         return setter::accepted;
     }
     case kwINVERT:

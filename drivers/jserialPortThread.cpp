@@ -27,12 +27,6 @@ int32_t ticksUntil(uint32_t deadline)
     return static_cast<int32_t>(deadline - getTickCount());
 }
 
-gstr loaded(int id)
-{
-    gstr text;
-    text.loadString(id);
-    return text;
-}
 }
 
 void setSlowPolling(bool on) { slowPolling = on; }
@@ -46,7 +40,7 @@ void loadSlowPollingSetting()
 void jserialPort::journal(int stringId, int32_t kind, const gstr& second) const
 {
     gstr text;
-    text.appendFormat(loaded(stringId), displayName(), second);
+    text.appendFormat(gstr::loaded(stringId), displayName(), second);
     plog::write(text, kind, false, true);
 }
 
@@ -216,7 +210,7 @@ void jserialPort::waitForData()
         const int32_t count = 1 + device.readAvailable(burst + 1, static_cast<int32_t>(sizeof burst) - 1);
         status = statusReady;
         if (capturing.load())
-            postTraceEntry(burst, count, loaded(stringUnknownMessage));
+            postTraceEntry(burst, count, gstr::loaded(stringUnknownMessage));
         return;
     }
     for (;;) {
@@ -229,7 +223,7 @@ void jserialPort::waitForData()
         if (!readMessageByte(byte, messageByteTimeout)) {
             status = statusReady;
             if (capturing.load())
-                postTraceEntry(receiveBuffer.data(), receiveLength, loaded(stringUnknownMessage));
+                postTraceEntry(receiveBuffer.data(), receiveLength, gstr::loaded(stringUnknownMessage));
             return;
         }
     }

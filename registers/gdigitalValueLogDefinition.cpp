@@ -5,22 +5,6 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 
-namespace {
-// One or more unsigned integers, comma separated, after the INCLUDE or EXCLUDE word.
-bool parseValueList(const char* at, gvector<uint32_t>& list)
-{
-    for (;;) {
-        uint32_t v = 0;
-        const int read = parseUnsignedItem(at, at, v);
-        if (read == 0)
-            return false;
-        list.append(v);
-        if (read == 1)
-            return true;
-    }
-}
-}
-
 int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
@@ -42,35 +26,18 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
     case kwVALUE_LOG_STR:
         return addLogText(value);
     case kwVALUES: {
-        if (mode != notGiven)
-            return setter::givenTwice;
         int32_t word = -1;
+        int read = 0;
         const char* next = nullptr;
-        const int read = parseKeywordItem(value.c_str(), next, word);
-        if (read == 0)
+        const int answer = parseLogValues(value, mode, word, read, next);
+        if (answer != setter::unknown)
+            return answer;
+        if (word != kwINCLUDE && word != kwEXCLUDE)
             return setter::badValue;
-        switch (word) {
-        case kwNONE:
-        case kwALL:
-        case kwON_STATE:
-        case kwOFF_STATE:
-            if (read != 1)
-                return setter::badValue;
-            mode = word == kwNONE ? none : word == kwALL ? all : word == kwON_STATE ? onState : offState;
-            return setter::accepted;
-        case kwINCLUDE:
-        case kwEXCLUDE: {
-            gvector<uint32_t> values;
-            if (read != 2 || !parseValueList(next, values))
-                return setter::badValue;
-            for (uint32_t v : values)
-                list.append(v);
-            mode = word == kwINCLUDE ? include : exclude;
-            return setter::accepted;
-        }
-        default:
+        if (read != 2 || !parseUnsignedList(next, list))
             return setter::badValue;
-        }
+        mode = word == kwINCLUDE ? include : exclude;
+        return setter::accepted;
     }
     case kwWIDTH: {
         if (width != 0)

@@ -11,7 +11,15 @@
 
 class gdigitalValueLogDefinition : public gparseObject {
 public:
-    enum selection : int32_t { notGiven = 0, none = 1, all = 2, onState = 3, offState = 4, include = 5, exclude = 6 };
+    enum selection : int32_t {
+        notGiven = logValues::notGiven,
+        none = logValues::none,
+        all = logValues::all,
+        onState = logValues::onState,
+        offState = logValues::offState,
+        include = 5,
+        exclude = 6,
+    };
 
     gindexedPtrArray<gstr> logTexts;  // VALUE_LOG_STR, by value
     int32_t mode = notGiven;

@@ -135,21 +135,11 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
 
 int gregisterAnalogSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this);
-        break;
-    default:
-        // The other kinds come with their own work.
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    // The other kinds come with their own work.
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) {
+        using parameterSource = gregisterParameterSource<gregisterAnalogSupplement>;
+        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+    });
 }
 
 void gregisterAnalogSupplement::sizeArrays(int32_t count)
@@ -485,7 +475,7 @@ void gregisterAnalogSupplement::updateChangedUserData()
 
 void gregisterAnalogSupplement::writeRemoteRequest(gbyteStream& stream) { stream.writeInt32(elementCount); }
 
-void gregisterAnalogSupplement::writeRemoteValue(gbyteStream& stream)
+void gregisterAnalogSupplement::writeElements(gbyteStream& stream)
 {
     std::vector<double> values;
     std::vector<int8_t> valueStatuses;
@@ -496,35 +486,42 @@ void gregisterAnalogSupplement::writeRemoteValue(gbyteStream& stream)
     }
 }
 
-void gregisterAnalogSupplement::readRemoteValue(gbyteStream& stream)
+void gregisterAnalogSupplement::readElements(gbyteStream& stream, std::vector<double>& values,
+                                             std::vector<int8_t>& valueStatuses)
 {
     size_t count = 0;
     {
         gmutexLock lock(mutex);
         count = calibrated.size();
     }
-    std::vector<double> values(count);
-    std::vector<int8_t> valueStatuses(count);
+    values.assign(count, 0.0);
+    valueStatuses.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
         values[i] = stream.readDouble();
         valueStatuses[i] = static_cast<int8_t>(stream.readByte());
     }
+}
+
+void gregisterAnalogSupplement::writeRemoteValue(gbyteStream& stream) { writeElements(stream); }
+
+void gregisterAnalogSupplement::readRemoteValue(gbyteStream& stream)
+{
+    std::vector<double> values;
+    std::vector<int8_t> valueStatuses;
+    readElements(stream, values, valueStatuses);
     (new grequestAnalogValues(*this, std::move(values), std::move(valueStatuses)))->queue(true);
 }
 
 void gregisterAnalogSupplement::writeLinkValue(gbyteStream& stream)
 {
+    if (stream.version >= elementsVersion) {
+        writeElements(stream);
+        return;
+    }
     std::vector<double> values;
     std::vector<int8_t> valueStatuses;
     copyValues(values, valueStatuses);
-    if (stream.version < elementsVersion) {
-        stream.writeDouble(values.empty() ? 0.0 : values.back());
-        return;
-    }
-    for (size_t i = 0; i < values.size(); ++i) {
-        stream.writeDouble(values[i]);
-        stream.writeByte(static_cast<uint8_t>(valueStatuses[i]));
-    }
+    stream.writeDouble(values.empty() ? 0.0 : values.back());
 }
 
 void gregisterAnalogSupplement::readLinkValue(gbyteStream& stream)
@@ -538,17 +535,9 @@ void gregisterAnalogSupplement::readLinkValue(gbyteStream& stream)
         statuses[0] = 0;
         return;
     }
-    size_t count = 0;
-    {
-        gmutexLock lock(mutex);
-        count = calibrated.size();
-    }
-    std::vector<double> values(count);
-    std::vector<int8_t> valueStatuses(count);
-    for (size_t i = 0; i < count; ++i) {
-        values[i] = stream.readDouble();
-        valueStatuses[i] = static_cast<int8_t>(stream.readByte());
-    }
+    std::vector<double> values;
+    std::vector<int8_t> valueStatuses;
+    readElements(stream, values, valueStatuses);
     gmutexLock lock(mutex);
     calibrated = std::move(values);
     statuses = std::move(valueStatuses);

@@ -134,4 +134,8 @@ private:
     double calibrate(double rawValue) const;
     // The arrays take the element count's size.
     void sizeArrays(int32_t count);
+    // Each element's value and status byte, as the link and the remote connections carry them.
+    void writeElements(gbyteStream& stream);
+    // What writeElements wrote, for as many elements as the register has now.
+    void readElements(gbyteStream& stream, std::vector<double>& values, std::vector<int8_t>& valueStatuses);
 };

@@ -74,35 +74,18 @@ int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
 
 int gregisterBistateSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwBISTATE:
-        source = std::make_unique<gdriverObjectStateSource>(*this);
-        break;
-    case kwBIT_MASK:
-        source = std::make_unique<gbitMaskStateSource>(*this);
-        break;
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
-        break;
-    case kwPROCESSOR:
-        source = std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
-        break;
-    case kwSEARCH_STRING_SPACED:
-        source = std::make_unique<gsearchStringSource>(*this);
-        break;
-    case kwTIMEOUT:
-        source = std::make_unique<gregisterTimeoutSource>(*this);
-        break;
-    default:
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    using made = std::unique_ptr<gvalueField<gregisterBistateSupplement>>;
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) -> made {
+        switch (word) {
+        case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
+        case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
+        case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
+        case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
+        case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringSource>(*this);
+        case kwTIMEOUT: return std::make_unique<gregisterTimeoutSource>(*this);
+        default: return nullptr;
+        }
+    });
 }
 
 void gregisterBistateSupplement::applyProcessorResult(sclProcessorTask& task)

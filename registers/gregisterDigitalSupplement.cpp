@@ -44,18 +44,8 @@ gregisterDigitalSupplement::~gregisterDigitalSupplement() = default;
 int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwALARM_VALUES: {
-        const char* at = value.c_str();
-        for (;;) {
-            uint32_t v = 0;
-            const int read = parseUnsignedItem(at, at, v);
-            if (read == 0)
-                return setter::badValue;
-            alarmValues.append(v);
-            if (read == 1)
-                return setter::accepted;
-        }
-    }
+    case kwALARM_VALUES:
+        return parseUnsignedList(value.c_str(), alarmValues) ? setter::accepted : setter::badValue;
     case kwSOURCE:
         return setSource(value);
     case kwVALUE_CONTROL:
@@ -248,21 +238,11 @@ void gregisterDigitalSupplement::startValueControl()
 
 int gregisterDigitalSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this);
-        break;
-    default:
-        // The other kinds come with their own work.
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    // The other kinds come with their own work.
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) {
+        using parameterSource = gregisterParameterSource<gregisterDigitalSupplement>;
+        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+    });
 }
 
 void gregisterDigitalSupplement::applyText(const gstr& text)

@@ -107,21 +107,11 @@ void gregisterStringSupplement::getValueLogText(gstr& out, int32_t& kind)
 
 int gregisterStringSupplement::setSource(const gstr& value)
 {
-    if (source)
-        return setter::givenTwice;
-    int32_t word = -1;
-    if (parseKeyword(value.c_str(), word) != 1)
-        return setter::badValue;
-    switch (word) {
-    case kwPARAMETER:
-        source = std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this);
-        break;
-    default:
-        // The other kinds come with their own work.
-        return setter::badValue;
-    }
-    owner.openChild = source.get();
-    return setter::accepted;
+    // The other kinds come with their own work.
+    return setValueFieldOnce(value, source, owner, [this](int32_t word) {
+        using parameterSource = gregisterParameterSource<gregisterStringSupplement>;
+        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+    });
 }
 
 void gregisterStringSupplement::applyParameterText(gstationParameter& parameter)

@@ -6,6 +6,8 @@
 // The operations below answer for a field that overrides none of them: no element count, no
 // refresh after an unmask, no value names.
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "base/gbyteStream.h"
 #include "base/gstr.h"
@@ -32,3 +34,23 @@ public:
 
     ownerType& owner;
 };
+
+// SOURCE (or the like), once: its one word becomes the field that make returns (null: a kind
+// the supplement does not take, a bad value), which the register then opens so that the lines
+// up to its END describe it.
+template <typename ownerType, typename makeType>
+int setValueFieldOnce(const gstr& value, std::unique_ptr<gvalueField<ownerType>>& field, gparseObject& reg,
+                      makeType make)
+{
+    if (field)
+        return setter::givenTwice;
+    int32_t word = -1;
+    if (parseKeyword(value.c_str(), word) != 1)
+        return setter::badValue;
+    std::unique_ptr<gvalueField<ownerType>> made = make(word);
+    if (!made)
+        return setter::badValue;
+    field = std::move(made);
+    reg.openChild = field.get();
+    return setter::accepted;
+}

@@ -4,6 +4,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "platform/charclass.h"
+#include "script/sclKeywordTable.h"
 
 int sclNameType(const gstr& name)
 {
@@ -22,6 +23,12 @@ int sclNameType(const gstr& name)
     if (kind == 0 || p[1] != 0)
         return 0;
     return kind;
+}
+
+bool isParentVariableName(const gstr& name, int kind)
+{
+    const int type = sclNameType(name);
+    return type != 0 && (kind == 0 || type == kind) && !sclKeywordTable::instance().find(name);
 }
 
 int gargument::parse(const char* text, const char*& next)
@@ -76,15 +83,31 @@ void gargument::writeTo(gbyteStream& stream) const
 void gargument::readFrom(gbyteStream& stream)
 {
     name.readFrom(stream, true);
-    switch (sclNameType(name)) {
+    const int kind = sclNameType(name);
+    if (kind == 0)
+        throw fsocketError::badData;
+    readValueOfKind(stream, value, kind);
+}
+
+void writeValueOfKind(gbyteStream& stream, const sclValue& value, int kind)
+{
+    switch (kind) {
+    case 1: value.text.writeTo(stream); break;
+    case 2: stream.writeDouble(value.number); break;
+    default: stream.writeByte(value.truth ? 1 : 0); break;
+    }
+}
+
+void readValueOfKind(gbyteStream& stream, sclValue& value, int kind)
+{
+    switch (kind) {
     case 1: {
-        gstr s;
-        s.readFrom(stream, true);
-        value.setString(s);
+        gstr text;
+        text.readFrom(stream, true);
+        value.adoptString(text);
         break;
     }
     case 2: value.setNumber(stream.readDouble()); break;
-    case 4: value.setBoolean(stream.readByte() ? 1 : 0); break;
-    default: throw fsocketError::badData;
+    default: value.setBoolean(stream.readByte() ? 1 : 0); break;
     }
 }

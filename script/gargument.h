@@ -11,6 +11,14 @@ class gbyteStream;
 // 1 for a text name ("NAME$"), 4 for a truth-value name ("FLAG%"), 2 for a number name, 0 when
 // the text is no valid name.
 int sclNameType(const gstr& name);
+// A name that a calling program's variable of that kind may bear (any kind for 0): a valid name
+// of the kind that is no keyword.
+bool isParentVariableName(const gstr& name, int kind = 0);
+
+// The value of a variable whose name is of that kind (1 text, 2 number, 4 truth value) as the
+// link carries it: the name tells the kind, no kind word travels.
+void writeValueOfKind(gbyteStream& stream, const sclValue& value, int kind);
+void readValueOfKind(gbyteStream& stream, sclValue& value, int kind);
 
 class gargument {
 public:

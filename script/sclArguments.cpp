@@ -168,7 +168,7 @@ int32_t sclTask::setParentVariable()
     gstr text;
     name.getString(text);
     sclVariable* variable = nullptr;
-    if (sclNameType(text) != 0 && !sclKeywordTable::instance().find(text))
+    if (isParentVariableName(text))
         variable = getParentVariable(text);
     if (!variable || variable->isArray())
         raiseAt(nameStart, sclError::illegalValue);
@@ -179,13 +179,12 @@ int32_t sclTask::setParentVariable()
 
 void sclTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    (void)position;
     const char* start = arguments.starts.empty() ? position : arguments.starts[0];
     gstr name;
     if (arguments.values.empty() || !arguments.values[0].copyString(name))
         raiseAt(start, sclError::illegalValue);
     sclVariable* variable = nullptr;
-    if (sclNameType(name) == kind && !sclKeywordTable::instance().find(name))
+    if (isParentVariableName(name, kind))
         variable = getParentVariable(name);
     if (!variable || variable->isArray())
         raiseAt(start, sclError::illegalValue);

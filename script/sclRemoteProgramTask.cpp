@@ -81,30 +81,15 @@ public:
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
-        if (code != writeVariable)
-            return;
-        switch (kind) {
-        case 1: value.text.writeTo(stream); break;
-        case 2: stream.writeDouble(value.number); break;
-        default: stream.writeByte(value.truth ? 1 : 0); break;
-        }
+        if (code == writeVariable)
+            writeValueOfKind(stream, value, kind);
     }
     void readAnswer(gbyteStream& stream) override
     {
         if (stream.readByte() == 0)
             return;
-        if (code == readVariable) {
-            switch (kind) {
-            case 1: {
-                gstr text;
-                text.readFrom(stream, true);
-                value.adoptString(text);
-                break;
-            }
-            case 2: value.setNumber(stream.readDouble()); break;
-            default: value.setBoolean(stream.readByte() ? 1 : 0); break;
-            }
-        }
+        if (code == readVariable)
+            readValueOfKind(stream, value, kind);
         done = true;
     }
     void failed() override {}
@@ -114,12 +99,6 @@ public:
     sclValue& value;
     bool done = false;
 };
-
-// A name of the kind asked for that is no keyword: the caller has a variable of it or makes one.
-bool isParentVariableName(const gstr& name, int kind)
-{
-    return sclNameType(name) == kind && !sclKeywordTable::instance().find(name);
-}
 
 }
 
@@ -220,9 +199,9 @@ int32_t sclRemoteProgramTask::setParentVariable()
     sclKeyword* end = parseExpression(0xFF, value, 1);
     gstr name;
     nameValue.getString(name);
-    int kind = sclNameType(name);
-    if (kind == 0 || sclKeywordTable::instance().find(name))
+    if (!isParentVariableName(name))
         raiseAt(nameStart, sclError::illegalValue);
+    const int kind = sclNameType(name);
     if (value.kindOf() != kind)
         raiseAt(valueStart, sclError::typeMismatch);
     variableRequest request(writeVariable, name, kind, value);

@@ -65,28 +65,14 @@ void sclTask::serveRemoteVariable(gbyteStream& stream, int32_t code)
         stream.writeByte(static_cast<uint8_t>(readRequest));
         stream.writeInt32(number);
         stream.writeByte(ok ? 1 : 0);
-        if (ok) {
-            switch (kind) {
-            case 1: value.text.writeTo(stream); break;
-            case 2: stream.writeDouble(value.number); break;
-            default: stream.writeByte(value.truth ? 1 : 0); break;
-            }
-        }
+        if (ok)
+            writeValueOfKind(stream, value, kind);
         stream.flush();
         return;
     }
 
     sclValue value;
-    switch (kind) {
-    case 1: {
-        gstr text;
-        text.readFrom(stream, true);
-        value.adoptString(text);
-        break;
-    }
-    case 2: value.setNumber(stream.readDouble()); break;
-    default: value.setBoolean(stream.readByte() ? 1 : 0); break;
-    }
+    readValueOfKind(stream, value, kind);
     // Accepted only once the variable took the value: a variable of another kind than its
     // name says keeps its value and the writer learns so.
     sclVariable* variable = servedVariable(*this, name);

@@ -18,6 +18,23 @@ namespace {
 
 gstr portNameOf(const jserialPort* port) { return port ? port->name : gstr(""); }
 
+// The device's entry of that name, made when it has none; tied to the driver's definition of
+// that name once the driver has one.
+template <class entryType, class definitionType>
+entryType& enterEntry(g2device& device, jhashTypedTable<entryType>& entries,
+                      jhashTypedTable<definitionType>* definitions, const gstr& name)
+{
+    entryType* entry = entries.findElement(name);
+    if (!entry) {
+        int32_t notCounted = 0;
+        entry = entries.crossReferenceElement(name, notCounted);
+        entry->defined = 1;
+    }
+    entry->device = &device;
+    if (!entry->definition && definitions)
+        entry->definition = definitions->findElement(name);
+    return *entry;
+}
 } // namespace
 
 g2device::g2device() = default;
@@ -204,3 +221,13 @@ void g2device::loadEnableState()
 }
 
 void g2device::saveEnableState() const { writeDeviceSetting(enabled, portNameOf(port), name); }
+
+g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name)
+{
+    return enterEntry(device, device.commands, device.driver ? &device.driver->commands : nullptr, name);
+}
+
+g2deviceDataObject& enterDataObject(g2device& device, const gstr& name)
+{
+    return enterEntry(device, device.dataObjects, device.driver ? &device.driver->dataObjects : nullptr, name);
+}

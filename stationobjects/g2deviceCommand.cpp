@@ -23,20 +23,10 @@ void g2deviceCommand::notifySubscribers(const g2driverParameterValueHashtable& r
     std::vector<g2driverObjectSubscription*> told;
     {
         gmutexLock lock(mutex);
-        for (const std::unique_ptr<subscriber>& s : list) {
-            bool match = true;
-            jhashIterator fixed(s->fixedValues);
-            gtypedValue* v = nullptr;
-            while (match && fixed.get(v)) {
-                const gparameterDeclaration* declared = definition ? definition->parameters.findElement(v->name) : nullptr;
-                if (!declared || declared->type != v->kind)
-                    continue;
-                const gtypedValue* given = runValues.valueFor(*declared);
-                match = g2driverParameterValueHashtable::sameValue(given ? *given : gtypedValueDefaults[v->kind], *v);
-            }
-            if (match)
+        const gparameterDeclarationList* declarations = definition ? &definition->parameters : nullptr;
+        for (const std::unique_ptr<subscriber>& s : list)
+            if (runValues.matchesFixedValues(s->fixedValues, declarations))
                 told.push_back(s->node);
-        }
     }
     for (g2driverObjectSubscription* node : told)
         node->commandRun(runValues, run);
@@ -52,21 +42,7 @@ std::string g2deviceCommand::selectionOf(const g2driverParameterValueHashtable& 
         if (d->flag == 1 || d->type < gtypedValue::bistate || d->type > gtypedValue::string)
             continue;
         const gtypedValue* v = values.valueFor(*d);
-        const gtypedValue& value = v ? *v : gtypedValueDefaults[d->type];
-        key.push_back(static_cast<char>(d->type));
-        if (d->type == gtypedValue::analog) {
-            // By its bits, so that a NaN finds its own flag; both zeros are one value.
-            const double real = value.real == 0 ? 0.0 : value.real;
-            char bits[sizeof real];
-            std::memcpy(bits, &real, sizeof bits);
-            key.append(bits, sizeof bits);
-        } else if (d->type == gtypedValue::string) {
-            key.append(std::to_string(value.text.length)).push_back(':');
-            key.append(value.text.c_str(), static_cast<size_t>(value.text.length));
-        } else {
-            key.append(std::to_string(value.integer));
-        }
-        key.push_back(';');
+        g2driverParameterValueHashtable::appendSelectionKey(key, v ? *v : gtypedValueDefaults[d->type]);
     }
     return key;
 }
@@ -86,18 +62,4 @@ void g2deviceCommand::setEnabledFor(const g2driverParameterValueHashtable& value
         disabledRuns.erase(key);
     else
         disabledRuns.insert(std::move(key));
-}
-
-g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name)
-{
-    g2deviceCommand* entry = device.commands.findElement(name);
-    if (!entry) {
-        int32_t notCounted = 0;
-        entry = device.commands.crossReferenceElement(name, notCounted);
-        entry->defined = 1;
-    }
-    entry->device = &device;
-    if (!entry->definition && device.driver)
-        entry->definition = device.driver->commands.findElement(name);
-    return *entry;
 }

@@ -21,15 +21,6 @@ const gparameterDeclarationList* g2dataObjectReaders::readerParameters() const
 
 g2deviceDataObject::~g2deviceDataObject() = default;
 
-namespace {
-
-void appendBytes(std::string& key, const void* bytes, size_t count)
-{
-    key.append(static_cast<const char*>(bytes), count);
-}
-
-}
-
 std::string g2deviceDataObject::selectionOf(const g2driverParameterValueHashtable& parameters,
                                             g2driverParameterValueHashtable* values) const
 {
@@ -44,19 +35,8 @@ std::string g2deviceDataObject::selectionOf(const g2driverParameterValueHashtabl
             v = definition->defaults.valueFor(*d);
         if (!v)
             v = &gtypedValueDefaults[d->type];
-        // The values in declaration order identify the combination; lengths keep texts apart.
-        auto kind = static_cast<char>(v->kind);
-        key.push_back(kind);
-        switch (v->kind) {
-        case gtypedValue::analog: appendBytes(key, &v->real, sizeof v->real); break;
-        case gtypedValue::string: {
-            int32_t n = v->text.length;
-            appendBytes(key, &n, sizeof n);
-            appendBytes(key, v->text.c_str(), static_cast<size_t>(n));
-            break;
-        }
-        default: appendBytes(key, &v->integer, sizeof v->integer); break;
-        }
+        // The values in declaration order identify the combination.
+        g2driverParameterValueHashtable::appendSelectionKey(key, *v);
         if (values) {
             gtypedValue copy(v->kind);
             copy = *v;
@@ -69,17 +49,8 @@ std::string g2deviceDataObject::selectionOf(const g2driverParameterValueHashtabl
 
 bool g2deviceDataObject::matches(const dependent& d, const g2serialObjectParameterValueTreeLeaf& leaf) const
 {
-    jhashIterator fixed(d.fixedValues);
-    gtypedValue* v = nullptr;
-    while (fixed.get(v)) {
-        const gparameterDeclaration* declared = definition ? definition->parameters.findElement(v->name) : nullptr;
-        if (!declared || declared->type != v->kind)
-            continue;
-        const gtypedValue* held = leaf.key.findValue(v->name);
-        if (!held || !g2driverParameterValueHashtable::sameValue(*held, *v))
-            return false;
-    }
-    return true;
+    // A leaf's key holds a value for every declaration.
+    return leaf.key.matchesFixedValues(d.fixedValues, definition ? &definition->parameters : nullptr);
 }
 
 g2serialObjectParameterValueTreeLeaf* g2deviceDataObject::findLeaf(const g2driverParameterValueHashtable& parameters)
@@ -168,18 +139,4 @@ void g2deviceDataObject::notifyActivity(int32_t flag)
     }
     for (g2serialObjectParameterValueTreeLeaf* leaf : all)
         leaf->autoMaskRegisterSources(flag);
-}
-
-g2deviceDataObject& enterDataObject(g2device& device, const gstr& name)
-{
-    g2deviceDataObject* entry = device.dataObjects.findElement(name);
-    if (!entry) {
-        int32_t notCounted = 0;
-        entry = device.dataObjects.crossReferenceElement(name, notCounted);
-        entry->defined = 1;
-    }
-    entry->device = &device;
-    if (!entry->definition && device.driver)
-        entry->definition = device.driver->dataObjects.findElement(name);
-    return *entry;
 }

@@ -70,6 +70,39 @@ int g2driverParameterValueHashtable::operator==(const g2driverParameterValueHash
     return 1;
 }
 
+void g2driverParameterValueHashtable::appendSelectionKey(std::string& key, const gtypedValue& value)
+{
+    key.push_back(static_cast<char>(value.kind));
+    if (value.kind == gtypedValue::analog) {
+        const double real = value.real == 0 ? 0.0 : value.real;
+        char bits[sizeof real];
+        std::memcpy(bits, &real, sizeof bits);
+        key.append(bits, sizeof bits);
+    } else if (value.kind == gtypedValue::string) {
+        key.append(std::to_string(value.text.length)).push_back(':');
+        key.append(value.text.c_str(), static_cast<size_t>(value.text.length));
+    } else {
+        key.append(std::to_string(value.integer));
+    }
+    key.push_back(';');
+}
+
+bool g2driverParameterValueHashtable::matchesFixedValues(const gtypedValueTable& fixed,
+                                                          const gparameterDeclarationList* declarations) const
+{
+    jhashIterator it(fixed);
+    gtypedValue* v = nullptr;
+    while (it.get(v)) {
+        const gparameterDeclaration* declared = declarations ? declarations->findElement(v->name) : nullptr;
+        if (!declared || declared->type != v->kind)
+            continue;
+        const gtypedValue* held = valueFor(*declared);
+        if (!sameValue(held ? *held : gtypedValueDefaults[v->kind], *v))
+            return false;
+    }
+    return true;
+}
+
 const gtypedValue* g2driverParameterValueHashtable::valueFor(const gparameterDeclaration& declaration) const
 {
     const gtypedValue* v = findValue(declaration.name);

@@ -2,6 +2,8 @@
 // The parameter values that identify one value of a driver data object or one run of a driver
 // command: typed values by parameter name. An entry counts for a parameter only when its kind
 // is the parameter's type.
+#include <string>
+
 #include "scriptlib/gtypedValue.h"
 
 class gparameterDeclaration;
@@ -17,6 +19,13 @@ public:
     static bool sameValue(const gtypedValue& a, const gtypedValue& b);
     // 1 when both hold the same names with equal values (sameValue).
     int operator==(const g2driverParameterValueHashtable& other) const;
+    // Appends the value to a key that tells combinations of values apart: its kind, then the
+    // value (an analog one by its bits, both zeros alike, so that a NaN finds its combination
+    // again; a text after its length).
+    static void appendSelectionKey(std::string& key, const gtypedValue& value);
+    // Each fixed value whose name is declared with its kind equals this table's value for the
+    // declaration (the zero value of its kind when the table has none).
+    bool matchesFixedValues(const gtypedValueTable& fixed, const gparameterDeclarationList* declarations) const;
 
     // The entry of the declaration's name when it has the declaration's type, else null.
     const gtypedValue* valueFor(const gparameterDeclaration& declaration) const;

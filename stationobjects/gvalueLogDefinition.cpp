@@ -78,16 +78,15 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwVALUES: {
-        if (values != notGiven)
-            return setter::givenTwice;
         int32_t word = -1;
-        if (parseKeyword(value.c_str(), word) != 1)
+        int read = 0;
+        const char* next = nullptr;
+        const int answer = parseLogValues(value, values, word, read, next);
+        if (answer != setter::unknown)
+            return answer;
+        if (read != 1)
             return setter::badValue;
         switch (word) {
-        case kwNONE: values = none; break;
-        case kwALL: values = all; break;
-        case kwON_STATE: values = onState; break;
-        case kwOFF_STATE: values = offState; break;
         case kwINSIDE: values = inside; break;
         case kwOUTSIDE: values = outside; break;
         case kwSTRICTLY_INSIDE: values = strictlyInside; break;

@@ -28,11 +28,11 @@ public:
 class gvalueLogDefinition : public gparseObject {
 public:
     enum selection : int32_t {
-        notGiven = 0,
-        none = 1,
-        all = 2,
-        onState = 3,
-        offState = 4,
+        notGiven = logValues::notGiven,
+        none = logValues::none,
+        all = logValues::all,
+        onState = logValues::onState,
+        offState = logValues::offState,
         inside = 5,
         outside = 6,
         strictlyOutside = 7,

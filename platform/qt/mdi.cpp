@@ -115,6 +115,16 @@ void place(QWidget* w, int32_t x, int32_t y, int32_t cx, int32_t cy)
 {
     w->setGeometry(x, y, std::max(cx, 1), std::max(cy, 1));
 }
+
+std::vector<gmdiChildWnd*> childrenOf(QMdiArea* area, QMdiArea::WindowOrder order)
+{
+    std::vector<gmdiChildWnd*> list;
+    if (area)
+        for (QMdiSubWindow* s : area->subWindowList(order))
+            if (gmdiChildWnd* c = childOf(s))
+                list.push_back(c);
+    return list;
+}
 }
 
 // Document area ----------------------------------------------------------------------------
@@ -165,25 +175,9 @@ QMdiArea* gmdiClient::area() const
     return static_cast<QMdiArea*>(static_cast<mdiArea*>(widget));
 }
 
-std::vector<gmdiChildWnd*> gmdiClient::children() const
-{
-    std::vector<gmdiChildWnd*> list;
-    if (QMdiArea* a = area())
-        for (QMdiSubWindow* s : a->subWindowList(QMdiArea::CreationOrder))
-            if (gmdiChildWnd* c = childOf(s))
-                list.push_back(c);
-    return list;
-}
+std::vector<gmdiChildWnd*> gmdiClient::children() const { return childrenOf(area(), QMdiArea::CreationOrder); }
 
-std::vector<gmdiChildWnd*> gmdiClient::stackingOrder() const
-{
-    std::vector<gmdiChildWnd*> list;
-    if (QMdiArea* a = area())
-        for (QMdiSubWindow* s : a->subWindowList(QMdiArea::StackingOrder))
-            if (gmdiChildWnd* c = childOf(s))
-                list.push_back(c);
-    return list;
-}
+std::vector<gmdiChildWnd*> gmdiClient::stackingOrder() const { return childrenOf(area(), QMdiArea::StackingOrder); }
 
 gmdiChildWnd* gmdiClient::activeChild() const
 {
@@ -220,17 +214,25 @@ grect gmdiClient::tilingArea() const
     return r;
 }
 
-void gmdiClient::tile(bool horizontal)
+std::vector<gmdiChildWnd*> gmdiClient::restoreForArranging()
 {
     std::vector<gmdiChildWnd*> order = stackingOrder();
-    std::reverse(order.begin(), order.end()); // the active window first
     std::erase_if(order, [](gmdiChildWnd* c) { return !c->subWindow()->isVisible() || c->subWindow()->isMinimized(); });
     if (order.empty())
-        return;
+        return order;
     for (gmdiChildWnd* c : order)
         if (c->subWindow()->isMaximized())
             c->sysCommand(scRestore);
     arrangeIcons();
+    return order;
+}
+
+void gmdiClient::tile(bool horizontal)
+{
+    std::vector<gmdiChildWnd*> order = restoreForArranging();
+    if (order.empty())
+        return;
+    std::reverse(order.begin(), order.end()); // the active window first
     grect r = tilingArea();
     int n = static_cast<int>(order.size());
     // Lines are rows of windows side by side (vertical tiling) or columns of windows one
@@ -260,14 +262,9 @@ void gmdiClient::tile(bool horizontal)
 
 void gmdiClient::cascade()
 {
-    std::vector<gmdiChildWnd*> order = stackingOrder(); // bottom first: the active one ends on top
-    std::erase_if(order, [](gmdiChildWnd* c) { return !c->subWindow()->isVisible() || c->subWindow()->isMinimized(); });
+    std::vector<gmdiChildWnd*> order = restoreForArranging(); // bottom first: the active one ends on top
     if (order.empty())
         return;
-    for (gmdiChildWnd* c : order)
-        if (c->subWindow()->isMaximized())
-            c->sysCommand(scRestore);
-    arrangeIcons();
     grect r = tilingArea();
     QMdiSubWindow* first = order.front()->subWindow();
     int32_t step = std::max(8, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first));

@@ -72,6 +72,10 @@ public:
 private:
     // The area left above the row of minimised windows.
     grect tilingArea() const;
+    // The visible windows that are not minimised, bottom to top, for tiling and cascading:
+    // a maximised one is restored and the minimised ones' row arranged. Nothing is done when
+    // there are none.
+    std::vector<gmdiChildWnd*> restoreForArranging();
     gmdiFrameWindow* owningFrame = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
+#include "support/stepOrder.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -44,27 +45,6 @@ const std::vector<std::string> exitOrder = {
     "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeStation", "closeJournal",
     "stopWatchingTerminationSignals", "releaseSingleInstance",
 };
-
-bool isInOrder(const std::vector<std::string>& steps, const std::vector<std::string>& order)
-{
-    auto at = order.begin();
-    for (const std::string& s : steps) {
-        at = std::find(at, order.end(), s);
-        if (at == order.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-template <typename stepType>
-std::vector<std::string> namesOf(std::span<const stepType> steps)
-{
-    std::vector<std::string> names;
-    for (const stepType& s : steps)
-        names.emplace_back(s.name);
-    return names;
-}
 
 const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 sp\xE9" "cifi\xE9 pour M.O.R.V.I.K.";
 const char stationClosedLine[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";

@@ -140,6 +140,10 @@ TEST(grectangle, BezierCurves)
     // The box holds the bulge between the ends, not the control points.
     box.setBezierBounds({0, 0, 0, 100}, {100, 0, 100, 100});
     EXPECT_EQ("0,0,100,75", text(box));
+    // A curve from the corner that also marks the null rectangle keeps its start.
+    box.setBezierBounds({INT32_MAX, INT32_MAX, 0, 0}, {0, 0, 0, 0});
+    EXPECT_TRUE(box.contains(INT32_MAX, INT32_MAX));
+    EXPECT_TRUE(box.contains(0, 0));
     int32_t x = 0, y = 0;
     bezierPoint({0, 0, 10, 0}, {20, 10, 20, 0}, 1.0, x, y);
     EXPECT_EQ(20, x);

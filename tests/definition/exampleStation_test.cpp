@@ -2,9 +2,6 @@
 // that runs from its file to an alarm and back.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,26 +14,13 @@
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
 #include "support/deviceSimulator.h"
+#include "support/drainRequests.h"
+#include "support/exampleStation.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
-
-// The example's text with its port on the simulator's pseudo-terminal.
-std::string exampleStation(const std::string& devicePath)
-{
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "pompe.stn");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    const std::string link = "/tmp/morvik-exemple-pompe\"";
-    const size_t at = s.find("DEVICE_PATH \"" + link);
-    EXPECT_NE(std::string::npos, at);
-    if (at != std::string::npos)
-        s.replace(at + 13, link.size(), devicePath + "\"");
-    return s;
-}
 
 class acknowledgeRequest : public grequest {
 public:
@@ -46,15 +30,6 @@ public:
 private:
     gregister& reg;
 };
-
-// Waits until the request in hand, and everything queued before it, has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
-}
 
 class exampleStationTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "definition/gstationAlarms.h"
 #include "definition/gstationState.h"
 #include "registers/ggrandSummaryList.h"
+#include "support/drainRequests.h"
 
 namespace {
 
@@ -41,22 +42,13 @@ protected:
         gstationAlarmCount = 0;
         gstationUnacknowledgedCount = 0;
     }
-    // Everything queued so far has run once this returns.
-    static void drain()
-    {
-        struct nothing : grequest {
-            void execute() override {}
-        };
-        ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
-    }
-
     void play(const std::vector<change>& story, recordingSummary* summary)
     {
         for (const change& c : story) {
             const int32_t counter = getStationChangeCounter();
             const size_t before = summary ? summary->calls.size() : 0;
             updateStationCounters(c.oldAlarm, c.oldUnacknowledged, c.newAlarm, c.newUnacknowledged);
-            drain();
+            drainRequests();
             EXPECT_EQ(c.alarms, gstationAlarmCount) << c.what;
             EXPECT_EQ(c.unacknowledged, gstationUnacknowledgedCount) << c.what;
             EXPECT_EQ(counter + c.counterStep, getStationChangeCounter()) << c.what;
@@ -106,7 +98,7 @@ TEST_F(stationAlarms, ASummaryThatIsDestroyedLeavesTheList)
     }
     EXPECT_EQ(0, hasGrandSummaries());
     updateStationCounters(0, 0, 1, 1);
-    drain();
+    drainRequests();
 }
 
 }

@@ -125,7 +125,7 @@ protected:
 
 std::string fixture(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "stations" / name).string();
+    return (std::filesystem::path(MORVIK_SOURCE_DIR) / "tests" / "definition" / "stations" / name).string();
 }
 
 TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)

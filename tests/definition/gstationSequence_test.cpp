@@ -19,7 +19,9 @@
 #include "definition/gstationState.h"
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
+#include "support/drainRequests.h"
 #include "support/noteRequest.h"
+#include "support/stepOrder.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -44,27 +46,6 @@ const std::vector<std::string> closeOrder = {
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
 
-bool isInOrder(const std::vector<std::string>& steps, const std::vector<std::string>& order)
-{
-    auto at = order.begin();
-    for (const std::string& s : steps) {
-        at = std::find(at, order.end(), s);
-        if (at == order.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-template <typename stepType>
-std::vector<std::string> namesOf(std::span<const stepType> steps)
-{
-    std::vector<std::string> names;
-    for (const stepType& s : steps)
-        names.emplace_back(s.name);
-    return names;
-}
-
 class gateRequest : public grequest {
 public:
     gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
@@ -88,15 +69,6 @@ public:
 std::string textOf(const std::string& line)
 {
     return line.substr(line.find(" - ") + 3);
-}
-
-// Waits until everything queued before it has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
 }
 
 class stationSequence : public ::testing::Test {

@@ -18,45 +18,15 @@
 #include "stationobjects/gmessageField.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "capturedTexts.h"
+#include "recordingField.h"
 #include "support/deviceSimulator.h"
+#include "support/keywordLines.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
-using lines = std::vector<std::pair<int32_t, std::string>>;
-
-int feed(gparseObject& o, const lines& ls)
-{
-    int result = setter::accepted;
-    for (const auto& l : ls)
-        result = o.parseAttribute(l.first, gstr(l.second.c_str()));
-    return result;
-}
-
-// Hears the message on the request-queue thread.
-class messageField : public gmessageField {
-public:
-    void fieldFound(const char* bytes, int32_t n) override { add("text " + std::string(bytes, size_t(n))); }
-    void setResponseActivity(int32_t) override {}
-    void fieldMissing() override { add("failure"); }
-    std::vector<std::string> heard()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return entries;
-    }
-
-private:
-    void add(const std::string& s)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        entries.push_back(s);
-    }
-    std::mutex lock;
-    std::vector<std::string> entries;
-};
-
 // A WAIT_FOR_DATA port P with DELAY 0.5 and the device PUMP, whose driver announces the message
 // ALARM ("<" prefix, driver suffix CR, reply ACK) unless told otherwise, on a manual clock.
 class deviceMessages : public ::testing::Test {
@@ -81,10 +51,10 @@ protected:
         gclock::install(previous);
     }
     // portLines and deviceLines go into the PORT and DEVICE blocks.
-    void start(bool withMessage = true, const lines& portLines = {}, const lines& deviceLines = {})
+    void start(bool withMessage = true, const keywordLines& portLines = {}, const keywordLines& deviceLines = {})
     {
         port = gportTable.defineElement(gstr("P"), undefinedReferenceCount);
-        lines block{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
+        keywordLines block{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
                     {kwLINE_TERM, "CR"}, {kwWAIT_FOR_DATA, "YES"}, {kwDELAY, "0.5"}};
         block.insert(block.end(), portLines.begin(), portLines.end());
         block.push_back({kwDEVICE, "PUMP"});
@@ -93,7 +63,7 @@ protected:
         block.push_back({kwEND, ""});
         ASSERT_EQ(setter::complete, feed(*port, block));
         gdriverDefinition* d = driverTable.defineElement(gstr("PUMP"), undefinedReferenceCount);
-        lines driverLines{{kwSUFFIX, "\"\\r\""}, {kwERROR_PATTERN, "\"ERR\""}, {kwREPLY, "ACK, \"OK\\r\""}};
+        keywordLines driverLines{{kwSUFFIX, "\"\\r\""}, {kwERROR_PATTERN, "\"ERR\""}, {kwREPLY, "ACK, \"OK\\r\""}};
         if (withMessage)
             driverLines.push_back({kwMESSAGE, "ALARM, AL, ACK"});
         else
@@ -121,7 +91,7 @@ protected:
     testJournal journal;
     recordingPoster poster;
     deviceSimulator device;
-    messageField field;
+    recordingField field{false};
     jserialPort* port = nullptr;
 };
 } // namespace

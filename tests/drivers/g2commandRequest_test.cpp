@@ -27,6 +27,8 @@
 #include "stationobjects/gdriver.h"
 #include "capturedTexts.h"
 #include "support/deviceSimulator.h"
+#include "support/drainRequests.h"
+#include "support/keywordLines.h"
 #include "support/recordingPoster.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -182,15 +184,6 @@ g2driverParameterValueHashtable digitalValue(const char* name, uint32_t n)
     return t;
 }
 
-// Waits until what the request-queue thread was handed so far has run.
-void drainRequests()
-{
-    struct nothing : grequest {
-        void execute() override {}
-    };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
-}
-
 // The meter station read (and its ports prepared) with the port open on the test's thread, or
 // opened whole with its port thread.
 class commandRequests : public ::testing::Test {
@@ -264,16 +257,6 @@ protected:
     std::vector<std::unique_ptr<runRecorder>> recorders;
 };
 
-using lines = std::vector<std::pair<int32_t, std::string>>;
-
-int feed(gparseObject& o, const lines& ls)
-{
-    int result = setter::accepted;
-    for (const auto& l : ls)
-        result = o.parseAttribute(l.first, gstr(l.second.c_str()));
-    return result;
-}
-
 } // namespace
 
 TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
@@ -305,7 +288,7 @@ TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
 
     struct row {
         const char* name;
-        lines ls;
+        keywordLines ls;
         int result;
     } rows[] = {
         {"two items", {{kwCOMMAND, "M1, READ"}}, setter::badValue},

@@ -15,43 +15,13 @@
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
 #include "capturedTexts.h"
+#include "recordingField.h"
 #include "support/deviceSimulator.h"
+#include "support/keywordLines.h"
 #include "support/recordingPoster.h"
 #include "support/waitUntil.h"
 
 namespace {
-
-using lines = std::vector<std::pair<int32_t, std::string>>;
-
-int feed(gparseObject& o, const lines& ls)
-{
-    int result = setter::accepted;
-    for (const auto& l : ls)
-        result = o.parseAttribute(l.first, gstr(l.second.c_str()));
-    return result;
-}
-
-// Hears the response on the request-queue thread.
-class recordingField : public gmessageField {
-public:
-    void fieldFound(const char* bytes, int32_t length) override { add("text " + std::string(bytes, static_cast<size_t>(length))); }
-    void setResponseActivity(int32_t flag) override { add("stale " + std::to_string(flag)); }
-    void fieldMissing() override { add("failure"); }
-    std::vector<std::string> heard()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return entries;
-    }
-
-private:
-    void add(const std::string& s)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        entries.push_back(s);
-    }
-    std::mutex lock;
-    std::vector<std::string> entries;
-};
 
 class pollEntries : public ::testing::Test {
 protected:
@@ -62,10 +32,10 @@ protected:
         emptyStationTables();
         undefinedReferenceCount = 0;
     }
-    jserialPort& makePort(const lines& polling)
+    jserialPort& makePort(const keywordLines& polling)
     {
         jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
-        lines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
+        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
                  {kwDEVICE, "PUMP"}, {kwEND, ""}, {kwPOLLING_SEQUENCE, ""}};
         ls.insert(ls.end(), polling.begin(), polling.end());
         ls.push_back({kwEND, ""});
@@ -109,7 +79,7 @@ TEST_F(pollEntries, PollingSequenceNumbersItsEntriesAndRefusesBadOnes)
     pump->commands.crossReferenceElement(gstr("ACK"), undefinedReferenceCount)->kind = 1;
     struct badCase {
         const char* name;
-        lines ls;
+        keywordLines ls;
         int expected;
     } cases[] = {
         {"an empty device", {{kwPOLL, "\"\", STATUS"}}, setter::badValue},
@@ -182,7 +152,7 @@ TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo
     for (const char* initOnTimeout : {"", "NO"}) {
         SCOPED_TRACE(initOnTimeout);
         jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
-        lines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
+        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
                  {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwEND, ""}};
         if (*initOnTimeout)
             ls.push_back({kwINIT_ON_TIMEOUT, initOnTimeout});

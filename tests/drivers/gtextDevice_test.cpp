@@ -25,6 +25,7 @@
 #include "stationobjects/gmessageField.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
+#include "recordingField.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ void define(gparseObject& o, std::initializer_list<line> lines)
     for (const line& l : lines)
         ASSERT_GE(setter::complete, o.parseAttribute(l.token, gstr(l.value))) << l.value;
 }
-
-class recordingField : public gmessageField {
-public:
-    std::vector<std::string> heard;
-    void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
-    void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
-    void fieldMissing() override { heard.push_back("failure"); }
-};
 
 // Notes the sound files played.
 class soundNotes : public gsoundOutput {
@@ -133,13 +126,13 @@ TEST_F(textDevice, BindingMakesCommandsAndResponsesAndDefinesWhatTheFileNamed)
     EXPECT_EQ(80, port->receiveBufferSize);
     EXPECT_EQ(200, port->messageByteTimeout);
     // No command feeds IDLE: its fields learn at once that it stays stale.
-    EXPECT_EQ(std::vector<std::string>{"stale 1"}, idleField.heard);
-    EXPECT_TRUE(statusField.heard.empty());
+    EXPECT_EQ(std::vector<std::string>{"stale 1"}, idleField.heard());
+    EXPECT_TRUE(statusField.heard().empty());
 
     status->setEnabled(0);
-    EXPECT_EQ(std::vector<std::string>{"stale 1"}, statusField.heard);
+    EXPECT_EQ(std::vector<std::string>{"stale 1"}, statusField.heard());
     status->setEnabled(1);
-    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), statusField.heard);
+    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), statusField.heard());
 }
 
 TEST_F(textDevice, BindingRefusesAnUndefinedDriverAndKindClashes)
@@ -306,7 +299,7 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     pump->setEnabled(1, 1);
     int32_t stored = 0;
     EXPECT_FALSE(gregistryKey(gstr("Drivers\\Nord.stn\\NORTH")).queryInt(gstr("PUMP"), stored));
-    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), field.heard);
+    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), field.heard());
     auto lines = journal.snapshot();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));

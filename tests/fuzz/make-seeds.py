@@ -320,6 +320,16 @@ for version in (510, 512, 599, 601):
 add("screenRecord", screen_record(601, indicators=multistate([1, 1])))
 add("screenRecord", screen_record(601, indicators=multistate([3]) + b"\x0b" + value_text(601) + wire(b"D")))
 
+# ---- rectangles: two from a peer, offsets dx and dy, a point, a BOUNDS text ----
+def offsets(*v):
+    return struct.pack(">iiii", *v)
+
+add("rectangles", rect(0, 0, 640, 480) + rect(10, 20, 30, 40) + offsets(2, 3, 700, -5) + b"0, 0, 100, 100")
+add("rectangles", rect(100, 50, 0, 0) + rect(0, 0, 100, 10) + offsets(-4, 0, 0, 0) + b" -5 ,7, 12, -3, 8")
+add("rectangles", rect(-2147483648, -2147483648, 2147483647, 2147483646) + rect(2147483647, 0, -2147483648, 1) +
+    offsets(2147483647, -2147483648, -2147483648, 2147483647) + b"2147483647, 0, 0, 2147483648")
+add("rectangles", rect(2147483647, 2147483647, 2147483647, 2147483647) + rect(0, 0, 0, 0) + offsets(1, 1, 1, 1) + b"1,2,3")
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -66,6 +66,50 @@ TEST_F(parameterValues, CopiesCompareEqualUntilTheyDiffer)
     EXPECT_EQ(1, g2driverParameterValueHashtable(nan) == nan);
 }
 
+TEST_F(parameterValues, SelectionKeysAreEqualExactlyForSameValues)
+{
+    struct typed {
+        int32_t kind;
+        double real;
+        uint32_t integer;
+        const char* text;
+    };
+    auto key = [](const typed& s) {
+        gtypedValue v(s.kind);
+        v.real = s.real;
+        v.integer = s.integer;
+        v.text = s.text;
+        std::string k;
+        g2driverParameterValueHashtable::appendSelectionKey(k, v);
+        return k;
+    };
+    auto same = [](const typed& a, const typed& b) {
+        gtypedValue x(a.kind), y(b.kind);
+        x.real = a.real, x.integer = a.integer, x.text = a.text;
+        y.real = b.real, y.integer = b.integer, y.text = b.text;
+        return g2driverParameterValueHashtable::sameValue(x, y);
+    };
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        typed a, b;
+    } cases[] = {
+        {"both zeros", {gtypedValue::analog, 0.0, 0, ""}, {gtypedValue::analog, -0.0, 0, ""}},
+        {"a NaN and itself", {gtypedValue::analog, nan, 0, ""}, {gtypedValue::analog, nan, 0, ""}},
+        {"one number", {gtypedValue::digital, 0, 12, ""}, {gtypedValue::digital, 0, 12, ""}},
+        {"one text", {gtypedValue::string, 0, 0, "ab"}, {gtypedValue::string, 0, 0, "ab"}},
+        {"two numbers", {gtypedValue::digital, 0, 1, ""}, {gtypedValue::digital, 0, 12, ""}},
+        {"two kinds", {gtypedValue::digital, 0, 1, ""}, {gtypedValue::bistate, 0, 1, ""}},
+        {"a NaN and a number", {gtypedValue::analog, nan, 0, ""}, {gtypedValue::analog, 1.0, 0, ""}},
+        {"two texts", {gtypedValue::string, 0, 0, "a"}, {gtypedValue::string, 0, 0, "ab"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(same(c.a, c.b), key(c.a) == key(c.b)) << c.name;
+    // Keys of values in a row stay apart where a text could run into the next value.
+    EXPECT_NE(key({gtypedValue::string, 0, 0, "1"}) + key({gtypedValue::digital, 0, 2, ""}),
+              key({gtypedValue::string, 0, 0, ""}) + key({gtypedValue::digital, 0, 12, ""}));
+}
+
 TEST_F(parameterValues, AddDefaultsFillsWhatNobodyGives)
 {
     declare("P1, DIGITAL");

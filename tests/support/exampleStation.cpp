@@ -8,8 +8,7 @@
 
 std::string exampleStation(const std::string& devicePath)
 {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
-                     "pompe.stn");
+    std::ifstream in(std::filesystem::path(MORVIK_SOURCE_DIR) / "examples" / "pompe.stn");
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();

@@ -39,12 +39,6 @@ enum : int {
     textBadFileName = 57731,
 };
 
-gstr stringText(int id)
-{
-    const char* t = stringTableText(id);
-    return gstr(t ? t : "");
-}
-
 const char* registeredClass()
 {
     if (!findWindowClass(mainFrameClass)) {
@@ -165,7 +159,7 @@ gstr recentItemText(int index, const gstr& path)
 // The text with "%1" standing for the name.
 void showTextWithName(int textId, const gstr& name)
 {
-    std::string pattern = stringText(textId).c_str();
+    std::string pattern = gstr::loaded(textId).c_str();
     std::string text;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern.compare(i, 2, "%1") == 0) {
@@ -215,7 +209,7 @@ bool CMainFrame::LoadFrame()
     // Until restorePlacement places it: three quarters of the screen, in the middle.
     grect place{area.left + area.width() / 8, area.top + area.height() / 8, area.right - area.width() / 8,
                 area.bottom - area.height() / 8};
-    if (!create(registeredClass(), stringText(textFrameTitle), wsOverlappedWindow | wsClipChildren | fwsAddToTitle,
+    if (!create(registeredClass(), gstr::loaded(textFrameTitle), wsOverlappedWindow | wsClipChildren | fwsAddToTitle,
                 place, nullptr))
         return false;
     dragAcceptFiles(true);
@@ -262,11 +256,11 @@ int CMainFrame::OnCreate()
     } catch (const gresourceException&) {
         return -1;
     }
-    if (!toolBarWindow.create(this, stringText(textToolBar), toolBarStyle, idwToolBar))
+    if (!toolBarWindow.create(this, gstr::loaded(textToolBar), toolBarStyle, idwToolBar))
         return -1;
     toolBarWindow.EnableDocking(cbrsAlignTop);
     DockControlBar(&toolBarWindow, 0u, nullptr);
-    if (!logBarWindow.Create(this, stringText(textLogBar), logBarStyle, dkInnerMargin, idLogBar))
+    if (!logBarWindow.Create(this, gstr::loaded(textLogBar), logBarStyle, dkInnerMargin, idLogBar))
         return -1;
     logBarWindow.loadSizes();
     logBarWindow.EnableDocking(cbrsAlignBottom);
@@ -330,7 +324,7 @@ void CMainFrame::bindCommands()
     // Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
         int index = statusBarWindow.commandToIndex(idIndicatorUser);
-        gstr nobody = stringText(textNobody);
+        gstr nobody = gstr::loaded(textNobody);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),
                                     statusBarWindow.textWidth(nobody));
         ui.setText(nobody);
@@ -477,7 +471,7 @@ void CMainFrame::OnDropFiles(const std::vector<gstr>& paths)
     if (paths.empty())
         return;
     if (paths.size() > 1) {
-        showMessage(stringText(textOneStationOnly).c_str(), messageStyle::ok);
+        showMessage(gstr::loaded(textOneStationOnly).c_str(), messageStyle::ok);
         return;
     }
     const gstr& path = paths.front();

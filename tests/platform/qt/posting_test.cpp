@@ -71,8 +71,10 @@ TEST(windowPosting, PayloadsPostedFromSeveralThreadsAreFreedWhenTheWindowGoesMid
             ++finished;
         });
 
-    // Let some arrive, then destroy the window while the threads still post.
-    guiThread::current().waitUntil([&] { return window->received.size() >= 50 || finished == threads; }, 10000);
+    // Let some arrive, then destroy the window while the threads still post. On a busy machine
+    // the threads may be done before the first delivery: at least that one is waited for.
+    guiThread::current().waitUntil(
+        [&] { return window->received.size() >= 50 || (finished == threads && !window->received.empty()); }, 10000);
     size_t deliveredBefore = window->received.size();
     bool destroyed = false;
     window->destroyWindow();
