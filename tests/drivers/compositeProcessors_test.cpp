@@ -94,6 +94,53 @@ TEST_F(multipleMasks, OneLossIsForwardedUntilAMemberDelivers)
     EXPECT_FALSE(member(1).hasFlag(g2serialObjectSourceData::noValue)) << "the value passed through it";
 }
 
+TEST_F(driverProcessors, InvalidatingACompositeReachesEveryRecordInside)
+{
+    define("O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
+    recordingSink sink(*driver.dataObjects.findElement(gstr("O")));
+    gvalueProcessor* multiple =
+        build(sink, "MULTIPLE", {{kwSOURCE, "BIT COLLECTION"},
+                                 {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "15"}, {kwEND, ""},
+                                 {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "240"}, {kwEND, ""},
+                                 {kwEND, ""},
+                                 {kwSOURCE, "PARAMETER"}, {kwEND, ""}});
+    ASSERT_NE(nullptr, multiple);
+    std::unique_ptr<g2serialObjectSourceData> group(multiple->createSourceData());
+    std::vector<g2serialObjectSourceData*> records{group.get(), group->element(0), group->element(0)->element(0),
+                                                   group->element(0)->element(1), group->element(1)};
+    for (g2serialObjectSourceData* r : records) {
+        ASSERT_NE(nullptr, r);
+        EXPECT_TRUE(r->hasFlag(g2serialObjectSourceData::noValue)) << "a new record has no value";
+        r->flags = g2serialObjectSourceData::autoMask;
+    }
+    multiple->invalidate(*group);
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(g2serialObjectSourceData::noValue | g2serialObjectSourceData::autoMask, records[i]->flags) << "record " << i;
+}
+
+TEST_F(driverProcessors, BitCollectionIsMaskedWhileAnySectionIs)
+{
+    define("O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
+    recordingSink sink(*driver.dataObjects.findElement(gstr("O")));
+    auto* collection = dynamic_cast<gbitCollectionProcessor*>(
+        build(sink, "BIT COLLECTION", {{kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "15"}, {kwEND, ""},
+                                       {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwOFFSET, "1"}, {kwTYPE, "HEX"}, {kwMASK, "15"},
+                                       {kwEND, ""}}));
+    ASSERT_NE(nullptr, collection);
+    std::unique_ptr<g2serialObjectSourceData> group(collection->createSourceData());
+    group->setFlag(g2serialObjectSourceData::noValue, false);
+    auto mask = [&](int32_t i, int32_t flag) { collection->sections[i]->reference.setAutoMask(*group->element(i), none, flag); };
+
+    mask(0, 1);
+    mask(1, 1);
+    mask(0, 0);
+    EXPECT_EQ((strings{"mask 1"}), sink.calls) << "one masked section masks the collection";
+    EXPECT_FALSE(group->hasFlag(g2serialObjectSourceData::noValue));
+    mask(1, 0);
+    EXPECT_EQ((strings{"mask 1", "mask 0"}), sink.calls);
+    EXPECT_TRUE(group->hasFlag(g2serialObjectSourceData::noValue)) << "unmasked: its bits are stale";
+}
+
 TEST_F(driverProcessors, SummaryCountsNamesOrTellsWhetherAnyIsOn)
 {
     for (const char* item : {"beta, BISTATE", "Alpha, BISTATE", "gamma, BISTATE"})
