@@ -21,6 +21,7 @@
 #include "registers/gsoundEvents.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
+#include "screens/gsecurityLevels.h"
 
 namespace {
 enum : int {
@@ -136,7 +137,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // loadImageLibrarySetting
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
         // loadUsers
-        // readSecurityLevels
+        // Before a station's screens or a linked computer may ask what an action needs.
+        {"readSecurityLevels", [](CConsoleApp&) {
+             readSecurityLevels(localSecurityLevels());
+             return true;
+         }},
         // setUpBusPorts
         {"openCommandLineStation", [](CConsoleApp& app) {
              if (!app.commandLineFile.isEmpty())
