@@ -22,6 +22,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
 #include "screens/gsecurityLevels.h"
+#include "ui/controls/dialogUnits.h"
 
 namespace {
 enum : int {
@@ -119,7 +120,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              initDateTimeFormats();
              return true;
          }},
-        // readDialogFontMetrics
+        {"readDialogFontMetrics", [](CConsoleApp&) {
+             readDialogFontMetrics();
+             return true;
+         }},
         {"readSettings", [](CConsoleApp&) {
              readSettings();
              return true;
