@@ -21,6 +21,8 @@
 #include "registers/gsoundEvents.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
+#include "screens/gsecurityLevels.h"
+#include "ui/controls/dialogUnits.h"
 
 namespace {
 enum : int {
@@ -118,7 +120,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              initDateTimeFormats();
              return true;
          }},
-        // readDialogFontMetrics
+        {"readDialogFontMetrics", [](CConsoleApp&) {
+             readDialogFontMetrics();
+             return true;
+         }},
         {"readSettings", [](CConsoleApp&) {
              readSettings();
              return true;
@@ -136,7 +141,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // loadImageLibrarySetting
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
         // loadUsers
-        // readSecurityLevels
+        // Before a station's screens or a linked computer may ask what an action needs.
+        {"readSecurityLevels", [](CConsoleApp&) {
+             readSecurityLevels(localSecurityLevels());
+             return true;
+         }},
         // setUpBusPorts
         {"openCommandLineStation", [](CConsoleApp& app) {
              if (!app.commandLineFile.isEmpty())

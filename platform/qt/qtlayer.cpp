@@ -116,6 +116,12 @@ gsize gqtLayer::dialogBaseUnits()
     return {(letters / 26 + 1) / 2, m.height()};
 }
 
+gsize gqtLayer::defaultGuiCharacterSize()
+{
+    QFontMetrics m(defaultGuiFont());
+    return {m.averageCharWidth(), m.height()};
+}
+
 grect gqtLayer::mapDialogRect(const grect& units)
 {
     gsize base = dialogBaseUnits();

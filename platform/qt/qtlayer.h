@@ -46,5 +46,7 @@ public:
     // height (base units); one horizontal dialog unit is a quarter of the first, one
     // vertical unit an eighth of the second.
     static gsize dialogBaseUnits();
+    // The default GUI font's average character width and character height, in pixels.
+    static gsize defaultGuiCharacterSize();
     static grect mapDialogRect(const grect& units);
 };

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
 #include "screens/gfontFamilies.h"
+#include "screens/gsecurityLevels.h"
 #include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
@@ -207,6 +208,19 @@ TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
     settings.deleteKey();
     CConsoleApp::readSettings();
     setSlowPolling(false);
+}
+
+TEST_F(consoleApp, TheStoredActionLevelsAreInForceOnceStarted)
+{
+    gregistryKey security(gstr("Security"));
+    security.writeInt(gstr("ControlLevel"), 4);
+    setJournalFile();
+    ASSERT_TRUE(make().initInstance());
+    EXPECT_EQ(4, localSecurityLevels().actionLevel(actionControl));
+    EXPECT_EQ(2, localSecurityLevels().actionLevel(actionAcknowledge)) << "the others at their defaults";
+
+    security.deleteKey();
+    readSecurityLevels(localSecurityLevels());
 }
 
 TEST_F(consoleApp, TheHelpFileLiesInTheFolderTheSettingsName)

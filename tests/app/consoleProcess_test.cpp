@@ -15,6 +15,8 @@
 
 #include "base/gregistryKey.h"
 #include "platform/registry.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
@@ -136,6 +138,24 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
     std::string journal = journalText();
     EXPECT_NE(std::string::npos, journal.find(stationClosed)) << journal;
     EXPECT_EQ(journal.size() - 1, journal.rfind('\n')); // the journal was closed whole
+}
+
+TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBeforeTheJournal)
+{
+    deviceSimulator pump;
+    pump.respond("S?\r", "ST=04\r");
+    std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
+    console first(env.dir(), {station}, {});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(journalSays(std::string(stationOpened) + station + " ouvert")) << journalText() << first.errorText();
+    ASSERT_TRUE(journalSays("Alarme D\xC3\xA9" "faut pompe")) << journalText();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(0, first.waitForExit()) << first.errorText();
+    std::string journal = journalText();
+    const std::string lastLine = std::string(stationClosed) + "\n";
+    ASSERT_GE(journal.size(), lastLine.size());
+    EXPECT_EQ(lastLine, journal.substr(journal.size() - lastLine.size())) << journal;
 }
 
 TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)
