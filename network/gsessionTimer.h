@@ -17,6 +17,8 @@ public:
 
     // The main frame installs itself once made and removes itself (null) before it goes.
     static void install(gsessionTimerHost* host);
+    // Removes the host when it is the one installed.
+    static void remove(gsessionTimerHost* host);
 };
 
 // What the timer needs of the sign-on: the lock that guards it, the signed-on user's
