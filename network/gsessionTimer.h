@@ -15,9 +15,9 @@ public:
     // sessionTimerProc runs when it expires.
     virtual void setSessionTimer(uint32_t milliseconds) = 0;
 
-    // The main frame installs itself once made and removes itself (null) before it goes.
+    // The main frame installs itself once made, and removes itself as its shutdown begins.
     static void install(gsessionTimerHost* host);
-    // Removes the host when it is the one installed.
+    // Only when it is the host installed: a frame going late never removes a newer one.
     static void remove(gsessionTimerHost* host);
 };
 
