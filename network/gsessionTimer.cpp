@@ -33,6 +33,14 @@ void gsessionTimerHost::install(gsessionTimerHost* host)
     t.host = host;
 }
 
+void gsessionTimerHost::remove(gsessionTimerHost* host)
+{
+    sessionTimer& t = timer();
+    gmutexLock lock(t.hostLock);
+    if (t.host == host)
+        t.host = nullptr;
+}
+
 void gsessionSignOn::install(gsessionSignOn* signOn)
 {
     timer().signOn = signOn;

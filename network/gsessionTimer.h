@@ -15,8 +15,10 @@ public:
     // sessionTimerProc runs when it expires.
     virtual void setSessionTimer(uint32_t milliseconds) = 0;
 
-    // The main frame installs itself once made and removes itself (null) before it goes.
+    // The main frame installs itself once made, and removes itself as its shutdown begins.
     static void install(gsessionTimerHost* host);
+    // Only when it is the host installed: a frame going late never removes a newer one.
+    static void remove(gsessionTimerHost* host);
 };
 
 // What the timer needs of the sign-on: the lock that guards it, the signed-on user's

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/grequest.h"
 #include "script/sclProcessorTask.h"
 #include "support/scriptedAnswers.h"
 #include "support/waitUntil.h"
@@ -119,6 +120,60 @@ TEST(sclProcessorTask, AnErringProgramReportsOnceAndNeverRunsAgain)
         EXPECT_NE(std::string::npos, user.questions().back().text.find(scriptErrorText(r.error).c_str()))
             << user.questions().back().text;
     }
+}
+
+TEST(sclProcessorTask, ARunawayStopsAtItsBudget)
+{
+    scriptedAnswers user;
+    struct row {
+        int lines;      // of "N = N + 1"
+        int32_t limit;  // LIMIT; 0 for none
+        int ok;
+        double n;
+    } rows[] = {
+        {499, 0, 1, 499},
+        // The end of the text is a turn of the loop too.
+        {500, 0, 0, 500},
+        {600, 1000, 1, 600},
+    };
+    for (const row& r : rows) {
+        std::string text;
+        for (int i = 0; i < r.lines; ++i)
+            text += "N = N + 1\n";
+        testProgram p(text.c_str(), "P");
+        p.limit = r.limit;
+        if (!r.ok)
+            user.answer(messageAnswer::ok);
+        sclProcessorTask task(p, noText, noText);
+        EXPECT_EQ(r.ok, task.run()) << r.lines;
+        double n = 0;
+        task.findVariable("N", 1)->getNumber(n);
+        EXPECT_EQ(r.n, n) << r.lines;
+        EXPECT_EQ(r.ok, p.enabled.load()) << r.lines;
+    }
+    EXPECT_TRUE(waitUntil([&] { return user.questions().size() == 1; }));
+}
+
+TEST(sclProcessorTask, NothingRunsOnceDisabledOrWhileTheRequestQueueStops)
+{
+    scriptedAnswers user;
+    testProgram disabled("A = 1", "P");
+    disabled.enabled = 0;
+    sclProcessorTask task(disabled, noText, noText);
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(nullptr, task.findVariable("A", 1));
+
+    testProgram p("A = 1", "P");
+    ASSERT_TRUE(startRequestQueue());
+    ASSERT_TRUE(stopRequestQueue());
+    {
+        sclProcessorTask closing(p, noText, noText);
+        EXPECT_EQ(0, closing.run());
+        EXPECT_EQ(nullptr, closing.findVariable("A", 1));
+    }
+    flushRequestQueue();
+    EXPECT_EQ(1, p.enabled.load()) << "a stop is no error: the program runs at the next open";
+    EXPECT_TRUE(user.questions().empty());
 }
 
 }

@@ -174,6 +174,24 @@ TEST_F(taskKinds, DriverProgramsReachNoRegisters)
     }
 }
 
+TEST_F(taskKinds, InteractiveTasksStayQuietOnceTheStationCloses)
+{
+    scriptedAnswers user;
+    sclThreadTask::resetBookkeeping();
+    sclInteractiveTask task(program, nullptr, 0);
+    user.answer(messageAnswer::ok);
+    EXPECT_EQ(1, task.doPrint(0, gstr("ouvert")));
+
+    sclThreadTask::endTasks();
+    gstr text("x");
+    EXPECT_EQ(0, task.doPrint(0, gstr("ferme")));
+    EXPECT_EQ(0, task.doConfirm(1, gstr("vraiment ?")));
+    EXPECT_EQ(0, task.doInput(gstr("valeur"), text));
+    EXPECT_EQ(gstr("x"), text);
+    ASSERT_EQ(1u, user.questions().size());
+    EXPECT_EQ("ouvert", user.questions()[0].text);
+}
+
 TEST_F(taskKinds, DriverMessageTaskKnowsItsPortDeviceAndMessage)
 {
     scriptedAnswers user;

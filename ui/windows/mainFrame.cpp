@@ -15,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/screens.h"
 #include "platform/textcodec.h"
+#include "platform/uithread.h"
 #include "resources/menus.h"
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
@@ -198,6 +199,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    gsessionTimerHost::remove(this);
     CMainFrame* me = this;
     std::lock_guard<std::mutex> hold(gmainWindowLock);
     registered.compare_exchange_strong(me, nullptr);
@@ -272,6 +274,7 @@ int CMainFrame::OnCreate()
         std::lock_guard<std::mutex> hold(gmainWindowLock);
         registered.store(this);
     }
+    gsessionTimerHost::install(this);
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     return 0;
@@ -363,6 +366,24 @@ void CMainFrame::OnTimer(uint32_t timerId)
     // The panes change at least once a second, even while nothing else happens.
     if (timerId == idClockTimer)
         refreshCommandStates();
+    else if (timerId == idSessionTimer)
+        sessionTimerProc();
+}
+
+void CMainFrame::killSessionTimer()
+{
+    if (isUiThread())
+        killTimer(idSessionTimer);
+    else
+        postMessage(msgSessionTimer, 0);
+}
+
+void CMainFrame::setSessionTimer(uint32_t milliseconds)
+{
+    if (isUiThread())
+        setTimer(idSessionTimer, milliseconds);
+    else
+        postMessage(msgSessionTimer, 1, milliseconds);
 }
 
 // Placement and title -----------------------------------------------------------------------------
@@ -457,6 +478,13 @@ void CMainFrame::enablePalette()
 
 int64_t CMainFrame::OnMessage(gwindowMessage& message)
 {
+    if (message.message == msgSessionTimer) {
+        if (message.wParam)
+            setTimer(idSessionTimer, static_cast<uint32_t>(message.lParam));
+        else
+            killTimer(idSessionTimer);
+        return 1;
+    }
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -544,9 +572,12 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
     // sizes, and the remote stations last.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
-         [](CMainFrame&) {
-             std::lock_guard<std::mutex> hold(gmainWindowLock);
-             registered.store(nullptr);
+         [](CMainFrame& f) {
+             {
+                 std::lock_guard<std::mutex> hold(gmainWindowLock);
+                 registered.store(nullptr);
+             }
+             gsessionTimerHost::remove(&f);
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},

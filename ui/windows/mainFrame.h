@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "network/gsessionTimer.h"
 #include "platform/qt/session.h"
 #include "platform/qt/statusbar.h"
 #include "ui/docking/dkDDIWorkbook.h"
@@ -23,6 +24,8 @@
 extern std::mutex gmainWindowLock;
 
 constexpr uint32_t msgShowMessageBox = msgUser + 5; // payload: the text (gpayload<gstr>); lParam: the style
+// The session timer set (wParam 1, lParam its milliseconds) or killed (wParam 0) from another thread.
+constexpr uint32_t msgSessionTimer = msgUser + 17;
 
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";
@@ -34,6 +37,8 @@ constexpr uint32_t idIndicatorUser = 127;
 constexpr uint32_t idIndicatorDate = 101;
 constexpr uint32_t idIndicatorTime = 102;
 constexpr uint32_t idClockTimer = 4096;
+// The automatic sign-off; its expiry goes to sessionTimerProc alone.
+constexpr uint32_t idSessionTimer = 2;
 
 // Commands of the frame.
 constexpr uint32_t idOpenStation = 32790;
@@ -69,7 +74,7 @@ struct CStationCommands {
     std::function<void()> closeStationUnasked;
 };
 
-class CMainFrame : public DKDDIWorkbook, private DKMessageLine, private gsessionWatch {
+class CMainFrame : public DKDDIWorkbook, private DKMessageLine, private gsessionWatch, private gsessionTimerHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -131,6 +136,9 @@ public:
 
 private:
     void setMessageText(const gstr& text) override;
+    // The window's timers belong to its own thread: other threads post the change.
+    void killSessionTimer() override;
+    void setSessionTimer(uint32_t milliseconds) override;
     // Status panes and tool bar: their state from the update handlers, now.
     void refreshCommandStates();
     bool setClockPanes();

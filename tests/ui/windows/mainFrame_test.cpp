@@ -3,20 +3,24 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "base/plog.h"
+#include "network/gsessionTimer.h"
 #include "definition/gstationState.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
@@ -510,4 +514,58 @@ TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
     processEventsFor(20);
     EXPECT_FALSE(frame->exists());
     EXPECT_EQ(nullptr, CMainFrame::getMainFrame());
+}
+
+namespace {
+// A user signed on for a session of 20 ms, who notes on which thread the sign-off came.
+struct shortSession : gsessionSignOn {
+    gmutex& lock() override { return mutex; }
+    bool isSignedOn() override { return signedOn; }
+    uint32_t sessionDuration() override { return 20; }
+    uint32_t signOnCount() override { return count; }
+    void autoSignOff() override
+    {
+        signedOn = false;
+        offThread = std::this_thread::get_id();
+        ++signedOff;
+    }
+    gmutex mutex;
+    std::atomic<bool> signedOn{true};
+    uint32_t count = 1;
+    std::thread::id offThread;
+    std::atomic<int> signedOff{0};
+};
+
+bool processEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+}
+
+TEST_F(mainFrameFixture, TheSessionTimerArmedByAWorkerSignsOffOnTheFramesThread)
+{
+    make();
+    shortSession user;
+    gsessionSignOn::install(&user);
+    std::thread worker(armSessionTimer);
+    worker.join();
+    EXPECT_TRUE(processEventsUntil([&] { return user.signedOff == 1; }));
+    EXPECT_EQ(std::this_thread::get_id(), user.offThread);
+
+    // Armed on the frame's own thread for the next sign-on.
+    user.signedOn = true;
+    ++user.count;
+    armSessionTimer();
+    EXPECT_TRUE(processEventsUntil([&] { return user.signedOff == 2; }));
+
+    frame->shutDown();
+    user.signedOn = true;
+    armSessionTimer();
+    processEventsFor(60);
+    EXPECT_EQ(2, user.signedOff) << "a frame that is shutting down keeps no timer";
+    gsessionSignOn::install(nullptr);
 }
