@@ -79,6 +79,14 @@ protected:
         element.encode(context, mode, own);
         return bytesOf(joinedFrames(own));
     }
+    // What the value pass leaves (a placeholder for a field that measures others), then what
+    // the measure pass puts in its place.
+    std::pair<std::string, std::string> bothPasses(gcommandElement& element)
+    {
+        std::string placeholder = encoded(element, gcommandElement::valuePass);
+        std::string measured = encoded(element, gcommandElement::measurePass);
+        return std::make_pair(placeholder, measured);
+    }
 };
 
 TEST_F(commandElements, ParameterBindingByScope)
@@ -263,9 +271,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
         fields[3].add(gstr("hijk"));
         context.fieldCount = 4;
         context.fieldIndex = 0;
-        std::string placeholder = encoded(length, gcommandElement::valuePass);
-        std::string measured = encoded(length, gcommandElement::measurePass);
-        return std::make_pair(placeholder, measured);
+        return bothPasses(length);
     };
     glengthCommandElement halves;
     EXPECT_EQ(setter::complete, define(halves, {{kwCHAR_SIZE, "2"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
@@ -336,9 +342,7 @@ TEST_F(commandElements, ChecksumCoversARangeOfFields)
         fields[1].add(gstr("DE"));
         context.fieldCount = 3;
         context.fieldIndex = 2;
-        std::string placeholder = encoded(checksum, gcommandElement::valuePass);
-        std::string measured = encoded(checksum, gcommandElement::measurePass);
-        return std::make_pair(placeholder, measured);
+        return bothPasses(checksum);
     };
     const std::string zeros(2, '\0');
     struct row {
