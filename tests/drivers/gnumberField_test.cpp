@@ -7,6 +7,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "drivers/gnumberField.h"
+#include "support/keywordLines.h"
 
 namespace {
 
@@ -153,12 +154,7 @@ TEST(gnumberField, NoCompleteFieldWritesBeyondItsWidth)
 
 TEST(gnumberField, KeywordLines)
 {
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"decimals alone", kwDECIMALS, "3", setter::accepted},
         {"decimals 0 with a point", kwDECIMALS, "0, .", setter::badValue},
         {"decimals with two points", kwDECIMALS, "2, ., ,", setter::badValue},
@@ -177,10 +173,7 @@ TEST(gnumberField, KeywordLines)
         {"full right", kwWIDTH, "4, FULL RIGHT, 0", setter::accepted},
         {"not a number-field keyword", kwOFFSET, "1", setter::unknown},
     };
-    for (const row& r : rows) {
-        gnumberField f;
-        EXPECT_EQ(r.result, f.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<gnumberField>(rows);
     gnumberField f;
     EXPECT_EQ(setter::accepted, f.setAttribute(kwSYMBOLS, gstr("+, -, NONE")));
     EXPECT_EQ(setter::givenTwice, f.setAttribute(kwSYMBOLS, gstr("+, -, NONE")));

@@ -22,6 +22,7 @@
 #include "stationobjects/gnumberType.h"
 #include "stationobjects/glengthCommandElement.h"
 #include "stationobjects/gstringCommandElement.h"
+#include "support/keywordLines.h"
 
 namespace {
 
@@ -302,12 +303,7 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
 
 TEST_F(commandElements, LengthLines)
 {
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"char size 0", kwCHAR_SIZE, "0", setter::badValue},
         {"char size 5", kwCHAR_SIZE, "5", setter::badValue},
         {"char size 4", kwCHAR_SIZE, "4", setter::accepted},
@@ -318,10 +314,7 @@ TEST_F(commandElements, LengthLines)
         {"signed type", kwTYPE, "SIGNED BYTE", setter::badValue},
         {"unknown", kwFACTOR, "1", setter::unknown},
     };
-    for (const row& r : rows) {
-        glengthCommandElement e;
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<glengthCommandElement>(rows);
     glengthCommandElement e;
     EXPECT_EQ(setter::accepted, e.setAttribute(kwCHAR_SIZE, gstr("1")));
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwCHAR_SIZE, gstr("1")));
@@ -383,22 +376,14 @@ TEST_F(commandElements, ChecksumCoversARangeOfFields)
 
 TEST_F(commandElements, ChecksumLines)
 {
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"a negative SKIP_FIRST", kwSKIP_FIRST, "-1", setter::badValue},
         {"SKIP_LAST with more", kwSKIP_LAST, "1, 2", setter::badValue},
         {"a signed type", kwTYPE, "SIGNED BYTE", setter::badValue},
         {"a CRC without its numbers", kwCHECKSUM, "CRC 16", setter::badValue},
         {"a keyword of no part", kwFACTOR, "1", setter::unknown},
     };
-    for (const row& r : rows) {
-        gchecksumCommandElement e;
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<gchecksumCommandElement>(rows);
     gchecksumCommandElement e;
     EXPECT_EQ(setter::accepted, e.setAttribute(kwSKIP_FIRST, gstr("1")));
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwSKIP_FIRST, gstr("1")));
@@ -516,12 +501,7 @@ TEST_F(commandElements, BitFieldLines)
     gdigitalNumberCommandElement digital;
     digital.owningTemplate = &crTemplate;
     ASSERT_EQ(setter::accepted, digital.setAttribute(kwDRIVER_PARAM, gstr("COUNT")));
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"mask 256", kwMASK, "256", setter::badValue},
         {"mask negative", kwMASK, "-1", setter::badValue},
         {"mask with more", kwMASK, "1, 2", setter::badValue},
@@ -535,11 +515,7 @@ TEST_F(commandElements, BitFieldLines)
         {"the format", kwTYPE, "BYTE", setter::accepted},
         {"signed format", kwTYPE, "SIGNED BYTE", setter::badValue},
     };
-    for (const row& r : rows) {
-        gbitFieldCommandElement e;
-        e.owningTemplate = &crTemplate;
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<gbitFieldCommandElement>(rows, [&](gbitFieldCommandElement& e) { e.owningTemplate = &crTemplate; });
     gbitFieldCommandElement e;
     e.owningTemplate = &crTemplate;
     EXPECT_EQ(setter::accepted, e.setAttribute(kwMASK, gstr("0")));

@@ -21,6 +21,7 @@
 #include "stationobjects/gparameterElements.h"
 #include "stationobjects/gregexpElement.h"
 #include "stationobjects/gvalueElements.h"
+#include "support/keywordLines.h"
 
 namespace {
 
@@ -333,12 +334,7 @@ TEST_F(messageElements, AnalogMatchesTheScaledParameter)
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{1}), match(plain, "\xFE"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(plain, "\x02"));
 
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"factor beyond a double", kwFACTOR, "1e999", setter::badValue},
         {"offset not a number", kwOFFSET, "x", setter::badValue},
         {"factor 0", kwFACTOR, "0", setter::accepted},
@@ -346,11 +342,7 @@ TEST_F(messageElements, AnalogMatchesTheScaledParameter)
         {"greater and less marks", kwGREATER_LESS, ">, <", setter::unknown},
     };
     driver.parameters.parseNewEntry(gstr("COUNT, DIGITAL"), gparameterDeclaration::driverParameter, 0);
-    for (const row& r : rows) {
-        ganalogElement e;
-        e.list = &responses();
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<ganalogElement>(rows, [&](ganalogElement& e) { e.list = &responses(); });
     ganalogElement twice;
     EXPECT_EQ(setter::accepted, twice.setAttribute(kwOFFSET, gstr("-1.5")));
     EXPECT_EQ(setter::givenTwice, twice.setAttribute(kwOFFSET, gstr("2")));
@@ -415,12 +407,7 @@ TEST_F(messageElements, RepeatedPatternAndCommandEcho)
 
 TEST_F(messageElements, DataKeywordLines)
 {
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"empty name", kwNAME, "\"\"", setter::badValue},
         {"two names", kwNAME, "A, B", setter::badValue},
         {"item size 0", kwLENGTH, "N, 0", setter::badValue},
@@ -435,11 +422,7 @@ TEST_F(messageElements, DataKeywordLines)
         {"factor value, bad adjustment", kwFACTOR_VALUE, "M, x", setter::badValue},
         {"pattern of two items", kwPATTERN, "a, b", setter::badValue},
     };
-    for (const row& r : rows) {
-        gdataElement e;
-        e.list = &responses();
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<gdataElement>(rows, [&](gdataElement& e) { e.list = &responses(); });
 
     gdataElement factors;
     factors.list = &responses();
@@ -574,12 +557,7 @@ TEST_F(messageElements, ChecksumCoversTheElementsBeforeIt)
 
 TEST_F(messageElements, ChecksumLines)
 {
-    struct row {
-        const char* name;
-        int32_t token;
-        const char* value;
-        int result;
-    } rows[] = {
+    const keywordAnswer rows[] = {
         {"a negative SKIP_FIRST", kwSKIP_FIRST, "-1", setter::badValue},
         {"a negative SKIP_LAST", kwSKIP_LAST, "-1", setter::badValue},
         {"SKIP_LAST with more", kwSKIP_LAST, "1, 2", setter::badValue},
@@ -588,11 +566,7 @@ TEST_F(messageElements, ChecksumLines)
         {"a condition", kwCONDITION, "MODE, IS, \"A\"", setter::accepted},
         {"a keyword of no part", kwFACTOR, "2", setter::unknown},
     };
-    for (const row& r : rows) {
-        gchecksumElement e;
-        e.list = &responses();
-        EXPECT_EQ(r.result, e.setAttribute(r.token, gstr(r.value))) << r.name;
-    }
+    expectAnswers<gchecksumElement>(rows, [&](gchecksumElement& e) { e.list = &responses(); });
     gchecksumElement twice;
     for (int32_t token : {kwSKIP_FIRST, kwSKIP_LAST}) {
         EXPECT_EQ(setter::accepted, twice.setAttribute(token, gstr("0")));
