@@ -171,7 +171,7 @@ int g2responseField::decode(const char*& cursor, int64_t available, double& valu
             digits += static_cast<char>('0' + low);
         }
         double v = 0;
-        if (!nearest(digits, -static_cast<int64_t>(decimals), v))
+        if (!nearest(digits, -static_cast<int64_t>(decimals > 0 ? decimals : 0), v))
             return 0;
         value = v;
         cursor += fieldWidth;
@@ -330,7 +330,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
         i = width;
     }
     if (base == 10) {
-        if (!nearest(text, exponent - decimals, number))
+        if (!nearest(text, exponent - (decimals > 0 ? decimals : 0), number))
             return 0;
     } else {
         number = scaled(number);
