@@ -3,13 +3,33 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
+#include "platform/cnumber.h"
 #include "stationobjects/gnumberEncoding.h"
 #include "stationobjects/gnumberType.h"
 
 namespace {
+
+// An exponent beyond the reach of any double and of any mantissa's length.
+constexpr int64_t largestExponent = 100000000000;
+
+// The double nearest to the digits (optionally signed, with a "." point) times ten to the
+// exponent; false when that is beyond a double. Consumes the text.
+bool nearest(std::string& text, int64_t exponent, double& value)
+{
+    if (text.empty() || text == "-")
+        text += '0';
+    if (exponent != 0)
+        text += "e" + std::to_string(exponent);
+    double v = cStrtod(text.c_str(), nullptr);
+    if (std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
 
 bool is(const gfillCharacter& f, unsigned char c) { return f.state == gfillCharacter::givenCharacter && f.character == c; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -34,12 +54,12 @@ int g2responseField::setAttribute(int32_t token, const gstr& value, bool allowMa
 {
     switch (token) {
     case kwDECIMALS: {
-        if (scale != 0.0)
+        if (decimals != -1)
             return setter::givenTwice;
         int32_t n = 0;
         if (parseInteger(value.c_str(), n) != 1 || n < 0)
             return setter::badValue;
-        scale = std::pow(10.0, -static_cast<double>(n));
+        decimals = n;
         return setter::accepted;
     }
     case kwEXPONENT: {
@@ -101,8 +121,8 @@ void g2responseField::setDefaults()
 {
     if (width == -1)
         width = 0;
-    if (scale == 0.0)
-        scale = 1.0;
+    if (decimals == -1)
+        decimals = 0;
     if (numberType::isText(type) && greaterMark.state == gfillCharacter::notGiven) {
         greaterMark.state = gfillCharacter::givenNone;
         lessMark.state = gfillCharacter::givenNone;
@@ -139,15 +159,21 @@ int g2responseField::decode(const char*& cursor, int64_t available, double& valu
         return 1;
     }
     if (type == numberType::bcd) {
-        double sum = 0;
+        // Digits first, value once: a sum of pairs times a power of a hundred would drift from
+        // the nearest double on long fields and on scaled ones.
+        std::string digits;
+        digits.reserve(static_cast<size_t>(2 * fieldWidth) + 16);
         for (int32_t i = 0; i < fieldWidth; ++i) {
             unsigned high = p[i] >> 4, low = p[i] & 0x0F;
-            unsigned pair = 10 * high + low;
-            if (low >= 10 || pair >= 100 || (DBL_MAX - pair) / 100 < sum)
+            if (high >= 10 || low >= 10)
                 return 0;
-            sum = 100 * sum + pair;
+            digits += static_cast<char>('0' + high);
+            digits += static_cast<char>('0' + low);
         }
-        value = scale * sum;
+        double v = 0;
+        if (!nearest(digits, -static_cast<int64_t>(decimals > 0 ? decimals : 0), v))
+            return 0;
+        value = v;
         cursor += fieldWidth;
         return 1;
     }
@@ -166,9 +192,9 @@ int g2responseField::decode(const char*& cursor, int64_t available, double& valu
             if (raw & extension)
                 raw |= extension;
         }
-        value = static_cast<double>(static_cast<int32_t>(raw)) * scale;
+        value = scaled(static_cast<double>(static_cast<int32_t>(raw)));
     } else {
-        value = static_cast<double>(raw) * scale;
+        value = scaled(static_cast<double>(raw));
     }
     cursor = at;
     return 1;
@@ -224,13 +250,19 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
         }
     }
     skipBlanks();
-    double weight = 1.0;
-    if (base == 10 && i < n && is(decimalPoint, p[i])) {
-        weight = 0.1;
-        ++i;
-    }
+    // Base 10 collects the accepted text in the "C" convention and converts it once, scale
+    // and exponent included; the other bases hold whole numbers, exact up to 2^53.
+    std::string text;
+    if (base == 10)
+        text = negative ? "-" : "";
     double number = 0;
     bool digitSince = false;  // a digit since the start, the last separator or the point
+    bool pointSeen = false;
+    if (base == 10 && i < n && is(decimalPoint, p[i])) {
+        text += '.';
+        pointSeen = true;
+        ++i;
+    }
     while (i < n) {
         unsigned char c = p[i];
         if (base == 10 && is(groupSeparator, c)) {
@@ -242,9 +274,10 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
         }
         if (base == 10 && is(decimalPoint, c)) {
             // A second point would add its digits to the fraction already read.
-            if (!digitSince || weight < 1.0)
+            if (!digitSince || pointSeen)
                 return 0;
-            weight = 0.1;
+            text += '.';
+            pointSeen = true;
             digitSince = false;
             ++i;
             continue;
@@ -254,23 +287,19 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
         int d = c <= '9' ? c - '0' : (c & 0x5F) - 55;
         if (d >= base)
             break;
-        if (weight == 1.0) {
+        if (base == 10) {
+            text += static_cast<char>(c);
+        } else {
             if ((DBL_MAX - d) / base < number)
                 return 0;
             number = base * number + d;
-        } else {
-            number += d * weight;
-            weight /= 10;
         }
         digitSince = true;
         ++i;
     }
     if (!digitSince)
         return 0;
-    if (negative)
-        number = -number;
-    number *= scale;
-    double exponent = 0;
+    int64_t exponent = 0;
     if (base == 10 && !exponentPlus.isNull()) {
         int32_t left = n - i;
         bool matched = false, negativeExponent = false;
@@ -286,10 +315,9 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
             if (i >= n || !isDigit(p[i]))
                 return 0;
             while (i < n && isDigit(p[i])) {
-                int d = p[i] - '0';
-                if ((DBL_MAX - d) / 10 < exponent)
-                    return 0;
-                exponent = 10 * exponent + d;
+                // Held where any mantissa a reply can hold gives 0 or overflows either way.
+                if (exponent < largestExponent)
+                    exponent = 10 * exponent + (p[i] - '0');
                 ++i;
             }
             if (negativeExponent)
@@ -301,14 +329,28 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
             return 0;
         i = width;
     }
-    if (exponent != 0) {
-        number *= std::pow(10.0, exponent);
-        if (number == HUGE_VAL || number == -HUGE_VAL)
+    if (base == 10) {
+        if (!nearest(text, exponent - (decimals > 0 ? decimals : 0), number))
             return 0;
+    } else {
+        number = scaled(number);
     }
     value = number;
     used = i;
     return 1;
+}
+
+double g2responseField::scaled(double whole) const
+{
+    if (decimals <= 0)
+        return whole;
+    // The whole number's exact digits ("%.0f"), then the same conversion as a written one.
+    char digits[330];
+    cFormat(digits, sizeof digits, "%.0f", whole);
+    std::string text(digits);
+    double v = 0;
+    nearest(text, -static_cast<int64_t>(decimals), v);  // a quotient never overflows
+    return v;
 }
 
 int g2responseField::skipSeparator(const char*& cursor, int64_t available) const

@@ -3,6 +3,10 @@
 // text) with, for written numbers, the sign, group and decimal symbols, a greater/less mark,
 // a power-of-ten exponent, a decimal scale and a separator that must follow. A part of the
 // objects that read numbers from replies, which hand it their keywords.
+//
+// A value is the double nearest to what the field writes, scale included: «0.3» with no
+// decimals and «3» with DECIMALS 1 both read as the literal 0.3, so that a reply compares equal
+// to a number written in the station file.
 #include <cstdint>
 
 #include "base/gbytePattern.h"
@@ -18,7 +22,7 @@ public:
 
     gfillCharacter plusSign, minusSign, groupSeparator, decimalPoint;  // SYMBOLS
     gstr exponentPlus, exponentMinus;                                  // EXPONENT; null until given
-    double scale = 0.0;                                                // 0.0 until DECIMALS, then 1.0
+    int32_t decimals = -1;                                             // DECIMALS; -1 until given, then 0
     gfillCharacter greaterMark, lessMark;                              // GREATER_LESS
     gbytePatternList separator;                                        // SEPARATOR
 
@@ -38,4 +42,6 @@ public:
 
 private:
     int decodeText(const unsigned char* p, int32_t n, int32_t base, double& value, uint8_t& greaterLess, int32_t& used) const;
+    // A whole number read in another base, divided by ten to the DECIMALS.
+    double scaled(double whole) const;
 };

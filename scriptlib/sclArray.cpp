@@ -1,6 +1,9 @@
 #include "scriptlib/sclArray.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <utility>
 
 #include "base/gexception.h"
 #include "script/sclTask.h"
@@ -55,6 +58,8 @@ sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indice
         dimensionCount = static_cast<int32_t>(indices.size());
         sizes.assign(indices.size(), 1);
         lowerBounds = indices;
+        blockSizes = sizes;
+        blockLowerBounds = indices;
     }
     return task.parseKeyword(false);
 }
@@ -69,8 +74,8 @@ int64_t sclArray::findElement(const std::vector<int32_t>& indices) const
         int64_t offset = static_cast<int64_t>(indices[k]) - lowerBounds[k];
         if (offset < 0 || offset >= sizes[k])
             return -1;
-        place += offset * stride;
-        stride *= sizes[k];
+        place += (static_cast<int64_t>(indices[k]) - blockLowerBounds[k]) * stride;
+        stride *= blockSizes[k];
     }
     return place;
 }
@@ -83,43 +88,93 @@ int64_t sclArray::placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes
     for (size_t k = 0; k < oldSizes.size(); ++k) {
         int64_t index = oldPlace % oldSizes[k] + oldLower[k];
         oldPlace /= oldSizes[k];
-        place += (index - newLower[k]) * stride;
+        int64_t offset = index - newLower[k];
+        if (offset < 0 || offset >= newSizes[k])
+            return -1;
+        place += offset * stride;
         stride *= newSizes[k];
     }
     return place;
 }
 
+namespace {
+
+constexpr uint64_t largestBlock = 4294967295u;  // bytes
+constexpr int64_t lowestIndex = INT32_MIN;
+constexpr int64_t highestIndex = 536870911;
+
+}
+
+bool sclArray::regrow(const std::vector<int64_t>& newSizes, const std::vector<int64_t>& newLower)
+{
+    std::vector<int32_t> sizes32(newSizes.begin(), newSizes.end());
+    std::vector<int32_t> lower32(newLower.begin(), newLower.end());
+    try {
+        grow(sizes32, lower32);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    blockSizes = std::move(sizes32);
+    blockLowerBounds = std::move(lower32);
+    return true;
+}
+
 void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name)
 {
+    if (findElement(indices) >= 0)
+        return;
+    const uint64_t elementSize = static_cast<uint64_t>(getElementSize());
     std::vector<int32_t> newSizes = sizes;
     std::vector<int32_t> newLower = lowerBounds;
-    uint64_t stride = static_cast<uint64_t>(getElementSize());
-    bool changed = false;
+    uint64_t stride = elementSize;
+    bool inBlock = true;
     for (int32_t k = 0; k < dimensionCount; ++k) {
         int64_t offset = static_cast<int64_t>(indices[k]) - lowerBounds[k];
         int64_t size = offset >= sizes[k] ? offset + 1 : offset < 0 ? sizes[k] - offset : sizes[k];
-        if (size != sizes[k]) {
-            changed = true;
-            if (offset < 0)
-                newLower[k] = indices[k];
-        }
-        // The whole block stays within 4294967295 bytes.
-        if (static_cast<uint64_t>(size) > 4294967295u / stride)
+        if (offset < 0)
+            newLower[k] = indices[k];
+        // The covered range stays within 4294967295 bytes.
+        if (static_cast<uint64_t>(size) > largestBlock / stride)
             sclTask::raiseAt(name, sclError::arrayTooLarge);
         stride *= static_cast<uint64_t>(size);
         newSizes[k] = static_cast<int32_t>(size);
+        if (newLower[k] < blockLowerBounds[k] ||
+            static_cast<int64_t>(newLower[k]) + size > static_cast<int64_t>(blockLowerBounds[k]) + blockSizes[k])
+            inBlock = false;
     }
-    if (changed) {
-        try {
-            grow(newSizes, newLower);
-        } catch (const std::bad_alloc&) {
+    if (!inBlock) {
+        // A dimension that outgrows the block doubles its room at least, on the side it grew;
+        // when that passes the limit or the machine's memory, the block is the covered range.
+        std::vector<int64_t> roomySizes(newSizes.size()), roomyLower(newSizes.size());
+        std::vector<int64_t> tightSizes(newSizes.begin(), newSizes.end()), tightLower(newLower.begin(), newLower.end());
+        bool roomyFits = true;
+        uint64_t bytes = elementSize;
+        for (int32_t k = 0; k < dimensionCount; ++k) {
+            int64_t blockFrom = blockLowerBounds[k], blockTo = blockFrom + blockSizes[k];
+            int64_t from = std::min<int64_t>(newLower[k], blockFrom);
+            int64_t to = std::max<int64_t>(static_cast<int64_t>(newLower[k]) + newSizes[k], blockTo);
+            if (from < blockFrom || to > blockTo) {
+                int64_t room = std::max(to - from, 2 * (blockTo - blockFrom));
+                if (to > blockTo)
+                    to = std::min(from + room, highestIndex + 1);
+                else
+                    from = std::max(to - room, lowestIndex);
+            }
+            roomySizes[k] = to - from;
+            roomyLower[k] = from;
+            if (static_cast<uint64_t>(to - from) > largestBlock / bytes)
+                roomyFits = false;
+            else
+                bytes *= static_cast<uint64_t>(to - from);
+        }
+        if (!(roomyFits && regrow(roomySizes, roomyLower)) && !regrow(tightSizes, tightLower)) {
             // Within the limit but more than the machine gives: the program stops, the array
             // stays as it was.
             sclTask::raiseAt(name, sclError::arrayTooLarge);
         }
-        sizes = newSizes;
-        lowerBounds = newLower;
     }
+    sizes = std::move(newSizes);
+    lowerBounds = std::move(newLower);
 }
 
 sclKeyword* sclArray::parseValue(sclTask& task, sclValue& value, bool signAllowed)
@@ -215,9 +270,13 @@ void sclArrayOf<elementType, kind>::grow(const std::vector<int32_t>& newSizes, c
     for (int32_t s : newSizes)
         count *= s;
     std::vector<elementType> grown(static_cast<size_t>(count));
-    for (size_t i = 0; i < elements.size(); ++i)
-        grown[static_cast<size_t>(placeIn(static_cast<int64_t>(i), sizes, lowerBounds, newSizes, newLowerBounds))] =
-            std::move(elements[i]);
+    // Places of the old block outside the new one (when it shrinks to the covered range) were
+    // never written.
+    for (size_t i = 0; i < elements.size(); ++i) {
+        int64_t place = placeIn(static_cast<int64_t>(i), blockSizes, blockLowerBounds, newSizes, newLowerBounds);
+        if (place >= 0)
+            grown[static_cast<size_t>(place)] = std::move(elements[i]);
+    }
     elements = std::move(grown);
 }
 

@@ -4,6 +4,11 @@
 // of dimensions and covers the one element named. A write outside the covered range widens
 // every dimension at once so that the element exists; a read outside it gives the kind's
 // default (an empty text, false, 0) and changes nothing. Indices may be negative.
+//
+// The storage block is laid out over its own range of indices, which holds the covered range
+// and spare room beyond it: a dimension that outgrows its block gets at least twice its room,
+// on the side it grew, so that filling an array element by element costs a linear time.
+// Elements of the block outside the covered range are never written and stay default.
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +35,7 @@ public:
     sclKeyword* readIndecesAndCreate(std::vector<int32_t>& indices, sclTask& task);
 
     int32_t dimensionCount = 0;
+    // The covered range.
     std::vector<int32_t> sizes;
     std::vector<int32_t> lowerBounds;
 
@@ -37,11 +43,16 @@ protected:
     // The element's place in the storage, or -1 outside the covered range.
     int64_t findElement(const std::vector<int32_t>& indices) const;
     virtual bool hasStorage() const = 0;
-    // One element, zeroed: the array covers exactly the indices given.
+    // One element, zeroed: the block holds exactly the indices given.
     virtual void create(const std::vector<int32_t>& indices) = 0;
-    // Covers the indices given, keeping every element at its indices; the new block is
-    // complete before the old one is given up, so a failed allocation leaves the array whole.
+    // A new block laid out over the ranges given (which hold the present block), every element
+    // moved to its indices; the new block is complete before the old one is given up, so a
+    // failed allocation leaves the array whole.
     virtual void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) = 0;
+
+    // The block's range of indices, which holds the covered range.
+    std::vector<int32_t> blockSizes;
+    std::vector<int32_t> blockLowerBounds;
 
     // Where an element of the old layout lies in a new one.
     static int64_t placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes, const std::vector<int32_t>& oldLower,
@@ -50,6 +61,8 @@ protected:
 private:
     sclKeyword* readSubscripts(sclTask& task, std::vector<int32_t>& indices, bool creating);
     void growToCover(const std::vector<int32_t>& indices, const char* name);
+    // Lays the block out anew over the ranges given; false when the machine had no memory.
+    bool regrow(const std::vector<int64_t>& newSizes, const std::vector<int64_t>& newLower);
 };
 
 template <class elementType, int32_t kind>

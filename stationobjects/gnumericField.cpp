@@ -90,6 +90,12 @@ int gnumericField::isComplete() const
         if (length < 2 || length > 4)
             return 0;
         break;
+    case bcd:
+        // Without a LENGTH the digits would run to the reply's end, its terminator and
+        // anything after the value included.
+        if (length < 1)
+            return 0;
+        break;
     default:
         break;
     }

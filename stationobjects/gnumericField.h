@@ -31,7 +31,8 @@ public:
     int setAttribute(int32_t token, const gstr& value);
     // An unset OFFSET becomes 0.
     void setDefaults();
-    // A TYPE whose LENGTH rule holds, and a RESPONSE.
+    // A TYPE whose LENGTH rule holds (BYTE at most 1, the multi-byte kinds 2 to 4, BCD at least
+    // 1), and a RESPONSE.
     int isComplete() const;
 
     // Calls exactly one of value and valueFailure.

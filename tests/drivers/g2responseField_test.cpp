@@ -90,6 +90,57 @@ TEST(g2responseField, WrittenNumbers)
     }
 }
 
+// The value must be the double nearest to what the field writes, exactly: an ANALOG element
+// compares it with ==.
+TEST(g2responseField, FractionsReadAsTheNearestDouble)
+{
+    g2responseField plain;
+    define(plain, {{kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, \",\", ."}});
+    g2responseField twoDecimals;
+    define(twoDecimals, {{kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}, {kwDECIMALS, "2"}});
+    g2responseField exponent;
+    define(exponent, {{kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}, {kwEXPONENT, "E+, E-"}, {kwDECIMALS, "1"}});
+    g2responseField commaPoint;
+    define(commaPoint, {{kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, \" \", \",\""}});
+    g2responseField bcd;
+    define(bcd, {{kwTYPE, "BCD"}, {kwWIDTH, "2"}, {kwDECIMALS, "1"}});
+    g2responseField longBcd;
+    define(longBcd, {{kwTYPE, "BCD"}, {kwWIDTH, "10"}});
+    g2responseField signedByte;
+    define(signedByte, {{kwTYPE, "SIGNED BYTE"}, {kwWIDTH, "1"}, {kwDECIMALS, "1"}});
+    g2responseField hex;
+    define(hex, {{kwTYPE, "HEX"}, {kwDECIMALS, "1"}});
+    struct row {
+        const char* name;
+        const g2responseField& field;
+        std::string bytes;
+        double expected;
+    } rows[] = {
+        {"0.3", plain, "0.3", 0.3},
+        {"99.99", plain, "99.99", 99.99},
+        {"a negative fraction", plain, "-0.7", -0.7},
+        {"groups and a long fraction", plain, "1,234.123456789", 1234.123456789},
+        {"only a fraction", plain, ".1", 0.1},
+        {"more digits than a double holds", plain, "9007199254740993", 9007199254740992.0},
+        {"decimals on a whole number", twoDecimals, "9999", 99.99},
+        {"decimals on a fraction", twoDecimals, "33.3", 0.333},
+        {"decimals and an exponent", exponent, "3E-1", 0.03},
+        {"decimals and a positive exponent", exponent, "3E+1", 3.0},
+        {"an exponent that underflows", exponent, "1E-400", 0.0},
+        {"a comma for a point", commaPoint, "1 000,3", 1000.3},
+        {"bcd with decimals", bcd, std::string("\x00\x03", 2), 0.3},
+        {"bcd of twenty digits", longBcd, "\x12\x34\x56\x78\x90\x12\x34\x56\x78\x91", 12345678901234567891.0},
+        {"a signed byte with decimals", signedByte, "\xFD", -0.3},
+        {"hex with decimals", hex, "3", 0.3},
+    };
+    for (const row& r : rows) {
+        decoded d = decode(r.field, r.bytes);
+        ASSERT_TRUE(d.ok) << r.name;
+        EXPECT_EQ(r.expected, d.value) << r.name;
+        EXPECT_EQ(static_cast<int64_t>(r.bytes.size()), d.used) << r.name;
+    }
+}
+
 TEST(g2responseField, BinaryAndBcd)
 {
     struct row {
@@ -163,7 +214,7 @@ TEST(g2responseField, LinesAndCompleteness)
     g2responseField plain;
     define(plain, {{kwTYPE, "HEX"}});
     EXPECT_EQ(1, plain.isComplete());
-    EXPECT_EQ(1.0, plain.scale);
+    EXPECT_EQ(0, plain.decimals);
     EXPECT_EQ(gfillCharacter::givenNone, plain.greaterMark.state) << "a text field without marks";
 }
 

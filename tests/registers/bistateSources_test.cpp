@@ -62,7 +62,8 @@ TEST_F(bistateSources, BitMaskComparesTheMaskedBitsWithThePattern)
 
 TEST_F(bistateSources, BitMaskFieldThatCannotBeReadPutsTheRegisterInError)
 {
-    gregister& reg = bistate("X", "SOURCE BIT MASK\nTYPE BCD\nKEY \"ST=\"\nMASK 1\nRESPONSE NORTH, PUMP, STATUS\nEND\nEND\n");
+    gregister& reg =
+        bistate("X", "SOURCE BIT MASK\nTYPE BCD\nLENGTH 1\nKEY \"ST=\"\nMASK 1\nRESPONSE NORTH, PUMP, STATUS\nEND\nEND\n");
     gdriverResponse& r = response("NORTH", "PUMP", "STATUS");
     reply(r, "ST=\x01");
     EXPECT_EQ(0, reg.error);
@@ -212,6 +213,31 @@ TEST_F(bistateSources, AStationFileNamesItsProcessorProgramBeforeItsBlock)
         const std::string path = env.dir().write("station.stn", c.text);
         EXPECT_EQ(c.result, readStationFile(gstr(path.c_str())))
             << c.name << ": line " << lastStationReadFault().line << ", " << lastStationReadFault().text.c_str();
+        EXPECT_TRUE(destroyStationModel()) << c.name;
+    }
+}
+
+TEST_F(bistateSources, AStationFileGivesABcdFieldItsLength)
+{
+    const std::string head = "PORT Ligne\nDEVICE_PATH /dev/null\nSETTINGS 9600,8,NONE,1\nLINE_TERM CR\nDEVICE Pompe\nEND\nEND\n"
+                             "DRIVER Pompe\nRESPONSE ETAT, M\nEND\nMASK M\nPATTERN ST\nTIMEOUT 1\nBUFFER_SIZE 64\nEND\n"
+                             "BISTATE_REG Marche\nSOURCE BIT MASK\nTYPE BCD\nMASK 1\n";
+    const std::string tail = "RESPONSE Ligne, Pompe, ETAT\nEND\nEND\n";
+    struct stationCase {
+        const char* name;
+        std::string text;
+        int result;
+        int32_t line;
+    } cases[] = {
+        {"with a length", head + "LENGTH 1\n" + tail, stationResult::opened, 0},
+        {"without a length", head + tail, stationResult::incomplete, 21},
+        {"a length of 0", head + "LENGTH 0\n" + tail, stationResult::badValue, 20},
+    };
+    for (const stationCase& c : cases) {
+        const std::string path = env.dir().write("station.stn", c.text);
+        EXPECT_EQ(c.result, readStationFile(gstr(path.c_str())))
+            << c.name << ": line " << lastStationReadFault().line << ", " << lastStationReadFault().text.c_str();
+        EXPECT_EQ(c.line, lastStationReadFault().line) << c.name;
         EXPECT_TRUE(destroyStationModel()) << c.name;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "script/sclVariable.h"
 #include "script/testTask.h"
@@ -55,6 +56,8 @@ TEST(sclArray, ExtentFollowsWritesNotReads)
          "\"\""},
         {"a write below widens", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[1] + A$[3]", -1, "A$", "1..3", "X$", "\"yx\""},
         {"the element between stays null", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[2]", -1, "A$", "1..3", "X$", "<null>"},
+        {"a read just past the last write gives the empty text", "A$[1] = \"a\"\nA$[2] = \"b\"\nA$[3] = \"c\"\nX$ = A$[4]",
+         -1, "A$", "1..3", "X$", "\"\""},
         {"two subscripts fix two dimensions", "B[2, 3] = 1", -1, "B", "2..2,3..3", nullptr, nullptr},
         {"growth downwards", "B[2, 3] = 1\nB[-4, 3] = 5\nX = B[-4, 3] * 10 + B[2, 3]", -1, "B", "-4..2,3..3", "X",
          "51"},
@@ -111,6 +114,79 @@ TEST(sclArray, FailedEnlargementStopsTheProgramAndKeepsTheArray)
     sclValue element;
     task.findVariable("N", 1)->getValue({1}, element);
     EXPECT_EQ(5, element.number);
+    EXPECT_EQ(nullptr, task.findVariable("X", 1));
+}
+
+// An array that counts the blocks it lays out and, like a machine short of memory, refuses a
+// block of more than `largest` elements.
+class countingArray : public sclNumericalArray {
+public:
+    countingArray(const gstr& name, int64_t largest) : sclNumericalArray(name), largest(largest) {}
+    int32_t blocks = 0;
+    int64_t largest;
+
+protected:
+    void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) override
+    {
+        int64_t count = 1;
+        for (int32_t n : newSizes)
+            count *= n;
+        if (count > largest)
+            throw std::bad_alloc();
+        ++blocks;
+        sclNumericalArray::grow(newSizes, newLowerBounds);
+    }
+};
+
+TEST(sclArray, FillingByIndexLaysOutFewBlocks)
+{
+    struct {
+        const char* name;
+        const char* text;
+        const char* shape;
+        const char* value;  // of X
+        int32_t mostBlocks;
+    } cases[] = {
+        {"upwards", "FOR I = 1 TO 1000\nN[I] = I\nNEXT I\nX = N[1] + N[500] * N[1000] + N[1001]", "1..1000", "500001",
+         10},
+        {"downwards", "FOR I = -1 TO -1000 STEP -1\nN[I] = I\nNEXT I\nX = N[-1] + N[-500] * N[-1000] + N[0]",
+         "-1000..-1", "499999", 10},
+        {"both ends in turn", "FOR I = 1 TO 500\nN[I] = I\nN[-I] = -I\nNEXT I\nX = N[500] * N[-499] + N[0] + N[501]",
+         "-500..500", "-249500", 20},
+        {"rows of a square",
+         "FOR I = 1 TO 30\nFOR J = 1 TO 30\nN[I, J] = I * 100 + J\nNEXT J\nNEXT I\nX = N[30, 1] * N[1, 30] + N[31, 1]",
+         "1..30,1..30", "390130", 10},
+        {"a read within the room but past the last write", "N[1] = 1\nN[2] = 2\nN[3] = 3\nX = N[4] + N[3]", "1..3",
+         "3", 2},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text);
+        testTask task(program);
+        auto* array = new countingArray(gstr("N"), 1 << 20);
+        ASSERT_TRUE(task.variables.enter(array));
+        EXPECT_EQ(1, task.run()) << c.name;
+        EXPECT_EQ(c.shape, shapeOf(task, "N")) << c.name;
+        EXPECT_EQ(c.value, valueText(task, "X")) << c.name;
+        EXPECT_LE(array->blocks, c.mostBlocks) << c.name;
+    }
+}
+
+TEST(sclArray, RoomRefusedFallsBackToTheCoveredRange)
+{
+    // Doubling 512 elements asks for more than the machine gives; the block then holds just
+    // what is written, until even that is refused.
+    testProgram program("FOR I = 1 TO 1000\nN[I] = I\nNEXT I\nN[1001] = 1\nX = 1");
+    testTask task(program);
+    auto* array = new countingArray(gstr("N"), 1000);
+    ASSERT_TRUE(task.variables.enter(array));
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(sclError::arrayTooLarge, task.error());
+    EXPECT_EQ("1..1000", shapeOf(task, "N"));
+    sclValue element;
+    array->getValue({1000}, element);
+    EXPECT_EQ(1000, element.number);
+    array->getValue({1}, element);
+    EXPECT_EQ(1, element.number);
     EXPECT_EQ(nullptr, task.findVariable("X", 1));
 }
 

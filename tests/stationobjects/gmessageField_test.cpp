@@ -196,6 +196,8 @@ TEST_F(messageFields, NumericTypeAndCompleteness)
         {"signed big endian of four", "SIGNED BIG ENDIAN", 4, true, 1},
         {"big endian of five", "BIG ENDIAN", 5, true, 0},
         {"bcd", "BCD", 3, true, 1},
+        {"bcd of one byte", "BCD", 1, true, 1},
+        {"bcd without length", "BCD", 0, true, 0},
         {"hex without length", "HEX", 0, true, 1},
         {"no response", "DECIMAL", 0, false, 0},
         {"no type", nullptr, 0, true, 0},

@@ -325,6 +325,29 @@ TEST_F(messageElements, AnalogMatchesTheScaledParameter)
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "3;")) << "the parameter's own value";
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "x"));
 
+    // A device echoes the parameter as written: the reading must equal it, fractions included.
+    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
+    ganalogElement& echo = static_cast<ganalogElement&>(last());
+    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, NONE"},
+                                               {kwDECIMALS, "2"}}));
+    ganalogElement& hundredths = static_cast<ganalogElement&>(last());
+    const struct {
+        const char* name;
+        ganalogElement& element;
+        double parameter;
+        const char* reply;
+    } fractions[] = {
+        {"0.3", echo, 0.3, "0.3;"},
+        {"99.99", echo, 99.99, "99.99;"},
+        {"a negative fraction", echo, -1.1, "-1.1;"},
+        {"decimals", hundredths, 99.99, "9999;"},
+        {"decimals below one", hundredths, 0.07, "7;"},
+    };
+    for (const auto& f : fractions) {
+        run.setAnalog(f.element.parameter, f.parameter);
+        EXPECT_EQ(elementMatch::matched, match(f.element, f.reply).first) << f.name;
+    }
+
     EXPECT_EQ(setter::complete, add("ANALOG", {{kwDRIVER_PARAM, "LEVEL"}, {kwTYPE, "SIGNED BYTE"}, {kwWIDTH, "1"}}));
     ganalogElement& plain = static_cast<ganalogElement&>(last());
     EXPECT_EQ(1.0, plain.factor);
