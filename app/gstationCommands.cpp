@@ -7,6 +7,7 @@
 #include "app/gconsoleWindows.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "base/plog.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
@@ -23,7 +24,16 @@ enum : int {
     textStationNotFound = 41138,
     textOpenStationTitle = 57653,
     textNotAStation = 57735,
+    textRefusedAtLine = 59355,
+    textRefusedAtLineNoWord = 59356,
+    textRefused = 59357,
+    textRefusedNoWord = 59358,
 };
+
+// A refused file is a failure of the operator's input, journaled red like a device failure.
+constexpr int32_t refusedStationKind = 5;
+// A whole line given as a name must not flood the journal line; its start says enough.
+constexpr int32_t wordShownLength = 120;
 
 const char recentSection[] = "Recent File List";
 
@@ -42,6 +52,31 @@ gstr fillPlaceholder(int textId, const char* placeholder, const gstr& value)
     }
     text.append(p);
     return text;
+}
+
+// The box only says that the file is refused; the journal keeps why, for whoever wrote it.
+void journalRefusal(const gstr& path, const gstationReadFault& fault)
+{
+    const bool atLine = fault.line > 0;
+    const bool withWord = !fault.text.isEmpty();
+    gstr word = fault.text;
+    if (word.length > wordShownLength) {
+        word.setLength(wordShownLength);
+        word.append("\x85"); // an ellipsis, in the system's code page
+    }
+    gstr pattern;
+    pattern.loadString(atLine ? (withWord ? textRefusedAtLine : textRefusedAtLineNoWord)
+                              : (withWord ? textRefused : textRefusedNoWord));
+    gstr meaning = stationResultMeaning(fault.result);
+    gstr text;
+    if (atLine) {
+        gstr line;
+        line.appendInteger(fault.line);
+        text.appendFormat(pattern, path, line, meaning, word);
+    } else {
+        text.appendFormat(pattern, path, meaning, word);
+    }
+    plog::write(text, refusedStationKind, false, false);
 }
 
 gstr fileTitle(const gstr& path)
@@ -137,7 +172,9 @@ int gstationCommands::openStation(const gfileName& file)
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
         return notOpened;
     }
+    const gstationReadFault fault = lastStationReadFault();
     destroyStationModel();
+    journalRefusal(path, fault);
     gstr text = fillPlaceholder(textNotAStation, "%1", file.path);
     showMessage(text.c_str(), messageStyle::ok);
     return notOpened;

@@ -84,7 +84,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morvik: no display to open the console's window on. Set DISPLAY or WAYLAND_DISPLAY; "
                              "or QT_QPA_PLATFORM=vnc:port=5900 and connect a VNC viewer to port 5900 (Qt's VNC "
                              "server listens on every address, without a password); or QT_QPA_PLATFORM=offscreen "
-                             "to run without a window. tools/run-console chooses VNC by itself.\n");
+                             "to run without a window. tools/run-console chooses VNC by itself, on the loopback "
+                             "address only.\n");
         return 1;
     }
     gapplication app(argc, argv);

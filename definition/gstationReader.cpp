@@ -247,3 +247,12 @@ int readStationFile(const gstr& path)
     file.close();
     return result;
 }
+
+gstr stationResultMeaning(int result)
+{
+    // The texts follow the results' order from this number on.
+    constexpr int firstMeaningText = 59340;
+    if (result < stationResult::cannotOpen || result > stationResult::incompletePorts)
+        return gstr("");
+    return gstr::loaded(firstMeaningText + result);
+}

@@ -38,6 +38,10 @@ struct gstationReadFault {
 };
 const gstationReadFault& lastStationReadFault();
 
+// What a result means, in French (Windows-1252), for the line that tells the file's author why
+// the file was refused; empty for 0 and for a number that is no result.
+gstr stationResultMeaning(int result);
+
 // The loading window's progress bar, published while that window exists.
 class gstationLoadProgress {
 public:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +48,37 @@ bool makeFolder(const std::string& path)
     if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash)))
         return false;
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Whoever else can write to the folder, or owns it, can hold the lock before the console and
+// receive the station paths of later starts: the folder must be a real folder (not a link) of
+// this user that nobody else may use. Empty when it is; else why not.
+std::string strangerFolder(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return errorText("cannot examine the folder", path, errno);
+    if (S_ISLNK(info.st_mode))
+        return "the folder " + path + " is a symbolic link";
+    if (!S_ISDIR(info.st_mode))
+        return "the folder " + path + " is not a folder";
+    if (info.st_uid != ::geteuid())
+        return "the folder " + path + " belongs to the user " + std::to_string(info.st_uid);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return "the folder " + path + " is open to other users (mode " + mode + ")";
+    }
+    return {};
+}
+
+// Whether the other end of a connected socket runs as this user; false when the system does not say.
+bool peerIsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == ::geteuid();
 }
 
 bool socketAddress(const std::string& path, sockaddr_un& address)
@@ -134,6 +166,12 @@ struct ginstance::server {
 
     void serveConnection(int fd)
     {
+        // Another user may reach the socket through a folder opened later, or through a
+        // descriptor passed on: its lines are not read, and it learns nothing.
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
+            return;
+        }
         std::string line;
         auto deadline = steadyClock::now() + std::chrono::milliseconds(lineDeadlineMs);
         bool whole = readLine(fd, line, lineLimit, deadline);
@@ -201,6 +239,9 @@ ginstance::claim ginstance::acquire()
         trouble = errorText("cannot make the folder", dir, errno);
         return claim::unavailable;
     }
+    trouble = strangerFolder(dir);
+    if (!trouble.empty())
+        return claim::unavailable;
     std::string lock = lockPath();
     int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -289,6 +330,11 @@ bool ginstance::handOver(const std::string& line, int timeoutMs)
             rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         while (rc != 0 && errno == EINTR);
         if (rc == 0) {
+            // The line names a station of this user: never hand it to another's listener.
+            if (!peerIsThisUser(fd)) {
+                ::close(fd);
+                return false;
+            }
             std::string reply;
             bool taken = sendAll(fd, line + "\n", deadline) && ::shutdown(fd, SHUT_WR) == 0 &&
                          readLine(fd, reply, 16, deadline) && reply == "ok";

@@ -1,9 +1,15 @@
 #pragma once
 // One console per session. The console holds a lock on morvik.lock in its runtime folder
-// ($XDG_RUNTIME_DIR/morvik, else the cache folder $XDG_CACHE_HOME/morvik or ~/.cache/morvik)
-// and listens on morvik.socket beside it, where a later start hands over its command line
-// instead of starting a second console.
+// ($XDG_RUNTIME_DIR/morvik, else the cache folder $XDG_CACHE_HOME/morvik or ~/.cache/morvik,
+// else /tmp/morvik-<uid>) and listens on morvik.socket beside it, where a later start hands
+// over its command line instead of starting a second console.
 //
+// - The folder is made readable by the user alone (0700, with its missing parents). One found
+//   there is used only if it is a real folder, not a link, of this user, that no other user
+//   may use; anything else leaves the console alone (unavailable) rather than let a stranger
+//   hold the lock or read the station paths of later starts.
+// - Both ends of the socket check the other's user: lines of another user are not read, and a
+//   line is never handed to another user's listener.
 // - The lock is the kernel's (flock): it ends with the process, however that ends, so a console
 //   that was killed never blocks the next start; the socket file it left behind is replaced.
 // - The socket takes one line per connection (UTF-8, ended by a line feed or by the end of
@@ -20,7 +26,7 @@ public:
     enum class claim {
         first,       // this process is the console: the lock is held and the socket listens
         another,     // a console runs already: hand the command line over with handOver
-        unavailable, // no lock could be made (folder not writable...): the console runs alone
+        unavailable, // no lock could be made (folder not writable, not ours alone...): the console runs alone
     };
     static constexpr size_t lineLimit = 64 * 1024;
 

@@ -169,6 +169,62 @@ TEST_F(stationCommands, AFileThatIsNoStationIsShownAndLeavesNoStation)
     EXPECT_EQ(1u, commands.recentStations().size()); // only the one that opened
 }
 
+TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShown)
+{
+    // "^P" stands for the file's path; journal lines are UTF-8.
+    struct refusal {
+        const char* what;
+        std::string text;
+        std::string journaled;
+    };
+    const refusal rows[] = {
+        {"unknown block word", "# Nord\nSTATION Nord\nEND\n",
+         "Fichier de station ^P refusé, ligne 2 : mot de bloc inconnu en tête de bloc (« STATION »)"},
+        {"keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n",
+         "Fichier de station ^P refusé, ligne 2 : mot-clé inconnu ou mal placé (« FACTOR »)"},
+        {"two names", "SCREEN a, b\nEND\n",
+         "Fichier de station ^P refusé, ligne 1 : nom d'objet vide ou invalide (« a, b »)"},
+        {"refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n",
+         "Fichier de station ^P refusé, ligne 2 : valeur refusée (« EXEC_AT_STARTUP »)"},
+        {"head line without a name", "SCREEN   \nEND\n",
+         "Fichier de station ^P refusé, ligne 1 : bloc sans nom (« SCREEN »)"},
+        {"value needed, none given", "PROGRAM P\n  EXEC_AT_STARTUP\nEND\n",
+         "Fichier de station ^P refusé, ligne 2 : valeur manquante (« EXEC_AT_STARTUP »)"},
+        {"file ends inside a block: its head line", "\nSCREEN \"Vue 1\"\n  TITLE T\n",
+         "Fichier de station ^P refusé, ligne 2 : bloc incomplet : le fichier se termine avant son END (« Vue 1 »)"},
+        {"second block of one object", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
+         "Fichier de station ^P refusé, ligne 3 : objet déjà défini par un autre bloc (« R »)"},
+        {"END while something required is missing", "PORT L\n  DEVICE_PATH \"/dev/null\"\nEND\n",
+         "Fichier de station ^P refusé, ligne 3 : bloc incomplet : un élément obligatoire manque avant END (« L »)"},
+        {"keyword given twice", "SCREEN A\n  TITLE T\n  TITLE U\nEND\n",
+         "Fichier de station ^P refusé, ligne 3 : mot-clé donné deux fois dans le même objet (« TITLE »)"},
+        {"port whose driver is never given: checked after the last block",
+         "PORT L\n  DEVICE_PATH \"/dev/null\"\n  SETTINGS 9600,8,NONE,1\n  LINE_TERM CR\n  DEVICE POMPE\n  END\n"
+         "  POLLING_SEQUENCE\n    POLL POMPE, ETAT\n  END\nEND\n",
+         "Fichier de station ^P refusé : un port série ne peut pas préparer ses appareils"},
+        {"a whole line as a name is cut short", "SCREEN " + std::string(200, 'x') + ", y\nEND\n",
+         "Fichier de station ^P refusé, ligne 1 : nom d'objet vide ou invalide (« " + std::string(120, 'x') + "… »)"},
+    };
+    for (const refusal& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string path = station("Faux.stn", r.text.c_str());
+        answers.answer(messageAnswer::ok);
+        EXPECT_EQ(gstationCommands::notOpened, open(path));
+        EXPECT_EQ(0, gstationIsOpen.load());
+        auto asked = answers.questions();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ("Le fichier " + path + " n'est pas un fichier de station M.O.R.V.I.K. valide.", asked.back().text);
+
+        std::vector<std::string> refused = journalLinesWith("Fichier de station " + path + " refus");
+        ASSERT_FALSE(refused.empty());
+        std::string expected = r.journaled;
+        expected.replace(expected.find("^P"), 2, path);
+        EXPECT_EQ("R", refused.back().substr(0, 1)); // red, as a failure
+        EXPECT_EQ(expected, refused.back().substr(refused.back().find(" - ") + 3));
+    }
+    EXPECT_EQ(std::size(rows), journalLinesWith(" refus").size()); // once per refusal
+}
+
 TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
 {
     const std::string missing = journal.folder().file("Absent.stn");

@@ -330,6 +330,49 @@ add("rectangles", rect(-2147483648, -2147483648, 2147483647, 2147483646) + rect(
     offsets(2147483647, -2147483648, -2147483648, 2147483647) + b"2147483647, 0, 0, 2147483648")
 add("rectangles", rect(2147483647, 2147483647, 2147483647, 2147483647) + rect(0, 0, 0, 0) + offsets(1, 1, 1, 1) + b"1,2,3")
 
+# ---- whole stations, opened and closed: the fixture stations without their PORT blocks, and programs ----
+top = os.path.dirname(os.path.dirname(here))
+
+
+def without_ports(text):
+    out, skipping = [], False
+    for line in text.splitlines(keepends=True):
+        words = line.split()
+        word = words[0].upper() if words else b""
+        at_margin = not line[:1].isspace()
+        if not skipping and word == b"PORT" and at_margin:
+            skipping = True
+        elif skipping:
+            skipping = not (word == b"END" and at_margin)
+        else:
+            out.append(line)
+    return b"".join(out)
+
+
+for folder in [os.path.join(top, "tests", "definition", "stations"), os.path.join(top, "examples")]:
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".stn"):
+            with open(os.path.join(folder, name), "rb") as f:
+                add("station", without_ports(f.read()))
+
+
+def program(name, *keywords, code=()):
+    lines = [b"PROGRAM " + name.encode()] + [b"    " + k.encode() for k in keywords]
+    lines += [b"    CODE \"" + c.encode() + b"\"" for c in code]
+    return b"\n".join(lines + [b"END", b""])
+
+
+add("station", b"BISTATE_REG Pompe\nEND\nDIGITAL_REG Compteur\nEND\nPARAMETER Seuil\nEND\n" +
+    program("Depart", "EXEC_AT_STARTUP YES", code=["10 N = 0", "20 FOR I = 1 TO 10", "30 N = N + I", "40 NEXT"]))
+add("station", program("Boucle", "EXEC_AT_STARTUP YES", code=["10 N = 0", "20 WHILE N >= 0 DO", "30 N = N + 1",
+                                                                "40 ENDDO"]))
+add("station", program("Sous", "EXEC_AT_STARTUP YES", code=["10 GOSUB 100", "20 END", "100 A$ = \\\"x\\\"",
+                                                              "110 RETURN"]) +
+    program("Cycle", "INTERVAL 0.01", code=["10 A = A + 1"]) +
+    program("Heure", "SCHEDULE", "    MINUTES 0, 30", "END", code=["10 B = 1"]))
+add("station", program("Erreur", "EXEC_AT_STARTUP YES", code=["10 A = 1 / 0"]) +
+    program("Attente", "EXEC_AT_STARTUP YES", "LIMIT 100", code=["10 GOTO 10"]))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

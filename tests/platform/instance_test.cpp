@@ -3,10 +3,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "platform/instance.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -128,7 +131,7 @@ TEST(ginstance, BadHandOversAreRefused)
 TEST(ginstance, AKilledConsoleNeverBlocksTheNextStart)
 {
     isolatedEnvironment env;
-    std::filesystem::create_directories(ginstance::folder());
+    ASSERT_EQ(0, mkdir(ginstance::folder().c_str(), 0700));
     std::string lock = ginstance::lockPath();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -183,4 +186,111 @@ TEST(ginstance, AFolderThatCannotBeMadeLeavesTheConsoleAlone)
     ginstance console;
     EXPECT_EQ(ginstance::claim::unavailable, console.acquire());
     EXPECT_NE(std::string::npos, console.problem().find("not-a-folder")) << console.problem();
+}
+
+TEST(ginstance, TheFolderItMakesIsTheUsersAlone)
+{
+    isolatedEnvironment env;
+    setenv("XDG_RUNTIME_DIR", env.dir().file("new/runtime").c_str(), 1);
+    mode_t saved = umask(0);
+    ginstance console;
+    ginstance::claim claimed = console.acquire();
+    umask(saved);
+    ASSERT_EQ(ginstance::claim::first, claimed) << console.problem();
+    for (const std::string& folder : {env.dir().file("new"), env.dir().file("new/runtime"), ginstance::folder()}) {
+        struct stat info;
+        ASSERT_EQ(0, lstat(folder.c_str(), &info)) << folder;
+        EXPECT_EQ(0700u, info.st_mode & 07777) << folder;
+    }
+}
+
+TEST(ginstance, AFolderFoundThatIsNotTheUsersAloneLeavesTheConsoleAlone)
+{
+    struct foundFolder {
+        const char* what;
+        std::function<void(const std::string& folder, const std::string& elsewhere)> make;
+        const char* said;
+    };
+    const foundFolder rows[] = {
+        {"a symbolic link to a folder of the user's",
+         [](const std::string& folder, const std::string& elsewhere) {
+             ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+             ASSERT_EQ(0, symlink(elsewhere.c_str(), folder.c_str()));
+         },
+         "is a symbolic link"},
+        {"a folder open to everyone",
+         [](const std::string& folder, const std::string&) {
+             ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+             ASSERT_EQ(0, chmod(folder.c_str(), 0777));
+         },
+         "is open to other users (mode 0777)"},
+        {"a folder the group may read",
+         [](const std::string& folder, const std::string&) {
+             ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+             ASSERT_EQ(0, chmod(folder.c_str(), 0750));
+         },
+         "is open to other users (mode 0750)"},
+    };
+    for (const foundFolder& r : rows) {
+        SCOPED_TRACE(r.what);
+        isolatedEnvironment env;
+        std::string elsewhere = env.dir().file("elsewhere");
+        r.make(ginstance::folder(), elsewhere);
+        ginstance console;
+        EXPECT_EQ(ginstance::claim::unavailable, console.acquire());
+        EXPECT_NE(std::string::npos, console.problem().find(ginstance::folder() + " " + r.said)) << console.problem();
+        // Nothing was made in it, nor where the link leads.
+        EXPECT_FALSE(std::filesystem::exists(ginstance::lockPath()));
+        EXPECT_FALSE(std::filesystem::exists(elsewhere + "/morvik.lock"));
+    }
+}
+
+TEST(ginstance, AFolderOfAnotherUserLeavesTheConsoleAlone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can give this test a folder of another user";
+    isolatedEnvironment env;
+    // The super-user's folder, closed to others, in folders that the other user may cross.
+    ASSERT_EQ(0, chmod(env.dir().path().c_str(), 0755));
+    ASSERT_EQ(0, chmod(env.dir().file("runtime").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(ginstance::folder().c_str(), 0700));
+    EXPECT_TRUE(runAsUnprivileged([] {
+        ginstance console;
+        EXPECT_EQ(ginstance::claim::unavailable, console.acquire());
+        EXPECT_NE(std::string::npos, console.problem().find(ginstance::folder() + " belongs to the user 0"))
+            << console.problem();
+    }));
+}
+
+TEST(ginstance, TheSocketReadsNoLineOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can give this test a peer of another user";
+    isolatedEnvironment env;
+    ginstance console;
+    ASSERT_EQ(ginstance::claim::first, console.acquire()) << console.problem();
+    receivedLines received;
+    ASSERT_TRUE(console.serve(received.handler()));
+    // As if the folder had been opened after the start: the other user reaches the socket.
+    for (const std::string& folder : {env.dir().path(), env.dir().file("runtime"), ginstance::folder()})
+        ASSERT_EQ(0, chmod(folder.c_str(), 0755));
+    ASSERT_EQ(0, chmod(ginstance::socketPath().c_str(), 0777));
+
+    EXPECT_TRUE(runAsUnprivileged([] {
+        int fd = connectedSocket();
+        ASSERT_LE(0, fd) << std::strerror(errno);
+        std::string line = "[open(\"/home/autre/piege.stn\")]\n";
+        // The console may have closed already: no signal for a refused send.
+        send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+        shutdown(fd, SHUT_WR);
+        char answer[8] = {};
+        EXPECT_GE(0, read(fd, answer, sizeof answer)) << answer; // closed without an "ok"
+        close(fd);
+    }));
+
+    // The console's own user is still served, and only it.
+    EXPECT_TRUE(ginstance::handOver("[open(\"/st/a.stn\")]", 2000));
+    ASSERT_TRUE(waitUntil([&] { return !received.get().empty(); }));
+    std::vector<std::string> expected = {"[open(\"/st/a.stn\")]"};
+    EXPECT_EQ(expected, received.get());
 }
