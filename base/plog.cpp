@@ -334,14 +334,12 @@ void adjustSizeLocked(journalState& s)
     }
 }
 
-std::string journalLine(int32_t kind, const gstr& text)
+void appendJournalLine(std::string& lines, int32_t kind, const gstr& text)
 {
-    std::string line;
-    line += kindLetters[knownKind(kind)];
-    line += ' ';
-    line += utf8(text);
-    line += '\n';
-    return line;
+    lines += kindLetters[knownKind(kind)];
+    lines += ' ';
+    lines += utf8(text);
+    lines += '\n';
 }
 
 // With the journal's lock held. Without an open journal the line is skipped. A line that
@@ -352,14 +350,16 @@ void appendLine(journalState& s, int32_t kind, const gstr& text)
     if (!s.file)
         return;
     std::string lines;
+    // Room for an entry whose accents take two bytes in UTF-8: one allocation per entry, mostly.
+    lines.reserve(2 * static_cast<size_t>(text.length) + 4);
     if (s.lineOpen)
         lines += '\n';
     if (s.lost > 0) {
         gstr message;
         message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
-        lines += journalLine(journalFaultKind, entryText(shownTime(universalNow()), 1, message));
+        appendJournalLine(lines, journalFaultKind, entryText(shownTime(universalNow()), 1, message));
     }
-    lines += journalLine(kind, text);
+    appendJournalLine(lines, kind, text);
     platformFile& f = s.file->platform();
     uint32_t count = static_cast<uint32_t>(lines.size());
     uint32_t written = 0;
