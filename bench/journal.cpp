@@ -1,7 +1,8 @@
 // The journal's cost per entry: N entries written through the journal with its size limit on
 // (the default 2 MB, so that cuts happen as they do in service), beside the same lines written
 // to a file of the same folder with fprintf and fflush, one line at a time. "ratio" is the
-// journal's time per entry over fprintf's.
+// journal's time per entry over fprintf's; "lineOnly" is the journal's time per entry without a
+// file open (dates, formats and conversions alone).
 #include <benchmark/benchmark.h>
 
 #include "base/gfileName.h"
@@ -28,7 +29,7 @@ std::string message(int i)
 }
 
 struct figures {
-    double journal = 0, plain = 0;
+    double journal = 0, plain = 0, unwritten = 0;
 };
 
 figures measure(int count)
@@ -45,11 +46,19 @@ figures measure(int count)
     std::string journalPath = env.dir().file("journal.log");
     if (!plog::open(gfileName(journalPath.c_str())))
         return f;
+    // The first entries load the time zone and the texts: not part of an entry's cost.
+    for (int i = 0; i < 100; ++i)
+        plog::write(messages[static_cast<size_t>(i) % messages.size()], 0, true, false);
     auto start = clockType::now();
     for (const gstr& m : messages)
         plog::write(m, 0, true, false);
     f.journal = secondsSince(start);
     plog::reset();
+    // The same entries without a journal file: what making the line costs, apart from the file.
+    start = clockType::now();
+    for (const gstr& m : messages)
+        plog::write(m, 0, true, false);
+    f.unwritten = secondsSince(start);
 
     // The lines as the journal writes them: kind letter, date and time, text.
     std::vector<std::string> lines;
@@ -79,6 +88,7 @@ void journalEntries(benchmark::State& state)
     }
     state.counters["journal_ns"] = f.journal / count * 1e9;
     state.counters["fprintf_ns"] = f.plain / count * 1e9;
+    state.counters["lineOnly_ns"] = f.unwritten / count * 1e9;
     state.counters["ratio"] = f.journal / f.plain;
 }
 }
