@@ -69,17 +69,17 @@ int gfile::fail(fileCause cause)
     return 0;
 }
 
-int gfile::open(const gfileName& name, int mode, int binary, int showErrors)
+int gfile::open(const gfileName& name, int mode, int binary, int showErrors, uint32_t permissions)
 {
     if (file.isOpen())
         return fail(fileCause::generic);
-    if (mode < modeRead || mode > modeReadWrite)
+    if (mode < modeRead || mode > modeCreateNew)
         return fail(fileCause::generic);
     // A NUL byte would cut the name short and open another file than the one named.
     if (name.path.isNull() || name.path.isEmpty() || std::memchr(name.path.data, 0, name.path.length))
         return fail(fileCause::badPath);
     fileOpenMode openMode = static_cast<fileOpenMode>(mode);
-    while (!file.open(name.path.c_str(), openMode)) {
+    while (!file.open(name.path.c_str(), openMode, permissions)) {
         lastCause = file.cause();
         if (!showErrors)
             return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The program's file: three fixed open modes, an optional Retry/Cancel question when an open
+// The program's file: four fixed open modes, an optional Retry/Cancel question when an open
 // fails, a 4096-byte read-ahead buffer with one byte of push-back for files read as text, and
 // results in place of exceptions: every failure answers 0 and leaves its cause in getLastCause().
 #include <cstdint>
@@ -24,8 +24,9 @@ public:
     static constexpr int stampRecordSize = 280;
 
     // Open modes: 0 read (the file must exist), 1 write (created or emptied), 2 read and write
-    // (opened or created, never emptied, positioned at the end).
-    enum { modeRead = 0, modeWrite = 1, modeReadWrite = 2 };
+    // (opened or created, never emptied, positioned at the end), 3 a new file, read and write,
+    // for its owner alone (fails when anything, a symbolic link included, has the name).
+    enum { modeRead = 0, modeWrite = 1, modeReadWrite = 2, modeCreateNew = 3 };
 
     gfile();
     ~gfile();
@@ -33,8 +34,9 @@ public:
     gfile& operator=(const gfile&) = delete;
 
     // binary 0 reads through the read-ahead buffer. With showErrors, a failed open asks the user
-    // (Retry/Cancel) through the installed message presenter; Retry tries again.
-    int open(const gfileName& file, int mode, int binary, int showErrors);
+    // (Retry/Cancel) through the installed message presenter; Retry tries again. A file the open
+    // creates gets the permissions given, less the umask.
+    int open(const gfileName& file, int mode, int binary, int showErrors, uint32_t permissions = 0666);
     int close();
     bool isOpen() const { return file.isOpen(); }
     fileCause getLastCause() const { return lastCause; }
@@ -54,6 +56,10 @@ public:
     // Sets the length, then moves to the end of the file.
     int setLength(uint32_t length);
     int flush();
+
+    // The file underneath, for what only the system's file offers (appending writes, permissions,
+    // identity); its writes bypass the read buffer as write() does.
+    platformFile& platform() { return file; }
 
     gfileName getNames() const;
     gstr getPath() const;

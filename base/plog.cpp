@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,31 @@ enum : int {
 constexpr int32_t linkFaultKind = 5;
 constexpr uint32_t nearlyFullMargin = 512;
 constexpr uint32_t cutCopySize = 65536;
+// A journal the console creates is read by its group at most, whatever the umask.
+constexpr uint32_t journalPermissions = 0640;
+// The known size is compared with the file's own after this many entries, so that what another
+// writer added is counted within a few entries (decisions always look at the file itself).
+constexpr uint32_t sizeCheckInterval = 64;
+// A cut copy is "<journal>.cut." and six letters or digits, a name nobody chose beforehand.
+const char cutMark[] = ".cut.";
+constexpr size_t cutSuffixLength = 6;
+const char cutSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 struct journalState {
     gmutex mutex;
+    // Opened with appending writes: each entry lands at the file's end in one write, whatever
+    // another writer or a shortening did to the file meanwhile.
     std::unique_ptr<gfile> file;
     gstr path; // the open journal's full path
+    // The file a cut replaces (UTF-8), settled when the journal opened: the file the journal's
+    // path then led to. A cut never looks the path up again, so a link planted later is not followed.
+    std::string cutTarget;
+    // The journal's length as known here: counted per entry, taken from the file itself when it
+    // opens, after a cut, after a failed write, every sizeCheckInterval entries and before
+    // every decision that hangs on it.
+    uint64_t size = 0;
+    uint32_t unchecked = 0;
+    std::mt19937 cutNames{std::random_device{}()};
     // The file ends inside a line (a writer died while writing it): the next line first ends it.
     bool lineOpen = false;
     // Entries that could not be written since the last one that could; the first failure of a
@@ -88,6 +109,9 @@ void closeJournalFile(journalState& s)
         withdrawSink();
     s.file.reset();
     s.path = gstr();
+    s.cutTarget.clear();
+    s.size = 0;
+    s.unchecked = 0;
 }
 
 int32_t knownKind(int32_t kind)
@@ -165,7 +189,7 @@ bool isUtf8Continuation(unsigned char c)
 
 // The file a cut replaces: the copy goes beside the file the journal's path leads to, so that a
 // journal reached through a symbolic link stays where the link points.
-std::string cutTarget(const gstr& path)
+std::string cutTargetOf(const gstr& path)
 {
     std::string target = utf8(path);
     std::error_code error;
@@ -175,29 +199,81 @@ std::string cutTarget(const gstr& path)
     return target;
 }
 
+// Whether a folder entry is a cut copy of the journal named base: one that a console killed
+// during a cut left, or one of the older fixed name "<journal>.cut".
+bool isCutCopyName(const std::string& name, const std::string& base)
+{
+    std::string prefix = base + cutMark;
+    if (name == prefix.substr(0, prefix.size() - 1))
+        return true;
+    if (name.size() != prefix.size() + cutSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return name.find_first_not_of(cutSuffixLetters, prefix.size()) == std::string::npos;
+}
+
+// Cut copies left beside the journal by a console killed during a cut: the journal itself is
+// whole. Only regular files of this user go; what a link names is never touched.
+void removeStaleCuts(const std::string& target)
+{
+    std::filesystem::path t(target);
+    std::string base = utf8ToCp1252(t.filename().string());
+    platformFile::removeOwnFiles(utf8ToCp1252(t.parent_path().string()),
+                                 [&base](const std::string& name) { return isCutCopyName(name, base); });
+}
+
+// A new cut copy beside the target, created under a fresh name: nothing that stands in the
+// folder, a planted link above all, is opened. Null when none could be created.
+std::unique_ptr<gfile> createCutCopy(journalState& s, std::string& name)
+{
+    std::uniform_int_distribution<size_t> letter(0, sizeof cutSuffixLetters - 2);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        name = s.cutTarget + cutMark;
+        for (size_t i = 0; i < cutSuffixLength; ++i)
+            name += cutSuffixLetters[letter(s.cutNames)];
+        auto copy = std::make_unique<gfile>();
+        if (copy->open(gfileName(gstr(utf8ToCp1252(name).c_str())), gfile::modeCreateNew, 0, 0))
+            return copy;
+    }
+    return nullptr;
+}
+
+// The journal's length from the file itself; the known one stays when it cannot be had.
+void checkSize(journalState& s)
+{
+    uint64_t length = 0;
+    if (s.file->platform().getLength(length))
+        s.size = length;
+    s.unchecked = 0;
+}
+
 // Cuts the journal to its newest lines within half the limit. The kept part is copied to a new
 // file beside the journal, which then takes the journal's name: a failure on the way leaves the
-// journal as it was (it stays longer than the limit until a later cut succeeds).
+// journal as it was (it stays longer than the limit until a later cut succeeds). A journal whose
+// name no longer leads to the open file (moved, or replaced by something planted) is not cut.
 void cutJournal(journalState& s)
 {
     gfile& old = *s.file;
-    uint32_t n = old.getLength();
+    uint64_t length = s.size;
     uint32_t half = std::max<uint32_t>(s.sizeLimit / 2, 1);
-    if (n <= half)
+    if (length <= half || length > UINT32_MAX)
+        return;
+    uint32_t n = static_cast<uint32_t>(length);
+    if (s.cutTarget.empty() || !old.platform().isAt(utf8ToCp1252(s.cutTarget)))
         return;
 
-    std::string target = cutTarget(s.path);
-    std::error_code error;
-    std::string spareName = target + ".cut";
-    gstr spare(utf8ToCp1252(spareName).c_str());
-    auto fresh = std::make_unique<gfile>();
-    if (!fresh->open(gfileName(spare), gfile::modeReadWrite, 0, 0))
+    std::string spareName;
+    std::unique_ptr<gfile> fresh = createCutCopy(s, spareName);
+    if (!fresh)
         return;
+    std::error_code error;
     auto abandon = [&] {
         fresh->close();
         std::filesystem::remove(spareName, error);
     };
-    if (!fresh->setLength(0))
+    // The cut journal keeps who may read and write it.
+    uint32_t permissions = 0;
+    if (!fresh->platform().appendWrites() || !old.platform().getPermissions(permissions) ||
+        !fresh->platform().setPermissions(permissions))
         return abandon();
 
     // Keep from the first line start in the newest half. When that half holds no line start,
@@ -225,14 +301,12 @@ void cutJournal(journalState& s)
     }
     if (!copied || !fresh->flush())
         return abandon();
-    // The cut journal keeps who may read and write it.
-    std::filesystem::file_status was = std::filesystem::status(target, error);
-    if (!error)
-        std::filesystem::permissions(spareName, was.permissions(), error);
-    std::filesystem::rename(spareName, target, error);
+    std::filesystem::rename(spareName, s.cutTarget, error);
     if (error)
         return abandon();
     s.file = std::move(fresh);
+    s.size = n - from;
+    s.unchecked = 0;
 }
 
 // With the journal's lock held and a journal open.
@@ -242,30 +316,30 @@ void adjustSizeLocked(journalState& s)
         throw gtextException("file NULL in plog::adjustSize()");
     if (s.sizeLimit == 0)
         return;
-    uint32_t n = s.file->getLength();
-    if (n > s.sizeLimit) {
+    // Near full: within the margin of the limit; a limit smaller than the margin is near full
+    // as soon as the journal holds anything.
+    uint32_t threshold = s.sizeLimit > nearlyFullMargin ? s.sizeLimit - nearlyFullMargin : 0;
+    auto decisionDue = [&] { return s.size > s.sizeLimit || (s.sizeWarning && !s.warned && s.size > threshold); };
+    if (++s.unchecked >= sizeCheckInterval || decisionDue())
+        checkSize(s);
+    if (s.size > s.sizeLimit) {
         s.warned = false;
         cutJournal(s);
         return;
     }
-    // Near full: within the margin of the limit; a limit smaller than the margin is near full
-    // as soon as the journal holds anything.
-    uint32_t threshold = s.sizeLimit > nearlyFullMargin ? s.sizeLimit - nearlyFullMargin : 0;
-    if (s.sizeWarning && !s.warned && n > threshold) {
+    if (s.sizeWarning && !s.warned && s.size > threshold) {
         if (plogDisplay* d = s.display.load())
             d->postInformationBox(gstr::loaded(textNearlyFull));
         s.warned = true;
     }
 }
 
-std::string journalLine(int32_t kind, const gstr& text)
+void appendJournalLine(std::string& lines, int32_t kind, const gstr& text)
 {
-    std::string line;
-    line += kindLetters[knownKind(kind)];
-    line += ' ';
-    line += utf8(text);
-    line += '\n';
-    return line;
+    lines += kindLetters[knownKind(kind)];
+    lines += ' ';
+    lines += utf8(text);
+    lines += '\n';
 }
 
 // With the journal's lock held. Without an open journal the line is skipped. A line that
@@ -276,27 +350,39 @@ void appendLine(journalState& s, int32_t kind, const gstr& text)
     if (!s.file)
         return;
     std::string lines;
+    // Room for an entry whose accents take two bytes in UTF-8: one allocation per entry, mostly.
+    lines.reserve(2 * static_cast<size_t>(text.length) + 4);
     if (s.lineOpen)
         lines += '\n';
     if (s.lost > 0) {
         gstr message;
         message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
-        lines += journalLine(journalFaultKind, entryText(shownTime(universalNow()), 1, message));
+        appendJournalLine(lines, journalFaultKind, entryText(shownTime(universalNow()), 1, message));
     }
-    lines += journalLine(kind, text);
-    gfile& f = *s.file;
-    f.seekToEnd();
-    uint32_t before = f.getLength();
-    if (f.write(lines.data(), static_cast<uint32_t>(lines.size()))) {
+    appendJournalLine(lines, kind, text);
+    platformFile& f = s.file->platform();
+    uint32_t count = static_cast<uint32_t>(lines.size());
+    uint32_t written = 0;
+    if (f.write(lines.data(), count, &written)) {
+        s.size += count;
         s.lineOpen = false;
         s.lost = 0;
     } else {
-        // No half line stays behind to garble the next one; where even that fails, the next
-        // line starts on a line of its own.
-        if (!f.setLength(before))
-            s.lineOpen = true;
+        fileCause cause = f.cause();
+        // What went out of a partial write is the end of the file (appending writes put it there
+        // whatever others wrote before): it is taken off, so that no half line garbles the next
+        // one. Where even that fails, the next line starts on a line of its own.
+        uint64_t length = 0;
+        bool known = f.getLength(length);
+        if (written > 0) {
+            if (known && length >= written && f.setLength(length - written))
+                length -= written;
+            else
+                s.lineOpen = lines[written - 1] != '\n';
+        }
+        s.size = known ? length : s.size + written;
+        s.unchecked = 0;
         if (s.lost++ == 0) {
-            fileCause cause = f.getLastCause();
             std::string why = cause == fileCause::diskFull ? "the disk is full"
                                                            : "cause " + std::to_string(static_cast<int>(cause));
             std::fprintf(stderr, "morvik: the journal %s cannot be written (%s); entries are lost until it can\n",
@@ -315,19 +401,6 @@ void printLine(journalState& s, const gstr& text)
         s.logPort->write(s.lineTerm.c_str(), s.lineTerm.length);
 }
 
-std::unique_ptr<gfile> openJournalFile(const gfileName& name)
-{
-    auto f = std::make_unique<gfile>();
-    if (!f->open(name, gfile::modeReadWrite, 0, 1))
-        return nullptr;
-    // A cut that a killed console left half done: the journal itself is whole.
-    std::error_code error;
-    std::string spare = cutTarget(f->getPath()) + ".cut";
-    if (std::filesystem::is_regular_file(spare, error))
-        std::filesystem::remove(spare, error);
-    return f;
-}
-
 // Whether the journal's last line lacks its line feed: a writer died while writing it. The
 // torn line is kept and ended before the next entry, so nothing on disk is dropped.
 bool endsInsideALine(gfile& f)
@@ -338,6 +411,37 @@ bool endsInsideALine(gfile& f)
         last = '\n';
     f.seekToEnd();
     return last != '\n';
+}
+
+struct openedJournal {
+    std::unique_ptr<gfile> file;
+    std::string cutTarget;
+};
+
+openedJournal openJournalFile(const gfileName& name)
+{
+    openedJournal opened;
+    auto f = std::make_unique<gfile>();
+    if (!f->open(name, gfile::modeReadWrite, 0, 1, journalPermissions))
+        return opened;
+    // Without appending writes (a file system that refuses them) each entry still goes to the
+    // end that this console left.
+    f->platform().appendWrites();
+    opened.cutTarget = cutTargetOf(f->getPath());
+    // Only now, with the journal held: a console that is cutting it holds it too.
+    removeStaleCuts(opened.cutTarget);
+    opened.file = std::move(f);
+    return opened;
+}
+
+// With the journal's lock held: takes the opened file as the journal.
+void takeJournal(journalState& s, openedJournal& opened)
+{
+    s.file.swap(opened.file);
+    s.cutTarget = std::move(opened.cutTarget);
+    s.path = s.file->getPath();
+    s.lineOpen = endsInsideALine(*s.file);
+    checkSize(s);
 }
 
 // The log port record: the line terminator by kind, then the device.
@@ -368,16 +472,14 @@ int plog::open(const gfileName& name)
             throw gtextException("file not NULL in plog::open()");
     }
     // The open may ask the user to retry: never with the journal's lock held.
-    std::unique_ptr<gfile> f = openJournalFile(name);
-    if (!f)
+    openedJournal opened = openJournalFile(name);
+    if (!opened.file)
         return 0;
     {
         guard lock(s.mutex);
         if (s.file)
             throw gtextException("file not NULL in plog::open()");
-        s.file = std::move(f);
-        s.path = s.file->getPath();
-        s.lineOpen = endsInsideALine(*s.file);
+        takeJournal(s, opened);
         gjournalSink::install(&sink);
         adjustSizeLocked(s);
     }
@@ -395,17 +497,15 @@ int plog::change(const gfileName& name)
         if (!s.file)
             throw gtextException("file NULL in plog::change()");
     }
-    std::unique_ptr<gfile> f = openJournalFile(name);
-    if (!f)
+    openedJournal opened = openJournalFile(name);
+    if (!opened.file)
         return 0;
     guard lock(s.mutex);
     if (!s.file)
         throw gtextException("file NULL in plog::change()");
-    s.file.swap(f);
-    s.path = s.file->getPath();
-    s.lineOpen = endsInsideALine(*s.file);
+    takeJournal(s, opened);
     s.lost = 0;
-    f.reset();
+    opened.file.reset();
     adjustSizeLocked(s);
     return 1;
 }

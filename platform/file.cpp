@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -101,7 +102,29 @@ std::string platformFile::fileName() const
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool platformFile::open(const char* name, fileOpenMode mode)
+void platformFile::removeOwnFiles(const std::string& folder, const std::function<bool(const std::string&)>& isLeftover)
+{
+    // Each name is looked at and removed relative to the folder's own handle, without following
+    // a link: a name swapped meanwhile for a link loses that link, never what it points to.
+    DIR* dir = opendir(cp1252ToUtf8(folder).c_str());
+    if (!dir)
+        return;
+    int folderHandle = dirfd(dir);
+    uid_t me = geteuid();
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = utf8ToCp1252(entry->d_name);
+        if (cp1252ToUtf8(name) != entry->d_name || !isLeftover(name))
+            continue;
+        struct stat info;
+        if (fstatat(folderHandle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == me && info.st_nlink == 1)
+            unlinkat(folderHandle, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool platformFile::open(const char* name, fileOpenMode mode, uint32_t permissions)
 {
     if (fd >= 0)
         return fail(fileCause::generic);
@@ -123,8 +146,12 @@ bool platformFile::open(const char* name, fileOpenMode mode)
     case fileOpenMode::readWrite:
         flags |= O_RDWR | O_CREAT;
         break;
+    case fileOpenMode::createNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        permissions = 0600;
+        break;
     }
-    int handle = ::open(systemName.c_str(), flags, 0666);
+    int handle = ::open(systemName.c_str(), flags, static_cast<mode_t>(permissions & 07777));
     if (handle < 0) {
         int error = errno;
         // A missing folder makes the path itself wrong, not only the file absent.
@@ -202,12 +229,14 @@ bool platformFile::read(void* destination, uint32_t count, uint32_t& got)
     return true;
 }
 
-bool platformFile::write(const void* bytes, uint32_t count)
+bool platformFile::write(const void* bytes, uint32_t count, uint32_t* written)
 {
+    uint32_t done = 0;
+    if (written)
+        *written = 0;
     if (fd < 0)
         return fail(fileCause::invalidFile);
     const char* from = static_cast<const char*>(bytes);
-    uint32_t done = 0;
     while (done < count) {
         ssize_t n = ::write(fd, from + done, count - done);
         if (n < 0) {
@@ -218,8 +247,52 @@ bool platformFile::write(const void* bytes, uint32_t count)
         if (n == 0)
             return fail(fileCause::diskFull);
         done += static_cast<uint32_t>(n);
+        if (written)
+            *written = done;
     }
     return true;
+}
+
+bool platformFile::appendWrites()
+{
+    if (fd < 0)
+        return fail(fileCause::invalidFile);
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status | O_APPEND) != 0)
+        return failErrno(errno);
+    return true;
+}
+
+bool platformFile::getPermissions(uint32_t& permissions)
+{
+    if (fd < 0)
+        return fail(fileCause::invalidFile);
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return failErrno(errno);
+    permissions = static_cast<uint32_t>(info.st_mode & 07777);
+    return true;
+}
+
+bool platformFile::setPermissions(uint32_t permissions)
+{
+    if (fd < 0)
+        return fail(fileCause::invalidFile);
+    if (fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0)
+        return failErrno(errno);
+    return true;
+}
+
+bool platformFile::isAt(const std::string& where)
+{
+    if (fd < 0)
+        return fail(fileCause::invalidFile);
+    struct stat mine, named;
+    if (fstat(fd, &mine) != 0)
+        return failErrno(errno);
+    if (lstat(cp1252ToUtf8(where).c_str(), &named) != 0)
+        return failErrno(errno);
+    return !S_ISLNK(named.st_mode) && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
 }
 
 bool platformFile::seek(int64_t offset, fileOrigin origin, uint64_t* newPosition)

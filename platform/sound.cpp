@@ -84,8 +84,11 @@ bool gsystemSoundOutput::playFile(const std::string& path)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A file name that starts with "-" would be read as an option: "--" ends the options of
+    // each player (all three parse them with getopt).
+    std::string endOfOptions = "--";
     std::string file = path;
-    char* argv[] = {player.data(), file.data(), nullptr};
+    char* argv[] = {player.data(), endOfOptions.data(), file.data(), nullptr};
     pid_t pid = 0;
     int failed = posix_spawn(&pid, player.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

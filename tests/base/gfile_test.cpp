@@ -96,7 +96,7 @@ TEST(gfile, ModesAsTheirTableSays)
     EXPECT_EQ(0, missing.open(nameOf(dir.file("absent.txt")), gfile::modeRead, 0, 0));
     EXPECT_EQ(fileCause::fileNotFound, missing.getLastCause());
     gfile badMode;
-    EXPECT_EQ(0, badMode.open(nameOf(path), 3, 0, 0));
+    EXPECT_EQ(0, badMode.open(nameOf(path), gfile::modeCreateNew + 1, 0, 0));
 
     // A NUL byte inside the name must not open the file named by the bytes before it.
     const std::string withNul = path + std::string("\0.bak", 5);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +74,44 @@ public:
     }
     std::vector<std::string> shown;
     std::vector<uint32_t> styles;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> folderNames(const tempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While it lives the process can open no file: every descriptor it may have is taken.
+class descriptorsExhausted {
+public:
+    descriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit none = saved;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~descriptorsExhausted() { setrlimit(RLIMIT_NOFILE, &saved); }
+
+private:
+    rlimit saved{};
+};
+
+// Sets the process's umask for its lifetime.
+class scopedUmask {
+public:
+    explicit scopedUmask(mode_t mask) : saved(umask(mask)) {}
+    ~scopedUmask() { umask(saved); }
+
+private:
+    mode_t saved;
 };
 
 // Runs f on another thread and reports whether it finished in time: a journal that kept its
@@ -258,56 +299,110 @@ TEST_F(plogTest, ATornLastLineIsEndedBeforeTheNextEntry)
     }
 }
 
-TEST_F(plogTest, AStaleCutCopyIsRemovedWhenTheJournalOpens)
+TEST_F(plogTest, StaleCutCopiesAreRemovedWhenTheJournalOpensAndNothingElse)
 {
     testJournal journal(false);
-    journal.folder().write("journal.log", "N kept\n");
-    journal.folder().write("journal.log.cut", "N half of a cut");
+    tempDir elsewhere;
+    std::string precious = elsewhere.write("precious", "not the journal's\n");
+    const tempDir& dir = journal.folder();
+    dir.write("journal.log", "N kept\n");
+    // What a killed console leaves: its copy under a fresh name, or under the older fixed one.
+    dir.write("journal.log.cut.Ab12Cd", "N half of a cut");
+    dir.write("journal.log.cut", "N half of an older cut");
+    // Names that are no cut copy of this journal, and copies that this console did not make.
+    for (const char* other : {"journal.log.cut.Ab12C", "journal.log.cut.Ab-2Cd", "journal.log.cut.Ab12Cd.bak",
+                              "journal.log.cutAb12Cd", "other.log.cut.Ab12Cd"})
+        dir.write(other, "kept");
+    std::filesystem::create_symlink(precious, dir.file("journal.log.cut.Zz99Zz"));
+    std::filesystem::create_hard_link(precious, dir.file("journal.log.cut.Hh77Hh"));
+
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
-    EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
+    EXPECT_EQ((std::vector<std::string>{"journal.log", "journal.log.cut.Ab-2Cd", "journal.log.cut.Ab12C",
+                                        "journal.log.cut.Ab12Cd.bak", "journal.log.cut.Hh77Hh", "journal.log.cut.Zz99Zz",
+                                        "journal.log.cutAb12Cd", "other.log.cut.Ab12Cd"}),
+              folderNames(dir));
+    EXPECT_EQ("not the journal's\n", tempDir::read(precious));
     EXPECT_EQ("N kept\n", journal.text());
 }
 
 TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
 {
-    testJournal journal;
-    for (int i = 0; i < 20; ++i)
-        plog::write(gstr("before the disk fills"), 0, false, false);
-    std::string before = journal.text();
-    int errors[2];
-    ASSERT_EQ(0, pipe(errors));
-    // The file size limit stands in for a full disk, in a child, so that nothing else of the
-    // test process is held by it.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(errors[1], 2);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit full = {static_cast<rlim_t>(before.size()), RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &full);
-        for (int i = 0; i < 3; ++i)
-            plog::write(gstr("lost"), 0, false, false);
-        full.rlim_cur = RLIM_INFINITY;
-        setrlimit(RLIMIT_FSIZE, &full);
-        plog::write(gstr("room again"), 0, false, false);
-        plog::write(gstr("and again"), 0, false, false);
-        _exit(0);
-    }
-    close(errors[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    std::string printed;
-    char buffer[512];
-    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, static_cast<size_t>(n));
-    close(errors[0]);
+    // room: what the disk still takes of the first lost entry; the part written is taken off.
+    for (size_t room : {0, 10}) {
+        SCOPED_TRACE(room);
+        testJournal journal;
+        for (int i = 0; i < 20; ++i)
+            plog::write(gstr("before the disk fills"), 0, false, false);
+        std::string before = journal.text();
+        int errors[2];
+        ASSERT_EQ(0, pipe(errors));
+        // The file size limit stands in for a full disk, in a child, so that nothing else of the
+        // test process is held by it.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(errors[1], 2);
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit full = {static_cast<rlim_t>(before.size() + room), RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &full);
+            for (int i = 0; i < 3; ++i)
+                plog::write(gstr("lost"), 0, false, false);
+            full.rlim_cur = RLIM_INFINITY;
+            setrlimit(RLIMIT_FSIZE, &full);
+            plog::write(gstr("room again"), 0, false, false);
+            plog::write(gstr("and again"), 0, false, false);
+            // The known size stayed right: the journal is cut where its newest lines say.
+            plog::setSizeLimit(static_cast<uint32_t>(before.size()));
+            _exit(0);
+        }
+        close(errors[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        std::string printed;
+        char buffer[512];
+        for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;)
+            printed.append(buffer, static_cast<size_t>(n));
+        close(errors[0]);
 
-    EXPECT_EQ(before + "R " + knownText + " - 3 entrées du journal n'ont pas pu être écrites dans le fichier.\n" +
-                  "N " + knownText + " - room again\nN " + knownText + " - and again\n",
-              journal.text());
-    EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\n')) << "the first failure only: " << printed;
-    EXPECT_NE(std::string::npos, printed.find(journal.path() + " cannot be written")) << printed;
+        std::string whole = before + "R " + knownText + " - 3 entrées du journal n'ont pas pu être écrites dans le fichier.\n" +
+                            "N " + knownText + " - room again\nN " + knownText + " - and again\n";
+        size_t lf = whole.find('\n', whole.size() - before.size() / 2);
+        EXPECT_EQ(whole.substr(lf + 1), journal.text());
+        EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\n')) << "the first failure only: " << printed;
+        EXPECT_NE(std::string::npos, printed.find(journal.path() + " cannot be written")) << printed;
+    }
+}
+
+TEST_F(plogTest, WhatAnotherWriterDoesToTheFileIsFollowed)
+{
+    testJournal journal;
+    plog::setSizeLimit(4096);
+    plog::write(gstr("first"), 0, false, false);
+    // Another program shortens the journal (a log rotation that copies and empties it): the next
+    // entry starts the file, no gap of zeros before it.
+    std::filesystem::resize_file(journal.path(), 0);
+    plog::write(gstr("after the rotation"), 0, false, false);
+    EXPECT_EQ("N " + knownText + " - after the rotation\n", journal.text());
+
+    // Another program adds more than the limit: the journal is cut within a few entries, and
+    // every line stays whole.
+    {
+        std::string added;
+        while (added.size() < 5000)
+            added += "X added by another program\n";
+        int other = ::open(journal.path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(static_cast<ssize_t>(added.size()), ::write(other, added.data(), added.size()));
+        ::close(other);
+    }
+    for (int i = 0; i < 64; ++i)
+        plog::write(gstr("ours"), 0, false, false);
+    std::string text = journal.text();
+    EXPECT_LE(text.size(), 4096u);
+    for (const std::string& line : journal.lines())
+        EXPECT_TRUE(line == "X added by another program" || line == "N " + knownText + " - ours") << line;
+    EXPECT_EQ("N " + knownText + " - ours", journal.lines().back());
 }
 
 TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
@@ -355,21 +450,21 @@ TEST_F(plogTest, CuttingNeverEmptiesTheJournal)
 TEST_F(plogTest, AFailedCutLeavesTheOldContent)
 {
     testJournal journal;
-    // Something in the way of the copy beside the journal makes the cut fail.
-    std::filesystem::create_directory(journal.path() + ".cut");
     for (int i = 0; i < 40; ++i)
         plog::write(gstr("a line of the journal"), 0, false, false);
     std::string whole = journal.text();
-    plog::setSizeLimit(512);
-    EXPECT_EQ(whole, journal.text());
-    plog::write(gstr("one more"), 0, false, false);
+    {
+        // No file can be opened, the cut copy included (nothing may read the journal meanwhile).
+        descriptorsExhausted full;
+        plog::setSizeLimit(512);
+        plog::write(gstr("one more"), 0, false, false);
+    }
     EXPECT_EQ(whole + "N " + knownText + " - one more\n", journal.text());
 
-    std::filesystem::remove(journal.path() + ".cut");
     plog::write(gstr("cut now"), 0, false, false);
     EXPECT_LE(journal.text().size(), 256u);
     EXPECT_EQ("N " + knownText + " - cut now", journal.lines().back());
-    EXPECT_FALSE(std::filesystem::exists(journal.path() + ".cut"));
+    EXPECT_EQ(std::vector<std::string>{"journal.log"}, folderNames(journal.folder()));
 }
 
 TEST_F(plogTest, ACutJournalKeepsItsPermissions)
@@ -384,6 +479,61 @@ TEST_F(plogTest, ACutJournalKeepsItsPermissions)
         plog::write(gstr("until it is cut"), 0, false, false);
     ASSERT_LE(journal.text().size(), 1024u);
     EXPECT_EQ(shared, fs::status(journal.path()).permissions());
+}
+
+TEST_F(plogTest, TheJournalAndItsCutsAreNeverReadableByAll)
+{
+    namespace fs = std::filesystem;
+    for (mode_t mask : {022, 0}) {
+        SCOPED_TRACE(mask);
+        scopedUmask chosen(mask);
+        testJournal journal;
+        const fs::perms own = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        EXPECT_EQ(own, fs::status(journal.path()).permissions());
+        plog::setSizeLimit(1024);
+        for (int i = 0; i < 60; ++i)
+            plog::write(gstr("until it is cut"), 0, false, false);
+        ASSERT_LE(journal.text().size(), 1024u);
+        EXPECT_EQ(own, fs::status(journal.path()).permissions());
+    }
+}
+
+TEST_F(plogTest, ALinkPlantedInTheCutsWayIsNeverFollowed)
+{
+    testJournal journal;
+    tempDir elsewhere;
+    std::string precious = elsewhere.write("precious", "not the journal's\n");
+    // Planted once the journal is open, under the name a cut copy had.
+    std::filesystem::create_symlink(precious, journal.path() + ".cut");
+    plog::setSizeLimit(1024);
+    for (int i = 0; i < 60; ++i)
+        plog::write(gstr("until it is cut"), 0, false, false);
+
+    EXPECT_EQ("not the journal's\n", tempDir::read(precious));
+    EXPECT_FALSE(std::filesystem::is_symlink(journal.path()));
+    EXPECT_LE(journal.text().size(), 1024u);
+    EXPECT_EQ("N " + knownText + " - until it is cut", journal.lines().back());
+    EXPECT_TRUE(std::filesystem::is_symlink(journal.path() + ".cut")) << "not this console's to remove";
+}
+
+TEST_F(plogTest, AJournalReplacedByALinkIsNotCutThroughIt)
+{
+    testJournal journal;
+    tempDir elsewhere;
+    std::string precious = elsewhere.write("precious", "not the journal's\n");
+    plog::write(gstr("before"), 0, false, false);
+    // The journal's name now leads elsewhere: the open journal keeps its entries, and no cut
+    // writes where the link points or replaces the link.
+    std::filesystem::remove(journal.path());
+    std::filesystem::create_symlink(precious, journal.path());
+    plog::setSizeLimit(1024);
+    for (int i = 0; i < 60; ++i)
+        plog::write(gstr("until it would be cut"), 0, false, false);
+
+    EXPECT_EQ("not the journal's\n", tempDir::read(precious));
+    EXPECT_EQ(std::vector<std::string>{"precious"}, folderNames(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_symlink(journal.path()));
+    EXPECT_EQ(std::vector<std::string>{"journal.log"}, folderNames(journal.folder()));
 }
 
 TEST_F(plogTest, AJournalBehindALinkIsCutWhereTheLinkPoints)

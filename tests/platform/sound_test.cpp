@@ -99,16 +99,44 @@ TEST(sound, PlayerFoundOnThePathInOrderOfPreference)
     EXPECT_FALSE(output.playFile("/sons/alarme.wav"));
 }
 
-TEST(sound, FileHandedToThePlayerWithoutWaiting)
+TEST(sound, FileHandedToThePlayerWithoutWaitingAndNeverAsAnOption)
 {
+    // The player reads its options as the real ones do (getopt), then plays each file it is left
+    // with; a name taken as an option is never played.
     tempDir dir;
     std::string heard = dir.file("heard");
-    writeProgram(dir, "pw-play", "#!/bin/sh\necho \"$1\" > " + heard + ".tmp && mv " + heard + ".tmp " + heard + "\n");
+    // Named after the first player looked for, so that one installed on the machine is not taken.
+    writeProgram(dir, "paplay",
+                 "#!/bin/sh\n"
+                 "while getopts hv option; do echo \"option $option\"; done >> " + heard + ".tmp\n"
+                 "shift $((OPTIND - 1))\n"
+                 "for f in \"$@\"; do echo \"file $f\"; cat -- \"$f\"; done >> " +
+                     heard + ".tmp\n"
+                 "mv " + heard + ".tmp " + heard + "\n");
+    tempDir sounds;
+    sounds.write("-x.wav", "RIFF x\n");
+    sounds.write("alarme générale.wav", "RIFF alarme\n");
     scopedPath path(dir.path() + ":/bin:/usr/bin");
+    struct scopedFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        ~scopedFolder() { std::filesystem::current_path(was); }
+    } folder;
+    std::filesystem::current_path(sounds.path()); // where a relative name is found
+    struct {
+        std::string given, played;
+    } cases[] = {
+        {"-x.wav", "file -x.wav\nRIFF x\n"},
+        {"-h", "file -h\n"},
+        {sounds.file("alarme générale.wav"), "file " + sounds.file("alarme générale.wav") + "\nRIFF alarme\n"},
+    };
     gsystemSoundOutput output;
-    ASSERT_TRUE(output.playFile("/sons/alarme générale.wav"));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(heard); }));
-    EXPECT_EQ("/sons/alarme générale.wav\n", tempDir::read(heard));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::filesystem::remove(heard);
+        ASSERT_TRUE(output.playFile(c.given));
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(heard); }));
+        EXPECT_EQ(c.played, tempDir::read(heard));
+    }
 }
 
 TEST(sound, OneSpeakerBurstAtATime)
