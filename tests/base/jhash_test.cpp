@@ -62,7 +62,7 @@ TEST_F(jhashTest, ElementChainStartsOutOfAnyTable)
     EXPECT_EQ(nullptr, o.next);
     EXPECT_EQ(0, o.defined);
     EXPECT_TRUE(o.name.isNull());
-    // The key is the member itself: a table sees a rename at once.
+    // The key is the member itself, so it must not change while the element is in a table.
     EXPECT_EQ(static_cast<const void*>(&o.name), o.getKey());
     gnamedObject fresh;
     EXPECT_TRUE(static_cast<const gstr*>(fresh.getKey())->isNull());
