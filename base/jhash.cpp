@@ -8,20 +8,30 @@ inline uint32_t rotateLeft5(uint32_t h) { return (h << 5) | (h >> 27); }
 inline unsigned char toUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 }
 
-jhashBuckets::jhashBuckets(int32_t bucketCount) : count(bucketCount), heads(nullptr)
+jhashBuckets::jhashBuckets(int32_t bucketCount) : count(bucketCount), heads(nullptr), tails(nullptr)
 {
     if (bucketCount < 0)
         throw gtextException("negative bucket count in jhashBuckets::jhashBuckets()");
-    if (bucketCount > 0)
+    if (bucketCount > 0) {
         heads = new jhashKeyedObject*[static_cast<size_t>(bucketCount)]();
+        tails = new jhashKeyedObject*[static_cast<size_t>(bucketCount)]();
+    }
 }
 
-jhashBuckets::~jhashBuckets() { delete[] heads; }
+jhashBuckets::~jhashBuckets()
+{
+    delete[] heads;
+    delete[] tails;
+}
 
 void jhashBuckets::swapBuckets(jhashBuckets& other)
 {
     std::swap(count, other.count);
     std::swap(heads, other.heads);
+    std::swap(tails, other.tails);
+    std::swap(entries, other.entries);
+    std::swap(indexed, other.indexed);
+    index.swap(other.index);
 }
 
 // Bytes are widened as signed values: a byte of 0x80 or more flips the upper bits too.

@@ -1,13 +1,21 @@
 #pragma once
 // Chained hash tables with a bucket count fixed at construction, over elements that carry
-// their own key and link (base/gobject.h). The tables own only their bucket array; elements
-// are deleted only on request (deleteAllEntries). No lock: owners guard shared tables.
+// their own key and link (base/gobject.h). The tables own only their bucket array and index;
+// elements are deleted only on request (deleteAllEntries). No lock: owners guard shared tables.
+//
+// The bucket count fixes the walking order (bucket by bucket, each chain in entry order), which
+// callers show and send, so it never changes. A table whose chains grow long (more than
+// indexAbove elements per bucket on average) also files its elements in a jhashIndex under
+// their full hash: find and enter then cost the same at 100,000 elements as at 100. Each
+// bucket keeps its chain's last element, so an entry appends without walking.
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "base/gexception.h"
 #include "base/gobject.h"
 #include "base/gstr.h"
+#include "base/jhashIndex.h"
 
 class jhashBuckets {
 public:
@@ -17,12 +25,23 @@ public:
     jhashBuckets& operator=(const jhashBuckets&) = delete;
 
     int32_t bucketCount() const { return count; }
+    int32_t countEntries() const { return entries; }
+    // Whether look-ups go through the index rather than the chains.
+    bool isIndexed() const { return indexed; }
+
+    // Elements per bucket, on average, beyond which a table is indexed.
+    static constexpr int32_t indexAbove = 2;
 
 protected:
     int32_t count;
     jhashKeyedObject** heads;
+    jhashKeyedObject** tails;
+    int32_t entries = 0;
+    bool indexed = false;
+    jhashIndex index;
 
     void swapBuckets(jhashBuckets& other);
+    bool wantsIndex() const { return !indexed && entries > indexAbove * count; }
 
     friend class jhashIterator;
 };
@@ -41,12 +60,7 @@ public:
     // Null when absent; a table without buckets holds nothing.
     jhashKeyedObject* find(keyType key) const
     {
-        if (count <= 0)
-            return nullptr;
-        for (jhashKeyedObject* e = heads[bucketOf(key)]; e; e = e->next)
-            if (isEqual(keyOf(e), key))
-                return e;
-        return nullptr;
+        return count > 0 ? findHashed(key, hash(key)) : nullptr;
     }
 
     // 1 when entered at the end of its chain; 0 when an equal key is already present.
@@ -55,42 +69,59 @@ public:
         if (count <= 0)
             throw gtextException("no buckets in jhashImplementedTable::enter()");
         keyType k = keyOf(e);
-        jhashKeyedObject** slot = &heads[bucketOf(k)];
-        if (!*slot) {
-            *slot = e;
-            return 1;
-        }
-        for (jhashKeyedObject* q = *slot;; q = q->next) {
-            if (isEqual(keyOf(q), k))
-                return 0;
-            if (!q->next) {
-                q->next = e;
-                return 1;
-            }
-        }
+        const uint32_t h = hash(k);
+        if (findHashed(k, h))
+            return 0;
+        const uint32_t b = h % static_cast<uint32_t>(count);
+        if (tails[b])
+            tails[b]->next = e;
+        else
+            heads[b] = e;
+        tails[b] = e;
+        ++entries;
+        if (indexed)
+            index.insert(h, e);
+        else if (wantsIndex())
+            rebuildIndex();
+        return 1;
     }
 
     // Unlinks this very element (identity, not key equality) and clears its link.
     jhashKeyedObject* remove(jhashKeyedObject* e)
     {
-        jhashKeyedObject** slot = count > 0 ? &heads[bucketOf(keyOf(e))] : nullptr;
-        if (!slot || !*slot)
+        const uint32_t h = count > 0 ? hash(keyOf(e)) : 0;
+        const uint32_t b = count > 0 ? h % static_cast<uint32_t>(count) : 0;
+        if (count <= 0 || !heads[b])
             throw gtextException("empty table in jhashImplementedTable::remove()");
-        while (*slot != e) {
-            if (!(*slot)->next)
+        jhashKeyedObject* before = nullptr;
+        for (jhashKeyedObject* q = heads[b]; q != e; q = q->next) {
+            if (!q->next)
                 throw gtextException("not in the table in jhashImplementedTable::remove()");
-            slot = &(*slot)->next;
+            before = q;
         }
-        *slot = e->next;
+        (before ? before->next : heads[b]) = e->next;
+        if (tails[b] == e)
+            tails[b] = before;
         e->next = nullptr;
+        --entries;
+        // A key changed while in the table files the element elsewhere: the index is then made
+        // anew rather than left pointing at an element that may be deleted.
+        if (indexed && !index.erase(h, e))
+            rebuildIndex();
         return e;
     }
 
+    // Each chain is taken out of the table before its elements are deleted, so a destructor
+    // that looks in the table sees only elements that still live.
     void deleteAllEntries()
     {
+        index.clear();
+        indexed = false;
         for (int32_t b = 0; b < count; ++b) {
             jhashKeyedObject* e = heads[b];
-            heads[b] = nullptr;
+            heads[b] = tails[b] = nullptr;
+            for (jhashKeyedObject* q = e; q; q = q->next)
+                --entries;
             while (e) {
                 jhashKeyedObject* following = e->next;
                 delete e;
@@ -99,21 +130,43 @@ public:
         }
     }
 
-    int32_t countEntries() const
+    // Exchanges bucket counts and contents; each table keeps its own class. Tables of two
+    // classes hash differently: then each files the elements it took anew.
+    void swap(jhashImplementedTable& other)
     {
-        int32_t n = 0;
-        for (int32_t b = 0; b < count; ++b)
-            for (jhashKeyedObject* e = heads[b]; e; e = e->next)
-                ++n;
-        return n;
+        swapBuckets(other);
+        if (typeid(*this) != typeid(other)) {
+            rebuildIndex();
+            other.rebuildIndex();
+        }
     }
-
-    // Exchanges bucket counts and contents; each table keeps its own class.
-    void swap(jhashImplementedTable& other) { swapBuckets(other); }
 
 protected:
     static keyType keyOf(const jhashKeyedObject* e) { return *static_cast<const storedKey*>(e->getKey()); }
     uint32_t bucketOf(keyType key) const { return hash(key) % static_cast<uint32_t>(count); }
+
+    jhashKeyedObject* findHashed(keyType key, uint32_t h) const
+    {
+        if (indexed)
+            return index.find(h, [&](const jhashKeyedObject* e) { return isEqual(keyOf(e), key) != 0; });
+        for (jhashKeyedObject* e = heads[h % static_cast<uint32_t>(count)]; e; e = e->next)
+            if (isEqual(keyOf(e), key))
+                return e;
+        return nullptr;
+    }
+
+    // Files every element under this table's hash, or drops the index of a short table.
+    void rebuildIndex()
+    {
+        index.clear();
+        indexed = false;
+        if (!wantsIndex())
+            return;
+        for (int32_t b = 0; b < count; ++b)
+            for (jhashKeyedObject* e = heads[b]; e; e = e->next)
+                index.insert(hash(keyOf(e)), e);
+        indexed = true;
+    }
 };
 
 using jhashNameForm = jhashImplementedTable<const gstr&>;

@@ -1,4 +1,4 @@
-// Reading and opening stations of 1,000 to 50,000 bistate registers, one register in ten with
+// Reading and opening stations of 1,000 to 100,000 bistate registers, one register in ten with
 // settings stored by an operator (a name, an ON text, a mask). Each register's block reads its
 // settings at its "END", so the time per register must stay flat as the station grows: no
 // register may cost a rewrite or a re-parse of the settings.
@@ -72,7 +72,7 @@ void openRegisterStation(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     registryClose();
 }
-BENCHMARK(openRegisterStation)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(openRegisterStation)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ TEST_F(jhashTest, ElementChainStartsOutOfAnyTable)
     EXPECT_EQ(nullptr, o.next);
     EXPECT_EQ(0, o.defined);
     EXPECT_TRUE(o.name.isNull());
-    // The key is the member itself: a table sees a rename at once.
+    // The key is the member itself, so it must not change while the element is in a table.
     EXPECT_EQ(static_cast<const void*>(&o.name), o.getKey());
     gnamedObject fresh;
     EXPECT_TRUE(static_cast<const gstr*>(fresh.getKey())->isNull());
@@ -289,4 +291,191 @@ TEST_F(jhashTest, KeywordNamesBorrowTheirText)
     EXPECT_EQ(&other, table.find(gstr("nO")));
     table.remove(&word);
     table.remove(&other);
+}
+
+namespace {
+
+// Every key of a collidingTable has the same full hash: its index must tell elements apart by
+// the table's own equality alone.
+class collidingTable : public jhashNameTable {
+public:
+    explicit collidingTable(int32_t bucketCount) : jhashNameTable(bucketCount) {}
+    uint32_t hash(const gstr&) const override { return 7; }
+};
+
+// What a table should hold: its elements in entry order. The walk is bucket by bucket, each
+// chain in entry order; every element is found by its key, and no name that left is.
+void expectHolds(const jhashNameForm& table, const std::vector<testObject*>& entered,
+                 const std::vector<std::string>& gone, bool caseBlind)
+{
+    std::vector<testObject*> expected;
+    for (int32_t b = 0; b < table.bucketCount(); ++b)
+        for (testObject* e : entered)
+            if (table.hash(e->name) % static_cast<uint32_t>(table.bucketCount()) == static_cast<uint32_t>(b))
+                expected.push_back(e);
+    EXPECT_EQ(expected, walk<testObject>(table));
+    EXPECT_EQ(static_cast<int32_t>(entered.size()), table.countEntries());
+    for (testObject* e : entered) {
+        EXPECT_EQ(e, table.find(e->name)) << e->name.c_str();
+        if (caseBlind) {
+            std::string upper(e->name.c_str());
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(e, table.find(gstr(upper.c_str()))) << upper;
+        }
+    }
+    for (const std::string& name : gone)
+        EXPECT_EQ(nullptr, table.find(gstr(name.c_str()))) << name;
+}
+
+} // namespace
+
+// Long chains are looked up through the index; the walking order stays that of the chains. Each
+// row drives a table through enter, remove, clear and swap past the point where it is indexed
+// and checks, after every step, the walk, the count and every look-up.
+TEST_F(jhashTest, IndexFollowsTheChainsThroughEveryChange)
+{
+    enum class op { enter, remove, clear, swapOut, swapBack, duplicate };
+    struct step {
+        op what;
+        int first, last;  // element numbers [first, last)
+    };
+    struct row {
+        const char* name;
+        const char* table;  // "name", "word" or "colliding"
+        int32_t buckets;
+        std::vector<step> steps;
+    };
+    const std::vector<row> rows = {
+        {"entering past the threshold indexes the table", "name", 3, {{op::enter, 0, 200}}},
+        {"an equal key is refused once indexed", "word", 3, {{op::enter, 0, 60}, {op::duplicate, 0, 60}}},
+        {"full-hash collisions are told apart by equality", "colliding", 2, {{op::enter, 0, 40}, {op::duplicate, 0, 40}}},
+        {"removing heads, middles and tails, then appending after a removed tail", "name", 3,
+         {{op::enter, 0, 120}, {op::remove, 0, 5}, {op::remove, 40, 80}, {op::remove, 115, 120}, {op::enter, 120, 160}}},
+        {"removing every element leaves an empty table that fills again", "word", 1,
+         {{op::enter, 0, 50}, {op::remove, 0, 50}, {op::enter, 25, 75}}},
+        {"churn moves index slots back over the holes", "colliding", 4,
+         {{op::enter, 0, 90}, {op::remove, 30, 60}, {op::enter, 30, 45}, {op::remove, 0, 20}, {op::enter, 90, 120}}},
+        {"clearing deletes every element and the table fills again", "name", 5,
+         {{op::enter, 0, 300}, {op::clear, 0, 0}, {op::enter, 100, 130}}},
+        {"a swapped-out index travels with its elements and comes back", "word", 3,
+         {{op::enter, 0, 100}, {op::swapOut, 0, 0}, {op::remove, 10, 20}, {op::swapBack, 0, 0}, {op::enter, 100, 140}}},
+    };
+    auto nameOf = [](int i) { return "Vanne " + std::to_string(i); };
+
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string kind = r.table;
+        std::unique_ptr<jhashNameForm> table, other;
+        for (auto* t : {&table, &other}) {
+            if (kind == "word")
+                *t = std::make_unique<jhashWordTable>(r.buckets);
+            else if (kind == "colliding")
+                *t = std::make_unique<collidingTable>(r.buckets);
+            else
+                *t = std::make_unique<jhashNameTable>(r.buckets);
+        }
+        std::vector<testObject*> entered;  // owned by the table
+        std::vector<std::string> gone;
+        bool swapped = false;
+
+        for (const step& s : r.steps) {
+            jhashNameForm& t = swapped ? *other : *table;
+            switch (s.what) {
+            case op::enter:
+                for (int i = s.first; i < s.last; ++i) {
+                    auto* e = new testObject(nameOf(i).c_str());
+                    ASSERT_EQ(1, t.enter(e)) << i;
+                    entered.push_back(e);
+                    std::erase(gone, nameOf(i));
+                }
+                break;
+            case op::remove:
+                for (int i = s.first; i < s.last; ++i) {
+                    auto* e = static_cast<testObject*>(t.find(gstr(nameOf(i).c_str())));
+                    ASSERT_NE(nullptr, e) << i;
+                    ASSERT_EQ(e, t.remove(e)) << i;
+                    std::erase(entered, e);
+                    delete e;
+                    gone.push_back(nameOf(i));
+                }
+                break;
+            case op::clear:
+                for (testObject* e : entered)
+                    gone.push_back(e->name.c_str());
+                entered.clear();
+                t.deleteAllEntries();
+                EXPECT_EQ(0, liveElements);
+                break;
+            case op::swapOut:
+            case op::swapBack: {
+                table->swap(*other);
+                swapped = s.what == op::swapOut;
+                // The side left empty knows none of the names.
+                std::vector<std::string> none = gone;
+                for (testObject* e : entered)
+                    none.push_back(e->name.c_str());
+                expectHolds(swapped ? *table : *other, {}, none, false);
+                break;
+            }
+            case op::duplicate:
+                for (int i = s.first; i < s.last; ++i) {
+                    std::string twinName = nameOf(i);
+                    if (kind == "word")
+                        twinName[0] = 'v';
+                    testObject twin(twinName.c_str());
+                    EXPECT_EQ(0, t.enter(&twin)) << i;
+                    EXPECT_EQ(nullptr, twin.next);
+                }
+                break;
+            }
+            expectHolds(swapped ? *other : *table, entered, gone, kind == "word");
+        }
+        jhashNameForm& last = swapped ? *other : *table;
+        EXPECT_EQ(entered.size() > size_t(jhashBuckets::indexAbove * r.buckets), last.isIndexed());
+        last.deleteAllEntries();
+    }
+}
+
+TEST_F(jhashTest, DeleteAllEntriesDropsTheIndexOfDeletedElements)
+{
+    jhashWordTable table(2);
+    for (int i = 0; i < 50; ++i)
+        table.enter(new testObject(("Pompe " + std::to_string(i)).c_str()));
+    ASSERT_TRUE(table.isIndexed());
+    table.deleteAllEntries();
+    EXPECT_FALSE(table.isIndexed());
+    EXPECT_EQ(0, table.countEntries());
+    // A look-up after the clear must not reach the deleted elements (the sanitizer build sees it).
+    EXPECT_EQ(nullptr, table.find(gstr("Pompe 7")));
+    testObject again("pompe 7");
+    EXPECT_EQ(1, table.enter(&again));
+    EXPECT_EQ(&again, table.find(gstr("POMPE 7")));
+    table.remove(&again);
+}
+
+// A station's register table has 100 buckets for any number of registers: entering and finding
+// n names must not compare keys along chains of n / 100 elements.
+TEST_F(jhashTest, KeysAreComparedOnlyOnAFullHashMatch)
+{
+    class countingTable : public jhashNameTable {
+    public:
+        countingTable() : jhashNameTable(1) {}
+        int isEqual(const gstr& a, const gstr& b) const override
+        {
+            ++comparisons;
+            return jhashNameTable::isEqual(a, b);
+        }
+        mutable int64_t comparisons = 0;
+    };
+    constexpr int n = 5000;
+    countingTable table;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(1, table.enter(new testObject(("Niveau " + std::to_string(i)).c_str())));
+    for (int i = 0; i < n; ++i)
+        ASSERT_NE(nullptr, table.find(gstr(("Niveau " + std::to_string(i)).c_str())));
+    EXPECT_EQ(nullptr, table.find(gstr("Niveau")));
+    // One comparison per successful find, a few more where two names share a full hash.
+    EXPECT_LT(table.comparisons, 2 * n);
+    table.deleteAllEntries();
 }

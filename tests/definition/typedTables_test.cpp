@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationDatabase.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "network/gremoteStation.h"
 #include "scriptlib/gtypedValue.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -186,6 +191,48 @@ TEST(typedTables, AStationProgramFindsTheProgramsOfTheStation)
     EXPECT_EQ(0, a->getName().compare(gstr("A")));
     EXPECT_EQ(0, a->isInternal());
     programTable.deleteAllEntries();
+}
+
+// The register table outgrows its 100 buckets in any large station, so its look-ups go through
+// its index: the index must follow a read refused half way (the model is emptied), the next read
+// of the same names, and an operator's rename (which leaves the key, the block's name, alone).
+TEST(typedTables, RegisterLookUpsFollowARefusedReadAndARename)
+{
+    auto registers = [] {
+        std::vector<gregister*> seen;
+        jhashIterator it(gregisterTable);
+        gregister* r = nullptr;
+        while (it.get(r))
+            seen.push_back(r);
+        return seen;
+    };
+    constexpr int n = 1000;
+    std::string good;
+    for (int i = 0; i < n; ++i)
+        good += "BISTATE_REG \"Pompe " + std::to_string(i) + "\"\nEND\n";
+    tempDir dir;
+    const std::string refused = dir.write("refused.stn", good + "ANALOG_REG \"Pompe 500\"\nEND\n");
+    EXPECT_EQ(stationResult::alreadyDefined, readStationFile(gstr(refused.c_str())));
+    EXPECT_EQ(n, gregisterTable.countEntries());
+    EXPECT_TRUE(gregisterTable.isIndexed());
+    ASSERT_TRUE(destroyStationModel());
+    EXPECT_EQ(0, gregisterTable.countEntries());
+    EXPECT_EQ(nullptr, gregisterTable.findElement(gstr("Pompe 7")));
+
+    ASSERT_EQ(stationResult::opened, readStationFile(gstr(dir.write("good.stn", good).c_str())));
+    const std::vector<gregister*> before = registers();
+    ASSERT_EQ(size_t(n), before.size());
+    for (gregister* r : before)
+        ASSERT_EQ(r, gregisterTable.findElement(r->name)) << r->name.c_str();
+
+    gregister* pump = gregisterTable.findElement(gstr("Pompe 42"));
+    ASSERT_NE(nullptr, pump);
+    pump->rename(gstr("Pompe de relevage"));
+    EXPECT_EQ(0, pump->getDisplayName().compare(gstr("Pompe de relevage")));
+    EXPECT_EQ(pump, gregisterTable.findElement(gstr("Pompe 42")));
+    EXPECT_EQ(nullptr, gregisterTable.findElement(gstr("Pompe de relevage")));
+    EXPECT_EQ(before, registers());
+    ASSERT_TRUE(destroyStationModel());
 }
 
 TEST(gparameterDeclaration, DigitalTypeKeepsItsValueNames)

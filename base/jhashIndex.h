@@ -1,0 +1,56 @@
+#pragma once
+// The look-up index of a chained table: each element under its key's full hash, in an open
+// table (linear probing, power-of-two size, at most half full) that grows by doubling. It
+// answers "which element has this key" without walking a bucket chain, whatever the chain
+// lengths; the chains keep the elements' order. The index compares keys through the caller's
+// predicate, so it serves names, words and numbers alike. It owns nothing but its slots.
+#include <cstdint>
+#include <vector>
+
+class jhashKeyedObject;
+
+class jhashIndex {
+public:
+    bool isEmpty() const { return used == 0; }
+    int32_t size() const { return used; }
+
+    // The element under that hash that the predicate accepts, or null.
+    template <typename predicate>
+    jhashKeyedObject* find(uint32_t hash, predicate matches) const
+    {
+        if (slots.empty())
+            return nullptr;
+        for (uint32_t i = home(hash);; i = (i + 1) & mask()) {
+            const slot& s = slots[i];
+            if (!s.element)
+                return nullptr;
+            if (s.hash == hash && matches(s.element))
+                return s.element;
+        }
+    }
+
+    // Adds the element; the caller has made sure that no equal key is present.
+    void insert(uint32_t hash, jhashKeyedObject* element);
+    // Takes out this very element, filed under that hash; false when it is not there.
+    bool erase(uint32_t hash, const jhashKeyedObject* element);
+    // Forgets every element and frees the slots.
+    void clear();
+    void swap(jhashIndex& other) noexcept;
+
+private:
+    struct slot {
+        jhashKeyedObject* element = nullptr;
+        uint32_t hash = 0;
+    };
+
+    std::vector<slot> slots;
+    int32_t used = 0;
+    uint32_t shift = 32;
+
+    uint32_t mask() const { return static_cast<uint32_t>(slots.size()) - 1; }
+    // Fibonacci hashing: the top bits of the product depend on every bit of the hash, so keys
+    // that differ only in their last byte still spread over the whole table.
+    uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> shift; }
+    void place(uint32_t hash, jhashKeyedObject* element);
+    void grow();
+};
