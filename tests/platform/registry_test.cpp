@@ -741,7 +741,7 @@ mode_t modeOf(const std::string& path)
 TEST_F(registryStore, FilesOfTheStoreAreTheOwnersAloneWhateverTheUmask)
 {
     for (mode_t mask : {mode_t(022), mode_t(0)}) {
-        SCOPED_TRACE(mask);
+        SCOPED_TRACE(mask ? "umask 022" : "umask 0");
         registryClose();
         std::filesystem::remove_all(config());
         mode_t before = umask(mask);
