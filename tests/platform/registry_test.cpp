@@ -736,6 +736,17 @@ mode_t modeOf(const std::string& path)
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+
+class scopedUmask {
+public:
+    explicit scopedUmask(mode_t mask) : before(umask(mask)) {}
+    ~scopedUmask() { umask(before); }
+    scopedUmask(const scopedUmask&) = delete;
+    scopedUmask& operator=(const scopedUmask&) = delete;
+
+private:
+    mode_t before;
+};
 }
 
 TEST_F(registryStore, FilesOfTheStoreAreTheOwnersAloneWhateverTheUmask)
@@ -744,7 +755,7 @@ TEST_F(registryStore, FilesOfTheStoreAreTheOwnersAloneWhateverTheUmask)
         SCOPED_TRACE(mask ? "umask 022" : "umask 0");
         registryClose();
         std::filesystem::remove_all(config());
-        mode_t before = umask(mask);
+        scopedUmask permissive(mask);
         ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
         std::string exportFile = env.dir().file("settings.reg");
         std::filesystem::remove(exportFile);
@@ -763,7 +774,6 @@ TEST_F(registryStore, FilesOfTheStoreAreTheOwnersAloneWhateverTheUmask)
         EXPECT_EQ(-1, number(machine, "K", "A"));
         ASSERT_EQ(1u, log.reports.size());
         EXPECT_EQ(0600u, modeOf(log.reports[0].keptAs));
-        umask(before);
     }
 }
 
