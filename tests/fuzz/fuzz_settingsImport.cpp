@@ -26,6 +26,9 @@ void useScratchStore()
     std::string folder = std::string(base) + "/morvik-fuzz-import-XXXXXX";
     FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
     setenv("MORVIK_CONFIG_DIR", folder.c_str(), 1);
+    // The store exists before the clean-up is registered, so that the clean-up runs before
+    // the store is destroyed at exit.
+    registryClose();
     std::atexit([] {
         registryClose();
         std::string folder = registryConfigFolder();
