@@ -837,18 +837,22 @@ int createDatabase(const std::string& file)
         int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 || fchmod(fd, 0600) != 0)
             rc = errno;
-        if (fd >= 0)
-            close(fd);
         if (rc == 0 && sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             rc = db && sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EIO;
         if (rc == 0) {
-            std::string sql = std::string("PRAGMA journal_mode = WAL; BEGIN;") + schema + "COMMIT;";
+            // Nobody sees the file before it is linked: one flush of the finished file below
+            // stands for SQLite's own at each step.
+            std::string sql = std::string("PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL; BEGIN;") + schema + "COMMIT;";
             if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 rc = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EIO;
         }
         // Closing the last connection moves everything into the file and removes its logs.
         if (db && sqlite3_close(db) != SQLITE_OK && rc == 0)
             rc = EIO;
+        if (rc == 0 && fdatasync(fd) != 0)
+            rc = errno;
+        if (fd >= 0)
+            close(fd);
         if (rc == 0 && link(temp.c_str(), file.c_str()) != 0 && errno != EEXIST) {
             // A file system without hard links: under the lock, with the name checked free,
             // a rename does the same.
