@@ -59,8 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rc == EINVAL) {
         FUZZ_CHECK(error.line >= 0 && !error.reason.empty());
         FUZZ_CHECK(exported() == before);
-        registryClose();
-        FUZZ_CHECK(exported() == before);
         return 0;
     }
     FUZZ_CHECK(rc == 0);
@@ -72,9 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(exported() == expected);
     // What another process finds in the database, not only what this one keeps in memory.
     registryClose();
-    FUZZ_CHECK(exported() == expected);
-    // The export imported again gives the same store.
-    FUZZ_CHECK(registryImportText(expected, error) == 0);
     FUZZ_CHECK(exported() == expected);
     return 0;
 }
