@@ -559,6 +559,22 @@ TEST_F(registryStore, ConsolesStartingTogetherMakeOneStoreWithoutDamage)
         EXPECT_EQ(std::string::npos, e.path().filename().string().find("damaged")) << e.path();
 }
 
+TEST_F(registryStore, AnImportOverAnEmptiedDatabaseSetsItAsideAndRestores)
+{
+    // The way back after a bad copy: import the last export.
+    env.dir().write("config/settings.db", "");
+    damageLog log;
+    registryParseError error;
+    ASSERT_EQ(0, registryImportText("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000005\n", error));
+    EXPECT_EQ(5, number(machine, "K", "A"));
+    ASSERT_EQ(1u, log.reports.size());
+    EXPECT_EQ("the file is empty", log.reports[0].reason);
+    ASSERT_FALSE(log.reports[0].keptAs.empty());
+    EXPECT_EQ("", tempDir::read(log.reports[0].keptAs));
+    registryClose();
+    EXPECT_EQ(5, number(machine, "K", "A"));
+}
+
 TEST_F(registryStore, DamageFoundByAWriteKeepsTheWriteAndTheOldFile)
 {
     env.dir().write("config/settings.db", "garbage\n");
