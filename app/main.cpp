@@ -19,15 +19,7 @@ namespace {
 // --export-settings FILE: both hives in the registry text form.
 int exportSettings(const char* file)
 {
-    std::string text;
-    int rc = registryExportText(text);
-    if (rc == 0) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            rc = errno ? errno : EIO;
-    }
+    int rc = registryExportFile(file);
     registryClose();
     if (rc != 0) {
         std::fprintf(stderr, "morvik: cannot export the settings to %s: %s\n", file, std::strerror(rc));

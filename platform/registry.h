@@ -13,10 +13,14 @@
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of
 //   it; an import (registryfile.h) needs it alone.
-// - A database that SQLite finds damaged is reported, set aside under a dated name
+// - A database that SQLite finds damaged, a settings.db that holds no database (emptied to
+//   0 bytes) and another program's database are reported, set aside under a dated name
 //   (settings.db.damaged-<date>-<time>) and the store starts empty. Where it cannot be moved
 //   (a read-only folder) it stays in place, reads find nothing and changes are refused until
-//   the folder allows it to be moved.
+//   the folder allows it to be moved. A new database appears under its name only whole.
+// - What the store makes is its owner's alone whatever the umask: the folder 0700; the
+//   database, the lock file and the copies set aside 0600. The database's logs (-wal, -shm)
+//   take the database's permissions.
 //
 // Results are 0 for success, ENOENT when the key (or value) does not exist (never for a
 // change that could not be stored), EINVAL for a name the store cannot hold, EBUSY when

@@ -51,6 +51,10 @@ std::string formatRegistryExport(const registryNode& machine, const registryNode
 
 // The whole store in the export form.
 int registryExportText(std::string& out);
+// The export written to a file, which is made readable by its owner alone (0600, whatever the
+// umask); an existing file is overwritten and keeps its permissions. 0, or the error of the
+// store or of the file.
+int registryExportFile(const std::string& path);
 // Replaces both hives with the text's keys and values in one transaction. EINVAL with the
 // line and reason in error when the text cannot be read (nothing is changed); EBUSY while
 // another process (a running console) has the store open; otherwise the error that kept the

@@ -316,6 +316,10 @@ private:
     sqlite3_stmt* st;
 };
 
+// A statement without results; one that runs often (a transaction's begin and end) is
+// prepared once and kept.
+void run(storeState& s, const char* sql) { query(s, sql).run(); }
+
 void execute(storeState& s, const char* sql)
 {
     char* message = nullptr;
@@ -409,11 +413,21 @@ void loadValues(storeState& s, cachedKey& key)
     key.reindex();
 }
 
-std::pair<int64_t, int64_t> changeRange(storeState& s)
+// The last and the first numbered change the log holds (0 for an empty log). Each is its own
+// query: SQLite answers a lone max() or min() from the end of the index, but scans the whole
+// log for both together, and this runs at every change.
+int64_t lastChange(storeState& s)
 {
-    query q(s, "SELECT coalesce(max(generation), 0), coalesce(min(generation), 0) FROM changes");
+    query q(s, "SELECT max(generation) FROM changes");
     q.next();
-    return {q.integer(0), q.integer(1)};
+    return q.integer(0);
+}
+
+int64_t firstChange(storeState& s)
+{
+    query q(s, "SELECT min(generation) FROM changes");
+    q.next();
+    return q.integer(0);
 }
 
 void fullLoad(storeState& s)
@@ -454,7 +468,7 @@ void fullLoad(storeState& s)
         if (key)
             key->reindex();
     }
-    s.generation = changeRange(s).first;
+    s.generation = lastChange(s);
     s.suspect = false;
 }
 
@@ -494,10 +508,10 @@ void catchUp(storeState& s)
         fullLoad(s);
         return;
     }
-    auto [last, first] = changeRange(s);
+    int64_t last = lastChange(s);
     if (last == s.generation)
         return;
-    if (last < s.generation || first > s.generation + 1) {
+    if (last < s.generation || firstChange(s) > s.generation + 1) {
         fullLoad(s);
         return;
     }
@@ -606,14 +620,14 @@ int64_t dataVersion(storeState& s)
 template <typename body>
 void inReadTransaction(storeState& s, body f)
 {
-    execute(s, "BEGIN");
+    run(s, "BEGIN");
     try {
         f();
     } catch (...) {
         sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    execute(s, "COMMIT");
+    run(s, "COMMIT");
 }
 
 const char schema[] =
@@ -674,7 +688,8 @@ int busyWait(void* state, int attempt)
     return 1;
 }
 
-void openConnection(storeState& s, bool create, bool immutable)
+// Opens the database at its name, which is never made here (createDatabase does that).
+void openConnection(storeState& s, bool immutable)
 {
     int flags = SQLITE_OPEN_NOMUTEX;
     std::string name = s.file;
@@ -684,7 +699,7 @@ void openConnection(storeState& s, bool create, bool immutable)
         flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         name = fileUri(s.file) + "?immutable=1";
     } else {
-        flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        flags |= SQLITE_OPEN_READWRITE;
     }
     int rc = sqlite3_open_v2(name.c_str(), &s.db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -702,41 +717,26 @@ void openConnection(storeState& s, bool create, bool immutable)
     std::string problems = checkIntegrity(s);
     if (!problems.empty())
         throw sqliteFailure{SQLITE_CORRUPT, problems};
-    int64_t version, tables;
+    int64_t version, tables, ours;
     {
         query q(s, "PRAGMA user_version");
         q.next();
         version = q.integer(0);
     }
     {
-        query q(s, "SELECT count(*) FROM sqlite_schema");
+        query q(s, "SELECT count(*), count(CASE WHEN type = 'table' AND name IN ('keys', 'vals', 'changes') THEN 1 END)"
+                   " FROM sqlite_schema");
         q.next();
         tables = q.integer(0);
+        ours = q.integer(1);
     }
-    if (tables == 0 && version == 0 && s.readOnly) {
-        // An empty file that cannot be written: an empty store.
-        s.dataVersion = dataVersion(s);
-        return;
-    }
-    if (tables == 0 && version == 0) {
-        execute(s, "BEGIN IMMEDIATE");
-        try {
-            // Another process may have made it meanwhile.
-            query q(s, "SELECT count(*) FROM sqlite_schema");
-            q.next();
-            if (q.integer(0) == 0)
-                execute(s, schema);
-        } catch (...) {
-            sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        execute(s, "COMMIT");
-        for (auto& [sql, st] : s.statements)
-            sqlite3_finalize(st);
-        s.statements.clear();
-    } else if (version != schemaVersion) {
+    // A database appears under its name only with its tables (createDatabase): one without
+    // them was emptied (a bad copy, a full disk) or is another program's, and taking it for
+    // a new store would lose every setting without a word.
+    if (tables == 0 && version == 0)
+        throw sqliteFailure{SQLITE_NOTADB, s.identity.st_size == 0 ? "the file is empty" : "a database without settings"};
+    if (version != schemaVersion || ours != 3)
         throw sqliteFailure{SQLITE_NOTADB, "not a settings database (schema " + std::to_string(version) + ")"};
-    }
     if (!s.readOnly) {
         execute(s, "PRAGMA journal_mode = WAL");
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
@@ -754,19 +754,27 @@ void openConnection(storeState& s, bool create, bool immutable)
     }
 }
 
-// Opens the database (created when create is set) and loads the cache. Throws on failure.
+int createDatabase(const std::string& file);
+
+// Opens the database (made first when create is set and it is missing) and loads the cache.
+// Throws on failure.
 void openStore(storeState& s, bool create)
 {
     try {
+        struct stat st;
+        if (create && stat(s.file.c_str(), &st) != 0 && errno == ENOENT) {
+            if (int rc = createDatabase(s.file); rc != 0)
+                throw sqliteFailure{-rc, "cannot make the database"};
+        }
         try {
-            openConnection(s, create, false);
+            openConnection(s, false);
         } catch (const sqliteFailure& f) {
             int base = f.rc & 0xFF;
             bool cannotWrite = access(folderOf(s.file).c_str(), W_OK | X_OK) != 0 && access(s.file.c_str(), F_OK) == 0;
             if (f.rc < 0 || (base != SQLITE_CANTOPEN && base != SQLITE_READONLY) || !cannotWrite)
                 throw;
             closeStore(s);
-            openConnection(s, false, true);
+            openConnection(s, true);
         }
     } catch (...) {
         // Half open is not open: the next use starts again.
@@ -804,6 +812,68 @@ int openLockFile(const std::string& file)
     return fd;
 }
 
+// Makes a missing database whole under a temporary name, then links it into place, so that a
+// settings.db that exists always holds its tables, and a process killed meanwhile leaves
+// nothing under that name. Creators take turns on the lock file's third byte (the temporary
+// name is shared). The file is the owner's alone whatever the umask; SQLite gives its logs
+// the database's permissions. 0, or why it could not be made.
+int createDatabase(const std::string& file)
+{
+    int lockFd = openLockFile(file);
+    if (lockFd < 0)
+        return errno == ENOENT ? EACCES : errno;
+    int rc = 0;
+    struct stat st;
+    std::string temp = file + ".new";
+    sqlite3* db = nullptr;
+    if (!lockByte(lockFd, 2, F_WRLCK, busyTimeoutMs)) {
+        rc = EBUSY;
+    } else if (stat(file.c_str(), &st) == 0) {
+        // Made by another process meanwhile.
+    } else {
+        // What a creator killed here left behind.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            unlink((temp + suffix).c_str());
+        int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || fchmod(fd, 0600) != 0)
+            rc = errno;
+        if (rc == 0 && sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            rc = db && sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EIO;
+        if (rc == 0) {
+            // Nobody sees the file before it is linked: one flush of the finished file below
+            // stands for SQLite's own at each step.
+            std::string sql = std::string("PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL; BEGIN;") + schema + "COMMIT;";
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                rc = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EIO;
+        }
+        // Closing the last connection moves everything into the file and removes its logs.
+        if (db && sqlite3_close(db) != SQLITE_OK && rc == 0)
+            rc = EIO;
+        if (rc == 0 && fdatasync(fd) != 0)
+            rc = errno;
+        if (fd >= 0)
+            close(fd);
+        if (rc == 0 && link(temp.c_str(), file.c_str()) != 0 && errno != EEXIST) {
+            // A file system without hard links: under the lock, with the name checked free,
+            // a rename does the same.
+            rc = errno;
+            if ((rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS) && stat(file.c_str(), &st) != 0)
+                rc = rename(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
+        }
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            unlink((temp + suffix).c_str());
+        if (rc == 0) {
+            int folder = open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder >= 0) {
+                fsync(folder);
+                close(folder);
+            }
+        }
+    }
+    close(lockFd);
+    return rc;
+}
+
 std::string asideName(const std::string& file)
 {
     char stamp[32];
@@ -838,6 +908,9 @@ int moveAside(const std::string& file, const struct stat& damaged, std::string& 
             } else {
                 rename((file + "-wal").c_str(), (aside + "-wal").c_str());
                 unlink((file + "-shm").c_str());
+                // Settings are the owner's alone, also in a copy that someone left open.
+                chmod(aside.c_str(), 0600);
+                chmod((aside + "-wal").c_str(), 0600);
                 keptAs = aside;
             }
         }
@@ -1095,13 +1168,13 @@ int writing(operation change)
                         rc = EIO;
                     break;
                 }
-                execute(s, "BEGIN IMMEDIATE");
+                run(s, "BEGIN IMMEDIATE");
                 began = true;
                 writeStep("began");
                 catchUp(s);
                 changeDone done = change(s);
                 if (!done.changed) {
-                    execute(s, "ROLLBACK");
+                    run(s, "ROLLBACK");
                     rc = done.answer;
                     break;
                 }
@@ -1114,7 +1187,7 @@ int writing(operation change)
                 if (generation % changesKept == 0)
                     query(s, "DELETE FROM changes WHERE generation <= ?").bind(1, generation - changesKept).run();
                 writeStep("written");
-                execute(s, "COMMIT");
+                run(s, "COMMIT");
                 s.generation = generation;
                 writeStep("committed");
                 rc = done.answer;
@@ -1440,6 +1513,30 @@ int registryExportText(std::string& out)
     return rc;
 }
 
+int registryExportFile(const std::string& path)
+{
+    std::string text;
+    int rc = registryExportText(text);
+    if (rc != 0)
+        return rc;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            rc = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && rc == 0 && errno != EINTR)
+        rc = errno;
+    return rc;
+}
+
 namespace {
 void insertTree(storeState& s, const registryNode& node, int64_t parent)
 {
@@ -1495,8 +1592,8 @@ int registryImportText(std::string_view text, registryParseError& error)
                         rc = readOnlyReason(s);
                     if (rc != 0)
                         break;
-                    execute(s, "BEGIN IMMEDIATE");
-                    int64_t generation = changeRange(s).first + 1;
+                    run(s, "BEGIN IMMEDIATE");
+                    int64_t generation = lastChange(s) + 1;
                     execute(s, "DELETE FROM vals; DELETE FROM keys WHERE id > 2; DELETE FROM changes;");
                     const registryNode* trees[2] = {&machine, &user};
                     for (int h = 0; h < 2; ++h) {
@@ -1516,7 +1613,7 @@ int registryImportText(std::string_view text, registryParseError& error)
                         .bind(1, generation)
                         .bind(2, replacedAll)
                         .run();
-                    execute(s, "COMMIT");
+                    run(s, "COMMIT");
                     inReadTransaction(s, [&] { fullLoad(s); });
                     break;
                 } catch (const sqliteFailure& f) {

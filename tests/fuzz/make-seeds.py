@@ -39,6 +39,20 @@ for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n
                 b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"M.O.R.V.I.K. Registry Version 2\n", b"\x00\x00\x00\x00"]:
     add("registryFile", b"\x00" + damaged)
 
+# ---- the settings import: the whole text, as morvik --import-settings reads it ----
+add("settingsImport", b"\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry Version 1\r\n\r\n"
+    b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\r\n"
+    b"\"LogFileSize\"=dword:00000800\r\n\"LogFile\"=\"/var/log/caf\xc3\xa9.log\"\r\n@=\"unnamed\"\r\n"
+    b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Register Data\\Nord.stn\\R1]\n"
+    b"\"Name\"=\"Pompe 1\"\n\"Masked\"=dword:1\n\"Salt\"=hex:0a,1b,\\\n  2c\n\"Other\"=hex(7):61,00,00\n"
+    b"[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]\n\"Port\"=dword:00000bb8\n\"port\"=dword:2\n"
+    b"M.O.R.V.I.K. Registry Version 1\n[hkey_current_user\\software\\REMOTE STATIONS\\Sud]\n\"Esc\"=\"a\\tb\\x41\\0\"\n")
+add("settingsImport", b"M.O.R.V.I.K. Registry Version 1\n\n[HKEY_LOCAL_MACHINE]\n@=dword:1\n[HKEY_CURRENT_USER\\K]\n")
+add("settingsImport", b"")
+for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", b"[HKEY_OTHER\\K]\n",
+                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n"]:
+    add("settingsImport", damaged)
+
 # ---- item readers (first byte: 0 items, 1 escapes, 2 hex dumps, 3 numbers) ----
 for text in ["\"a,b\" , next", "plain text  ", "  12, 4", "-2147483648", "4294967295, 1", "65535",
              "-32768,", "2.5e-3", "192.168.0.1, x", "127.0.0.1", "\"\\x41\\t\\0\"", "YES, NO",

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,16 @@ int inChild(const std::function<int()>& body)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 1 unless the change was stored. On a loaded machine a writer may wait longer than the
+// store's bound for the others: it answers EBUSY and, like a console, tries again.
+int stored(const std::function<int()>& change)
+{
+    int rc = change();
+    for (int again = 0; rc == EBUSY && again < 20; ++again)
+        rc = change();
+    return rc == 0 ? 0 : 1;
 }
 
 class registryStore : public ::testing::Test {
@@ -454,6 +465,16 @@ TEST_F(registryStore, DamagedDatabasesAreReportedAndSetAside)
              sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
              sqlite3_close(db);
          }},
+        // What a bad copy or a full disk leaves: the file is there, the database is not.
+        {"emptied to nothing", [](const std::string& file) { std::filesystem::resize_file(file, 0); }},
+        {"a database without tables",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,6 +500,79 @@ TEST_F(registryStore, DamagedDatabasesAreReportedAndSetAside)
         EXPECT_EQ(7, number(machine, "K", "A"));
         EXPECT_EQ(1u, log.reports.size()) << "reported once";
     }
+}
+
+TEST_F(registryStore, EmptyLogFilesBesideASoundDatabaseAreHarmless)
+{
+    for (const char* logs : {"-wal", "-shm", "-wal -shm"}) {
+        SCOPED_TRACE(logs);
+        registryClose();
+        std::filesystem::remove_all(config());
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 9)));
+        storeSomething();
+        for (const char* log : {"-wal", "-shm"})
+            if (std::strstr(logs, log))
+                env.dir().write(std::string("config/settings.db") + log, "");
+
+        damageLog log;
+        EXPECT_EQ(9, number(machine, "K", "A"));
+        EXPECT_EQ(std::string(200, 'x'), text(machine, "K\\R39", "Name"));
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 10)));
+        registryClose();
+        EXPECT_EQ(10, number(machine, "K", "A"));
+        EXPECT_TRUE(log.reports.empty());
+    }
+}
+
+TEST_F(registryStore, ConsolesStartingTogetherMakeOneStoreWithoutDamage)
+{
+    // Each makes the missing database at the same moment; none may take another's half-made
+    // file for an emptied one.
+    const int consoles = 6;
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    std::vector<pid_t> children;
+    for (int c = 0; c < consoles; ++c) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char byte;
+            if (read(go[0], &byte, 1) != 0)
+                _exit(100);
+            damageLog log;
+            int failures = stored([&] { return registrySetValue(machine, "K", registryValue::dword("C" + std::to_string(c), 1)); });
+            _exit(failures + static_cast<int>(log.reports.size()) * 10);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);  // all start now
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
+    }
+    EXPECT_EQ(static_cast<size_t>(consoles), valueNames(machine, "K").size());
+    for (const auto& e : std::filesystem::directory_iterator(config()))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find("damaged")) << e.path();
+}
+
+TEST_F(registryStore, AnImportOverAnEmptiedDatabaseSetsItAsideAndRestores)
+{
+    // The way back after a bad copy: import the last export.
+    env.dir().write("config/settings.db", "");
+    damageLog log;
+    registryParseError error;
+    ASSERT_EQ(0, registryImportText("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000005\n", error));
+    EXPECT_EQ(5, number(machine, "K", "A"));
+    ASSERT_EQ(1u, log.reports.size());
+    EXPECT_EQ("the file is empty", log.reports[0].reason);
+    ASSERT_FALSE(log.reports[0].keptAs.empty());
+    EXPECT_EQ("", tempDir::read(log.reports[0].keptAs));
+    registryClose();
+    EXPECT_EQ(5, number(machine, "K", "A"));
 }
 
 TEST_F(registryStore, DamageFoundByAWriteKeepsTheWriteAndTheOldFile)
@@ -652,6 +746,63 @@ TEST_F(registryStore, AFullDiskFailsClearlyAndTheStoreWorksAgainWithRoom)
     EXPECT_EQ(std::string(2 << 20, 'y'), text(machine, "K", "Big"));
 }
 
+namespace {
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class scopedUmask {
+public:
+    explicit scopedUmask(mode_t mask) : before(umask(mask)) {}
+    ~scopedUmask() { umask(before); }
+    scopedUmask(const scopedUmask&) = delete;
+    scopedUmask& operator=(const scopedUmask&) = delete;
+
+private:
+    mode_t before;
+};
+}
+
+TEST_F(registryStore, FilesOfTheStoreAreTheOwnersAloneWhateverTheUmask)
+{
+    for (mode_t mask : {mode_t(022), mode_t(0)}) {
+        SCOPED_TRACE(mask ? "umask 022" : "umask 0");
+        registryClose();
+        std::filesystem::remove_all(config());
+        scopedUmask permissive(mask);
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+        std::string exportFile = env.dir().file("settings.reg");
+        std::filesystem::remove(exportFile);
+        EXPECT_EQ(0, registryExportFile(exportFile));
+        EXPECT_EQ(exported(), tempDir::read(exportFile));
+        EXPECT_EQ(0700u, modeOf(config()));
+        for (const char* file : {"settings.db", "settings.db-wal", "settings.db-shm", "settings.lock"})
+            EXPECT_EQ(0600u, modeOf(config() + "/" + file)) << file;
+        EXPECT_EQ(0600u, modeOf(exportFile));
+
+        // A damaged database that someone left readable by all is set aside for its owner alone.
+        registryClose();
+        env.dir().write("config/settings.db", "garbage\n");
+        chmod(database().c_str(), 0644);
+        damageLog log;
+        EXPECT_EQ(-1, number(machine, "K", "A"));
+        ASSERT_EQ(1u, log.reports.size());
+        EXPECT_EQ(0600u, modeOf(log.reports[0].keptAs));
+    }
+}
+
+TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    std::string file = env.dir().write("settings.reg", std::string(100000, 'o'));
+    ASSERT_EQ(0, registryExportFile(file));
+    EXPECT_EQ(exported(), tempDir::read(file)) << "nothing of the longer old file is left";
+    EXPECT_EQ(ENOENT, registryExportFile(env.dir().file("missing/settings.reg")));
+    EXPECT_EQ(EISDIR, registryExportFile(config()));
+}
+
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
 {
     struct saved {
@@ -705,18 +856,6 @@ TEST_F(registryStore, ThreadsDoNotLoseEachOthersWrites)
     EXPECT_EQ(0, failures.load());
     registryClose();
     EXPECT_EQ(100u, valueNames(machine, "Shared").size());
-}
-
-namespace {
-// 1 unless the change was stored. On a loaded machine a writer may wait longer than the
-// store's bound for the others: it answers EBUSY and, like a console, tries again.
-int stored(const std::function<int()>& change)
-{
-    int rc = change();
-    for (int again = 0; rc == EBUSY && again < 20; ++again)
-        rc = change();
-    return rc == 0 ? 0 : 1;
-}
 }
 
 TEST_F(registryStore, ProcessesDoNotLoseEachOthersWrites)
