@@ -86,11 +86,14 @@ int g2portRequest::execute(int32_t sequence)
         return finish(resultAborted, sequence, jserialPort::statusReady);
     if (!isEnabled())
         return finish(resultNotEnabled, sequence, jserialPort::statusDisabledCommand);
-    if (!port.device.isOpen())
+    // A closed port (its device failed or cannot be opened yet) sends nothing. An exchange that
+    // expects a reply still judges it, finds none at once, and so counts as a failed exchange
+    // of its device, as when a device stops answering.
+    const bool replyExpected = expectsReply() != 0;
+    if (!port.device.isOpen() && !replyExpected)
         return finish(resultPortClosed, sequence, jserialPort::statusClosed);
 
     const bool isCommand = getKind() == kindCommand;
-    const bool replyExpected = expectsReply() != 0;
     const gframeList& toSend = frames();
     for (;;) {
         port.status = jserialPort::statusSendDelay;
@@ -105,31 +108,34 @@ int g2portRequest::execute(int32_t sequence)
             if (!running)
                 return finish(resultAborted, sequence, jserialPort::statusReady);
         }
-        port.status = isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply;
-        drainLeftOverInput();
+        if (port.device.isOpen()) {
+            port.status = isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply;
+            drainLeftOverInput();
 
-        const bool capture = port.capturing.load() != 0;
-        gstr timeOfDay;
-        if (capture)
-            formatTimeOfDay(timeOfDay);
-        frameWrite written = toSend.writeTo(port);
-        if (written == frameWrite::failed) {
-            port.reportDeviceFault();
-            return finish(resultWriteFailed, sequence, jserialPort::statusClosed);
+            const bool capture = port.capturing.load() != 0;
+            gstr timeOfDay;
+            if (capture)
+                formatTimeOfDay(timeOfDay);
+            frameWrite written = toSend.writeTo(port);
+            if (written == frameWrite::failed) {
+                port.reportDeviceFault();
+                if (!replyExpected)
+                    return finish(resultWriteFailed, sequence, jserialPort::statusClosed);
+            } else {
+                port.reportDeviceWorks();
+                if (capture)
+                    postExchange(timeOfDay, toSend, replyExpected);
+                if (written == frameWrite::aborted)
+                    return finish(resultAborted, sequence, jserialPort::statusReady);
+                if (!replyExpected) {
+                    int32_t spacing = 0;
+                    noReplyDelay(spacing);
+                    port.setNextSendTime(spacing);
+                    return finish(resultSent, sequence, port.status);
+                }
+            }
         }
-        port.reportDeviceWorks();
-        if (capture)
-            postExchange(timeOfDay, toSend, replyExpected);
-        if (written == frameWrite::aborted)
-            return finish(resultAborted, sequence, jserialPort::statusReady);
-
-        if (!replyExpected) {
-            int32_t spacing = 0;
-            noReplyDelay(spacing);
-            port.setNextSendTime(spacing);
-            return finish(resultSent, sequence, port.status);
-        }
-        port.status = jserialPort::statusAwaitingReply;
+        port.status = port.device.isOpen() ? jserialPort::statusAwaitingReply : jserialPort::statusClosed;
         processReply();
         if (result == resultRetry)
             continue;

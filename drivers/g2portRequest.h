@@ -23,7 +23,7 @@ class g2portRequest {
 public:
     // Results of the last execution.
     static constexpr int32_t resultNotEnabled = 0;
-    static constexpr int32_t resultPortClosed = 1;
+    static constexpr int32_t resultPortClosed = 1;   // closed, and no reply expected
     static constexpr int32_t resultSkipped = 2;
     static constexpr int32_t resultSent = 3;         // no reply expected
     static constexpr int32_t resultNoReply = 4;      // no complete reply before the deadline
@@ -31,7 +31,9 @@ public:
     static constexpr int32_t resultRetry = 6;
     static constexpr int32_t resultReplied = 7;
     static constexpr int32_t resultErrorReply = 8;
-    static constexpr int32_t resultWriteFailed = 9;  // the device did not take every byte
+    // The device did not take every byte (no reply expected; an exchange that expects one ends
+    // as one without a reply).
+    static constexpr int32_t resultWriteFailed = 9;
     static constexpr int32_t resultAborted = 10;     // an abort of the port ended the exchange
 
     // Sequences a request runs in.

@@ -3,6 +3,7 @@
 // Writes are limited to 100 ms plus 200 ms per byte and report whether every byte went out.
 // Reads take what the device holds, up to 64 bytes, in one system call and hand it out byte by
 // byte: a reply costs one call per burst rather than one per byte.
+// The port thread owns it; other threads only call isOpen and abortRead.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     int open(const gstr& path, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
              int32_t flowControl);
     void close();
+    // Any thread.
     bool isOpen() const { return port.isOpen(); }
     // Why the last open failed (opened after a successful one).
     serialOpenResult openResult() const { return lastOpen; }

@@ -9,6 +9,16 @@
 // Every wait of the thread ends early on abort(0) (station close, a port hold, a close on
 // request): send spacing, frame pauses, the wait for a previous reply, a suspended port and a
 // blocking read. abort(1) only wakes the thread between turns, to look for new work.
+//
+// Recovery: a device that fails under a read or a write is closed, and the thread tries to open
+// it again every reopenInterval until it opens. Meanwhile the polling chain goes on, one chain
+// per attempt, each exchange failing at once, so that devices count failures against their
+// TOLERANCE as with a device that stopped answering.
+//
+// Threads: what the station file set is fixed before the thread starts. The port thread owns
+// `device` (other threads only call abort and isDeviceOpen), the requests of its chains and the
+// receive buffer; `mutex` orders the device's open and close against abort. The run-time fields
+// that other threads read or set (diagnostics, scripts, holds) are atomic or events.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -92,10 +102,13 @@ public:
     bool waitUnlessAborted(gevent& event);
     void reportRequestStart(const g2portRequest& request, int32_t sequence);
     void reportRequestEnd(const g2portRequest& request, int32_t sequence);
-    // The device failed under a write or a read: the port is closed and its thread reopens it;
-    // the fault is journaled once until the device works again.
+    // The device failed under a write or a read: the port is closed and its thread reopens it
+    // every reopenInterval. A failure series runs from the fault until an exchange goes through
+    // again: its fault is journaled once, and so is the first reopening within it.
     void reportDeviceFault();
-    void reportDeviceWorks() { deviceFaultReported = 0; }
+    void reportDeviceWorks() { faultState = faultSeries::none; }
+    // Any thread: whether the device is open now.
+    bool isDeviceOpen() const { return device.isOpen(); }
     void notifyTimeoutListeners(int32_t flag);
 
     // Line settings (SETTINGS, FLOW_CONTROL, LINE_TERM, DEVICE_PATH).
@@ -167,7 +180,15 @@ private:
     int readMessageByte(unsigned char& byte, int32_t timeoutMs);
     void appendReceived(unsigned char byte);
 
-    std::atomic<int32_t> deviceFaultReported{0};
+    // Closed by a failure rather than on request: the thread tries to open it again.
+    bool needsReopening() const;
+
+    enum class faultSeries : int32_t {
+        none,     // the device works (or has not failed since the thread started)
+        reported, // failed, and journaled
+        reopened, // failed, journaled, and its reopening journaled
+    };
+    std::atomic<faultSeries> faultState{faultSeries::none};
 };
 
 // The process-wide "SlowPolling" setting: every port keeps at least 10 ms between transmissions.

@@ -74,8 +74,12 @@ void jserialPort::run()
             if (!deviceOpen || suspendedByScript || !chain)
                 moreWork = 0;
         }
-        const bool working = deviceOpen && !suspendedByScript;
-        if (working && !chain) {
+        const bool exchanging = deviceOpen && !suspendedByScript;
+        // A port that cannot open goes on polling: each exchange fails at once, one chain per
+        // attempt to reopen, so that its devices count the failures against their TOLERANCE and
+        // their fields go into error as with a device that stopped answering.
+        const bool polling = (deviceOpen || openFailed) && !suspendedByScript;
+        if (polling && !chain && waitForDataMode != 1) {
             // A new polling round: pending initialisations first.
             for (gdevice* d : deviceList)
                 d->runInitialisation();
@@ -90,20 +94,27 @@ void jserialPort::run()
             break;
 
         if (waitForDataMode == 1) {
-            if (working)
+            if (exchanging)
                 waitForData();
-            else
-                waitForWake(openFailed ? gtimeout(reopenInterval) : gtimeout::forever);
+            // A read that ended without a byte took the wake-up with it: a stop is seen here.
+            if (stopRequested)
+                break;
+            if (needsReopening())
+                waitForWake(gtimeout(reopenInterval));
+            else if (!exchanging)
+                waitForWake(gtimeout::forever);
             continue;
         }
         bool busy = moreWork;
-        if (working && chain) {
+        if (polling && chain) {
             g2portRequest* after = nullptr;
             chain->executeChain(g2portRequest::pollingSequence, after, nullptr);
             chain = after;
             busy = chain != nullptr || moreWork;
         }
-        waitForWake(busy ? gtimeout(0) : openFailed ? gtimeout(reopenInterval) : gtimeout::forever);
+        // A device that failed during the turn, or could not be opened, is tried again after the
+        // interval: neither a spin on a device that fails at once nor a wait without end.
+        waitForWake(needsReopening() ? gtimeout(reopenInterval) : busy ? gtimeout(0) : gtimeout::forever);
     }
     windowLink.close();
     {
@@ -113,13 +124,22 @@ void jserialPort::run()
     status = statusClosed;
 }
 
+bool jserialPort::needsReopening() const
+{
+    return !closeRequested && !device.isOpen();
+}
+
 int jserialPort::open(int first, int announce)
 {
     if (device.isOpen())
         throw gtextException("port already open in jserialPort::open()");
     if (device.open(devicePath, static_cast<int32_t>(baudRate), dataBits, parity, stopBits, flowControl)) {
-        // The first open after the thread starts is the expected one; later opens are news.
-        if (!(first && announce))
+        // The first open after the thread starts is the expected one; later opens are news, but
+        // once per failure series: a device that opens and fails at once is not news each time.
+        faultSeries expected = faultSeries::reported;
+        if (faultState.compare_exchange_strong(expected, faultSeries::reopened))
+            journal(stringOpened, 6);
+        else if (expected != faultSeries::reopened && !(first && announce))
             journal(stringOpened, announce ? 0 : 6);
         nextSendTime = getTickCount();
         return 1;
@@ -134,7 +154,10 @@ void jserialPort::reportDeviceFault()
     gmutexLock lock(mutex);
     device.close();
     status = statusClosed;
-    if (!deviceFaultReported.exchange(1))
+    // A device that reopened and failed again before an exchange went through stays in its
+    // series (reopened): neither line is journaled again.
+    faultSeries expected = faultSeries::none;
+    if (faultState.compare_exchange_strong(expected, faultSeries::reported))
         journal(stringDeviceFault, 5);
 }
 
@@ -187,16 +210,14 @@ void jserialPort::waitForData()
     int32_t got = device.read(&byte, 1);
     idleEvent.set();
     if (got != 1) {
-        gmutexLock lock(mutex);
-        wakeEvent.reset();
+        {
+            gmutexLock lock(mutex);
+            wakeEvent.reset();
+        }
         // A device that failed (its far end gone) fails every read at once: close it, and let the
         // loop reopen it every 250 ms instead of spinning here.
-        if (device.lastReadEnd() == serialEnd::failed) {
-            device.close();
-            status = statusClosed;
-            if (!deviceFaultReported.exchange(1))
-                journal(stringDeviceFault, 5);
-        }
+        if (device.lastReadEnd() == serialEnd::failed)
+            reportDeviceFault();
         return;
     }
     reportDeviceWorks();
@@ -312,7 +333,13 @@ int jserialPort::readUntilDeadline(unsigned char& byte)
     int32_t left = ticksUntil(replyDeadline);
     if (left <= 0)
         return 0;
-    return device.readByte(byte, static_cast<uint32_t>(left));
+    if (device.readByte(byte, static_cast<uint32_t>(left)))
+        return 1;
+    // A device that hung up fails every read at once: the exchange ends as one without a reply,
+    // and the device is closed for the thread to reopen.
+    if (device.lastReadEnd() == serialEnd::failed && device.isOpen())
+        reportDeviceFault();
+    return 0;
 }
 
 void jserialPort::reportRequestStart(const g2portRequest& request, int32_t sequence)

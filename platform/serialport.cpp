@@ -92,22 +92,29 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
         setModemLine(handle, TIOCM_RTS, settings.flowControl == 1);
         setModemLine(handle, TIOCM_DTR, settings.flowControl == 3);
     }
-    if (pipe2(abortPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        abortPipe[0] = abortPipe[1] = -1;
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(serialOpenResult::failed);
-    }
     (void)ioctl(handle, TIOCEXCL);
-    fd = handle;
+    {
+        std::lock_guard<std::mutex> lock(readState);
+        abortPipe[0] = wake[0];
+        abortPipe[1] = wake[1];
+    }
+    fd.store(handle, std::memory_order_release);
     return serialOpenResult::opened;
 }
 
 void serialPort::close()
 {
-    if (fd >= 0) {
-        (void)ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        fd = -1;
+    // Marked closed before the descriptor goes, so that no other thread sees a number that the
+    // system may already have handed to another file.
+    const int handle = fd.exchange(-1, std::memory_order_acq_rel);
+    if (handle >= 0) {
+        (void)ioctl(handle, TIOCNXCL);
+        ::close(handle);
     }
+    std::lock_guard<std::mutex> lock(readState);
     for (int& p : abortPipe)
         if (p >= 0) {
             ::close(p);
@@ -118,12 +125,13 @@ void serialPort::close()
 serialTransfer serialPort::write(const void* bytes, int32_t count, int32_t timeLimitMs)
 {
     serialTransfer result;
-    if (fd < 0)
+    const int handle = fd.load(std::memory_order_relaxed); // the owner's own value
+    if (handle < 0)
         return result;
     auto deadline = steady::now() + std::chrono::milliseconds(timeLimitMs < 0 ? 0 : timeLimitMs);
     const char* p = static_cast<const char*>(bytes);
     while (result.count < count) {
-        ssize_t n = ::write(fd, p + result.count, static_cast<size_t>(count - result.count));
+        ssize_t n = ::write(handle, p + result.count, static_cast<size_t>(count - result.count));
         if (n > 0) {
             result.count += static_cast<int32_t>(n);
             continue;
@@ -137,7 +145,7 @@ serialTransfer serialPort::write(const void* bytes, int32_t count, int32_t timeL
             result.end = serialEnd::timedOut;
             return result;
         }
-        pollfd out{fd, POLLOUT, 0};
+        pollfd out{handle, POLLOUT, 0};
         int r = poll(&out, 1, wait);
         if (r < 0 && errno != EINTR)
             return result;
@@ -168,7 +176,8 @@ serialTransfer serialPort::readAll(void* buffer, int32_t count)
 serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole)
 {
     serialTransfer result;
-    if (fd < 0)
+    const int handle = fd.load(std::memory_order_relaxed);
+    if (handle < 0)
         return result;
     if (count <= 0) {
         result.end = serialEnd::complete;
@@ -183,7 +192,7 @@ serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeout
     char* p = static_cast<char*>(buffer);
     result.end = serialEnd::failed;
     for (;;) {
-        ssize_t n = ::read(fd, p + result.count, static_cast<size_t>(count - result.count));
+        ssize_t n = ::read(handle, p + result.count, static_cast<size_t>(count - result.count));
         if (n > 0) {
             result.count += static_cast<int32_t>(n);
             if (result.count == count || !whole) {
@@ -201,7 +210,7 @@ serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeout
             result.end = serialEnd::timedOut;
             break;
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {abortPipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{handle, POLLIN, 0}, {abortPipe[0], POLLIN, 0}};
         int r = poll(fds, 2, wait);
         if (r < 0 && errno != EINTR)
             break;
@@ -231,6 +240,7 @@ bool serialPort::abortRead()
 
 void serialPort::discardInput()
 {
-    if (fd >= 0)
-        tcflush(fd, TCIFLUSH);
+    const int handle = fd.load(std::memory_order_relaxed);
+    if (handle >= 0)
+        tcflush(handle, TCIFLUSH);
 }

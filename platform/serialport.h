@@ -1,7 +1,12 @@
 #pragma once
 // A serial device opened by path (/dev/ttyS0, /dev/ttyUSB0, a pseudo-terminal) through termios.
 // Raw bytes both ways; reads wait with poll() and another thread can end a read that is waiting.
-// One thread owns the port; only abortRead may be called from another thread.
+//
+// Threads: one thread, the owner, opens, closes, reads and writes. Any other thread may call
+// isOpen (the descriptor is atomic: it sees the port open or closed, never a torn value) and
+// abortRead (the abort pipe and the reading flag are guarded by readState, which open and close
+// also take to change the pipe). Nothing else is safe outside the owner.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,7 +56,8 @@ public:
     // the given line settings. An open port is closed first.
     serialOpenResult open(const std::string& path, const serialSettings& settings);
     void close();
-    bool isOpen() const { return fd >= 0; }
+    // Any thread.
+    bool isOpen() const { return fd.load(std::memory_order_acquire) >= 0; }
 
     // Writes every byte, waiting for the device to take them for at most timeLimitMs in all.
     serialTransfer write(const void* bytes, int32_t count, int32_t timeLimitMs);
@@ -65,6 +71,7 @@ public:
 
     // Ends a read that is waiting in another thread; true when a read was waiting. A read that
     // starts afterwards is not affected, so a caller that races the start of a read repeats.
+    // Any thread.
     bool abortRead();
     // Drops every byte received and not yet read.
     void discardInput();
@@ -76,8 +83,10 @@ private:
     serialTransfer transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole);
     void drainAbort();
 
-    int fd = -1;
+    // Written by the owner only; read by any thread.
+    std::atomic<int> fd{-1};
+    // Owner's; changed under readState, read by other threads under readState.
     int abortPipe[2] = {-1, -1};
     std::mutex readState;
-    bool reading = false;
+    bool reading = false; // under readState
 };

@@ -62,7 +62,7 @@ gmessageField* gdriverResponse::firstListener()
     std::lock_guard<std::mutex> hold(resolving);
     if (gdriverResponse* r = resolved.load())
         return r->listeners;
-    if (!port || !device || !port->device.isOpen() || !port->portReference)
+    if (!port || !device || !port->isDeviceOpen() || !port->portReference)
         return listeners;
     gtextDevice* other = port->portReference->devices.findElement(device->name);
     if (!other)

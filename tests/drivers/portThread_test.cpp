@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,15 @@ protected:
     bool journalHas(size_t n)
     {
         return waitUntil([&] { return journal.lines().size() >= n; });
+    }
+    // Once the thread waits to reopen its device: does what should happen meanwhile (a device
+    // plugged in), then lets the thread make its next attempt.
+    void nextAttempt(jserialPort& port, const std::function<void()>& meanwhile = {})
+    {
+        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(getTickCount() + jserialPort::reopenInterval); }));
+        if (meanwhile)
+            meanwhile();
+        clock.advance(jserialPort::reopenInterval);
     }
 
     testJournal journal;
@@ -349,4 +360,152 @@ TEST_F(portThread, StopEndsEveryKindOfWait)
     EXPECT_TRUE(stopAllPorts(10000));
     EXPECT_EQ(0, portThreadCounter());
     EXPECT_TRUE(suspended.received().empty());
+}
+
+namespace {
+// How a device goes away under a polled port whose path is a link to it.
+enum class vanishing {
+    exits,           // its program ends: the line drops and the link goes with it
+    linkGoes,        // the link goes first (the port goes on with its open line), then the line drops
+    hangsUpMidReply, // the line drops after half a reply
+};
+
+struct lostDevice {
+    const char* name;
+    vanishing how;
+};
+
+class portRecovery : public portThread, public ::testing::WithParamInterface<lostDevice> {
+protected:
+    void plugDevice()
+    {
+        device = std::make_unique<deviceSimulator>(link);
+        device->respond("Q", "ok\r");
+    }
+    int32_t lastTimeoutState()
+    {
+        std::vector<int32_t> seen = listener.seen();
+        return seen.empty() ? -1 : seen.back();
+    }
+    void unplugDevice(jserialPort& port, testPortRequest& r)
+    {
+        switch (GetParam().how) {
+        case vanishing::exits:
+            break;
+        case vanishing::linkGoes: {
+            ASSERT_EQ(0, ::unlink(link.c_str()));
+            const int notified = r.notified;
+            ASSERT_TRUE(waitUntil([&] { return r.notified >= notified + 2; }));
+            EXPECT_EQ(g2portRequest::resultReplied, r.lastNotified);
+            device->hangUp();
+            break;
+        }
+        case vanishing::hangsUpMidReply:
+            device->respond("Q", "o");
+            device->clearReceived();
+            ASSERT_TRUE(device->waitForText("Q", 5000));
+            ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply; }));
+            device->hangUp();
+            break;
+        }
+        device.reset();
+    }
+
+    tempDir dir;
+    std::string link = dir.file("ligne");
+    std::unique_ptr<deviceSimulator> device;
+};
+}
+
+TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIsJournaledOnce)
+{
+    useManualClock();
+    plugDevice();
+    jserialPort& port = makePort("P", link);
+    port.timeoutListeners.push_back(&listener);
+    testPortRequest& r = poll(port, "Q");
+    r.replyExpected = 1;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == g2portRequest::resultReplied; }));
+
+    const std::string fault = "R Le port P est en défaut ; il est rouvert";
+    std::vector<std::string> expected;
+    for (int series = 1; series <= 2; ++series) {
+        unplugDevice(port, r);
+        ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed; }));
+        // Every attempt to reopen is a failed exchange: the device's time-outs are counted.
+        const int notified = r.notified;
+        for (int attempt = 0; attempt < 4; ++attempt)
+            nextAttempt(port);
+        ASSERT_TRUE(waitUntil([&] { return r.notified >= notified + 4; }));
+        EXPECT_EQ(g2portRequest::resultNoReply, r.lastNotified);
+        EXPECT_TRUE(waitUntil([&] { return lastTimeoutState() == 1; }));
+        expected.push_back(fault);
+        EXPECT_EQ(expected, journalTexts()) << "series " << series;
+
+        // Back behind the same link: opened at the next attempt and polled again.
+        nextAttempt(port, [&] { plugDevice(); });
+        ASSERT_TRUE(device->waitForText("Q", 5000)) << "series " << series;
+        ASSERT_TRUE(waitUntil([&] { return r.lastNotified == g2portRequest::resultReplied; }));
+        EXPECT_TRUE(waitUntil([&] { return lastTimeoutState() == 0; }));
+        expected.push_back("G P ouvert");
+        EXPECT_EQ(expected, journalTexts()) << "series " << series;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, portRecovery,
+                         ::testing::Values(lostDevice{"DeviceExits", vanishing::exits},
+                                           lostDevice{"LinkGoesThenLineDrops", vanishing::linkGoes},
+                                           lostDevice{"HangsUpMidReply", vanishing::hangsUpMidReply}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
+{
+    useManualClock();
+    tempDir dir;
+    const std::string link = dir.file("nord");
+    auto north = std::make_unique<deviceSimulator>(link);
+    deviceSimulator south;
+    jserialPort& lost = makePort("NORD", link);
+    poll(lost, "A");
+    jserialPort& kept = makePort("SUD", south.devicePath());
+    testPortRequest& b = poll(kept, "B");
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(north->waitForText("A", 5000));
+    ASSERT_TRUE(south.waitForText("B", 5000));
+
+    north.reset();
+    ASSERT_TRUE(waitUntil([&] { return lost.status == jserialPort::statusClosed; }));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int sent = b.sends;
+        nextAttempt(lost);
+        ASSERT_TRUE(waitUntil([&] { return b.sends >= sent + 2; })) << "attempt " << attempt;
+    }
+    nextAttempt(lost, [&] { north = std::make_unique<deviceSimulator>(link); });
+    ASSERT_TRUE(north->waitForText("AA", 5000));
+    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut ; il est rouvert", "G NORD ouvert"}),
+              journalTexts());
+}
+
+TEST_F(portThread, AWaitingPortHearsItsDeviceAgainOnceItIsBack)
+{
+    useManualClock();
+    tempDir dir;
+    const std::string link = dir.file("ligne");
+    auto device = std::make_unique<deviceSimulator>(link);
+    jserialPort& port = makePort("P", link, {{kwWAIT_FOR_DATA, "YES"}});
+    port.receivers.push_back(&ok);
+    port.messageByteTimeout = 20;
+    ASSERT_EQ(0, startPortThreads());
+    device->send("OK\r");
+    ASSERT_TRUE(waitUntil([&] { return ok.recognised == 1; }));
+
+    device.reset();
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed; }));
+    nextAttempt(port);
+    nextAttempt(port);
+    nextAttempt(port, [&] { device = std::make_unique<deviceSimulator>(link); });
+    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady && !port.idleEvent.wait(gtimeout(0)); }));
+    device->send("OK\r");
+    EXPECT_TRUE(waitUntil([&] { return ok.recognised == 2; }));
 }

@@ -1,0 +1,132 @@
+// A station whose device goes away and comes back: the example's pump, and a second port that
+// must not notice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/grequest.h"
+#include "definition/gstationDatabase.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "registers/gregister.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+// The example station, and a spare pump on a port of its own.
+std::string twoPumpStation(const std::string& pumpPath, const std::string& sparePath)
+{
+    return exampleStation(pumpPath) + R"(
+PORT RESERVE
+    TITLE "Ligne de réserve"
+    DEVICE_PATH ")" + sparePath + R"("
+    SETTINGS 9600,8,NONE,1
+    LINE_TERM CR
+    DELAY 0.05
+    DEVICE POMPE
+    END
+    POLLING_SEQUENCE
+        POLL POMPE, ETAT
+    END
+END
+
+BISTATE_REG DEFAUT_RESERVE
+    TITLE "Défaut réserve"
+    LEVEL ALARM
+    SOURCE BIT MASK
+        RESPONSE RESERVE, POMPE, ETAT
+        TYPE HEX
+        MASK 4
+    END
+END
+)";
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+class stationPortRecovery : public ::testing::Test {
+protected:
+    void TearDown() override { closeStation(); }
+
+    // A register's state and error flag, read on the request-queue thread.
+    std::pair<int32_t, int32_t> registerState(const char* name)
+    {
+        struct reading : grequest {
+            reading(const char* name, std::pair<int32_t, int32_t>& out) : name(name), out(out) {}
+            const char* name;
+            std::pair<int32_t, int32_t>& out;
+            void execute() override
+            {
+                gregister* r = gregisterTable.findElement(gstr(name));
+                out = r ? std::make_pair(r->state, r->error) : std::make_pair(-1, -1);
+            }
+        };
+        std::pair<int32_t, int32_t> out{-1, -1};
+        (new reading(name, out))->queue(true);
+        return out;
+    }
+    bool reaches(const char* name, int32_t state, int32_t error)
+    {
+        return waitUntil([&] { return registerState(name) == std::make_pair(state, error); });
+    }
+    bool inError(const char* name)
+    {
+        return waitUntil([&] { return registerState(name).second == 1; });
+    }
+    bool journalSays(const std::string& text, size_t times = 1)
+    {
+        return waitUntil([&] { return occurrences(journal.text(), text) >= times; });
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    std::string pumpLink = journal.folder().file("pompe");
+};
+
+const char portFault[] = "Le port Ligne de la pompe est en défaut ; il est rouvert";
+const char pumpFailure[] = "Défaut de communications avec Pompe sur Ligne de la pompe";
+const char pumpRecovery[] = "Réétablissement de communications avec Pompe sur Ligne de la pompe";
+}
+
+TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOtherPortPollsOn)
+{
+    auto pump = std::make_unique<deviceSimulator>(pumpLink);
+    pump->respond("S?\r", "ST=04\r");
+    deviceSimulator spare;
+    spare.respond("S?\r", "ST=00\r");
+    const std::string path = journal.folder().write("pompes.stn", twoPumpStation(pumpLink, spare.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+    ASSERT_TRUE(reaches("DEFAUT_POMPE", 1, 0));
+    ASSERT_TRUE(reaches("DEFAUT_RESERVE", 0, 0));
+
+    for (int series = 1; series <= 2; ++series) {
+        pump.reset();
+        // The pump's register loses its value; the failure and the port's fault are journaled.
+        EXPECT_TRUE(inError("DEFAUT_POMPE")) << "series " << series;
+        ASSERT_TRUE(journalSays(pumpFailure, size_t(series))) << journal.text();
+        spare.clearReceived();
+        EXPECT_TRUE(spare.waitForText("S?\rS?\rS?\r", 10000)) << "the other port stopped polling";
+        EXPECT_EQ(0, registerState("DEFAUT_RESERVE").second);
+
+        pump = std::make_unique<deviceSimulator>(pumpLink);
+        pump->respond("S?\r", "ST=00\r");
+        EXPECT_TRUE(reaches("DEFAUT_POMPE", 0, 0)) << "series " << series;
+        ASSERT_TRUE(journalSays(pumpRecovery, size_t(series))) << journal.text();
+    }
+    // Once per failure series, however many attempts to reopen each series made.
+    const std::string text = journal.text();
+    EXPECT_EQ(2u, occurrences(text, portFault)) << text;
+    EXPECT_EQ(2u, occurrences(text, pumpFailure)) << text;
+    EXPECT_EQ(2u, occurrences(text, pumpRecovery)) << text;
+    EXPECT_EQ(0u, occurrences(text, "Ligne de réserve")) << text;
+}
