@@ -2,8 +2,9 @@
 // The application object: the console's start-up and its exit, each one ordered list of named
 // steps in consoleApp.cpp. A step stands there once its service exists. A start-up step that
 // answers false ends the start-up: the program then exits (status 1) without running its
-// event loop. The exit steps run in either case, each undoing what was done, except after a
-// start that found another console running: that one started nothing.
+// event loop; a termination signal during the start-up ends it after the step it came in, as
+// asked (status 0). The exit steps run in either case, each undoing what was done, except
+// after a start that found another console running: that one started nothing.
 #include <atomic>
 #include <functional>
 #include <memory>

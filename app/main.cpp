@@ -93,6 +93,8 @@ int main(int argc, char** argv)
         CConsoleApp console(windows, std::move(arguments));
         if (console.initInstance())
             status = app.run();
+        else if (console.quitRequested())
+            status = 0; // a termination signal ended the start-up: the end that was asked for
         console.exitInstance();
     }
     gqtLayer::stop();

@@ -158,6 +158,20 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     EXPECT_EQ(lastLine, journal.substr(journal.size() - lastLine.size())) << journal;
 }
 
+TEST_F(consoleProcess, ASignalDuringTheStartUpEndsItWithoutAFault)
+{
+    // The station named on the command line is missing: its box holds the start-up, after the
+    // journal opened, until the signal's quit answers it.
+    console first(env.dir(), {env.dir().file("absente.stn")}, {});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(journalPath); }, 30000)) << first.errorText();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(0, first.waitForExit()) << first.errorText();
+    std::string journal = journalText();
+    EXPECT_EQ(journal.size() - 1, journal.rfind('\n')) << journal; // closed whole
+}
+
 TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)
 {
     console alone(env.dir(), {}, {}, false);

@@ -264,8 +264,21 @@ TEST_F(bistateDelay, TimerThreadReleasesAndStops)
     b.setState(1, 0, 1);
     EXPECT_TRUE(gbistateDelayTimer::isRunning());
     clock.advance(1000);
-    EXPECT_TRUE(waitUntil([&] { return b.pending.owner == nullptr; }));
-    EXPECT_TRUE(waitUntil([&] { return b.owner.state == 1; }));
+    // The pending list is the timer thread's, under its mutex; the state is the request queue's,
+    // read there after the request that the release queued.
+    EXPECT_TRUE(waitUntil([&] {
+        gmutexLock lock(gbistateDelayTimer::pendingList().mutex);
+        return b.pending.owner == nullptr;
+    }));
+    struct readState : grequest {
+        readState(const gregister& reg, int32_t& out) : reg(reg), out(out) {}
+        void execute() override { out = reg.state; }
+        const gregister& reg;
+        int32_t& out;
+    };
+    int32_t state = -1;
+    ASSERT_EQ(grequestResult::ran, (new readState(b.owner, state))->queue(true));
+    EXPECT_EQ(1, state);
     stopRequestQueue();
     flushRequestQueue();
     gbistateDelayTimer::stop();
