@@ -369,6 +369,15 @@ for program in [
 add("script", script("N = 0\nCALL \"SOUS\", \"A\", 1, \"B$\", \"x\"\nR = N", "SETPVAR \"N\", A + PVAR(\"N\") + LEN(B$)"))
 add("script", script("CALL \"SOUS\"", "CALL \"F\""))
 add("script", script("R = " + "(" * 40 + "1" + ")" * 40))
+# Past the bounds of a run (nesting, GOSUB depth), within the fuzzer's longest input; deep blocks
+# only part of the way. Texts at their bound are left to the unit tests: a program that copies
+# 32 MiB per statement would turn the fuzzer's time limit into findings.
+add("script", script("R = " + "(" * 1100 + "1" + ")" * 1100))
+add("script", script("R = " + "ABS(" * 500 + "1" + ")" * 500))
+add("script", script("IF 1 = 2 THEN\n" + "IF 1THEN\n" * 200 + "ENDIF\n" * 201))
+add("script", script("IF 1THEN " * 400 + "R = 1"))
+add("script", script("10 GOSUB 10"))
+add("script", script("A$ = \"x\"\nFOR I = 1 TO 12 : A$ = A$ + A$ : NEXT\n10 PRINT A$;\nIF LEN(A$) < 9000 GOTO 10"))
 
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
