@@ -317,12 +317,12 @@ public:
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
     int32_t nesting = 0;
-    // The records of each kind below kept at once (GOSUB return points, FOR loops, WHILE
-    // blocks, REPEAT loops): past it, 147 as well. A subroutine that calls itself without end,
-    // or a loop left by GOTO again and again, would otherwise take the machine's memory; a
-    // million leaves room for any program that ends its loops, and for years of one that
-    // leaks a record a minute.
-    static constexpr size_t maximumControlRecords = 1000000;
+    // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
+    // without end would otherwise take the machine's memory within seconds; a million leaves
+    // room for any recursion, and for years of a program that leaves a subroutine by GOTO
+    // now and then. (FOR, WHILE and REPEAT records are not bounded: leaving a loop by GOTO
+    // is common, and each time leaves its record.)
+    static constexpr size_t maximumGosubDepth = 1000000;
     // The longest text a value may hold (32 MiB); a text that would grow beyond it ends the
     // program with script error 148 (out of memory) before the bytes are asked for.
     static constexpr int32_t maximumTextLength = 32 * 1024 * 1024;
@@ -333,9 +333,9 @@ public:
             raiseAt(position, sclError::outOfMemory);
     }
 
-    // The flow-control records, newest last, each at most maximumControlRecords. Jumps leave
-    // them as they are (a GOTO out of a loop keeps its record for the next NEXT, ENDDO or
-    // UNTIL to work on); the task's end frees what no statement popped.
+    // The flow-control records, newest last. Jumps leave them as they are (a GOTO out of a
+    // loop keeps its record for the next NEXT, ENDDO or UNTIL to work on); the task's end
+    // frees what no statement popped.
     struct sclControlPoint {
         const char* position;           // null only in the return point of runSubroutine
     };

@@ -156,8 +156,6 @@ int32_t sclTask::statementWhile()
     sclKeyword* next = parseKeyword(false);
     if (next->isStatementEnd()) {
         if (condition.truth) {
-            if (doStack.size() >= maximumControlRecords)
-                raiseAt(keyword, sclError::nestingTooDeep);
             doStack.push_back({keyword});
             return next->isStatementEnd();
         }
@@ -188,8 +186,6 @@ int32_t sclTask::statementEndDo()
 
 int32_t sclTask::statementRepeat()
 {
-    if (repeatStack.size() >= maximumControlRecords)
-        raise(sclError::nestingTooDeep);
     int32_t state = endStatement();
     repeatStack.push_back({readPosition});
     return state;
@@ -259,8 +255,6 @@ int32_t sclTask::statementFor()
             raiseAt(stepStart, sclError::illegalValue);
         step = given.number;
     }
-    if (forStack.size() >= maximumControlRecords)
-        raiseAt(variableStart, sclError::nestingTooDeep);
     forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step});
     return token->isStatementEnd();
 }
@@ -316,7 +310,7 @@ int32_t sclTask::statementGosub()
     const char* keyword = tokenStart;
     const char* target = nullptr;
     parseLineNumber(target, false);
-    if (gosubStack.size() >= maximumControlRecords)
+    if (gosubStack.size() >= maximumGosubDepth)
         raiseAt(keyword, sclError::nestingTooDeep);
     gosubStack.push_back({readPosition});
     readPosition = target;
@@ -361,7 +355,7 @@ int32_t sclTask::statementOn()
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
         if (kind == 6) {
-            if (gosubStack.size() >= maximumControlRecords)
+            if (gosubStack.size() >= maximumGosubDepth)
                 raiseAt(keyword, sclError::nestingTooDeep);
             gosubStack.push_back({readPosition});
         }

@@ -73,9 +73,6 @@ TEST(sclLimits, NestingDeeperThanTheLimitEndsTheProgramWithOneError)
         {"statements after DO", "R = 0\n" + times("WHILE R = 0 DO ", deep) + "R = 1"},
         {"GOSUB without RETURN", "10 GOSUB 10"},
         {"ON GOSUB without RETURN", "10 ON 1 GOSUB 10"},
-        {"FOR left by GOTO", "10 FOR I = 1 TO 2\n20 GOTO 10"},
-        {"WHILE left by GOTO", "10 WHILE 1 = 1 DO\n20 GOTO 10"},
-        {"REPEAT left by GOTO", "10 REPEAT\n20 GOTO 10"},
     };
     for (const row& r : rows) {
         testProgram program(r.text.c_str());
@@ -101,8 +98,8 @@ TEST(sclLimits, NestingUpToTheLimitRuns)
         {"skipped IF blocks",
          "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", limit - 1) + times("ENDIF\n", limit) + "R = 5", 5},
         {"GOSUB", "10 D = 0\n20 GOSUB 100\n30 END\n100 D = D + 1\n110 IF D < " +
-                      std::to_string(sclTask::maximumControlRecords) + " THEN GOSUB 100\n120 R = D\n130 RETURN",
-         static_cast<double>(sclTask::maximumControlRecords)},
+                      std::to_string(sclTask::maximumGosubDepth) + " THEN GOSUB 100\n120 R = D\n130 RETURN",
+         static_cast<double>(sclTask::maximumGosubDepth)},
     };
     for (const row& r : rows) {
         testProgram program(r.text.c_str());
