@@ -122,7 +122,7 @@ TEST(sclLimits, OneTokenPastTheLimitStandsAtTheError)
     EXPECT_EQ(4 + limit, o.offset);
 }
 
-TEST(sclLimits, AProgramThatCallsItselfEndsWithOneErrorAndTheNextRunWorks)
+TEST(sclLimits, AProgramThatCallsItselfEndsWithOneErrorAndCallsGoDownToTheLimit)
 {
     testProgram loop("10 CALL \"BOUCLE\"", "BOUCLE");
     loop.library = {&loop};
