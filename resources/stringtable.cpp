@@ -298,6 +298,9 @@ const entry entries[] = {
     {60144, "Boolean decoder expected"},
     {60145, "Illegal escape sequence"},
     {60146, "Illegal hexadecimal string"},
+    {60147, "Nesting too deep"},
+    {60148, "Out of memory"},
+    {59293, "Le programme SCL « ^1 » utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console : il s'arrête là."},
 };
 
 const std::unordered_map<int, std::string>& table()

@@ -81,12 +81,15 @@ sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
 
 namespace {
 
+// A list may name one long text many times, and the print line carries over from statement to
+// statement: both are checked as they grow.
 void appendItem(sclTask& task, gstr& text, sclValue& item, const char* start, bool printableOnly)
 {
     switch (item.kindOf()) {
     case sclValue::stringKind:
         if (printableOnly && !item.text.isPrintable())
             sclTask::raiseAt(start, sclError::nonPrintableCharacters);
+        sclTask::checkTextLength(static_cast<int64_t>(text.length) + item.text.length, start);
         text.append(item.text);
         break;
     case sclValue::numberKind: {
@@ -101,7 +104,14 @@ void appendItem(sclTask& task, gstr& text, sclValue& item, const char* start, bo
         break;
     }
     }
+    sclTask::checkTextLength(text.length, start);
     (void)task;
+}
+
+void appendSeparator(sclTask& task, gstr& text, char separator)
+{
+    sclTask::checkTextLength(static_cast<int64_t>(text.length) + 1, task.tokenStart);
+    text.appendCharacter(separator);
 }
 
 }
@@ -114,14 +124,14 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
         text = static_cast<gstr&&>(printLine);
         printLine.clear();
         if (printLineOpen == 0)
-            text.appendCharacter('\n');
+            appendSeparator(*this, text, '\n');
     }
     if (text.isNull())
         text = "";
     bool endsWithSeparator = false;
     sclKeyword* token = parseKeyword(true);
     while (token == &tokens.comma) {
-        text.appendCharacter(separator);
+        appendSeparator(*this, text, separator);
         endsWithSeparator = true;
         token = parseKeyword(true);
     }
@@ -135,7 +145,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
             break;
         if (token == &tokens.comma) {
             while (token == &tokens.comma) {
-                text.appendCharacter(separator);
+                appendSeparator(*this, text, separator);
                 token = parseKeyword(true);
             }
         } else if (token == &tokens.semicolon) {
@@ -152,7 +162,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
         printLine = static_cast<gstr&&>(text);
         text.clear();
     } else if (!endsWithSeparator && newlineMode) {
-        text.appendCharacter('\n');
+        appendSeparator(*this, text, '\n');
     }
     return token;
 }

@@ -4,6 +4,7 @@ sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* argum
     : sclTask(program, arguments), parent(parent)
 {
     driver = parent.driver;
+    nesting = parent.nesting + callNesting;
 }
 
 int sclChildTask::allows(int32_t category)

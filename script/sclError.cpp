@@ -3,7 +3,7 @@
 namespace {
 
 // Texts of errors up to 138 are strings 60000 + N; 141 to 146 follow at 60139; the texts of
-// 139 and 140 came last, after them.
+// 139 and 140 came after them, and from 147 on the numbers and the strings agree again.
 int stringIdOf(int32_t number)
 {
     if (number >= 0 && number <= 138)
@@ -12,6 +12,8 @@ int stringIdOf(int32_t number)
         return 60139 + (number - 141);
     if (number == 139 || number == 140)
         return 60145 + (number - 139);
+    if (number >= 147 && number < sclError::count)
+        return 60000 + number;
     return -1;
 }
 

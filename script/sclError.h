@@ -156,8 +156,10 @@ public:
         numericalDecoderExpected = 144,
         stringDecoderExpected = 145,
         booleanDecoderExpected = 146,
+        nestingTooDeep = 147,
+        outOfMemory = 148,
     };
-    static constexpr int32_t count = 147;
+    static constexpr int32_t count = 149;
 
     const char* position;
     int32_t number;

@@ -1,7 +1,6 @@
 #include "script/sclHandlers.h"
 
 #include <cstring>
-#include <string>
 
 #include "base/gexception.h"
 #include "script/sclArgumentList.h"
@@ -13,7 +12,7 @@ namespace {
 
 [[noreturn]] void notBuilt(const char* word)
 {
-    throw gtextException(std::string("the keyword ") + word + " is not available yet in this console");
+    throw sclMissingKeyword{word};
 }
 
 }

@@ -57,6 +57,7 @@ void sclBinaryOperator::performStringOperation(sclValue& left, sclValue& right, 
     left.getString(a);
     right.getString(b);
     if (code == plus) {
+        sclTask::checkTextLength(static_cast<int64_t>(a.length) + b.length, position);
         a.append(b);
         left.adoptString(a);
         return;

@@ -10,6 +10,16 @@ sclSource::~sclSource()
     lineIndex.deleteAllEntries();
 }
 
+bool sclSource::firstMeetingOfMissingKeyword(const char* word)
+{
+    std::lock_guard<std::mutex> hold(missingKeywordsLock);
+    for (const char* met : missingKeywords)
+        if (met == word)
+            return false;
+    missingKeywords.push_back(word);
+    return true;
+}
+
 namespace {
 
 const char* skipBlanksAndTabs(const char* p)

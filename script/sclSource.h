@@ -4,6 +4,8 @@
 // may start by name.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "base/garray.h"
 #include "base/gstr.h"
@@ -52,6 +54,15 @@ public:
     void indexLineNumbers();
     // The statement position of a line number, or null.
     const char* findLine(uint32_t number) const;
+
+    // True the first time a keyword that the console does not build yet is met in this
+    // program, false after: a program that runs every few seconds journals it once for as
+    // long as its station is open. word is the keyword table's own text.
+    bool firstMeetingOfMissingKeyword(const char* word);
+
+private:
+    std::mutex missingKeywordsLock;          // runs of one program on several threads
+    std::vector<const char*> missingKeywords;
 };
 
 // One entry of the line-number index.

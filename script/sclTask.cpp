@@ -155,6 +155,17 @@ void sclTask::journalInternalFault(const gstr& what)
     writeJournalEntry(message, journalFaultKind);
 }
 
+void sclTask::journalMissingKeyword(const char* word)
+{
+    if (!program.firstMeetingOfMissingKeyword(word))
+        return;
+    gstr pattern;
+    pattern.loadString(59293);
+    gstr message("");
+    message.appendFormat(pattern, program.getName(), gstr(word));
+    writeJournalEntry(message, journalFaultKind);
+}
+
 int sclTask::run()
 {
     try {
@@ -165,6 +176,8 @@ int sclTask::run()
         return execute(lineStart) == stopped ? 0 : 1;
     } catch (const sclError& error) {
         reportError(error, program);
+    } catch (const sclMissingKeyword& missing) {
+        journalMissingKeyword(missing.word);
     } catch (...) {
         journalInternalFault(describeCurrentException());
     }
@@ -203,6 +216,8 @@ int32_t sclTask::runSubroutine(const char* position)
         return state;
     } catch (const sclError& error) {
         reportError(error, program);
+    } catch (const sclMissingKeyword& missing) {
+        journalMissingKeyword(missing.word);
     } catch (...) {
         journalInternalFault(describeCurrentException());
     }

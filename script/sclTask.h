@@ -37,6 +37,12 @@ class sclSource;
 template <class objectType>
 class gptrArray;
 
+// Thrown by a keyword that the console does not build yet. It ends the run like an internal
+// fault, but is journaled once per program and keyword (sclSource::firstMeetingOfMissingKeyword).
+struct sclMissingKeyword {
+    const char* word;  // the keyword table's text
+};
+
 class sclTask {
 public:
     enum state_t : int32_t {
@@ -300,9 +306,36 @@ public:
     const char* tokenStart = nullptr;
     gstr printLine;
     int32_t printLineOpen = 1;
-    // The flow-control records, newest last, without a depth limit. Jumps leave them as they
-    // are (a GOTO out of a loop keeps its record for the next NEXT, ENDDO or UNTIL to work
-    // on); the task's end frees what no statement popped.
+    // How deep the interpreter's own recursion goes on this thread: an expression inside an
+    // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
+    // skipped inside a skipped block, the statement after THEN or DO inside another, and a
+    // program called by CALL, which starts where its caller stands and counts callNesting more
+    // than it. Deeper than maximumNesting the program ends with script error 147 (nesting too
+    // deep) instead of overrunning the thread's stack. At the limit the costliest recursion
+    // (function calls as arguments) takes under 2 MB of stack with the sanitizers, far less
+    // without, against the 8 MB of a thread; no program that people write comes near it.
+    static constexpr int32_t maximumNesting = 1000;
+    static constexpr int32_t callNesting = 10;
+    int32_t nesting = 0;
+    // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
+    // without end would otherwise take the machine's memory within seconds; a million leaves
+    // room for any recursion, and for years of a program that leaves a subroutine by GOTO
+    // now and then. (FOR, WHILE and REPEAT records are not bounded: leaving a loop by GOTO
+    // is common, and each time leaves its record.)
+    static constexpr size_t maximumGosubDepth = 1000000;
+    // The longest text a value may hold (32 MiB); a text that would grow beyond it ends the
+    // program with script error 148 (out of memory) before the bytes are asked for.
+    static constexpr int32_t maximumTextLength = 32 * 1024 * 1024;
+    // Raises 148 at position when a text of length bytes would be too long.
+    static void checkTextLength(int64_t length, const char* position)
+    {
+        if (length > maximumTextLength)
+            raiseAt(position, sclError::outOfMemory);
+    }
+
+    // The flow-control records, newest last. Jumps leave them as they are (a GOTO out of a
+    // loop keeps its record for the next NEXT, ENDDO or UNTIL to work on); the task's end
+    // frees what no statement popped.
     struct sclControlPoint {
         const char* position;           // null only in the return point of runSubroutine
     };
@@ -333,4 +366,24 @@ public:
 private:
     void prepareRun();
     void journalInternalFault(const gstr& what);
+    void journalMissingKeyword(const char* word);
+};
+
+// One level of the interpreter's recursion for as long as it lives: raises 147 at the task's
+// last token when the level would pass sclTask::maximumNesting.
+class sclNestingGuard {
+public:
+    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), levels(levels)
+    {
+        if (task.nesting > sclTask::maximumNesting - levels)
+            task.raise(sclError::nestingTooDeep);
+        task.nesting += levels;
+    }
+    ~sclNestingGuard() { task.nesting -= levels; }
+    sclNestingGuard(const sclNestingGuard&) = delete;
+    sclNestingGuard& operator=(const sclNestingGuard&) = delete;
+
+private:
+    sclTask& task;
+    const int32_t levels;
 };

@@ -127,6 +127,8 @@ sclKeyword* sclTask::parseKeyword(bool create)
 
 int32_t sclTask::skipToBlockEnd(int32_t skipKind)
 {
+    // A block skipped inside a skipped block is skipped by a call from the token's matchBlock.
+    sclNestingGuard nested(*this);
     int32_t state = 6;
     for (;;) {
         sclKeyword* token = parseKeyword(false);

@@ -27,6 +27,8 @@ int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
 // the statement runs.
 int32_t runSingleStatement(sclTask& task, sclKeyword* first)
 {
+    // IF .. THEN IF .. THEN .. on one line runs each statement inside the one before it.
+    sclNestingGuard nested(task);
     if (first == &sclTokens().unknown) {
         task.readPosition = task.tokenStart;
         first = task.parseKeyword(true);
@@ -305,8 +307,11 @@ int32_t sclTask::statementGoto()
 
 int32_t sclTask::statementGosub()
 {
+    const char* keyword = tokenStart;
     const char* target = nullptr;
     parseLineNumber(target, false);
+    if (gosubStack.size() >= maximumGosubDepth)
+        raiseAt(keyword, sclError::nestingTooDeep);
     gosubStack.push_back({readPosition});
     readPosition = target;
     return afterJump;
@@ -328,6 +333,7 @@ int32_t sclTask::statementReturn()
 
 int32_t sclTask::statementOn()
 {
+    const char* keyword = tokenStart;
     const char* start = readPosition;
     sclValue selector;
     sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, 0);
@@ -348,8 +354,11 @@ int32_t sclTask::statementOn()
     } while (end == &sclTokens().comma);
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
-        if (kind == 6)
+        if (kind == 6) {
+            if (gosubStack.size() >= maximumGosubDepth)
+                raiseAt(keyword, sclError::nestingTooDeep);
             gosubStack.push_back({readPosition});
+        }
         readPosition = targets[k - 1];
         return afterJump;
     }

@@ -68,6 +68,9 @@ int32_t sclTask::statementCall()
         raiseAt(nameStart, sclError::unknownSclProgram);
     gargumentList arguments;
     end = readNamedArguments(*this, end, arguments);
+    // The called program runs on this thread's stack, on top of this one's.
+    if (nesting > maximumNesting - callNesting)
+        raiseAt(nameStart, sclError::nestingTooDeep);
     // An error of the called program was reported by it; the caller stops without another.
     sclChildTask child(*called, &arguments.arguments, *this);
     if (!child.run())

@@ -387,6 +387,55 @@ add("station", program("Sous", "EXEC_AT_STARTUP YES", code=["10 GOSUB 100", "20 
 add("station", program("Erreur", "EXEC_AT_STARTUP YES", code=["10 A = 1 / 0"]) +
     program("Attente", "EXEC_AT_STARTUP YES", "LIMIT 100", code=["10 GOTO 10"]))
 
+# ---- script source: the main program, NUL, the program "SOUS" that CALL reaches (programs of
+# the script tests) ----
+def script(main, called=""):
+    return latin(main) + b"\x00" + latin(called)
+
+for source in [
+        "S = 0\nFOR I = 1 TO 10\nS = S + I\nNEXT I",
+        "N = 0\nFOR X = 0 TO 0.3 STEP 0.1\nN = N + 1\nNEXT",
+        "IF 1 = 2 THEN\nA = 1\nELSEIF 2 = 2 THEN\nA = 2\nELSE\nA = 4\nENDIF",
+        "IF 1 = 2 THEN\nIF 1 = 1 THEN\nA = 1\nELSE\nA = 2\nENDIF\nELSE\nA = 3\nENDIF",
+        "IF 1 = 2 THEN\nS$ = \"ENDIF\"\nREM ELSE\nA = 1\nENDIF\nB = 1",
+        "IF 1 = 2 THEN X = 1 : Y = 2",
+        "10 IF 1 = 1 GOTO 30\n20 A = 1\n30 B = 1",
+        "I = 0\nWHILE I < 5 DO\nI = I + 1\nENDDO",
+        "I = 0\nWHILE I < 3 DO I = I + 1\nJ = I",
+        "I = 0\nREPEAT\nI = I + 2\nUNTIL I >= 7",
+        "10 GOSUB 100\n20 A = A + 1\n30 END\n100 A = 10\n110 RETURN",
+        "10 K = 2\n20 ON K GOTO 100, 200\n30 END\n100 A = 1 : END\n200 A = 2",
+        "10 ON 1 GOSUB 100\n20 A = A + 1 : END\n100 A = 5 : RETURN",
+        "R = (1 + 2) * 3 ^ 2 ^ -1 / 4 - -(5)",
+        "R% = NOT (1 = 2) AND 3 <> 4 OR \"a\" < \"b\" XOR FALSE%",
+        "A[1] = 1\nA[-2] = 3\nR = A[A[1]] + A[-2] + A[7]\nT$[2, 3] = \"x\"",
+        "A$ = \"x\"\nFOR I = 1 TO 5 : A$ = A$ + A$ : NEXT\nR = LEN(A$) + POS(A$, \"xx\")",
+        "R$ = LEFT$(\"abcdef\", 2) + MID$(\"abcdef\", 3, 2) + RIGHT$(\"abcdef\", 1)",
+        "R = REGEXPOS(\"ab12cd\", \"[0-9]+\") + REGEXEND(\"ab12cd\", \"[0-9]+\")\nR$ = DECODEREGEX$(\"<12>\", \"<\", \"[0-9]+\", \">\")",
+        "R$ = HEXFMT$(255, 4) + BINFMT$(5, 8) + FMT$(3.14159, 5, 2) + STR$(1E300) + CHR$(65)",
+        "R = VAL(\"12.5e1\") + HEXVAL(\"FF\") + HILOVAL(HILOFMT$(-2, 2)) + BCDVAL(BCDFMT$(1234, 2))",
+        "R$ = HCNV$(\"\\x41\\t\") + CCNV$(\"41 42\")",
+        "R = CHKSUM(\"123456789\") + CRC16(\"123456789\") + CRC32(\"123456789\")\nR$ = LRC$(\"12\")",
+        "R = SIN(PI / 2) + SQRT(2) + LN(EXP(1)) + MOD(7, 3) + RNDUP(1.5) + ABS(-1)",
+        "T = MKTIME(2024, 2, 29, 12, 0, 0)\nR$ = TIME$(T) + MON$(T) + WKDAY$(T)\nR = YR(T) + DAY(T)",
+        "PRINT \"a\", 1; TRUE%;\nPRINT \"b\"\nINFO \"c\"\nASK R%\nINPUT \"nom\", N$",
+        "10 A = 1 : \\\n   B = 2\n20 C = A + B",
+        "LOG \"pas encore\"",
+]:
+    add("script", script(source))
+add("script", script("N = 0\nCALL \"SOUS\", \"A\", 1, \"B$\", \"x\"\nR = N", "SETPVAR \"N\", A + PVAR(\"N\") + LEN(B$)"))
+add("script", script("CALL \"SOUS\"", "CALL \"F\""))
+add("script", script("R = " + "(" * 40 + "1" + ")" * 40))
+# Past the bounds of a run (nesting, GOSUB depth), within the fuzzer's longest input; deep blocks
+# only part of the way. Texts at their bound are left to the unit tests: a program that copies
+# 32 MiB per statement would turn the fuzzer's time limit into findings.
+add("script", script("R = " + "(" * 1100 + "1" + ")" * 1100))
+add("script", script("R = " + "ABS(" * 500 + "1" + ")" * 500))
+add("script", script("IF 1 = 2 THEN\n" + "IF 1THEN\n" * 200 + "ENDIF\n" * 201))
+add("script", script("IF 1THEN " * 400 + "R = 1"))
+add("script", script("10 GOSUB 10"))
+add("script", script("A$ = \"x\"\nFOR I = 1 TO 12 : A$ = A$ + A$ : NEXT\n10 PRINT A$;\nIF LEN(A$) < 9000 GOTO 10"))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -25,7 +25,9 @@ TEST(sclError, EveryNumberHasItsText)
         {sclError::illegalHexadecimalString, "Illegal hexadecimal string"},
         {sclError::badRegularExpression, "Bad regular expression"},
         {sclError::booleanDecoderExpected, "Boolean decoder expected"},
-        {147, ""},
+        {sclError::nestingTooDeep, "Nesting too deep"},
+        {sclError::outOfMemory, "Out of memory"},
+        {sclError::count, ""},
         {-1, ""},
     };
     for (const auto& c : cases)

@@ -243,7 +243,7 @@ TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
         EXPECT_EQ(-1, task.error()) << c.text;
         auto entries = journal.snapshot();
         ASSERT_EQ(1u, entries.size()) << c.text;
-        EXPECT_NE(std::string::npos, entries[0].text.find(std::string("keyword ") + c.word + " ")) << entries[0].text;
+        EXPECT_NE(std::string::npos, entries[0].text.find(std::string("mot-cl\xE9 ") + c.word + ",")) << entries[0].text;
     }
 }
 

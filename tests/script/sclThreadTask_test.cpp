@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/thread.h"
+#include "script/sclInteractiveTask.h"
 #include "script/sclThreadTask.h"
 #include "script/sclVariable.h"
 #include "support/scriptedAnswers.h"
@@ -92,6 +93,26 @@ TEST_F(threadTasks, RunsOnItsOwnThreadAndIsDeletedAndUncounted)
     EXPECT_EQ(1, ranTheProgram);
     EXPECT_NE(std::this_thread::get_id(), taskThread);
     EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+}
+
+// The kind of task that runs a station's programs, on a thread of its own stack size: a
+// program that calls itself ends with one report, and the next program runs.
+TEST_F(threadTasks, AProgramThatCallsItselfEndsWithOneReport)
+{
+    scriptedAnswers user;
+    user.answer(messageAnswer::ok);
+    testProgram endless("10 CALL \"BOUCLE\"", "BOUCLE");
+    endless.library = {&endless};
+    sclThreadTask::start(new sclInteractiveTask(endless, nullptr, 0));
+    ASSERT_TRUE(allSettled());
+    auto questions = user.questions();
+    ASSERT_EQ(1u, questions.size());
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xAB BOUCLE \xBB :\n\n\tNesting too deep",
+              questions[0].text);
+
+    sclThreadTask::start(new noteTask(setA, 0));
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(1, ranTheProgram.load());
 }
 
 TEST_F(threadTasks, DelayedTaskNeverRunsOnceTasksAreAskedToEnd)

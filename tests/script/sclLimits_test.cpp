@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "script/sclVariable.h"
+#include "testTask.h"
+
+namespace {
+
+std::string times(const std::string& part, int32_t n)
+{
+    std::string out;
+    out.reserve(part.size() * static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        out += part;
+    return out;
+}
+
+// Runs the program on a thread of its own, as the console runs programs, so that a recursion
+// that the limits miss overruns a thread's stack and not the test runner's.
+struct runOutcome {
+    int result = -1;
+    size_t reports = 0;
+    int32_t error = -1;
+    long offset = -1;
+    int32_t nestingAfter = -1;
+    double number = -1;
+    int64_t textLength = -1;
+};
+
+runOutcome runOnThread(testProgram& program, const char* numberName = "R", const char* textName = "A$")
+{
+    runOutcome o;
+    std::thread([&] {
+        testTask task(program);
+        o.result = task.run();
+        o.reports = task.reports.size();
+        o.error = task.error();
+        o.offset = task.errorOffset();
+        o.nestingAfter = task.nesting;
+        if (sclVariable* v = task.findVariable(numberName, static_cast<int32_t>(std::strlen(numberName))))
+            v->getNumber(o.number);
+        gstr text;
+        if (sclVariable* v = task.findVariable(textName, static_cast<int32_t>(std::strlen(textName))))
+            if (v->getString(text))
+                o.textLength = text.length;
+    }).join();
+    return o;
+}
+
+constexpr int32_t limit = sclTask::maximumNesting;
+
+TEST(sclLimits, NestingDeeperThanTheLimitEndsTheProgramWithOneError)
+{
+    const int32_t deep = 50000;
+    struct row {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"parentheses", "R = " + times("(", deep) + "1" + times(")", deep)},
+        {"NOT", "R% = " + times("NOT ", deep) + "TRUE%"},
+        {"signs in parentheses", "R = " + times("-(", deep) + "1" + times(")", deep)},
+        {"function arguments", "R = " + times("ABS(", deep) + "1" + times(")", deep)},
+        {"array subscripts", "A[1] = 1\nR = " + times("A[", deep) + "1" + times("]", deep)},
+        {"powers", "R = 1" + times(" ^ 1", deep)},
+        {"comparisons", "R% = 1" + times(" = 1", deep)},
+        {"parentheses in a print list", "PRINT " + times("(", deep) + "1" + times(")", deep)},
+        {"skipped IF blocks", "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", deep) + times("ENDIF\n", deep + 1)},
+        {"skipped WHILE blocks", "WHILE 1 = 2 DO\n" + times("WHILE 1 = 1 DO\n", deep) + times("ENDDO\n", deep + 1)},
+        {"statements after THEN", times("IF 1 = 1 THEN ", deep) + "R = 1"},
+        {"statements after DO", "R = 0\n" + times("WHILE R = 0 DO ", deep) + "R = 1"},
+        {"GOSUB without RETURN", "10 GOSUB 10"},
+        {"ON GOSUB without RETURN", "10 ON 1 GOSUB 10"},
+    };
+    for (const row& r : rows) {
+        testProgram program(r.text.c_str());
+        runOutcome o = runOnThread(program);
+        EXPECT_EQ(0, o.result) << r.name;
+        EXPECT_EQ(1u, o.reports) << r.name;
+        EXPECT_EQ(sclError::nestingTooDeep, o.error) << r.name;
+        EXPECT_EQ(0, o.nestingAfter) << r.name;
+    }
+}
+
+TEST(sclLimits, NestingUpToTheLimitRuns)
+{
+    // A statement's expression is one level, each parenthesis or function call one more.
+    struct row {
+        const char* name;
+        std::string text;
+        double r;
+    } rows[] = {
+        {"parentheses", "R = " + times("(", limit - 1) + "2" + times(")", limit - 1), 2},
+        {"function arguments", "R = " + times("ABS(", limit - 1) + "3" + times(")", limit - 1), 3},
+        {"statements after THEN", times("IF 1 = 1 THEN ", limit - 1) + "R = 4", 4},
+        {"skipped IF blocks",
+         "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", limit - 1) + times("ENDIF\n", limit) + "R = 5", 5},
+        {"GOSUB", "10 D = 0\n20 GOSUB 100\n30 END\n100 D = D + 1\n110 IF D < " +
+                      std::to_string(sclTask::maximumGosubDepth) + " THEN GOSUB 100\n120 R = D\n130 RETURN",
+         static_cast<double>(sclTask::maximumGosubDepth)},
+    };
+    for (const row& r : rows) {
+        testProgram program(r.text.c_str());
+        runOutcome o = runOnThread(program);
+        EXPECT_EQ(1, o.result) << r.name;
+        EXPECT_EQ(-1, o.error) << r.name;
+        EXPECT_EQ(r.r, o.number) << r.name;
+        EXPECT_EQ(0, o.nestingAfter) << r.name;
+    }
+}
+
+TEST(sclLimits, OneTokenPastTheLimitStandsAtTheError)
+{
+    // R = ( ... : the statement's expression and limit - 1 parentheses reach the limit; the
+    // next parenthesis opens one level too many, and the error names the token after it.
+    std::string text = "R = " + times("(", limit) + "1" + times(")", limit);
+    testProgram program(text.c_str());
+    runOutcome o = runOnThread(program);
+    EXPECT_EQ(sclError::nestingTooDeep, o.error);
+    EXPECT_EQ(4 + limit, o.offset);
+}
+
+TEST(sclLimits, AProgramThatCallsItselfEndsWithOneErrorAndCallsGoDownToTheLimit)
+{
+    testProgram loop("10 CALL \"BOUCLE\"", "BOUCLE");
+    loop.library = {&loop};
+    runOutcome o = runOnThread(loop);
+    EXPECT_EQ(0, o.result);
+    EXPECT_EQ(1u, o.reports) << "the deepest call reports, its callers stop without a word";
+    EXPECT_EQ(sclError::nestingTooDeep, o.error);
+    EXPECT_EQ(8, o.offset);
+    EXPECT_EQ(0, o.nestingAfter);
+
+    // Calls a program of its own down to the depth that CALL allows; the deepest level's N
+    // comes back up.
+    const int32_t deepest = limit / sclTask::callNesting - 1;
+    testProgram chain(("10 N = PVAR(\"N\") + 1\n20 IF N < " + std::to_string(deepest) +
+                       " THEN\n30 CALL \"CHAINE\"\n40 ENDIF\n50 SETPVAR \"N\", N").c_str(),
+                      "CHAINE");
+    testProgram root("10 N = 0\n20 CALL \"CHAINE\"\n30 R = N", "DEPART");
+    chain.library = {&chain};
+    root.library = {&chain};
+    o = runOnThread(root);
+    EXPECT_EQ(1, o.result);
+    EXPECT_EQ(-1, o.error) << o.offset;
+    EXPECT_EQ(deepest, o.number);
+}
+
+TEST(sclLimits, TextsGrowToTheBoundAndNoFurther)
+{
+    // 25 doublings of one byte reach the bound exactly.
+    const std::string fill = "A$ = \"x\"\nFOR I = 1 TO 25 : A$ = A$ + A$ : NEXT\n";
+    ASSERT_EQ(int64_t{1} << 25, sclTask::maximumTextLength);
+    struct row {
+        const char* name;
+        std::string text;
+        long offset;  // of the error, from the end of fill
+    } rows[] = {
+        {"concatenation", "A$ = A$ + \"y\"", 8},
+        {"concatenation without end", "10 A$ = A$ + A$ : GOTO 10", 11},
+        {"print list", "PRINT A$; \"y\"", 10},
+        {"print list of one text twice", "PRINT A$; A$", 10},
+        {"print line carried over", "PRINT A$;\nPRINT \"y\"", 16},
+        {"separator after the print line", "PRINT A$;\nPRINT ,", 16},
+    };
+    for (const row& r : rows) {
+        std::string text = fill + r.text;
+        testProgram program(text.c_str());
+        runOutcome o = runOnThread(program);
+        EXPECT_EQ(0, o.result) << r.name;
+        EXPECT_EQ(1u, o.reports) << r.name;
+        EXPECT_EQ(sclError::outOfMemory, o.error) << r.name;
+        EXPECT_EQ(static_cast<long>(fill.size()) + r.offset, o.offset) << r.name;
+        EXPECT_EQ(sclTask::maximumTextLength, o.textLength) << r.name << ": the text is left as it was";
+    }
+}
+
+}
