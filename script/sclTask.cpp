@@ -155,6 +155,16 @@ void sclTask::journalInternalFault(const gstr& what)
     writeJournalEntry(message, journalFaultKind);
 }
 
+void sclTask::reportRunError(const sclError& error)
+{
+    // A program stopped at a bound of the run (nesting, a text's size) most likely came from a
+    // station file that would stop it again: the maintainer finds it in the journal, whatever
+    // route the task kind gives its errors.
+    if (error.number == sclError::nestingTooDeep || error.number == sclError::outOfMemory)
+        writeJournalEntry(scriptErrorMessage(getProgramName(), error.number), journalFaultKind);
+    reportError(error, program);
+}
+
 void sclTask::journalMissingKeyword(const char* word)
 {
     if (!program.firstMeetingOfMissingKeyword(word))
@@ -175,7 +185,7 @@ int sclTask::run()
         prepareRun();
         return execute(lineStart) == stopped ? 0 : 1;
     } catch (const sclError& error) {
-        reportError(error, program);
+        reportRunError(error);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {
@@ -215,7 +225,7 @@ int32_t sclTask::runSubroutine(const char* position)
         readPosition = saved;
         return state;
     } catch (const sclError& error) {
-        reportError(error, program);
+        reportRunError(error);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {

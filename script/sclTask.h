@@ -367,6 +367,7 @@ private:
     void prepareRun();
     void journalInternalFault(const gstr& what);
     void journalMissingKeyword(const char* word);
+    void reportRunError(const sclError& error);
 };
 
 // One level of the interpreter's recursion for as long as it lives: raises 147 at the task's

@@ -88,10 +88,21 @@ int sclThreadTask::mayStart()
 void sclThreadTask::start(sclThreadTask* task)
 {
     bookkeeping& b = books();
+    bool closing = false;
     {
+        // A task is either counted before a close sets the quit event, and so waited for, or
+        // dropped here: one that slipped in after the close's wait could run a program of a
+        // station that is gone.
         gmutexLock lock(b.runningTaskCount.mutex);
-        ++b.runningTaskCount;
-        task->link.queue(b.runningTasks);
+        closing = b.quitEvent.wait(gtimeout(0));
+        if (!closing) {
+            ++b.runningTaskCount;
+            task->link.queue(b.runningTasks);
+        }
+    }
+    if (closing) {
+        delete task;
+        return;
     }
     gthread thread;
     thread.useMessageLoop = 1;
@@ -135,9 +146,12 @@ void sclThreadTask::run(void* argument)
 int sclThreadTask::endTasks()
 {
     bookkeeping& b = books();
-    if (b.quitEvent.wait(gtimeout(0)))
-        return 1;
-    b.quitEvent.set();
+    {
+        gmutexLock lock(b.runningTaskCount.mutex);
+        if (b.quitEvent.wait(gtimeout(0)))
+            return 1;
+        b.quitEvent.set();
+    }
     return b.runningTaskCount.waitForZero(endTasksBound) ? 1 : 0;
 }
 

@@ -96,9 +96,10 @@ TEST_F(threadTasks, RunsOnItsOwnThreadAndIsDeletedAndUncounted)
 }
 
 // The kind of task that runs a station's programs, on a thread of its own stack size: a
-// program that calls itself ends with one report, and the next program runs.
+// program that calls itself ends with one report, journaled once, and the next program runs.
 TEST_F(threadTasks, AProgramThatCallsItselfEndsWithOneReport)
 {
+    testJournal journal;
     scriptedAnswers user;
     user.answer(messageAnswer::ok);
     testProgram endless("10 CALL \"BOUCLE\"", "BOUCLE");
@@ -109,6 +110,11 @@ TEST_F(threadTasks, AProgramThatCallsItselfEndsWithOneReport)
     ASSERT_EQ(1u, questions.size());
     EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xAB BOUCLE \xBB :\n\n\tNesting too deep",
               questions[0].text);
+    auto lines = journal.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("R", lines[0].substr(0, 1));
+    EXPECT_NE(std::string::npos, lines[0].find("programme SCL \u00ab BOUCLE \u00bb"));
+    EXPECT_NE(std::string::npos, lines[0].find("Nesting too deep"));
 
     sclThreadTask::start(new noteTask(setA, 0));
     ASSERT_TRUE(allSettled());
