@@ -60,6 +60,11 @@ public:
     // The date-time text of format 0 (regional) or 1 (fixed); the format's placeholder
     // ("????/??/?? ??:??:??.???") when a field is out of range.
     void format(gstr& text, int formatNumber) const;
+    // The text of format 1 written to out, without a NUL: always fixedTextLength bytes, the
+    // placeholder included. For lines made at a high rate (the journal's): no format is read,
+    // nothing is allocated.
+    static constexpr int32_t fixedTextLength = 23;
+    void formatFixed(char* out) const;
 
     // Month, day, year, hour, minute, second as 32-bit integers, then the millisecond for
     // peers above version 600.
