@@ -5,7 +5,8 @@
 // The texts follow the user's regional conventions (platform/locale.h): initDateTimeFormats
 // builds a small set of printf formats from them once, at start-up, and every text is then
 // one call with one of those formats. Format 1 is fixed ("2001/02/03 04:05:06.007") for
-// texts that must not depend on the user's conventions; format 0 is the regional one.
+// texts that must not depend on the user's conventions, and is written digit by digit;
+// format 0 is the regional one.
 #include <atomic>
 #include <compare>
 #include <cstdint>
