@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
-#include <initializer_list>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -723,9 +723,9 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
     }
     kind = knownKind(kind);
     gdateTime shown = shownTime(time);
+    lineDate date(shown);
     {
         guard lock(s.mutex);
-        lineDate date(shown);
         appendLine(s, kind, [&](std::string& out) {
             appendEntryUtf8(out, textPeerEntry, {&date.text.str(), &remoteStation, &message});
         });
