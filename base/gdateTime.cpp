@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -89,17 +90,20 @@ gdateTime fromCount(int64_t count)
 
 std::string formatted(const char* format, ...)
 {
+    // Texts of dates fit the stack buffer unless the locale's separators are long: one pass.
+    char shortText[64];
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
+    int n = std::vsnprintf(shortText, sizeof shortText, format, args);
     va_end(args);
     std::string text;
-    if (n > 0) {
-        std::vector<char> buffer(static_cast<size_t>(n) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, again);
-        text.assign(buffer.data(), static_cast<size_t>(n));
+    if (n > 0 && static_cast<size_t>(n) < sizeof shortText) {
+        text.assign(shortText, static_cast<size_t>(n));
+    } else if (n > 0) {
+        text.resize(static_cast<size_t>(n));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
     }
     va_end(again);
     return text;
@@ -290,14 +294,59 @@ int gdateTime::validate() const
     return -1;
 }
 
+namespace {
+// Dates a text shows; the month's length is not looked at.
+bool isShowable(const gdateTime& d)
+{
+    return d.year >= 1900 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 &&
+           d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 && d.second >= 0 && d.second <= 59 &&
+           d.millisecond >= 0 && d.millisecond <= 999;
+}
+
+char* putDigits(char* out, int32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+}
+
+void gdateTime::formatFixed(char* out) const
+{
+    static const char placeholder[] = "???\?/?\?/?? ??:??:??.???";
+    static_assert(sizeof placeholder - 1 == fixedTextLength);
+    if (!isShowable(*this)) {
+        std::memcpy(out, placeholder, fixedTextLength);
+        return;
+    }
+    out = putDigits(out, year, 4);
+    *out++ = '/';
+    out = putDigits(out, month, 2);
+    *out++ = '/';
+    out = putDigits(out, day, 2);
+    *out++ = ' ';
+    out = putDigits(out, hour, 2);
+    *out++ = ':';
+    out = putDigits(out, minute, 2);
+    *out++ = ':';
+    out = putDigits(out, second, 2);
+    *out++ = '.';
+    putDigits(out, millisecond, 3);
+}
+
 void gdateTime::format(gstr& text, int formatNumber) const
 {
+    if (formatIndex(formatNumber) == 1) {
+        char fixed[fixedTextLength];
+        formatFixed(fixed);
+        text.assign(fixed, fixedTextLength);
+        return;
+    }
     const dateTimeTexts& t = builtTexts();
     int n = formatIndex(formatNumber);
-    bool accepted = year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-                    hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
-                    millisecond >= 0 && millisecond <= 999;
-    if (!accepted) {
+    if (!isShowable(*this)) {
         assign(text, t.placeholder[n]);
         return;
     }

@@ -5,7 +5,8 @@
 // The texts follow the user's regional conventions (platform/locale.h): initDateTimeFormats
 // builds a small set of printf formats from them once, at start-up, and every text is then
 // one call with one of those formats. Format 1 is fixed ("2001/02/03 04:05:06.007") for
-// texts that must not depend on the user's conventions; format 0 is the regional one.
+// texts that must not depend on the user's conventions, and is written digit by digit;
+// format 0 is the regional one.
 #include <atomic>
 #include <compare>
 #include <cstdint>
@@ -60,6 +61,11 @@ public:
     // The date-time text of format 0 (regional) or 1 (fixed); the format's placeholder
     // ("????/??/?? ??:??:??.???") when a field is out of range.
     void format(gstr& text, int formatNumber) const;
+    // The text of format 1 written to out, without a NUL: always fixedTextLength bytes, the
+    // placeholder included. For lines made at a high rate (the journal's): no format is read,
+    // nothing is allocated.
+    static constexpr int32_t fixedTextLength = 23;
+    void formatFixed(char* out) const;
 
     // Month, day, year, hour, minute, second as 32-bit integers, then the millisecond for
     // peers above version 600.

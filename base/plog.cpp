@@ -4,7 +4,9 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "base/gbyteStream.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
+#include "resources/stringtable.h"
 
 namespace {
 const char kindLetters[] = "NRGYNRGBRGBCMY";
@@ -34,6 +37,8 @@ enum : int {
 constexpr int32_t linkFaultKind = 5;
 constexpr uint32_t nearlyFullMargin = 512;
 constexpr uint32_t cutCopySize = 65536;
+// The most room the entry buffer keeps between entries.
+constexpr size_t keptLineRoom = 16384;
 // A journal the console creates is read by its group at most, whatever the umask.
 constexpr uint32_t journalPermissions = 0640;
 // The known size is compared with the file's own after this many entries, so that what another
@@ -64,6 +69,8 @@ struct journalState {
     // Entries that could not be written since the last one that could; the first failure of a
     // run is reported on standard error.
     uint32_t lost = 0;
+    // The bytes of the entry being written, kept from one entry to the next.
+    std::string lines;
     uint32_t sizeLimit = plog::defaultSizeLimit;
     bool sizeWarning = false;
     bool warned = false;
@@ -175,6 +182,86 @@ gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const 
     gstr text;
     text.appendFormat(gstr::loaded(textPeerEntry), dateText(shown, form), oneLine(station), oneLine(message));
     return text;
+}
+
+// The UTF-8 form of every Windows-1252 byte, made once: journal lines are converted byte by
+// byte without building a string per entry.
+struct utf8Bytes {
+    char bytes[256][4];
+    uint8_t length[256];
+};
+
+const utf8Bytes& utf8Table()
+{
+    static const utf8Bytes table = [] {
+        utf8Bytes t{};
+        for (int b = 0; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            std::string u = cp1252ToUtf8(std::string_view(&c, 1));
+            t.length[b] = static_cast<uint8_t>(std::min<size_t>(u.size(), sizeof t.bytes[b]));
+            std::memcpy(t.bytes[b], u.data(), t.length[b]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Windows-1252 bytes appended to a UTF-8 line; with oneLineOnly, control bytes are shown as
+// oneLine shows them.
+void appendUtf8(std::string& out, const char* bytes, size_t count, bool oneLineOnly)
+{
+    const utf8Bytes& table = utf8Table();
+    size_t run = 0;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        out.append(bytes + run, i - run);
+        run = i + 1;
+        if (oneLineOnly && c < 0x80) {
+            gstr shown;
+            shown.appendEscapedCharacter(c);
+            out.append(shown.data, static_cast<size_t>(shown.length));
+        } else {
+            out.append(table.bytes[c], table.length[c]);
+        }
+    }
+    out.append(bytes + run, count - run);
+}
+
+// An entry's text as entryText and peerEntryText make it, then in UTF-8, appended to a line
+// without a string of its own: the pattern of the string table with each argument on one line
+// (the date has no control byte, so that it may be shown as the others are).
+void appendEntryUtf8(std::string& out, int textId, std::initializer_list<const gstr*> arguments)
+{
+    const char* p = stringTableText(textId);
+    if (!p)
+        return;
+    for (;;) {
+        const char* caret = std::strchr(p, '^');
+        if (!caret) {
+            appendUtf8(out, p, std::strlen(p), false);
+            return;
+        }
+        appendUtf8(out, p, static_cast<size_t>(caret - p), false);
+        char c = caret[1];
+        if (c == 0) {
+            out += '^';
+            return;
+        }
+        if (c >= '0' && c <= '9') {
+            // ^1 is the first argument, ^0 the tenth.
+            size_t index = c == '0' ? 9 : static_cast<size_t>(c - '1');
+            if (index < arguments.size()) {
+                const gstr* a = arguments.begin()[index];
+                if (a->length > 0)
+                    appendUtf8(out, a->data, static_cast<size_t>(a->length), true);
+            }
+        } else {
+            appendUtf8(out, caret + 1, 1, false);
+        }
+        p = caret + 2;
+    }
 }
 
 std::string utf8(const gstr& s)
@@ -334,32 +421,47 @@ void adjustSizeLocked(journalState& s)
     }
 }
 
-void appendJournalLine(std::string& lines, int32_t kind, const gstr& text)
+// The fixed date and time of a journal line, in a buffer of the caller's.
+struct lineDate {
+    explicit lineDate(const gdateTime& shown)
+    {
+        shown.formatFixed(bytes);
+    }
+    char bytes[gdateTime::fixedTextLength];
+    gstrView text{bytes, gdateTime::fixedTextLength};
+};
+
+template <class textMaker>
+void appendJournalLine(std::string& lines, int32_t kind, const textMaker& appendText)
 {
     lines += kindLetters[knownKind(kind)];
     lines += ' ';
-    lines += utf8(text);
+    appendText(lines);
     lines += '\n';
 }
 
 // With the journal's lock held. Without an open journal the line is skipped. A line that
 // cannot be written (a full disk) is counted; the first one written again is preceded by a
-// line that says how many were lost.
-void appendLine(journalState& s, int32_t kind, const gstr& text)
+// line that says how many were lost. appendText appends the entry's text in UTF-8.
+template <class textMaker>
+void appendLine(journalState& s, int32_t kind, const textMaker& appendText)
 {
     if (!s.file)
         return;
-    std::string lines;
-    // Room for an entry whose accents take two bytes in UTF-8: one allocation per entry, mostly.
-    lines.reserve(2 * static_cast<size_t>(text.length) + 4);
+    // The lines are built in the journal's own buffer: an entry allocates nothing once the
+    // buffer has grown to an entry's size.
+    std::string& lines = s.lines;
+    lines.clear();
     if (s.lineOpen)
         lines += '\n';
     if (s.lost > 0) {
         gstr message;
         message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
-        appendJournalLine(lines, journalFaultKind, entryText(shownTime(universalNow()), 1, message));
+        lineDate now(shownTime(universalNow()));
+        appendJournalLine(lines, journalFaultKind,
+                          [&](std::string& out) { appendEntryUtf8(out, textEntry, {&now.text.str(), &message}); });
     }
-    appendJournalLine(lines, kind, text);
+    appendJournalLine(lines, kind, appendText);
     platformFile& f = s.file->platform();
     uint32_t count = static_cast<uint32_t>(lines.size());
     uint32_t written = 0;
@@ -389,6 +491,9 @@ void appendLine(journalState& s, int32_t kind, const gstr& text)
                          utf8(s.path).c_str(), why.c_str());
         }
     }
+    // One very long entry does not keep its room for the rest of the run.
+    if (lines.capacity() > keptLineRoom)
+        std::string().swap(lines);
     adjustSizeLocked(s);
 }
 
@@ -579,12 +684,13 @@ void plog::write(const gstr& message, int32_t kind, bool logOnly, bool forward)
     kind = knownKind(kind);
     gdateTime universal = universalNow();
     gdateTime shown = shownTime(universal);
-    gstr text = entryText(shown, 1, message);
+    lineDate date(shown);
     {
         guard lock(s.mutex);
-        appendLine(s, kind, text);
+        appendLine(s, kind,
+                   [&](std::string& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
         if (s.logPortOpen && forward && kind >= 1 && kind <= 4 && universal >= s.printGate)
-            printLine(s, text);
+            printLine(s, entryText(shown, 1, message));
     }
     // The windows and the links are reached without the journal's lock: they take locks of their
     // own and may write to the journal themselves.
@@ -617,9 +723,12 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
     }
     kind = knownKind(kind);
     gdateTime shown = shownTime(time);
+    lineDate date(shown);
     {
         guard lock(s.mutex);
-        appendLine(s, kind, peerEntryText(shown, 1, remoteStation, message));
+        appendLine(s, kind, [&](std::string& out) {
+            appendEntryUtf8(out, textPeerEntry, {&date.text.str(), &remoteStation, &message});
+        });
     }
     if (!logOnly)
         if (plogDisplay* d = s.display.load())

@@ -2,7 +2,7 @@
 // (the default 2 MB, so that cuts happen as they do in service), beside the same lines written
 // to a file of the same folder with fprintf and fflush, one line at a time. "ratio" is the
 // journal's time per entry over fprintf's; "lineOnly" is the journal's time per entry without a
-// file open (dates, formats and conversions alone).
+// file open (the time read and made local: the line itself is made only for a file).
 #include <benchmark/benchmark.h>
 
 #include "base/gfileName.h"
@@ -54,7 +54,7 @@ figures measure(int count)
         plog::write(m, 0, true, false);
     f.journal = secondsSince(start);
     plog::reset();
-    // The same entries without a journal file: what making the line costs, apart from the file.
+    // The same entries without a journal file: what an entry costs before its line is made.
     start = clockType::now();
     for (const gstr& m : messages)
         plog::write(m, 0, true, false);

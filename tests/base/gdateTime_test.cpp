@@ -222,6 +222,45 @@ TEST_F(regionalTexts, FixedAndRegionalDateTimeTexts)
     EXPECT_EQ("2001%d02%d03 04:05:06.007", formatted(d, 0));
 }
 
+TEST_F(regionalTexts, FixedTextWrittenDirectlyMatchesEveryField)
+{
+    use(french());
+    struct {
+        gdateTime date;
+        const char* text;
+    } cases[] = {
+        {gdateTime(1, 1, 1900, 0, 0, 0, 0), "1900/01/01 00:00:00.000"},
+        {gdateTime(12, 31, 9999, 23, 59, 59, 999), "9999/12/31 23:59:59.999"},
+        {gdateTime(10, 9, 2026, 10, 20, 30, 40), "2026/10/09 10:20:30.040"},
+        {gdateTime(2, 31, 2001, 0, 0, 0, 5), "2001/02/31 00:00:00.005"},
+        {gdateTime::invalid, "???\?/?\?/?? ??:??:??.???"},
+        {gdateTime(1, 1, 10000, 0, 0, 0, 0), "???\?/?\?/?? ??:??:??.???"},
+        {gdateTime(1, 1, 2001, 24, 0, 0, 0), "???\?/?\?/?? ??:??:??.???"},
+        {gdateTime(1, 1, 2001, 0, 0, 0, -1), "???\?/?\?/?? ??:??:??.???"},
+    };
+    for (const auto& c : cases) {
+        char out[gdateTime::fixedTextLength + 1];
+        out[gdateTime::fixedTextLength] = '#';
+        c.date.formatFixed(out);
+        EXPECT_EQ(c.text, std::string(out, gdateTime::fixedTextLength));
+        EXPECT_EQ('#', out[gdateTime::fixedTextLength]); // nothing written past the text
+        EXPECT_EQ(c.text, formatted(c.date, 1));
+    }
+}
+
+TEST_F(regionalTexts, RegionalTextsLongerThanAShortBufferAreWhole)
+{
+    localeConventions wordy;
+    wordy.dateOrder = 2;
+    wordy.dateSeparator = " -date- ";
+    wordy.timeSeparator = " heures et minutes puis secondes ";
+    use(wordy);
+    std::string time = " heures et minutes puis secondes ";
+    EXPECT_EQ("2001 -date- 02 -date- 03 04" + time + "05" + time + "06.007",
+              formatted(gdateTime(2, 3, 2001, 4, 5, 6, 7), 0));
+    EXPECT_EQ(dateTimeTextWidth(0), static_cast<int32_t>(formatted(gdateTime(2, 3, 2001, 4, 5, 6, 7), 0).size()));
+}
+
 TEST_F(regionalTexts, TimeOfDayTakesTheSettingUseGMT)
 {
     timeZoneScope paris("CET-1CEST,M3.5.0,M10.5.0/3");

@@ -23,6 +23,7 @@
 #include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "support/testJournal.h"
 
 namespace {
@@ -614,6 +615,38 @@ TEST_F(plogTest, EveryEntryIsOneLineWithItsControlBytesEscaped)
     auto shown = journal.display.entries();
     ASSERT_EQ(3u, shown.size());
     EXPECT_EQ(regionalText + " - end\\n", shown[2].text);
+}
+
+TEST_F(plogTest, EveryByteReachesTheFileAsTheWindowShowsItInUtf8)
+{
+    // Each byte of Windows-1252 but NUL, carets that look like the entry pattern's own, and an
+    // entry far longer than any other: the line after it keeps nothing of it.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    std::string longText(100000, 'x');
+    longText += "\xE9";
+    testJournal journal;
+    plog::write(gstr(all.c_str()), 0, false, false);
+    plog::write(gstr("^1 ^2 ^ ^"), 0, false, false);
+    gmemoryStream stream;
+    peerEntry(stream, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("^0\x80"));
+    plog::receiveEntry(stream, gstr("S^1\t\xC9"));
+    plog::write(gstr(longText.c_str()), 0, false, false);
+    plog::write(gstr("court"), 0, false, false);
+
+    auto lines = journal.lines();
+    auto shown = journal.display.entries();
+    ASSERT_EQ(5u, lines.size());
+    ASSERT_EQ(5u, shown.size());
+    // The window has the system's bytes with the regional date; the file the same in UTF-8.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string text = shown[i].text.substr(regionalText.size());
+        EXPECT_EQ("N " + knownText + cp1252ToUtf8(text), lines[i]) << "entry " << i;
+    }
+    EXPECT_EQ(" - ^1 ^2 ^ ^", shown[1].text.substr(regionalText.size()));
+    EXPECT_EQ(" - S^1\\t\xC9 : ^0\x80", shown[2].text.substr(regionalText.size()));
+    EXPECT_EQ("N " + knownText + " - court", lines[4]);
 }
 
 TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)
