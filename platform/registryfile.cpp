@@ -4,6 +4,7 @@
 #include "platform/textcodec.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 const char header[] = "M.O.R.V.I.K. Registry Version ";
@@ -175,13 +176,17 @@ private:
             problem = "empty key name";
             return nullptr;
         }
+        // Keys are found through their folded paths, not by walking their siblings: an export of
+        // a station's registers puts tens of thousands of keys under one parent.
+        std::string folded(1, static_cast<char>('0' + which));
         for (auto& name : names) {
-            registryNode* next = node->child(name);
-            if (!next) {
+            folded += '\\';
+            for (char c : name)
+                folded += static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
+            auto [at, added] = childIndex.try_emplace(folded, node->children.size());
+            if (added)
                 node->children.push_back(registryNode{name, {}, {}});
-                next = &node->children.back();
-            }
-            node = next;
+            node = &node->children[at->second];
         }
         return node;
     }
@@ -371,6 +376,9 @@ private:
     const char* const* roots;
     size_t rootCount;
     std::string problem;
+    // Folded path of each key met (its root's number first) -> its place among its parent's
+    // children; nothing is removed while parsing, so the places stay valid.
+    std::unordered_map<std::string, size_t> childIndex;
 };
 
 void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot)
