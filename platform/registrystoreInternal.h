@@ -10,6 +10,7 @@
 // process re-reads only the keys that others changed.
 #include "platform/registry.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 
 namespace registryInternal {
+
 // ASCII-case-insensitive hashing and equality, usable with a string_view without a folded copy.
 struct foldHash {
     using is_transparent = void;
