@@ -1,5 +1,5 @@
 // Values, key contents, names and where the store lives; the store itself is in
-// registrystore.cpp.
+// registrystore.cpp and the registry*.cpp files beside it (registrystoreInternal.h).
 #include "platform/registry.h"
 
 #include <cstdlib>

@@ -1,0 +1,165 @@
+// The text form of the whole store: an export reads the cache, an import replaces both
+// hives in one transaction. An import needs the store alone: it takes the lock file's first
+// byte for writing, which fails at once while any other process has the store open.
+#include "platform/registrystoreInternal.h"
+
+#include "platform/registryfile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace registryInternal;
+
+namespace {
+
+void treeOf(const cachedKey& key, registryNode& out)
+{
+    out.name = key.name;
+    out.values = key.values;
+    out.children.resize(key.children.size());
+    for (size_t i = 0; i < key.children.size(); ++i)
+        treeOf(*key.children[i], out.children[i]);
+}
+}
+
+int registryExportText(std::string& out)
+{
+    registryNode machine, user;
+    int rc = reading([&](storeState& s) {
+        treeOf(*s.roots[0], machine);
+        treeOf(*s.roots[1], user);
+        return 0;
+    });
+    if (rc == 0)
+        out = formatRegistryExport(machine, user);
+    return rc;
+}
+
+int registryExportFile(const std::string& path)
+{
+    std::string text;
+    int rc = registryExportText(text);
+    if (rc != 0)
+        return rc;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            rc = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && rc == 0 && errno != EINTR)
+        rc = errno;
+    return rc;
+}
+
+namespace {
+void insertTree(storeState& s, const registryNode& node, int64_t parent)
+{
+    for (const auto& child : node.children) {
+        query(s, "INSERT INTO keys(parent, name) VALUES(?, ?)").bind(1, parent).bind(2, child.name).run();
+        int64_t id = sqlite3_last_insert_rowid(s.db);
+        int64_t seq = 1;
+        for (const auto& v : child.values)
+            query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
+                .bind(1, id)
+                .bind(2, seq++)
+                .bind(3, v.name)
+                .bind(4, static_cast<int64_t>(v.type))
+                .bind(5, v.data)
+                .run();
+        insertTree(s, child, id);
+    }
+}
+}
+
+int registryImportText(std::string_view text, registryParseError& error)
+{
+    registryNode machine, user;
+    if (!parseRegistryExport(text, machine, user, error))
+        return EINVAL;
+    storeState& s = store();
+    std::vector<registryDamage> reports;
+    int rc = 0;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        // This process's own share of the lock goes with its connection.
+        closeStore(s);
+        s.file = registryHiveFile(registryHive::machine);
+        s.blocked = 0;
+        rc = s.file.empty() ? EIO : makeFolders(folderOf(s.file));
+        if (rc == 0) {
+            int fd = openLockFile(s.file);
+            if (fd < 0) {
+                rc = errno == ENOENT ? EACCES : errno;
+            } else if (!lockByte(fd, 0, F_WRLCK, 0)) {
+                close(fd);
+                rc = EBUSY;  // another process has the store open
+            } else {
+                s.lockFd = fd;
+                s.lockTried = true;  // held alone until the import ends
+            }
+        }
+        if (rc == 0) {
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    rc = prepare(s, access_::write, reports);
+                    if (rc == 0 && s.readOnly)
+                        rc = readOnlyReason(s);
+                    if (rc != 0)
+                        break;
+                    run(s, "BEGIN IMMEDIATE");
+                    int64_t generation = lastChange(s) + 1;
+                    execute(s, "DELETE FROM vals; DELETE FROM keys WHERE id > 2; DELETE FROM changes;");
+                    const registryNode* trees[2] = {&machine, &user};
+                    for (int h = 0; h < 2; ++h) {
+                        int64_t root = h == 0 ? machineRootId : userRootId;
+                        int64_t seq = 1;
+                        for (const auto& v : trees[h]->values)
+                            query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
+                                .bind(1, root)
+                                .bind(2, seq++)
+                                .bind(3, v.name)
+                                .bind(4, static_cast<int64_t>(v.type))
+                                .bind(5, v.data)
+                                .run();
+                        insertTree(s, *trees[h], root);
+                    }
+                    query(s, "INSERT INTO changes(generation, key, kind) VALUES(?, 0, ?)")
+                        .bind(1, generation)
+                        .bind(2, replacedAll)
+                        .run();
+                    run(s, "COMMIT");
+                    inReadTransaction(s, [&] { fullLoad(s); });
+                    break;
+                } catch (const sqliteFailure& f) {
+                    if (s.db && !sqlite3_get_autocommit(s.db))
+                        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    s.suspect = true;
+                    if (isDamage(f.rc) && attempt == 0) {
+                        int lockFd = s.lockFd;
+                        s.lockFd = -1;  // the import keeps its hold through the reopening
+                        handleDamage(s, f.message, reports);
+                        s.lockFd = lockFd;
+                        s.lockTried = true;
+                        continue;
+                    }
+                    rc = errorOf(s, f);
+                    break;
+                }
+            }
+        }
+        if (s.lockFd >= 0)
+            lockByte(s.lockFd, 0, F_RDLCK, 0);
+    }
+    deliverDamage(reports);
+    return rc == ENOENT ? EIO : rc;
+}
