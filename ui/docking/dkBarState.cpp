@@ -114,7 +114,8 @@ struct savedBar {
 // A stored state found to fit the frame: every step of putting it back is known to succeed.
 struct fittedState {
     std::vector<savedBar> bars;
-    // The bars the state places.
+    // The bars the state places: those with a section of their own and those a dock bar's
+    // entries name (a bar only named there is docked there, not kept where it is as well).
     std::set<gcontrolBar*> named;
     // Where the state docks each docked bar.
     std::map<gcontrolBar*, gdockBar*> dockedIn;
@@ -205,6 +206,8 @@ std::optional<fittedState> fit(const storedState& stored, const std::vector<gcon
         if (!s.bar->isDockBar() && (s.floating == (state.dockedIn.count(s.bar) != 0)))
             return std::nullopt;
     state.named = std::move(seen);
+    for (const auto& [bar, dock] : state.dockedIn)
+        state.named.insert(bar);
     return state;
 }
 
