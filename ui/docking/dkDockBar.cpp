@@ -223,13 +223,12 @@ gsize DKDockBar::floatingLayout(bool stretch, bool horz)
 // horizontal dock bar (see axes): "along" is the row's length, "across" its thickness.
 struct DKDockBar::layoutPass {
     layoutPass(const DKDrawMetrics& metrics, bool vertical, bool farSide, bool queryOnly)
-        : m(metrics), ax{vertical}, far(farSide), query(queryOnly), quiet(metrics.quietMoves),
+        : ax{vertical}, far(farSide), query(queryOnly), quiet(metrics.quietMoves),
           borderAlong(vertical ? metrics.borderHeight : metrics.borderWidth),
           borderAcross(vertical ? metrics.borderWidth : metrics.borderHeight)
     {
         delays.batch = query ? nullptr : &batch;
     }
-    const DKDrawMetrics& m;
     const axes ax;
     const bool far;
     const bool query; // sizes only: nothing moves and the strips stay as they are
