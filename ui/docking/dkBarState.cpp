@@ -42,7 +42,64 @@ DKBarTracker* trackerOf(gcontrolBar* bar)
     return dynamic_cast<DKBarTracker*>(bar->dockContext());
 }
 
-// What one bar's section says.
+std::optional<int32_t> read(const gregistryKey& key, const char* value)
+{
+    int32_t n;
+    if (!key.queryInt(gstr(value), n))
+        return std::nullopt;
+    return n;
+}
+
+// A bar state as the profile holds it: numbers only, each value absent where the profile has
+// none. Reading it has no effect on the frame.
+struct storedBar {
+    std::optional<int32_t> id, visible;
+    // The dock bar's entry count, and its entries up to the first one missing.
+    std::optional<int32_t> entryCount;
+    std::vector<int32_t> entries;
+    std::optional<int32_t> floating, floatX, floatY, floatStyle;
+    std::optional<int32_t> mruDockId, mruFloatX, mruFloatY, mruFloatStyle;
+};
+
+struct storedState {
+    std::optional<int32_t> barCount;
+    std::vector<storedBar> bars; // read only when the count is one a frame could hold
+};
+
+storedState readState(const gstr& section)
+{
+    storedState state;
+    state.barCount = read(gregistryKey::profileSection(sectionOf(section, "-Summary")), "Bars");
+    if (!state.barCount || *state.barCount < 1 || *state.barCount > mostBars)
+        return state;
+    state.bars.reserve(static_cast<size_t>(*state.barCount));
+    for (int32_t i = 0; i < *state.barCount; ++i) {
+        gregistryKey key = barKey(section, static_cast<size_t>(i));
+        storedBar b;
+        b.id = read(key, "BarID");
+        b.visible = read(key, "Visible");
+        b.entryCount = read(key, "Entries");
+        if (b.entryCount && *b.entryCount > 0 && *b.entryCount <= mostEntries)
+            for (int32_t k = 0; k < *b.entryCount; ++k) {
+                std::optional<int32_t> e = read(key, ("Entry" + std::to_string(k)).c_str());
+                if (!e)
+                    break;
+                b.entries.push_back(*e);
+            }
+        b.floating = read(key, "Floating");
+        b.floatX = read(key, "FloatX");
+        b.floatY = read(key, "FloatY");
+        b.floatStyle = read(key, "FloatStyle");
+        b.mruDockId = read(key, "MRUDockID");
+        b.mruFloatX = read(key, "MRUFloatX");
+        b.mruFloatY = read(key, "MRUFloatY");
+        b.mruFloatStyle = read(key, "MRUFloatStyle");
+        state.bars.push_back(std::move(b));
+    }
+    return state;
+}
+
+// What one bar's section says, in terms of the frame's bars.
 struct savedBar {
     gcontrolBar* bar = nullptr;
     bool visible = true;
@@ -54,12 +111,167 @@ struct savedBar {
     std::optional<int32_t> mruDockId, mruFloatX, mruFloatY, mruFloatStyle;
 };
 
-std::optional<int32_t> read(const gregistryKey& key, const char* value)
+// A stored state found to fit the frame: every step of putting it back is known to succeed.
+struct fittedState {
+    std::vector<savedBar> bars;
+    // The bars the state places: those with a section of their own and those a dock bar's
+    // entries name (a bar only named there is docked there, not kept where it is as well).
+    std::set<gcontrolBar*> named;
+    // Where the state docks each docked bar.
+    std::map<gcontrolBar*, gdockBar*> dockedIn;
+};
+
+// A dock bar's stored entries as entries of the frame's bars, or none when one names a bar
+// the frame does not have (or a dock bar).
+std::optional<std::vector<gdockEntry>> entriesOf(const storedBar& stored, const std::map<uint32_t, gcontrolBar*>& byId)
 {
-    int32_t n;
-    if (!key.queryInt(gstr(value), n))
+    if (!stored.entryCount || *stored.entryCount < 0 || *stored.entryCount > mostEntries ||
+        static_cast<int32_t>(stored.entries.size()) != *stored.entryCount)
         return std::nullopt;
-    return n;
+    std::vector<gdockEntry> entries;
+    for (int32_t e : stored.entries) {
+        if (e == 0) {
+            if (entries.empty() || !entries.back().isRowEnd())
+                entries.push_back(gdockEntry::rowEnd());
+            continue;
+        }
+        bool placeholder = e >= placeholderMark;
+        uint32_t named = static_cast<uint32_t>(placeholder ? e - placeholderMark : e);
+        auto it = byId.find(named);
+        if (e < 0 || it == byId.end() || it->second->isDockBar())
+            return std::nullopt;
+        entries.push_back(placeholder ? gdockEntry::placeholderOf(named) : gdockEntry::holding(it->second));
+    }
+    if (!entries.empty() && !entries.back().isRowEnd())
+        entries.push_back(gdockEntry::rowEnd());
+    return entries;
+}
+
+// The stored state checked whole against the frame's bars: none when anything in it does not
+// fit, so that such a state is refused before a bar moves.
+std::optional<fittedState> fit(const storedState& stored, const std::vector<gcontrolBar*>& frameBars)
+{
+    if (!stored.barCount || *stored.barCount < 1 || *stored.barCount > mostBars ||
+        static_cast<int32_t>(stored.bars.size()) != *stored.barCount)
+        return std::nullopt;
+    std::map<uint32_t, gcontrolBar*> byId;
+    for (gcontrolBar* b : frameBars)
+        byId[b->id()] = b;
+
+    fittedState state;
+    std::set<gcontrolBar*> seen;
+    for (const storedBar& b : stored.bars) {
+        if (!b.id || !b.visible || *b.id < 0 || !byId.count(static_cast<uint32_t>(*b.id)))
+            return std::nullopt;
+        savedBar s;
+        s.bar = byId[static_cast<uint32_t>(*b.id)];
+        if (!seen.insert(s.bar).second)
+            return std::nullopt;
+        s.visible = *b.visible != 0;
+        if (s.bar->isDockBar()) {
+            std::optional<std::vector<gdockEntry>> entries = entriesOf(b, byId);
+            if (!entries)
+                return std::nullopt;
+            s.entries = std::move(*entries);
+        } else {
+            if (!b.floating)
+                return std::nullopt;
+            s.floating = *b.floating != 0;
+            if (s.floating) {
+                if (!b.floatX || !b.floatY || !b.floatStyle)
+                    return std::nullopt;
+                s.floatAt = {*b.floatX, *b.floatY};
+                s.floatStyle = static_cast<uint32_t>(*b.floatStyle) & (cbrsAlignAny | cbrsFloatMulti);
+                if (!(s.floatStyle & cbrsAlignAny))
+                    s.floatStyle |= cbrsAlignTop;
+            }
+            s.mruDockId = b.mruDockId;
+            s.mruFloatX = b.mruFloatX;
+            s.mruFloatY = b.mruFloatY;
+            s.mruFloatStyle = b.mruFloatStyle;
+        }
+        state.bars.push_back(std::move(s));
+    }
+    // Each bar docks in one place at most, on a side it may use, and a docked bar is named by
+    // its dock bar.
+    for (const savedBar& s : state.bars)
+        for (const gdockEntry& e : s.entries)
+            if (e.bar) {
+                uint32_t sides = e.bar->dockStyle() & cbrsAlignAny;
+                if (state.dockedIn.count(e.bar) || (sides && !(sides & s.bar->barStyle() & cbrsAlignAny)))
+                    return std::nullopt;
+                state.dockedIn[e.bar] = static_cast<gdockBar*>(s.bar);
+            }
+    for (const savedBar& s : state.bars)
+        if (!s.bar->isDockBar() && (s.floating == (state.dockedIn.count(s.bar) != 0)))
+            return std::nullopt;
+    state.named = std::move(seen);
+    for (const auto& [bar, dock] : state.dockedIn)
+        state.named.insert(bar);
+    return state;
+}
+
+// Puts the bars where a fitted state says. Floating bars first, so that their old places
+// become placeholders; then each side's rows; then visibility and the places to return to.
+void apply(DKMDIFrameWnd& frame, const fittedState& state)
+{
+    for (const savedBar& s : state.bars) {
+        if (s.bar->isDockBar() || !s.floating)
+            continue;
+        frame.FloatControlBar(s.bar, s.floatAt, s.floatStyle);
+        if (gframeWindow* mini = s.bar->parentFrame(); mini && mini != &frame) {
+            grect now = mini->windowRect();
+            grect fitted = fitOntoScreens(now);
+            if (!(fitted == now))
+                if (auto* m = dynamic_cast<DKMiniDockFrameWnd*>(mini))
+                    m->FitAndMove(fitted.left, fitted.top, true);
+        }
+    }
+    for (const savedBar& s : state.bars) {
+        auto* dock = dynamic_cast<DKDockBar*>(s.bar);
+        if (!dock || dock->isFloatingKind())
+            continue;
+        // Bars docked here that the state does not place keep a row of their own at the end.
+        std::vector<gdockEntry> list{gdockEntry::rowEnd()};
+        for (const gdockEntry& e : s.entries)
+            list.push_back(e.bar ? gdockEntry::placeholderOf(e.bar->id()) : e);
+        for (const gdockEntry& e : dock->entries())
+            if (e.bar && !state.named.count(e.bar)) {
+                list.push_back(e);
+                list.push_back(gdockEntry::rowEnd());
+            }
+        std::vector<gcontrolBar*> leaving;
+        for (const gdockEntry& e : dock->entries())
+            if (e.bar && state.named.count(e.bar)) {
+                auto to = state.dockedIn.find(e.bar);
+                if (to == state.dockedIn.end() || to->second != dock)
+                    leaving.push_back(e.bar);
+            }
+        for (gcontrolBar* bar : leaving)
+            if (bar->dockBar() == dock)
+                bar->setDockBar(nullptr);
+        dock->entries() = std::move(list);
+    }
+    for (const savedBar& s : state.bars)
+        for (const gdockEntry& e : s.entries)
+            if (e.bar)
+                if (auto* dock = dynamic_cast<DKDockBar*>(s.bar))
+                    dock->ReDockControlBar(e.bar);
+    for (const savedBar& s : state.bars) {
+        if (s.bar->isDockBar())
+            continue;
+        if (DKBarTracker* t = trackerOf(s.bar)) {
+            if (s.mruDockId)
+                t->mruDockId = static_cast<uint32_t>(*s.mruDockId);
+            if (s.mruFloatX && s.mruFloatY)
+                t->mruFloatPos = {*s.mruFloatX, *s.mruFloatY};
+            if (s.mruFloatStyle)
+                t->mruFloatStyle = static_cast<uint32_t>(*s.mruFloatStyle);
+        }
+        if (s.visible != s.bar->isBarVisible())
+            frame.ShowControlBar(s.bar, s.visible, false);
+    }
+    frame.RecalcLayout(true);
 }
 }
 
@@ -129,143 +341,9 @@ void DKMDIFrameWnd::SaveBarState(const gstr& section)
 bool DKMDIFrameWnd::LoadBarState(const gstr& section)
 {
     reapFloatingFrames();
-    std::vector<gcontrolBar*> bars = stateBars();
-    std::map<uint32_t, gcontrolBar*> byId;
-    for (gcontrolBar* b : bars)
-        byId[b->id()] = b;
-
-    // Read and check everything first: a state that does not fit the frame changes nothing.
-    gregistryKey summary = gregistryKey::profileSection(sectionOf(section, "-Summary"));
-    std::optional<int32_t> count = read(summary, "Bars");
-    if (!count || *count < 1 || *count > mostBars)
+    std::optional<fittedState> state = fit(readState(section), stateBars());
+    if (!state)
         return false;
-    std::vector<savedBar> saved;
-    std::set<gcontrolBar*> seen;
-    for (int32_t i = 0; i < *count; ++i) {
-        gregistryKey key = barKey(section, static_cast<size_t>(i));
-        std::optional<int32_t> id = read(key, "BarID");
-        std::optional<int32_t> visible = read(key, "Visible");
-        if (!id || !visible || id < 0 || !byId.count(static_cast<uint32_t>(*id)))
-            return false;
-        savedBar s;
-        s.bar = byId[static_cast<uint32_t>(*id)];
-        if (!seen.insert(s.bar).second)
-            return false;
-        s.visible = *visible != 0;
-        if (s.bar->isDockBar()) {
-            std::optional<int32_t> entries = read(key, "Entries");
-            if (!entries || *entries < 0 || *entries > mostEntries)
-                return false;
-            for (int32_t k = 0; k < *entries; ++k) {
-                std::optional<int32_t> e = read(key, ("Entry" + std::to_string(k)).c_str());
-                if (!e)
-                    return false;
-                if (*e == 0) {
-                    if (s.entries.empty() || !s.entries.back().isRowEnd())
-                        s.entries.push_back(gdockEntry::rowEnd());
-                    continue;
-                }
-                bool placeholder = *e >= placeholderMark;
-                uint32_t named = static_cast<uint32_t>(placeholder ? *e - placeholderMark : *e);
-                auto it = byId.find(named);
-                if (*e < 0 || it == byId.end() || it->second->isDockBar())
-                    return false;
-                s.entries.push_back(placeholder ? gdockEntry::placeholderOf(named) : gdockEntry::holding(it->second));
-            }
-            if (!s.entries.empty() && !s.entries.back().isRowEnd())
-                s.entries.push_back(gdockEntry::rowEnd());
-        } else {
-            std::optional<int32_t> floating = read(key, "Floating");
-            if (!floating)
-                return false;
-            s.floating = *floating != 0;
-            if (s.floating) {
-                std::optional<int32_t> x = read(key, "FloatX"), y = read(key, "FloatY"), style = read(key, "FloatStyle");
-                if (!x || !y || !style)
-                    return false;
-                s.floatAt = {*x, *y};
-                s.floatStyle = static_cast<uint32_t>(*style) & (cbrsAlignAny | cbrsFloatMulti);
-                if (!(s.floatStyle & cbrsAlignAny))
-                    s.floatStyle |= cbrsAlignTop;
-            }
-            s.mruDockId = read(key, "MRUDockID");
-            s.mruFloatX = read(key, "MRUFloatX");
-            s.mruFloatY = read(key, "MRUFloatY");
-            s.mruFloatStyle = read(key, "MRUFloatStyle");
-        }
-        saved.push_back(std::move(s));
-    }
-    // Each bar docks in one place at most, on a side it may use, and a docked bar is named by
-    // its dock bar.
-    std::map<gcontrolBar*, gdockBar*> dockedIn;
-    for (const savedBar& s : saved)
-        for (const gdockEntry& e : s.entries)
-            if (e.bar) {
-                uint32_t sides = e.bar->dockStyle() & cbrsAlignAny;
-                if (dockedIn.count(e.bar) || (sides && !(sides & s.bar->barStyle() & cbrsAlignAny)))
-                    return false;
-                dockedIn[e.bar] = static_cast<gdockBar*>(s.bar);
-            }
-    for (const savedBar& s : saved)
-        if (!s.bar->isDockBar() && (s.floating == (dockedIn.count(s.bar) != 0)))
-            return false;
-
-    // Floating bars first, so that their old places become placeholders; then each side's rows.
-    for (const savedBar& s : saved) {
-        if (s.bar->isDockBar() || !s.floating)
-            continue;
-        FloatControlBar(s.bar, s.floatAt, s.floatStyle);
-        if (gframeWindow* mini = s.bar->parentFrame(); mini && mini != this) {
-            grect now = mini->windowRect();
-            grect fitted = fitOntoScreens(now);
-            if (!(fitted == now))
-                if (auto* m = dynamic_cast<DKMiniDockFrameWnd*>(mini))
-                    m->FitAndMove(fitted.left, fitted.top, true);
-        }
-    }
-    for (const savedBar& s : saved) {
-        if (!s.bar->isDockBar())
-            continue;
-        auto* dock = dynamic_cast<DKDockBar*>(s.bar);
-        if (!dock || dock->isFloatingKind())
-            continue;
-        // Bars docked here that the state does not name keep a row of their own at the end.
-        std::vector<gdockEntry> list{gdockEntry::rowEnd()};
-        for (const gdockEntry& e : s.entries)
-            list.push_back(e.bar ? gdockEntry::placeholderOf(e.bar->id()) : e);
-        for (const gdockEntry& e : dock->entries())
-            if (e.bar && !seen.count(e.bar)) {
-                list.push_back(e);
-                list.push_back(gdockEntry::rowEnd());
-            }
-        std::vector<gcontrolBar*> leaving;
-        for (const gdockEntry& e : dock->entries())
-            if (e.bar && seen.count(e.bar) && dockedIn[e.bar] != dock)
-                leaving.push_back(e.bar);
-        for (gcontrolBar* bar : leaving)
-            if (bar->dockBar() == dock)
-                bar->setDockBar(nullptr);
-        dock->entries() = std::move(list);
-    }
-    for (const savedBar& s : saved)
-        for (const gdockEntry& e : s.entries)
-            if (e.bar)
-                if (auto* dock = dynamic_cast<DKDockBar*>(s.bar))
-                    dock->ReDockControlBar(e.bar);
-    for (const savedBar& s : saved) {
-        if (s.bar->isDockBar())
-            continue;
-        if (DKBarTracker* t = trackerOf(s.bar)) {
-            if (s.mruDockId)
-                t->mruDockId = static_cast<uint32_t>(*s.mruDockId);
-            if (s.mruFloatX && s.mruFloatY)
-                t->mruFloatPos = {*s.mruFloatX, *s.mruFloatY};
-            if (s.mruFloatStyle)
-                t->mruFloatStyle = static_cast<uint32_t>(*s.mruFloatStyle);
-        }
-        if (s.visible != s.bar->isBarVisible())
-            ShowControlBar(s.bar, s.visible, false);
-    }
-    RecalcLayout(true);
+    apply(*this, *state);
     return true;
 }

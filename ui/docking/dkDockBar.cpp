@@ -219,198 +219,238 @@ gsize DKDockBar::floatingLayout(bool stretch, bool horz)
     return {std::max(0, size.cx), std::max(0, size.cy)};
 }
 
-gsize DKDockBar::CalcFixedLayout(bool stretch, bool horz)
-{
-    if (isFloatingKind())
-        return floatingLayout(stretch, horz);
-    const DKDrawMetrics& m = dkMetrics();
-    const axes ax{!horizontal()};
-    const bool far = farSide();
-    const int32_t borderAlong = ax.vertical ? m.borderHeight : m.borderWidth;
-    const int32_t borderAcross = ax.vertical ? m.borderWidth : m.borderHeight;
-    gsize fixed = gdockBar::CalcFixedLayout(stretch, horz);
+// One docked layout's running state, shared by its steps. Rows are laid out as in a
+// horizontal dock bar (see axes): "along" is the row's length, "across" its thickness.
+struct DKDockBar::layoutPass {
+    layoutPass(const DKDrawMetrics& metrics, bool vertical, bool farSide, bool queryOnly)
+        : ax{vertical}, far(farSide), query(queryOnly), quiet(metrics.quietMoves),
+          borderAlong(vertical ? metrics.borderHeight : metrics.borderWidth),
+          borderAcross(vertical ? metrics.borderWidth : metrics.borderHeight)
+    {
+        delays.batch = query ? nullptr : &batch;
+    }
+    const axes ax;
+    const bool far;
+    const bool query; // sizes only: nothing moves and the strips stay as they are
+    const bool quiet;
+    const int32_t borderAlong, borderAcross;
+    int32_t availLength = 0, availThickness = 0;
+    gdeferredPositions batch;
+    gsizeParentLayout delays;
+    int32_t fixedAlong = 0, fixedAcross = 0; // the size the dock bar needs so far
+    int32_t y = 0;                           // where the next row starts across the dock bar
+    bool previousStretch = false, anyRow = false;
+    int firstChanged = -1; // the first bar whose thickness changed, if any
+};
 
+// A row of entries [start, end) as its visible bars measure.
+struct DKDockBar::layoutRow {
+    int start = 0, end = 0;
+    int stretching = 0;     // the library bars that share the row's length
+    int32_t length = 0;     // sizers included
+    int32_t thickness = 0;
+    bool any = false;       // a visible bar
+};
+
+void DKDockBar::startPass(layoutPass& pass, gsize fixed)
+{
     grect available = layoutRect;
     if (available.isEmpty())
         if (gframeWindow* frame = parentFrame())
             available = frame->clientRect();
-    const int32_t availLength = ax.along({available.width(), available.height()});
-    const int32_t availThickness = ax.across({available.width(), available.height()});
-
-    const bool query = layoutQuery;
-    const bool quiet = m.quietMoves;
-    gdeferredPositions batch;
-    gsizeParentLayout delays;
-    delays.batch = query ? nullptr : &batch;
-    if (!query) {
+    pass.availLength = pass.ax.along({available.width(), available.height()});
+    pass.availThickness = pass.ax.across({available.width(), available.height()});
+    pass.fixedAlong = pass.ax.along(fixed);
+    pass.fixedAcross = pass.ax.across(fixed);
+    // Strips and dividers this layout does not lay again are dropped at its end.
+    if (!pass.query) {
         for (auto& s : sizerList)
             s->confirmed = false;
         for (auto& d : dividerList)
             d->confirmed = false;
     }
+}
 
-    int32_t fixedAlong = ax.along(fixed), fixedAcross = ax.across(fixed);
-    int32_t y = 0;
-    bool previousStretch = false, anyRow = false;
-    int firstChanged = -1;
-
-    auto placeBar = [&](gcontrolBar* bar, const grect& local, int index, bool acrossChanges) {
-        grect place = ax.swap(local);
-        grect now = bar->windowRect();
-        if (place == now)
-            return;
-        if (gdockContext* c = bar->dockContext()) {
-            c->mruDockRect = place;
-            // Where a bar sits docked is where a double-click on its floating frame returns it.
-            if (auto* t = dynamic_cast<DKBarTracker*>(c); t && id() >= idwDockBarTop && id() <= idwDockBarBottom)
-                t->mruDockId = id();
-        }
-        uint32_t flags = swpNoZOrder | swpNoActivate | (quiet ? swpNoRedraw : 0);
-        if (sameSize(place, now)) {
-            flags |= swpNoSize;
-        } else {
-            addToRepaints(bar);
-            if (acrossChanges && ax.across({now.width(), now.height()}) != ax.across({place.width(), place.height()}))
-                firstChanged = index;
-        }
-        batch.defer(*bar, place, flags);
-    };
-
-    for (int s = 1; s < static_cast<int>(list.size()); s = rowEndOf(s) + 1) {
-        int e = rowEndOf(s);
-        int n = NormalizeRowFactors(s, lastResizedBar);
-        const int32_t net = availLength - sizerThickness * std::max(0, n - 1);
-        int32_t t = 0, length = 0;
-        bool any = false;
-        for (int k = s; k < e; ++k) {
-            gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
-            if (!bar || !bar->isBarVisible())
-                continue;
-            any = true;
-            uint32_t mode = modeFor(bar) | (n > 0 ? lmStretch : 0);
-            gsize size = library(bar) && !query ? bar->CalcDynamicLayout(net, mode | lmCommit)
-                                                : bar->CalcDynamicLayout(-1, mode);
-            length += ax.along(size);
-            t = std::max(t, ax.across(size));
-        }
-        if (!any) {
-            // A row of hidden bars still carries out their pending shows and hides.
-            for (int k = s; k < e; ++k)
-                if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar)
-                    bar->RecalcDelayShow(&delays);
+DKDockBar::layoutRow DKDockBar::measureRow(const layoutPass& pass, int start)
+{
+    layoutRow row;
+    row.start = start;
+    row.end = rowEndOf(start);
+    row.stretching = NormalizeRowFactors(start, lastResizedBar);
+    const int32_t net = pass.availLength - sizerThickness * std::max(0, row.stretching - 1);
+    for (int k = row.start; k < row.end; ++k) {
+        gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
+        if (!bar || !bar->isBarVisible())
             continue;
-        }
-        length += sizerThickness * std::max(0, n - 1);
-        fixedAlong = std::max(fixedAlong, length);
-
-        if (n == 0) {
-            // Plain row: bars keep their place along the row as far as it fits.
-            if (!previousStretch)
-                y -= borderAcross;
-            if (far && previousStretch && !query)
-                AddRowDivider(ax.orientation(DKBarSizer::horizontal), ax.swap({0, y, availLength, y + 2}));
-            int32_t x = -borderAlong;
-            bool first = true;
-            for (int k = s; k < e; ++k) {
-                gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
-                if (!bar || !bar->isBarVisible())
-                    continue;
-                gsize size = bar->CalcDynamicLayout(-1, modeFor(bar));
-                int32_t w = ax.along(size);
-                grect r{x, y, x + w, y + ax.across(size)};
-                grect now = ax.swap(bar->windowRect());
-                if (now.left > r.left)
-                    r = {now.left, r.top, now.left + w, r.bottom};
-                if (r.right > availLength) {
-                    int32_t start = std::max(availLength - (w - borderAlong), x);
-                    r = {start, r.top, start + w, r.bottom};
-                }
-                if (!first && r.left >= availLength - borderAlong) {
-                    // No room left in this row: the bar starts the next one.
-                    list.insert(list.begin() + k, gdockEntry::rowEnd());
-                    e = k;
-                    t = 0;
-                    for (int j = s; j < e; ++j)
-                        if (gcontrolBar* b = list[static_cast<size_t>(j)].bar; b && b->isBarVisible())
-                            t = std::max(t, ax.across(b->CalcDynamicLayout(-1, modeFor(b))));
-                    break;
-                }
-                if (!query && !bar->isFloating())
-                    placeBar(bar, r, k, false);
-                x = r.right - borderAlong;
-                first = false;
-            }
-        } else {
-            // Stretch row: the library bars share the row's length and take its thickness.
-            if (far && !anyRow)
-                y -= 1;
-            int32_t room = availThickness - minFreeLength - (y + sizerThickness);
-            t = std::max(minBarLength, availThickness > 0 ? std::min(t, room) : t);
-            int32_t x = 0;
-            for (int k = s; k < e; ++k) {
-                gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
-                if (!bar || !bar->isBarVisible())
-                    continue;
-                uint32_t mode = modeFor(bar);
-                uint32_t thicknessMode = (mode & lmVertDock) ? (mode & ~lmLengthY) | lmCommit : mode | lmLengthY | lmCommit;
-                gsize size = bar->CalcDynamicLayout(t, thicknessMode);
-                int32_t w = ax.along(size);
-                grect r{x, y, x + w, y + t};
-                if (far) {
-                    r.top += sizerThickness;
-                    r.bottom += sizerThickness;
-                }
-                x += w;
-                bool followed = false;
-                for (int j = k + 1; j < e && !followed; ++j)
-                    followed = list[static_cast<size_t>(j)].bar && list[static_cast<size_t>(j)].bar->isBarVisible();
-                if (followed) {
-                    if (!query)
-                        AddBarSizer(DKBarSizer::betweenBars, ax.orientation(DKBarSizer::vertical),
-                                    ax.swap({r.right, r.top, r.right + sizerThickness, r.top + t}), k);
-                    x += sizerThickness;
-                }
-                if (!query)
-                    placeBar(bar, r, k, true);
-            }
-            if (!query) {
-                if (!far) {
-                    if (anyRow && !previousStretch)
-                        AddRowDivider(ax.orientation(DKBarSizer::horizontal), ax.swap({0, y - 2, availLength, y}));
-                    AddBarSizer(DKBarSizer::rowEdge, ax.orientation(DKBarSizer::horizontal),
-                                ax.swap({0, y + t, availLength, y + t + sizerThickness}), s);
-                } else {
-                    AddBarSizer(DKBarSizer::rowEdge, ax.orientation(DKBarSizer::horizontal),
-                                ax.swap({0, y, availLength, y + sizerThickness}), s);
-                }
-            }
-            y += sizerThickness;
-        }
-        for (int k = s; k < e; ++k)
-            if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar)
-                bar->RecalcDelayShow(&delays);
-        y += t;
-        fixedAcross = std::max(fixedAcross, y);
-        previousStretch = n > 0;
-        anyRow = true;
+        row.any = true;
+        uint32_t mode = modeFor(bar) | (row.stretching > 0 ? lmStretch : 0);
+        gsize size = library(bar) && !pass.query ? bar->CalcDynamicLayout(net, mode | lmCommit)
+                                                 : bar->CalcDynamicLayout(-1, mode);
+        row.length += pass.ax.along(size);
+        row.thickness = std::max(row.thickness, pass.ax.across(size));
     }
+    row.length += sizerThickness * std::max(0, row.stretching - 1);
+    return row;
+}
 
-    if (!query) {
-        batch.end();
-        if (drag.sizer && !drag.sizer->confirmed)
-            endDrag(false);
-        std::erase_if(sizerList, [](const auto& s) { return !s->confirmed; });
-        std::erase_if(dividerList, [](const auto& d) { return !d->confirmed; });
-        if (firstChanged >= 0)
-            for (int k = 1; k < static_cast<int>(list.size()); ++k) {
-                gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
-                if (bar && bar->isBarVisible() && (far ? k < firstChanged : k > firstChanged))
-                    addToRepaints(bar);
-            }
-        lastResizedBar = nullptr;
+void DKDockBar::placeBar(layoutPass& pass, gcontrolBar* bar, const grect& local, int index, bool acrossChanges)
+{
+    grect place = pass.ax.swap(local);
+    grect now = bar->windowRect();
+    if (place == now)
+        return;
+    if (gdockContext* c = bar->dockContext()) {
+        c->mruDockRect = place;
+        // Where a bar sits docked is where a double-click on its floating frame returns it.
+        if (auto* t = dynamic_cast<DKBarTracker*>(c); t && id() >= idwDockBarTop && id() <= idwDockBarBottom)
+            t->mruDockId = id();
     }
+    uint32_t flags = swpNoZOrder | swpNoActivate | (pass.quiet ? swpNoRedraw : 0);
+    if (sameSize(place, now)) {
+        flags |= swpNoSize;
+    } else {
+        addToRepaints(bar);
+        if (acrossChanges && pass.ax.across({now.width(), now.height()}) != pass.ax.across({place.width(), place.height()}))
+            pass.firstChanged = index;
+    }
+    pass.batch.defer(*bar, place, flags);
+}
 
-    gsize size = ax.size(fixedAlong, fixedAcross);
+void DKDockBar::layPlainRow(layoutPass& pass, layoutRow& row)
+{
+    // Bars keep their place along the row as far as it fits.
+    const axes& ax = pass.ax;
+    int32_t& y = pass.y;
+    if (!pass.previousStretch)
+        y -= pass.borderAcross;
+    if (pass.far && pass.previousStretch && !pass.query)
+        AddRowDivider(ax.orientation(DKBarSizer::horizontal), ax.swap({0, y, pass.availLength, y + 2}));
+    int32_t x = -pass.borderAlong;
+    bool first = true;
+    for (int k = row.start; k < row.end; ++k) {
+        gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
+        if (!bar || !bar->isBarVisible())
+            continue;
+        gsize size = bar->CalcDynamicLayout(-1, modeFor(bar));
+        int32_t w = ax.along(size);
+        grect r{x, y, x + w, y + ax.across(size)};
+        grect now = ax.swap(bar->windowRect());
+        if (now.left > r.left)
+            r = {now.left, r.top, now.left + w, r.bottom};
+        if (r.right > pass.availLength) {
+            int32_t start = std::max(pass.availLength - (w - pass.borderAlong), x);
+            r = {start, r.top, start + w, r.bottom};
+        }
+        if (!first && r.left >= pass.availLength - pass.borderAlong) {
+            breakRowAt(pass, row, k);
+            return;
+        }
+        if (!pass.query && !bar->isFloating())
+            placeBar(pass, bar, r, k, false);
+        x = r.right - pass.borderAlong;
+        first = false;
+    }
+}
+
+void DKDockBar::breakRowAt(const layoutPass& pass, layoutRow& row, int index)
+{
+    // No room left in the row: the bar at the index starts the next one, and the row is as
+    // thick as the bars it keeps.
+    list.insert(list.begin() + index, gdockEntry::rowEnd());
+    row.end = index;
+    row.thickness = 0;
+    for (int j = row.start; j < row.end; ++j)
+        if (gcontrolBar* b = list[static_cast<size_t>(j)].bar; b && b->isBarVisible())
+            row.thickness = std::max(row.thickness, pass.ax.across(b->CalcDynamicLayout(-1, modeFor(b))));
+}
+
+void DKDockBar::layStretchRow(layoutPass& pass, layoutRow& row)
+{
+    // The library bars share the row's length and take its thickness, within the room the
+    // document area leaves.
+    const axes& ax = pass.ax;
+    int32_t& y = pass.y;
+    if (pass.far && !pass.anyRow)
+        y -= 1;
+    int32_t room = pass.availThickness - minFreeLength - (y + sizerThickness);
+    const int32_t t = row.thickness =
+        std::max(minBarLength, pass.availThickness > 0 ? std::min(row.thickness, room) : row.thickness);
+    int32_t x = 0;
+    for (int k = row.start; k < row.end; ++k) {
+        gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
+        if (!bar || !bar->isBarVisible())
+            continue;
+        uint32_t mode = modeFor(bar);
+        uint32_t thicknessMode = (mode & lmVertDock) ? (mode & ~lmLengthY) | lmCommit : mode | lmLengthY | lmCommit;
+        gsize size = bar->CalcDynamicLayout(t, thicknessMode);
+        int32_t w = ax.along(size);
+        grect r{x, y, x + w, y + t};
+        if (pass.far) {
+            r.top += sizerThickness;
+            r.bottom += sizerThickness;
+        }
+        x += w;
+        bool followed = false;
+        for (int j = k + 1; j < row.end && !followed; ++j)
+            followed = list[static_cast<size_t>(j)].bar && list[static_cast<size_t>(j)].bar->isBarVisible();
+        if (followed) {
+            if (!pass.query)
+                AddBarSizer(DKBarSizer::betweenBars, ax.orientation(DKBarSizer::vertical),
+                            ax.swap({r.right, r.top, r.right + sizerThickness, r.top + t}), k);
+            x += sizerThickness;
+        }
+        if (!pass.query)
+            placeBar(pass, bar, r, k, true);
+    }
+    if (!pass.query)
+        addRowEdge(pass, row);
+    y += sizerThickness;
+}
+
+void DKDockBar::addRowEdge(const layoutPass& pass, const layoutRow& row)
+{
+    // The row's sizing strip lies on its inner side: below a top or left row, above a bottom
+    // or right one.
+    const axes& ax = pass.ax;
+    const int32_t y = pass.y, t = row.thickness;
+    const int orientation = ax.orientation(DKBarSizer::horizontal);
+    if (!pass.far) {
+        if (pass.anyRow && !pass.previousStretch)
+            AddRowDivider(orientation, ax.swap({0, y - 2, pass.availLength, y}));
+        AddBarSizer(DKBarSizer::rowEdge, orientation, ax.swap({0, y + t, pass.availLength, y + t + sizerThickness}),
+                    row.start);
+    } else {
+        AddBarSizer(DKBarSizer::rowEdge, orientation, ax.swap({0, y, pass.availLength, y + sizerThickness}), row.start);
+    }
+}
+
+void DKDockBar::carryOutDelayedShows(layoutPass& pass, const layoutRow& row)
+{
+    for (int k = row.start; k < row.end; ++k)
+        if (gcontrolBar* bar = list[static_cast<size_t>(k)].bar)
+            bar->RecalcDelayShow(&pass.delays);
+}
+
+void DKDockBar::endPass(layoutPass& pass)
+{
+    pass.batch.end();
+    if (drag.sizer && !drag.sizer->confirmed)
+        endDrag(false);
+    std::erase_if(sizerList, [](const auto& s) { return !s->confirmed; });
+    std::erase_if(dividerList, [](const auto& d) { return !d->confirmed; });
+    // A bar that changed thickness moves the bars beyond it (toward the frame's inside).
+    if (pass.firstChanged >= 0)
+        for (int k = 1; k < static_cast<int>(list.size()); ++k) {
+            gcontrolBar* bar = list[static_cast<size_t>(k)].bar;
+            if (bar && bar->isBarVisible() && (pass.far ? k < pass.firstChanged : k > pass.firstChanged))
+                addToRepaints(bar);
+        }
+    lastResizedBar = nullptr;
+}
+
+gsize DKDockBar::withBorders(gsize size, bool stretch, bool horz)
+{
+    const DKDrawMetrics& m = dkMetrics();
     grect inside{};
     CalcInsideRect(inside, horz);
     int32_t borderX = -inside.width(), borderY = -inside.height();
@@ -425,6 +465,35 @@ gsize DKDockBar::CalcFixedLayout(bool stretch, bool horz)
         size.cx -= m.borderWidth;
     // An empty dock bar takes no room rather than less than none.
     return {std::max(0, size.cx), std::max(0, size.cy)};
+}
+
+gsize DKDockBar::CalcFixedLayout(bool stretch, bool horz)
+{
+    if (isFloatingKind())
+        return floatingLayout(stretch, horz);
+    layoutPass pass(dkMetrics(), !horizontal(), farSide(), layoutQuery);
+    startPass(pass, gdockBar::CalcFixedLayout(stretch, horz));
+    for (int s = 1; s < static_cast<int>(list.size()); s = rowEndOf(s) + 1) {
+        layoutRow row = measureRow(pass, s);
+        if (!row.any) {
+            // A row of hidden bars still carries out their pending shows and hides.
+            carryOutDelayedShows(pass, row);
+            continue;
+        }
+        pass.fixedAlong = std::max(pass.fixedAlong, row.length);
+        if (row.stretching == 0)
+            layPlainRow(pass, row);
+        else
+            layStretchRow(pass, row);
+        carryOutDelayedShows(pass, row);
+        pass.y += row.thickness;
+        pass.fixedAcross = std::max(pass.fixedAcross, pass.y);
+        pass.previousStretch = row.stretching > 0;
+        pass.anyRow = true;
+    }
+    if (!pass.query)
+        endPass(pass);
+    return withBorders(pass.ax.size(pass.fixedAlong, pass.fixedAcross), stretch, horz);
 }
 
 int64_t DKDockBar::OnSizeParent(gsizeParentLayout& layout)

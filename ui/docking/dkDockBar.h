@@ -105,6 +105,19 @@ private:
     };
 
     gsize floatingLayout(bool stretch, bool horz);
+    // The steps of a docked layout, in the order CalcFixedLayout takes them.
+    struct layoutPass;
+    struct layoutRow;
+    void startPass(layoutPass& pass, gsize fixed);
+    layoutRow measureRow(const layoutPass& pass, int start);
+    void layPlainRow(layoutPass& pass, layoutRow& row);
+    void breakRowAt(const layoutPass& pass, layoutRow& row, int index);
+    void layStretchRow(layoutPass& pass, layoutRow& row);
+    void addRowEdge(const layoutPass& pass, const layoutRow& row);
+    void placeBar(layoutPass& pass, gcontrolBar* bar, const grect& local, int index, bool acrossChanges);
+    void carryOutDelayedShows(layoutPass& pass, const layoutRow& row);
+    void endPass(layoutPass& pass);
+    gsize withBorders(gsize size, bool stretch, bool horz);
     uint32_t modeFor(const gcontrolBar* bar) const;
     void addToRepaints(gcontrolBar* bar);
     int rowStartOf(int index) const;

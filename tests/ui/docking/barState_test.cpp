@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gregistryKey.h"
@@ -178,4 +180,79 @@ TEST_F(barStateFixture, AStateThatDoesNotFitTheFrameLeavesTheBarsWhereTheyAre)
         EXPECT_TRUE(log.isBarVisible());
         EXPECT_EQ(0, frame.floatingFrameCount());
     }
+}
+
+namespace {
+// What a dock bar holds, entry by entry.
+std::vector<std::pair<gcontrolBar*, uint32_t>> entriesOf(const gdockBar& dock)
+{
+    std::vector<std::pair<gcontrolBar*, uint32_t>> out;
+    for (const gdockEntry& e : dock.entries())
+        out.emplace_back(e.bar, e.placeholder);
+    return out;
+}
+}
+
+// The stored state differs from the frame (the log bar floats, the tool bar is hidden) and
+// goes wrong only late, so a load that applied part of it before checking would show.
+TEST_F(barStateFixture, ARefusedStateThatDiffersFromTheFrameMovesNoBar)
+{
+    struct row {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const row rows[] = {
+        {"the last section names an unknown bar", [] { barSection(3).writeInt(gstr("BarID"), 4242); }},
+        {"more bars counted than stored",
+         [] { gregistryKey::profileSection(gstr("Control Bars\\0000-Summary")).writeInt(gstr("Bars"), 5); }},
+        {"more entries counted than stored", [] {
+             gregistryKey bottomSection = barSection(1);
+             bottomSection.writeInt(gstr("Entries"), bottomSection.readInt(gstr("Entries"), 0) + 1);
+         }},
+        {"a negative entry count", [] { barSection(0).writeInt(gstr("Entries"), -1); }},
+        {"a floating bar without its place", [] { barSection(3).deleteValue(gstr("FloatY")); }},
+        {"a bar with two sections", [] { barSection(2).writeInt(gstr("BarID"), 113); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        frame.FloatControlBar(&log, {700, 300}, cbrsAlignTop);
+        frame.ShowControlBar(&tool, false, false);
+        settle();
+        frame.SaveBarState(section);
+        log.tracker()->ToggleDocking();
+        frame.ShowControlBar(&tool, true, false);
+        settle();
+        ASSERT_EQ(bottom, log.dockBar());
+        const auto topBefore = entriesOf(*top), bottomBefore = entriesOf(*bottom);
+        const grect toolBefore = screenRectOf(tool), logBefore = screenRectOf(log);
+        const gpoint mruBefore = log.tracker()->mruFloatPos;
+
+        r.spoil();
+        EXPECT_FALSE(frame.LoadBarState(section));
+        settle();
+        EXPECT_EQ(top, tool.dockBar());
+        EXPECT_EQ(bottom, log.dockBar());
+        EXPECT_EQ(topBefore, entriesOf(*top));
+        EXPECT_EQ(bottomBefore, entriesOf(*bottom));
+        EXPECT_EQ(toolBefore, screenRectOf(tool));
+        EXPECT_EQ(logBefore, screenRectOf(log));
+        EXPECT_TRUE(tool.isBarVisible());
+        EXPECT_EQ(0, frame.floatingFrameCount());
+        EXPECT_EQ(mruBefore.x, log.tracker()->mruFloatPos.x);
+        EXPECT_EQ(mruBefore.y, log.tracker()->mruFloatPos.y);
+    }
+}
+
+// A state whose count leaves out the log bar's section still names the log bar in the bottom
+// dock bar's entries: the bar is docked there once, not kept a second time in a row of its own.
+TEST_F(barStateFixture, ABarNamedOnlyByItsDockBarsEntriesIsDockedOnce)
+{
+    frame.SaveBarState(section);
+    gregistryKey::profileSection(gstr("Control Bars\\0000-Summary")).writeInt(gstr("Bars"), 3);
+    ASSERT_TRUE(frame.LoadBarState(section));
+    settle();
+    EXPECT_EQ(bottom, log.dockBar());
+    const auto held = entriesOf(*bottom);
+    EXPECT_EQ(1, std::count(held.begin(), held.end(), std::make_pair(static_cast<gcontrolBar*>(&log), 0u)));
+    EXPECT_EQ(1, bottom->dockedCount());
 }
