@@ -167,24 +167,29 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     return token;
 }
 
-int32_t sclTask::setParentVariable()
+sclTask::parentAssignment sclTask::readParentAssignment()
 {
-    const char* nameStart = readPosition;
+    parentAssignment assignment;
+    assignment.nameStart = readPosition;
     sclValue name;
     parseExpression(sclValue::stringKind, name, 0);
-    const char* valueStart = readPosition;
-    sclValue value;
-    sclKeyword* end = parseExpression(0xFF, value, 1);
-    gstr text;
-    name.getString(text);
-    sclVariable* variable = nullptr;
-    if (isParentVariableName(text))
-        variable = getParentVariable(text);
+    assignment.valueStart = readPosition;
+    assignment.end = parseExpression(0xFF, assignment.value, 1);
+    name.getString(assignment.name);
+    if (!isParentVariableName(assignment.name))
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    return assignment;
+}
+
+int32_t sclTask::setParentVariable()
+{
+    parentAssignment assignment = readParentAssignment();
+    sclVariable* variable = getParentVariable(assignment.name);
     if (!variable || variable->isArray())
-        raiseAt(nameStart, sclError::illegalValue);
-    if (!variable->setValue(value))
-        raiseAt(valueStart, sclError::typeMismatch);
-    return end->isStatementEnd();
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    if (!variable->setValue(assignment.value))
+        raiseAt(assignment.valueStart, sclError::typeMismatch);
+    return assignment.end->isStatementEnd();
 }
 
 void sclTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position)

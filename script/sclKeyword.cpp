@@ -22,12 +22,12 @@ bool sclKeyword::continuesExpression(int32_t level) const
     return true;
 }
 
-int32_t sclKeyword::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclKeyword::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
     (void)skipKind;
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 void sclKeyword::generateExpressionTermError(sclTask& task)

@@ -8,6 +8,21 @@
 // an operation names another place.
 #include <cstdint>
 
+// The words that statements look for after an expression.
+enum class sclKeywordKind : int32_t { none, toWord, stepWord, doWord, thenWord, gotoWord, gosubWord };
+
+// What a skip looks for: the end of an IF part that does not run (ELSEIF, ELSE or ENDIF), the
+// ENDIF of an IF whose part ran, the ENDDO of a loop, or the end of the current statement.
+enum class sclSkipKind : int32_t { ifPart, ifEnd, doLoop, statement };
+
+// Where a skip stands: whether the next token starts a statement (only there do the block
+// statements count) or stands inside one.
+enum class sclSkipState : int32_t { insideStatement, statementStart };
+
+// What ended a skip. A block statement answers its own kind (UNTIL ends no skip); none goes on
+// skipping, and from skipToBlockEnd means that the text ended first.
+enum class sclBlockEnd : int32_t { none, endIf, elseBlock, elseIf, endDo, until, lineEnd, separator };
+
 class sclTask;
 class sclValue;
 class sclVariableReference;
@@ -32,11 +47,10 @@ public:
     virtual bool continuesExpression(int32_t level) const;
     // Applies the token as a binary operator to value (its left operand).
     virtual sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) = 0;
-    // The words that statements look for: 1 TO, 2 STEP, 3 DO, 4 THEN, 5 GOTO, 6 GOSUB.
-    virtual int32_t getKeywordKind() const { return 0; }
-    // During block skipping: the block kind that ends the skip, or 0; sets the skip state for
-    // the next token. Base: state 0, answer 0.
-    virtual int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state);
+    virtual sclKeywordKind getKeywordKind() const { return sclKeywordKind::none; }
+    // During block skipping: what ends the skip, or none; sets the skip state for the next
+    // token. Base: inside a statement, none.
+    virtual sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state);
     // The error for this token standing after an expression, a reference or a statement.
     [[noreturn]] virtual void generateExpressionTermError(sclTask& task);
     [[noreturn]] virtual void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gobject.h"
+#include "script/sclKeyword.h"
 #include "script/sclVariable.h"
 
 class sclArgumentList;
@@ -30,7 +31,7 @@ struct sclKeywordDescription {
     int32_t argumentCount;
     int32_t acceptsMore;   // further arguments of any type
     int32_t types[6];      // argument type words: sclValue flags, 255 any, 256 + kind by reference
-    int32_t blockKind;     // block statements: 1 ENDIF, 2 ELSE, 3 ELSEIF, 4 ENDDO, 5 UNTIL
+    sclBlockEnd blockKind; // block statements: the block end each one is
     int32_t misplacedError;
 };
 

@@ -191,24 +191,15 @@ int sclRemoteProgramTask::doInput(const gstr& prompt, gstr& text)
 
 int32_t sclRemoteProgramTask::setParentVariable()
 {
-    const char* nameStart = readPosition;
-    sclValue nameValue;
-    parseExpression(sclValue::stringKind, nameValue, 0);
-    const char* valueStart = readPosition;
-    sclValue value;
-    sclKeyword* end = parseExpression(0xFF, value, 1);
-    gstr name;
-    nameValue.getString(name);
-    if (!isParentVariableName(name))
-        raiseAt(nameStart, sclError::illegalValue);
-    const int kind = sclNameType(name);
-    if (value.kindOf() != kind)
-        raiseAt(valueStart, sclError::typeMismatch);
-    variableRequest request(writeVariable, name, kind, value);
+    parentAssignment assignment = readParentAssignment();
+    const int kind = sclNameType(assignment.name);
+    if (assignment.value.kindOf() != kind)
+        raiseAt(assignment.valueStart, sclError::typeMismatch);
+    variableRequest request(writeVariable, assignment.name, kind, assignment.value);
     session.execute(request, callNumber);
     if (!request.done)
-        raiseAt(nameStart, sclError::illegalValue);
-    return end->isStatementEnd();
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    return assignment.end->isStatementEnd();
 }
 
 void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,

@@ -142,9 +142,9 @@ public:
     sclKeyword* parseKeyword(bool create);
     // Blanks and tabs, and a line continuation ("\" and a line feed).
     void skipBlanks();
-    // Reads tokens without creation, offering each to its matchBlock, until one answers
-    // non-zero (its answer) or the text ends (0).
-    int32_t skipToBlockEnd(int32_t skipKind);
+    // Reads tokens without creation, offering each to its matchBlock, until one answers a
+    // block end (the answer) or the text ends (none).
+    sclBlockEnd skipToBlockEnd(sclSkipKind skipKind);
 
     // Variables by name (letter case ignored). getVariable makes a plain variable of the
     // name's kind when there is none. The setters do nothing for a keyword name and make a
@@ -173,6 +173,16 @@ public:
 
     // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one.
     virtual int32_t setParentVariable();
+    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
+    // kind reads them so, then writes where its caller's variables are.
+    struct parentAssignment {
+        gstr name;
+        sclValue value;
+        const char* nameStart;
+        const char* valueStart;
+        sclKeyword* end;  // ends the statement
+    };
+    parentAssignment readParentAssignment();
     virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
                                         const char* position);
     virtual sclVariable* getParentVariable(const gstr& name);

@@ -28,7 +28,7 @@ public:
     constexpr sclCommandSeparator() : sclTermination(39, 39) {}
     int32_t execute(sclTask& task, int32_t state) override;
     int32_t isStatementEnd() const override { return 4; }
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 };
 
 // The end of a line (kind 0) or of the program text (kind 1).
@@ -38,7 +38,7 @@ public:
     // 3 for a line, 1 for the text; after ":" (state 4) the separator ended a line: 39 at it.
     int32_t execute(sclTask& task, int32_t state) override;
     int32_t isStatementEnd() const override { return 3; }
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
     const int32_t kind;
 };

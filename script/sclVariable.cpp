@@ -31,12 +31,12 @@ sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& ref
     return task.parseKeyword(false);
 }
 
-int32_t sclVariable::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclVariable::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
     (void)skipKind;
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 void sclVariable::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
