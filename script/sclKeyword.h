@@ -23,6 +23,33 @@ enum class sclSkipState : int32_t { insideStatement, statementStart };
 // skipping, and from skipToBlockEnd means that the text ended first.
 enum class sclBlockEnd : int32_t { none, endIf, elseBlock, elseIf, endDo, until, lineEnd, separator };
 
+// The priority levels of expression reading: an operator joins the expression read at a level
+// below its own (or at it, for the comparisons and the power). Levels are compared as
+// quantities.
+enum sclPriority : int32_t {
+    wholeExpression = 0,
+    parenthesisPriority = 1,  // the expression inside "("
+    orPriority = 2,       // OR, XOR
+    andPriority = 3,
+    comparisonPriority = 4,
+    notPriority = 5,      // NOT's operand
+    sumPriority = 6,      // + -, and a sign's operand
+    productPriority = 7,  // * /
+    powerPriority = 8,
+};
+
+// The interpreter's states; statements answer the next one. The numbers are the ones callers
+// have always been given.
+enum sclState : int32_t {
+    programEnded = 1,
+    stopped = 2,
+    lineStart = 3,
+    afterSeparator = 4,
+    singleStatement = 5,
+    afterJump = 6,
+    subroutineReturned = 7,
+};
+
 class sclTask;
 class sclValue;
 class sclVariableReference;
@@ -37,7 +64,8 @@ public:
     // Runs the token as a statement entered in the interpreter state given; answers the next
     // state. Base: script error 10.
     virtual int32_t execute(sclTask& task, int32_t state);
-    // 3 for the end of a line or of the text, 4 for ":", 0 for every other token.
+    // The state after a statement that this token ends: lineStart for the end of a line or of
+    // the text, afterSeparator for ":"; 0 for every other token.
     virtual int32_t isStatementEnd() const { return 0; }
     // Reads the token as an operand into value; answers the token that follows it.
     virtual sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) = 0;

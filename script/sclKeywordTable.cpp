@@ -26,11 +26,11 @@ sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
     switch (description.kind) {
     case sclKeywordDescription::binaryOperator:
         if (std::strcmp(w, "OR") == 0)
-            return new sclBinaryOperator(sclBinaryOperator::orOperator, 2);
+            return new sclBinaryOperator(sclBinaryOperator::orOperator, orPriority);
         if (std::strcmp(w, "AND") == 0)
-            return new sclBinaryOperator(sclBinaryOperator::andOperator, 3);
-        return new sclBinaryOperator(sclBinaryOperator::xorOperator, 2);
-    case sclKeywordDescription::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, 5);
+            return new sclBinaryOperator(sclBinaryOperator::andOperator, andPriority);
+        return new sclBinaryOperator(sclBinaryOperator::xorOperator, orPriority);
+    case sclKeywordDescription::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, notPriority);
     case sclKeywordDescription::pairKeyword:
         if (std::strcmp(w, "TO") == 0)
             return new sclPairKeyword(sclKeywordKind::toWord, sclError::toWithoutFor);

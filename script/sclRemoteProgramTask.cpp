@@ -176,7 +176,7 @@ int sclRemoteProgramTask::doPrint(int32_t kind, const gstr& text)
 int sclRemoteProgramTask::doConfirm(int32_t kind, const gstr& text)
 {
     gstr name = getProgramName();
-    textRequest request(kind ? confirmYesNo : confirmOkCancel, name, text, true);
+    textRequest request(kind == yesNoQuestion ? confirmYesNo : confirmOkCancel, name, text, true);
     session.execute(request, callNumber);
     return request.yes ? 1 : 0;
 }

@@ -63,7 +63,7 @@ int32_t sclEndOfLine::execute(sclTask& task, int32_t state)
             --p;
         sclTask::raiseAt(p, sclError::misplacedCommandSeparator);
     }
-    return kind == 1 ? sclTask::programEnded : sclTask::lineStart;
+    return kind == end_t::text ? sclTask::programEnded : sclTask::lineStart;
 }
 
 sclBlockEnd sclEndOfLine::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)

@@ -51,7 +51,7 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
     start = task.readPosition;
-    return task.parseKeyword(true)->parseExpression(task, condition, 0);
+    return task.parseKeyword(true)->parseExpression(task, condition, wholeExpression);
 }
 
 }
@@ -226,7 +226,7 @@ int32_t sclTask::statementFor()
         raiseAt(variableStart, sclError::numericalVariableExpected);
 
     sclValue start;
-    token = parseKeyword(true)->parseExpression(*this, start, 0);
+    token = parseKeyword(true)->parseExpression(*this, start, wholeExpression);
     if (token->isStatementEnd())
         raise(sclError::missingTo);
     if (token->getKeywordKind() != sclKeywordKind::toWord)
@@ -237,7 +237,7 @@ int32_t sclTask::statementFor()
 
     const char* limitStart = readPosition;
     sclValue limit;
-    token = parseKeyword(true)->parseExpression(*this, limit, 0);
+    token = parseKeyword(true)->parseExpression(*this, limit, wholeExpression);
     if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
         token->generateExpressionTermError(*this);
     if (limit.kindOf() != sclValue::numberKind)
@@ -247,7 +247,7 @@ int32_t sclTask::statementFor()
     if (!token->isStatementEnd()) {
         const char* stepStart = readPosition;
         sclValue given;
-        token = parseKeyword(true)->parseExpression(*this, given, 0);
+        token = parseKeyword(true)->parseExpression(*this, given, wholeExpression);
         if (!token->isStatementEnd())
             token->generateExpressionTermError(*this);
         if (given.kindOf() != sclValue::numberKind)
@@ -337,7 +337,7 @@ int32_t sclTask::statementOn()
     const char* keyword = tokenStart;
     const char* start = readPosition;
     sclValue selector;
-    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, 0);
+    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, wholeExpression);
     if (word->isStatementEnd())
         raise(sclError::missingGotoOrGosub);
     sclKeywordKind kind = word->getKeywordKind();

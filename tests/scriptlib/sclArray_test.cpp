@@ -266,7 +266,7 @@ TEST(sclArray, WholeArrayArguments)
         sclVariableReference reference;
         int32_t error = -1;
         try {
-            task.parseVariableReference(2, reference, 1, true);
+            task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, true);
         } catch (const sclError& e) {
             error = e.number;
         }
@@ -280,7 +280,7 @@ TEST(sclArray, WholeArrayArguments)
     task.readPosition = never.code.data;
     sclVariableReference reference;
     try {
-        task.parseVariableReference(2, reference, 1, true);
+        task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, true);
         ADD_FAILURE() << "an array never used was taken whole";
     } catch (const sclError& e) {
         EXPECT_EQ(sclError::arrayHasWrongNumberOfDimensions, e.number);
