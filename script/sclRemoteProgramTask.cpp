@@ -136,9 +136,9 @@ void sclRemoteProgramTask::tell(uint8_t code, writer more)
 int sclRemoteProgramTask::allows(int32_t category)
 {
     switch (category) {
-    case 1: return callerName.isNull() ? 0 : 1;
-    case 6: return userInteraction ? 1 : 0;
-    default: return category >= 10 && category <= 16 ? 0 : 1;
+    case parentVariableCategory: return callerName.isNull() ? 0 : 1;
+    case userDialogueCategory: return userInteraction ? 1 : 0;
+    default: return sclIsCallContextCategory(category) ? 0 : 1;
     }
 }
 

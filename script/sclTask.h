@@ -123,7 +123,7 @@ public:
     // (an object still in the slot is then deleted, so the link is not kept waiting).
     int32_t receiveRemoteEvents();
 
-    // 0 when the task runs a driver program and the category is 2 or 3 (the registers).
+    // 0 when the task runs a driver program and the category is one of the registers'.
     int isAllowedInDriverProgram(int32_t category) const;
 
     // Ports and drivers by name, or null. A driver program reaches only its own driver and

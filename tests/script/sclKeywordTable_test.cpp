@@ -141,7 +141,7 @@ TEST(sclKeywordTable, HandlerKindsAndArgumentTypes)
     EXPECT_EQ(sclError::misplacedElse, elseKeyword->misplacedError);
     auto* setpvar = dynamic_cast<sclCommand*>(table().find(gstr("SETPVAR")));
     ASSERT_NE(nullptr, setpvar);
-    EXPECT_EQ(1, setpvar->category);
+    EXPECT_EQ(parentVariableCategory, setpvar->category);
 }
 
 TEST(sclKeywordTable, Constants)
@@ -222,13 +222,13 @@ TEST(sclKeywordTable, CategoriesAreCheckedBeforeTheHandler)
 {
     testProgram program("SETPVAR \"A\", 1");
     testTask task(program);
-    task.refused = 1;
+    task.refused = parentVariableCategory;
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::inappropriateCommand, task.error());
 
     testProgram function("X = PVAR(\"A\")");
     testTask refusing(function);
-    refusing.refused = 1;
+    refusing.refused = parentVariableCategory;
     EXPECT_EQ(0, refusing.run());
     EXPECT_EQ(sclError::inappropriateFunction, refusing.error());
     EXPECT_EQ(4, refusing.errorOffset());
