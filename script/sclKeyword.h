@@ -39,8 +39,9 @@ enum sclPriority : int32_t {
 };
 
 // The interpreter's states; statements answer the next one. The numbers are the ones callers
-// have always been given.
-enum sclState : int32_t {
+// have always been given. sclTask shows them as its own (sclTask::lineStart).
+namespace sclInterpreter {
+enum state_t : int32_t {
     programEnded = 1,
     stopped = 2,
     lineStart = 3,
@@ -49,6 +50,7 @@ enum sclState : int32_t {
     afterJump = 6,
     subroutineReturned = 7,
 };
+}
 
 class sclTask;
 class sclValue;

@@ -9,9 +9,9 @@
 // any other) also ends the run there: it is journaled with the program's name, as a fault
 // entry, and never leaves the task, so neither a task thread nor a synchronous caller falls.
 //
-// Interpreter states (sclState): the program ended, stopped (or a subroutine failed), start of
-// a line, after ":", the single statement after THEN or DO, after a jump, return from
-// runSubroutine. The first two and the last end the loop.
+// Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
+// failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
+// return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +45,7 @@ struct sclMissingKeyword {
 
 class sclTask {
 public:
-    using enum sclState;
+    using enum sclInterpreter::state_t;
 
     // The program and the arguments of its call; one variable per argument, of the kind of
     // its value. An argument named like a keyword makes none.

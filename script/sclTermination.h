@@ -27,7 +27,7 @@ class sclCommandSeparator : public sclTermination {
 public:
     constexpr sclCommandSeparator() : sclTermination(39, 39) {}
     int32_t execute(sclTask& task, int32_t state) override;
-    int32_t isStatementEnd() const override { return afterSeparator; }
+    int32_t isStatementEnd() const override { return sclInterpreter::afterSeparator; }
     sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 };
 
@@ -39,7 +39,7 @@ public:
     // lineStart for a line, programEnded for the text; after ":" (afterSeparator) the separator
     // ended a line: 39 at it.
     int32_t execute(sclTask& task, int32_t state) override;
-    int32_t isStatementEnd() const override { return lineStart; }
+    int32_t isStatementEnd() const override { return sclInterpreter::lineStart; }
     sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
     const end_t kind;
