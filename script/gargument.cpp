@@ -9,26 +9,26 @@
 int sclNameType(const gstr& name)
 {
     if (name.isNull())
-        return 0;
+        return sclValue::noKind;
     // The name is a NUL-terminated text: an embedded NUL ends it.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data);
     if (!asciiIsAlpha(*p) && *p != '_')
-        return 0;
+        return sclValue::noKind;
     ++p;
     while (asciiIsAlpha(*p) || asciiIsDigit(*p) || *p == '_')
         ++p;
     if (*p == 0)
-        return 2;
-    int kind = *p == '$' ? 1 : *p == '%' ? 4 : 0;
-    if (kind == 0 || p[1] != 0)
-        return 0;
+        return sclValue::numberKind;
+    int kind = *p == '$' ? sclValue::stringKind : *p == '%' ? sclValue::booleanKind : sclValue::noKind;
+    if (kind == sclValue::noKind || p[1] != 0)
+        return sclValue::noKind;
     return kind;
 }
 
 bool isParentVariableName(const gstr& name, int kind)
 {
     const int type = sclNameType(name);
-    return type != 0 && (kind == 0 || type == kind) && !sclKeywordTable::instance().find(name);
+    return type != sclValue::noKind && (kind == sclValue::noKind || type == kind) && !sclKeywordTable::instance().find(name);
 }
 
 int gargument::parse(const char* text, const char*& next)
@@ -84,7 +84,7 @@ void gargument::readFrom(gbyteStream& stream)
 {
     name.readFrom(stream, true);
     const int kind = sclNameType(name);
-    if (kind == 0)
+    if (kind == sclValue::noKind)
         throw fsocketError::badData;
     readValueOfKind(stream, value, kind);
 }

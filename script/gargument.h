@@ -8,8 +8,8 @@
 
 class gbyteStream;
 
-// 1 for a text name ("NAME$"), 4 for a truth-value name ("FLAG%"), 2 for a number name, 0 when
-// the text is no valid name.
+// The sclValue kind of a variable name: stringKind for "NAME$", booleanKind for "FLAG%",
+// numberKind for a plain name, noKind when the text is no valid name.
 int sclNameType(const gstr& name);
 // A name that a calling program's variable of that kind may bear (any kind for 0): a valid name
 // of the kind that is no keyword.

@@ -14,31 +14,31 @@
 namespace {
 
 // The end of one argument: "," where more follow, the statement's end after the last.
-void checkArgumentEnd(sclTask& task, sclKeyword* end, int32_t argumentPosition)
+void checkArgumentEnd(sclTask& task, sclKeyword* end, sclTask::argumentPlace place)
 {
     if (end != &sclTokens().comma) {
         if (!end->isStatementEnd())
             end->generateExpressionTermError(task);
-        if (argumentPosition == 0)
+        if (place == sclTask::argumentPlace::beforeMore)
             task.raise(sclError::tooFewArguments);
-    } else if (argumentPosition == 1) {
+    } else if (place == sclTask::argumentPlace::last) {
         task.raise(sclError::tooManyArguments);
     }
 }
 
 }
 
-sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, int32_t argumentPosition)
+sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, argumentPlace place)
 {
     const char* start = readPosition;
-    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, 0);
-    checkArgumentEnd(*this, end, argumentPosition);
+    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
+    checkArgumentEnd(*this, end, place);
     if (!(value.kind & mask))
         raiseAt(start, scriptErrorForMissingKind(mask));
     return end;
 }
 
-sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, int32_t argumentPosition,
+sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place,
                                             bool wholeArray)
 {
     const char* start = readPosition;
@@ -46,16 +46,16 @@ sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& 
     if (end != &sclTokens().comma) {
         if (!end->isStatementEnd())
             end->generateReferenceTermError(*this, false, wholeArray);
-        if (argumentPosition == 0)
+        if (place == argumentPlace::beforeMore)
             raise(sclError::tooFewArguments);
-    } else if (argumentPosition == 1) {
+    } else if (place == argumentPlace::last) {
         raise(sclError::tooManyArguments);
     }
     if (reference.variable->getType() != kind) {
         switch (kind) {
-        case 1: raiseAt(start, sclError::stringVariableExpected);
-        case 2: raiseAt(start, sclError::numericalVariableExpected);
-        case 4: raiseAt(start, sclError::booleanVariableExpected);
+        case sclValue::stringKind: raiseAt(start, sclError::stringVariableExpected);
+        case sclValue::numberKind: raiseAt(start, sclError::numericalVariableExpected);
+        case sclValue::booleanKind: raiseAt(start, sclError::booleanVariableExpected);
         default: break;
         }
     }
@@ -66,7 +66,7 @@ sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
 {
     const char* start = readPosition;
     sclValue value;
-    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, 0);
+    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
     if (!end->isStatementEnd() && (!list || end != &sclTokens().comma))
         end->generateExpressionTermError(*this);
     uint32_t number = 0;
@@ -123,7 +123,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     if (usePrintLine) {
         text = static_cast<gstr&&>(printLine);
         printLine.clear();
-        if (printLineOpen == 0)
+        if (!printLineOpen)
             appendSeparator(*this, text, '\n');
     }
     if (text.isNull())
@@ -138,7 +138,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     while (!token->isStatementEnd()) {
         const char* start = tokenStart;
         sclValue item;
-        token = token->parseExpression(*this, item, 0);
+        token = token->parseExpression(*this, item, wholeExpression);
         appendItem(*this, text, item, start, printableOnly);
         endsWithSeparator = false;
         if (token->isStatementEnd())
@@ -158,7 +158,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     if (endsWithSeparator && !newlineMode)
         raiseAt(tokenStart, sclError::badExpressionListTermination);
     if (usePrintLine) {
-        printLineOpen = endsWithSeparator ? 1 : 0;
+        printLineOpen = endsWithSeparator;
         printLine = static_cast<gstr&&>(text);
         text.clear();
     } else if (!endsWithSeparator && newlineMode) {
@@ -167,24 +167,29 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     return token;
 }
 
+sclTask::parentAssignment sclTask::readParentAssignment()
+{
+    parentAssignment assignment;
+    assignment.nameStart = readPosition;
+    sclValue name;
+    parseExpression(sclValue::stringKind, name, argumentPlace::beforeMore);
+    assignment.valueStart = readPosition;
+    assignment.end = parseExpression(0xFF, assignment.value, argumentPlace::last);
+    name.getString(assignment.name);
+    if (!isParentVariableName(assignment.name))
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    return assignment;
+}
+
 int32_t sclTask::setParentVariable()
 {
-    const char* nameStart = readPosition;
-    sclValue name;
-    parseExpression(sclValue::stringKind, name, 0);
-    const char* valueStart = readPosition;
-    sclValue value;
-    sclKeyword* end = parseExpression(0xFF, value, 1);
-    gstr text;
-    name.getString(text);
-    sclVariable* variable = nullptr;
-    if (isParentVariableName(text))
-        variable = getParentVariable(text);
+    parentAssignment assignment = readParentAssignment();
+    sclVariable* variable = getParentVariable(assignment.name);
     if (!variable || variable->isArray())
-        raiseAt(nameStart, sclError::illegalValue);
-    if (!variable->setValue(value))
-        raiseAt(valueStart, sclError::typeMismatch);
-    return end->isStatementEnd();
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    if (!variable->setValue(assignment.value))
+        raiseAt(assignment.valueStart, sclError::typeMismatch);
+    return assignment.end->isStatementEnd();
 }
 
 void sclTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position)

@@ -1,5 +1,7 @@
 #include "script/sclChildTask.h"
 
+#include "script/sclKeywordTable.h"
+
 sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent)
     : sclTask(program, arguments), parent(parent)
 {
@@ -9,5 +11,5 @@ sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* argum
 
 int sclChildTask::allows(int32_t category)
 {
-    return category == 1 ? 1 : parent.allows(category);
+    return category == parentVariableCategory ? 1 : parent.allows(category);
 }

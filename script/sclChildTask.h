@@ -8,7 +8,7 @@ class sclChildTask : public sclTask {
 public:
     sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent);
 
-    // Category 1 (the caller's variables) always, every other as the caller answers.
+    // The caller's variables always, every other as the caller answers.
     int allows(int32_t category) override;
     gstr getProgramName() override { return parent.getProgramName(); }
     int wait(gtimeout timeout) override { return parent.wait(timeout); }

@@ -3,6 +3,7 @@
 #include "base/gobject.h"
 #include "drivers/gdevice.h"
 #include "drivers/jserialPort.h"
+#include "script/sclKeywordTable.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
 
@@ -18,10 +19,10 @@ sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& d
 int sclDriverMessageTask::allows(int32_t category)
 {
     switch (category) {
-    case 11:
-    case 12: return 1;
-    case 13: return text.isNull() ? 0 : 1;
-    default: return category == 1 || (category >= 10 && category <= 16) ? 0 : 1;
+    case triggerNameCategory:
+    case triggerDriverCategory: return 1;
+    case triggerMessageCategory: return text.isNull() ? 0 : 1;
+    default: return category == parentVariableCategory || sclIsCallContextCategory(category) ? 0 : 1;
     }
 }
 

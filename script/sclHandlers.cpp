@@ -87,25 +87,27 @@ int32_t sclBlockCommand::execute(sclTask& task, int32_t state)
     return runCallback(task);
 }
 
-int32_t sclBlockCommand::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclBlockCommand::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
-    int32_t entered = state;
-    state = 0;
-    if (entered == 0 || entered == sclTask::singleStatement)
-        return 0;
+    sclSkipState entered = state;
+    state = sclSkipState::insideStatement;
+    if (entered != sclSkipState::statementStart)
+        return sclBlockEnd::none;
     switch (blockKind) {
-    case 3: // ELSEIF
-        if (skipKind == 0)
-            return 3;
-        if (skipKind == 1) {
-            task.skipToBlockEnd(3);
-            state = 6;
+    case sclBlockEnd::elseIf:
+        if (skipKind == sclSkipKind::ifPart)
+            return sclBlockEnd::elseIf;
+        if (skipKind == sclSkipKind::ifEnd) {
+            // Its condition and THEN are read over here: that THEN opens no block of its own.
+            task.skipToBlockEnd(sclSkipKind::statement);
+            state = sclSkipState::statementStart;
         }
-        return 0;
-    case 1: return skipKind == 0 || skipKind == 1 ? 1 : 0; // ENDIF
-    case 2: return skipKind == 0 ? 2 : 0;                  // ELSE
-    case 4: return skipKind == 2 ? 4 : 0;                  // ENDDO
-    default: return 0;                                     // UNTIL
+        return sclBlockEnd::none;
+    case sclBlockEnd::endIf:
+        return skipKind == sclSkipKind::ifPart || skipKind == sclSkipKind::ifEnd ? sclBlockEnd::endIf : sclBlockEnd::none;
+    case sclBlockEnd::elseBlock: return skipKind == sclSkipKind::ifPart ? sclBlockEnd::elseBlock : sclBlockEnd::none;
+    case sclBlockEnd::endDo: return skipKind == sclSkipKind::doLoop ? sclBlockEnd::endDo : sclBlockEnd::none;
+    default: return sclBlockEnd::none;
     }
 }
 
@@ -158,7 +160,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
                 arguments.references.push_back(std::move(reference));
             } else {
                 sclValue argument;
-                token = task.parseKeyword(true)->parseExpression(task, argument, 0);
+                token = task.parseKeyword(true)->parseExpression(task, argument, wholeExpression);
                 if ((token == &sclTokens().comma || token == &sclTokens().closeParenthesis) && !(argument.kind & type))
                     sclTask::raiseAt(start, scriptErrorForMissingKind(type));
                 arguments.values.push_back(std::move(argument));
@@ -208,20 +210,21 @@ sclKeyword* sclPairKeyword::parseReference(sclTask& task, sclVariableReference& 
     task.raise(expressionError);
 }
 
-int32_t sclPairKeyword::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclPairKeyword::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
-    bool opens = (kind == 3 && skipKind == 2) || (kind == 4 && (skipKind == 0 || skipKind == 1));
+    bool opens = (kind == sclKeywordKind::doWord && skipKind == sclSkipKind::doLoop) ||
+                 (kind == sclKeywordKind::thenWord && (skipKind == sclSkipKind::ifPart || skipKind == sclSkipKind::ifEnd));
     if (!opens) {
-        state = 0;
-        return 0;
+        state = sclSkipState::insideStatement;
+        return sclBlockEnd::none;
     }
     sclKeyword* next = task.parseKeyword(false);
     if (next->isStatementEnd())
-        task.skipToBlockEnd(kind == 3 ? 2 : 1);
+        task.skipToBlockEnd(kind == sclKeywordKind::doWord ? sclSkipKind::doLoop : sclSkipKind::ifEnd);
     else
-        task.skipToBlockEnd(3);
-    state = 6;
-    return 0;
+        task.skipToBlockEnd(sclSkipKind::statement);
+    state = sclSkipState::statementStart;
+    return sclBlockEnd::none;
 }
 
 void sclPairKeyword::generateStatementTermError(sclTask& task) { task.raise(expressionError); }
@@ -269,7 +272,7 @@ sclKeyword* sclRemark::evaluateBinaryOperator(sclTask& task, sclValue& value)
     task.raise(sclError::misplacedRemark);
 }
 
-int32_t sclRemark::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclRemark::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)skipKind;
     // Only to the line's end: the skip reads the end of the line next.
@@ -277,8 +280,8 @@ int32_t sclRemark::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
     while (*p && *p != '\n')
         ++p;
     task.readPosition = p;
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 void sclRemark::generateExpressionTermError(sclTask& task) { task.raise(sclError::misplacedRemark); }

@@ -31,28 +31,28 @@ protected:
     int32_t runCallback(sclTask& task);
 };
 
-// GOTO (5) and GOSUB (6): also the words that ON looks for.
+// GOTO and GOSUB: also the words that ON looks for.
 class sclFlowControlCommand : public sclCommand {
 public:
-    sclFlowControlCommand(const char* word, sclStatementCallback callback, int32_t kind)
+    sclFlowControlCommand(const char* word, sclStatementCallback callback, sclKeywordKind kind)
         : sclCommand(word, callback, 0), kind(kind) {}
     bool continuesExpression(int32_t level) const override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
-    int32_t getKeywordKind() const override { return kind; }
+    sclKeywordKind getKeywordKind() const override { return kind; }
 
-    const int32_t kind;
+    const sclKeywordKind kind;
 };
 
 // ELSE, ELSEIF, ENDDO, ENDIF, UNTIL: category 0, misplaced as the single statement after THEN
 // or DO; they end the skipping of blocks.
 class sclBlockCommand : public sclCommand {
 public:
-    sclBlockCommand(const char* word, sclStatementCallback callback, int32_t blockKind, int32_t misplacedError)
+    sclBlockCommand(const char* word, sclStatementCallback callback, sclBlockEnd blockKind, int32_t misplacedError)
         : sclCommand(word, callback, 0), blockKind(blockKind), misplacedError(misplacedError) {}
     int32_t execute(sclTask& task, int32_t state) override;
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
-    const int32_t blockKind;
+    const sclBlockEnd blockKind;
     const int32_t misplacedError;
 };
 
@@ -67,19 +67,19 @@ public:
     const sclFunctionCallback callback;
 };
 
-// TO (1), STEP (2), DO (3), THEN (4): words that statements look for; anywhere else they are
+// TO, STEP, DO, THEN: words that statements look for; anywhere else they are
 // misplaced.
 class sclPairKeyword : public sclTermination {
 public:
-    sclPairKeyword(int32_t kind, int32_t error) : sclTermination(error, error), kind(kind) {}
+    sclPairKeyword(sclKeywordKind kind, int32_t error) : sclTermination(error, error), kind(kind) {}
     int32_t execute(sclTask& task, int32_t state) override;
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
-    int32_t getKeywordKind() const override { return kind; }
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclKeywordKind getKeywordKind() const override { return kind; }
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
     [[noreturn]] void generateStatementTermError(sclTask& task) override;
 
-    const int32_t kind;
+    const sclKeywordKind kind;
 };
 
 // REM: the rest of the line is a remark.
@@ -89,7 +89,7 @@ public:
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
     [[noreturn]] void generateExpressionTermError(sclTask& task) override;
     [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
     [[noreturn]] void generateStatementTermError(sclTask& task) override;

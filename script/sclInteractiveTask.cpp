@@ -18,7 +18,7 @@ int sclInteractiveTask::doPrint(int32_t kind, const gstr& text)
 {
     if (!mayStart())
         return 0;
-    uint32_t icon = kind == 0 ? messageStyle::iconInformation : kind == 2 ? messageStyle::iconStop : 0;
+    uint32_t icon = kind == informationMessage ? messageStyle::iconInformation : kind == errorMessage ? messageStyle::iconStop : 0;
     showMessage(text.c_str(), messageStyle::ok | icon);
     return 1;
 }
@@ -27,7 +27,7 @@ int sclInteractiveTask::doConfirm(int32_t kind, const gstr& text)
 {
     if (!mayStart())
         return 0;
-    messageAnswer answer = showMessage(text.c_str(), kind ? messageStyle::yesNo : messageStyle::okCancel);
+    messageAnswer answer = showMessage(text.c_str(), kind == yesNoQuestion ? messageStyle::yesNo : messageStyle::okCancel);
     return answer == messageAnswer::yes || answer == messageAnswer::ok ? 1 : 0;
 }
 

@@ -22,12 +22,12 @@ bool sclKeyword::continuesExpression(int32_t level) const
     return true;
 }
 
-int32_t sclKeyword::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclKeyword::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
     (void)skipKind;
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 void sclKeyword::generateExpressionTermError(sclTask& task)
@@ -41,7 +41,7 @@ sclKeyword* sclKeyword::parseExpression(sclTask& task, sclValue& value, int32_t 
     // A sign may start an expression, a parenthesis, an operand of a comparison or of OR, AND,
     // XOR and NOT, and an exponent (2 ^ -1); not an operand of + - * / (2 * -3).
     sclNestingGuard nested(task);
-    sclKeyword* next = parseValue(task, value, level < 6 || level == 8);
+    sclKeyword* next = parseValue(task, value, level < sumPriority || level == powerPriority);
     while (next->continuesExpression(level))
         next = next->evaluateBinaryOperator(task, value);
     return next;

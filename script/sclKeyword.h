@@ -8,6 +8,50 @@
 // an operation names another place.
 #include <cstdint>
 
+// The words that statements look for after an expression.
+enum class sclKeywordKind : int32_t { none, toWord, stepWord, doWord, thenWord, gotoWord, gosubWord };
+
+// What a skip looks for: the end of an IF part that does not run (ELSEIF, ELSE or ENDIF), the
+// ENDIF of an IF whose part ran, the ENDDO of a loop, or the end of the current statement.
+enum class sclSkipKind : int32_t { ifPart, ifEnd, doLoop, statement };
+
+// Where a skip stands: whether the next token starts a statement (only there do the block
+// statements count) or stands inside one.
+enum class sclSkipState : int32_t { insideStatement, statementStart };
+
+// What ended a skip. A block statement answers its own kind (UNTIL ends no skip); none goes on
+// skipping, and from skipToBlockEnd means that the text ended first.
+enum class sclBlockEnd : int32_t { none, endIf, elseBlock, elseIf, endDo, until, lineEnd, separator };
+
+// The priority levels of expression reading: an operator joins the expression read at a level
+// below its own (or at it, for the comparisons and the power). Levels are compared as
+// quantities.
+enum sclPriority : int32_t {
+    wholeExpression = 0,
+    parenthesisPriority = 1,  // the expression inside "("
+    orPriority = 2,       // OR, XOR
+    andPriority = 3,
+    comparisonPriority = 4,
+    notPriority = 5,      // NOT's operand
+    sumPriority = 6,      // + -, and a sign's operand
+    productPriority = 7,  // * /
+    powerPriority = 8,
+};
+
+// The interpreter's states; statements answer the next one. The numbers are the ones callers
+// have always been given. sclTask shows them as its own (sclTask::lineStart).
+namespace sclInterpreter {
+enum state_t : int32_t {
+    programEnded = 1,
+    stopped = 2,
+    lineStart = 3,
+    afterSeparator = 4,
+    singleStatement = 5,
+    afterJump = 6,
+    subroutineReturned = 7,
+};
+}
+
 class sclTask;
 class sclValue;
 class sclVariableReference;
@@ -22,7 +66,8 @@ public:
     // Runs the token as a statement entered in the interpreter state given; answers the next
     // state. Base: script error 10.
     virtual int32_t execute(sclTask& task, int32_t state);
-    // 3 for the end of a line or of the text, 4 for ":", 0 for every other token.
+    // The state after a statement that this token ends: lineStart for the end of a line or of
+    // the text, afterSeparator for ":"; 0 for every other token.
     virtual int32_t isStatementEnd() const { return 0; }
     // Reads the token as an operand into value; answers the token that follows it.
     virtual sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) = 0;
@@ -32,11 +77,10 @@ public:
     virtual bool continuesExpression(int32_t level) const;
     // Applies the token as a binary operator to value (its left operand).
     virtual sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) = 0;
-    // The words that statements look for: 1 TO, 2 STEP, 3 DO, 4 THEN, 5 GOTO, 6 GOSUB.
-    virtual int32_t getKeywordKind() const { return 0; }
-    // During block skipping: the block kind that ends the skip, or 0; sets the skip state for
-    // the next token. Base: state 0, answer 0.
-    virtual int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state);
+    virtual sclKeywordKind getKeywordKind() const { return sclKeywordKind::none; }
+    // During block skipping: what ends the skip, or none; sets the skip state for the next
+    // token. Base: inside a statement, none.
+    virtual sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state);
     // The error for this token standing after an expression, a reference or a statement.
     [[noreturn]] virtual void generateExpressionTermError(sclTask& task);
     [[noreturn]] virtual void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) = 0;

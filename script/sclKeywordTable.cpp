@@ -26,19 +26,19 @@ sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
     switch (description.kind) {
     case sclKeywordDescription::binaryOperator:
         if (std::strcmp(w, "OR") == 0)
-            return new sclBinaryOperator(sclBinaryOperator::orOperator, 2);
+            return new sclBinaryOperator(sclBinaryOperator::orOperator, orPriority);
         if (std::strcmp(w, "AND") == 0)
-            return new sclBinaryOperator(sclBinaryOperator::andOperator, 3);
-        return new sclBinaryOperator(sclBinaryOperator::xorOperator, 2);
-    case sclKeywordDescription::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, 5);
+            return new sclBinaryOperator(sclBinaryOperator::andOperator, andPriority);
+        return new sclBinaryOperator(sclBinaryOperator::xorOperator, orPriority);
+    case sclKeywordDescription::prefixOperator: return new sclPrefixOperator(sclBinaryOperator::notOperator, notPriority);
     case sclKeywordDescription::pairKeyword:
         if (std::strcmp(w, "TO") == 0)
-            return new sclPairKeyword(1, sclError::toWithoutFor);
+            return new sclPairKeyword(sclKeywordKind::toWord, sclError::toWithoutFor);
         if (std::strcmp(w, "STEP") == 0)
-            return new sclPairKeyword(2, sclError::stepWithoutFor);
+            return new sclPairKeyword(sclKeywordKind::stepWord, sclError::stepWithoutFor);
         if (std::strcmp(w, "DO") == 0)
-            return new sclPairKeyword(3, sclError::doWithoutWhile);
-        return new sclPairKeyword(4, sclError::thenWithoutIf);
+            return new sclPairKeyword(sclKeywordKind::doWord, sclError::doWithoutWhile);
+        return new sclPairKeyword(sclKeywordKind::thenWord, sclError::thenWithoutIf);
     case sclKeywordDescription::remark: return new sclRemark;
     case sclKeywordDescription::constant:
         if (std::strcmp(w, "TRUE%") == 0)
@@ -58,7 +58,7 @@ sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
         sclStatementCallback callback = findBinding(sclStatementBindings(), w);
         bound = callback != nullptr;
         if (description.kind == sclKeywordDescription::flowStatement)
-            return new sclFlowControlCommand(w, callback, std::strcmp(w, "GOTO") == 0 ? 5 : 6);
+            return new sclFlowControlCommand(w, callback, std::strcmp(w, "GOTO") == 0 ? sclKeywordKind::gotoWord : sclKeywordKind::gosubWord);
         if (description.kind == sclKeywordDescription::blockStatement)
             return new sclBlockCommand(w, callback, description.blockKind, description.misplacedError);
         return new sclCommand(w, callback, description.category);

@@ -11,12 +11,43 @@
 #include <vector>
 
 #include "base/gobject.h"
+#include "script/sclKeyword.h"
 #include "script/sclVariable.h"
 
 class sclArgumentList;
 class sclKeyword;
 class sclTask;
 class sclValue;
+
+// The categories of keywords that a task kind allows or refuses (sclTask::allows). The
+// keyword list gives each keyword's as a number.
+enum sclCategory : int32_t {
+    commonCategory = 0,          // every task
+    parentVariableCategory = 1,  // SETPVAR, PVAR: the caller's variables
+    registerValueCategory = 2,
+    registerStatementCategory = 3,
+    driverObjectValueCategory = 4,
+    driverObjectStatementCategory = 5,
+    userDialogueCategory = 6,
+    driverStatusCategory = 7,
+    fileCategory = 8,            // files, journal, connections
+    programRunCategory = 9,      // RUN, LAUNCH, CALLRMT, DELAY
+    // What a call brings with it: the categories from here to qlbusReplyCategory.
+    bufferCategory = 10,
+    triggerNameCategory = 11,
+    triggerDriverCategory = 12,
+    triggerMessageCategory = 13,
+    triggerParameterCategory = 14,
+    remoteRequestCategory = 15,
+    qlbusReplyCategory = 16,
+};
+
+// Whether the category is one of what a call brings with it (buffer, trigger, remote request,
+// serial-bus reply): only the task kinds that have it allow it.
+constexpr bool sclIsCallContextCategory(int32_t category)
+{
+    return category >= bufferCategory && category <= qlbusReplyCategory;
+}
 
 struct sclKeywordDescription {
     enum kind_t : int32_t {
@@ -30,7 +61,7 @@ struct sclKeywordDescription {
     int32_t argumentCount;
     int32_t acceptsMore;   // further arguments of any type
     int32_t types[6];      // argument type words: sclValue flags, 255 any, 256 + kind by reference
-    int32_t blockKind;     // block statements: 1 ENDIF, 2 ELSE, 3 ELSEIF, 4 ENDDO, 5 UNTIL
+    sclBlockEnd blockKind; // block statements: the block end each one is
     int32_t misplacedError;
 };
 

@@ -20,7 +20,7 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
     return task.parseKeyword(false);
 }
 
-int32_t sclStringLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclStringLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)skipKind;
     const char* p = task.readPosition;
@@ -28,8 +28,8 @@ int32_t sclStringLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& s
         ++p;
     task.readPosition = *p == '"' ? p + 1 : p;
     task.skipBlanks();
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 sclNumberLiteral::sclNumberLiteral(int32_t base) : format(base, '.', gnumFormat::scriptTerminators) {}
@@ -82,7 +82,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     return task.parseKeyword(false);
 }
 
-int32_t sclNumberLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclNumberLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)skipKind;
     const char* end = task.readPosition;
@@ -93,8 +93,8 @@ int32_t sclNumberLiteral::matchBlock(sclTask& task, int32_t skipKind, int32_t& s
     // character so that the skip moves on.
     task.readPosition = end > task.readPosition ? end : task.readPosition + (*task.readPosition ? 1 : 0);
     task.skipBlanks();
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 int32_t sclSubscriptStart::execute(sclTask& task, int32_t state)

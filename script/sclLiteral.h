@@ -12,7 +12,7 @@ public:
     // The characters up to the next double quote (no escapes); 97 at the opening quote when
     // the line or the text ends first.
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 };
 
 class sclNumberLiteral : public sclOperand {
@@ -21,7 +21,7 @@ public:
 
     // An unsigned number in the token's base; the parse status becomes a script error.
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
     const gnumFormat format;
 };

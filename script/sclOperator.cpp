@@ -21,7 +21,7 @@ sclKeyword* sclBinaryOperator::parseReference(sclTask& task, sclVariableReferenc
 
 bool sclBinaryOperator::continuesExpression(int32_t level) const
 {
-    return level < priority || (level == priority && (priority == 4 || priority == 8));
+    return level < priority || (level == priority && (priority == comparisonPriority || priority == powerPriority));
 }
 
 sclKeyword* sclBinaryOperator::evaluateBinaryOperator(sclTask& task, sclValue& value)
@@ -207,7 +207,7 @@ sclKeyword* sclSignOperator::parseValue(sclTask& task, sclValue& value, bool sig
     const char* position = task.tokenStart;
     if (!signAllowed)
         task.raise(sclError::misplacedSign);
-    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, 6);
+    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, sumPriority);
     if (value.kindOf() != sclValue::numberKind)
         sclTask::raiseAt(position, sclError::typeMismatch);
     if (code == minus)

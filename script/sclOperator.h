@@ -4,7 +4,7 @@
 // comparisons and the power, which group to the right). Both operands are always evaluated.
 //
 // Codes: 1 +, 2 -, 3 *, 4 /, 5 ^, 6 OR, 7 AND, 8 XOR, 9 NOT, 10 =, 11 <>, 12 >, 13 <, 14 >=,
-// 15 <=, 16 "(". Priorities: OR XOR 2, AND 3, comparisons 4, + - 6, * / 7, ^ 8.
+// 15 <=, 16 "(". Priorities: sclPriority.
 #include <cstdint>
 
 #include "script/sclKeyword.h"

@@ -6,6 +6,7 @@
 #include "base/grequest.h"
 #include "definition/gparameterDeclaration.h"
 #include "script/sclErrorReport.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 #include "scriptlib/sclArray.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
@@ -21,13 +22,13 @@ sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, 
 int sclProcessorTask::allows(int32_t category)
 {
     switch (category) {
-    case 2:
-    case 4:
+    case registerValueCategory:
+    case driverObjectValueCategory:
         return 1;
-    case 10: return buffer.isNull() ? 0 : 1;
-    case 11: return triggerName.isNull() ? 0 : 1;
-    case 14: return parameterValues ? 1 : 0;
-    default: return category < 1 || category > 16 ? 1 : 0;
+    case bufferCategory: return buffer.isNull() ? 0 : 1;
+    case triggerNameCategory: return triggerName.isNull() ? 0 : 1;
+    case triggerParameterCategory: return parameterValues ? 1 : 0;
+    default: return category < parentVariableCategory || category > qlbusReplyCategory ? 1 : 0;
     }
 }
 

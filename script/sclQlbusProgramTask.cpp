@@ -5,6 +5,7 @@
 
 #include "definition/gqlbusRequest.h"
 #include "script/sclErrorReport.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclQlbusReplyChannel.h"
 #include "script/sclSource.h"
 #include "stationobjects/gargumentList.h"
@@ -23,7 +24,8 @@ sclQlbusProgramTask::~sclQlbusProgramTask()
 
 int sclQlbusProgramTask::allows(int32_t category)
 {
-    return category == 11 || category == 16 || !(category == 1 || category == 6 || (category >= 10 && category <= 16));
+    return category == triggerNameCategory || category == qlbusReplyCategory ||
+           !(category == parentVariableCategory || category == userDialogueCategory || sclIsCallContextCategory(category));
 }
 
 int sclQlbusProgramTask::writeQlbusData(int32_t kind, const gstr& data)

@@ -2,6 +2,7 @@
 
 #include "base/fsocketError.h"
 #include "script/sclErrorReport.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclLinkSession.h"
 #include "script/sclSource.h"
 
@@ -40,9 +41,9 @@ sclRemoteCommandTask::~sclRemoteCommandTask()
 
 int sclRemoteCommandTask::allows(int32_t category)
 {
-    if (category == 15)
+    if (category == remoteRequestCategory)
         return 1;
-    return category == 1 || category == 6 || (category >= 10 && category <= 16) ? 0 : 1;
+    return category == parentVariableCategory || category == userDialogueCategory || sclIsCallContextCategory(category) ? 0 : 1;
 }
 
 void sclRemoteCommandTask::reply(uint8_t status, const gstr& text)

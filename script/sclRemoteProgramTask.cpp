@@ -136,9 +136,9 @@ void sclRemoteProgramTask::tell(uint8_t code, writer more)
 int sclRemoteProgramTask::allows(int32_t category)
 {
     switch (category) {
-    case 1: return callerName.isNull() ? 0 : 1;
-    case 6: return userInteraction ? 1 : 0;
-    default: return category >= 10 && category <= 16 ? 0 : 1;
+    case parentVariableCategory: return callerName.isNull() ? 0 : 1;
+    case userDialogueCategory: return userInteraction ? 1 : 0;
+    default: return sclIsCallContextCategory(category) ? 0 : 1;
     }
 }
 
@@ -176,7 +176,7 @@ int sclRemoteProgramTask::doPrint(int32_t kind, const gstr& text)
 int sclRemoteProgramTask::doConfirm(int32_t kind, const gstr& text)
 {
     gstr name = getProgramName();
-    textRequest request(kind ? confirmYesNo : confirmOkCancel, name, text, true);
+    textRequest request(kind == yesNoQuestion ? confirmYesNo : confirmOkCancel, name, text, true);
     session.execute(request, callNumber);
     return request.yes ? 1 : 0;
 }
@@ -191,24 +191,15 @@ int sclRemoteProgramTask::doInput(const gstr& prompt, gstr& text)
 
 int32_t sclRemoteProgramTask::setParentVariable()
 {
-    const char* nameStart = readPosition;
-    sclValue nameValue;
-    parseExpression(sclValue::stringKind, nameValue, 0);
-    const char* valueStart = readPosition;
-    sclValue value;
-    sclKeyword* end = parseExpression(0xFF, value, 1);
-    gstr name;
-    nameValue.getString(name);
-    if (!isParentVariableName(name))
-        raiseAt(nameStart, sclError::illegalValue);
-    const int kind = sclNameType(name);
-    if (value.kindOf() != kind)
-        raiseAt(valueStart, sclError::typeMismatch);
-    variableRequest request(writeVariable, name, kind, value);
+    parentAssignment assignment = readParentAssignment();
+    const int kind = sclNameType(assignment.name);
+    if (assignment.value.kindOf() != kind)
+        raiseAt(assignment.valueStart, sclError::typeMismatch);
+    variableRequest request(writeVariable, assignment.name, kind, assignment.value);
     session.execute(request, callNumber);
     if (!request.done)
-        raiseAt(nameStart, sclError::illegalValue);
-    return end->isStatementEnd();
+        raiseAt(assignment.nameStart, sclError::illegalValue);
+    return assignment.end->isStatementEnd();
 }
 
 void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,

@@ -115,7 +115,7 @@ gstr sclTask::getRtsParameter(int32_t index)
 
 int sclTask::isAllowedInDriverProgram(int32_t category) const
 {
-    return driver && (category == 2 || category == 3) ? 0 : 1;
+    return driver && (category == registerValueCategory || category == registerStatementCategory) ? 0 : 1;
 }
 
 jserialPort* sclTask::findPort(const gstr& name) const

@@ -9,9 +9,9 @@
 // any other) also ends the run there: it is journaled with the program's name, as a fault
 // entry, and never leaves the task, so neither a task thread nor a synchronous caller falls.
 //
-// Interpreter states: 1 the program ended, 2 stopped (or a subroutine failed), 3 start of a
-// line, 4 after ":", 5 the single statement after THEN or DO, 6 after a jump, 7 return from
-// runSubroutine. 1, 2 and 7 end the loop.
+// Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
+// failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
+// return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <vector>
 
@@ -45,15 +45,7 @@ struct sclMissingKeyword {
 
 class sclTask {
 public:
-    enum state_t : int32_t {
-        programEnded = 1,
-        stopped = 2,
-        lineStart = 3,
-        afterSeparator = 4,
-        singleStatement = 5,
-        afterJump = 6,
-        subroutineReturned = 7,
-    };
+    using enum sclInterpreter::state_t;
 
     // The program and the arguments of its call; one variable per argument, of the kind of
     // its value. An argument named like a keyword makes none.
@@ -82,6 +74,10 @@ public:
     // has no user: each throws.
     virtual int doPrint(int32_t kind, const gstr& text);
     virtual int doConfirm(int32_t kind, const gstr& text);
+    // The kinds given to doPrint (INFO, PRINT, ERRMSG) and doConfirm (CONFIRM, ASK); the link
+    // carries them as numbers.
+    enum messageKind_t : int32_t { informationMessage = 0, plainMessage = 1, errorMessage = 2 };
+    enum questionKind_t : int32_t { okCancelQuestion = 0, yesNoQuestion = 1 };
     virtual int doInput(const gstr& prompt, gstr& text);
     virtual void accountCpuTime() {}
 
@@ -127,7 +123,7 @@ public:
     // (an object still in the slot is then deleted, so the link is not kept waiting).
     int32_t receiveRemoteEvents();
 
-    // 0 when the task runs a driver program and the category is 2 or 3 (the registers).
+    // 0 when the task runs a driver program and the category is one of the registers'.
     int isAllowedInDriverProgram(int32_t category) const;
 
     // Ports and drivers by name, or null. A driver program reaches only its own driver and
@@ -142,9 +138,9 @@ public:
     sclKeyword* parseKeyword(bool create);
     // Blanks and tabs, and a line continuation ("\" and a line feed).
     void skipBlanks();
-    // Reads tokens without creation, offering each to its matchBlock, until one answers
-    // non-zero (its answer) or the text ends (0).
-    int32_t skipToBlockEnd(int32_t skipKind);
+    // Reads tokens without creation, offering each to its matchBlock, until one answers a
+    // block end (the answer) or the text ends (none).
+    sclBlockEnd skipToBlockEnd(sclSkipKind skipKind);
 
     // Variables by name (letter case ignored). getVariable makes a plain variable of the
     // name's kind when there is none. The setters do nothing for a keyword name and make a
@@ -156,11 +152,12 @@ public:
     void setStringVariable(const gstr& name, const gstr& value);
     void adoptStringVariable(const gstr& name, gstr& value);
 
-    // Argument readers. Argument position: 0 more arguments follow (the argument must end with
-    // ","), 1 the last argument (it must end the statement), 2 either. A kind mask is a set of
-    // sclValue flags; a value is accepted when it shares one.
-    sclKeyword* parseExpression(int32_t mask, sclValue& value, int32_t argumentPosition);
-    sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, int32_t argumentPosition,
+    // Argument readers. The argument's place says how it must end: before more (with ","),
+    // as the last (with the statement's end), or either. A kind mask is a set of sclValue
+    // flags; a value is accepted when it shares one.
+    enum class argumentPlace : int32_t { beforeMore, last, either };
+    sclKeyword* parseExpression(int32_t mask, sclValue& value, argumentPlace place);
+    sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place,
                                        bool wholeArray);
     // A line number (GOTO, GOSUB, ON): position out is the line's statement position; with
     // list, the number may also end with ",".
@@ -173,6 +170,16 @@ public:
 
     // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one.
     virtual int32_t setParentVariable();
+    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
+    // kind reads them so, then writes where its caller's variables are.
+    struct parentAssignment {
+        gstr name;
+        sclValue value;
+        const char* nameStart;
+        const char* valueStart;
+        sclKeyword* end;  // ends the statement
+    };
+    parentAssignment readParentAssignment();
     virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
                                         const char* position);
     virtual sclVariable* getParentVariable(const gstr& name);
@@ -305,7 +312,7 @@ public:
     const char* readPosition = nullptr;
     const char* tokenStart = nullptr;
     gstr printLine;
-    int32_t printLineOpen = 1;
+    bool printLineOpen = true;  // the print line ends with a separator: the next list goes on it
     // How deep the interpreter's own recursion goes on this thread: an expression inside an
     // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
     // skipped inside a skipped block, the statement after THEN or DO inside another, and a

@@ -31,7 +31,7 @@ void sclTask::serveRemoteVariable(gbyteStream& stream, int32_t code)
     gstr name;
     name.readFrom(stream, true);
     int kind = sclNameType(name);
-    if (kind == 0)
+    if (kind == sclValue::noKind)
         throw fsocketError::badData;
 
     if (code == readRequest) {

@@ -47,11 +47,11 @@ int32_t sclCommandSeparator::execute(sclTask& task, int32_t state)
     task.raise(sclError::misplacedCommandSeparator);
 }
 
-int32_t sclCommandSeparator::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclCommandSeparator::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
-    state = 4;
-    return skipKind == 3 ? 7 : 0;
+    state = sclSkipState::statementStart;
+    return skipKind == sclSkipKind::statement ? sclBlockEnd::separator : sclBlockEnd::none;
 }
 
 int32_t sclEndOfLine::execute(sclTask& task, int32_t state)
@@ -63,12 +63,12 @@ int32_t sclEndOfLine::execute(sclTask& task, int32_t state)
             --p;
         sclTask::raiseAt(p, sclError::misplacedCommandSeparator);
     }
-    return kind == 1 ? sclTask::programEnded : sclTask::lineStart;
+    return kind == end_t::text ? sclTask::programEnded : sclTask::lineStart;
 }
 
-int32_t sclEndOfLine::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclEndOfLine::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
-    state = 3;
-    return skipKind == 3 ? 6 : 0;
+    state = sclSkipState::statementStart;
+    return skipKind == sclSkipKind::statement ? sclBlockEnd::lineEnd : sclBlockEnd::none;
 }

@@ -22,23 +22,25 @@ public:
     const int32_t referenceError;
 };
 
-// ":": ends a statement (state 4); at the start of a statement it is misplaced (39).
+// ":": ends a statement (afterSeparator); at the start of a statement it is misplaced (39).
 class sclCommandSeparator : public sclTermination {
 public:
     constexpr sclCommandSeparator() : sclTermination(39, 39) {}
     int32_t execute(sclTask& task, int32_t state) override;
-    int32_t isStatementEnd() const override { return 4; }
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    int32_t isStatementEnd() const override { return sclInterpreter::afterSeparator; }
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 };
 
-// The end of a line (kind 0) or of the program text (kind 1).
+// The end of a line or of the program text.
 class sclEndOfLine : public sclTermination {
 public:
-    explicit constexpr sclEndOfLine(int32_t kind) : sclTermination(84, 84), kind(kind) {}
-    // 3 for a line, 1 for the text; after ":" (state 4) the separator ended a line: 39 at it.
+    enum class end_t : int32_t { line, text };
+    explicit constexpr sclEndOfLine(end_t kind) : sclTermination(84, 84), kind(kind) {}
+    // lineStart for a line, programEnded for the text; after ":" (afterSeparator) the separator
+    // ended a line: 39 at it.
     int32_t execute(sclTask& task, int32_t state) override;
-    int32_t isStatementEnd() const override { return 3; }
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    int32_t isStatementEnd() const override { return sclInterpreter::lineStart; }
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
-    const int32_t kind;
+    const end_t kind;
 };

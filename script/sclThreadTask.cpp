@@ -3,6 +3,7 @@
 #include "base/plog.h"
 #include "platform/messagebox.h"
 #include "script/gargument.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 
 namespace {
@@ -49,7 +50,7 @@ sclThreadTask::~sclThreadTask() = default;
 
 int sclThreadTask::allows(int32_t category)
 {
-    return category != 1 && !(category >= 10 && category <= 16);
+    return category != parentVariableCategory && !sclIsCallContextCategory(category);
 }
 
 int sclThreadTask::isStopRequested(gtimeout timeout)

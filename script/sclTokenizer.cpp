@@ -125,17 +125,17 @@ sclKeyword* sclTask::parseKeyword(bool create)
     return variable;
 }
 
-int32_t sclTask::skipToBlockEnd(int32_t skipKind)
+sclBlockEnd sclTask::skipToBlockEnd(sclSkipKind skipKind)
 {
     // A block skipped inside a skipped block is skipped by a call from the token's matchBlock.
     sclNestingGuard nested(*this);
-    int32_t state = 6;
+    sclSkipState state = sclSkipState::statementStart;
     for (;;) {
         sclKeyword* token = parseKeyword(false);
         if (token == &sclTokens().endOfText)
-            return 0;
-        int32_t answer = token->matchBlock(*this, skipKind, state);
-        if (answer)
+            return sclBlockEnd::none;
+        sclBlockEnd answer = token->matchBlock(*this, skipKind, state);
+        if (answer != sclBlockEnd::none)
             return answer;
     }
 }

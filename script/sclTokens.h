@@ -6,26 +6,26 @@
 #include "script/sclTermination.h"
 
 struct sclTokenSet {
-    sclEndOfLine endOfText{1};
-    sclEndOfLine endOfLine{0};
+    sclEndOfLine endOfText{sclEndOfLine::end_t::text};
+    sclEndOfLine endOfLine{sclEndOfLine::end_t::line};
     sclCommandSeparator separator;
     sclTermination comma{46, 46};
     sclTermination semicolon{47, 47};
     sclTermination closeParenthesis{96, 73};
     sclTermination closeBracket{73, 73};
     sclSubscriptStart openBracket;
-    sclPrefixOperator openParenthesis{sclBinaryOperator::parenthesis, 1};
-    sclSignOperator plus{sclBinaryOperator::plus, 6};
-    sclSignOperator minus{sclBinaryOperator::minus, 6};
-    sclBinaryOperator times{sclBinaryOperator::times, 7};
-    sclBinaryOperator divide{sclBinaryOperator::divide, 7};
-    sclBinaryOperator power{sclBinaryOperator::power, 8};
-    sclBinaryOperator equal{sclBinaryOperator::equal, 4};
-    sclBinaryOperator notEqual{sclBinaryOperator::notEqual, 4};
-    sclBinaryOperator greater{sclBinaryOperator::greater, 4};
-    sclBinaryOperator less{sclBinaryOperator::less, 4};
-    sclBinaryOperator greaterOrEqual{sclBinaryOperator::greaterOrEqual, 4};
-    sclBinaryOperator lessOrEqual{sclBinaryOperator::lessOrEqual, 4};
+    sclPrefixOperator openParenthesis{sclBinaryOperator::parenthesis, parenthesisPriority};
+    sclSignOperator plus{sclBinaryOperator::plus, sumPriority};
+    sclSignOperator minus{sclBinaryOperator::minus, sumPriority};
+    sclBinaryOperator times{sclBinaryOperator::times, productPriority};
+    sclBinaryOperator divide{sclBinaryOperator::divide, productPriority};
+    sclBinaryOperator power{sclBinaryOperator::power, powerPriority};
+    sclBinaryOperator equal{sclBinaryOperator::equal, comparisonPriority};
+    sclBinaryOperator notEqual{sclBinaryOperator::notEqual, comparisonPriority};
+    sclBinaryOperator greater{sclBinaryOperator::greater, comparisonPriority};
+    sclBinaryOperator less{sclBinaryOperator::less, comparisonPriority};
+    sclBinaryOperator greaterOrEqual{sclBinaryOperator::greaterOrEqual, comparisonPriority};
+    sclBinaryOperator lessOrEqual{sclBinaryOperator::lessOrEqual, comparisonPriority};
     sclStringLiteral stringLiteral;
     sclNumberLiteral hexadecimal{16};
     sclNumberLiteral octal{8};

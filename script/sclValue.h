@@ -13,7 +13,8 @@ class gbyteStream;
 
 class sclValue {
 public:
-    // Bits of the kind word.
+    // Bits of the kind word; noKind for no value yet (and from sclNameType, for no name).
+    static constexpr int32_t noKind = 0;
     static constexpr int32_t stringKind = 1;
     static constexpr int32_t numberKind = 2;
     static constexpr int32_t booleanKind = 4;

@@ -13,7 +13,7 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
         token->generateReferenceTermError(task, true, false);
     const char* assignment = task.tokenStart;
     sclValue value;
-    sclKeyword* end = task.parseKeyword(true)->parseExpression(task, value, 0);
+    sclKeyword* end = task.parseKeyword(true)->parseExpression(task, value, wholeExpression);
     int32_t next = end->isStatementEnd();
     if (next == 0)
         end->generateExpressionTermError(task);
@@ -31,12 +31,12 @@ sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& ref
     return task.parseKeyword(false);
 }
 
-int32_t sclVariable::matchBlock(sclTask& task, int32_t skipKind, int32_t& state)
+sclBlockEnd sclVariable::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)task;
     (void)skipKind;
-    state = 0;
-    return 0;
+    state = sclSkipState::insideStatement;
+    return sclBlockEnd::none;
 }
 
 void sclVariable::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)

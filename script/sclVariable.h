@@ -28,7 +28,7 @@ public:
     // The assignment statement: the target, "=", an expression of the variable's kind.
     int32_t execute(sclTask& task, int32_t state) override;
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
-    int32_t matchBlock(sclTask& task, int32_t skipKind, int32_t& state) override;
+    sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
     // 2 when an assignment is wanted, else 73.
     [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
 

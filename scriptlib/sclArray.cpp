@@ -31,7 +31,7 @@ sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indice
     for (;;) {
         const char* start = task.readPosition;
         sclValue subscript;
-        sclKeyword* token = task.parseKeyword(true)->parseExpression(task, subscript, 0);
+        sclKeyword* token = task.parseKeyword(true)->parseExpression(task, subscript, wholeExpression);
         if (token->isStatementEnd())
             sclTask::raiseAt(bracket, sclError::unmatchedLeftBracket);
         if (token != &tokens.comma && token != &tokens.closeBracket)
@@ -216,8 +216,8 @@ namespace {
 
 const char* setValueFault(int32_t kind)
 {
-    return kind == 1   ? "element out of bounds in sclStringArray::setValue()"
-           : kind == 4 ? "element out of bounds in sclBooleanArray::setValue()"
+    return kind == sclValue::stringKind    ? "element out of bounds in sclStringArray::setValue()"
+           : kind == sclValue::booleanKind ? "element out of bounds in sclBooleanArray::setValue()"
                        : "element out of bounds in sclNumericalArray::setValue()";
 }
 

@@ -12,15 +12,15 @@
 
 namespace {
 
-// Skips the rest of a statement that starts with a token already read: 4 when it ended at
-// ":", else 3.
+// Skips the rest of a statement that starts with a token already read; answers the state
+// after it.
 int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
 {
-    int32_t state = 6;
-    int32_t found = first->matchBlock(task, 3, state);
-    if (!found)
-        found = task.skipToBlockEnd(3);
-    return found == 7 ? sclTask::afterSeparator : sclTask::lineStart;
+    sclSkipState state = sclSkipState::statementStart;
+    sclBlockEnd found = first->matchBlock(task, sclSkipKind::statement, state);
+    if (found == sclBlockEnd::none)
+        found = task.skipToBlockEnd(sclSkipKind::statement);
+    return found == sclBlockEnd::separator ? sclTask::afterSeparator : sclTask::lineStart;
 }
 
 // The single statement after THEN or DO: a new name there makes its variable only now that
@@ -51,7 +51,7 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
     start = task.readPosition;
-    return task.parseKeyword(true)->parseExpression(task, condition, 0);
+    return task.parseKeyword(true)->parseExpression(task, condition, wholeExpression);
 }
 
 }
@@ -74,12 +74,13 @@ int32_t sclTask::statementIf()
         sclKeyword* word = readCondition(*this, condition, start);
         if (word->isStatementEnd())
             raise(sclError::missingThen);
-        int32_t kind = word->getKeywordKind();
-        if (kind != 4 && kind != 5 && kind != 6)
+        sclKeywordKind kind = word->getKeywordKind();
+        if (kind != sclKeywordKind::thenWord && kind != sclKeywordKind::gotoWord && kind != sclKeywordKind::gosubWord)
             word->generateExpressionTermError(*this);
         if (condition.kindOf() != sclValue::booleanKind)
             raiseAt(start, sclError::booleanExpected);
-        sclKeyword* next = kind == 4 ? parseKeyword(false) : word;
+        // IF .. GOTO and IF .. GOSUB: the jump is the statement.
+        sclKeyword* next = kind == sclKeywordKind::thenWord ? parseKeyword(false) : word;
         if (!next->isStatementEnd()) {
             if (!first)
                 raise(sclError::singleStatementAfterElseif);
@@ -91,15 +92,15 @@ int32_t sclTask::statementIf()
             ++ifDepth;
             return next->isStatementEnd();
         }
-        int32_t found = skipToBlockEnd(0);
-        if (found == 0)
+        sclBlockEnd found = skipToBlockEnd(sclSkipKind::ifPart);
+        if (found == sclBlockEnd::none)
             raise(sclError::missingEndif);
-        if (found == 3) {
+        if (found == sclBlockEnd::elseIf) {
             first = false;
             continue;
         }
         int32_t state = endStatement();
-        if (found == 2)
+        if (found == sclBlockEnd::elseBlock)
             ++ifDepth;
         return state;
     }
@@ -110,8 +111,8 @@ int32_t sclTask::statementElseIf()
     if (ifDepth == 0)
         raise(sclError::elseWithoutIf);
     --ifDepth;
-    skipToBlockEnd(3);
-    if (skipToBlockEnd(1) == 0)
+    skipToBlockEnd(sclSkipKind::statement);
+    if (skipToBlockEnd(sclSkipKind::ifEnd) == sclBlockEnd::none)
         raise(sclError::missingEndif);
     return endStatement();
 }
@@ -123,10 +124,10 @@ int32_t sclTask::statementElse()
     if (ifDepth == 0)
         raiseAt(keyword, sclError::elseWithoutIf);
     --ifDepth;
-    int32_t found = skipToBlockEnd(0);
-    if (found == 0)
+    sclBlockEnd found = skipToBlockEnd(sclSkipKind::ifPart);
+    if (found == sclBlockEnd::none)
         raise(sclError::missingEndif);
-    if (found == 2 || found == 3)
+    if (found == sclBlockEnd::elseBlock || found == sclBlockEnd::elseIf)
         raise(sclError::duplicateElse);
     return endStatement();
 }
@@ -149,7 +150,7 @@ int32_t sclTask::statementWhile()
     sclKeyword* word = readCondition(*this, condition, start);
     if (word->isStatementEnd())
         raiseAt(keyword, sclError::missingDo);
-    if (word->getKeywordKind() != 3)
+    if (word->getKeywordKind() != sclKeywordKind::doWord)
         word->generateExpressionTermError(*this);
     if (condition.kindOf() != sclValue::booleanKind)
         raiseAt(start, sclError::booleanExpected);
@@ -159,7 +160,7 @@ int32_t sclTask::statementWhile()
             doStack.push_back({keyword});
             return next->isStatementEnd();
         }
-        if (skipToBlockEnd(2) == 0)
+        if (skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
             raise(sclError::missingEnddo);
         return endStatement();
     }
@@ -225,10 +226,10 @@ int32_t sclTask::statementFor()
         raiseAt(variableStart, sclError::numericalVariableExpected);
 
     sclValue start;
-    token = parseKeyword(true)->parseExpression(*this, start, 0);
+    token = parseKeyword(true)->parseExpression(*this, start, wholeExpression);
     if (token->isStatementEnd())
         raise(sclError::missingTo);
-    if (token->getKeywordKind() != 1)
+    if (token->getKeywordKind() != sclKeywordKind::toWord)
         token->generateExpressionTermError(*this);
     double startNumber = start.number;
     if (!reference.variable->setValue(reference.indices, start))
@@ -236,8 +237,8 @@ int32_t sclTask::statementFor()
 
     const char* limitStart = readPosition;
     sclValue limit;
-    token = parseKeyword(true)->parseExpression(*this, limit, 0);
-    if (!token->isStatementEnd() && token->getKeywordKind() != 2)
+    token = parseKeyword(true)->parseExpression(*this, limit, wholeExpression);
+    if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
         token->generateExpressionTermError(*this);
     if (limit.kindOf() != sclValue::numberKind)
         raiseAt(limitStart, sclError::numberExpected);
@@ -246,7 +247,7 @@ int32_t sclTask::statementFor()
     if (!token->isStatementEnd()) {
         const char* stepStart = readPosition;
         sclValue given;
-        token = parseKeyword(true)->parseExpression(*this, given, 0);
+        token = parseKeyword(true)->parseExpression(*this, given, wholeExpression);
         if (!token->isStatementEnd())
             token->generateExpressionTermError(*this);
         if (given.kindOf() != sclValue::numberKind)
@@ -336,11 +337,11 @@ int32_t sclTask::statementOn()
     const char* keyword = tokenStart;
     const char* start = readPosition;
     sclValue selector;
-    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, 0);
+    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, wholeExpression);
     if (word->isStatementEnd())
         raise(sclError::missingGotoOrGosub);
-    int32_t kind = word->getKeywordKind();
-    if (kind != 5 && kind != 6)
+    sclKeywordKind kind = word->getKeywordKind();
+    if (kind != sclKeywordKind::gotoWord && kind != sclKeywordKind::gosubWord)
         word->generateExpressionTermError(*this);
     if (selector.kindOf() != sclValue::numberKind)
         raiseAt(start, sclError::numberExpected);
@@ -354,7 +355,7 @@ int32_t sclTask::statementOn()
     } while (end == &sclTokens().comma);
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
-        if (kind == 6) {
+        if (kind == sclKeywordKind::gosubWord) {
             if (gosubStack.size() >= maximumGosubDepth)
                 raiseAt(keyword, sclError::nestingTooDeep);
             gosubStack.push_back({readPosition});

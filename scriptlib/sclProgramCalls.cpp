@@ -18,14 +18,14 @@ sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& li
         task.skipBlanks();
         const char* nameStart = task.readPosition;
         sclValue nameValue;
-        task.parseExpression(sclValue::stringKind, nameValue, 0);
+        task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::beforeMore);
         gstr name;
         nameValue.getString(name);
         int kind = sclNameType(name);
-        if (kind == 0)
+        if (kind == sclValue::noKind)
             sclTask::raiseAt(nameStart, sclError::illegalValue);
         sclValue value;
-        end = task.parseExpression(kind, value, 2);
+        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
         if (!list.addArgument(name, value))
             sclTask::raiseAt(nameStart, sclError::duplicateProgramArgument);
     }
@@ -60,7 +60,7 @@ int32_t sclTask::statementCall()
     skipBlanks();
     const char* nameStart = readPosition;
     sclValue nameValue;
-    sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, 2);
+    sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, argumentPlace::either);
     gstr name;
     nameValue.getString(name);
     sclSource* called = program.findLocalProgram(name);

@@ -6,18 +6,18 @@
 
 namespace {
 
-int32_t showPrintList(sclTask& task, int32_t kind, bool trailingSeparatorAllowed)
+int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingSeparatorAllowed)
 {
     int32_t noted = task.printLineOpen ? -10 : task.printLine.length;
     gstr text;
     sclKeyword* end = task.parsePrintList(text, true, trailingSeparatorAllowed, false);
-    if (task.printLineOpen == 0) {
+    if (!task.printLineOpen) {
         gstr line = static_cast<gstr&&>(task.printLine);
         task.printLine.clear();
         // An empty list after an open line: only the line feed was added.
         if (line.length == noted + 1)
             line.setLength(noted);
-        task.printLineOpen = 1;
+        task.printLineOpen = true;
         task.doPrint(kind, line);
     }
     return end->isStatementEnd();
@@ -28,18 +28,18 @@ gstr takePrintLine(sclTask& task)
 {
     gstr line = static_cast<gstr&&>(task.printLine);
     task.printLine.clear();
-    task.printLineOpen = 1;
+    task.printLineOpen = true;
     return line;
 }
 
-int32_t askQuestion(sclTask& task, int32_t kind)
+int32_t askQuestion(sclTask& task, sclTask::questionKind_t kind)
 {
     sclVariableReference answer;
     sclKeyword* end = task.parseKeyword(false);
     bool withVariable = !end->isStatementEnd();
     if (withVariable) {
         task.readPosition = task.tokenStart;
-        end = task.parseVariableReference(sclValue::booleanKind, answer, 1, false);
+        end = task.parseVariableReference(sclValue::booleanKind, answer, sclTask::argumentPlace::last, false);
     }
     int yes = task.doConfirm(kind, takePrintLine(task));
     if (!withVariable)
@@ -52,11 +52,11 @@ int32_t askQuestion(sclTask& task, int32_t kind)
 
 }
 
-int32_t sclTask::statementPrint() { return showPrintList(*this, 1, true); }
+int32_t sclTask::statementPrint() { return showPrintList(*this, plainMessage, true); }
 
-int32_t sclTask::statementInfo() { return showPrintList(*this, 0, false); }
+int32_t sclTask::statementInfo() { return showPrintList(*this, informationMessage, false); }
 
-int32_t sclTask::statementErrMsg() { return showPrintList(*this, 2, false); }
+int32_t sclTask::statementErrMsg() { return showPrintList(*this, errorMessage, false); }
 
 int32_t sclTask::statementPrompt()
 {
@@ -64,18 +64,18 @@ int32_t sclTask::statementPrompt()
     return parsePrintList(text, true, true, false)->isStatementEnd();
 }
 
-int32_t sclTask::statementAsk() { return askQuestion(*this, 1); }
+int32_t sclTask::statementAsk() { return askQuestion(*this, yesNoQuestion); }
 
-int32_t sclTask::statementConfirm() { return askQuestion(*this, 0); }
+int32_t sclTask::statementConfirm() { return askQuestion(*this, okCancelQuestion); }
 
 int32_t sclTask::statementInput()
 {
     sclVariableReference target;
-    sclKeyword* end = parseVariableReference(sclValue::stringKind, target, 2, false);
+    sclKeyword* end = parseVariableReference(sclValue::stringKind, target, argumentPlace::either, false);
     sclVariableReference ok;
     bool withOk = end == &sclTokens().comma;
     if (withOk)
-        end = parseVariableReference(sclValue::booleanKind, ok, 1, false);
+        end = parseVariableReference(sclValue::booleanKind, ok, argumentPlace::last, false);
     gstr prompt = takePrintLine(*this);
     sclValue current;
     target.variable->getValue(target.indices, current);

@@ -3,33 +3,108 @@
 #include <bit>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "script/sclHandlers.h"
 #include "script/sclKeywordTable.h"
 #include "support/recordingJournal.h"
+#include "scriptErrors.h"
 #include "testTask.h"
 
 namespace {
 
 const sclKeywordTable& table() { return sclKeywordTable::instance(); }
 
-TEST(sclKeywordTable, HoldsEveryKeywordOnceByFamily)
+TEST(sclKeywordTable, HoldsEveryKeywordOnce)
 {
-    int families[sclKeywordFamilyCount] = {};
     std::set<std::string> words;
     for (const sclKeywordDescription& description : sclKeywordDescriptions) {
         ASSERT_GE(description.family, 0);
         ASSERT_LT(description.family, sclKeywordFamilyCount);
-        ++families[description.family];
         EXPECT_TRUE(words.insert(description.word).second) << description.word;
         EXPECT_NE(nullptr, table().find(description.word, static_cast<int32_t>(std::strlen(description.word)))) << description.word;
     }
-    EXPECT_EQ(325u, words.size());
-    const int expected[sclKeywordFamilyCount] = {15, 15, 19, 22, 14, 13, 18, 21, 2, 7,
-                                                 38, 8, 18, 26, 14, 14, 14, 6, 16, 25};
-    for (int f = 0; f < sclKeywordFamilyCount; ++f)
-        EXPECT_EQ(expected[f], families[f]) << sclKeywordFamilies[f];
+    EXPECT_EQ(static_cast<size_t>(sclKeywordCount), words.size());
+}
+
+// Runs a program and answers what came of it: "unbuilt WORD" when a keyword not built yet
+// stopped it, "error N at O", "shown K:TEXT" for the first message shown, else the value of
+// the variable named.
+std::string outcomeOf(const char* text, const char* variable)
+{
+    recordingJournal journal;
+    testProgram program(text);
+    testTask task(program);
+    int result = task.run();
+    for (const auto& entry : journal.snapshot()) {
+        size_t at = entry.text.find("mot-cl\xE9 ");
+        if (at != std::string::npos) {
+            at += std::strlen("mot-cl\xE9 ");
+            return "unbuilt " + entry.text.substr(at, entry.text.find(',', at) - at);
+        }
+    }
+    if (task.error() >= 0)
+        return "error " + std::to_string(task.error()) + " at " + std::to_string(task.errorOffset());
+    if (result != 1)
+        return "stopped";
+    if (!task.prints.empty())
+        return "shown " + task.prints.front();
+    sclVariable* found = task.findVariable(variable, static_cast<int32_t>(std::strlen(variable)));
+    if (!found)
+        return "no variable";
+    sclValue v;
+    found->getValueDirect(v);
+    if (v.kindOf() == sclValue::stringKind)
+        return std::string(v.text.c_str(), static_cast<size_t>(v.text.length));
+    std::ostringstream number;
+    number << (v.kindOf() == sclValue::booleanKind ? static_cast<double>(v.truth) : v.number);
+    return number.str();
+}
+
+// One keyword of every family, run as the family runs it: operators and constants combine,
+// flow statements move the read position, functions answer values, dialogue shows messages,
+// program calls look their program up; the families not built yet stop the run naming the
+// keyword. The program's first keyword must belong to the row's family.
+TEST(sclKeywordTable, EveryFamilyRunsAsItsFamily)
+{
+    struct {
+        int32_t family;
+        const char* keyword;
+        const char* text;
+        const char* variable;
+        std::string expected;
+    } cases[] = {
+        {0, "NOT", "R% = NOT FALSE% AND TRUE% : REM x", "R%", "1"},
+        {1, "FOR", "R = 0\nFOR I = 1 TO 3 STEP 1\nR = R + I\nNEXT", "R", "6"},
+        {2, "LEFT$", "R$ = LEFT$(\"abc\", 2)", "R$", "ab"},
+        {3, "HEXVAL", "R = HEXVAL(\"ff\")", "R", "255"},
+        {4, "CHR$", "R$ = CHR$(65)", "R$", "A"},
+        {5, "ABS", "R = ABS(-2)", "R", "2"},
+        {6, "WKDAY", "R = WKDAY(MKTIME(1, 7, 2001, 0, 0, 0))", "R", "7"},
+        {7, "CLOSE", "CLOSE 1", "", "unbuilt CLOSE"},
+        {8, "FLEN", "R = FLEN(1)", "R", "unbuilt FLEN"},
+        {9, "INFO", "INFO \"i\"", "", "shown 0:i"},
+        {10, "ADDLITEM", "ADDLITEM 1", "", "unbuilt ADDLITEM"},
+        {11, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R", "unbuilt COUNTLITEMS"},
+        {12, "ANAMAX", "R = ANAMAX(\"A\")", "R", "unbuilt ANAMAX"},
+        {13, "CLRANAMAX", "CLRANAMAX \"A\"", "", "unbuilt CLRANAMAX"},
+        {14, "DRVDATA$", "R$ = DRVDATA$", "R$", "unbuilt DRVDATA$"},
+        {15, "DISABLECMD", "DISABLECMD 1", "", "unbuilt DISABLECMD"},
+        {16, "DRVPRM", "R = DRVPRM(\"a\", \"b\", \"c\")", "R", "unbuilt DRVPRM"},
+        {17, "MASKDRVOBJ", "MASKDRVOBJ 1", "", "unbuilt MASKDRVOBJ"},
+        {18, "CALL", "CALL \"INCONNU\"", "", "error " + std::to_string(sclError::unknownSclProgram) + " at 5"},
+        {19, "PRGNAME$", "R$ = PRGNAME$", "R$", "TEST"},
+    };
+    std::set<int32_t> covered;
+    for (const auto& c : cases) {
+        const sclKeywordEntry* entry = table().findEntry(c.keyword, static_cast<int32_t>(std::strlen(c.keyword)));
+        ASSERT_NE(nullptr, entry) << c.keyword;
+        EXPECT_EQ(c.family, entry->description.family) << c.keyword;
+        covered.insert(c.family);
+        EXPECT_EQ(c.expected, outcomeOf(c.text, c.variable)) << sclKeywordFamilies[c.family] << ": " << c.text;
+    }
+    EXPECT_EQ(static_cast<size_t>(sclKeywordFamilyCount), covered.size());
 }
 
 TEST(sclKeywordTable, LettersCaseIsIgnoredButSuffixesCount)
@@ -46,12 +121,12 @@ TEST(sclKeywordTable, LettersCaseIsIgnoredButSuffixesCount)
 
 TEST(sclKeywordTable, HandlerKindsAndArgumentTypes)
 {
-    EXPECT_EQ(3, table().find(gstr("DO"))->getKeywordKind());
-    EXPECT_EQ(1, table().find(gstr("TO"))->getKeywordKind());
-    EXPECT_EQ(2, table().find(gstr("STEP"))->getKeywordKind());
-    EXPECT_EQ(4, table().find(gstr("THEN"))->getKeywordKind());
-    EXPECT_EQ(5, table().find(gstr("GOTO"))->getKeywordKind());
-    EXPECT_EQ(6, table().find(gstr("GOSUB"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::doWord, table().find(gstr("DO"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::toWord, table().find(gstr("TO"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::stepWord, table().find(gstr("STEP"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::thenWord, table().find(gstr("THEN"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::gotoWord, table().find(gstr("GOTO"))->getKeywordKind());
+    EXPECT_EQ(sclKeywordKind::gosubWord, table().find(gstr("GOSUB"))->getKeywordKind());
     auto* left = dynamic_cast<sclFunction*>(table().find(gstr("LEFT$")));
     ASSERT_NE(nullptr, left);
     EXPECT_EQ(2, left->description.argumentCount);
@@ -62,11 +137,11 @@ TEST(sclKeywordTable, HandlerKindsAndArgumentTypes)
     EXPECT_EQ(1, crc->description.acceptsMore);
     auto* elseKeyword = dynamic_cast<sclBlockCommand*>(table().find(gstr("ELSE")));
     ASSERT_NE(nullptr, elseKeyword);
-    EXPECT_EQ(2, elseKeyword->blockKind);
+    EXPECT_EQ(sclBlockEnd::elseBlock, elseKeyword->blockKind);
     EXPECT_EQ(sclError::misplacedElse, elseKeyword->misplacedError);
     auto* setpvar = dynamic_cast<sclCommand*>(table().find(gstr("SETPVAR")));
     ASSERT_NE(nullptr, setpvar);
-    EXPECT_EQ(1, setpvar->category);
+    EXPECT_EQ(parentVariableCategory, setpvar->category);
 }
 
 TEST(sclKeywordTable, Constants)
@@ -103,11 +178,7 @@ TEST(sclKeywordTable, Constants)
 
 TEST(sclKeywordTable, KeywordsInTheWrongPlace)
 {
-    struct {
-        const char* text;
-        int32_t error;
-        long offset;
-    } cases[] = {
+    const scriptErrorCase cases[] = {
         {"X = PI[1]", sclError::identifierIsNotAnArray, 4},
         {"X = PI(1)", sclError::identifierIsNotAFunction, 4},
         {"PI = 3", sclError::commandOrAssignmentExpected, 0},
@@ -134,13 +205,7 @@ TEST(sclKeywordTable, KeywordsInTheWrongPlace)
         {"A$ = \"x\"\nX = COUNTLITEMS(A$)", sclError::numericalVariableExpected, 25},
         {"X = COUNTLITEMS(1)", sclError::variableNameExpected, 16},
     };
-    for (const auto& c : cases) {
-        testProgram program(c.text);
-        testTask task(program);
-        EXPECT_EQ(0, task.run()) << c.text;
-        EXPECT_EQ(c.error, task.error()) << c.text;
-        EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
-    }
+    expectScriptErrors(cases);
 }
 
 TEST(sclKeywordTable, RemarkSkipsItsLine)
@@ -157,13 +222,13 @@ TEST(sclKeywordTable, CategoriesAreCheckedBeforeTheHandler)
 {
     testProgram program("SETPVAR \"A\", 1");
     testTask task(program);
-    task.refused = 1;
+    task.refused = parentVariableCategory;
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::inappropriateCommand, task.error());
 
     testProgram function("X = PVAR(\"A\")");
     testTask refusing(function);
-    refusing.refused = 1;
+    refusing.refused = parentVariableCategory;
     EXPECT_EQ(0, refusing.run());
     EXPECT_EQ(sclError::inappropriateFunction, refusing.error());
     EXPECT_EQ(4, refusing.errorOffset());
@@ -193,11 +258,7 @@ TEST(sclKeywordTable, ParentVariables)
     parent.findVariable("NAME$", 5)->getString(name);
     EXPECT_EQ(gstr("n"), name);
 
-    struct {
-        const char* text;
-        int32_t error;
-        long offset;
-    } cases[] = {
+    const scriptErrorCase cases[] = {
         {"SETPVAR \"PRINT\", 1", sclError::illegalValue, 8},
         {"SETPVAR \"1A\", 1", sclError::illegalValue, 8},
         {"SETPVAR \"A$\", 1", sclError::typeMismatch, 14},
@@ -205,13 +266,7 @@ TEST(sclKeywordTable, ParentVariables)
         {"X = PVAR$(\"COUNT\")", sclError::illegalValue, 10},
         {"X = PVAR(1)", sclError::stringExpected, 9},
     };
-    for (const auto& c : cases) {
-        testProgram p(c.text);
-        childTask t(p, parent);
-        EXPECT_EQ(0, t.run()) << c.text;
-        EXPECT_EQ(c.error, t.error()) << c.text;
-        EXPECT_EQ(c.offset, t.errorOffset()) << c.text;
-    }
+    expectScriptErrors(cases, [&parent](testProgram& p) { return std::make_unique<childTask>(p, parent); });
 }
 
 TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)

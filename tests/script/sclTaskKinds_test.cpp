@@ -180,12 +180,12 @@ TEST_F(taskKinds, InteractiveTasksStayQuietOnceTheStationCloses)
     sclThreadTask::resetBookkeeping();
     sclInteractiveTask task(program, nullptr, 0);
     user.answer(messageAnswer::ok);
-    EXPECT_EQ(1, task.doPrint(0, gstr("ouvert")));
+    EXPECT_EQ(1, task.doPrint(sclTask::informationMessage, gstr("ouvert")));
 
     sclThreadTask::endTasks();
     gstr text("x");
-    EXPECT_EQ(0, task.doPrint(0, gstr("ferme")));
-    EXPECT_EQ(0, task.doConfirm(1, gstr("vraiment ?")));
+    EXPECT_EQ(0, task.doPrint(sclTask::informationMessage, gstr("ferme")));
+    EXPECT_EQ(0, task.doConfirm(sclTask::yesNoQuestion, gstr("vraiment ?")));
     EXPECT_EQ(0, task.doInput(gstr("valeur"), text));
     EXPECT_EQ(gstr("x"), text);
     ASSERT_EQ(1u, user.questions().size());

@@ -11,6 +11,7 @@
 #include "stationobjects/g2device.h"
 #include "support/numericLocale.h"
 #include "script/gargument.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclVariable.h"
 #include "support/recordingJournal.h"
 #include "testTask.h"
@@ -300,17 +301,17 @@ TEST(sclTask, DriverProgramReachesOnlyItsOwnDriverAndPort)
     device.port = &port;
     testProgram program("");
     testTask task(program);
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(2));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(registerValueCategory));
     task.driver = &device;
     EXPECT_EQ(&port, task.findPort(gstr("")));
     EXPECT_EQ(nullptr, task.findPort(gstr("/dev/ttyS0")));
     EXPECT_EQ(&device, task.findDriver(&port, gstr("")));
     EXPECT_EQ(nullptr, task.findDriver(&port, gstr("OTHER")));
     EXPECT_EQ(nullptr, task.findPortDriver(&port, gstr("")));
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(0));
-    EXPECT_EQ(0, task.isAllowedInDriverProgram(2));
-    EXPECT_EQ(0, task.isAllowedInDriverProgram(3));
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(4));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(commonCategory));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerValueCategory));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerStatementCategory));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(driverObjectValueCategory));
 }
 
 TEST(sclTask, TasksOnSeveralThreadsShareTheTokensAndKeywords)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/sclVariable.h"
+#include "script/scriptErrors.h"
 #include "script/testTask.h"
 #include "scriptlib/sclArray.h"
 
@@ -221,11 +222,7 @@ TEST(sclArray, ElementsAreMadeAndGrownOnWrite)
 
 TEST(sclArray, Errors)
 {
-    struct {
-        const char* text;
-        int32_t error;
-        long offset;
-    } cases[] = {
+    const scriptErrorCase cases[] = {
         {"A[1] = 1\nX = A", sclError::arraySubscriptExpected, 14},
         {"A[1] = 1\nX = A(1)", sclError::identifierIsNotAFunction, 13},
         {"A[1] = \"x\"", sclError::typeMismatch, 5},
@@ -246,13 +243,7 @@ TEST(sclArray, Errors)
         {"A = 1\nA[1] = 2", sclError::misplacedArraySubscript, 7},
         {"X = A[1", sclError::unmatchedLeftBracket, 5},
     };
-    for (const auto& c : cases) {
-        testProgram program(c.text);
-        testTask task(program);
-        EXPECT_EQ(0, task.run()) << c.text;
-        EXPECT_EQ(c.error, task.error()) << c.text;
-        EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
-    }
+    expectScriptErrors(cases);
 }
 
 TEST(sclArray, WholeArrayArguments)
@@ -275,7 +266,7 @@ TEST(sclArray, WholeArrayArguments)
         sclVariableReference reference;
         int32_t error = -1;
         try {
-            task.parseVariableReference(2, reference, 1, true);
+            task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, true);
         } catch (const sclError& e) {
             error = e.number;
         }
@@ -289,7 +280,7 @@ TEST(sclArray, WholeArrayArguments)
     task.readPosition = never.code.data;
     sclVariableReference reference;
     try {
-        task.parseVariableReference(2, reference, 1, true);
+        task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, true);
         ADD_FAILURE() << "an array never used was taken whole";
     } catch (const sclError& e) {
         EXPECT_EQ(sclError::arrayHasWrongNumberOfDimensions, e.number);

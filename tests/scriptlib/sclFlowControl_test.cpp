@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "script/scriptErrors.h"
 #include "script/testTask.h"
 #include "script/sclVariable.h"
 
@@ -98,11 +99,7 @@ TEST(sclFlowControl, Programs)
 
 TEST(sclFlowControl, Errors)
 {
-    struct {
-        const char* text;
-        int32_t error;
-        long offset;
-    } cases[] = {
+    const scriptErrorCase cases[] = {
         {"IF 1 THEN\nENDIF", sclError::booleanExpected, 3},
         {"IF 1 = 1\nA = 1", sclError::missingThen, 8},
         {"IF 1 = 2 THEN\nA = 1", sclError::missingEndif, 19},
@@ -154,14 +151,11 @@ TEST(sclFlowControl, Errors)
         {"FOR I = 1 TO 2\nNEXT I J", sclError::syntaxError, 22},
         {"FOR I = 1 TO 2\nNEXT X", sclError::wrongNextVariable, 20},
     };
-    for (const auto& c : cases) {
-        testProgram program(c.text);
-        testTask task(program);
-        task.limit = 1000;
-        EXPECT_EQ(0, task.run()) << c.text;
-        EXPECT_EQ(c.error, task.error()) << c.text;
-        EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
-    }
+    expectScriptErrors(cases, [](testProgram& program) {
+        auto task = std::make_unique<testTask>(program);
+        task->limit = 1000;
+        return task;
+    });
 }
 
 TEST(sclFlowControl, RecordsOutliveJumpsAndEnd)

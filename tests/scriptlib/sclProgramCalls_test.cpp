@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "script/sclKeywordTable.h"
 #include "script/testTask.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(CALL, TheCalledProgramBorrowsTheCallersWays)
     testProgram caller("10 X = 4\n20 CALL \"SOUS\"", "P");
     caller.library.push_back(&called);
     testTask task(caller);
-    task.refused = 15;
+    task.refused = remoteRequestCategory;
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::inappropriateCommand, task.error());
     EXPECT_EQ(20, task.errorOffset()) << "the offset is in the called program's text";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "script/scriptErrors.h"
 #include "script/testTask.h"
 #include "script/sclVariable.h"
 
@@ -58,11 +59,7 @@ TEST(sclUserDialogue, AnswersAndErrors)
     EXPECT_EQ(gstr("new"), n);
     EXPECT_EQ(std::vector<std::string>{"input:Name"}, typing.prints);
 
-    struct {
-        const char* text;
-        int32_t error;
-        long offset;
-    } cases[] = {
+    const scriptErrorCase cases[] = {
         {"INFO \"a\",", sclError::badExpressionListTermination, 9},
         {"ERRMSG \"a\";", sclError::badExpressionListTermination, 11},
         {"INPUT N", sclError::stringVariableExpected, 6},
@@ -72,13 +69,7 @@ TEST(sclUserDialogue, AnswersAndErrors)
         {"ASK A%, B%", sclError::tooManyArguments, 6},
         {"PRINT 1 2", sclError::binaryOperatorExpected, 8},
     };
-    for (const auto& c : cases) {
-        testProgram program(c.text);
-        testTask task(program);
-        EXPECT_EQ(0, task.run()) << c.text;
-        EXPECT_EQ(c.error, task.error()) << c.text;
-        EXPECT_EQ(c.offset, task.errorOffset()) << c.text;
-    }
+    expectScriptErrors(cases);
 }
 
 TEST(sclUserDialogue, PrintListWithoutThePrintLine)
