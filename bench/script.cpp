@@ -13,29 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "script/sclSource.h"
-#include "script/sclTask.h"
+#include "benchScript.h"
 
 namespace {
-
-class benchProgram : public sclSource {
-public:
-    explicit benchProgram(const std::string& text) { code = text.c_str(); }
-    const gstr& getName() const override { return name; }
-    sclSource* findLocalProgram(const gstr&) override { return nullptr; }
-    int isInternal() const override { return 0; }
-    gstr name{"BENCH"};
-};
-
-class benchTask : public sclTask {
-public:
-    using sclTask::sclTask;
-    int allows(int32_t) override { return 1; }
-    int32_t defaultInstructionLimit() override { return -1; }
-    int isStopRequested(gtimeout) override { return 0; }
-    void reportError(const sclError& error, sclSource&) override { failed = error.number; }
-    int32_t failed = -1;
-};
 
 struct program {
     const char* name;

@@ -7,29 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "script/sclSource.h"
-#include "script/sclTask.h"
+#include "benchScript.h"
 
 namespace {
-
-class benchProgram : public sclSource {
-public:
-    explicit benchProgram(const std::string& text) { code = text.c_str(); }
-    const gstr& getName() const override { return name; }
-    sclSource* findLocalProgram(const gstr&) override { return nullptr; }
-    int isInternal() const override { return 0; }
-    gstr name{"BENCH"};
-};
-
-class benchTask : public sclTask {
-public:
-    using sclTask::sclTask;
-    int allows(int32_t) override { return 1; }
-    int32_t defaultInstructionLimit() override { return -1; }
-    int isStopRequested(gtimeout) override { return 0; }
-    void reportError(const sclError& error, sclSource&) override { failed = error.number; }
-    int32_t failed = -1;
-};
 
 std::string n(long count) { return std::to_string(count); }
 

@@ -62,20 +62,26 @@ int registryExportFile(const std::string& path)
 }
 
 namespace {
+// A key's values in their order.
+void insertValues(storeState& s, const registryNode& node, int64_t key)
+{
+    int64_t seq = 1;
+    for (const auto& v : node.values)
+        query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
+            .bind(1, key)
+            .bind(2, seq++)
+            .bind(3, v.name)
+            .bind(4, static_cast<int64_t>(v.type))
+            .bind(5, v.data)
+            .run();
+}
+
 void insertTree(storeState& s, const registryNode& node, int64_t parent)
 {
     for (const auto& child : node.children) {
         query(s, "INSERT INTO keys(parent, name) VALUES(?, ?)").bind(1, parent).bind(2, child.name).run();
         int64_t id = sqlite3_last_insert_rowid(s.db);
-        int64_t seq = 1;
-        for (const auto& v : child.values)
-            query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
-                .bind(1, id)
-                .bind(2, seq++)
-                .bind(3, v.name)
-                .bind(4, static_cast<int64_t>(v.type))
-                .bind(5, v.data)
-                .run();
+        insertValues(s, child, id);
         insertTree(s, child, id);
     }
 }
@@ -122,15 +128,7 @@ int registryImportText(std::string_view text, registryParseError& error)
                     const registryNode* trees[2] = {&machine, &user};
                     for (int h = 0; h < 2; ++h) {
                         int64_t root = h == 0 ? machineRootId : userRootId;
-                        int64_t seq = 1;
-                        for (const auto& v : trees[h]->values)
-                            query(s, "INSERT INTO vals(key, seq, name, type, data) VALUES(?, ?, ?, ?, ?)")
-                                .bind(1, root)
-                                .bind(2, seq++)
-                                .bind(3, v.name)
-                                .bind(4, static_cast<int64_t>(v.type))
-                                .bind(5, v.data)
-                                .run();
+                        insertValues(s, *trees[h], root);
                         insertTree(s, *trees[h], root);
                     }
                     query(s, "INSERT INTO changes(generation, key, kind) VALUES(?, 0, ?)")
