@@ -132,6 +132,18 @@ TEST_F(threadTasks, DelayedTaskNeverRunsOnceTasksAreAskedToEnd)
     EXPECT_EQ(0, sclThreadTask::mayStart());
 }
 
+// A timer may hand over a task just after the close's wait found none running: it is dropped
+// there, never counted, so it can neither outlive the close nor run once the next station opens.
+TEST_F(threadTasks, ATaskHandedOverAfterTheCloseIsDroppedUncounted)
+{
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, destroyed);
+    sclThreadTask::resetBookkeeping();
+    EXPECT_EQ(0, ranTheProgram);
+}
+
 TEST_F(threadTasks, EndlessProgramIsForcedAfterTheBound)
 {
     sclThreadTask::endTasksBound = gtimeout(200);
