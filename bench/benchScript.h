@@ -1,6 +1,8 @@
 #pragma once
 // A program given as text and a task that runs it with every statement allowed and no limit,
 // for the benchmarks of the interpreter.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "script/sclSource.h"
@@ -24,3 +26,14 @@ public:
     void reportError(const sclError& error, sclSource&) override { failed = error.number; }
     int32_t failed = -1;
 };
+
+// Runs the program once; a benchmark whose program fails measures nothing, so it stops.
+inline void runOnce(const std::string& text)
+{
+    benchProgram source(text);
+    benchTask task(source);
+    if (task.run() != 1 || task.failed >= 0) {
+        std::fprintf(stderr, "the program failed with script error %d\n", task.failed);
+        std::exit(1);
+    }
+}

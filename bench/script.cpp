@@ -56,16 +56,6 @@ const program programs[] = {
      20000, 10000, 500000},
 };
 
-void runOnce(const std::string& text)
-{
-    benchProgram source(text);
-    benchTask task(source);
-    if (task.run() != 1 || task.failed >= 0) {
-        std::fprintf(stderr, "the program failed with script error %d\n", task.failed);
-        std::exit(1);
-    }
-}
-
 void BM_script(benchmark::State& state, const program* p)
 {
     std::string text = p->morvik(p->turns);

@@ -13,16 +13,6 @@ namespace {
 
 std::string n(long count) { return std::to_string(count); }
 
-void runOnce(const std::string& text)
-{
-    benchProgram source(text);
-    benchTask task(source);
-    if (task.run() != 1 || task.failed >= 0) {
-        std::fprintf(stderr, "the program failed with script error %d\n", task.failed);
-        std::exit(1);
-    }
-}
-
 void BM_fill(benchmark::State& state, std::string (*make)(long))
 {
     long count = static_cast<long>(state.range(0));
