@@ -30,8 +30,6 @@ enum : int {
     textRefusedNoWord = 59358,
 };
 
-// A refused file is a failure of the operator's input, journaled red like a device failure.
-constexpr int32_t refusedStationKind = 5;
 // A whole line given as a name must not flood the journal line; its start says enough.
 constexpr int32_t wordShownLength = 120;
 
@@ -76,7 +74,8 @@ void journalRefusal(const gstr& path, const gstationReadFault& fault)
     } else {
         text.appendFormat(pattern, path, meaning, word);
     }
-    plog::write(text, refusedStationKind, false, false);
+    // A refused file is a failure of the operator's input, journaled red like a device failure.
+    plog::write(text, plogKind::fault, false, false);
 }
 
 gstr fileTitle(const gstr& path)

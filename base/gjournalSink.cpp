@@ -25,7 +25,7 @@ void writeToStandardError(const gstr& message)
 }
 }
 
-void writeJournalEntry(const gstr& message, int kind)
+void writeJournalEntry(const gstr& message, plogKind kind)
 {
     gjournalSink* sink = installed.load(std::memory_order_acquire);
     if (!sink) {

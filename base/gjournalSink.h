@@ -3,21 +3,22 @@
 // installs itself as the sink when it opens. Until then, and whenever none is installed, the
 // entries go to the standard error stream, so that nothing is lost.
 #include "base/gstr.h"
+#include "base/plogKind.h"
 
 class gjournalSink {
 public:
     virtual ~gjournalSink() = default;
-    virtual void writeEntry(const gstr& message, int kind) = 0;
+    virtual void writeEntry(const gstr& message, plogKind kind) = 0;
 
     // Installs a sink (null: the standard error stream again); returns the previous one.
     static gjournalSink* install(gjournalSink* sink);
 };
 
 // The journal entry kind of faults that the program caught and went on from.
-constexpr int journalFaultKind = 5;
+constexpr plogKind journalFaultKind = plogKind::fault;
 
 // Never throws: a sink that fails sends the entry to the standard error stream instead.
-void writeJournalEntry(const gstr& message, int kind);
+void writeJournalEntry(const gstr& message, plogKind kind);
 
 // The text of the exception being handled, for a journal entry: the text of a text exception or
 // of any standard exception, the code of a link fault, or a fixed text for anything else.

@@ -23,6 +23,7 @@
 
 namespace {
 const char kindLetters[] = "NRGYNRGBRGBCMY";
+static_assert(sizeof kindLetters == plogKindCount + 1, "a letter for every entry kind");
 
 enum : int {
     textNearlyFull = 59046,
@@ -33,8 +34,6 @@ enum : int {
     textEntriesLost = 59273,
 };
 
-// The kind a peer's stream fault is written with: a connection failure.
-constexpr int32_t linkFaultKind = 5;
 constexpr uint32_t nearlyFullMargin = 512;
 constexpr uint32_t cutCopySize = 65536;
 // The most room the entry buffer keeps between entries.
@@ -97,7 +96,7 @@ using guard = gmutexLock;
 // Faults that the base library catches reach the journal through its sink while one is open.
 class journalSink : public gjournalSink {
 public:
-    void writeEntry(const gstr& message, int kind) override { plog::write(message, kind, false, false); }
+    void writeEntry(const gstr& message, plogKind kind) override { plog::write(message, kind, false, false); }
 };
 
 journalSink sink;
@@ -121,9 +120,13 @@ void closeJournalFile(journalState& s)
     s.unchecked = 0;
 }
 
-int32_t knownKind(int32_t kind)
+plogKind knownKind(plogKind kind) { return plogKindOf(plogKindNumber(kind)); }
+
+// The kinds the journal printer gets.
+bool isPrinted(plogKind kind)
 {
-    return kind >= 0 && kind < plog::kindCount ? kind : 0;
+    return kind == plogKind::alarmEntered || kind == plogKind::alarmLeft || kind == plogKind::acknowledged ||
+           kind == plogKind::maskChanged;
 }
 
 gdateTime universalNow()
@@ -432,9 +435,9 @@ struct lineDate {
 };
 
 template <class textMaker>
-void appendJournalLine(std::string& lines, int32_t kind, const textMaker& appendText)
+void appendJournalLine(std::string& lines, plogKind kind, const textMaker& appendText)
 {
-    lines += kindLetters[knownKind(kind)];
+    lines += kindLetters[plogKindNumber(knownKind(kind))];
     lines += ' ';
     appendText(lines);
     lines += '\n';
@@ -444,7 +447,7 @@ void appendJournalLine(std::string& lines, int32_t kind, const textMaker& append
 // cannot be written (a full disk) is counted; the first one written again is preceded by a
 // line that says how many were lost. appendText appends the entry's text in UTF-8.
 template <class textMaker>
-void appendLine(journalState& s, int32_t kind, const textMaker& appendText)
+void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
 {
     if (!s.file)
         return;
@@ -563,9 +566,9 @@ bool openLogPortDevice(journalState& s, const gstr& devicePath, int32_t baudRate
 }
 }
 
-char plog::kindLetter(int32_t kind)
+char plog::kindLetter(plogKind kind)
 {
-    return kindLetters[knownKind(kind)];
+    return kindLetters[plogKindNumber(knownKind(kind))];
 }
 
 int plog::open(const gfileName& name)
@@ -678,7 +681,7 @@ void plog::adjustSize()
     adjustSizeLocked(s);
 }
 
-void plog::write(const gstr& message, int32_t kind, bool logOnly, bool forward)
+void plog::write(const gstr& message, plogKind kind, bool logOnly, bool forward)
 {
     journalState& s = state();
     kind = knownKind(kind);
@@ -689,7 +692,7 @@ void plog::write(const gstr& message, int32_t kind, bool logOnly, bool forward)
         guard lock(s.mutex);
         appendLine(s, kind,
                    [&](std::string& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
-        if (s.logPortOpen && forward && kind >= 1 && kind <= 4 && universal >= s.printGate)
+        if (s.logPortOpen && forward && isPrinted(kind) && universal >= s.printGate)
             printLine(s, entryText(shown, 1, message));
     }
     // The windows and the links are reached without the journal's lock: they take locks of their
@@ -705,12 +708,12 @@ void plog::write(const gstr& message, int32_t kind, bool logOnly, bool forward)
 void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
 {
     journalState& s = state();
-    int32_t kind;
+    plogKind kind;
     bool logOnly;
     gdateTime time;
     gstr message;
     try {
-        kind = static_cast<int8_t>(stream.readByte());
+        kind = plogKindOf(static_cast<int8_t>(stream.readByte()));
         logOnly = stream.readByte() != 0;
         time.readFrom(stream);
         message.readFrom(stream, true);
@@ -718,10 +721,9 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         // The rest of the stream is out of step: say so, and let the link stop reading.
         gstr text;
         text.appendFormat(gstr::loaded(textLinkFault), remoteStation);
-        write(text, linkFaultKind, false, false);
+        write(text, plogKind::fault, false, false);
         throw;
     }
-    kind = knownKind(kind);
     gdateTime shown = shownTime(time);
     lineDate date(shown);
     {
@@ -735,23 +737,23 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
             d->postLogWindowText(peerEntryText(shown, 0, remoteStation, message), kind);
 }
 
-void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, int32_t kind,
+void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
                      bool logOnly)
 {
     kind = knownKind(kind);
     if (stream.version <= 150) {
         // Older consoles know four kinds.
         switch (kind) {
-        case 5:
-        case 8: kind = 1; break;
-        case 6:
-        case 9: kind = 2; break;
-        case 13: kind = 3; break;
-        default: kind = 0; break;
+        case plogKind::fault:
+        case plogKind::registerError: kind = plogKind::alarmEntered; break;
+        case plogKind::recovered:
+        case plogKind::green: kind = plogKind::alarmLeft; break;
+        case plogKind::yellow: kind = plogKind::acknowledged; break;
+        default: kind = plogKind::ordinary; break;
         }
     }
     stream.writeByte(entryMessageCode);
-    stream.writeByte(static_cast<uint8_t>(kind));
+    stream.writeByte(static_cast<uint8_t>(plogKindNumber(kind)));
     stream.writeByte(logOnly ? 1 : 0);
     universalTime.writeTo(stream);
     message.writeTo(stream);

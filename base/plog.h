@@ -13,6 +13,7 @@
 #include "base/gdateTime.h"
 #include "base/gfileName.h"
 #include "base/gstr.h"
+#include "base/plogKind.h"
 
 class gbyteStream;
 
@@ -21,7 +22,7 @@ class plogDisplay {
 public:
     virtual ~plogDisplay() = default;
     // An entry for the log window: the text with its date and time in the regional form, and its kind.
-    virtual void postLogWindowText(const gstr& text, int32_t kind) = 0;
+    virtual void postLogWindowText(const gstr& text, plogKind kind) = 0;
     // The information box that says the journal is nearly full, shown by the main window.
     virtual void postInformationBox(const gstr& text) = 0;
 };
@@ -32,7 +33,7 @@ public:
     virtual ~plogLinks() = default;
     // Sends the entry (plog::sendEntry and a flush) to every signed-on computer; a computer whose
     // stream fails is dropped, the others still get it.
-    virtual void forwardEntry(const gdateTime& universalTime, const gstr& message, int32_t kind, bool logOnly) = 0;
+    virtual void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) = 0;
 };
 
 // The journal printer's device (a serial port). Used under the journal's lock.
@@ -50,8 +51,6 @@ public:
 
 class plog {
 public:
-    // Entry kinds run from 0 to 13; any other kind is written as kind 0.
-    static constexpr int32_t kindCount = 14;
     static constexpr uint32_t defaultSizeLimit = 2048u * 1024u;
     // The link message that carries a journal entry.
     static constexpr uint8_t entryMessageCode = 12;
@@ -77,18 +76,19 @@ public:
     static void adjustSize();
 
     // Adds an entry made on this computer. logOnly: not shown in the log window. forward: also
-    // printed (kinds 1 to 4) and sent to the linked computers. Without an open journal the file
-    // is skipped and the rest still happens.
-    static void write(const gstr& message, int32_t kind, bool logOnly, bool forward);
+    // printed (the alarm kinds, acknowledgements and mask changes) and sent to the linked
+    // computers. A kind outside the known ones is written as an ordinary entry. Without an open
+    // journal the file is skipped and the rest still happens.
+    static void write(const gstr& message, plogKind kind, bool logOnly, bool forward);
     // Reads one entry from a linked computer (its message code already read) and adds it under
     // the remote station's name; it is neither printed nor sent on. A stream fault is written to
     // the journal and thrown on, so that the link stops reading.
     static void receiveEntry(gbyteStream& stream, const gstr& remoteStation);
     // Writes one entry in its link form (without flushing).
-    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, int32_t kind,
+    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
                           bool logOnly);
     // The letter that starts the journal line of an entry kind.
-    static char kindLetter(int32_t kind);
+    static char kindLetter(plogKind kind);
 
     // The outside world; null: none. The journal does not own the display and the links.
     static void setDisplay(plogDisplay* display);

@@ -28,7 +28,6 @@
 #include "stationobjects/gprogramSchedule.h"
 
 namespace {
-constexpr int32_t stationJournalKind = 7;
 constexpr int stationOpenedText = 59020;
 constexpr int stationClosedText = 59021;
 
@@ -63,7 +62,7 @@ void writeStationEntry(int textId, const gstr& argument)
     pattern.loadString(textId);
     gstr text;
     text.appendFormat(pattern, argument);
-    plog::write(text, stationJournalKind, false, true);
+    plog::write(text, plogKind::station, false, true);
 }
 
 // Open steps.

@@ -72,7 +72,7 @@ int g2replyMatcher::receive(jserialPort& port, gtimeout wait, const gstr& device
             gstr pattern, text;
             pattern.loadString(stringDuplicateValue);
             text.appendFormat(pattern, deviceName, run.duplicateValue());
-            plog::write(text, 0, false, true);
+            plog::write(text, plogKind::ordinary, false, true);
         }
         if (outcome != pending)
             return outcome;

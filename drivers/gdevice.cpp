@@ -14,13 +14,10 @@ constexpr int enabledText = 59043;
 constexpr int disabledText = 59044;
 constexpr int failureText = 59310;
 constexpr int recoveryText = 59311;
-constexpr int enableJournalKind = 0;
-constexpr int failureJournalKind = 5;
-constexpr int recoveryJournalKind = 6;
 constexpr int32_t timeoutSound = 4;
 constexpr int32_t timeoutClearedSound = 5;
 
-void journal(int textId, const gstr& argument, int kind)
+void journal(int textId, const gstr& argument, plogKind kind)
 {
     gstr pattern;
     pattern.loadString(textId);
@@ -60,7 +57,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     flag = flag ? 1 : 0;
     if (flag == enabled)
         return;
-    journal(flag ? enabledText : disabledText, fullName(), enableJournalKind);
+    journal(flag ? enabledText : disabledText, fullName(), plogKind::ordinary);
     notifyActivity(flag ? 0 : 1);
     enabled = flag;
     if (flag && port)
@@ -82,7 +79,7 @@ void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
         (new gtimeoutListenerRequest(timeoutListeners, port, failed))->queue(false);
     if (!changed)
         return;
-    journal(failed ? failureText : recoveryText, fullName(), failed ? failureJournalKind : recoveryJournalKind);
+    journal(failed ? failureText : recoveryText, fullName(), failed ? plogKind::fault : plogKind::recovered);
     playEventSound(failed ? timeoutSound : timeoutClearedSound, 0);
 }
 

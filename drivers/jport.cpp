@@ -340,7 +340,7 @@ void jport::suspend()
         gstr pattern, text;
         pattern.loadString(stringSuspended);
         text.appendFormat(pattern, displayName());
-        plog::write(text, 0, false, true);
+        plog::write(text, plogKind::ordinary, false, true);
     }
 }
 
@@ -351,6 +351,6 @@ void jport::resume(bool quiet)
         gstr pattern, text;
         pattern.loadString(stringResumed);
         text.appendFormat(pattern, displayName());
-        plog::write(text, 0, false, true);
+        plog::write(text, plogKind::ordinary, false, true);
     }
 }

@@ -26,6 +26,7 @@
 
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
+#include "base/plogKind.h"
 #include "drivers/gportReceiver.h"
 #include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
@@ -173,7 +174,7 @@ protected:
 private:
     // Waits on wakeEvent up to the time-out.
     void waitForWake(gtimeout timeout);
-    void journal(int stringId, int32_t kind, const gstr& second = gstr::nullString) const;
+    void journal(int stringId, plogKind kind, const gstr& second = gstr::nullString) const;
     static int setKeywordCode(const gstr& value, int32_t& field, const int32_t (*table)[2], size_t count);
 
     // One byte of an unsolicited message within timeoutMs (0: no limit); ends on abort(0).

@@ -37,7 +37,7 @@ void loadSlowPollingSetting()
     setSlowPolling(gregistryKey(gstr("Settings")).readInt(gstr("SlowPolling"), 0) != 0);
 }
 
-void jserialPort::journal(int stringId, int32_t kind, const gstr& second) const
+void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {
     gstr text;
     text.appendFormat(gstr::loaded(stringId), displayName(), second);
@@ -60,7 +60,7 @@ void jserialPort::run()
                 if (device.isOpen()) {
                     device.close();
                     status = statusClosed;
-                    journal(stringClosed, 0);
+                    journal(stringClosed, plogKind::ordinary);
                     announce = 1;
                 }
             } else if (!device.isOpen()) {
@@ -138,14 +138,14 @@ int jserialPort::open(int first, int announce)
         // once per failure series: a device that opens and fails at once is not news each time.
         faultSeries expected = faultSeries::reported;
         if (faultState.compare_exchange_strong(expected, faultSeries::reopened))
-            journal(stringOpened, 6);
+            journal(stringOpened, plogKind::recovered);
         else if (expected != faultSeries::reopened && !(first && announce))
-            journal(stringOpened, announce ? 0 : 6);
+            journal(stringOpened, announce ? plogKind::ordinary : plogKind::recovered);
         nextSendTime = getTickCount();
         return 1;
     }
     if (announce)
-        journal(stringOpenFailed, 5, devicePath);
+        journal(stringOpenFailed, plogKind::fault, devicePath);
     return 0;
 }
 
@@ -158,7 +158,7 @@ void jserialPort::reportDeviceFault()
     // series (reopened): neither line is journaled again.
     faultSeries expected = faultSeries::none;
     if (faultState.compare_exchange_strong(expected, faultSeries::reported))
-        journal(stringDeviceFault, 5);
+        journal(stringDeviceFault, plogKind::fault);
 }
 
 void jserialPort::appendReceived(unsigned char byte)

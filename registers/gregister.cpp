@@ -129,10 +129,10 @@ void gregister::formatDefinedLogString(int32_t on, gstr& out) const
         return;
     }
     int id = 0;
-    if (level >= 3)
+    if (level >= levelAlarm)
         id = on ? (newLogStrings ? registerTexts::alarmOnShort : registerTexts::alarmOn)
                 : (newLogStrings ? registerTexts::alarmOffShort : registerTexts::alarmOff);
-    else if (level == 2)
+    else if (level == levelStatus)
         id = on ? registerTexts::statusOn : registerTexts::statusOff;
     if (!id)
         return;

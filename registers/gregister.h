@@ -17,6 +17,7 @@
 
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
+#include "base/plogKind.h"
 #include "definition/gdefinitionObject.h"
 #include "stationobjects/gargumentList.h"
 
@@ -41,7 +42,10 @@ public:
     gstr nameOverride;           // the operator's or a script's name; "Name" when keepSettings
     gremoteStation* station;     // the mirrored station, or the local-station marker
     gdatabaseTableType* registerClass = nullptr;  // null until the first setClass
-    int32_t level = 0;           // 1 NONE, 2 STATUS, 3 ALARM; 0 until LEVEL
+    // The LEVEL word; LATCHING ALARM is an ALARM with a latch. The number travels in the station
+    // image.
+    enum alarmLevel : int32_t { levelNotGiven = 0, levelNone = 1, levelStatus = 2, levelAlarm = 3 };
+    alarmLevel level = levelNotGiven;
     int32_t logMode = -1;        // 0 NORMAL, 1 FILE ONLY
     int32_t local = -1;          // never sent to other computers
     int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
@@ -83,7 +87,7 @@ public:
     bool isOfLocalStation() const;
     bool isMasked() const { return operatorMasked || autoMasked || interruptMasked; }
     bool isActive() const { return !isMasked() && !error && (state || latch == 2); }
-    bool isUnacknowledgedAlarm() const { return level >= 3 && isActive() && !acknowledged; }
+    bool isUnacknowledgedAlarm() const { return level >= levelAlarm && isActive() && !acknowledged; }
 
     // ---- names ----
     // The title, or the name when there is none.
@@ -131,13 +135,18 @@ public:
     int setState(int32_t newState, int32_t force, int32_t reportReset);
     int acknowledge();
     // which: 1 set state, 0 reset, -1 the current state. Kind: the journal entry kind.
-    void getOnOffLogString(gstr& out, int32_t& kind, int32_t which);
+    void getOnOffLogString(gstr& out, plogKind& kind, int32_t which);
     void getAckLogString(gstr& out);
     void onUnmasked();
     void onMasked();
     void notifySummaries(int32_t newState);
     // A journal line of the register (nothing for an empty text), with its LOG_MODE.
-    void writeJournal(const gstr& text, int32_t kind) const;
+    void writeJournal(const gstr& text, plogKind kind) const;
+    // The kind of a journal entry of the register: what an ALARM register would write, or an
+    // ordinary entry below ALARM.
+    plogKind journalKindFor(plogKind alarmKind) const { return level >= levelAlarm ? alarmKind : plogKind::ordinary; }
+    // Entering (on) or leaving an alarm.
+    plogKind journalKindFor(bool on) const { return journalKindFor(on ? plogKind::alarmEntered : plogKind::alarmLeft); }
     // After a new value: every attached indicator redraws and blinks while the register is an
     // unacknowledged alarm (the screens' alarm marks follow the state changes, not the values).
     void refreshIndicators();

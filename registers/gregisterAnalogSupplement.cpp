@@ -204,7 +204,7 @@ int gregisterAnalogSupplement::isComplete()
 {
     if (elementCount == 0)
         return 0;
-    return lowLimit > -DBL_MAX || highLimit < DBL_MAX || owner.level == 1;
+    return lowLimit > -DBL_MAX || highLimit < DBL_MAX || owner.level == gregister::levelNone;
 }
 
 // ---- station image ----
@@ -349,7 +349,7 @@ void gregisterAnalogSupplement::updateState(int32_t errorBefore, int8_t firstSta
             lastLogged = HUGE_VAL;
         } else {
             lastLogged = first;
-            owner.writeJournal(text, owner.level < 3 ? 0 : limitState != 0 ? 1 : 2);
+            owner.writeJournal(text, owner.journalKindFor(limitState != 0));
         }
     }
     if (!owner.setState(limitState, errorBefore, 0))
@@ -363,7 +363,7 @@ void gregisterAnalogSupplement::updateState(int32_t errorBefore, int8_t firstSta
     }
 }
 
-void gregisterAnalogSupplement::getValueLogText(gstr& text, int32_t& kind)
+void gregisterAnalogSupplement::getValueLogText(gstr& text, plogKind& kind)
 {
     text = gstr();
     double first = 0;
@@ -378,7 +378,7 @@ void gregisterAnalogSupplement::getValueLogText(gstr& text, int32_t& kind)
     const bool alarm = !owner.isMasked() && !owner.error && owner.state;
     valueLog.formatValue(*this, first, firstStatus, alarm, text);
     lastLogged = text.isNull() ? HUGE_VAL : first;
-    kind = owner.level < 3 ? 0 : alarm ? 1 : 2;
+    kind = owner.journalKindFor(alarm);
 }
 
 void gregisterAnalogSupplement::startValueControl()

@@ -51,7 +51,7 @@ public:
     void writeImage(gbyteStream& stream) override;
     // A count outside 0 to maxElements is fsocketError::badData.
     void readImage(gbyteStream& stream) override;
-    void getValueLogText(gstr& text, int32_t& kind) override;
+    void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override;
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
     void setSourceMasked(int32_t masked) override;

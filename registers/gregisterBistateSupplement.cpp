@@ -129,13 +129,10 @@ void gregisterBistateSupplement::writeImage(gbyteStream& stream)
     stream.writeByte(static_cast<uint8_t>(gregisterKind::bistate));
 }
 
-void gregisterBistateSupplement::getValueLogText(gstr& text, int32_t& kind)
+void gregisterBistateSupplement::getValueLogText(gstr& text, plogKind& kind)
 {
     text = gstr();
-    if (owner.level < 3)
-        kind = 0;
-    else
-        kind = owner.isMasked() || owner.error || !owner.state ? 2 : 1;
+    kind = owner.journalKindFor(!(owner.isMasked() || owner.error || !owner.state));
 }
 
 void gregisterBistateSupplement::setPolarity(int32_t polarity)

@@ -31,7 +31,7 @@ public:
     void setDefaults(const gregisterStoredSettings& stored) override;
     int isComplete() override { return 1; }
     void writeImage(gbyteStream& stream) override;
-    void getValueLogText(gstr& text, int32_t& kind) override;
+    void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override { startValueControlProgram(); }
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
     void setSourceMasked(int32_t masked) override

@@ -115,23 +115,23 @@ int gregister::setAttribute(int32_t token, const gstr& value)
     case kwLOG_MODE:
         return parseBooleanKeyword(value, logMode, kwFILE_ONLY, kwNORMAL);
     case kwLEVEL: {
-        if (level != 0)
+        if (level != levelNotGiven)
             return setter::givenTwice;
         int32_t word = -1;
         if (parseKeyword(value.c_str(), word) != 1)
             return setter::badValue;
         switch (word) {
         case kwNONE:
-            level = 1;
+            level = levelNone;
             break;
         case kwSTATUS:
-            level = 2;
+            level = levelStatus;
             break;
         case kwALARM:
-            level = 3;
+            level = levelAlarm;
             break;
         case kwLATCHING_ALARM:
-            level = 3;
+            level = levelAlarm;
             latch = 1;
             break;
         default:
@@ -186,8 +186,8 @@ void gregister::setDefaults()
     }
     if (hidden == -1)
         hidden = 0;
-    if (level == 0)
-        level = 1;
+    if (level == levelNotGiven)
+        level = levelNone;
     if (logMode == -1)
         logMode = 0;
     if (newLogStrings == -1)
@@ -196,7 +196,7 @@ void gregister::setDefaults()
         gstationHasMaskable = 1;
     if (keepSettings)
         gstationHasConfigurable = 1;
-    if (level < 3)
+    if (level < levelAlarm)
         latch = 0;
     if (supplement)
         supplement->setDefaults(stored);

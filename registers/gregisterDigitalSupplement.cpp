@@ -112,7 +112,7 @@ void gregisterDigitalSupplement::setDefaults(const gregisterStoredSettings&)
     }
 }
 
-int gregisterDigitalSupplement::isComplete() { return alarmValues.count > 0 || owner.level == 1; }
+int gregisterDigitalSupplement::isComplete() { return alarmValues.count > 0 || owner.level == gregister::levelNone; }
 
 void gregisterDigitalSupplement::writeImage(gbyteStream& stream)
 {
@@ -152,13 +152,6 @@ void gregisterDigitalSupplement::readImage(gbyteStream& stream)
             throw fsocketError::badData;
         *entry = std::move(name);
     }
-}
-
-int32_t gregisterDigitalSupplement::journalKind(bool on) const
-{
-    if (owner.level < 3)
-        return 0;
-    return on ? 1 : 2;
 }
 
 void gregisterDigitalSupplement::appendDigits(gstr& out, uint32_t v, int32_t base, int32_t width)
@@ -207,7 +200,7 @@ void gregisterDigitalSupplement::composeValueText(uint32_t v, bool on, gstr& out
 {
     out = gstr();
     if (const gstr* own = valueLog.logTexts.find(v)) {
-        owner.writeJournal(withDisplayName(*own, owner), journalKind(on));
+        owner.writeJournal(withDisplayName(*own, owner), owner.journalKindFor(on));
         return;
     }
     if (!valueLog.selects(v, on))
@@ -223,11 +216,11 @@ void gregisterDigitalSupplement::composeValueText(uint32_t v, bool on, gstr& out
     out.append(withDisplayName(valueLog.suffix, owner));
 }
 
-void gregisterDigitalSupplement::getValueLogText(gstr& text, int32_t& kind)
+void gregisterDigitalSupplement::getValueLogText(gstr& text, plogKind& kind)
 {
     const bool on = !owner.isMasked() && !owner.error && owner.isActive();
     composeValueText(value, on, text);
-    kind = journalKind(on);
+    kind = owner.journalKindFor(on);
 }
 
 void gregisterDigitalSupplement::startValueControl()
@@ -274,7 +267,7 @@ void gregisterDigitalSupplement::setValue(uint32_t newValue, int32_t fromOutside
     if (!owner.isMasked()) {
         gstr text;
         composeValueText(newValue, inAlarm, text);
-        owner.writeJournal(text, journalKind(inAlarm));
+        owner.writeJournal(text, owner.journalKindFor(inAlarm));
     }
     if (!owner.setState(inAlarm ? 1 : 0, wasInError, 0))
         owner.notifySummaries(2);

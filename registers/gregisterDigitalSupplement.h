@@ -41,7 +41,7 @@ public:
     void writeImage(gbyteStream& stream) override;
     // The value names; a value named twice or a null name is fsocketError::badData.
     void readImage(gbyteStream& stream) override;
-    void getValueLogText(gstr& text, int32_t& kind) override;
+    void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override;
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
     void setSourceMasked(int32_t masked) override
@@ -90,6 +90,4 @@ private:
     int setSource(const gstr& value);
     int setValueControl(const gstr& value);
     int setValueName(const gstr& value);
-    // The journal kind of a value line: 0 below ALARM, else 1 for an alarm in force, else 2.
-    int32_t journalKind(bool on) const;
 };

@@ -144,7 +144,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     gstr newTitle;
     newTitle.readFrom(stream, true);
     const uint8_t newLevel = stream.readByte();
-    if (newLevel < 1 || newLevel > 3)
+    if (newLevel < levelNone || newLevel > levelAlarm)
         throw fsocketError::badData;
     const uint8_t latching = stream.readByte();
     const uint8_t autoMask = stream.readByte();
@@ -165,7 +165,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
         gmutexLock lock(dataMutex);
         title = std::move(newTitle);
     }
-    level = newLevel;
+    level = static_cast<alarmLevel>(newLevel);
     latch = latching ? 1 : 0;
     autoMaskAllowed = autoMask ? 1 : 0;
     maskAllowed = mask;
@@ -310,17 +310,17 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
             continue;
         bool sent = writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
             reg.writeFullState(stream);
-            if (!withJournal || (alarmsOnly && !(reg.level >= 3 && reg.isActive())))
+            if (!withJournal || (alarmsOnly && !(reg.level >= gregister::levelAlarm && reg.isActive())))
                 return;
             gdateTime now;
             now.setToSystemTime();
             const bool logOnly = reg.logMode == 1;
             gstr text;
-            int32_t kind = 0;
+            plogKind kind = plogKind::ordinary;
             if (reg.isMasked()) {
                 reg.getMaskLogString(text, 1);
                 if (text.length > 0)
-                    plog::sendEntry(stream, now, text, 0, logOnly);
+                    plog::sendEntry(stream, now, text, plogKind::ordinary, logOnly);
             } else if (!reg.error) {
                 reg.supplement->getValueLogText(text, kind);
                 if (text.length > 0)
@@ -352,7 +352,7 @@ gregister::stateBytes gregister::readValidStateBytes(gbyteStream& stream)
 
 void gregister::refreshMirrorIndicators()
 {
-    setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= 3);
+    setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= levelAlarm);
 }
 
 void gregister::applyStateBytes(const stateBytes& b, int32_t oldActive, int32_t oldUnacknowledged)
@@ -361,11 +361,11 @@ void gregister::applyStateBytes(const stateBytes& b, int32_t oldActive, int32_t 
     state = b.state;
     latch = b.latch;
     acknowledged = b.acknowledged;
-    if (level >= 3)
+    if (level >= levelAlarm)
         updateCounters(oldActive, oldUnacknowledged);
     queueFollowersUpdate(*this, oldUnacknowledged ? 0 : 1);
     refreshMirrorIndicators();
-    if (level >= 3 && !oldUnacknowledged && isUnacknowledgedAlarm()) {
+    if (level >= levelAlarm && !oldUnacknowledged && isUnacknowledgedAlarm()) {
         alarmSoundFlag = 1;
         if (gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0)
             if (gconsoleActivation* activation = gconsoleActivation::current())
@@ -449,7 +449,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         supplement->receiveState(stream, code);
         return;
     }
-    if (level >= 3)
+    if (level >= levelAlarm)
         updateCounters(oldActive, oldUnacknowledged);
     queueFollowersUpdate(*this, oldActive ? 0 : 1);
     refreshMirrorIndicators();

@@ -47,7 +47,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
     if (!quiet) {
         gstr text;
         getMaskLogString(text, mask);
-        writeJournal(text, level < 3 ? 0 : 4);
+        writeJournal(text, journalKindFor(plogKind::maskChanged));
     }
     // The mask restored at the station's open is stored already: nothing to write.
     if (getRegisterMasked(name, askMask) != mask && !setRegisterMasked(mask, askMask, name))
@@ -60,7 +60,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
         onMasked();
     else
         onUnmasked();
-    if (level >= 3 && countsInTotals)
+    if (level >= levelAlarm && countsInTotals)
         updateCounters(oldActive, oldUnacknowledged);
 }
 
@@ -102,7 +102,7 @@ void gregister::updateMasks(int32_t automatic, int32_t interrupt)
     }
     if (operatorMasked)
         return;
-    if (level >= 3 && countsInTotals)
+    if (level >= levelAlarm && countsInTotals)
         updateCounters(oldActive, oldUnacknowledged);
 }
 
@@ -118,7 +118,7 @@ void gregister::setError(int32_t newError, int32_t quiet)
         tellLinks(errorCode);
     setIndicatorsBlinking(0, false);
     notifySummaries(0);
-    if (level >= 3 && countsInTotals)
+    if (level >= levelAlarm && countsInTotals)
         updateCounters(oldActive, oldUnacknowledged);
     if (supplement)
         supplement->forgetLastValues();
@@ -132,5 +132,5 @@ void gregister::setHidden(int32_t newHidden)
     hidden = newHidden;
     broadcastChange(hiddenCode, hiddenVersion);
     const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
-    setIndicatorsBlinking(alarm, level >= 3);
+    setIndicatorsBlinking(alarm, level >= levelAlarm);
 }

@@ -36,7 +36,7 @@ bool activateOnAlarm()
 }
 }
 
-void gregister::writeJournal(const gstr& text, int32_t kind) const
+void gregister::writeJournal(const gstr& text, plogKind kind) const
 {
     if (text.length > 0)
         plog::write(text, kind, logMode == 1, true);
@@ -60,7 +60,7 @@ void gregister::announceState(int32_t newState)
         startTask(offControl);
         return;
     }
-    if (level >= 3) {
+    if (level >= levelAlarm) {
         alarmSoundFlag = 1;
         if (activateOnAlarm())
             if (gconsoleActivation* activation = gconsoleActivation::current())
@@ -120,15 +120,15 @@ int gregister::setState(int32_t newState, int32_t force, int32_t reportReset)
     if (isMasked())
         return 1;
     gstr text;
-    int32_t kind = 0;
+    plogKind kind = plogKind::ordinary;
     getOnOffLogString(text, kind, -1);
     writeJournal(text, kind);
     if (!news)
         return 0;
     if (!indicators.empty())
-        setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= 3);
+        setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= levelAlarm);
     announceState(newState);
-    if (level >= 3 && countsInTotals)
+    if (level >= levelAlarm && countsInTotals)
         updateCounters(oldActive, oldUnacknowledged);
     return 1;
 }
@@ -141,7 +141,7 @@ int gregister::acknowledge()
     acknowledged = 1;
     gstr text;
     getAckLogString(text);
-    writeJournal(text, 3);
+    writeJournal(text, plogKind::acknowledged);
     if (latch == 2) {
         latch = 1;
         if (!state) {
@@ -163,10 +163,10 @@ int gregister::acknowledge()
     return 0;
 }
 
-void gregister::getOnOffLogString(gstr& out, int32_t& kind, int32_t which)
+void gregister::getOnOffLogString(gstr& out, plogKind& kind, int32_t which)
 {
     out = gstr();
-    kind = 0;
+    kind = plogKind::ordinary;
     if (!isOfLocalStation() || isMasked() || error)
         return;
     gmutexLock lock(dataMutex);
@@ -176,7 +176,7 @@ void gregister::getOnOffLogString(gstr& out, int32_t& kind, int32_t which)
         out = saved;  // the operator's own text, placeholders and all
     else
         formatDefinedLogString(on, out);
-    kind = level < 3 ? 0 : (on ? 1 : 2);
+    kind = journalKindFor(on != 0);
 }
 
 void gregister::getAckLogString(gstr& out)
@@ -210,7 +210,7 @@ void gregister::onUnmasked()
         supplement->setSourceMasked(0);
     if (!error) {
         gstr text;
-        int32_t kind = 0;
+        plogKind kind = plogKind::ordinary;
         if (supplement) {
             supplement->getValueLogText(text, kind);
             writeJournal(text, kind);
@@ -227,7 +227,7 @@ void gregister::onUnmasked()
             (*s)->addUnmaskedRegister();
     }
     const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
-    setIndicatorsBlinking(alarm, alarm && level >= 3);
+    setIndicatorsBlinking(alarm, alarm && level >= levelAlarm);
 }
 
 void gregister::onMasked()
@@ -242,5 +242,5 @@ void gregister::onMasked()
         for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
             (*s)->removeUnmaskedRegister();
     }
-    setIndicatorsBlinking(0, level >= 3);
+    setIndicatorsBlinking(0, level >= levelAlarm);
 }

@@ -70,7 +70,7 @@ void gregisterStringSupplement::setDefaults(const gregisterStoredSettings&)
         valueLog.mode = gstringValueLogDefinition::none;
 }
 
-int gregisterStringSupplement::isComplete() { return !alarmPatterns.empty() || owner.level == 1; }
+int gregisterStringSupplement::isComplete() { return !alarmPatterns.empty() || owner.level == gregister::levelNone; }
 
 void gregisterStringSupplement::writeImage(gbyteStream& stream)
 {
@@ -95,14 +95,14 @@ int gregisterStringSupplement::matchesAlarm(const gstr& candidate)
     return 0;
 }
 
-void gregisterStringSupplement::getValueLogText(gstr& out, int32_t& kind)
+void gregisterStringSupplement::getValueLogText(gstr& out, plogKind& kind)
 {
     const bool alarm = !owner.isMasked() && !owner.error && owner.state;
     {
         gmutexLock lock(mutex);
         valueLog.compose(owner, text, alarm, out);
     }
-    kind = owner.level < 3 ? 0 : alarm ? 1 : 2;
+    kind = owner.journalKindFor(alarm);
 }
 
 int gregisterStringSupplement::setSource(const gstr& value)
@@ -139,7 +139,7 @@ void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)
     if (notifySource && source)
         source->storeValue();
     owner.notifySubscribers();
-    owner.writeJournal(line, owner.level < 3 ? 0 : matched ? 1 : 2);
+    owner.writeJournal(line, owner.journalKindFor(matched != 0));
     if (!owner.setState(matched, wasInError, 0))
         owner.notifySummaries(2);
     sendValueToLinks();

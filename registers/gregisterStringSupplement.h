@@ -34,7 +34,7 @@ public:
     // Some alarm pattern, or LEVEL NONE.
     int isComplete() override;
     void writeImage(gbyteStream& stream) override;
-    void getValueLogText(gstr& text, int32_t& kind) override;
+    void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override { startValueControlProgram(); }
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
     void setSourceMasked(int32_t masked) override

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "base/plogKind.h"
 
 class gbyteStream;
 class gregister;
@@ -45,8 +46,9 @@ public:
     virtual void readImage(gbyteStream& stream);
 
     // The journal text of the current value (may be null: nothing is journaled) and its entry
-    // kind: 0 below level 3, else 2 when the register is masked, in error or off, else 1.
-    virtual void getValueLogText(gstr& text, int32_t& kind) = 0;
+    // kind (gregister::journalKindFor): leaving an alarm when the register is masked, in error or
+    // off, else entering it.
+    virtual void getValueLogText(gstr& text, plogKind& kind) = 0;
     // Starts the VALUE_CONTROL program as the kind decides (called when the register is unmasked).
     virtual void startValueControl() = 0;
     // 1 when the value the source gave must count as stale after an unmask.

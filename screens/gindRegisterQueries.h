@@ -35,7 +35,7 @@ inline void acknowledgeRegister(gregister* reg)
 }
 
 // Its level is ALARM.
-inline int registerInAlarm(const gregister* reg) { return reg && reg->level > 2; }
+inline int registerInAlarm(const gregister* reg) { return reg && reg->level >= gregister::levelAlarm; }
 
 inline int registerAlarmPending(const gregister* reg) { return reg && reg->isUnacknowledgedAlarm(); }
 

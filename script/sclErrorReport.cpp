@@ -72,7 +72,7 @@ void postProgramErrorReport(const gstr& programName, const sclError& error)
         r.running = startThread([&r] { r.serve(); }, threadPriority::belowNormal, false);
         if (!r.running) {
             hold.unlock();
-            plog::write(text, 2, false, true);
+            plog::write(text, plogKind::programNotice, false, true);
             return;
         }
     }

@@ -123,7 +123,7 @@ void sclThreadTask::start(sclThreadTask* task)
         gmutexLock lock(b.runningTaskCount.mutex);
         --b.runningTaskCount;
     }
-    plog::write(message, 2, false, true);
+    plog::write(message, plogKind::programNotice, false, true);
 }
 
 void sclThreadTask::run(void* argument)
@@ -177,7 +177,7 @@ int sclThreadTask::queryQuit(int force)
     if (!ended) {
         gstr text;
         text.loadString(forcedTasksRemainText);
-        plog::write(text, 2, false, true);
+        plog::write(text, plogKind::programNotice, false, true);
         return 0;
     }
     b.runningTaskCount.settle();

@@ -133,7 +133,7 @@ int gerrorHandling::evaluate(int32_t retriesDone, const g2serialTransaction& rep
         count.setLength(0);
         count.appendInteger(retriesDone);
         text.appendFormat(pattern, deviceName, errorCode->name, valueText(*received), count);
-        plog::write(text, 0, false, true);
+        plog::write(text, plogKind::ordinary, false, true);
     }
     return ignore;
 }

@@ -285,7 +285,7 @@ TEST_F(settingsTest, DamagedFilesAreReportedInTheOpenJournal)
     EXPECT_EQ('R', lines[0][0]) << "a fault entry";
     EXPECT_EQ(expected, entryMessage(lines[0]));
     ASSERT_EQ(1u, journal.display.entries().size());
-    EXPECT_EQ(5, journal.display.entries()[0].kind);
+    EXPECT_EQ(plogKind::fault, journal.display.entries()[0].kind);
     EXPECT_TRUE(journal.links.entries().empty()) << "a local fault is not sent to other computers";
     EXPECT_TRUE(takeRegistryDamageBacklog().empty());
 }

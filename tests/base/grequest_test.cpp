@@ -363,7 +363,7 @@ TEST_F(requestQueue, JournalThatFailsInTurnDoesNotEndTheWorker)
     public:
         failingSink() { previous = gjournalSink::install(this); }
         ~failingSink() override { gjournalSink::install(previous); }
-        void writeEntry(const gstr&, int) override
+        void writeEntry(const gstr&, plogKind) override
         {
             ++calls;
             throw gtextException("journal disk full");

@@ -57,7 +57,7 @@ TEST_F(journalStartUp, NoLogFileExplainsOnceThenAsksAndRemembersTheChoice)
 
     EXPECT_STREQ(chosen.c_str(), logFileSetting().c_str());
     EXPECT_EQ(chosen, openJournalPath());
-    plog::write(gstr("first"), 0, false, false);
+    plog::write(gstr("first"), plogKind::ordinary, false, false);
     EXPECT_TRUE(std::filesystem::exists(chosen));
 }
 

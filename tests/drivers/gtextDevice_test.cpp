@@ -221,7 +221,7 @@ TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
     }
     std::vector<std::pair<std::string, int>> lines;
     for (const recordingJournal::entry& e : journal.snapshot())
-        lines.emplace_back(cp1252ToUtf8(e.text), e.kind);
+        lines.emplace_back(cp1252ToUtf8(e.text), plogKindNumber(e.kind));
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{
                   {"Défaut de communications avec TANK sur NORTH", 5},
                   {"Réétablissement de communications avec TANK sur NORTH", 6},
@@ -304,7 +304,7 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
     EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
-    EXPECT_EQ(0, lines[0].kind);
+    EXPECT_EQ(plogKind::ordinary, lines[0].kind);
 }
 
 TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)

@@ -65,7 +65,7 @@ public:
 
 class refuseInternalFaults : public gjournalSink {
 public:
-    void writeEntry(const gstr& message, int) override
+    void writeEntry(const gstr& message, plogKind) override
     {
         if (message.c_str() && std::strncmp(message.c_str(), "Erreur interne", 14) == 0) {
             fprintf(stderr, "%s\n", message.c_str());

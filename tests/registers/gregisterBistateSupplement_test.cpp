@@ -97,10 +97,10 @@ TEST_F(gregisterBistateSupplement_, OperationsOfOtherKindsRefused)
     }
 
     gstr text("x");
-    int32_t kind = -1;
+    plogKind kind = static_cast<plogKind>(-1);
     s.getValueLogText(text, kind);
     EXPECT_TRUE(text.isNull()) << "unmasking journals no value line";
-    EXPECT_EQ(0, kind);
+    EXPECT_EQ(plogKind::ordinary, kind);
 
     s.writeImage(stream);
     reg.error = 0;

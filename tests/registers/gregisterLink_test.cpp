@@ -119,7 +119,7 @@ TEST_F(gregisterLink, RecordRoundTripsForEachPeerVersion)
         gregister& mirror = mirrorOf(image, r.version, station);
         EXPECT_EQ(&station, mirror.station);
         EXPECT_EQ("Pompe", registerCalls::text(mirror.title));
-        EXPECT_EQ(3, mirror.level);
+        EXPECT_EQ(gregister::levelAlarm, mirror.level);
         EXPECT_EQ(1, mirror.latch);
         EXPECT_EQ(0, mirror.autoMaskAllowed);
         EXPECT_EQ(r.maskAllowed, mirror.maskAllowed);

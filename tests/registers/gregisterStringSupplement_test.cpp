@@ -79,11 +79,11 @@ TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
     EXPECT_EQ("OK", str(s.getText()));
 
     gstr line;
-    int32_t kind = -1;
+    plogKind kind = static_cast<plogKind>(-1);
     s.setValue(gstr("ALARM 9"), 1);
     s.getValueLogText(line, kind);
     EXPECT_EQ("Message : ALARM 9.", str(line));
-    EXPECT_EQ(0, kind);
+    EXPECT_EQ(plogKind::ordinary, kind);
 }
 
 TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)

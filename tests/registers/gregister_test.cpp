@@ -24,7 +24,7 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(&bistateRegisterType, r.getClass());
     ASSERT_NE(nullptr, r.getBistateSupplement());
     EXPECT_EQ(1, r.defined);
-    EXPECT_EQ(1, r.level) << "LEVEL absent is NONE";
+    EXPECT_EQ(gregister::levelNone, r.level) << "LEVEL absent is NONE";
     EXPECT_EQ(0, r.latch);
     EXPECT_NE(0, r.maskAllowed) << "MASK absent counts as YES";
     EXPECT_NE(0, r.autoMaskAllowed) << "AUTO_MASK absent counts as YES";
@@ -40,7 +40,7 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(0, gstationHasConfigurable);
 
     gregister& l = bistate("Porte", "LEVEL LATCHING ALARM\nLOG_MODE FILE ONLY\nMASK NO\nSET_TITLE YES\nEND\n");
-    EXPECT_EQ(3, l.level);
+    EXPECT_EQ(gregister::levelAlarm, l.level);
     EXPECT_EQ(1, l.latch);
     EXPECT_EQ(1, l.logMode);
     EXPECT_EQ(0, l.maskAllowed);
@@ -332,16 +332,17 @@ TEST(grequestPropagateState, FiveValuesOfTheRegister)
 {
     struct row {
         const char* what;
-        int level, state, latch, acknowledged, error, masked;
+        gregister::alarmLevel level;
+        int state, latch, acknowledged, error, masked;
         int live, ack, err, mask;
     } rows[] = {
-        {"unacknowledged alarm", 3, 1, 0, 0, 0, 0, 1, 0, 0, 0},
-        {"acknowledged alarm", 3, 1, 0, 1, 0, 0, 1, 1, 0, 0},
-        {"latched alarm after reset", 3, 0, 2, 0, 0, 0, 1, 0, 0, 0},
-        {"status register counts acknowledged", 2, 1, 0, 0, 0, 0, 1, 1, 0, 0},
-        {"reset", 3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"in error", 3, 1, 0, 0, 1, 0, 0, 0, 1, 0},
-        {"masked", 3, 1, 0, 0, 0, 1, 0, 0, 0, 1},
+        {"unacknowledged alarm", gregister::levelAlarm, 1, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"acknowledged alarm", gregister::levelAlarm, 1, 0, 1, 0, 0, 1, 1, 0, 0},
+        {"latched alarm after reset", gregister::levelAlarm, 0, 2, 0, 0, 0, 1, 0, 0, 0},
+        {"status register counts acknowledged", gregister::levelStatus, 1, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"reset", gregister::levelAlarm, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"in error", gregister::levelAlarm, 1, 0, 0, 1, 0, 0, 0, 1, 0},
+        {"masked", gregister::levelAlarm, 1, 0, 0, 0, 1, 0, 0, 0, 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -138,7 +138,7 @@ std::vector<std::string> registerTest::journalLines()
 {
     std::vector<std::string> out;
     for (const auto& e : journal.links.entries())
-        out.push_back(std::to_string(e.kind) + " " + cp1252ToUtf8(e.message));
+        out.push_back(std::to_string(plogKindNumber(e.kind)) + " " + cp1252ToUtf8(e.message));
     return out;
 }
 

@@ -51,7 +51,7 @@ void testIndicator::acknowledge()
 
 int testIndicator::isInAlarm()
 {
-    return reg && reg->level >= 3 && reg->isActive();
+    return reg && reg->level >= gregister::levelAlarm && reg->isActive();
 }
 
 int testIndicator::isAlarmPending()

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "base/gjournalSink.h"
+#include "support/plogKindPrint.h"
 
 class recordingJournal : public gjournalSink {
 public:
     recordingJournal() { previous = gjournalSink::install(this); }
     ~recordingJournal() override { gjournalSink::install(previous); }
 
-    void writeEntry(const gstr& message, int kind) override
+    void writeEntry(const gstr& message, plogKind kind) override
     {
         std::lock_guard<std::mutex> g(lock);
         entries.push_back({std::string(message.c_str()), kind});
@@ -19,7 +20,7 @@ public:
 
     struct entry {
         std::string text;
-        int kind;
+        plogKind kind;
     };
     std::vector<entry> snapshot()
     {

@@ -4,7 +4,7 @@
 
 #include "base/gfileName.h"
 
-void recordingDisplay::postLogWindowText(const gstr& text, int32_t kind)
+void recordingDisplay::postLogWindowText(const gstr& text, plogKind kind)
 {
     std::lock_guard<std::mutex> l(lock);
     posted.push_back({std::string(text.c_str(), size_t(text.length)), kind});
@@ -28,7 +28,7 @@ std::vector<std::string> recordingDisplay::boxes() const
     return shown;
 }
 
-void recordingLinks::forwardEntry(const gdateTime& universalTime, const gstr& message, int32_t kind, bool logOnly)
+void recordingLinks::forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly)
 {
     std::lock_guard<std::mutex> l(lock);
     sent.push_back({universalTime, std::string(message.c_str(), size_t(message.length)), kind, logOnly});

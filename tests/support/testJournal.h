@@ -4,7 +4,7 @@
 // what the console writes to its journal uses it:
 //
 //     testJournal journal;                  // plog is open on journal.path()
-//     plog::write(gstr("abc"), 4, false, true);
+//     plog::write(gstr("abc"), plogKind::maskChanged, false, true);
 //     EXPECT_EQ("N 2001/02/03 04:05:06.789 - abc", journal.lines().back());
 //     EXPECT_EQ(1u, journal.links.entries().size());
 //
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/plog.h"
+#include "support/plogKindPrint.h"
 #include "support/tempdir.h"
 
 // The log window and the main window's information boxes.
@@ -22,9 +23,9 @@ class recordingDisplay : public plogDisplay {
 public:
     struct entry {
         std::string text; // Windows-1252, as posted
-        int32_t kind;
+        plogKind kind;
     };
-    void postLogWindowText(const gstr& text, int32_t kind) override;
+    void postLogWindowText(const gstr& text, plogKind kind) override;
     void postInformationBox(const gstr& text) override;
     std::vector<entry> entries() const;
     std::vector<std::string> boxes() const;
@@ -41,10 +42,10 @@ public:
     struct entry {
         gdateTime time;
         std::string message;
-        int32_t kind;
+        plogKind kind;
         bool logOnly;
     };
-    void forwardEntry(const gdateTime& universalTime, const gstr& message, int32_t kind, bool logOnly) override;
+    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override;
     std::vector<entry> entries() const;
 
 private:

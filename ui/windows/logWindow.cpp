@@ -19,7 +19,7 @@ constexpr int32_t widthMargin = 4; // added to a line's width
 
 // The message colour of each entry kind; 0 keeps the window text colour. Kind 0's colour is the
 // window text colour the first log window found.
-std::array<gcolour, 14> kindColours = {
+std::array<gcolour, plogKindCount> kindColours = {
     0,
     paletteRelative | rgbColour(255, 0, 0),
     paletteRelative | rgbColour(0, 153, 0),
@@ -36,10 +36,7 @@ std::array<gcolour, 14> kindColours = {
     paletteRelative | rgbColour(255, 153, 0),
 };
 
-int32_t knownKind(int32_t kind)
-{
-    return kind >= 0 && kind < static_cast<int32_t>(kindColours.size()) ? kind : 0;
-}
+int32_t knownKind(int32_t kind) { return plogKindNumber(plogKindOf(kind)); }
 
 const char* registeredClass()
 {
@@ -55,7 +52,11 @@ const char* registeredClass()
 // The journal's entries and notices, on their way to the main frame.
 class journalDisplay : public plogDisplay {
 public:
-    void postLogWindowText(const gstr& text, int32_t kind) override { ::postLogWindowText(text, kind); }
+    // The kind travels in the window message as its number.
+    void postLogWindowText(const gstr& text, plogKind kind) override
+    {
+        ::postLogWindowText(text, plogKindNumber(kind));
+    }
     void postInformationBox(const gstr& text) override
     {
         postToMainFrame(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
@@ -99,7 +100,7 @@ CLogWindow::CLogWindow()
 {
     boldFont.defaultGui = true;
     boldFont.weight = 800;
-    kindColours[0] = paletteRelative | gqtLayer::systemColour(gsystemColour::windowText);
+    kindColours[plogKindNumber(plogKind::ordinary)] = paletteRelative | gqtLayer::systemColour(gsystemColour::windowText);
 }
 
 CLogWindow::~CLogWindow() = default;
@@ -111,8 +112,8 @@ gcolour CLogWindow::kindColour(int32_t kind)
 
 bool CLogWindow::kindIsBold(int32_t kind)
 {
-    kind = knownKind(kind);
-    return kind == 1 || kind == 5 || kind == 8;
+    const plogKind known = plogKindOf(kind);
+    return known == plogKind::alarmEntered || known == plogKind::fault || known == plogKind::registerError;
 }
 
 bool CLogWindow::create(gwindow* parent, uint32_t id)

@@ -254,8 +254,8 @@ TEST_F(logWindowFixture, TheJournalsEntriesAppearInTheLogWindow)
 {
     testJournal journal;
     make();
-    plog::write(gstr("Alarme D\xe9" "faut pompe"), 1, false, false);
-    plog::write(gstr("dans le fichier seulement"), 2, true, false);
+    plog::write(gstr("Alarme D\xe9" "faut pompe"), plogKind::alarmEntered, false, false);
+    plog::write(gstr("dans le fichier seulement"), plogKind::alarmLeft, true, false);
     ASSERT_TRUE(deliveredWhen([&] { return window().lineCount() == 1; }));
     processEventsFor(10);
     ASSERT_EQ(1, window().lineCount()) << "an entry for the file only is not shown";
