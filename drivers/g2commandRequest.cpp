@@ -204,9 +204,8 @@ gstr& g2commandRequest::describe(gstr& text)
     return text;
 }
 
-void g2commandRequest::skip(int)
+void g2commandRequest::exchangeSkipped(int)
 {
-    result = resultSkipped;
     timeouts = 0;
     errorReplies = 0;
 }
@@ -223,33 +222,33 @@ void g2commandRequest::processReply()
 {
     const g2command* command = definition();
     if (!matcher || !command || !device()) {
-        result = resultNoReply;
+        result = exchangeOutcome::noReply;
         return;
     }
     matcher->reset();
-    const int outcome = matcher->receive(port, command->replyWait(), deviceName());
+    const exchangeOutcome outcome = matcher->receive(port, command->replyWait(), deviceName());
     if (pollInfo) {
         pollInfo->clear();
         matcher->recordOutcome(*pollInfo, outcome);
     }
     result = outcome;
     switch (result) {
-    case resultNoReply:
+    case exchangeOutcome::noReply:
         judgeTimeout();
         break;
-    case resultReplied:
+    case exchangeOutcome::validReply:
         timeouts = 0;
         errorReplies = 0;
         port.setNextSendTime(0);
         if (port.capturing.load())
             port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true);
         break;
-    case resultErrorReply:
+    case exchangeOutcome::errorReply:
         judgeErrorReply();
         break;
     default: break;
     }
-    if (result != resultRetry)
+    if (result != exchangeOutcome::retry)
         reportCommunication();
 }
 
@@ -259,7 +258,7 @@ void g2commandRequest::judgeTimeout()
     ++timeouts;
     const int32_t limit = definition()->retries != 0 ? definition()->retries : d->retries;
     if (timeouts < limit) {
-        result = resultRetry;
+        result = exchangeOutcome::retry;
     } else {
         d->requestReinitialisation();
         timeouts = 0;
@@ -280,7 +279,7 @@ void g2commandRequest::judgeErrorReply()
     const int action = handling ? handling->evaluate(errorReplies, *transaction, deviceName()) : gerrorHandling::ignore;
     if (action == gerrorHandling::retry) {
         port.setNextSendTime(milliseconds(handling->delay));
-        result = resultRetry;
+        result = exchangeOutcome::retry;
     } else {
         if (action == gerrorHandling::reinitialise)
             d->requestReinitialisation();
@@ -299,7 +298,7 @@ void g2commandRequest::reportCommunication()
     g2device* d = device();
     if (!d)
         return;
-    const int32_t failed = result == resultNoReply ? 1 : 0;
+    const int32_t failed = result == exchangeOutcome::noReply ? 1 : 0;
     const int32_t changed = failed != d->timedOut ? 1 : 0;
     d->timedOut = failed;
     d->communicationStateChanged(failed, changed);
@@ -308,11 +307,11 @@ void g2commandRequest::reportCommunication()
 void g2commandRequest::notifyResult()
 {
     if (target)
-        target->notifySubscribers(parameters, result == resultReplied ? transaction.get() : nullptr);
+        target->notifySubscribers(parameters, result == exchangeOutcome::validReply ? transaction.get() : nullptr);
 }
 
-int32_t runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
-                      gcustomPollInfo* pollInfo)
+exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
+                              gcustomPollInfo* pollInfo)
 {
     g2commandRequest request(port, -1);
     request.target = &command;

@@ -59,7 +59,6 @@ public:
     int getKind() override { return kindCommand; }
     int expectsReply() override;
     gstr& describe(gstr& text) override;
-    void skip(int deviceReady) override;
     const gframeList& frames() override;
     void processReply() override;
     void noReplyDelay(int32_t& ms) override;
@@ -77,6 +76,10 @@ public:
     gcustomPollInfo* pollInfo = nullptr;
 
     const g2serialTransaction* run() const { return transaction.get(); }
+
+protected:
+    // A skipped run starts the counts of failures anew.
+    void exchangeSkipped(int deviceReady) override;
 
 private:
     g2device* device() const;
@@ -96,6 +99,6 @@ private:
 // values (the table comes back empty), is prepared and sent outside any chain; the port's
 // status becomes "held". Returns once the request-queue thread has released the reply, so that
 // no notice outlives the request. Never call it on the request-queue thread. The result is the
-// request's (g2portRequest::result...).
-int32_t runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
-                      gcustomPollInfo* pollInfo = nullptr);
+// request's.
+exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
+                              gcustomPollInfo* pollInfo = nullptr);

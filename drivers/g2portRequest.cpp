@@ -63,6 +63,16 @@ int g2portRequest::executeChain(int32_t sequence, g2portRequest*& after, const g
     return ok;
 }
 
+void g2portRequest::skip(int deviceReady)
+{
+    // The result belongs to the last reply until the request-queue thread has handed it on, as
+    // for an exchange. An abort may end the wait first: the reply then keeps its own result.
+    if (!port.waitUnlessAborted(completionEvent) && !completionEvent.wait(gtimeout(0)))
+        return;
+    result = exchangeOutcome::skipped;
+    exchangeSkipped(deviceReady);
+}
+
 void g2portRequest::markReady()
 {
     // A request that found the device failing has closed it: the port is not ready then.
@@ -70,12 +80,12 @@ void g2portRequest::markReady()
         port.status = jserialPort::statusReady;
 }
 
-int g2portRequest::finish(int32_t code, int32_t sequence, int32_t newStatus)
+int g2portRequest::finish(exchangeOutcome code, int32_t sequence, int32_t newStatus)
 {
     result = code;
     port.status = newStatus;
     port.reportRequestEnd(*this, sequence);
-    return code == resultSent ? 1 : 0;
+    return code == exchangeOutcome::sent ? 1 : 0;
 }
 
 int g2portRequest::execute(int32_t sequence)
@@ -83,22 +93,22 @@ int g2portRequest::execute(int32_t sequence)
     port.status = jserialPort::statusAwaitingBuffer;
     port.reportRequestStart(*this, sequence);
     if (!port.waitUnlessAborted(completionEvent))
-        return finish(resultAborted, sequence, jserialPort::statusReady);
+        return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
     if (!isEnabled())
-        return finish(resultNotEnabled, sequence, jserialPort::statusDisabledCommand);
+        return finish(exchangeOutcome::notEnabled, sequence, jserialPort::statusDisabledCommand);
     // A closed port (its device failed or cannot be opened yet) sends nothing. An exchange that
     // expects a reply still judges it, finds none at once, and so counts as a failed exchange
     // of its device, as when a device stops answering.
     const bool replyExpected = expectsReply() != 0;
     if (!port.device.isOpen() && !replyExpected)
-        return finish(resultPortClosed, sequence, jserialPort::statusClosed);
+        return finish(exchangeOutcome::portClosed, sequence, jserialPort::statusClosed);
 
     const bool isCommand = getKind() == kindCommand;
     const gframeList& toSend = frames();
     for (;;) {
         port.status = jserialPort::statusSendDelay;
         if (!port.waitForSendTime())
-            return finish(resultAborted, sequence, jserialPort::statusReady);
+            return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
         if (isCommand) {
             // Replies go out even while the operator has suspended the port; commands wait.
             port.status = jserialPort::statusSuspended;
@@ -106,7 +116,7 @@ int g2portRequest::execute(int32_t sequence)
             bool running = port.waitUnlessAborted(port.runEvent);
             --port.runWaiters;
             if (!running)
-                return finish(resultAborted, sequence, jserialPort::statusReady);
+                return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
         }
         if (port.device.isOpen()) {
             port.status = isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply;
@@ -120,31 +130,31 @@ int g2portRequest::execute(int32_t sequence)
             if (written == frameWrite::failed) {
                 port.reportDeviceFault();
                 if (!replyExpected)
-                    return finish(resultWriteFailed, sequence, jserialPort::statusClosed);
+                    return finish(exchangeOutcome::writeFailed, sequence, jserialPort::statusClosed);
             } else {
                 port.reportDeviceWorks();
                 if (capture)
                     postExchange(timeOfDay, toSend, replyExpected);
                 if (written == frameWrite::aborted)
-                    return finish(resultAborted, sequence, jserialPort::statusReady);
+                    return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
                 if (!replyExpected) {
                     int32_t spacing = 0;
                     noReplyDelay(spacing);
                     port.setNextSendTime(spacing);
-                    return finish(resultSent, sequence, port.status);
+                    return finish(exchangeOutcome::sent, sequence, port.status);
                 }
             }
         }
         port.status = port.device.isOpen() ? jserialPort::statusAwaitingReply : jserialPort::statusClosed;
         processReply();
-        if (result == resultRetry)
+        if (result == exchangeOutcome::retry)
             continue;
-        if (result != resultTolerated) {
+        if (result != exchangeOutcome::tolerated) {
             queueReply();
-            port.notifyTimeoutListeners(result == resultNoReply ? 1 : 0);
+            port.notifyTimeoutListeners(result == exchangeOutcome::noReply ? 1 : 0);
         }
         port.reportRequestEnd(*this, sequence);
-        return result == resultReplied ? 1 : 0;
+        return result == exchangeOutcome::validReply ? 1 : 0;
     }
 }
 

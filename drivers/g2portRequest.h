@@ -6,13 +6,14 @@
 //
 // Chains and exchanges run on the port thread only; notifyResult runs on the request-queue
 // thread. completionEvent orders the two: it is clear from the moment a reply is queued until
-// the reply request is gone (run, cancelled or dropped), so a request is never sent again while
-// its last reply still waits.
+// the reply request is gone (run, cancelled or dropped), so a request is never sent again, nor
+// skipped, while its last reply still waits: the reply reads the result.
 #include <cstdint>
 
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "drivers/gexchangeOutcome.h"
 #include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
 
@@ -21,21 +22,6 @@ class jserialPort;
 
 class g2portRequest {
 public:
-    // Results of the last execution.
-    static constexpr int32_t resultNotEnabled = 0;
-    static constexpr int32_t resultPortClosed = 1;   // closed, and no reply expected
-    static constexpr int32_t resultSkipped = 2;
-    static constexpr int32_t resultSent = 3;         // no reply expected
-    static constexpr int32_t resultNoReply = 4;      // no complete reply before the deadline
-    static constexpr int32_t resultTolerated = 5;    // a time-out the device still tolerates
-    static constexpr int32_t resultRetry = 6;
-    static constexpr int32_t resultReplied = 7;
-    static constexpr int32_t resultErrorReply = 8;
-    // The device did not take every byte (no reply expected; an exchange that expects one ends
-    // as one without a reply).
-    static constexpr int32_t resultWriteFailed = 9;
-    static constexpr int32_t resultAborted = 10;     // an abort of the port ended the exchange
-
     // Sequences a request runs in.
     static constexpr int32_t noSequence = -1;
     static constexpr int32_t pollingSequence = 0;
@@ -56,7 +42,7 @@ public:
     // chain (null at the end). owner: the device running its own initialisation, else null.
     // 1 when every request of the chain succeeded.
     int executeChain(int32_t sequence, g2portRequest*& next, const gdevice* owner);
-    // One exchange; 1 when a reply came (7) or nothing was expected (3).
+    // One exchange; 1 when a valid reply came or nothing was expected (sent).
     int execute(int32_t sequence);
     // Clears completionEvent and queues the reply for the request-queue thread.
     void queueReply();
@@ -76,11 +62,13 @@ public:
     virtual int expectsReply() = 0;
     // The label of the request in the capture.
     virtual gstr& describe(gstr& text) = 0;
-    // Not sent in this chain: records resultSkipped and releases whoever waits for it.
-    // deviceReady is 0 when a device of the chain is disabled.
-    virtual void skip(int deviceReady) = 0;
+    // Not sent in this chain: once its last reply has been handed on, records skipped and tells
+    // exchangeSkipped. deviceReady is 0 when a device of the chain is disabled. An abort of the
+    // port that comes first leaves the result to the reply that still reads it.
+    void skip(int deviceReady);
     virtual const gframeList& frames() = 0;
-    // Reads and judges the reply on the port thread (readUntilDeadline); sets result 4 to 8.
+    // Reads and judges the reply on the port thread (readUntilDeadline); sets result to noReply,
+    // tolerated, retry, validReply or errorReply.
     virtual void processReply() = 0;
     // Spacing in ms to keep after a request that expects no reply.
     virtual void noReplyDelay(int32_t& ms) = 0;
@@ -91,13 +79,18 @@ public:
     gevent completionEvent{false, false};
     jserialPort& port;
     int32_t keepWithNext = -1;
-    int32_t result = resultPortClosed;
+    exchangeOutcome result = exchangeOutcome::portClosed;
     int32_t position[3];
+
+protected:
+    // After skip has recorded skipped: the request's own bookkeeping, and whoever waits for it
+    // released.
+    virtual void exchangeSkipped(int deviceReady) = 0;
 
 private:
     void drainLeftOverInput();
     void postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected);
-    int finish(int32_t code, int32_t sequence, int32_t newStatus);
+    int finish(exchangeOutcome code, int32_t sequence, int32_t newStatus);
     void markReady();
 };
 

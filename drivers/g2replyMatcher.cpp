@@ -38,10 +38,10 @@ void g2replyMatcher::reset()
     run.useMatchRecord(nullptr);
 }
 
-int g2replyMatcher::take(char byte)
+exchangeOutcome g2replyMatcher::take(char byte)
 {
     if (buffer.empty())
-        return pending;
+        return exchangeOutcome::pending;
     if (fill < static_cast<int32_t>(buffer.size())) {
         buffer[static_cast<size_t>(fill++)] = byte;
     } else {
@@ -53,37 +53,37 @@ int g2replyMatcher::take(char byte)
     // A value given twice spoils the whole reply, whichever list it was read for.
     bool errorMatched = match(errorElements, error);
     if (!run.duplicateValue().isNull())
-        return noReply;
+        return exchangeOutcome::noReply;
     if (errorMatched)
-        return errorReply;
+        return exchangeOutcome::errorReply;
     bool responseMatched = match(responseElements, response);
     if (!run.duplicateValue().isNull())
-        return noReply;
-    return responseMatched ? validReply : pending;
+        return exchangeOutcome::noReply;
+    return responseMatched ? exchangeOutcome::validReply : exchangeOutcome::pending;
 }
 
-int g2replyMatcher::receive(jserialPort& port, gtimeout wait, const gstr& deviceName)
+exchangeOutcome g2replyMatcher::receive(jserialPort& port, gtimeout wait, const gstr& deviceName)
 {
     port.replyDeadline = getTickCount() + std::min(wait.milliseconds, longestReplyWait);
     unsigned char byte = 0;
     while (port.readUntilDeadline(byte)) {
-        int outcome = take(static_cast<char>(byte));
-        if (outcome == noReply) {
+        const exchangeOutcome outcome = take(static_cast<char>(byte));
+        if (outcome == exchangeOutcome::noReply) {
             gstr pattern, text;
             pattern.loadString(stringDuplicateValue);
             text.appendFormat(pattern, deviceName, run.duplicateValue());
             plog::write(text, plogKind::ordinary, false, true);
         }
-        if (outcome != pending)
+        if (outcome != exchangeOutcome::pending)
             return outcome;
     }
-    return noReply;
+    return exchangeOutcome::noReply;
 }
 
-void g2replyMatcher::recordOutcome(gcustomPollInfo& info, int outcome) const
+void g2replyMatcher::recordOutcome(gcustomPollInfo& info, exchangeOutcome outcome) const
 {
     info.outcome = outcome;
-    if (outcome == validReply) {
+    if (outcome == exchangeOutcome::validReply) {
         const int32_t count = responseElements.elements.count;
         for (int32_t i = 0; i < count && static_cast<size_t>(i) + 1 < response.positions.size(); ++i) {
             const char* end = response.positions[static_cast<size_t>(i) + 1];
@@ -100,7 +100,7 @@ void g2replyMatcher::recordOutcome(gcustomPollInfo& info, int outcome) const
             if (info.addReply(entry) && !info.firstReply)
                 info.firstReply = entry;
         }
-    } else if (outcome == errorReply) {
+    } else if (outcome == exchangeOutcome::errorReply) {
         jhashIterator it(run.errorCodeTable());
         g2transactionValue* code = nullptr;
         while (it.get(code)) {

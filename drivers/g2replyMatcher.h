@@ -9,6 +9,7 @@
 
 #include "base/gstr.h"
 #include "base/gtimeout.h"
+#include "drivers/gexchangeOutcome.h"
 #include "stationobjects/gmatchRecord.h"
 
 class g2commandResponseTemplate;
@@ -19,12 +20,6 @@ class jserialPort;
 
 class g2replyMatcher {
 public:
-    // Outcomes of take and receive.
-    static constexpr int pending = 0;
-    static constexpr int noReply = 4;
-    static constexpr int validReply = 7;
-    static constexpr int errorReply = 8;
-
     // The longest reply wait: a deadline further away would wrap the signed tick difference by
     // which the port compares it with the clock, and read as passed at once.
     static constexpr uint32_t longestReplyWait = INT32_MAX;
@@ -40,16 +35,16 @@ public:
     // One received byte: errorReply when the error elements now match, else validReply when
     // the response elements do, else pending. noReply when the reply gave one value name
     // twice: it does not fit its template, and the exchange ends there.
-    int take(char byte);
+    exchangeOutcome take(char byte);
     // Reads the port after a reset until an outcome, or noReply once `wait` (capped at
     // longestReplyWait) has passed; the deadline is the port's reply deadline. A reply that
     // gives one value twice is journaled under the device's name.
-    int receive(jserialPort& port, gtimeout wait, const gstr& deviceName);
+    exchangeOutcome receive(jserialPort& port, gtimeout wait, const gstr& deviceName);
     // Fills the task's record of its last exchange with the outcome of receive: after a valid
     // reply the bytes of each matched element that carries a named value or named data, by
     // that name; after an error reply the error codes read, the last one being the code of the
     // driver's error handling.
-    void recordOutcome(gcustomPollInfo& info, int outcome) const;
+    void recordOutcome(gcustomPollInfo& info, exchangeOutcome outcome) const;
     // The bytes held, oldest first.
     gstr received() const { return gstr(buffer.data(), fill); }
     const gmatchRecord& responseRecord() const { return response; }

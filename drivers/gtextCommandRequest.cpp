@@ -101,9 +101,8 @@ gstr& gtextCommandRequest::describe(gstr& text)
     return text;
 }
 
-void gtextCommandRequest::skip(int deviceReady)
+void gtextCommandRequest::exchangeSkipped(int deviceReady)
 {
-    result = resultSkipped;
     if (deviceReady)
         if (gdriverResponse* r = liveResponse(command))
             r->finishCommands();
@@ -122,7 +121,7 @@ void gtextCommandRequest::receiveReply()
 {
     gdriverResponse* r = liveResponse(command);
     if (!r) {
-        result = resultNoReply;
+        result = exchangeOutcome::noReply;
         return;
     }
     const gmaskDefinition* mask = r->mask;
@@ -152,7 +151,7 @@ void gtextCommandRequest::receiveReply()
             capture(port, reply, errorReplyText);
             gstr matched(match.position(0), static_cast<int32_t>(match.position(1) - match.position(0)));
             reply = matched;
-            result = resultErrorReply;
+            result = exchangeOutcome::errorReply;
             port.setNextSendTime(0);
             device->reportResult(0);
             return;
@@ -162,14 +161,14 @@ void gtextCommandRequest::receiveReply()
             const char* start = match.position(patternPart);
             gstr matched(start, static_cast<int32_t>(match.position(patternPart + 1) - start));
             reply = matched;
-            result = resultReplied;
+            result = exchangeOutcome::validReply;
             port.setNextSendTime(0);
             device->reportResult(0);
             return;
         }
     }
     capture(port, reply, noReplyText);
-    result = device->reportResult(1) ? resultNoReply : resultTolerated;
+    result = device->reportResult(1) ? exchangeOutcome::noReply : exchangeOutcome::tolerated;
     port.setNextSendTime(0);
 }
 
@@ -178,7 +177,7 @@ void gtextCommandRequest::notifyResult()
     gdriverResponse* r = command ? command->response : nullptr;
     if (!r || !r->defined)
         return;
-    if (result == resultReplied)
+    if (result == exchangeOutcome::validReply)
         r->applyToCommands(reply);
     else
         r->finishCommands();

@@ -27,7 +27,6 @@ public:
     int getKind() override;
     int expectsReply() override;
     gstr& describe(gstr& text) override;
-    void skip(int deviceReady) override;
     const gframeList& frames() override;
     void processReply() override { receiveReply(); }
     void noReplyDelay(int32_t& ms) override;
@@ -38,6 +37,10 @@ public:
     gdriverCommand* command = nullptr;
     int32_t callerValue = 0;
     gstr reply;
+
+protected:
+    // While the device is ready, the fields waiting for the response learn that it is missing.
+    void exchangeSkipped(int deviceReady) override;
 
 private:
     gframeList frameList;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/gthread.h"
+#include "drivers/gexchangeOutcome.h"
 #include "platform/windowpost.h"
 
 class jserialPort;
@@ -39,7 +40,7 @@ constexpr uint32_t portRequestEnded = msgUser + 9;
 struct gportProgress {
     int32_t position = -1;
     int32_t sequence = -1;
-    int32_t result = 0; // request ended only
+    exchangeOutcome result = exchangeOutcome::notEnabled; // request ended only
 };
 void setPortProgressWindow(gwindowHandle window);
 gwindowHandle getPortProgressWindow();

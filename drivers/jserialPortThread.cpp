@@ -365,11 +365,11 @@ void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequenc
     for (auto& p : currentPosition)
         p = -1;
     switch (request.result) {
-    case g2portRequest::resultSent:
-    case g2portRequest::resultNoReply:
-    case g2portRequest::resultTolerated:
-    case g2portRequest::resultReplied:
-    case g2portRequest::resultErrorReply: moreWork = 1; break;
+    case exchangeOutcome::sent:
+    case exchangeOutcome::noReply:
+    case exchangeOutcome::tolerated:
+    case exchangeOutcome::validReply:
+    case exchangeOutcome::errorReply: moreWork = 1; break;
     default: break;
     }
     if (sequence >= 0 && sequence <= 2 && getSelectedPort() == this) {

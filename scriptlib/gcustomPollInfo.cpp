@@ -11,7 +11,7 @@ void gcustomPollInfo::clear()
     replies.deleteAllEntries();
     lastError = nullptr;
     firstReply = nullptr;
-    outcome = succeeded;
+    outcome = exchangeOutcome::validReply;
 }
 
 namespace {

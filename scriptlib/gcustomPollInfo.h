@@ -7,6 +7,7 @@
 #include "base/gobject.h"
 #include "base/gstr.h"
 #include "base/jhash.h"
+#include "drivers/gexchangeOutcome.h"
 
 // An error value of the last exchange.
 class gpollErrorEntry : public gnamedObject {
@@ -24,24 +25,21 @@ public:
 
 class gcustomPollInfo {
 public:
-    // Outcomes.
-    static constexpr int32_t timedOut = 4;
-    static constexpr int32_t succeeded = 7;  // also while an exchange is not yet decided
-    static constexpr int32_t errorReply = 8;
-
     gcustomPollInfo() = default;
     gcustomPollInfo(const gcustomPollInfo&) = delete;
     gcustomPollInfo& operator=(const gcustomPollInfo&) = delete;
     ~gcustomPollInfo();
 
     const gstr* programName = nullptr;  // the task's program; not owned
-    int32_t outcome = succeeded;
+    // validReply, errorReply or noReply (a time-out); validReply also while an exchange is not
+    // yet decided.
+    exchangeOutcome outcome = exchangeOutcome::validReply;
     jhashNameTable errors{5};  // of gpollErrorEntry, owned
     gpollErrorEntry* lastError = nullptr;
     jhashNameTable replies{5};  // of gpollReplyEntry, owned
     gpollReplyEntry* firstReply = nullptr;
 
-    // Both tables emptied, no entry referred to, outcome succeeded.
+    // Both tables emptied, no entry referred to, outcome validReply.
     void clear();
     // Enters the entry, which the record then owns; false (and the entry deleted) when one of
     // that name is there already.

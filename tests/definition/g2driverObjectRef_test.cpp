@@ -240,10 +240,10 @@ TEST_F(dataReference, AReplyReadByTheMatcherHandsItsBlockOver)
     ref.resolve();
     g2serialTransaction run(*command, nullptr, nullptr);
     g2replyMatcher matcher(run, crTemplate, 16);
-    int outcome = g2replyMatcher::pending;
+    exchangeOutcome outcome = exchangeOutcome::pending;
     for (char c : std::string("xx<1234>"))
         outcome = matcher.take(c);
-    ASSERT_EQ(g2replyMatcher::validReply, outcome);
+    ASSERT_EQ(exchangeOutcome::validReply, outcome);
     record holder;
     ref.update(holder, g2driverParameterValueHashtable(), run);
     EXPECT_EQ((std::vector<std::string>{"34"}), owner.calls);

@@ -130,13 +130,16 @@ protected:
         return std::string(bytes.c_str(), static_cast<size_t>(bytes.length));
     }
 
-    // The matcher's outcome after each byte, as digits.
+    // An outcome as one character: '0' plus its number.
+    static char mark(exchangeOutcome outcome) { return static_cast<char>('0' + static_cast<int32_t>(outcome)); }
+
+    // The matcher's outcome after each byte, as marks.
     static std::string feed(g2replyMatcher& matcher, const std::string& bytes)
     {
         matcher.reset();
         std::string outcomes;
         for (char c : bytes)
-            outcomes += static_cast<char>('0' + matcher.take(c));
+            outcomes += mark(matcher.take(c));
         return outcomes;
     }
 };
@@ -154,8 +157,8 @@ TEST_F(checksumStation, AnEchoOfTheCommandPassesTheSameCheck)
     ASSERT_EQ(std::string("#07\x50\x2B;"), sent(run));
 
     g2replyMatcher matcher(run, *echo->commandTemplate, echo->commandTemplate->bufferSize);
-    const std::string pending(5, '0' + g2replyMatcher::pending);
-    EXPECT_EQ(pending + static_cast<char>('0' + g2replyMatcher::validReply), feed(matcher, sent(run)));
+    const std::string pending(5, mark(exchangeOutcome::pending));
+    EXPECT_EQ(pending + mark(exchangeOutcome::validReply), feed(matcher, sent(run)));
     EXPECT_EQ(pending + pending[0], feed(matcher, "#07\x50\x2C;")) << "one bit of the check value differs";
     EXPECT_EQ(pending + pending[0], feed(matcher, "#07\x2B\x50;")) << "its bytes in the other order";
 }
@@ -168,8 +171,8 @@ TEST_F(checksumStation, ASumCoversTheLengthAfterItAndAProgramChecksTheReply)
     EXPECT_EQ(std::string("\xC9\x03" "ABC"), sent(run));
 
     g2replyMatcher matcher(run, *framed->commandTemplate, framed->commandTemplate->bufferSize);
-    const std::string pending(2, '0' + g2replyMatcher::pending);
-    EXPECT_EQ(pending + static_cast<char>('0' + g2replyMatcher::validReply), feed(matcher, "OK\x02"));
+    const std::string pending(2, mark(exchangeOutcome::pending));
+    EXPECT_EQ(pending + mark(exchangeOutcome::validReply), feed(matcher, "OK\x02"));
     EXPECT_EQ(pending + pending[0], feed(matcher, "OK\x03"));
 }
 

@@ -334,13 +334,13 @@ TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialis
     read();
     initialise();
     struct step {
-        int32_t result;
+        exchangeOutcome result;
         int32_t timeouts;
         int32_t initialisation;
     } steps[] = {
-        {g2portRequest::resultRetry, 1, 0},
-        {g2portRequest::resultRetry, 2, 0},
-        {g2portRequest::resultNoReply, 0, 2},
+        {exchangeOutcome::retry, 1, 0},
+        {exchangeOutcome::retry, 2, 0},
+        {exchangeOutcome::noReply, 0, 2},
     };
     for (const step& s : steps) {
         read1->processReply();
@@ -359,7 +359,7 @@ TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialis
     read1->processReply();
     meter.send("\x34\x12;");
     read1->processReply();
-    EXPECT_EQ(g2portRequest::resultReplied, read1->result);
+    EXPECT_EQ(exchangeOutcome::validReply, read1->result);
     EXPECT_EQ(0, read1->timeouts);
     EXPECT_EQ(0, m1->timedOut);
     drainRequests();
@@ -384,14 +384,14 @@ TEST_F(commandRequests, ErrorRepliesFollowTheDriversErrorHandling)
     struct row {
         const char* name;
         const char* reply;
-        int32_t result;
+        exchangeOutcome result;
         int32_t errorReplies;
         int32_t initialisation;
     } rows[] = {
-        {"a code to retry", "ER05;", g2portRequest::resultRetry, 1, 0},
-        {"retried up to the handling's RETRIES, then ignored", "ER05;", g2portRequest::resultErrorReply, 0, 0},
-        {"a code that re-initialises", "ER09;", g2portRequest::resultErrorReply, 0, 2},
-        {"any other code is ignored", "ER07;", g2portRequest::resultErrorReply, 0, 2},
+        {"a code to retry", "ER05;", exchangeOutcome::retry, 1, 0},
+        {"retried up to the handling's RETRIES, then ignored", "ER05;", exchangeOutcome::errorReply, 0, 0},
+        {"a code that re-initialises", "ER09;", exchangeOutcome::errorReply, 0, 2},
+        {"any other code is ignored", "ER07;", exchangeOutcome::errorReply, 0, 2},
     };
     for (const row& r : rows) {
         meter.send(r.reply);
@@ -457,7 +457,7 @@ TEST_F(commandRequests, ADisabledDeviceOrRunIsNotSent)
     EXPECT_EQ(0, read1->isEnabled());
     g2portRequest* after = nullptr;
     EXPECT_EQ(0, read1->executeChain(g2portRequest::pollingSequence, after, nullptr));
-    EXPECT_EQ(g2portRequest::resultSkipped, read1->result);
+    EXPECT_EQ(exchangeOutcome::skipped, read1->result);
     EXPECT_TRUE(meter.received().empty());
 }
 
@@ -477,7 +477,7 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     poster.addWindow(2);
     port->windowLink.bind(1, 2);
     port->capturing = 1;
-    EXPECT_EQ(g2portRequest::resultReplied, runCommandNow(*port, *m1->commands.findElement(gstr("READ")), values, &info));
+    EXPECT_EQ(exchangeOutcome::validReply, runCommandNow(*port, *m1->commands.findElement(gstr("READ")), values, &info));
     EXPECT_TRUE(meter.waitForScript(5000));
     std::vector<std::string> entries = capturedTexts(poster);
     port->windowLink.unbind();
@@ -487,7 +487,7 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     EXPECT_EQ(jserialPort::statusHeld, port->status.load());
     EXPECT_EQ(std::vector<std::string>{"1 4660"}, four.heard()) << "told before the run returned";
     EXPECT_TRUE(three.heard().empty());
-    EXPECT_EQ(gcustomPollInfo::succeeded, info.outcome);
+    EXPECT_EQ(exchangeOutcome::validReply, info.outcome);
     ASSERT_NE(nullptr, info.findReply(gstr("COUNT")));
     EXPECT_EQ("\x34\x12", std::string(info.findReply(gstr("COUNT"))->text.c_str()));
 }

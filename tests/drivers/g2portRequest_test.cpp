@@ -117,7 +117,7 @@ TEST_F(portRequest, ChainsThatCannotRunAreSkipped)
         // is counted as reached but not sent.
         std::vector<int> reached = sends();
         if (c.notEnabled >= 0)
-            reached[size_t(c.notEnabled)] = list[size_t(c.notEnabled)]->result == g2portRequest::resultNotEnabled;
+            reached[size_t(c.notEnabled)] = list[size_t(c.notEnabled)]->result == exchangeOutcome::notEnabled;
         EXPECT_EQ(c.expectSends, reached);
         EXPECT_EQ(c.expectSkips, skips());
     }
@@ -138,7 +138,7 @@ TEST_F(portRequest, ACommandWithoutReplySpacesTheNextSendByTheLongerDelay)
         port.delay = c[1];
         port.nextSendTime = getTickCount();
         EXPECT_EQ(1, r.execute(g2portRequest::pollingSequence));
-        EXPECT_EQ(g2portRequest::resultSent, r.result);
+        EXPECT_EQ(exchangeOutcome::sent, r.result);
         EXPECT_EQ(getTickCount() + uint32_t(c[2]), port.nextSendTime.load());
         EXPECT_EQ(1, port.moreWork);
     }
@@ -164,7 +164,7 @@ TEST_F(portRequest, ARetryIsSentAgainAndReportedOnce)
     auto* end = static_cast<gpayload<gportProgress>*>(posted[1].message.payload.get());
     EXPECT_EQ(portRequestEnded, posted[1].message.message);
     EXPECT_EQ(reinterpret_cast<uint64_t>(&port), posted[1].message.wParam);
-    EXPECT_EQ(g2portRequest::resultReplied, end->value.result);
+    EXPECT_EQ(exchangeOutcome::validReply, end->value.result);
     EXPECT_EQ(0, end->value.sequence);
     // The reply is processed on the request-queue thread, which then releases the request.
     ASSERT_TRUE(r.completionEvent.wait(gtimeout(5000)));
@@ -185,7 +185,7 @@ TEST_F(portRequest, ARequestIsNotSentWhileItsLastReplyWaits)
     });
     EXPECT_EQ(0, r.execute(g2portRequest::pollingSequence));
     aborter.join();
-    EXPECT_EQ(g2portRequest::resultAborted, r.result);
+    EXPECT_EQ(exchangeOutcome::aborted, r.result);
     EXPECT_EQ(0, r.sends);
 
     // A reply dropped at the station's close still releases the request.
@@ -199,16 +199,46 @@ TEST_F(portRequest, ARequestIsNotSentWhileItsLastReplyWaits)
     EXPECT_EQ(0, r.notified);
 }
 
+TEST_F(portRequest, ASkipLeavesTheResultToTheReplyThatStillReadsIt)
+{
+    stopRequestQueue();
+    flushRequestQueue();
+    makeList(1);
+    testPortRequest& r = *list[0];
+    r.result = exchangeOutcome::validReply;
+    r.queueReply();
+    // The skip waits until the reply has been handed on with its own result.
+    std::thread skipper([&] { r.skip(1); });
+    EXPECT_TRUE(startRequestQueue());
+    skipper.join();
+    EXPECT_EQ(exchangeOutcome::validReply, r.lastNotified.load());
+    EXPECT_EQ(exchangeOutcome::skipped, r.result);
+    EXPECT_EQ(1, r.skipped);
+
+    // An abort ends the wait first: the reply keeps its result, and the skip records nothing.
+    stopRequestQueue();
+    flushRequestQueue();
+    r.result = exchangeOutcome::errorReply;
+    r.queueReply();
+    port.abort(0);
+    r.skip(1);
+    EXPECT_EQ(exchangeOutcome::errorReply, r.result);
+    EXPECT_EQ(1, r.skipped);
+    ASSERT_TRUE(startRequestQueue());
+    ASSERT_TRUE(r.completionEvent.wait(gtimeout(5000)));
+    EXPECT_EQ(exchangeOutcome::errorReply, r.lastNotified.load());
+}
+
 TEST_F(portRequest, ClosedPortsAndWriteFaultsEndTheExchangeWithTheirOwnResults)
 {
     makeList(1);
     testPortRequest& r = *list[0];
     device.hangUp();
     EXPECT_EQ(0, r.execute(g2portRequest::pollingSequence));
-    EXPECT_EQ(g2portRequest::resultWriteFailed, r.result);
+    EXPECT_EQ(exchangeOutcome::writeFailed, r.result);
     EXPECT_FALSE(port.device.isOpen()); // closed for the thread to reopen
     EXPECT_EQ(0, r.execute(g2portRequest::pollingSequence));
-    EXPECT_EQ(g2portRequest::resultPortClosed, r.result);
+    EXPECT_EQ(exchangeOutcome::portClosed, r.result);
     EXPECT_EQ(jserialPort::statusClosed, port.status);
     EXPECT_EQ(0, r.notified);
 }

@@ -57,7 +57,7 @@ protected:
     {
         std::string outcomes;
         for (char c : bytes)
-            outcomes += static_cast<char>('0' + m.take(c));
+            outcomes += static_cast<char>('0' + static_cast<int32_t>(m.take(c)));
         return outcomes;
     }
 };
@@ -125,20 +125,20 @@ TEST_F(replyMatcher, ReceiveReadsThePortUntilAnOutcome)
     g2replyMatcher m(run, crTemplate, crTemplate.bufferSize);
 
     device.send("noise\x34\x12;");
-    EXPECT_EQ(g2replyMatcher::validReply, m.receive(port, gtimeout(500), gstr("PUMP")));
+    EXPECT_EQ(exchangeOutcome::validReply, m.receive(port, gtimeout(500), gstr("PUMP")));
     EXPECT_EQ(1500u, port.replyDeadline.load());
     EXPECT_EQ(4660u, run.findValue(gstr("COUNT"))->integer);
 
     // A wait beyond the signed tick difference would read as passed at once.
     m.reset();
     device.send("ER1F;");
-    EXPECT_EQ(g2replyMatcher::errorReply, m.receive(port, gtimeout::forever, gstr("PUMP")));
+    EXPECT_EQ(exchangeOutcome::errorReply, m.receive(port, gtimeout::forever, gstr("PUMP")));
     EXPECT_EQ(1000u + g2replyMatcher::longestReplyWait, port.replyDeadline.load());
     EXPECT_LT(0, static_cast<int32_t>(port.replyDeadline.load() - getTickCount()));
 
     m.reset();
     device.send("\x01");
-    EXPECT_EQ(g2replyMatcher::noReply, m.receive(port, gtimeout(0), gstr("PUMP"))) << "the deadline has passed";
+    EXPECT_EQ(exchangeOutcome::noReply, m.receive(port, gtimeout(0), gstr("PUMP"))) << "the deadline has passed";
     gclock::install(previous);
 }
 
@@ -166,7 +166,7 @@ TEST_F(replyMatcher, AValueGivenTwiceEndsTheExchangeAsNoReply)
     g2serialTransaction run;
     g2replyMatcher m(run, twice, 8);
     device.send("\x01\x02;");
-    EXPECT_EQ(g2replyMatcher::noReply, m.receive(port, gtimeout(2000), gstr("PUMP")));
+    EXPECT_EQ(exchangeOutcome::noReply, m.receive(port, gtimeout(2000), gstr("PUMP")));
     std::vector<std::string> texts = journal.lines();
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ("Réponse de PUMP rejetée : la valeur « N » y figure deux fois", texts[0].substr(texts[0].find(" - ") + 3));
@@ -186,8 +186,8 @@ TEST_F(replyMatcher, TheOutcomeGoesToTheTasksRecord)
 
     gcustomPollInfo valid;
     ASSERT_EQ("0007", feed(m, "x\x34\x12;"));
-    m.recordOutcome(valid, g2replyMatcher::validReply);
-    EXPECT_EQ(gcustomPollInfo::succeeded, valid.outcome);
+    m.recordOutcome(valid, exchangeOutcome::validReply);
+    EXPECT_EQ(exchangeOutcome::validReply, valid.outcome);
     ASSERT_NE(nullptr, valid.firstReply);
     EXPECT_EQ(valid.findReply(gstr("COUNT")), valid.firstReply);
     EXPECT_EQ(std::string("\x34\x12"), valid.firstReply->text.c_str());
@@ -197,8 +197,8 @@ TEST_F(replyMatcher, TheOutcomeGoesToTheTasksRecord)
     gcustomPollInfo failed;
     m.reset();
     ASSERT_EQ("00008", feed(m, "ER1F;"));
-    m.recordOutcome(failed, g2replyMatcher::errorReply);
-    EXPECT_EQ(gcustomPollInfo::errorReply, failed.outcome);
+    m.recordOutcome(failed, exchangeOutcome::errorReply);
+    EXPECT_EQ(exchangeOutcome::errorReply, failed.outcome);
     ASSERT_NE(nullptr, failed.lastError);
     EXPECT_EQ(failed.findError(gstr("FAULT")), failed.lastError);
     EXPECT_EQ(1, failed.lastError->kind);
@@ -206,12 +206,12 @@ TEST_F(replyMatcher, TheOutcomeGoesToTheTasksRecord)
     EXPECT_EQ(nullptr, failed.firstReply);
 
     gcustomPollInfo silent;
-    m.recordOutcome(silent, g2replyMatcher::noReply);
-    EXPECT_EQ(gcustomPollInfo::timedOut, silent.outcome);
+    m.recordOutcome(silent, exchangeOutcome::noReply);
+    EXPECT_EQ(exchangeOutcome::noReply, silent.outcome);
     EXPECT_EQ(0, silent.errors.countEntries());
-    silent.outcome = gcustomPollInfo::errorReply;
+    silent.outcome = exchangeOutcome::errorReply;
     silent.clear();
-    EXPECT_EQ(gcustomPollInfo::succeeded, silent.outcome);
+    EXPECT_EQ(exchangeOutcome::validReply, silent.outcome);
 }
 
 }

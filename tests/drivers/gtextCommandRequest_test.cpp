@@ -118,13 +118,13 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
     struct exchange {
         const char* name;
         const char* reply;  // null: the device stays silent
-        int32_t result;
+        exchangeOutcome result;
         std::string heard;
         std::string captured;  // the label of the reply's capture entry, and what came
     } exchanges[] = {
-        {"a valid reply after noise", "xxOK42\r", g2portRequest::resultReplied, "text OK42", "Réponse valide reçue|xxOK42"},
-        {"an error reply", "NAK\r", g2portRequest::resultErrorReply, "failure", "Réponse d'erreur reçue|NAK"},
-        {"no reply", nullptr, g2portRequest::resultNoReply, "failure", "Dépassement du temps imparti"},
+        {"a valid reply after noise", "xxOK42\r", exchangeOutcome::validReply, "text OK42", "Réponse valide reçue|xxOK42"},
+        {"an error reply", "NAK\r", exchangeOutcome::errorReply, "failure", "Réponse d'erreur reçue|NAK"},
+        {"no reply", nullptr, exchangeOutcome::noReply, "failure", "Dépassement du temps imparti"},
     };
     size_t count = 0;
     for (const exchange& e : exchanges) {

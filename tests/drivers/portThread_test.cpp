@@ -153,7 +153,7 @@ TEST_F(portThread, OpensWithItsSettingsAndPollsRoundAfterRound)
     EXPECT_EQ(19200, device.lineSettings().baudRate);
     EXPECT_EQ(2, device.lineSettings().stopBits);
     ASSERT_TRUE(waitUntil([&] { return r.notified >= 2; }));
-    EXPECT_EQ(g2portRequest::resultReplied, r.lastNotified);
+    EXPECT_EQ(exchangeOutcome::validReply, r.lastNotified);
     EXPECT_TRUE(journal.lines().empty()); // the first open is not news
 }
 
@@ -188,7 +188,7 @@ TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return !listener.seen().empty() && r.notified >= 1; }));
     EXPECT_EQ(1, listener.seen()[0]);
-    EXPECT_EQ(g2portRequest::resultNoReply, r.lastNotified);
+    EXPECT_EQ(exchangeOutcome::noReply, r.lastNotified);
 }
 
 TEST_F(portThread, ADisabledDeviceSkipsItsChainUntilTheThreadIsWoken)
@@ -396,7 +396,7 @@ protected:
             ASSERT_EQ(0, ::unlink(link.c_str()));
             const int notified = r.notified;
             ASSERT_TRUE(waitUntil([&] { return r.notified >= notified + 2; }));
-            EXPECT_EQ(g2portRequest::resultReplied, r.lastNotified);
+            EXPECT_EQ(exchangeOutcome::validReply, r.lastNotified);
             device->hangUp();
             break;
         }
@@ -426,7 +426,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
     testPortRequest& r = poll(port, "Q");
     r.replyExpected = 1;
     ASSERT_EQ(0, startPortThreads());
-    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == g2portRequest::resultReplied; }));
+    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
     const std::string fault = "R Le port P est en défaut ; il est rouvert";
     std::vector<std::string> expected;
@@ -438,7 +438,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
         for (int attempt = 0; attempt < 4; ++attempt)
             nextAttempt(port);
         ASSERT_TRUE(waitUntil([&] { return r.notified >= notified + 4; }));
-        EXPECT_EQ(g2portRequest::resultNoReply, r.lastNotified);
+        EXPECT_EQ(exchangeOutcome::noReply, r.lastNotified);
         EXPECT_TRUE(waitUntil([&] { return lastTimeoutState() == 1; }));
         expected.push_back(fault);
         EXPECT_EQ(expected, journalTexts()) << "series " << series;
@@ -446,7 +446,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
         // Back behind the same link: opened at the next attempt and polled again.
         nextAttempt(port, [&] { plugDevice(); });
         ASSERT_TRUE(device->waitForText("Q", 5000)) << "series " << series;
-        ASSERT_TRUE(waitUntil([&] { return r.lastNotified == g2portRequest::resultReplied; }));
+        ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
         EXPECT_TRUE(waitUntil([&] { return lastTimeoutState() == 0; }));
         expected.push_back("G P ouvert");
         EXPECT_EQ(expected, journalTexts()) << "series " << series;

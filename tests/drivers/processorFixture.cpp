@@ -116,10 +116,10 @@ void driverProcessors::reply(const char* block, uint32_t ch)
     g2replyMatcher matcher(run, *crTemplate, 64);
     matcher.reset();
     std::string bytes = std::string("<") + block + ">";
-    int outcome = g2replyMatcher::pending;
+    exchangeOutcome outcome = exchangeOutcome::pending;
     for (char c : bytes)
         outcome = matcher.take(c);
-    ASSERT_EQ(g2replyMatcher::validReply, outcome) << block;
+    ASSERT_EQ(exchangeOutcome::validReply, outcome) << block;
     enterDeviceCommand(device, gstr("READ")).notifySubscribers(channel(ch), &run);
 }
 

@@ -28,9 +28,8 @@ public:
     int getKind() override { return kind; }
     int expectsReply() override { return replyExpected; }
     gstr& describe(gstr& text) override { return text = "label"; }
-    void skip(int deviceReady) override
+    void exchangeSkipped(int deviceReady) override
     {
-        result = resultSkipped;
         ++skipped;
         lastSkipReady = deviceReady;
     }
@@ -54,11 +53,11 @@ public:
             replies.push_back(got);
         }
         if (got.empty() || got.back() != '\r')
-            result = resultNoReply;
+            result = exchangeOutcome::noReply;
         else if (retries > 0 && retries--)
-            result = resultRetry;
+            result = exchangeOutcome::retry;
         else
-            result = resultReplied;
+            result = exchangeOutcome::validReply;
     }
     void noReplyDelay(int32_t& ms) override { ms = spacing; }
     void notifyResult() override
@@ -89,7 +88,7 @@ public:
     std::atomic<int> skipped{0};
     std::atomic<int> lastSkipReady{-1};
     std::atomic<int> notified{0};
-    std::atomic<int> lastNotified{-1};
+    std::atomic<exchangeOutcome> lastNotified{exchangeOutcome::notEnabled}; // none yet: never notified
     std::atomic<int> prepared{0};
 
 private:

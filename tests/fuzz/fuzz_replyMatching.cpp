@@ -70,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g2replyMatcher matcher(run, crTemplate, crTemplate.bufferSize);
         capturePort port;
         for (char c : reply) {
-            int outcome = matcher.take(c);
-            FUZZ_CHECK(outcome == g2replyMatcher::pending || outcome == g2replyMatcher::noReply ||
-                       outcome == g2replyMatcher::validReply || outcome == g2replyMatcher::errorReply);
-            if (outcome == g2replyMatcher::pending)
+            exchangeOutcome outcome = matcher.take(c);
+            FUZZ_CHECK(outcome == exchangeOutcome::pending || outcome == exchangeOutcome::noReply ||
+                       outcome == exchangeOutcome::validReply || outcome == exchangeOutcome::errorReply);
+            if (outcome == exchangeOutcome::pending)
                 continue;
             gcustomPollInfo info;
             matcher.recordOutcome(info, outcome);
             FUZZ_CHECK(info.outcome == outcome);
-            if (outcome != g2replyMatcher::noReply)
-                port.postElementsEntry(outcome == g2replyMatcher::validReply ? matcher.responseRecord() : matcher.errorRecord(),
+            if (outcome != exchangeOutcome::noReply)
+                port.postElementsEntry(outcome == exchangeOutcome::validReply ? matcher.responseRecord() : matcher.errorRecord(),
                                        gstr("reply"), true);
             matcher.reset();
         }
