@@ -72,7 +72,7 @@ void g2command::setDefaults()
         gtypedValue* v = nullptr;
         while (it.get(v)) {
             gparameterDeclaration* p = commandTemplate->parameters.enterName(v->name, gparameterDeclaration::templateParameter);
-            if (p->type == 0) {
+            if (p->type == valueKind::none) {
                 p->type = v->kind;
             } else if (p->type != v->kind) {
                 commandTemplate = nullptr;

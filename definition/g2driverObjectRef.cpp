@@ -72,11 +72,11 @@ void g2driverObjectRefBase::setDefaults()
         gparameterDeclaration* d = request->parameters.enterName(v->name, gparameterDeclaration::commandParameter);
         if (d->flag == 0)
             d->flag = -1;  // given from outside the command
-        if (d->flag == 1 || (d->type != 0 && d->type != v->kind)) {
+        if (d->flag == 1 || (d->type != valueKind::none && d->type != v->kind)) {
             request = nullptr;
             return;
         }
-        if (d->type == 0)
+        if (d->type == valueKind::none)
             d->type = v->kind;
     }
 }

@@ -23,7 +23,7 @@ int g2serialObject::setAttribute(int32_t token, const gstr& value)
     case kwSOURCE:
         return setSource(value);
     case kwVALUE_NAME:
-        if (valueType != 2)
+        if (valueType != valueKind::digital)
             break;
         return setValueName(value);
     case kwINTERNAL: {
@@ -40,7 +40,7 @@ int g2serialObject::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwELEMENTS:
-        if (valueType != 3)
+        if (valueType != valueKind::analog)
             break;
         return setElements(value);
     default: break;
@@ -62,7 +62,7 @@ int g2serialObject::setParameter(const gstr& value)
         return setter::badValue;
     // A reference may have entered the name (and typed it) before the object's block.
     if (const gparameterDeclaration* existing = parameters.findElement(parameterName);
-        existing && existing->type != 0 && existing->type != parsed.kind)
+        existing && existing->type != valueKind::none && existing->type != parsed.kind)
         return setter::badValue;
     gparameterDeclaration* d = parameters.defineElement(parameterName, undefinedReferenceCount);
     if (!d)
@@ -132,14 +132,9 @@ int g2serialObject::parseType(const char* text)
     const char* next = nullptr;
     int32_t token = -1;
     int result = parseKeywordItem(text, next, token);
-    int32_t type = 0;
-    switch (token) {
-    case kwBISTATE: type = 1; break;
-    case kwDIGITAL: type = 2; break;
-    case kwANALOG: type = 3; break;
-    case kwSTRING: type = 4; break;
-    default: return 0;
-    }
+    valueKind type = valueKindOfKeyword(token);
+    if (type == valueKind::none)
+        return 0;
     if (result == 0)
         return 0;
     valueType = type;

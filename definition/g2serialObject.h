@@ -16,6 +16,7 @@
 #include "base/gstr.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
+#include "definition/gvalueKind.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
 class gbyteStream;
@@ -65,7 +66,7 @@ public:
     // default values, which `defaults` holds by name.
     gparameterDeclarationList parameters{5};
     g2driverParameterValueHashtable defaults{5};
-    int32_t valueType = 0;  // 0 until OBJECT, then 1 bistate, 2 digital, 3 analog, 4 string
+    valueKind valueType = valueKind::none;  // none until OBJECT
     int32_t internal = internalNotGiven;  // then 0 NO, 1 YES
     gindexedPtrArray<gstr> valueNames;  // VALUE_NAME, by value number
     int32_t elements = 0;   // analog history length; 0 until given

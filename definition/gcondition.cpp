@@ -39,9 +39,9 @@ int gcondition::parse(const char* text, const char*& next, gmessageElementList& 
     int32_t code = operatorOf(token);
     if (code < 0)
         return 0;
-    int32_t valueType = code >= is ? 2 : 1;
+    fieldForm form = code >= is ? fieldForm::text : fieldForm::number;
     g2namedValue* existing = list.namedValues.findElement(valueName);
-    if (existing && existing->valueType != 0 && existing->valueType != valueType)
+    if (existing && existing->form != fieldForm::none && existing->form != form)
         return 0;
 
     // The operand is read before anything is stored, so a refused condition leaves no trace.
@@ -53,8 +53,8 @@ int gcondition::parse(const char* text, const char*& next, gmessageElementList& 
         return 0;
 
     g2namedValue* entry = list.namedValues.crossReferenceElement(valueName, undefinedReferenceCount);
-    if (entry->valueType == 0)
-        entry->valueType = valueType;
+    if (entry->form == fieldForm::none)
+        entry->form = form;
     valueEntry = entry;
     op = code;
     constant = number;
@@ -71,7 +71,7 @@ int gcondition::evaluate(const g2serialTransaction& run)
     if (!value)
         return 0;
     if (op < is) {
-        if (value->kind != 1)
+        if (value->form != fieldForm::number)
             return 0;
         uint32_t v = value->integer;
         switch (op) {
@@ -83,7 +83,7 @@ int gcondition::evaluate(const g2serialTransaction& run)
         default: return v >= constant;
         }
     }
-    if (value->kind != 2)
+    if (value->form != fieldForm::text)
         return 0;
     gbytePatternList* parts[1] = {&pattern};
     gbyteSpan span{value->text.c_str(), static_cast<uint32_t>(value->text.length)};

@@ -54,7 +54,7 @@ int gdeviceObjectBinding::isComplete()
     g2serialObject* object = objectBlock.dataObject;
     if (!device || !object || !objectBlock.driver)
         return 0;
-    if (object->valueType != 0 && !acceptsValueType(object->valueType))
+    if (object->valueType != valueKind::none && !acceptsValueType(object->valueType))
         return 0;
     if (!device->driver)
         device->driver = objectBlock.driver;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "definition/gvalueKind.h"
 #include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/g2serialObjectParameterValueTreeLeaf.h"
 
@@ -24,7 +25,7 @@ public:
 
     // What the embedding object supplies.
     virtual gregister& ownerRegister() = 0;
-    virtual int acceptsValueType(int32_t valueType) const = 0;
+    virtual int acceptsValueType(valueKind kind) const = 0;
     virtual void openObjectBlock(gparseObject& block) = 0;
     // The leaf's notices: valueChanged (of g2leafObserver), then these two.
     virtual void maskChanged(int32_t flag) = 0;

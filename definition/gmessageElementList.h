@@ -7,6 +7,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gstr.h"
+#include "definition/gfieldForm.h"
 
 class gmessageElement;
 class g2commandResponseTemplate;
@@ -15,7 +16,7 @@ class g2commandResponseTemplate;
 class g2namedValue : public gobject {
 public:
     gmessageElement* element = nullptr;  // the defining element; not owned
-    int32_t valueType = 0;               // 0 until typed, then 1 number, 2 text
+    fieldForm form = fieldForm::none;    // none until an element or a condition names it
 };
 
 // A named DATA block of a reply (DATA message elements) ...

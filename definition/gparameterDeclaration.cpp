@@ -1,7 +1,6 @@
 #include "definition/gparameterDeclaration.h"
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 
 int gparameterDeclaration::parseType(const char* text, const char*& next, int32_t declaringFlag)
@@ -12,14 +11,11 @@ int gparameterDeclaration::parseType(const char* text, const char*& next, int32_
     int result = parseKeywordItem(p, p, token);
     if (result == 0)
         return 0;
-    switch (token) {
-    case kwBISTATE: type = 1; break;
-    case kwDIGITAL: type = 2; break;
-    case kwANALOG: type = 3; break;
-    case kwSTRING: type = 4; break;
-    default: return 0;
-    }
-    if (type == 2) {
+    valueKind named = valueKindOfKeyword(token);
+    if (named == valueKind::none)
+        return 0;
+    type = named;
+    if (type == valueKind::digital) {
         while (result == 2) {
             uint32_t n = 0;
             if (parseUnsignedItem(p, p, n) != 2)
@@ -84,14 +80,14 @@ gparameterDeclaration* gparameterDeclarationList::enterName(const gstr& entryNam
     return d;
 }
 
-gparameterDeclaration* gparameterDeclarationList::bindName(const gstr& entryName, int32_t kind, int32_t type)
+gparameterDeclaration* gparameterDeclarationList::bindName(const gstr& entryName, int32_t kind, valueKind type)
 {
     gparameterDeclaration* d = findElement(entryName);
     // Checked before entering, so that a refused binding leaves no declaration behind.
-    if (d && d->type != 0 && d->type != type)
+    if (d && d->type != valueKind::none && d->type != type)
         return nullptr;
     d = enterName(entryName, kind);
-    if (d->type == 0)
+    if (d->type == valueKind::none)
         d->type = type;
     return d;
 }

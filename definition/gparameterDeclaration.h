@@ -7,6 +7,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gstr.h"
+#include "definition/gvalueKind.h"
 
 class gparameterDeclaration : public gobject {
 public:
@@ -15,7 +16,7 @@ public:
     static constexpr int32_t commandParameter = 2;  // also the parameters of data objects
 
     int32_t kind = 0;
-    int32_t type = 0;  // 0 until declared, then 1 BISTATE, 2 DIGITAL, 3 ANALOG, 4 STRING
+    valueKind type = valueKind::none;  // none until declared or bound
     int32_t flag = 0;  // 1 for a declaration by INTERNAL_PARAM
     gindexedPtrArray<gstr> valueNames;  // DIGITAL only, keyed by value number
     gparameterDeclaration* nextInList = nullptr;
@@ -47,5 +48,5 @@ public:
     gparameterDeclaration* enterName(const gstr& name, int32_t kind);
     // A binding of a field to the parameter: as enterName, and the declaration takes the type
     // when it has none. Null, with nothing entered, when the name is declared with another type.
-    gparameterDeclaration* bindName(const gstr& name, int32_t kind, int32_t type);
+    gparameterDeclaration* bindName(const gstr& name, int32_t kind, valueKind type);
 };

@@ -36,12 +36,12 @@ int grotateParam::parse(gparameterDeclarationList& list, const char* text, const
     if (result == 0)
         return 0;
     if (gparameterDeclaration* existing = list.findElement(parameterName)) {
-        if (existing->type != 0 && existing->type != 2)
+        if (existing->type != valueKind::none && existing->type != valueKind::digital)
             return 0;
     }
     gparameterDeclaration* declaration = list.enterName(parameterName, gparameterDeclaration::templateParameter);
-    if (declaration->type == 0)
-        declaration->type = 2;
+    if (declaration->type == valueKind::none)
+        declaration->type = valueKind::digital;
     parameter = declaration;
     offset = newOffset;
     factor = newFactor;
@@ -57,7 +57,7 @@ int32_t grotateParam::value(const gtypedValueTable& values) const
     uint32_t p = 0;
     if (parameter) {
         const gtypedValue* v = values.findValue(parameter->name);
-        if (v && v->kind == 2)
+        if (v && v->kind == valueKind::digital)
             p = v->integer;
     }
     if (p < minimum || p > maximum)

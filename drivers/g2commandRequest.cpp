@@ -52,7 +52,7 @@ gstr errorDescription(const g2serialTransaction& run)
         text.append(text.isEmpty() ? " : " : ", ");
         text.append(code->name);
         text.append(" = ");
-        if (code->kind == 1) {
+        if (code->form == fieldForm::number) {
             text.appendUnsigned(code->integer);
         } else {
             text.append(gstr::loaded(openQuoteText));

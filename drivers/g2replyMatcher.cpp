@@ -106,7 +106,7 @@ void g2replyMatcher::recordOutcome(gcustomPollInfo& info, exchangeOutcome outcom
         while (it.get(code)) {
             auto* entry = new gpollErrorEntry();
             entry->name = code->name;
-            entry->kind = code->kind;
+            entry->form = code->form;
             entry->number = code->integer;
             entry->text = code->text;
             info.addError(entry);
@@ -211,9 +211,9 @@ gstr g2replyMatcher::parameterText() const
         const gtypedValue* v = sorted[k];
         text.append(v->name);
         text.append(" = ");
-        if (v->kind == 1 || v->kind == 2) {
+        if (v->kind == valueKind::bistate || v->kind == valueKind::digital) {
             text.appendUnsigned(v->integer);
-        } else if (v->kind == 3) {
+        } else if (v->kind == valueKind::analog) {
             char number[32];
             std::snprintf(number, sizeof number, "%g", v->real);
             text.append(number);

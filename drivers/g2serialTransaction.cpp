@@ -114,7 +114,7 @@ bool g2serialTransaction::enterInteger(const gstr& name, uint32_t integer)
 {
     auto* v = new g2transactionValue();
     v->name = name;
-    v->kind = 1;
+    v->form = fieldForm::number;
     v->integer = integer;
     return enter(v);
 }
@@ -123,12 +123,12 @@ bool g2serialTransaction::enterText(const gstr& name, const gstr& text)
 {
     auto* v = new g2transactionValue();
     v->name = name;
-    v->kind = 2;
+    v->form = fieldForm::text;
     v->text = text;
     return enter(v);
 }
 
-void g2serialTransaction::setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text)
+void g2serialTransaction::setErrorCode(const gstr& name, fieldForm form, uint32_t number, const gstr& text)
 {
     auto* code = static_cast<g2transactionValue*>(errorCodes.find(name));
     if (!code) {
@@ -136,9 +136,9 @@ void g2serialTransaction::setErrorCode(const gstr& name, int32_t kind, uint32_t 
         code->name = name;
         errorCodes.enter(code);
     }
-    code->kind = kind;
-    code->integer = kind == 1 ? number : 0;
-    code->text = kind == 2 ? text : gstr();
+    code->form = form;
+    code->integer = form == fieldForm::number ? number : 0;
+    code->text = form == fieldForm::text ? text : gstr();
 }
 
 const g2transactionValue* g2serialTransaction::findErrorCode(const gstr& name) const

@@ -23,9 +23,9 @@ class g2driverParameterValueHashtable;
 // A named value read from a reply.
 class g2transactionValue : public gnamedObject {
 public:
-    int32_t kind = 0;      // 1 integer, 2 text
-    uint32_t integer = 0;  // kind 1
-    gstr text;             // kind 2
+    fieldForm form = fieldForm::none;
+    uint32_t integer = 0;  // a number
+    gstr text;             // a text
 };
 
 class g2serialTransaction : public g2replyRun {
@@ -79,7 +79,7 @@ public:
     bool enterInteger(const gstr& name, uint32_t value) override;
     bool enterText(const gstr& name, const gstr& text) override;
     // Codes of one name replace each other: the last one the reply carries holds.
-    void setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text) override;
+    void setErrorCode(const gstr& name, fieldForm form, uint32_t number, const gstr& text) override;
     const g2transactionValue* findErrorCode(const gstr& name) const;
     // The error codes read so far, by name (of g2transactionValue).
     const jhashNameTable& errorCodeTable() const { return errorCodes; }

@@ -15,7 +15,7 @@ public:
 
     ganalogNumberProcessor();
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::analog; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::analog; }
 
 protected:
     // VALUE_FACTOR and VALUE_OFFSET (finite numbers, once each), then the response field with

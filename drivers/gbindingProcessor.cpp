@@ -48,12 +48,12 @@ void gbindingProcessor::reportNoValue(g2serialObjectSourceData& holder, const g2
     owner->reportNoValue(holder, parameters);
 }
 
-void requireObjectKind(g2driverObjectBinding& binding, int32_t kind)
+void requireObjectKind(g2driverObjectBinding& binding, valueKind kind)
 {
     g2serialObject* object = binding.dataObject;
     if (!object)
         return;
-    if (object->valueType == 0)
+    if (object->valueType == valueKind::none)
         object->valueType = kind;
     else if (object->valueType != kind)
         binding.dataObject = nullptr;

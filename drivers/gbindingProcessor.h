@@ -20,7 +20,7 @@ public:
     // The binding's defaults, the kind's, then the bound object's kind is checked.
     void setDefaults() override;
     int isComplete() override;
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::bistate; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
     void setDriver(gdriver* driver) override { binding.driver = driver; }
     void resolve() override;
     void subscribe(gobserverGroup& list, g2device& device) override { binding.subscribe(list, device); }
@@ -33,12 +33,12 @@ protected:
     virtual void setOwnDefaults() {}
     virtual int isOwnComplete() = 0;
     // The value kind the bound object must have.
-    virtual int32_t boundKind() const = 0;
+    virtual valueKind boundKind() const = 0;
 };
 
 // The bound object must be of the kind: an object named before its own block takes the kind, an
 // object of another kind is dropped (the binding is then incomplete).
-void requireObjectKind(g2driverObjectBinding& binding, int32_t kind);
+void requireObjectKind(g2driverObjectBinding& binding, valueKind kind);
 // A value that a test may read: valid, not void, not masked. Another counts as 0, 0.0 or "".
 inline bool isUsableValue(const g2serialObjectParameterValueTreeLeaf& leaf)
 {

@@ -8,7 +8,7 @@ class gbistateProcessor : public gvalueSource {
 public:
     gonOffPatterns patterns;
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::bistate; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
 
 protected:
     int setOwnAttribute(int32_t token, const gstr& value) override { return patterns.setAttribute(token, value); }

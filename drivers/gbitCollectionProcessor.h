@@ -29,7 +29,7 @@ public:
     void setDefaults() override;
     // At least one section; each section is complete at its own END.
     int isComplete() override;
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::digital; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::digital; }
     void resolve() override;
     void subscribe(gobserverGroup& list, g2device& device) override;
     // A group with one byte-carrying record per section (the section's current bits).

@@ -15,7 +15,7 @@ public:
     int32_t invert = -1;  // -1 until INVERT, then 0 NO or 1 YES
     gptrArray<grotateParam> rotateParameters;
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::bistate; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
 
 protected:
     // MASK (a mask that is not 0, then an optional pattern), INVERT, ROTATE_PARAM; then the

@@ -8,7 +8,7 @@ class gdigitalStringsProcessor : public gvalueSource {
 public:
     gvalueStringPatterns patterns;
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::digital; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::digital; }
 
 protected:
     int setOwnAttribute(int32_t token, const gstr& value) override { return patterns.setAttribute(token, value); }

@@ -13,7 +13,7 @@ public:
     gpatternSearch search;
     gptrArray<gbytePatternList> allowed;  // in the order given
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::string; }
 
 protected:
     // ALLOW (one pattern item each, any number of lines), then the pattern search.

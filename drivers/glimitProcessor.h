@@ -39,7 +39,7 @@ public:
     g2driverObjectBinding testedBinding;
     g2driverObjectBinding minBinding;
     g2driverObjectBinding maxBinding;
-    int32_t testedKind = 0;  // 2 DIGITAL or 3 ANALOG, from the SOURCE line
+    valueKind testedKind = valueKind::none;  // digital or analog, from the SOURCE line
     uint32_t minUnsigned = 0;
     uint32_t maxUnsigned = 0;
     double minValue;         // -HUGE_VAL while no lower number is given
@@ -58,7 +58,7 @@ public:
     void setDefaults() override;
     // A tested object, a bound and a LIMIT_TYPE.
     int isComplete() override;
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::bistate; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
     void setDriver(gdriver* driver) override;
     void resolve() override;
     void subscribe(gobserverGroup& list, g2device& device) override;

@@ -22,7 +22,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     int isComplete() override;
-    int acceptsKind(int32_t valueType) const override { return valueType >= valueKind::bistate && valueType <= valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return isValueKind(kind); }
     void setDriver(gdriver* driver) override;
     void resolve() override;
     void subscribe(gobserverGroup& list, g2device& device) override;

@@ -84,7 +84,7 @@ int gparameterProcessor::setAttribute(int32_t token, const gstr& value)
         if (defaultGiven)
             return setter::givenTwice;
         const g2serialObject* object = descriptor();
-        int32_t kind = object ? object->valueType : 0;
+        valueKind kind = object ? object->valueType : valueKind::none;
         const char* next = nullptr;
         switch (kind) {
         case valueKind::bistate: {

@@ -27,7 +27,7 @@ public:
     // and PERSISTENT (YES or NO, once); END.
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
-    int acceptsKind(int32_t valueType) const override { return valueType >= valueKind::bistate && valueType <= valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return isValueKind(kind); }
     void subscribe(gobserverGroup& list, g2device& device) override;
 
     // Hands DEFAULT, when given, to the owner for the instance that the record belongs to.

@@ -21,5 +21,5 @@ protected:
     int setOwnAttribute(int32_t token, const gstr& value) override;
     void setOwnDefaults() override;
     int isOwnComplete() override { return pattern.isGiven(); }
-    int32_t boundKind() const override { return valueKind::string; }
+    valueKind boundKind() const override { return valueKind::string; }
 };

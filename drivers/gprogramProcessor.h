@@ -13,7 +13,7 @@ public:
     std::unique_ptr<gprocessorProgram> program;  // from PROGRAM
     int32_t length = 0;                          // LENGTH; kept, the computation does not use it
 
-    int acceptsKind(int32_t valueType) const override { return valueType >= valueKind::bistate && valueType <= valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return isValueKind(kind); }
     void setDriver(gdriver* driver) override;
 
 protected:

@@ -11,7 +11,7 @@ public:
     int32_t invert = -1;          // -1 until INVERT, then 0 NO or 1 YES
     int32_t length = 0;           // 0 until LENGTH: the whole field
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::bistate; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
 
 protected:
     int setOwnAttribute(int32_t token, const gstr& value) override;

@@ -8,7 +8,7 @@ class gstringProcessor : public gvalueSource {
 public:
     gpatternSearch search;
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::string; }
 
 protected:
     int setOwnAttribute(int32_t token, const gstr& value) override { return search.setAttribute(token, value); }

@@ -140,7 +140,7 @@ void gsummaryProcessor::summarise(g2serialObjectSourceData& instance, const g2dr
             program->computeFor(*owner, *object, instance, parameters, gstr());
         return;
     }
-    int32_t kind = object ? object->valueType : 0;
+    valueKind kind = object ? object->valueType : valueKind::none;
     uint32_t counted = 0;
     std::vector<const gstr*> names;
     for (int32_t i = 0; i < items.count; ++i) {

@@ -29,7 +29,7 @@ public:
     void setDefaults() override;
     // At least one item.
     int isComplete() override;
-    int acceptsKind(int32_t valueType) const override { return valueType >= valueKind::bistate && valueType <= valueKind::string; }
+    int acceptsKind(valueKind kind) const override { return isValueKind(kind); }
     void setDriver(gdriver* driver) override;
     void resolve() override;
     void subscribe(gobserverGroup& list, g2device& device) override;

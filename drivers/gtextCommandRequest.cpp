@@ -56,7 +56,7 @@ int gtextCommandRequest::parseReference(const gstr& text)
         return 0;
     gtextDevice* d = port.getDevice(deviceItem);
     gdriverCommand* c = d->commands.crossReferenceElement(commandItem, undefinedReferenceCount);
-    if (c->kind != 0 && c->kind != gdriverCommandText::command)
+    if (c->kind != gdriverCommand::unbound && c->kind != gdriverCommandText::command)
         return 0;
     c->kind = gdriverCommandText::command;
     device = d;

@@ -41,7 +41,7 @@ int gtextDevice::bindDriver()
         return 0;
     for (const gdriverCommandText* e = driver->commands.get(); e; e = e->next.get()) {
         gdriverCommand* c = defineBound(commands, e->name);
-        if (c->kind != 0 && c->kind != e->kind)
+        if (c->kind != gdriverCommand::unbound && c->kind != e->kind)
             return 0;
         c->kind = e->kind;
         c->parts = e->parts;

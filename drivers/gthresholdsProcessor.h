@@ -10,7 +10,7 @@ public:
     g2responseField field;
     gthresholdList thresholds;
 
-    int acceptsKind(int32_t valueType) const override { return valueType == valueKind::digital; }
+    int acceptsKind(valueKind kind) const override { return kind == valueKind::digital; }
 
 protected:
     int setOwnAttribute(int32_t token, const gstr& value) override;

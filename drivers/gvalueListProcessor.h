@@ -19,5 +19,5 @@ protected:
     int setOwnAttribute(int32_t token, const gstr& value) override;
     void setOwnDefaults() override;
     int isOwnComplete() override { return !values.empty(); }
-    int32_t boundKind() const override { return valueKind::digital; }
+    valueKind boundKind() const override { return valueKind::digital; }
 };

@@ -14,20 +14,13 @@
 #include "base/gstr.h"
 #include "definition/gobserver.h"
 #include "definition/gparseObject.h"
+#include "definition/gvalueKind.h"
 
 class gdriver;
 class gvalueSink;
 class g2device;
 class g2serialObject;
 class g2serialObjectSourceData;
-
-// Value kinds as the data objects number them.
-namespace valueKind {
-constexpr int32_t bistate = 1;
-constexpr int32_t digital = 2;
-constexpr int32_t analog = 3;
-constexpr int32_t string = 4;
-}
 
 class gvalueProcessor : public gparseObject {
 public:
@@ -36,8 +29,8 @@ public:
     // The rest of the SOURCE value after the kind word; the kind word's item result (1: it
     // ended the value) comes back unless a kind takes more items.
     virtual int parseArguments(int readResult, const char*) { return readResult; }
-    // Whether the processor can feed an owner of that value type.
-    virtual int acceptsKind(int32_t valueType) const = 0;
+    // Whether the processor can feed an owner of that kind.
+    virtual int acceptsKind(valueKind kind) const = 0;
     virtual void setOwner(gvalueSink* sink) { owner = sink; }
     // The owner's driver, in which the processor's names are looked up.
     virtual void setDriver(gdriver*) {}

@@ -26,7 +26,7 @@ public:
     int needsRefresh() override { return 1; }
 
     gregister& ownerRegister() override;
-    int acceptsValueType(int32_t valueType) const override { return valueType == 1 ? 1 : 0; }
+    int acceptsValueType(valueKind kind) const override { return kind == valueKind::bistate ? 1 : 0; }
     void openObjectBlock(gparseObject& block) override { openChild = &block; }
     // On only for a valid, unmasked, not void value that is on.
     void valueChanged() override;

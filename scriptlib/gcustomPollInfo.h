@@ -7,12 +7,13 @@
 #include "base/gobject.h"
 #include "base/gstr.h"
 #include "base/jhash.h"
+#include "definition/gfieldForm.h"
 #include "drivers/gexchangeOutcome.h"
 
 // An error value of the last exchange.
 class gpollErrorEntry : public gnamedObject {
 public:
-    int32_t kind = 0;  // 1 number, 2 text
+    fieldForm form = fieldForm::none;
     uint32_t number = 0;
     gstr text;
 };

@@ -4,7 +4,7 @@
 #include "definition/glexicon.h"
 #include "platform/charclass.h"
 
-gtypedValue::gtypedValue(int32_t kind) : kind(kind)
+gtypedValue::gtypedValue(valueKind kind) : kind(kind)
 {
     if (kind == string)
         text.setLength(0);

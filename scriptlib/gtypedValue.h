@@ -7,21 +7,23 @@
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gstr.h"
+#include "definition/gvalueKind.h"
 
 class gtypedValue : public gobject {
 public:
-    enum kind_t : int32_t { none = 0, bistate = 1, digital = 2, analog = 3, string = 4 };
+    // The kinds are spelled gtypedValue::digital as well as valueKind::digital.
+    using enum valueKind;
 
     // The gobject flag `defined` is the value's given flag: set once parse has read a kind word.
-    int32_t kind = none;
+    valueKind kind = none;
     uint32_t integer = 0;    // bistate 0 OFF / 1 ON, or the digital value
     double real = 0;         // analog
     gstr text;               // string; null in a value built without a kind
 
-    // Kind 0, an empty name and a null text: what a table's element factory makes.
+    // No kind, an empty name and a null text: what a table's element factory makes.
     gtypedValue() = default;
     // A zero value of the kind (an empty text for a string).
-    explicit gtypedValue(int32_t kind);
+    explicit gtypedValue(valueKind kind);
     gtypedValue(const gtypedValue&) = delete;
 
     // Copies the name (null stays null), the kind and the value of that kind: the integer for a
@@ -46,6 +48,9 @@ public:
 // The value of each kind when none is given or the given one has another kind: [0] no kind,
 // [1] OFF, [2] 0, [3] 0.0, [4] the empty text; all with empty names. Never changed.
 extern const gtypedValue gtypedValueDefaults[5];
+
+// The default value of that kind (of gtypedValueDefaults).
+inline const gtypedValue& defaultTypedValue(valueKind kind) { return gtypedValueDefaults[static_cast<int32_t>(kind)]; }
 
 // Values by exact name; the table owns them and its factory makes values without a kind.
 class gtypedValueTable : public jhashTypedTable<gtypedValue> {

@@ -52,12 +52,12 @@ int g2commandResponseTemplate::addErrorCode(const gstr& value)
         return setter::badValue;
     if (!owner)
         return setter::badValue;
-    // One name has one kind in every template of the driver. The driver's own ERROR_CODE line
+    // One name has one form in every template of the driver. The driver's own ERROR_CODE line
     // defines the name; until then it is a reference.
     g2errorCode* code = owner->errorCodes.crossReferenceElement(name, undefinedReferenceCount);
-    if (code->kind == 0)
-        code->kind = entry->kind;
-    else if (code->kind != entry->kind)
+    if (code->form == fieldForm::none)
+        code->form = entry->form;
+    else if (code->form != entry->form)
         return setter::badValue;
     return setter::accepted;
 }

@@ -42,7 +42,7 @@ std::string g2deviceCommand::selectionOf(const g2driverParameterValueHashtable& 
         if (d->flag == 1 || d->type < gtypedValue::bistate || d->type > gtypedValue::string)
             continue;
         const gtypedValue* v = values.valueFor(*d);
-        g2driverParameterValueHashtable::appendSelectionKey(key, v ? *v : gtypedValueDefaults[d->type]);
+        g2driverParameterValueHashtable::appendSelectionKey(key, v ? *v : defaultTypedValue(d->type));
     }
     return key;
 }

@@ -34,7 +34,7 @@ std::string g2deviceDataObject::selectionOf(const g2driverParameterValueHashtabl
         if (!v)
             v = definition->defaults.valueFor(*d);
         if (!v)
-            v = &gtypedValueDefaults[d->type];
+            v = &defaultTypedValue(d->type);
         // The values in declaration order identify the combination.
         g2driverParameterValueHashtable::appendSelectionKey(key, *v);
         if (values) {

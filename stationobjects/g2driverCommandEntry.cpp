@@ -37,7 +37,7 @@ int g2driverCommandEntry::isComplete()
     gtypedValue* v = nullptr;
     while (it.get(v)) {
         gparameterDeclaration* declared = target->parameters.enterName(v->name, gparameterDeclaration::commandParameter);
-        if (declared->type == 0)
+        if (declared->type == valueKind::none)
             declared->type = v->kind;
         else if (declared->type != v->kind)
             return 0;

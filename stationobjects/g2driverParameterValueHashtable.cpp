@@ -97,7 +97,7 @@ bool g2driverParameterValueHashtable::matchesFixedValues(const gtypedValueTable&
         if (!declared || declared->type != v->kind)
             continue;
         const gtypedValue* held = valueFor(*declared);
-        if (!sameValue(held ? *held : gtypedValueDefaults[v->kind], *v))
+        if (!sameValue(held ? *held : defaultTypedValue(v->kind), *v))
             return false;
     }
     return true;
@@ -137,7 +137,7 @@ void g2driverParameterValueHashtable::addDefaults(const gparameterDeclarationLis
             continue;
         const gtypedValue* declared = declaredDefaults ? declaredDefaults->findValue(d->name) : nullptr;
         gtypedValue value(d->type);
-        value = declared && declared->kind == d->type ? *declared : gtypedValueDefaults[d->type];
+        value = declared && declared->kind == d->type ? *declared : defaultTypedValue(d->type);
         value.name = d->name;
         setValue(value);
     }

@@ -19,13 +19,13 @@ int g2namedField::setAttribute(int32_t token, const gstr& value)
     if (!driver)
         return setter::badValue;
     g2errorCode* code = driver->errorCodes.findElement(name);
-    if (code && code->kind != 0 && code->kind != valueType())
+    if (code && code->form != fieldForm::none && code->form != form())
         return setter::badValue;
     // A reference until the driver's ERROR_CODE line defines the code.
     if (!code)
         code = driver->errorCodes.crossReferenceElement(name, undefinedReferenceCount);
-    if (code->kind == 0)
-        code->kind = valueType();
+    if (code->form == fieldForm::none)
+        code->form = form();
     entry = code;
     return setter::accepted;
 }

@@ -4,14 +4,15 @@
 // template of the driver.
 #include <cstdint>
 
+#include "definition/gfieldForm.h"
 #include "stationobjects/gmessageElement.h"
 
 class g2namedField : public gmessageElement {
 public:
     g2errorCode* entry = nullptr;  // an entry of the driver's error codes; not owned
 
-    // 1 a number, 2 a text.
-    virtual int32_t valueType() const = 0;
+    // What the element reads into its code.
+    virtual fieldForm form() const = 0;
 
     // NAME once; other keywords to the element base.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -2,6 +2,7 @@
 // A message element that expects the current value of a driver or template parameter.
 #include <cstdint>
 
+#include "definition/gvalueKind.h"
 #include "stationobjects/gmessageElement.h"
 
 class gparameterDeclaration;
@@ -11,8 +12,8 @@ class g2parameterField : public gmessageElement {
 public:
     gparameterDeclaration* parameter = nullptr;  // not owned; null until bound
 
-    // The parameter type it expects: 1 bistate, 2 digital, 3 analog, 4 string.
-    virtual int32_t valueType() const = 0;
+    // The parameter type it expects.
+    virtual valueKind valueType() const = 0;
 
     // DRIVER_PARAM or TEMPLATE_PARAM, one of them once; other keywords to the element base.
     int setAttribute(int32_t token, const gstr& value) override;

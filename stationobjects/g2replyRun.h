@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "definition/gfieldForm.h"
 
 class g2device;
 class g2transactionValue;
@@ -26,9 +27,9 @@ public:
     // A value entered so far in this run, or null.
     virtual const g2transactionValue* findValue(const gstr& name) const = 0;
 
-    // Finds or makes the run's error code of that name and stores the code: kind 1 a number,
-    // kind 2 a text.
-    virtual void setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text) = 0;
+    // Finds or makes the run's error code of that name and stores the code: the number or the
+    // text, as the form says.
+    virtual void setErrorCode(const gstr& name, fieldForm form, uint32_t number, const gstr& text) = 0;
 
     // Where the element of that index began in the reply, or null when it has not been matched.
     virtual const char* elementStart(int32_t index) const = 0;

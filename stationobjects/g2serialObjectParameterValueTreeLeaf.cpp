@@ -34,10 +34,10 @@ g2serialObjectParameterValueTreeLeaf::g2serialObjectParameterValueTreeLeaf(g2dev
 {
     state->leaf = this;
     if (const g2serialObject* definition = owner.definition) {
-        if (definition->valueType == 3) {
+        if (definition->valueType == valueKind::analog) {
             analogValues.setSize(definition->elements);
             analogStates.setSize(definition->elements);
-        } else if (definition->valueType == 4) {
+        } else if (definition->valueType == valueKind::string) {
             string = std::make_unique<guardedString>();
         }
     }

@@ -38,7 +38,7 @@ bool ganalogCommandElement::encode(const gcommandEncodeContext& context, int32_t
     const gtypedValue* current = currentValue(context);
     double x = 0;
     if (current)
-        x = current->kind == 3 ? current->real : static_cast<double>(current->integer);
+        x = current->kind == valueKind::analog ? current->real : static_cast<double>(current->integer);
     parts.add(number.encode(x * factor + offset));
     return true;
 }

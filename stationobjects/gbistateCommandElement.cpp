@@ -47,7 +47,7 @@ bool gbistateCommandElement::encode(const gcommandEncodeContext& context, int32_
     if (mode != valuePass)
         return true;
     const gtypedValue* current = currentValue(context);
-    bool on = current && (current->kind == 3 ? current->real != 0 : current->integer != 0);
+    bool on = current && (current->kind == valueKind::analog ? current->real != 0 : current->integer != 0);
     parts.add(on ? onString : offString);
     return true;
 }

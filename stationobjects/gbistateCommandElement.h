@@ -13,5 +13,5 @@ public:
     void setDefaults() override;
     int isComplete() override;
     bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
-    int32_t valueType() const override { return 1; }
+    valueKind valueType() const override { return valueKind::bistate; }
 };

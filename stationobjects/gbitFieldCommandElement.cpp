@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t bistateType = 1;
-
 int32_t scopeOf(int32_t token)
 {
     switch (token) {
@@ -49,11 +47,11 @@ int gbitFieldCommandElement::setAttribute(int32_t token, const gstr& value)
             return setter::badValue;
         // Checked before entering, so that a refused line leaves no declaration behind.
         const gparameterDeclaration* known = table->findElement(name);
-        if (known && known->type != 0 && known->type != bistateType)
+        if (known && known->type != valueKind::none && known->type != valueKind::bistate)
             return setter::badValue;
         gparameterDeclaration* declaration = table->enterName(name, kind);
-        if (declaration->type == 0)
-            declaration->type = bistateType;
+        if (declaration->type == valueKind::none)
+            declaration->type = valueKind::bistate;
         bits[bit] = declaration;
         return setter::accepted;
     }
@@ -89,7 +87,7 @@ uint32_t gbitFieldCommandElement::packedValue(const gcommandEncodeContext& conte
     for (int32_t i = 0; i < 8; ++i) {
         // A parameter without a current value counts as off.
         const gtypedValue* v = valueOf(bits[i], context);
-        if (v && (v->kind == 3 ? v->real != 0 : v->integer != 0))
+        if (v && (v->kind == valueKind::analog ? v->real != 0 : v->integer != 0))
             value ^= 1u << i;
     }
     return value;

@@ -11,5 +11,5 @@ public:
     void setDefaults() override { format.setDefaultWidth(); }
     int isComplete() override;
     bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
-    int32_t valueType() const override { return 2; }
+    valueKind valueType() const override { return valueKind::digital; }
 };

@@ -14,5 +14,5 @@ public:
     int isComplete() override;
     // A parameter without a value counts as 0.
     bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
-    int32_t valueType() const override { return 2; }
+    valueKind valueType() const override { return valueKind::digital; }
 };

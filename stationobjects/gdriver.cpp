@@ -59,17 +59,17 @@ int gdriver::defineErrorCode(const gstr& value)
     int32_t word = -1;
     if (!readNameAndWord(value, name, word))
         return setter::badValue;
-    int32_t kind = word == kwNUMERICAL_VALUE ? 1 : word == kwSTRING_VALUE ? 2 : 0;
-    if (kind == 0)
+    fieldForm form = fieldFormOfKeyword(word);
+    if (form == fieldForm::none)
         return setter::badValue;
     g2errorCode* code = errorCodes.findElement(name);
     if (code && code->defined)
         return setter::givenTwice;
     // Templates, error elements and the error handling may have named it with its kind.
-    if (code && code->kind != 0 && code->kind != kind)
+    if (code && code->form != fieldForm::none && code->form != form)
         return setter::badValue;
     code = errorCodes.defineElement(name, undefinedReferenceCount);
-    code->kind = kind;
+    code->form = form;
     code->defined = 1;
     return setter::accepted;
 }

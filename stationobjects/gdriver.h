@@ -14,6 +14,7 @@
 #include "definition/g2command.h"
 #include "definition/g2serialObject.h"
 #include "definition/gdefinitionObject.h"
+#include "definition/gfieldForm.h"
 #include "definition/gparameterDeclaration.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gcommandList.h"
@@ -23,7 +24,7 @@
 // A named error code of the driver's replies.
 class g2errorCode : public gobject {
 public:
-    int32_t kind = 0;  // 0 until bound, then 1 numerical, 2 text
+    fieldForm form = fieldForm::none;  // none until bound
 };
 
 class gdriver : public gdefinitionObject {

@@ -9,11 +9,11 @@ int gerrorCodeValue::parse(const char* source, const char*& next)
     if (parseKeywordItem(source, p, word) != 2)
         return 0;
     if (word == kwNUMERICAL_VALUE) {
-        kind = numerical;
+        form = fieldForm::number;
         return parseUnsignedItem(p, next, number);
     }
     if (word == kwSTRING_VALUE) {
-        kind = text;
+        form = fieldForm::text;
         return textValue.interpretItem(p, next);
     }
     return 0;

@@ -5,19 +5,16 @@
 
 #include "base/gobject.h"
 #include "base/gstr.h"
+#include "definition/gfieldForm.h"
 
 class gerrorCodeValue : public gobject {
 public:
-    static constexpr int32_t none = 0;
-    static constexpr int32_t numerical = 1;
-    static constexpr int32_t text = 2;
-
-    int32_t kind = none;
-    uint32_t number = 0;  // numerical
-    gstr textValue;       // text
+    fieldForm form = fieldForm::none;
+    uint32_t number = 0;  // a number
+    gstr textValue;       // a text
 
     // "NUMERICAL VALUE, n" (unsigned 32-bit) or "STRING VALUE, text". 0 on failure, else the
-    // value item's result (1 it ends the text, 2 a comma follows). The kind is set once its
+    // value item's result (1 it ends the text, 2 a comma follows). The form is set once its
     // word is read.
     int parse(const char* source, const char*& next);
 };

@@ -13,7 +13,7 @@ gstr valueText(const g2transactionValue& value)
 {
     gstr text;
     text.setLength(0);
-    if (value.kind == 1)
+    if (value.form == fieldForm::number)
         text.appendUnsigned(value.integer);
     else
         text.appendEscaped(value.text, false);
@@ -29,17 +29,17 @@ int gerrorHandling::declareErrorCode(const gstr& value)
         return 0;
     int32_t word = -1;
     int read = parseKeywordItem(next, next, word);
-    int32_t kind = word == kwNUMERICAL_VALUE ? 1 : word == kwSTRING_VALUE ? 2 : 0;
-    if (read == 0 || kind == 0)
+    fieldForm form = fieldFormOfKeyword(word);
+    if (read == 0 || form == fieldForm::none)
         return 0;
     g2errorCode* code = owner.errorCodes.findElement(name);
-    if (code && code->kind != 0 && code->kind != kind)
+    if (code && code->form != fieldForm::none && code->form != form)
         return 0;
     if (read != 1)
         return read;
     // A reference until the driver's ERROR_CODE line defines the code.
     code = owner.errorCodes.crossReferenceElement(name, undefinedReferenceCount);
-    code->kind = kind;
+    code->form = form;
     errorCode = code;
     return 1;
 }
@@ -49,8 +49,8 @@ int gerrorHandling::setSelector(gerrorValueSelector& selector, const gstr& value
     if (selector.kind != gerrorValueSelector::notGiven)
         return setter::givenTwice;
     const char* next = nullptr;
-    int32_t mode = errorCode ? errorCode->kind : gerrorValueSelector::noValues;
-    if (selector.parse(value.c_str(), next, mode) != 1) {
+    fieldForm codeForm = errorCode ? errorCode->form : fieldForm::none;
+    if (selector.parse(value.c_str(), next, codeForm) != 1) {
         selector.clear();
         return setter::badValue;
     }

@@ -11,7 +11,7 @@ void gerrorValueSelector::clear()
     patterns.swapPattern(empty);
 }
 
-int gerrorValueSelector::parse(const char* text, const char*& next, int32_t mode)
+int gerrorValueSelector::parse(const char* text, const char*& next, fieldForm codeForm)
 {
     clear();
     int32_t word = -1;
@@ -24,10 +24,10 @@ int gerrorValueSelector::parse(const char* text, const char*& next, int32_t mode
         next = at;
         return read;
     }
-    if (word != kwVALUES || read != 2 || mode == noValues)
+    if (word != kwVALUES || read != 2 || codeForm == fieldForm::none)
         return 0;
     kind = listed;
-    if (mode == texts) {
+    if (codeForm == fieldForm::text) {
         if (patterns.parseItem(at, next, false) == 1)
             return 1;
         clear();
@@ -51,7 +51,7 @@ int gerrorValueSelector::matches(const g2transactionValue& received) const
 {
     if (kind != listed)
         return 0;
-    if (received.kind == 1)
+    if (received.form == fieldForm::number)
         return values.find(received.integer) >= 0 ? 1 : 0;
     if (!patterns.isGiven())
         return 0;

@@ -6,6 +6,7 @@
 
 #include "base/garray.h"
 #include "base/gbytePattern.h"
+#include "definition/gfieldForm.h"
 
 class g2transactionValue;
 
@@ -17,18 +18,14 @@ public:
     static constexpr int32_t byDefault = 2;  // DEFAULT
     static constexpr int32_t listed = 3;     // VALUES
 
-    // Modes: what the error code of the selection's owner is.
-    static constexpr int32_t noValues = 0;
-    static constexpr int32_t numbers = 1;
-    static constexpr int32_t texts = 2;
-
     int32_t kind = notGiven;
-    gvector<uint32_t> values;   // numbers mode
-    gbytePatternList patterns;  // texts mode
+    gvector<uint32_t> values;   // for an error code that is a number
+    gbytePatternList patterns;  // for one that is a text
 
-    // NONE, DEFAULT, or VALUES followed by the listed values: 0 refused (the selector is left
+    // NONE, DEFAULT, or VALUES followed by the listed values, read as the form of the owner's
+    // error code says (VALUES is refused while it has none): 0 refused (the selector is left
     // not given), 1 the value ended, 2 a comma followed NONE or DEFAULT (the kind is set).
-    int parse(const char* text, const char*& next, int32_t mode);
+    int parse(const char* text, const char*& next, fieldForm codeForm);
     // 1 when a VALUES selection lists the received value: a number among the numbers, a text
     // when the pattern matches from its first byte. NONE and DEFAULT list nothing.
     int matches(const g2transactionValue& received) const;

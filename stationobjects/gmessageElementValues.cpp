@@ -10,11 +10,11 @@
 g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name)
 {
     g2namedValue* existing = list.namedValues.findElement(name);
-    if (existing && existing->valueType != 0 && existing->valueType != 1)
+    if (existing && existing->form != fieldForm::none && existing->form != fieldForm::number)
         return nullptr;
     g2namedValue* entry = list.namedValues.crossReferenceElement(name, undefinedReferenceCount);
-    if (entry->valueType == 0)
-        entry->valueType = 1;
+    if (entry->form == fieldForm::none)
+        entry->form = fieldForm::number;
     return entry;
 }
 
@@ -40,7 +40,7 @@ int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2n
 bool integerValue(const g2replyRun& run, const gstr& name, int64_t& value)
 {
     const g2transactionValue* v = run.findValue(name);
-    if (!v || v->kind != 1)
+    if (!v || v->form != fieldForm::number)
         return false;
     value = v->integer;
     return true;

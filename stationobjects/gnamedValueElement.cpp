@@ -18,13 +18,13 @@ int gnamedValueElement::setAttribute(int32_t token, const gstr& value)
         if (existing->defined)
             return setter::givenTwice;
         // A condition or a length that named it earlier fixed what kind of value it is.
-        if (existing->valueType != 0 && existing->valueType != valueType())
+        if (existing->form != fieldForm::none && existing->form != form())
             return setter::badValue;
     }
     g2namedValue* defined = list->namedValues.defineElement(name, undefinedReferenceCount);
     defined->defined = 1;
     defined->element = this;
-    defined->valueType = valueType();
+    defined->form = form();
     entry = defined;
     return setter::accepted;
 }

@@ -3,14 +3,15 @@
 // in its list's table of named values, where conditions and lengths refer to it.
 #include <cstdint>
 
+#include "definition/gfieldForm.h"
 #include "stationobjects/gmessageElement.h"
 
 class gnamedValueElement : public gmessageElement {
 public:
     g2namedValue* entry = nullptr;  // not owned; null until NAME
 
-    // 1 an integer, 2 a text.
-    virtual int32_t valueType() const = 0;
+    // What the element reads into its value.
+    virtual fieldForm form() const = 0;
 
     // NAME once; other keywords to the element base.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -25,7 +25,7 @@ public:
     void setDefaults() override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 3; }
+    valueKind valueType() const override { return valueKind::analog; }
 };
 
 class gbistateElement : public g2parameterField {
@@ -35,7 +35,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 1; }
+    valueKind valueType() const override { return valueKind::bistate; }
 };
 
 class gdigitalNumberElement : public g2parameterField {
@@ -46,7 +46,7 @@ public:
     void setDefaults() override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 2; }
+    valueKind valueType() const override { return valueKind::digital; }
 };
 
 class gdigitalStringsElement : public g2parameterField {
@@ -56,7 +56,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 2; }
+    valueKind valueType() const override { return valueKind::digital; }
 };
 
 class gstringElement : public g2parameterField {
@@ -66,5 +66,5 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 4; }
+    valueKind valueType() const override { return valueKind::string; }
 };

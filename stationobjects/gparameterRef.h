@@ -3,6 +3,7 @@
 // (DRIVER_PARAM), of the template (TEMPLATE_PARAM) or of the command (PARAMETER).
 #include <cstdint>
 
+#include "definition/gvalueKind.h"
 #include "stationobjects/gcommandElement.h"
 
 class gparameterDeclaration;
@@ -12,8 +13,8 @@ class gparameterRef : public gcommandElement {
 public:
     gparameterDeclaration* parameter = nullptr;  // not owned; null until bound
 
-    // The parameter type the element writes: 1 bistate, 2 digital, 3 analog, 4 string.
-    virtual int32_t valueType() const = 0;
+    // The parameter type the element writes.
+    virtual valueKind valueType() const = 0;
 
     // The binding keywords, one of them once; every other keyword goes to the parse object.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -19,7 +19,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
-    int32_t valueType() const override { return 4; }
+    valueKind valueType() const override { return valueKind::string; }
 
     // The text laid out in the width (cut or filled) with the replacement applied.
     gstr fit(const gstr& text) const;

@@ -79,7 +79,7 @@ int gnumericalErrorCodeElement::match(g2replyRun& run, const char*& cursor, int6
     uint32_t number = 0;
     if (!decodeReplyNumber(encoding, at, available, number))
         return elementMatch::noMatch;
-    run.setErrorCode(entry->name, 1, number, gstr::nullString);
+    run.setErrorCode(entry->name, fieldForm::number, number, gstr::nullString);
     cursor = at;
     return elementMatch::matched;
 }
@@ -101,7 +101,7 @@ int gstringErrorCodeElement::match(g2replyRun& run, const char*& cursor, int64_t
     gstr text;
     if (!search.extract(at, available, text))
         return elementMatch::noMatch;
-    run.setErrorCode(entry->name, 2, 0, text);
+    run.setErrorCode(entry->name, fieldForm::text, 0, text);
     cursor = at;
     return elementMatch::matched;
 }

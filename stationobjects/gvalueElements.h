@@ -17,7 +17,7 @@ public:
     void setDefaults() override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 1; }
+    fieldForm form() const override { return fieldForm::number; }
 };
 
 class gstringValueElement : public gnamedValueElement {
@@ -27,7 +27,7 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 2; }
+    fieldForm form() const override { return fieldForm::text; }
 };
 
 class gnumericalErrorCodeElement : public g2namedField {
@@ -38,7 +38,7 @@ public:
     void setDefaults() override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 1; }
+    fieldForm form() const override { return fieldForm::number; }
 };
 
 class gstringErrorCodeElement : public g2namedField {
@@ -48,5 +48,5 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;
     int match(g2replyRun& run, const char*& cursor, int64_t available) override;
-    int32_t valueType() const override { return 2; }
+    fieldForm form() const override { return fieldForm::text; }
 };

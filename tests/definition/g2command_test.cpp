@@ -137,7 +137,7 @@ TEST_F(driverCommand, ValuesTypeTheTemplateParameters)
     EXPECT_EQ(1, command->defined);
     gparameterDeclaration* unit = polled->parameters.findElement(gstr("UNIT"));
     ASSERT_NE(nullptr, unit);
-    EXPECT_EQ(2, unit->type);
+    EXPECT_EQ(valueKind::digital, unit->type);
     EXPECT_EQ(gparameterDeclaration::templateParameter, unit->kind);
     EXPECT_EQ(1, undefinedReferenceCount) << "UNIT is named, not declared, by the template";
 }
@@ -162,11 +162,11 @@ TEST_F(driverCommand, ATemplateDefinedLaterIsTypedByTheValues)
     g2commandResponseTemplate* later = driver.templates.findElement(gstr("LATER"));
     ASSERT_EQ(command->commandTemplate, later);
     EXPECT_EQ(&driver, later->owner);
-    EXPECT_EQ(2, later->parameters.findElement(gstr("LEVEL"))->type);
+    EXPECT_EQ(valueKind::digital, later->parameters.findElement(gstr("LEVEL"))->type);
     // The template's own declaration then gives the type again and defines the name.
     ASSERT_NE(nullptr, driver.templates.defineElement(gstr("LATER"), undefinedReferenceCount));
     EXPECT_EQ(setter::accepted, later->parseAttribute(kwPARAMETER, gstr("LEVEL, ANALOG")));
-    EXPECT_EQ(3, later->parameters.findElement(gstr("LEVEL"))->type);
+    EXPECT_EQ(valueKind::analog, later->parameters.findElement(gstr("LEVEL"))->type);
     EXPECT_EQ(0, undefinedReferenceCount);
 }
 

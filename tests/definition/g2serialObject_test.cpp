@@ -46,10 +46,11 @@ TEST_F(dataObject, TypeWords)
     struct row {
         const char* text;
         int result;
-        int32_t type;
+        valueKind type;
     } rows[] = {
-        {"ANALOG", 1, 3}, {"BISTATE", 1, 1}, {"DIGITAL", 1, 2}, {"STRING", 1, 4}, {"DIGITAL, X", 2, 2},
-        {"BIT MASK", 0, 0}, {"", 0, 0}, {"NUMBER", 0, 0},
+        {"ANALOG", 1, valueKind::analog}, {"BISTATE", 1, valueKind::bistate}, {"DIGITAL", 1, valueKind::digital},
+        {"STRING", 1, valueKind::string}, {"DIGITAL, X", 2, valueKind::digital}, {"BIT MASK", 0, valueKind::none},
+        {"", 0, valueKind::none}, {"NUMBER", 0, valueKind::none},
     };
     for (const row& r : rows) {
         g2serialObject o;
@@ -75,7 +76,7 @@ TEST_F(dataObject, ParametersDeclareTheirTypeByTheirDefault)
             });
     std::vector<std::string> order;
     for (const gparameterDeclaration* d = o.parameters.first; d; d = d->nextInList) {
-        order.push_back(d->name.c_str() + std::string(":") + std::to_string(d->type));
+        order.push_back(d->name.c_str() + std::string(":") + std::to_string(static_cast<int32_t>(d->type)));
         EXPECT_EQ(gparameterDeclaration::commandParameter, d->kind);
     }
     EXPECT_EQ((std::vector<std::string>{"CH:2", "ON:1", "G:3", "T:4"}), order);
@@ -89,7 +90,7 @@ TEST_F(dataObject, ParametersDeclareTheirTypeByTheirDefault)
 TEST_F(dataObject, AParameterTypedByAReferenceMustKeepItsType)
 {
     g2serialObject& o = object("O", "DIGITAL");
-    o.parameters.bindName(gstr("CH"), gparameterDeclaration::commandParameter, 3);
+    o.parameters.bindName(gstr("CH"), gparameterDeclaration::commandParameter, valueKind::analog);
     feed(o, {{kwPARAMETER, "CH, DIGITAL 1", setter::badValue}, {kwPARAMETER, "CH, ANALOG 1", setter::accepted}});
     EXPECT_EQ(o.parameters.first, o.parameters.findElement(gstr("CH")));
 }

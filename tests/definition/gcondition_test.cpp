@@ -22,7 +22,7 @@ protected:
     {
         auto* value = new g2transactionValue;
         value->name = name;
-        value->kind = 1;
+        value->form = fieldForm::number;
         value->integer = v;
         run.setValue(value);
     }
@@ -30,7 +30,7 @@ protected:
     {
         auto* value = new g2transactionValue;
         value->name = name;
-        value->kind = 2;
+        value->form = fieldForm::text;
         value->text = t;
         run.setValue(value);
     }
@@ -56,7 +56,7 @@ TEST_F(condition, NumbersCompareUnsigned)
     g2serialTransaction other;
     auto* largest = new g2transactionValue;
     largest->name = "V";
-    largest->kind = 1;
+    largest->form = fieldForm::number;
     largest->integer = 0xFFFFFFFF;
     other.setValue(largest);
     EXPECT_EQ(1, greater.evaluate(other));
@@ -104,7 +104,7 @@ TEST_F(condition, AValueNameHasOneType)
     const char* next = nullptr;
     EXPECT_EQ(0, second.parse("V, IS, a", next, list));
     EXPECT_EQ(nullptr, second.valueEntry);
-    EXPECT_EQ(1, list.namedValues.findElement(gstr("V"))->valueType);
+    EXPECT_EQ(fieldForm::number, list.namedValues.findElement(gstr("V"))->form);
     parsed("V, >, 2");
     EXPECT_EQ(1, undefinedReferenceCount);
 }

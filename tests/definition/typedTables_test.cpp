@@ -92,7 +92,7 @@ TEST(typedTables, ADriverBuildsItsTablesAndDeletesThemWithIt)
     c->dataBlocks.crossReferenceElement(gstr("D"), count);
 
     g2serialObject* o = driver->dataObjects.crossReferenceElement(gstr("O"), count);
-    EXPECT_EQ(0, o->valueType);
+    EXPECT_EQ(valueKind::none, o->valueType);
     EXPECT_EQ(-1, o->internal);
     o->parameters.enterName(gstr("P"), gparameterDeclaration::commandParameter);
 
@@ -101,7 +101,7 @@ TEST(typedTables, ADriverBuildsItsTablesAndDeletesThemWithIt)
     EXPECT_EQ(-1, p->internal);
     EXPECT_EQ(static_cast<sclSource*>(p), p->findLocalProgram(gstr("PRG")));
     EXPECT_EQ(nullptr, p->findLocalProgram(gstr("OTHER")));
-    EXPECT_EQ(0, driver->errorCodes.crossReferenceElement(gstr("E"), count)->kind);
+    EXPECT_EQ(fieldForm::none, driver->errorCodes.crossReferenceElement(gstr("E"), count)->form);
     EXPECT_EQ(6, count);
     // Destroying the driver deletes all of it (the sanitizer build checks that nothing leaks).
 }
@@ -152,18 +152,18 @@ TEST(typedTables, SmallEntriesStartEmpty)
     EXPECT_EQ(nullptr, sent->element);
     auto value = made(t.responseElements.namedValues);
     EXPECT_EQ(nullptr, value->element);
-    EXPECT_EQ(0, value->valueType);
+    EXPECT_EQ(fieldForm::none, value->form);
 
     gparameterDeclarationList list;
     auto declaration = made<gparameterDeclaration>(list);
-    EXPECT_EQ(0, declaration->type);
+    EXPECT_EQ(valueKind::none, declaration->type);
     EXPECT_EQ(0, declaration->flag);
     EXPECT_EQ(0, declaration->valueNames.count());
     EXPECT_EQ(nullptr, declaration->nextInList);
 
     gtypedValueTable values;
     auto typed = made<gtypedValue>(values);
-    EXPECT_EQ(0, typed->kind);
+    EXPECT_EQ(valueKind::none, typed->kind);
     EXPECT_EQ(0u, typed->integer);
 }
 
@@ -243,7 +243,7 @@ TEST(gparameterDeclaration, DigitalTypeKeepsItsValueNames)
     EXPECT_EQ(0, undefinedReferenceCount);
     gparameterDeclaration* d = list.findElement(gstr("MODE"));
     ASSERT_NE(nullptr, d);
-    EXPECT_EQ(2, d->type);
+    EXPECT_EQ(valueKind::digital, d->type);
     EXPECT_EQ(2, d->kind);
     EXPECT_EQ(1, d->defined);
     uint32_t n = 99;
@@ -276,7 +276,7 @@ TEST(gparameterDeclaration, TypeWordsAndBadDeclarations)
     gparameterDeclarationList list;
     for (const row& r : rows)
         EXPECT_EQ(r.result, list.parseNewEntry(gstr(r.value), 0, 0)) << r.value;
-    EXPECT_EQ(3, list.findElement(gstr("B"))->type);
+    EXPECT_EQ(valueKind::analog, list.findElement(gstr("B"))->type);
 }
 
 TEST(gparameterDeclaration, InternalDeclarationsAreSkippedInDefinitionOrder)

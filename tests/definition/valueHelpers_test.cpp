@@ -182,7 +182,7 @@ protected:
     gparameterDeclarationList list;
     gtypedValueTable values;
     void SetUp() override { undefinedReferenceCount = 0; }
-    void setP(uint32_t p, int32_t kind = 2)
+    void setP(uint32_t p, valueKind kind = valueKind::digital)
     {
         int32_t count = 0;
         gtypedValue* v = values.crossReferenceElement(gstr("P"), count);
@@ -209,7 +209,7 @@ TEST_F(rotateParam, OffsetFactorBaseAndRange)
     EXPECT_EQ(-8, evaluate("P, -6, 8"));
     gparameterDeclaration* d = list.findElement(gstr("P"));
     ASSERT_NE(nullptr, d);
-    EXPECT_EQ(2, d->type);
+    EXPECT_EQ(valueKind::digital, d->type);
     EXPECT_EQ(gparameterDeclaration::templateParameter, d->kind);
     EXPECT_EQ(1, undefinedReferenceCount);  // named, to be declared by the template
 }
@@ -228,7 +228,7 @@ TEST_F(rotateParam, WrapsAroundAs32BitTwosComplement)
 TEST_F(rotateParam, AbsentOrNonDigitalValueCountsAsZero)
 {
     EXPECT_EQ(3, evaluate("P, 1, 2, 1"));
-    setP(9, 1);
+    setP(9, valueKind::bistate);
     EXPECT_EQ(3, evaluate("P, 1, 2, 1"));
 }
 

@@ -99,10 +99,10 @@ TEST_F(replyMatcher, NoBufferNoMatch)
 TEST_F(replyMatcher, ParameterTextSortsByName)
 {
     gtypedValue* b = request.defineElement(gstr("B"), undefinedReferenceCount);
-    b->kind = 2;
+    b->kind = valueKind::digital;
     b->integer = 3;
     gtypedValue* a = request.defineElement(gstr("A"), undefinedReferenceCount);
-    a->kind = 4;
+    a->kind = valueKind::string;
     a->text = "x\r";
     g2serialTransaction run(command, nullptr, &request);
     g2replyMatcher m(run, crTemplate, 8);
@@ -201,7 +201,7 @@ TEST_F(replyMatcher, TheOutcomeGoesToTheTasksRecord)
     EXPECT_EQ(exchangeOutcome::errorReply, failed.outcome);
     ASSERT_NE(nullptr, failed.lastError);
     EXPECT_EQ(failed.findError(gstr("FAULT")), failed.lastError);
-    EXPECT_EQ(1, failed.lastError->kind);
+    EXPECT_EQ(fieldForm::number, failed.lastError->form);
     EXPECT_EQ(31u, failed.lastError->number);
     EXPECT_EQ(nullptr, failed.firstReply);
 

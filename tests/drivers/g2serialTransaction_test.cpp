@@ -201,7 +201,7 @@ TEST_F(composition, WhatTheReplyElementsSeeOfTheRun)
     add(crTemplate.commandElements, new bytesElement("\r", 10));
     g2driverParameterValueHashtable device;
     gtypedValue* name = device.defineElement(gstr("NAME"), undefinedReferenceCount);
-    name->kind = 4;
+    name->kind = valueKind::string;
     name->text = "PUMP";
     g2serialTransaction run(command, &device, nullptr);
     ASSERT_TRUE(run.composed());
@@ -221,11 +221,11 @@ TEST_F(composition, WhatTheReplyElementsSeeOfTheRun)
     EXPECT_STREQ("A7", run.findValue(gstr("ID"))->text.c_str());
 
     // Error codes of one name replace each other.
-    run.setErrorCode(gstr("FAULT"), 2, 0, gstr("first"));
-    run.setErrorCode(gstr("FAULT"), 2, 0, gstr("second"));
+    run.setErrorCode(gstr("FAULT"), fieldForm::text, 0, gstr("first"));
+    run.setErrorCode(gstr("FAULT"), fieldForm::text, 0, gstr("second"));
     EXPECT_STREQ("second", run.findErrorCode(gstr("FAULT"))->text.c_str());
-    run.setErrorCode(gstr("FAULT"), 1, 7, gstr());
-    EXPECT_EQ(1, run.findErrorCode(gstr("FAULT"))->kind);
+    run.setErrorCode(gstr("FAULT"), fieldForm::number, 7, gstr());
+    EXPECT_EQ(fieldForm::number, run.findErrorCode(gstr("FAULT"))->form);
     EXPECT_EQ(7u, run.findErrorCode(gstr("FAULT"))->integer);
     EXPECT_EQ(nullptr, run.findValue(gstr("FAULT"))) << "codes are not values";
 

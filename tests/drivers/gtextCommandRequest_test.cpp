@@ -76,7 +76,7 @@ TEST_F(pollEntries, PollingSequenceNumbersItsEntriesAndRefusesBadOnes)
     EXPECT_EQ(4, static_cast<gtextCommandRequest*>(port.pollingSequence->next)->callerValue);
 
     gtextDevice* pump = port.devices.findElement(gstr("PUMP"));
-    pump->commands.crossReferenceElement(gstr("ACK"), undefinedReferenceCount)->kind = 1;
+    pump->commands.crossReferenceElement(gstr("ACK"), undefinedReferenceCount)->kind = gdriverCommandText::reply;
     struct badCase {
         const char* name;
         keywordLines ls;

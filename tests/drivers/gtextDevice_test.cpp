@@ -110,7 +110,7 @@ TEST_F(textDevice, BindingMakesCommandsAndResponsesAndDefinesWhatTheFileNamed)
     EXPECT_EQ(0, undefinedReferenceCount);
     gdriverCommand* status = pump->commands.findElement(gstr("STATUS"));
     ASSERT_NE(nullptr, status);
-    EXPECT_EQ(2, status->kind);
+    EXPECT_EQ(gdriverCommandText::command, status->kind);
     EXPECT_EQ(pump, status->owner);
     ASSERT_EQ(1u, status->parts.size());
     EXPECT_EQ(gstr("S?\r"), status->parts[0]);
@@ -140,7 +140,7 @@ TEST_F(textDevice, BindingRefusesAnUndefinedDriverAndKindClashes)
     EXPECT_EQ(0, port->prepare());  // the DRIVER block was never read
 
     // The station file used REPLY as the kind that the driver makes a COMMAND.
-    pump->commands.crossReferenceElement(gstr("GO"), undefinedReferenceCount)->kind = 1;
+    pump->commands.crossReferenceElement(gstr("GO"), undefinedReferenceCount)->kind = gdriverCommandText::reply;
     readDriver({{kwCOMMAND, "GO, \"G\""}, {kwEND, ""}});
     EXPECT_EQ(0, pump->bindDriver());
 

@@ -27,17 +27,17 @@ std::string recordingListener::text(const g2serialObjectParameterValueTreeLeaf& 
 {
     if (leaf.state->hasFlag(g2serialObjectSourceData::noValue))
         return "lost";
-    switch (leaf.owner.definition ? leaf.owner.definition->valueType : 0) {
-    case 1: return leaf.isOn() ? "on" : "off";
-    case 2: return std::to_string(leaf.digital);
-    case 3: {
+    switch (leaf.owner.definition ? leaf.owner.definition->valueType : valueKind::none) {
+    case valueKind::bistate: return leaf.isOn() ? "on" : "off";
+    case valueKind::digital: return std::to_string(leaf.digital);
+    case valueKind::analog: {
         std::string t;
         for (int32_t i = 0; i < leaf.analogValues.count; ++i)
             t += (i ? " " : "") + recordingSink::number(leaf.analogValues[i]) + "/" +
                  std::to_string(static_cast<uint8_t>(leaf.analogStates[i]));
         return t;
     }
-    case 4: return std::string("«") + leaf.getString().c_str() + "»";
+    case valueKind::string: return std::string("«") + leaf.getString().c_str() + "»";
     default: return "?";
     }
 }

@@ -28,7 +28,7 @@ protected:
         std::string objectName = std::string("O") + std::to_string(objectCount++) + ", " + c.type;
         ASSERT_EQ(setter::accepted, feed({{kwOBJECT, objectName.c_str()}})) << c.name;
         g2serialObject* object = static_cast<g2serialObject*>(driver.openChild);
-        if (object->valueType == 3) {
+        if (object->valueType == valueKind::analog) {
             ASSERT_EQ(setter::accepted, object->setAttribute(kwELEMENTS, gstr("3")));
         }
         driver.openChild = nullptr;

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (name.length == 0)
                 break;
             gtypedValue* v = values.crossReferenceElement(name, count);
-            v->kind = (choice >> 3) % 5;
+            v->kind = static_cast<valueKind>((choice >> 3) % 5);
             v->integer = static_cast<uint32_t>(in.byte()) << 24 | static_cast<uint32_t>(in.byte()) << 16 |
                          static_cast<uint32_t>(in.byte()) << 8 | in.byte();
             for (auto& rotation : rotations)
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             auto* replyValue = new g2transactionValue;
             replyValue->name = name;
-            replyValue->kind = (choice & 0x80) ? 2 : 1;
+            replyValue->form = (choice & 0x80) ? fieldForm::text : fieldForm::number;
             replyValue->integer = v->integer;
             replyValue->text = replyText;
             run.setValue(replyValue);

@@ -12,7 +12,7 @@ TEST(gtypedValue, ParseReadsBothSeparatorsAfterTheKindWord)
     struct {
         const char* text;
         int result;
-        int32_t kind;
+        valueKind kind;
         const char* value;   // the value read, as text
         const char* rest;    // where next points when a comma followed
     } cases[] = {
@@ -50,7 +50,7 @@ TEST(gtypedValue, ParseFailures)
 {
     struct {
         const char* text;
-        int32_t kindAfter;   // the value starts as DIGITAL 7, not given
+        valueKind kindAfter;   // the value starts as DIGITAL 7, not given
         int32_t givenAfter;
     } cases[] = {
         {"DIGITAL abc", gtypedValue::digital, 1},     // kind word read: kind and flag change
@@ -114,13 +114,13 @@ TEST(gtypedValue, EqualityAndAssignment)
 TEST(gtypedValue, DefaultsAndTables)
 {
     for (int32_t kind = 0; kind <= 4; ++kind) {
-        EXPECT_EQ(kind, gtypedValueDefaults[kind].kind);
+        EXPECT_EQ(kind, static_cast<int32_t>(gtypedValueDefaults[kind].kind));
         EXPECT_TRUE(gtypedValueDefaults[kind].name.isNull());
     }
-    EXPECT_EQ(0u, gtypedValueDefaults[gtypedValue::bistate].integer);
-    EXPECT_EQ(0.0, gtypedValueDefaults[gtypedValue::analog].real);
-    EXPECT_FALSE(gtypedValueDefaults[gtypedValue::string].text.isNull());
-    EXPECT_EQ(0, gtypedValueDefaults[gtypedValue::string].text.length);
+    EXPECT_EQ(0u, defaultTypedValue(gtypedValue::bistate).integer);
+    EXPECT_EQ(0.0, defaultTypedValue(gtypedValue::analog).real);
+    EXPECT_FALSE(defaultTypedValue(gtypedValue::string).text.isNull());
+    EXPECT_EQ(0, defaultTypedValue(gtypedValue::string).text.length);
 
     g2driverParameterValueHashtable table;
     int32_t undefined = 0;

@@ -54,7 +54,7 @@ protected:
         context.fieldCount = 1;
     }
 
-    gtypedValue& value(g2driverParameterValueHashtable& table, const char* name, int32_t kind)
+    gtypedValue& value(g2driverParameterValueHashtable& table, const char* name, valueKind kind)
     {
         gtypedValue* v = table.defineElement(gstr(name), undefinedReferenceCount);
         v->kind = kind;
@@ -102,7 +102,7 @@ TEST_F(commandElements, ParameterBindingByScope)
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(d, byDriver.parameter);
     EXPECT_EQ(gparameterDeclaration::driverParameter, d->kind);
-    EXPECT_EQ(2, d->type);
+    EXPECT_EQ(valueKind::digital, d->type);
 
     // A parameter typed by one kind of element refuses an element of another kind.
     gbistateCommandElement clash;
@@ -138,7 +138,7 @@ TEST_F(commandElements, AnalogScalesThenFormats)
     ganalogCommandElement scaled;
     EXPECT_EQ(setter::complete, define(scaled, {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwFACTOR, "2.5"}, {kwOFFSET, "-1"},
                                                 decimalText[0], decimalText[1], decimalText[2]}));
-    value(templateValues, "SETPOINT", 3).real = 4;
+    value(templateValues, "SETPOINT", valueKind::analog).real = 4;
     EXPECT_EQ("9.0", encoded(scaled));
     EXPECT_EQ("9.0", encoded(scaled, gcommandElement::measurePass)) << "only the value pass writes";
 
@@ -168,7 +168,7 @@ TEST_F(commandElements, DigitalNumberWritesItsFormat)
 {
     gdigitalNumberCommandElement e;
     EXPECT_EQ(setter::complete, define(e, {{kwPARAMETER, "N"}, {kwTYPE, "HEX, A"}, {kwWIDTH, "4, RIGHT, 0"}}, true));
-    value(commandValues, "N", 2).integer = 0xBEEF;
+    value(commandValues, "N", valueKind::digital).integer = 0xBEEF;
     EXPECT_EQ("BEEF", encoded(e));
 
     gdigitalNumberCommandElement signedRefused;
@@ -228,7 +228,7 @@ TEST_F(commandElements, StringFitsItsWidth)
     EXPECT_EQ(setter::accepted, e.setAttribute(kwPARAMETER, gstr("TEXT")));
     EXPECT_EQ(setter::accepted, e.setAttribute(kwWIDTH, gstr("3, LEFT, x")));
     EXPECT_EQ(setter::complete, e.parseAttribute(kwEND, gstr("")));
-    value(commandValues, "TEXT", 4).text = "A\nBCD";
+    value(commandValues, "TEXT", valueKind::string).text = "A\nBCD";
     EXPECT_EQ("A B", encoded(e));
 }
 
@@ -238,7 +238,7 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
     EXPECT_EQ(setter::complete, define(onOnly, {{kwDRIVER_PARAM, "POWER"}, {kwON_STRING, "\"ON\\r\""}}));
     EXPECT_EQ("", encoded(onOnly)) << "no value counts as off";
     EXPECT_EQ(1, fields[0].count());
-    value(driverValues, "POWER", 1).integer = 1;
+    value(driverValues, "POWER", valueKind::bistate).integer = 1;
     fields[0].clear();
     EXPECT_EQ("ON\r", encoded(onOnly));
 
@@ -246,7 +246,7 @@ TEST_F(commandElements, BistateWritesOnOrOffText)
     EXPECT_EQ(setter::complete, define(both, {{kwTEMPLATE_PARAM, "RELAY"}, {kwON_STRING, "CLOSE"}, {kwOFF_STRING, "OPEN"}}));
     fields[0].clear();
     EXPECT_EQ("OPEN", encoded(both));
-    value(templateValues, "RELAY", 1).integer = 0;
+    value(templateValues, "RELAY", valueKind::bistate).integer = 0;
     fields[0].clear();
     EXPECT_EQ("OPEN", encoded(both));
 
@@ -467,7 +467,7 @@ TEST_F(commandElements, BitFieldFlipsTheBitsOfItsMask)
     EXPECT_EQ(setter::complete, define(e, {{kwMASK, "255"}, {kwTEMPLATE_PARAM, "0, POWER"}}));
     EXPECT_EQ(numberType::byte, e.format.type) << "one raw byte by default";
     EXPECT_EQ("\xFF", encoded(e)) << "no value counts as off";
-    gtypedValue& power = value(templateValues, "POWER", 1);
+    gtypedValue& power = value(templateValues, "POWER", valueKind::bistate);
     struct row {
         uint32_t power;
         const char* bytes;
@@ -484,9 +484,9 @@ TEST_F(commandElements, BitFieldFlipsTheBitsOfItsMask)
     gbitFieldCommandElement text;
     EXPECT_EQ(setter::complete, define(text, {{kwDRIVER_PARAM, "1, A"}, {kwPARAMETER, "7, B"}, {kwTEMPLATE_PARAM, "3, C"},
                                               {kwTYPE, "HEX, A"}, {kwWIDTH, "2, RIGHT, 0"}}, true));
-    value(driverValues, "A", 1).integer = 1;
-    value(commandValues, "B", 1).integer = 1;
-    value(templateValues, "C", 1).integer = 0;
+    value(driverValues, "A", valueKind::bistate).integer = 1;
+    value(commandValues, "B", valueKind::bistate).integer = 1;
+    value(templateValues, "C", valueKind::bistate).integer = 0;
     fields[0].clear();
     EXPECT_EQ("82", encoded(text));
 
@@ -522,8 +522,8 @@ TEST_F(commandElements, BitFieldLines)
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwMASK, gstr("1")));
     EXPECT_EQ(setter::accepted, e.setAttribute(kwDRIVER_PARAM, gstr("2, X")));
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwTEMPLATE_PARAM, gstr("2, Y")));
-    EXPECT_EQ(1, driver.parameters.findElement(gstr("X"))->type);
-    EXPECT_EQ(2, driver.parameters.findElement(gstr("COUNT"))->type) << "a refused line changes no type";
+    EXPECT_EQ(valueKind::bistate, driver.parameters.findElement(gstr("X"))->type);
+    EXPECT_EQ(valueKind::digital, driver.parameters.findElement(gstr("COUNT"))->type) << "a refused line changes no type";
 }
 
 TEST_F(commandElements, DigitalStringsWriteTheTextOfTheValue)
@@ -531,9 +531,9 @@ TEST_F(commandElements, DigitalStringsWriteTheTextOfTheValue)
     gdigitalStringsCommandElement e;
     EXPECT_EQ(setter::complete, define(e, {{kwTEMPLATE_PARAM, "STATE"}, {kwVALUE_STRING, "1, ON"}, {kwVALUE_STRING, "0, OFF"},
                                            {kwDEFAULT_STRING, "?"}}));
-    EXPECT_EQ(2, crTemplate.parameters.findElement(gstr("STATE"))->type);
+    EXPECT_EQ(valueKind::digital, crTemplate.parameters.findElement(gstr("STATE"))->type);
     EXPECT_EQ("OFF", encoded(e)) << "no value counts as 0";
-    gtypedValue& state = value(templateValues, "STATE", 2);
+    gtypedValue& state = value(templateValues, "STATE", valueKind::digital);
     struct row {
         uint32_t value;
         const char* text;

@@ -67,9 +67,9 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
     EXPECT_EQ(1, t->errorElements.elements.count);
     const gerrorCodeValue* busy = t->errorCodes.findElement(gstr("BUSY"));
     ASSERT_NE(nullptr, busy);
-    EXPECT_EQ(gerrorCodeValue::numerical, busy->kind);
+    EXPECT_EQ(fieldForm::number, busy->form);
     EXPECT_EQ(5u, busy->number);
-    EXPECT_EQ(gerrorCodeValue::numerical, driver.errorCodes.findElement(gstr("BUSY"))->kind);
+    EXPECT_EQ(fieldForm::number, driver.errorCodes.findElement(gstr("BUSY"))->form);
 
     g2command* command = driver.commands.defineElement(gstr("SWITCH"), undefinedReferenceCount);
     command->owner = &driver;
@@ -78,7 +78,7 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
     }));
     g2driverParameterValueHashtable device;
     gtypedValue* text = device.defineElement(gstr("TEXT"), undefinedReferenceCount);
-    text->kind = 4;
+    text->kind = valueKind::string;
     text->text = "HELLO";
 
     struct row {
@@ -178,7 +178,7 @@ TEST_F(crTemplates, LinesAndTheirAnswers)
     EXPECT_EQ(setter::accepted, t->parseAttribute(kwPARAMETER, gstr("P, DIGITAL, 1, OPEN, 2, CLOSED")));
     EXPECT_EQ(setter::givenTwice, t->parseAttribute(kwPARAMETER, gstr("P, ANALOG")));
     const gparameterDeclaration* p = t->parameters.findElement(gstr("P"));
-    EXPECT_EQ(2, p->type);
+    EXPECT_EQ(valueKind::digital, p->type);
     EXPECT_EQ(gparameterDeclaration::templateParameter, p->kind);
     EXPECT_STREQ("CLOSED", p->getValueName(2).c_str());
     EXPECT_EQ(setter::accepted, t->parseAttribute(kwDELAY, gstr("0")));

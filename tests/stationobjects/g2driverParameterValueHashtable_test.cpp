@@ -69,7 +69,7 @@ TEST_F(parameterValues, CopiesCompareEqualUntilTheyDiffer)
 TEST_F(parameterValues, SelectionKeysAreEqualExactlyForSameValues)
 {
     struct typed {
-        int32_t kind;
+        valueKind kind;
         double real;
         uint32_t integer;
         const char* text;

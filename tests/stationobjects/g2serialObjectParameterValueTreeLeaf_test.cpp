@@ -46,7 +46,7 @@ protected:
     recordingObserver second{told.calls, "b"};
 
     // A leaf of a new object of that type, with two observers and the listener.
-    leafType& make(int32_t type, int32_t elements = 1)
+    leafType& make(valueKind type, int32_t elements = 1)
     {
         objects.push_back(std::make_unique<object>());
         object& o = *objects.back();
@@ -77,14 +77,14 @@ TEST_F(leaf, EachSetterStoresAChangeOrAFirstValueOnly)
 {
     struct row {
         const char* name;
-        int32_t type;
+        valueKind type;
         std::function<void(leafType&, int)> set;  // 0 and 1 are two different values
     } rows[] = {
-        {"setBistate", 1, [&](leafType& l, int v) { l.setBistate(none, v, 1); }},
-        {"setDigital", 2, [&](leafType& l, int v) { l.setDigital(none, static_cast<uint32_t>(v), 1); }},
-        {"setAllAnalog", 3, [&](leafType& l, int v) { l.setAllAnalog(none, v, 0, 1); }},
-        {"setAnalogAt", 3, [&](leafType& l, int v) { l.setAnalogAt(none, 1, 0.0, v, 1); }},
-        {"setValueArrays", 3,
+        {"setBistate", valueKind::bistate, [&](leafType& l, int v) { l.setBistate(none, v, 1); }},
+        {"setDigital", valueKind::digital, [&](leafType& l, int v) { l.setDigital(none, static_cast<uint32_t>(v), 1); }},
+        {"setAllAnalog", valueKind::analog, [&](leafType& l, int v) { l.setAllAnalog(none, v, 0, 1); }},
+        {"setAnalogAt", valueKind::analog, [&](leafType& l, int v) { l.setAnalogAt(none, 1, 0.0, v, 1); }},
+        {"setValueArrays", valueKind::analog,
          [&](leafType& l, int v) {
              garray<double> values;
              garray<int8_t> states;
@@ -94,7 +94,7 @@ TEST_F(leaf, EachSetterStoresAChangeOrAFirstValueOnly)
              states.append(0);
              l.setValueArrays(none, values, states, 1);
          }},
-        {"setString", 4, [&](leafType& l, int v) { l.setString(none, gstr(v ? "x" : ""), 1); }},
+        {"setString", valueKind::string, [&](leafType& l, int v) { l.setString(none, gstr(v ? "x" : ""), 1); }},
     };
     for (const row& r : rows) {
         leafType& l = make(r.type, 2);
@@ -116,7 +116,7 @@ TEST_F(leaf, EachSetterStoresAChangeOrAFirstValueOnly)
 
 TEST_F(leaf, NotifyZeroKeepsTheListenerOut)
 {
-    leafType& l = make(2);
+    leafType& l = make(valueKind::digital);
     l.setDigital(none, 4, 0);
     EXPECT_EQ((std::vector<std::string>{"a value", "b value"}), take());
     entry->observersEnabled = 0;
@@ -126,7 +126,7 @@ TEST_F(leaf, NotifyZeroKeepsTheListenerOut)
 
 TEST_F(leaf, AMaskedOrVoidLeafStoresSilently)
 {
-    leafType& l = make(2);
+    leafType& l = make(valueKind::digital);
     l.setMasked(none, 1);
     take();
     l.setDigital(none, 7, 1);
@@ -144,7 +144,7 @@ TEST_F(leaf, AMaskedOrVoidLeafStoresSilently)
 
 TEST_F(leaf, SetMaskedFollowsItsRules)
 {
-    leafType& l = make(2);
+    leafType& l = make(valueKind::digital);
     l.setDigital(none, 1, 1);
     take();
 
@@ -173,7 +173,7 @@ TEST_F(leaf, SetMaskedFollowsItsRules)
 
 TEST_F(leaf, RefreshAndAutomaticMaskReachTheObservers)
 {
-    leafType& l = make(2);
+    leafType& l = make(valueKind::digital);
     entry->observersEnabled = 0;
     l.notifyRefresh(none);
     EXPECT_EQ((std::vector<std::string>{"listener", "a refresh", "b refresh"}), take()) << "whatever the flags";
@@ -192,7 +192,7 @@ TEST_F(leaf, RefreshAndAutomaticMaskReachTheObservers)
 
 TEST_F(leaf, PushAnalogShiftsTheHistory)
 {
-    leafType& l = make(3, 3);
+    leafType& l = make(valueKind::analog, 3);
     l.pushAnalog(none, 1.0, 0, 1);
     EXPECT_EQ((std::vector<double>{1, 1, 1}), std::vector<double>(l.analogValues.begin(), l.analogValues.end()))
         << "the first value fills the history";
@@ -210,12 +210,12 @@ TEST_F(leaf, PushAnalogShiftsTheHistory)
     l.pushAnalog(none, 4.0, -1, 1);
     EXPECT_TRUE(take().empty()) << "every value already 4";
 
-    leafType& one = make(3, 1);
+    leafType& one = make(valueKind::analog, 1);
     one.pushAnalog(none, 5.0, 0, 1);
     one.pushAnalog(none, 6.0, 0, 1);
     EXPECT_EQ(6.0, one.analogValues[0]);
 
-    leafType& empty = make(3, 0);
+    leafType& empty = make(valueKind::analog, 0);
     take();
     empty.pushAnalog(none, 5.0, 0, 1);
     EXPECT_EQ(stored, take()) << "no history: only propagated";
@@ -223,7 +223,7 @@ TEST_F(leaf, PushAnalogShiftsTheHistory)
 
 TEST_F(leaf, SetAnalogAtStaysInsideTheElements)
 {
-    leafType& l = make(3, 2);
+    leafType& l = make(valueKind::analog, 2);
     l.setAllAnalog(none, 0.0, 0, 0);
     take();
     for (int32_t index : {-1, 2, 1000})
@@ -243,7 +243,7 @@ TEST_F(leaf, SetAnalogAtStaysInsideTheElements)
 
 TEST_F(leaf, CloneCopiesAllButTheObservers)
 {
-    leafType& l = make(4);
+    leafType& l = make(valueKind::string);
     l.key.setValue(gtypedValue(gtypedValue::digital));
     l.setString(none, gstr("texte"), 0);
     l.setMasked(none, 1);
@@ -261,7 +261,7 @@ TEST_F(leaf, CloneCopiesAllButTheObservers)
     EXPECT_EQ(nullptr, copy->observers);
 
     // Values of the other kinds travel too.
-    leafType& a = make(3, 2);
+    leafType& a = make(valueKind::analog, 2);
     a.setAnalogAt(none, 0, 1.5, 1, 0);
     a.setBistate(none, 1, 0);
     a.digital = 42;

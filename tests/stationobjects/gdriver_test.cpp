@@ -129,13 +129,13 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(1, d->defined);
     EXPECT_STREQ("Automate de pompage", d->title.c_str());
-    EXPECT_EQ(2, d->parameters.findElement(gstr("ADDRESS"))->type);
+    EXPECT_EQ(valueKind::digital, d->parameters.findElement(gstr("ADDRESS"))->type);
     EXPECT_EQ(0u, d->delay.milliseconds);
     EXPECT_EQ(1, d->retries);
 
     const gerrorHandling& h = d->errorHandling;
     ASSERT_EQ(d->errorCodes.findElement(gstr("FAULT")), h.errorCode);
-    EXPECT_EQ(1, h.errorCode->kind);
+    EXPECT_EQ(fieldForm::number, h.errorCode->form);
     EXPECT_EQ(3, h.retries);
     EXPECT_EQ(500u, h.delay.milliseconds);
     EXPECT_EQ(gerrorValueSelector::listed, h.retryErrors.kind);
@@ -147,7 +147,7 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     EXPECT_EQ(d, t->owner);
     g2serialObject* level = d->dataObjects.findElement(gstr("LEVEL"));
     ASSERT_NE(nullptr, level);
-    EXPECT_EQ(3, level->valueType);
+    EXPECT_EQ(valueKind::analog, level->valueType);
     EXPECT_EQ(d, level->owner);
     EXPECT_EQ(2, level->elements);
     ASSERT_NE(nullptr, level->source);
@@ -328,7 +328,7 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
     // The OBJECT line types the object that was referred to and opens it.
     EXPECT_EQ(setter::accepted, feed(driver, {{kwOBJECT, "LEVEL, BISTATE"}}));
     EXPECT_EQ(o, driver.openChild);
-    EXPECT_EQ(1, o->valueType);
+    EXPECT_EQ(valueKind::bistate, o->valueType);
     EXPECT_EQ(0, undefinedReferenceCount);
     EXPECT_EQ(setter::accepted, feed(driver, {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}}));
     EXPECT_EQ(setter::complete, feed(driver, {{kwEND, ""}}));

@@ -45,7 +45,7 @@ protected:
     static int decide(const gerrorHandling& h, int32_t retriesDone, uint32_t code, const char* name = "FAULT")
     {
         g2serialTransaction reply;
-        reply.setErrorCode(gstr(name), 1, code, gstr());
+        reply.setErrorCode(gstr(name), fieldForm::number, code, gstr());
         return h.evaluate(retriesDone, reply, gstr("PUMP"));
     }
 };
@@ -111,19 +111,19 @@ TEST_F(errorHandling, TextCodesMatchFromTheirFirstByte)
     ASSERT_EQ(setter::complete, define("TEXT, STRING VALUE", {{kwRETRY_ERRORS, "NONE"}, {kwREINIT_ERRORS, "VALUES, \"E1|E2\""},
                                                               {kwIGNORE_ERRORS, "DEFAULT"}}));
     struct row {
-        int32_t kind;
+        fieldForm form;
         uint32_t number;
         const char* text;
         int action;
     } rows[] = {
-        {2, 0, "E2", gerrorHandling::reinitialise},
-        {2, 0, "E1 JAM", gerrorHandling::reinitialise},
-        {2, 0, " E1", gerrorHandling::ignore},
-        {1, 1, "", gerrorHandling::ignore},  // a number is never compared with the pattern
+        {fieldForm::text, 0, "E2", gerrorHandling::reinitialise},
+        {fieldForm::text, 0, "E1 JAM", gerrorHandling::reinitialise},
+        {fieldForm::text, 0, " E1", gerrorHandling::ignore},
+        {fieldForm::number, 1, "", gerrorHandling::ignore},  // a number is never compared with the pattern
     };
     for (const row& r : rows) {
         g2serialTransaction reply;
-        reply.setErrorCode(gstr("TEXT"), r.kind, r.number, gstr(r.text));
+        reply.setErrorCode(gstr("TEXT"), r.form, r.number, gstr(r.text));
         EXPECT_EQ(r.action, block.evaluate(0, reply, gstr("PUMP"))) << r.text;
     }
 }
@@ -171,23 +171,23 @@ TEST(gerrorValueSelector, ParseAnswers)
 {
     struct row {
         const char* text;
-        int32_t mode;
+        fieldForm codeForm;
         int answer;
         int32_t kind;
     } rows[] = {
-        {"NONE", gerrorValueSelector::numbers, 1, gerrorValueSelector::none},
-        {"NONE, x", gerrorValueSelector::numbers, 2, gerrorValueSelector::none},
-        {"DEFAULT", gerrorValueSelector::noValues, 1, gerrorValueSelector::byDefault},
-        {"VALUES", gerrorValueSelector::numbers, 0, gerrorValueSelector::notGiven},
-        {"VALUES, 5", gerrorValueSelector::noValues, 0, gerrorValueSelector::notGiven},
-        {"VALUES, 1, 2, 3", gerrorValueSelector::numbers, 1, gerrorValueSelector::listed},
-        {"VALUES, \"E#\"", gerrorValueSelector::texts, 1, gerrorValueSelector::listed},
-        {"SOME", gerrorValueSelector::numbers, 0, gerrorValueSelector::notGiven},
+        {"NONE", fieldForm::number, 1, gerrorValueSelector::none},
+        {"NONE, x", fieldForm::number, 2, gerrorValueSelector::none},
+        {"DEFAULT", fieldForm::none, 1, gerrorValueSelector::byDefault},
+        {"VALUES", fieldForm::number, 0, gerrorValueSelector::notGiven},
+        {"VALUES, 5", fieldForm::none, 0, gerrorValueSelector::notGiven},
+        {"VALUES, 1, 2, 3", fieldForm::number, 1, gerrorValueSelector::listed},
+        {"VALUES, \"E#\"", fieldForm::text, 1, gerrorValueSelector::listed},
+        {"SOME", fieldForm::number, 0, gerrorValueSelector::notGiven},
     };
     for (const row& r : rows) {
         gerrorValueSelector s;
         const char* next = nullptr;
-        EXPECT_EQ(r.answer, s.parse(r.text, next, r.mode)) << r.text;
+        EXPECT_EQ(r.answer, s.parse(r.text, next, r.codeForm)) << r.text;
         EXPECT_EQ(r.kind, s.kind) << r.text;
     }
 }

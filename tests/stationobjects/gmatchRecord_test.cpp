@@ -21,7 +21,7 @@ protected:
     void named(gmatchRecord& r, const char* name)
     {
         int32_t count = 0;
-        r.namedValues.defineElement(gstr(name), count)->kind = 2;
+        r.namedValues.defineElement(gstr(name), count)->kind = valueKind::digital;
     }
 };
 

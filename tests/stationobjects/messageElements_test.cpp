@@ -32,7 +32,7 @@ class testRun : public g2replyRun {
 public:
     std::map<const gparameterDeclaration*, gtypedValue*> parameters;
     g2serialTransaction values;
-    std::map<std::string, std::pair<int32_t, std::string>> errorCodes;
+    std::map<std::string, std::pair<fieldForm, std::string>> errorCodes;
     std::vector<const char*> starts;
     std::vector<std::string> sent;
 
@@ -41,7 +41,7 @@ public:
         for (auto& p : parameters)
             delete p.second;
     }
-    void setParameter(const gparameterDeclaration* d, int32_t kind, uint32_t integer, const char* text = "")
+    void setParameter(const gparameterDeclaration* d, valueKind kind, uint32_t integer, const char* text = "")
     {
         gtypedValue* v = new gtypedValue(kind);
         v->integer = integer;
@@ -51,7 +51,7 @@ public:
     }
     void setAnalog(const gparameterDeclaration* d, double real)
     {
-        setParameter(d, 3, 0);
+        setParameter(d, valueKind::analog, 0);
         parameters[d]->real = real;
     }
 
@@ -66,7 +66,7 @@ public:
             return false;
         auto* v = new g2transactionValue();
         v->name = name;
-        v->kind = 1;
+        v->form = fieldForm::number;
         v->integer = value;
         values.setValue(v);
         return true;
@@ -77,15 +77,15 @@ public:
             return false;
         auto* v = new g2transactionValue();
         v->name = name;
-        v->kind = 2;
+        v->form = fieldForm::text;
         v->text = text;
         values.setValue(v);
         return true;
     }
     const g2transactionValue* findValue(const gstr& name) const override { return values.findValue(name); }
-    void setErrorCode(const gstr& name, int32_t kind, uint32_t number, const gstr& text) override
+    void setErrorCode(const gstr& name, fieldForm form, uint32_t number, const gstr& text) override
     {
-        errorCodes[name.c_str()] = {kind, kind == 1 ? std::to_string(number) : std::string(text.c_str(), static_cast<size_t>(text.length))};
+        errorCodes[name.c_str()] = {form, form == fieldForm::number ? std::to_string(number) : std::string(text.c_str(), static_cast<size_t>(text.length))};
     }
     const char* elementStart(int32_t index) const override
     {
@@ -208,7 +208,7 @@ TEST_F(messageElements, ParameterBindings)
     ASSERT_NE(nullptr, e.parameter);
     EXPECT_EQ(driver.parameters.findElement(gstr("ADDRESS")), e.parameter);
     EXPECT_EQ(gparameterDeclaration::driverParameter, e.parameter->kind);
-    EXPECT_EQ(2, e.parameter->type);
+    EXPECT_EQ(valueKind::digital, e.parameter->type);
 
     gstringElement clash;
     clash.list = &responses();
@@ -239,7 +239,7 @@ TEST_F(messageElements, NamedValuesAndConditions)
     ASSERT_NE(nullptr, mode);
     EXPECT_EQ(&last(), mode->element);
     EXPECT_EQ(mode, last().namedValueEntry());
-    EXPECT_EQ(2, mode->valueType);
+    EXPECT_EQ(fieldForm::text, mode->form);
 
     EXPECT_EQ(setter::accepted, responses().addElement(gstr("NUMERICAL VALUE")));
     EXPECT_EQ(setter::givenTwice, crTemplate.parseAttribute(kwNAME, gstr("MODE"))) << "defined by another element";
@@ -261,7 +261,7 @@ TEST_F(messageElements, ErrorCodeNamesHaveOneKindPerDriver)
     EXPECT_EQ(setter::complete, add("NUMERICAL ERROR CODE", {{kwNAME, "FAULT"}, {kwTYPE, "HEX"}}, true));
     g2errorCode* fault = driver.errorCodes.findElement(gstr("FAULT"));
     ASSERT_NE(nullptr, fault);
-    EXPECT_EQ(1, fault->kind);
+    EXPECT_EQ(fieldForm::number, fault->form);
     EXPECT_EQ(fault, last(true).errorCodeEntry());
     EXPECT_EQ(1, undefinedReferenceCount) << "a reference until the driver's ERROR_CODE defines it";
     EXPECT_EQ(setter::accepted, driver.setAttribute(kwERROR_CODE, gstr("FAULT, NUMERICAL VALUE")));
@@ -276,8 +276,8 @@ TEST_F(messageElements, ErrorCodeNamesHaveOneKindPerDriver)
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(errors().elements[0][0], "1F;"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(errors().elements[0][0], "X"));
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{6}), match(errors().elements[1][0], "JAMMED"));
-    EXPECT_EQ((std::pair<int32_t, std::string>{1, "31"}), run.errorCodes["FAULT"]);
-    EXPECT_EQ((std::pair<int32_t, std::string>{2, "JAMMED"}), run.errorCodes["MESSAGE"]);
+    EXPECT_EQ((std::pair<fieldForm, std::string>{fieldForm::number, "31"}), run.errorCodes["FAULT"]);
+    EXPECT_EQ((std::pair<fieldForm, std::string>{fieldForm::text, "JAMMED"}), run.errorCodes["MESSAGE"]);
 }
 
 TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
@@ -285,7 +285,7 @@ TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
     EXPECT_EQ(setter::complete, add("DIGITAL NUMBER", {{kwDRIVER_PARAM, "ADDRESS"}, {kwTYPE, "DECIMAL"}, {kwWIDTH, "2"}}));
     gdigitalNumberElement& address = static_cast<gdigitalNumberElement&>(last());
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(address, "00;")) << "no value matches 0";
-    run.setParameter(address.parameter, 2, 7);
+    run.setParameter(address.parameter, valueKind::digital, 7);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(address, "07;"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(address, "08;"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(address, "7"));
@@ -294,19 +294,19 @@ TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
     gbistateElement& power = static_cast<gbistateElement&>(last());
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{3}), match(power, "OFF"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(power, "ON"));
-    run.setParameter(power.parameter, 1, 1);
+    run.setParameter(power.parameter, valueKind::bistate, 1);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(power, "ON"));
 
     EXPECT_EQ(setter::complete, add("DIGITAL STRINGS", {{kwTEMPLATE_PARAM, "SPEED"}, {kwVALUE_STRING, "1, LOW"}, {kwVALUE_STRING, "2, HIGH"}}));
     gdigitalStringsElement& speed = static_cast<gdigitalStringsElement&>(last());
-    run.setParameter(speed.parameter, 2, 2);
+    run.setParameter(speed.parameter, valueKind::digital, 2);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{4}), match(speed, "HIGH"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(speed, "LOW"));
 
     EXPECT_EQ(setter::complete, add("STRING", {{kwTEMPLATE_PARAM, "LABEL"}, {kwPREFIX, "\"<\""}, {kwPATTERN, "@+"}, {kwSUFFIX, "\">\""}}));
     gstringElement& label = static_cast<gstringElement&>(last());
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(label, "<PUMP>")) << "no value is the empty text";
-    run.setParameter(label.parameter, 4, 0, "PUMP");
+    run.setParameter(label.parameter, valueKind::string, 0, "PUMP");
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{6}), match(label, "<PUMP>"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(label, "<PUMPS>"));
 
@@ -318,7 +318,7 @@ TEST_F(messageElements, AnalogMatchesTheScaledParameter)
     EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwFACTOR, "2"}, {kwOFFSET, "1"},
                                                {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
     ganalogElement& scaled = static_cast<ganalogElement&>(last());
-    EXPECT_EQ(3, scaled.parameter->type);
+    EXPECT_EQ(valueKind::analog, scaled.parameter->type);
     run.setAnalog(scaled.parameter, 3);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{3}), match(scaled, "7.0;"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "6;"));
