@@ -64,7 +64,7 @@ public:
     virtual gstr& describe(gstr& text) = 0;
     // Not sent in this chain: once its last reply has been handed on, records skipped and tells
     // exchangeSkipped. deviceReady is 0 when a device of the chain is disabled. An abort of the
-    // port that comes first leaves the result to the reply that still reads it.
+    // port that comes first changes nothing: the reply still reads the result.
     void skip(int deviceReady);
     virtual const gframeList& frames() = 0;
     // Reads and judges the reply on the port thread (readUntilDeadline); sets result to noReply,
