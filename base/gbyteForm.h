@@ -11,6 +11,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/charclass.h"
+
 namespace byteForm {
 
 enum class byteOrder : int32_t {
@@ -161,15 +163,9 @@ void putBcd(unsigned char* out, int32_t n, T value)
 }
 
 // The value of c as a digit of the base (2 to 16, letters in either case), or -1.
-constexpr int digitValue(unsigned char c, int32_t base)
+inline int digitValue(unsigned char c, int32_t base)
 {
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
+    const int v = asciiHexValue(c);
     return v < base ? v : -1;
 }
 

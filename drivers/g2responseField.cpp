@@ -213,7 +213,9 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
             while (i < n && isFillCharacter(leading, p[i]))
                 ++i;
         } else {
-            auto starts = [&](unsigned char c) { return byteForm::digitValue(c, base) >= 0 || (base == 10 && isSymbol(c)); };
+            auto starts = [&](unsigned char c) {
+                return byteForm::digitValue(c, base) >= 0 || (base == 10 && isSymbol(c));
+            };
             while (i < n && !starts(p[i]))
                 ++i;
         }

@@ -17,7 +17,10 @@ constexpr uint32_t longestField = 65535;
 
 int32_t lengthOf(const gstr& s) { return s.isNull() ? 0 : s.length; }
 const unsigned char* bytesOf(const gstr& s) { return reinterpret_cast<const unsigned char*>(s.data); }
-byteForm::byteOrder orderOf(bool firstHighest) { return firstHighest ? byteForm::byteOrder::highFirst : byteForm::byteOrder::lowFirst; }
+byteForm::byteOrder orderOf(bool firstHighest)
+{
+    return firstHighest ? byteForm::byteOrder::highFirst : byteForm::byteOrder::lowFirst;
+}
 
 // The number at the start of the text (after blanks), or what can be read of it; 0 when there
 // is none. The status is not reported: "12abc" is 12.
@@ -48,9 +51,9 @@ double leadingNumber(const gstr& text, int32_t base, char separator)
 double integerOf(const sclArgumentList& arguments, bool firstHighest, bool isSigned)
 {
     const gstr& s = arguments.values[0].text;
+    const auto sign = isSigned ? byteForm::signedness::twosComplement : byteForm::signedness::unsignedValue;
     double value = 0;
-    if (!byteForm::integerOf(bytesOf(s), lengthOf(s), orderOf(firstHighest),
-                             isSigned ? byteForm::signedness::twosComplement : byteForm::signedness::unsignedValue, value))
+    if (!byteForm::integerOf(bytesOf(s), lengthOf(s), orderOf(firstHighest), sign, value))
         sclTask::raiseAt(arguments.starts[0], sclError::overflow);
     return value;
 }
@@ -99,7 +102,8 @@ void byteString(sclValue& result, const sclArgumentList& arguments, bool firstHi
     uint32_t n = fieldCount(arguments);
     gstr bytes;
     bytes.setLength(static_cast<int32_t>(n));
-    byteForm::putInteger(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), orderOf(firstHighest), v);
+    byteForm::putInteger(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), orderOf(firstHighest),
+                         v);
     result.adoptString(bytes);
 }
 
