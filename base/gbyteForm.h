@@ -31,6 +31,7 @@ enum class bcdNibbles : int32_t {
     faceValue = 1,  // it counts as the digit it would be: 0x1A reads as 20
 };
 
+// The types a value may be read into: narrower integers would be promoted to int and overflow.
 template <typename T>
 constexpr bool isArithmetic = std::is_floating_point_v<T> || (std::is_unsigned_v<T> && sizeof(T) >= sizeof(uint32_t));
 
