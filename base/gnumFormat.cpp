@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gbyteForm.h"
 #include "base/gexception.h"
 #include "platform/charclass.h"
 #include "platform/cnumber.h"
@@ -25,16 +26,7 @@ constexpr int32_t largestCount = 400;
 
 int32_t clampCount(int32_t n) { return n < 0 ? 0 : (n > largestCount ? largestCount : n); }
 
-int digitOf(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+int digitOf(unsigned char c) { return byteForm::digitValue(c, 16); }
 
 bool isDecimalDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isExponentMark(unsigned char c) { return c == 'E' || c == 'e'; }

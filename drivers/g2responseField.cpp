@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gbyteForm.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "platform/cnumber.h"
@@ -32,8 +33,7 @@ bool nearest(std::string& text, int64_t exponent, double& value)
 }
 
 bool is(const gfillCharacter& f, unsigned char c) { return f.state == gfillCharacter::givenCharacter && f.character == c; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isDigit(unsigned char c) { return byteForm::digitValue(c, 10) >= 0; }
 
 // A list of character items, each possibly NONE: all read, the last ending the value.
 bool parseCharacters(const gstr& value, gfillCharacter* const* out, int count)
@@ -164,11 +164,11 @@ int g2responseField::decode(const char*& cursor, int64_t available, double& valu
         std::string digits;
         digits.reserve(static_cast<size_t>(2 * fieldWidth) + 16);
         for (int32_t i = 0; i < fieldWidth; ++i) {
-            unsigned high = p[i] >> 4, low = p[i] & 0x0F;
-            if (high >= 10 || low >= 10)
+            const int pair = byteForm::bcdPairOf(p[i], byteForm::bcdNibbles::refused);
+            if (pair < 0)
                 return 0;
-            digits += static_cast<char>('0' + high);
-            digits += static_cast<char>('0' + low);
+            digits += static_cast<char>('0' + pair / 10);
+            digits += static_cast<char>('0' + pair % 10);
         }
         double v = 0;
         if (!nearest(digits, -static_cast<int64_t>(decimals > 0 ? decimals : 0), v))
@@ -187,12 +187,7 @@ int g2responseField::decode(const char*& cursor, int64_t available, double& valu
     if (!gnumberEncoding::decode(at, static_cast<int32_t>(available > INT32_MAX ? INT32_MAX : available), raw))
         return 0;
     if (numberType::isSigned(type)) {
-        if (fieldWidth < 4) {
-            uint32_t extension = 0xFFFFFF80u << (8 * fieldWidth - 8);
-            if (raw & extension)
-                raw |= extension;
-        }
-        value = scaled(static_cast<double>(static_cast<int32_t>(raw)));
+        value = scaled(static_cast<double>(byteForm::twosComplementOf(raw, fieldWidth)));
     } else {
         value = scaled(static_cast<double>(raw));
     }
@@ -219,12 +214,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
                 ++i;
         } else {
             auto starts = [&](unsigned char c) {
-                switch (base) {
-                case 2: return c == '0' || c == '1';
-                case 8: return c >= '0' && c <= '7';
-                case 10: return isDigit(c) || isSymbol(c);
-                default: return isHexDigit(c);
-                }
+                return byteForm::digitValue(c, base) >= 0 || (base == 10 && isSymbol(c));
             };
             while (i < n && !starts(p[i]))
                 ++i;
@@ -282,10 +272,8 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
             ++i;
             continue;
         }
-        if (!isHexDigit(c))
-            break;
-        int d = c <= '9' ? c - '0' : (c & 0x5F) - 55;
-        if (d >= base)
+        const int d = byteForm::digitValue(c, base);
+        if (d < 0)
             break;
         if (base == 10) {
             text += static_cast<char>(c);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/gbyteForm.h"
 #include "base/gnumFormat.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr uint32_t longestField = 65535;
 
 int32_t lengthOf(const gstr& s) { return s.isNull() ? 0 : s.length; }
+const unsigned char* bytesOf(const gstr& s) { return reinterpret_cast<const unsigned char*>(s.data); }
+byteForm::byteOrder orderOf(bool firstHighest)
+{
+    return firstHighest ? byteForm::byteOrder::highFirst : byteForm::byteOrder::lowFirst;
+}
 
 // The number at the start of the text (after blanks), or what can be read of it; 0 when there
 // is none. The status is not reported: "12abc" is 12.
@@ -45,16 +51,10 @@ double leadingNumber(const gstr& text, int32_t base, char separator)
 double integerOf(const sclArgumentList& arguments, bool firstHighest, bool isSigned)
 {
     const gstr& s = arguments.values[0].text;
-    int32_t n = lengthOf(s);
-    if (n == 0)
-        return 0;
-    auto byteAt = [&](int32_t k) { return s.at(firstHighest ? k : n - 1 - k); };
-    double value = isSigned ? static_cast<signed char>(byteAt(0)) : byteAt(0);
-    for (int32_t k = 1; k < n; ++k) {
-        if (std::fabs(value) >= DBL_MAX / 256)
-            sclTask::raiseAt(arguments.starts[0], sclError::overflow);
-        value = value * 256 + byteAt(k);
-    }
+    const auto sign = isSigned ? byteForm::signedness::twosComplement : byteForm::signedness::unsignedValue;
+    double value = 0;
+    if (!byteForm::integerOf(bytesOf(s), lengthOf(s), orderOf(firstHighest), sign, value))
+        sclTask::raiseAt(arguments.starts[0], sclError::overflow);
     return value;
 }
 
@@ -100,20 +100,10 @@ void byteString(sclValue& result, const sclArgumentList& arguments, bool firstHi
 {
     double v = wholeNumber(arguments);
     uint32_t n = fieldCount(arguments);
-    // A negative value's bytes are the complements of those of -v - 1: no 256^n is formed, so
-    // long fields do not overflow.
-    bool negative = v < 0;
-    if (negative)
-        v = -v - 1;
     gstr bytes;
     bytes.setLength(static_cast<int32_t>(n));
-    for (uint32_t k = 0; k < n; ++k) {
-        auto byte = static_cast<unsigned>(std::floor(std::fmod(v, 256)));
-        if (negative)
-            byte = ~byte & 0xFF;
-        bytes.data[firstHighest ? n - 1 - k : k] = static_cast<char>(byte);
-        v = std::floor(v / 256);
-    }
+    byteForm::putInteger(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), orderOf(firstHighest),
+                         v);
     result.adoptString(bytes);
 }
 
@@ -193,11 +183,8 @@ void sclTask::functionBcdVal(sclValue& result, sclArgumentList& arguments, const
     const gstr& s = arguments.values[0].text;
     double value = 0;
     // Nibbles above 9 count at face value: devices that send them are read, not refused.
-    for (int32_t k = 0; k < lengthOf(s); ++k) {
-        if (value >= DBL_MAX / 100)
-            raiseAt(arguments.starts[0], sclError::overflow);
-        value = value * 100 + (s.at(k) >> 4) * 10 + (s.at(k) & 0x0F);
-    }
+    if (!byteForm::bcdOf(bytesOf(s), lengthOf(s), byteForm::bcdNibbles::faceValue, DBL_MAX, value))
+        raiseAt(arguments.starts[0], sclError::overflow);
     result.setNumber(value);
 }
 
@@ -328,11 +315,7 @@ void sclTask::functionBcdFmt(sclValue& result, sclArgumentList& arguments, const
     uint32_t n = fieldCount(arguments);
     gstr bytes;
     bytes.setLength(static_cast<int32_t>(n));
-    for (int32_t k = static_cast<int32_t>(n) - 1; k >= 0; --k) {
-        auto y = static_cast<unsigned>(std::floor(std::fmod(v, 100)));
-        bytes.data[k] = static_cast<char>((y / 10) * 16 + y % 10);
-        v = std::floor(v / 100);
-    }
+    byteForm::putBcd(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), v);
     result.adoptString(bytes);
 }
 

@@ -3,6 +3,7 @@
 #include "definition/g2command.h"
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/gchecksumCoverage.h"
 
 int gchecksumCommandElement::setAttribute(int32_t token, const gstr& value)
 {
@@ -38,10 +39,8 @@ bool gchecksumCommandElement::encode(const gcommandEncodeContext& context, int32
 {
     if (mode > measurePass)
         return true;
-    // 64 bits: the skip counts may be as large as any integer.
-    const int64_t first = skipFirst > 0 ? skipFirst : 0;
-    const int64_t last = static_cast<int64_t>(context.fieldCount) - (skipLast > 0 ? skipLast : 0) - 1;
-    if (last < first)
+    const gchecksumCoverage covers = checksumCoverage(skipFirst, skipLast, context.fieldCount);
+    if (covers.isEmpty())
         return true;
     if (mode == valuePass) {
         parts.add(format.placeholder());
@@ -54,14 +53,14 @@ bool gchecksumCommandElement::encode(const gcommandEncodeContext& context, int32
         return true;
     }
     int64_t total = 0;
-    for (int64_t k = first; k <= last; ++k) {
+    for (int64_t k = covers.first; k <= covers.last; ++k) {
         total += frameByteCount(context.fieldParts[k]);
         if (total > gstr::maxLength)
             return false;
     }
     gstr covered;
     covered.setLength(0);
-    for (int64_t k = first; k <= last; ++k)
+    for (int64_t k = covers.first; k <= covers.last; ++k)
         for (const gstr& s : context.fieldParts[k].strings)
             covered.append(s);
     uint32_t value = 0;

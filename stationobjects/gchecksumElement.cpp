@@ -3,6 +3,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gmessageElementList.h"
 #include "stationobjects/g2commandResponseTemplate.h"
+#include "stationobjects/gchecksumCoverage.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gmessageElementValues.h"
 
@@ -41,16 +42,15 @@ int gchecksumElement::isComplete()
 
 int gchecksumElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
-    // 64 bits: the skip counts may be as large as any integer.
-    const int64_t last = static_cast<int64_t>(index) - skipLast - 1;
-    if (index < 0 || last < skipFirst)
+    const gchecksumCoverage covers = checksumCoverage(skipFirst, skipLast, index);
+    if (index < 0 || covers.isEmpty())
         return elementMatch::cannotEvaluate;
     const char* at = cursor;
     uint32_t carried = 0;
     if (!decodeReplyNumber(encoding, at, available, carried))
         return elementMatch::noMatch;
-    const char* begin = run.elementStart(skipFirst);
-    const char* end = run.elementStart(static_cast<int32_t>(last + 1));
+    const char* begin = run.elementStart(static_cast<int32_t>(covers.first));
+    const char* end = run.elementStart(static_cast<int32_t>(covers.last + 1));
     if (!begin || !end || end < begin || end - begin > gstr::maxLength)
         return elementMatch::cannotEvaluate;
     gstrView covered(begin, static_cast<int32_t>(end - begin));

@@ -1,5 +1,6 @@
 #include "stationobjects/gdataFieldFormat.h"
 
+#include "base/gbyteForm.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gnumberType.h"
@@ -62,18 +63,12 @@ gstr gdataFieldFormat::encode(uint32_t value) const
         out.assign(&b, 1);
     } else if (numberType::isMultibyte(type)) {
         out.setLength(width);
-        bool lowFirst = numberType::isLowFirst(type);
-        for (int32_t i = 0; i < width; ++i) {
-            uint32_t byte = i < 4 ? (value >> (8 * i)) & 0xFF : 0;
-            out.data[lowFirst ? i : width - 1 - i] = static_cast<char>(byte);
-        }
+        const auto order =
+            numberType::isLowFirst(type) ? byteForm::byteOrder::lowFirst : byteForm::byteOrder::highFirst;
+        byteForm::putInteger(reinterpret_cast<unsigned char*>(out.data), width, order, value);
     } else if (type == numberType::bcd) {
         out.setLength(width);
-        for (int32_t i = width - 1; i >= 0; --i) {
-            uint32_t pair = value % 100;
-            value /= 100;
-            out.data[i] = static_cast<char>((pair / 10) << 4 | pair % 10);
-        }
+        byteForm::putBcd(reinterpret_cast<unsigned char*>(out.data), width, value);
     } else if (numberType::isText(type)) {
         out = formatInBase(value, static_cast<uint32_t>(numberType::base(type)));
     } else {

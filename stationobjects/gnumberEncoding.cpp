@@ -2,49 +2,21 @@
 
 #include <utility>
 
+#include "base/gbyteForm.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gnumberType.h"
 
 namespace {
 
-// The value of a digit of the base, or -1.
-int digitValue(unsigned char c, int32_t base)
-{
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-    return v < base ? v : -1;
-}
-
 int decodeBinary(int32_t type, int32_t width, const unsigned char* p, uint32_t& value)
 {
-    if (type == numberType::byte || type == numberType::signedByte) {
-        value = p[0];
-        return 1;
-    }
-    uint64_t v = 0;
-    if (type == numberType::bcd) {
-        for (int32_t i = 0; i < width; ++i) {
-            unsigned high = p[i] >> 4, low = p[i] & 0x0F;
-            if (high > 9 || low > 9)
-                return 0;
-            v = v * 100 + high * 10 + low;
-            if (v > UINT32_MAX)
-                return 0;
-        }
-    } else if (numberType::isLowFirst(type)) {
-        for (int32_t i = width - 1; i >= 0; --i)
-            v = (v << 8) | p[i];
-    } else {
-        for (int32_t i = 0; i < width; ++i)
-            v = (v << 8) | p[i];
-    }
-    value = static_cast<uint32_t>(v);
+    // Signs are the owner's business: a signed type gives its bytes as they are.
+    if (type == numberType::bcd)
+        return byteForm::bcdOf(p, width, byteForm::bcdNibbles::refused, UINT32_MAX, value) ? 1 : 0;
+    const auto order = numberType::isLowFirst(type) ? byteForm::byteOrder::lowFirst : byteForm::byteOrder::highFirst;
+    byteForm::integerOf(p, type == numberType::byte || type == numberType::signedByte ? 1 : width, order,
+                        byteForm::signedness::unsignedValue, value);
     return 1;
 }
 
@@ -132,14 +104,14 @@ int gnumberEncoding::decode(const char*& cursor, int32_t available, uint32_t& ta
             while (i < limit && isFillCharacter(leading, p[i]))
                 ++i;
         } else {
-            while (i < limit && digitValue(p[i], base) < 0)
+            while (i < limit && byteForm::digitValue(p[i], base) < 0)
                 ++i;
         }
     }
     uint64_t value = 0;
     int32_t digits = 0;
     for (; i < limit; ++i, ++digits) {
-        int d = digitValue(p[i], base);
+        int d = byteForm::digitValue(p[i], base);
         if (d < 0)
             break;
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);

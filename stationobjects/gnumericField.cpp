@@ -1,5 +1,6 @@
 #include "stationobjects/gnumericField.h"
 
+#include "base/gbyteForm.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 
@@ -18,15 +19,23 @@ constexpr int32_t typeWords[][2] = {
     {kwSIGNED_LITTLE_ENDIAN, gnumericField::signedLittleEndian},
 };
 
-int digitValue(unsigned char c)
+// The field has always refused BCD from 4294967200 up, a hundred short of 32 bits: it stopped
+// before any pair that could pass them.
+constexpr uint32_t largestBcd = 4294967199u;
+
+// The station files name the orders the reverse of the usual way.
+byteForm::byteOrder orderOf(int32_t type)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    return type == gnumericField::bigEndian || type == gnumericField::signedBigEndian ? byteForm::byteOrder::lowFirst
+                                                                                     : byteForm::byteOrder::highFirst;
+}
+
+byteForm::signedness signOf(int32_t type)
+{
+    return type == gnumericField::signedByte || type == gnumericField::signedBigEndian ||
+                   type == gnumericField::signedLittleEndian
+               ? byteForm::signedness::twosComplement
+               : byteForm::signedness::unsignedValue;
 }
 
 // Digits in a base up to the first other byte; at least one. Every base refuses a value that
@@ -36,8 +45,8 @@ bool readDigits(const unsigned char* at, const unsigned char* end, uint32_t base
     uint64_t v = 0;
     const unsigned char* start = at;
     for (; at < end; ++at) {
-        const int d = digitValue(*at);
-        if (d >= static_cast<int>(base))
+        const int d = byteForm::digitValue(*at, static_cast<int32_t>(base));
+        if (d < 0)
             break;
         v = v * base + static_cast<uint32_t>(d);
         if (v > UINT32_MAX)
@@ -110,40 +119,16 @@ bool gnumericField::decodeValue(int32_t type, const char* field, int32_t count, 
         return false;
     switch (type) {
     case byte:
-        out = bytes[0];
-        return true;
     case signedByte:
-        out = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[0])));
-        return true;
+        // A byte field longer than one reads its first byte.
+        return byteForm::integerOf(bytes, 1, byteForm::byteOrder::highFirst, signOf(type), out);
     case littleEndian:
-    case signedLittleEndian: {
-        uint32_t v = type == signedLittleEndian ? static_cast<uint32_t>(static_cast<int8_t>(bytes[0])) : bytes[0];
-        for (const unsigned char* b = bytes + 1; b < end; ++b)
-            v = (v << 8) | *b;
-        out = v;
-        return true;
-    }
+    case signedLittleEndian:
     case bigEndian:
-    case signedBigEndian: {
-        const unsigned char* last = end - 1;
-        uint32_t v = type == signedBigEndian ? static_cast<uint32_t>(static_cast<int8_t>(*last)) : *last;
-        for (const unsigned char* b = last; b > bytes;)
-            v = (v << 8) | *--b;
-        out = v;
-        return true;
-    }
-    case bcd: {
-        uint32_t v = 0;
-        for (const unsigned char* b = bytes; b < end; ++b) {
-            const uint32_t high = *b >> 4, low = *b & 0x0F;
-            // A nibble above 9 is no decimal digit: the field is not BCD.
-            if (v > 42949671 || high > 9 || low > 9)
-                return false;
-            v = v * 100 + high * 10 + low;
-        }
-        out = v;
-        return true;
-    }
+    case signedBigEndian:
+        return byteForm::integerOf(bytes, count, orderOf(type), signOf(type), out);
+    case bcd:
+        return byteForm::bcdOf(bytes, count, byteForm::bcdNibbles::refused, largestBcd, out);
     case decimal:
     case hex:
     case binary:

@@ -223,6 +223,15 @@ add("messageFields", field(7, 6, b"", b"0", b"3", b" 175"))
 add("messageFields", field(4, 3, b'"="', b"-2", b"", b"ST=04"))
 add("messageFields", field(6, 2, b"", b"2147483646", b"", b"0101"))
 
+# ---- byte forms (order: 0 first high, 1 first low; then the bytes) ----
+add("byteForms", b"\x00\x12\x34")
+add("byteForms", b"\x01\x00\x80")
+add("byteForms", b"\x00\x42\x94\x96\x71\x99")
+add("byteForms", b"\x00\x42\x94\x96\x72\x95")
+add("byteForms", b"\x01\x01\x02\x03\x04\x05\x06\x07\x08\x09")
+add("byteForms", b"\x00\x1a\xff")
+add("byteForms", b"\x00" + b"\xff" * 130)
+
 # ---- replies of structured devices (buffer size, line count, keyword lines, then the reply) ----
 reply_keywords = ["RESPONSE_ELEMENT", "ERROR_ELEMENT", "END", "NAME", "TYPE", "WIDTH", "LEADING", "PATTERN",
                   "PREFIX", "SUFFIX", "LENGTH", "FACTOR", "FACTOR_VALUE", "OFFSET", "DRIVER_PARAM",
