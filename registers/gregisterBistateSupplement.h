@@ -41,6 +41,8 @@ public:
     }
 
     int canSetPolarity() override { return setPolarityAllowed > 0 ? 1 : 0; }
+    // SET_DELAY YES: the operator may change the reaction delay.
+    int canSetDelay() const { return setDelayAllowed > 0 ? 1 : 0; }
     // The polarity the operator chose (the caller holds the register's data mutex).
     int32_t getPolarity() override { return userPolarity; }
     // Notes a new choice for updateChangedUserData (the caller holds the data mutex).

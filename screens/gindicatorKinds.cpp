@@ -2,6 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "screens/gindAnalogValue.h"
+#include "screens/gindBistateObject.h"
 #include "screens/gindBoundedObject.h"
 #include "screens/gindDigitalValue.h"
 #include "screens/gindMultistateObject.h"
@@ -16,16 +17,17 @@ std::unique_ptr<gindObject> make(gscreen& owner, std::unique_ptr<gshape>)
     return std::make_unique<kindType>(owner);
 }
 
+template <class kindType>
 std::unique_ptr<gindObject> makeShaped(gscreen& owner, std::unique_ptr<gshape> shape)
 {
-    return std::make_unique<gindMultistateObject>(owner, std::move(shape));
+    return std::make_unique<kindType>(owner, std::move(shape));
 }
 
 // In keyword order. The kinds fill in their factories as they are built.
 const gindicatorKind kinds[] = {
     {kwN3D_RECT, 15, false, false, nullptr},
     {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
-    {kwBISTATE_IND, 7, true, true, nullptr},
+    {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
     {kwBITMAP, 3, false, false, nullptr},
     {kwDIAL, 13, true, false, nullptr},
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
@@ -34,7 +36,7 @@ const gindicatorKind kinds[] = {
     {kwLABEL, 12, false, false, nullptr},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
-    {kwMULTISTATE_IND, 8, true, true, makeShaped},
+    {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},
     {kwSTRING_IND, 11, true, false, make<gindStringValue>},

@@ -16,6 +16,7 @@
 #include "screens/gscreenControls.h"
 #include "screens/gscreenKeywordValues.h"
 #include "screens/gsecurityLevels.h"
+#include "screens/gstationScreenWindow.h"
 #include "stationobjects/gargumentList.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::unique_ptr<gwindowDefinition> createControl(int32_t kind, gscreen& owner)
 {
     switch (kind) {
     case kwNETWORK:
-        return std::make_unique<gscreenControlNetwork>(owner);
+        return std::make_unique<gstationScreenWindow>(owner);
     case kwPROGRAM:
         return std::make_unique<gscreenControlProgram>(owner);
     case kwSCREEN:

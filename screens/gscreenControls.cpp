@@ -169,13 +169,6 @@ void gscreenControlProgram::readFrom(gbyteStream&)
     throw fsocketError::badData;
 }
 
-// ---- NETWORK ----
-
-void gscreenControlNetwork::readFrom(gbyteStream&)
-{
-    throw fsocketError::badData;
-}
-
 // ---- PROGRAM of a remote computer ----
 
 bool gremoteProgramControl::isAllowed(const gsecurityLevels& levels) const

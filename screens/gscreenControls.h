@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of screen controls: SCREEN (shows another screen), PROGRAM (runs a program call
-// and shows itself pushed until the program ends), NETWORK, and the PROGRAM control of a
-// remote computer's screen as it arrives on the link.
+// and shows itself pushed until the program ends), and the PROGRAM control of a remote
+// computer's screen as it arrives on the link. NETWORK is gstationScreenWindow.h.
 #include <cstdint>
 
 #include "base/gqueue.h"
@@ -58,15 +58,6 @@ public:
 
     // SHOW_ALWAYS of its program.
     bool isOpenToAll() const;
-};
-
-class gscreenControlNetwork : public gwindowDefinition {
-public:
-    using gwindowDefinition::gwindowDefinition;
-
-    int isTransmitted() const override { return 0; }
-    void writeTo(gbyteStream&) const override {}
-    void readFrom(gbyteStream& stream) override;
 };
 
 // A PROGRAM control of a remote computer's screen: the program number that the computer gave

@@ -2,6 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "screens/gshapeBounded.h"
+#include "screens/gshapeLine.h"
 #include "screens/gshapeSpline.h"
 #include "screens/gshapeText.h"
 
@@ -10,6 +11,8 @@ std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
     switch (token) {
     case kwELLIPSE:
         return std::make_unique<gshapeEllipse>();
+    case kwLINE:
+        return std::make_unique<gshapeLine>();
     case kwRECTANGLE:
         return std::make_unique<gshapeRectangle>();
     case kwSPLINE:
@@ -24,6 +27,8 @@ std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
 std::unique_ptr<gshape> createShapeForType(int32_t type)
 {
     switch (type) {
+    case gshapeLine::type:
+        return std::make_unique<gshapeLine>();
     case gshapeSpline::type:
         return std::make_unique<gshapeSpline>();
     case gshapeText::type:

@@ -479,6 +479,9 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
         if (!host)
             return false;
         w = new gwindowWidget(host);
+        // A child that the tab key stops at takes the focus from the keyboard and the mouse.
+        if (style & wsTabStop)
+            w->setFocusPolicy(Qt::StrongFocus);
     } else {
         w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr, Qt::Window);
         ownerWindow = parent;
@@ -904,6 +907,11 @@ void gwindow::setFocus()
 {
     if (widget)
         widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool gwindow::hasFocus() const
+{
+    return widget && widget->hasFocus();
 }
 
 void gwindow::invalidate(const grect* area)

@@ -259,6 +259,7 @@ public:
     void setWindowText(const gstr& text);
     gstr windowText() const;
     void setFocus();
+    bool hasFocus() const;
     // Raises a top-level window above the others and makes it the active one.
     void bringToFront();
     bool isMaximized() const;

@@ -13,6 +13,9 @@
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
+#include "screens/gindBistateObject.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenAlarmLists.h"
 #include "support/deviceSimulator.h"
 #include "support/drainRequests.h"
 #include "support/exampleStation.h"
@@ -70,6 +73,14 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     ASSERT_NE(nullptr, reg);
     EXPECT_TRUE(reg->isUnacknowledgedAlarm());
     EXPECT_EQ(1, gstationUnacknowledgedCount);
+    gscreen* screen = screenTable.findElement(gstr("POMPE"));
+    ASSERT_NE(nullptr, screen);
+    auto* lamp = screen->indicators.empty() ? nullptr : dynamic_cast<gindBistateObject*>(screen->indicators.front().get());
+    ASSERT_NE(nullptr, lamp) << "the pump's lamp";
+    EXPECT_EQ(reg, lamp->reg);
+    EXPECT_EQ(screen->alarmIndicators, lamp) << "in its screen's alarm indicators";
+    EXPECT_EQ(1, lamp->isAlarmPending());
+    EXPECT_EQ(&alarmListOf(*screen), screen->alarmLink.owner) << "the screen stands in the list of screens in alarm";
 
     ASSERT_EQ(grequestResult::ran, (new acknowledgeRequest(*reg))->queue(true));
     ASSERT_TRUE(journaled("Alarme Défaut pompe acquittée"));
@@ -78,6 +89,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     ASSERT_TRUE(journaled("Alarme Défaut pompe normale"));
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
+    EXPECT_EQ(nullptr, screen->alarmLink.owner) << "and leaves it with the fault";
     EXPECT_NE(std::string::npos, pump.received().find("S?\rS?\r"));
 
     closeStation();

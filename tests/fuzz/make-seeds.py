@@ -343,6 +343,27 @@ for version in (510, 512, 599, 601):
 add("screenRecord", screen_record(601, indicators=multistate([1, 1])))
 add("screenRecord", screen_record(601, indicators=multistate([3]) + b"\x0b" + value_text(601) + wire(b"D")))
 
+# BISTATE_IND (7): a shape, the indicator base, the register, then five states behind presence bytes
+# (masked, error, off, on, blink). LINE (1) carries its points and its own line style; its states
+# may give none (style byte 0).
+line_fill = line_style + b"\x04" + struct.pack(">I", 2)
+def bistate(shape, states):
+    out = b"\x07" + shape + indicator_base() + wire(b"B")
+    for state in states:
+        out += b"\x00" if state is None else b"\x01" + state
+    return out
+
+line_shape = b"\x01" + rect(0, 0, 40, 10) + line_style
+for version in (510, 512, 600, 601):
+    spline = b"\x02" + rect(0, 0, 5, 0) + rect(9, 9, 9, 5) + (rect(0, 0, 9, 9) if version >= 512 else b"")
+    add("screenRecord", screen_record(version, indicators=
+        bistate(b"\x06" + rect(2, 2, 30, 18), [line_fill, None, line_fill, line_fill, None]) +
+        bistate(b"\x04" + rect(0, 0, 40, 10), [None, text_info, text_info, text_info, text_info]) +
+        bistate(line_shape, [b"\x00", None, line_style, None, b"\x00"]) +
+        bistate(spline, [None, None, line_style, line_style, None])))
+add("screenRecord", screen_record(601, indicators=bistate(b"\x07" + rect(0, 0, 1, 1), [None] * 5)))
+add("screenRecord", screen_record(601, indicators=bistate(b"\x01" + rect(0, 0, 1, 1) + b"\x00", [b"\x00"] * 5)))
+
 # ---- rectangles: two from a peer, offsets dx and dy, a point, a BOUNDS text ----
 def offsets(*v):
     return struct.pack(">iiii", *v)

@@ -146,7 +146,7 @@ TEST_F(screenRecord, MalformedRecordsAreRefused)
 TEST_F(screenRecord, WhatCountsForTheStationImage)
 {
     gscreen& s = screen("Vue", "BOUNDS 0,0,100,100\n"
-                               "CONTROL NETWORK\nBOUNDS 0,0,1,1\nEND\n"
+                               "CONTROL NETWORK\nBOUNDS 0,0,1,1\nSTATION Nord\nSCREEN Autre\nEND\n"
                                "CONTROL SCREEN\nBOUNDS 0,0,1,1\nSCREEN Locale\nEND\n"
                                "CONTROL SCREEN\nBOUNDS 0,0,1,1\nSCREEN Autre\nEND\nEND\n");
     screen("Locale", "BOUNDS 0,0,1,1\nLOCAL YES\nEND\n");

@@ -38,6 +38,8 @@ std::string control(const char* kind, const char* caption, const char* bounds)
         lines += "SCREEN Autre\n";
     if (std::string(kind) == "PROGRAM")
         lines += "PROGRAM Marche\n";
+    if (std::string(kind) == "NETWORK")
+        lines += "STATION Nord\nSCREEN Autre\n";
     return lines + "END\n";
 }
 }

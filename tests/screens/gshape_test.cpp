@@ -2,12 +2,14 @@
 // drawing and link forms, and the two factories.
 #include <gtest/gtest.h>
 
+#include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindObjectInfo.h"
 #include "screens/gshapeBounded.h"
+#include "screens/gshapeLine.h"
 #include "screens/gshapeSpline.h"
 #include "support/recordingContext.h"
 
@@ -45,6 +47,8 @@ TEST(gshape, FactoriesByKeywordAndByType)
     EXPECT_NE(nullptr, dynamic_cast<gshapeEllipse*>(createShapeForKeyword(kwELLIPSE).get()));
     EXPECT_NE(nullptr, dynamic_cast<gshapeRectangle*>(createShapeForKeyword(kwRECTANGLE).get()));
     EXPECT_NE(nullptr, dynamic_cast<gshapeSpline*>(createShapeForKeyword(kwSPLINE).get()));
+    EXPECT_NE(nullptr, dynamic_cast<gshapeLine*>(createShapeForKeyword(kwLINE).get()));
+    EXPECT_NE(nullptr, dynamic_cast<gshapeLine*>(createShapeForType(1).get()));
     EXPECT_NE(nullptr, createShapeForKeyword(kwTEXT));
     EXPECT_NE(nullptr, createShapeForType(4));
     EXPECT_EQ(nullptr, createShapeForKeyword(kwDIAL));
@@ -171,4 +175,84 @@ TEST(gshapeSpline, PointsBoundsAndLinkForms)
     none.finish();
     EXPECT_TRUE(none.bounds.isNull());
     EXPECT_TRUE(none.extent(*line).isNull());
+}
+
+TEST(gshapeLine, PointsAndLineStyleOnceEach)
+{
+    struct row {
+        const char* what;
+        int keyword;
+        const char* value;
+        int answer;
+    } rows[] = {
+        {"two positions", kwPOINTS, "10,20,0,5", setter::accepted},
+        {"three numbers", kwPOINTS, "10,20,0", setter::badValue},
+        {"five numbers", kwPOINTS, "10,20,0,5,6", setter::badValue},
+        {"a line style", kwLINE_STYLE, "DASHED, 3, FF-00-00", setter::accepted},
+        {"a width of 0", kwLINE_STYLE, "SOLID, 0, 00-00-00", setter::badValue},
+        {"bounds", kwBOUNDS, "0,0,1,1", setter::unknown},
+    };
+    for (const row& r : rows) {
+        gshapeLine l;
+        EXPECT_EQ(r.answer, l.setAttribute(r.keyword, gstr(r.value))) << r.what;
+    }
+    gshapeLine l;
+    EXPECT_EQ(0, l.isComplete());
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwPOINTS, gstr("10,20,0,5")));
+    EXPECT_EQ(setter::givenTwice, l.setAttribute(kwPOINTS, gstr("1,1,2,2")));
+    EXPECT_EQ(0, l.isComplete()) << "no line style yet";
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwLINE_STYLE, gstr("SOLID, 3, 00-00-00")));
+    EXPECT_EQ(setter::givenTwice, l.setAttribute(kwLINE_STYLE, gstr("SOLID, 1, 00-00-00")));
+    EXPECT_EQ(1, l.isComplete());
+    EXPECT_EQ("10,20,0,5", text(l.points)) << "kept in the order written";
+}
+
+TEST(gshapeLine, ExtentAndDrawingFollowTheStatesLineOrTheShapes)
+{
+    gshapeLine l;
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwPOINTS, gstr("10,20,0,5")));
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwLINE_STYLE, gstr("SOLID, 3, 00-00-00")));
+    auto plain = l.createInfo();
+    EXPECT_EQ(setter::complete, plain->setAttribute(kwEND, gstr(""))) << "a state's own line is optional";
+    EXPECT_EQ("-2,3,12,22", text(l.extent(*plain))) << "grown by (3 + 1) / 2";
+    auto wide = lineAndFill(l, "SOLID, 6, FF-00-00", nullptr);
+    EXPECT_EQ("-3,2,13,23", text(l.extent(*wide))) << "grown by (6 + 1) / 2";
+
+    struct row {
+        const gindObjectInfo* state;
+        int32_t width;
+    } rows[] = {{plain.get(), 3}, {wide.get(), 6}};
+    for (const row& r : rows) {
+        recordingContext dc;
+        gdrawContext context(dc);
+        l.draw(context, *r.state, nullptr);
+        EXPECT_EQ((std::vector<std::string>{"moveTo 10,20", "lineTo 0,5"}),
+                  std::vector<std::string>(dc.calls.end() - 2, dc.calls.end()));
+        EXPECT_EQ(r.width, dc.pen->width);
+    }
+}
+
+TEST(gshapeLine, LinkFormIsTypeOnePointsAndStyle)
+{
+    gshapeLine l;
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwPOINTS, gstr("1,2,3,4")));
+    ASSERT_EQ(setter::accepted, l.setAttribute(kwLINE_STYLE, gstr("DOTTED, 2, 10-20-30")));
+    auto bytes = written(l, gbyteStream::ownVersion);
+    ASSERT_EQ(1 + 16 + 1 + 4 + 4u, bytes.size()) << "type, points, then style, width and colour";
+    EXPECT_EQ(1, bytes[0]);
+    EXPECT_EQ(3, bytes[17]) << "DOTTED";
+    gmemoryStream in;
+    in.setBytes(bytes.data() + 1, bytes.size() - 1);
+    gshapeLine back;
+    back.readFrom(in);
+    EXPECT_EQ("1,2,3,4", text(back.points));
+    EXPECT_EQ(written(l, gbyteStream::ownVersion), written(back, gbyteStream::ownVersion));
+
+    // A line without a style cannot be drawn: the record is refused.
+    std::vector<uint8_t> styleless(bytes.begin() + 1, bytes.begin() + 17);
+    styleless.push_back(0);
+    gmemoryStream bad;
+    bad.setBytes(styleless.data(), styleless.size());
+    gshapeLine refused;
+    EXPECT_THROW(refused.readFrom(bad), fsocketError);
 }

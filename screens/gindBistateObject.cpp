@@ -1,0 +1,213 @@
+#include "screens/gindBistateObject.h"
+
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "definition/gkeywordTokens.h"
+#include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "screens/gblinkThread.h"
+#include "screens/gindRegisterQueries.h"
+#include "screens/gscreen.h"
+
+gindBistateObject::gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
+    : gindBlinkableObject(owner), shape(std::move(shape))
+{
+}
+
+gindBistateObject::~gindBistateObject() = default;
+
+bool gindBistateObject::bindNamedRegister(const gstr& registerName)
+{
+    return bindToRegister(*this, registerName, [this](gregister& r) {
+        reg = &r;
+        return true;
+    });
+}
+
+int gindBistateObject::bindRegister(const gstr& value)
+{
+    if (reg)
+        return setter::givenTwice;
+    gstr registerName;
+    if (!registerName.interpret(value.c_str()) || !bindNamedRegister(registerName))
+        return setter::badValue;
+    return setter::accepted;
+}
+
+int gindBistateObject::openState(drawingSlot slot, const gstr& value)
+{
+    if (drawings[slot])
+        return setter::givenTwice;
+    if (!value.isEmpty())
+        return setter::badValue;
+    drawings[slot] = shape->createInfo();
+    openChild = drawings[slot].get();
+    return setter::accepted;
+}
+
+int gindBistateObject::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwREGISTER:
+        return bindRegister(value);
+    case kwMASKED_STATE:
+        return openState(maskedDrawing, value);
+    case kwERROR_STATE:
+        return openState(errorDrawing, value);
+    case kwOFF_STATE:
+        return openState(offDrawing, value);
+    case kwON_STATE:
+        return openState(onDrawing, value);
+    case kwBLINK_STATE:
+        return openState(blinkDrawing, value);
+    default: {
+        const int result = shape->setAttribute(token, value);
+        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+    }
+    }
+}
+
+grectangle gindBistateObject::areaOfDrawings() const
+{
+    grectangle area;
+    for (const auto& drawing : drawings)
+        if (drawing)
+            area.setUnion(area, shape->extent(*drawing));
+    return area;
+}
+
+void gindBistateObject::setDefaults()
+{
+    shape->finish();
+    bounds = areaOfDrawings();
+    gindBlinkableObject::setDefaults();
+}
+
+int gindBistateObject::isComplete()
+{
+    bool anyDrawing = false;
+    for (const auto& drawing : drawings)
+        anyDrawing = anyDrawing || drawing;
+    return shape->isComplete() && reg && anyDrawing && gindBlinkableObject::isComplete();
+}
+
+int gindBistateObject::isVisible() { return registerShown(reg); }
+
+int gindBistateObject::isTransmitted() { return registerTransmitted(reg); }
+
+gregister* gindBistateObject::getCapabilities(int32_t& bits)
+{
+    gregister* shown = registerCapabilities(reg, bits);
+    if (!shown)
+        return nullptr;
+    // The bistate supplement first: a register without a class becomes bistate here.
+    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
+        bits |= capability::reactionDelay;
+    if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
+        if (analog->calibrationAllowed > 0)
+            bits |= capability::calibrate;
+        if (analog->limitsAllowed > 0)
+            bits |= capability::setLimits;
+    }
+    return shown;
+}
+
+const gindObjectInfo* gindBistateObject::chooseDrawing(const gindObjectInfo*& under) const
+{
+    under = nullptr;
+    if (reg->isMasked())
+        return drawings[maskedDrawing].get();
+    if (reg->error)
+        return drawings[errorDrawing].get();
+    if (!reg->isActive())
+        return drawings[offDrawing].get();
+    if (reg->isUnacknowledgedAlarm() && blinkPhase.load() == 1) {
+        under = drawings[onDrawing].get();
+        return drawings[blinkDrawing].get();
+    }
+    return drawings[onDrawing].get();
+}
+
+void gindBistateObject::draw(gdrawContext& context)
+{
+    if (!reg)
+        return;
+    // The states' texts change when the register's title does (refresh).
+    gmutexLock lock(reg->dataMutex);
+    const gindObjectInfo* under = nullptr;
+    if (const gindObjectInfo* chosen = chooseDrawing(under))
+        shape->draw(context, *chosen, under);
+}
+
+void gindBistateObject::transmitState(gbyteStream& stream)
+{
+    if (!reg || !isTransmitted())
+        return;
+    stream.writeByte(recordTag);
+    shape->writeTo(stream);
+    gindBlinkableObject::transmitState(stream);
+    reg->name.writeTo(stream);
+    for (const auto& drawing : drawings) {
+        stream.writeByte(drawing ? 1 : 0);
+        if (drawing)
+            drawing->writeTo(stream);
+    }
+}
+
+void gindBistateObject::receiveState(gbyteStream& stream)
+{
+    shape->readFrom(stream);
+    gindBlinkableObject::receiveState(stream);
+    gstr registerName;
+    registerName.readFrom(stream, true);
+    if (registerName.isEmpty())
+        throw fsocketError::badData;
+    for (auto& drawing : drawings) {
+        if (stream.readByte() == 0)
+            continue;
+        auto made = shape->createInfo();
+        made->readFrom(stream);
+        drawing = std::move(made);
+    }
+    // Bound last: a record cut short leaves no register pointing at a half-read indicator.
+    if (!bindNamedRegister(registerName))
+        throw fsocketError::badData;
+}
+
+void gindBistateObject::reloadImages()
+{
+    int changed = 0;
+    for (auto& drawing : drawings)
+        if (drawing)
+            changed |= drawing->reloadImage();
+    if (!changed)
+        return;
+    queueRedraw(0);
+    bounds = areaOfDrawings();
+    queueRedraw(0);
+}
+
+void gindBistateObject::refresh()
+{
+    if (!reg)
+        return;
+    int replaced = 0;
+    {
+        // The drawing thread reads the states' texts under the same mutex.
+        gmutexLock lock(reg->dataMutex);
+        for (auto& drawing : drawings)
+            if (drawing)
+                replaced += drawing->refreshText(*reg);
+    }
+    if (replaced)
+        queueRedraw(0);
+}
+
+void gindBistateObject::acknowledge() { acknowledgeRegister(reg); }
+
+int gindBistateObject::isInAlarm() { return registerInAlarm(reg); }
+
+int gindBistateObject::isAlarmPending() { return registerAlarmPending(reg); }
