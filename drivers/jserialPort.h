@@ -9,8 +9,10 @@
 // Every wait of the thread ends early on abort(0) (station close, a port hold, a close on
 // request): send spacing, frame pauses, the wait for a previous reply, a suspended port, a
 // blocking read and the gaps within an unsolicited message. abort(1) only wakes the thread
-// between turns, to look for new work. An abort(0) stays in force until the thread's next turn,
-// so that a wait that starts after it ends at once: abort sets it once and never repeats it.
+// between turns, to look for new work. An abort(0) stays in force until the thread's next turn
+// (on the device's reads, until the thread leaves its reading of unsolicited data, so that a
+// holder reads freely), and a wait that starts after it ends at once: abort sets it once and
+// never repeats it.
 // Timed waits sleep their whole length on the clock facade (a clock moved by hand is looked at
 // as often as it asks).
 //
