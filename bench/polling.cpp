@@ -3,14 +3,26 @@
 // exchanges per second and the console's CPU time per exchange (the process's CPU time less the
 // simulated device's thread and the benchmark's own): at 9600 baud such an exchange takes about
 // 40 ms on the wire, so the console's share should stay well under 1% of it (0.2 ms).
+// A second measure, idlePort, is a port that sends one command every 5 s (DELAY 5): what its
+// thread costs over 10 s while it waits.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "base/grequest.h"
 #include "base/gthread.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "definition/gstationDatabase.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "drivers/jserialPortTable.h"
+#include "drivers/testPortRequest.h"
+#include "drivers/threadActivity.h"
 #include "support/deviceSimulator.h"
 #include "support/tempdir.h"
 
@@ -72,6 +84,56 @@ void pollingExchanges(benchmark::State& state)
     state.counters["console_us_per_exchange"] = exchanges ? consoleSeconds / double(exchanges) * 1e6 : 0;
 }
 BENCHMARK(pollingExchanges)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+
+// Marks the thread that sends it: the port thread.
+class probedRequest : public testPortRequest {
+public:
+    using testPortRequest::testPortRequest;
+    const gframeList& frames() override
+    {
+        probe.markThread();
+        return testPortRequest::frames();
+    }
+    threadProbe probe;
+};
+
+void idlePort(benchmark::State& state)
+{
+    isolatedEnvironment env;
+    deviceSimulator device;
+    if (!startRequestQueue()) {
+        state.SkipWithError("no request queue");
+        return;
+    }
+    jserialPort* port = gportTable.defineElement(gstr("P"), undefinedReferenceCount);
+    const std::string path = "\"" + device.devicePath() + "\"";
+    port->parseAttribute(kwDEVICE_PATH, gstr(path.c_str()));
+    port->parseAttribute(kwLINE_TERM, gstr("CR"));
+    port->parseAttribute(kwSETTINGS, gstr("9600,8,NONE,1"));
+    port->parseAttribute(kwDELAY, gstr("5"));
+    port->parseAttribute(kwEND, gstr(""));
+    auto request = std::make_unique<probedRequest>(*port, "A");
+    port->pollingSequence = request.get();
+    threadActivity spent;
+    if (startPortThreads() != 0 || !device.waitForText("A", 10000)) {
+        state.SkipWithError("the port does not send");
+    } else {
+        for (auto _ : state) {
+            const threadActivity before = request->probe.read();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            spent = request->probe.read() - before;
+        }
+    }
+    stopAllPorts(10000);
+    stopRequestQueue();
+    flushRequestQueue();
+    request.reset();
+    emptyStationTables();
+    undefinedReferenceCount = 0;
+    state.counters["port_thread_cpu_ms"] = double(spent.cpuNanoseconds) * 1e-6;
+    state.counters["port_thread_wakeups"] = double(spent.voluntarySwitches);
+}
+BENCHMARK(idlePort)->UseRealTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }
 

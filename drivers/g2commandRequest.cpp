@@ -319,7 +319,7 @@ exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2dri
     request.pollInfo = pollInfo;
     request.prepare();
     request.execute(g2portRequest::noSequence);
-    port.status = jserialPort::statusHeld;
+    port.setStatus(jserialPort::statusHeld);
     // The queued reply refers to the request until the request-queue thread lets it go.
     request.completionEvent.wait();
     return request.result;

@@ -77,20 +77,20 @@ void g2portRequest::markReady()
 {
     // A request that found the device failing has closed it: the port is not ready then.
     if (port.device.isOpen())
-        port.status = jserialPort::statusReady;
+        port.setStatus(jserialPort::statusReady);
 }
 
 int g2portRequest::finish(exchangeOutcome code, int32_t sequence, int32_t newStatus)
 {
     result = code;
-    port.status = newStatus;
+    port.setStatus(newStatus);
     port.reportRequestEnd(*this, sequence);
     return code == exchangeOutcome::sent ? 1 : 0;
 }
 
 int g2portRequest::execute(int32_t sequence)
 {
-    port.status = jserialPort::statusAwaitingBuffer;
+    port.setStatus(jserialPort::statusAwaitingBuffer);
     port.reportRequestStart(*this, sequence);
     if (!port.waitUnlessAborted(completionEvent))
         return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
@@ -106,20 +106,17 @@ int g2portRequest::execute(int32_t sequence)
     const bool isCommand = getKind() == kindCommand;
     const gframeList& toSend = frames();
     for (;;) {
-        port.status = jserialPort::statusSendDelay;
+        port.setStatus(jserialPort::statusSendDelay);
         if (!port.waitForSendTime())
             return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
         if (isCommand) {
             // Replies go out even while the operator has suspended the port; commands wait.
-            port.status = jserialPort::statusSuspended;
-            ++port.runWaiters;
-            bool running = port.waitUnlessAborted(port.runEvent);
-            --port.runWaiters;
-            if (!running)
+            port.setStatus(jserialPort::statusSuspended);
+            if (!port.waitUntilResumed())
                 return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
         }
         if (port.device.isOpen()) {
-            port.status = isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply;
+            port.setStatus(isCommand ? jserialPort::statusSendingCommand : jserialPort::statusSendingReply);
             drainLeftOverInput();
 
             const bool capture = port.capturing.load() != 0;
@@ -141,11 +138,11 @@ int g2portRequest::execute(int32_t sequence)
                     int32_t spacing = 0;
                     noReplyDelay(spacing);
                     port.setNextSendTime(spacing);
-                    return finish(exchangeOutcome::sent, sequence, port.status);
+                    return finish(exchangeOutcome::sent, sequence, port.snapshot().status);
                 }
             }
         }
-        port.status = port.device.isOpen() ? jserialPort::statusAwaitingReply : jserialPort::statusClosed;
+        port.setStatus(port.device.isOpen() ? jserialPort::statusAwaitingReply : jserialPort::statusClosed);
         processReply();
         if (result == exchangeOutcome::retry)
             continue;
@@ -219,7 +216,7 @@ void gportReplyRequest::execute()
 {
     int64_t before = getThreadCpuTime();
     request.notifyResult();
-    request.port.replyCpuTime += getThreadCpuTime() - before;
+    request.port.addReplyCpuTime(getThreadCpuTime() - before);
 }
 
 void gtimeoutListenerRequest::execute()
@@ -228,5 +225,5 @@ void gtimeoutListenerRequest::execute()
     for (gportTimeoutListener* listener : listeners)
         listener->setTimeoutState(flag);
     if (port)
-        port->replyCpuTime += getThreadCpuTime() - before;
+        port->addReplyCpuTime(getThreadCpuTime() - before);
 }

@@ -64,7 +64,7 @@ exchangeOutcome g2replyMatcher::take(char byte)
 
 exchangeOutcome g2replyMatcher::receive(jserialPort& port, gtimeout wait, const gstr& deviceName)
 {
-    port.replyDeadline = getTickCount() + std::min(wait.milliseconds, longestReplyWait);
+    port.setReplyDeadline(getTickCount() + std::min(wait.milliseconds, longestReplyWait));
     unsigned char byte = 0;
     while (port.readUntilDeadline(byte)) {
         const exchangeOutcome outcome = take(static_cast<char>(byte));

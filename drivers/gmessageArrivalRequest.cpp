@@ -12,5 +12,5 @@ void gmessageArrivalRequest::execute()
     else
         message.applyToCommands(text);
     if (message.port)
-        message.port->replyCpuTime += getThreadCpuTime() - before;
+        message.port->addReplyCpuTime(getThreadCpuTime() - before);
 }

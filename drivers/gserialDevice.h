@@ -3,7 +3,7 @@
 // Writes are limited to 100 ms plus 200 ms per byte and report whether every byte went out.
 // Reads take what the device holds, up to 64 bytes, in one system call and hand it out byte by
 // byte: a reply costs one call per burst rather than one per byte.
-// The port thread owns it; other threads only call isOpen and abortRead.
+// The port thread owns it; other threads only call isOpen, abortRead and abortReads.
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +51,9 @@ public:
     // Ends a read that blocks in the owner's thread; any thread may call it. True when a read was
     // waiting; a caller racing the start of a read repeats until the read has returned.
     bool abortRead() { return port.abortRead(); }
+    // Ends the waiting read and every later one until clearAbort (the owner's); any thread.
+    void abortReads() { port.abortReads(); }
+    void clearAbort() { port.clearAbort(); }
     void discardInput();
 
 private:

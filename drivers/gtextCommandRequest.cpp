@@ -127,7 +127,7 @@ void gtextCommandRequest::receiveReply()
     const gmaskDefinition* mask = r->mask;
     const size_t capacity = static_cast<size_t>(mask->bufferSize > 0 ? mask->bufferSize : 1);
     reply.setLength(0);
-    port.replyDeadline = getTickCount() + mask->timeout.milliseconds;
+    port.setReplyDeadline(getTickCount() + mask->timeout.milliseconds);
     const gbytePatternList* errorPattern = r->getErrorPattern(0);
     const gbytePatternList* parts[3];
     int count = 0;

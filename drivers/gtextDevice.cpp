@@ -273,10 +273,10 @@ void gtextDevice::sendReply(gdriverCommand& reply)
 {
     if (!port)
         return;
-    port->status = jserialPort::statusSendDelay;
+    port->setStatus(jserialPort::statusSendDelay);
     if (!port->pauseUntil(getTickCount() + static_cast<uint32_t>(std::max(port->delay, 0))))
         return;
-    port->status = jserialPort::statusSendingReply;
+    port->setStatus(jserialPort::statusSendingReply);
     gstr bytes("");
     for (const gstr& part : reply.parts)
         bytes.append(part);

@@ -214,7 +214,7 @@ int jserialPort::prepare()
         for (gdevice* d : deviceList)
             if (auto* text = dynamic_cast<gtextDevice*>(d); text && text->hasMessages)
                 receivers.push_back(text);
-        receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
+        makeReceiveBuffer();
         receiveLength = 0;
     } else {
         for (g2portRequest* r = pollingSequence; r; r = r->next)

@@ -7,8 +7,14 @@
 // It never changes the model itself: replies go to the request-queue thread as requests.
 //
 // Every wait of the thread ends early on abort(0) (station close, a port hold, a close on
-// request): send spacing, frame pauses, the wait for a previous reply, a suspended port and a
-// blocking read. abort(1) only wakes the thread between turns, to look for new work.
+// request): send spacing, frame pauses, the wait for a previous reply, a suspended port, a
+// blocking read and the gaps within an unsolicited message. abort(1) only wakes the thread
+// between turns, to look for new work. An abort(0) stays in force until the thread's next turn
+// (on the device's reads, until the thread leaves its reading of unsolicited data, so that a
+// holder reads freely), and a wait that starts after it ends at once: abort sets it once and
+// never repeats it.
+// Timed waits sleep their whole length on the clock facade (a clock moved by hand is looked at
+// as often as it asks).
 //
 // Recovery: a device that fails under a read or a write is closed, and the thread tries to open
 // it again every reopenInterval until it opens. Meanwhile the polling chain goes on, one chain
@@ -17,8 +23,8 @@
 //
 // Threads: what the station file set is fixed before the thread starts. The port thread owns
 // `device` (other threads only call abort and isDeviceOpen), the requests of its chains and the
-// receive buffer; `mutex` orders the device's open and close against abort. The run-time fields
-// that other threads read or set (diagnostics, scripts, holds) are atomic or events.
+// receive buffer. The run-time state is private: the exchanges reach it through the operations
+// below, other threads through abort, the request setters and snapshot().
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -95,12 +101,18 @@ public:
     uint32_t setNextSendTime(int32_t ms);
     // False when an abort ended the wait.
     bool waitForSendTime();
+    // The reply readers set the deadline before they read.
+    void setReplyDeadline(uint32_t tick) { replyDeadline = tick; }
     // One byte before replyDeadline: 0 at once when it has passed.
     int readUntilDeadline(unsigned char& byte);
     // Until the tick deadline; false when an abort ended the pause first.
     bool pauseUntil(uint32_t deadline);
     // Waits for the event; false when an abort came first.
     bool waitUnlessAborted(gevent& event);
+    // A command waits while the operator has suspended the port; false when an abort came first.
+    bool waitUntilResumed();
+    // The status word that the diagnostics show (statusClosed...); informational.
+    void setStatus(int32_t code) { status = code; }
     void reportRequestStart(const g2portRequest& request, int32_t sequence);
     void reportRequestEnd(const g2portRequest& request, int32_t sequence);
     // The device failed under a write or a read: the port is closed and its thread reopens it
@@ -111,6 +123,50 @@ public:
     // Any thread: whether the device is open now.
     bool isDeviceOpen() const { return device.isOpen(); }
     void notifyTimeoutListeners(int32_t flag);
+    // On the request-queue thread: CPU time (100 ns units) that a reply of this port used.
+    void addReplyCpuTime(int64_t time) { replyCpuTime += time; }
+
+    // The waiting side of a turn, for the thread (and for tests that stand in for it).
+    // Consumes a pending wake-up: true when there was one.
+    bool takeWakeUp() { return wakeEvent.wait(gtimeout(0)); }
+    // The turn has no work left: moreWork stays clear until abort(1) or an exchange sets it.
+    void clearMoreWork();
+    // Blocks for one byte of unsolicited data until it comes (1) or an abort or a failure ends
+    // the read (0); -1 at once, without reading, when a wake-up is pending (it is consumed).
+    int listenForByte(unsigned char& byte);
+
+    // Requests of other threads, seen by the thread at its next turn (abort wakes it).
+    // Station close: the thread ends.
+    void setStopRequested(bool on) { stopRequested = on ? 1 : 0; }
+    // The diagnostics' switch: the thread closes the device and keeps it closed.
+    void setCloseRequested(bool on) { closeRequested = on ? 1 : 0; }
+    // SUSPEND and RESUME: the thread neither runs chains nor listens on the device.
+    void setSuspendedByScript(bool on) { suspendedByScript = on ? 1 : 0; }
+
+    // The run-time state at one moment, for the diagnostics and tests; each field is read on
+    // its own (the thread may move on between two of them).
+    struct runTimeState {
+        int32_t status = statusClosed;
+        int32_t moreWork = 0;
+        int32_t suspendedByScript = 0;
+        int32_t closeRequested = 0;
+        int32_t stopRequested = 0;
+        uint32_t nextSendTime = 0;
+        uint32_t replyDeadline = 0;
+        // The tick at which the timed wait in progress ends; -1 while there is none.
+        int64_t pausedUntil = -1;
+        // No read for unsolicited data is blocked.
+        bool idle = true;
+        int32_t messageByteTimeout = 0;
+        int32_t receiveBufferSize = 0;
+        // Bytes the receive buffer holds at most (0 until it is made), and those it holds.
+        int32_t receiveCapacity = 0;
+        int32_t receiveLength = 0;
+        int32_t currentPosition[3] = {-1, -1, -1};
+        double threadCpuUsage = 0;
+        int64_t replyCpuTime = 0;
+    };
+    runTimeState snapshot() const;
 
     // Line settings (SETTINGS, FLOW_CONTROL, LINE_TERM, DEVICE_PATH).
     gserialDevice device;
@@ -138,48 +194,23 @@ public:
     // The POLLING_SEQUENCE block that owns the requests of pollingSequence.
     std::unique_ptr<gcommandList> pollingList;
 
-    // Run time.
-    std::atomic<uint32_t> replyDeadline{0};
-    std::atomic<uint32_t> nextSendTime{0};
-    int32_t messageByteTimeout = 0;
-    std::vector<char> receiveBuffer;
-    std::atomic<int32_t> receiveLength{0};
-    int32_t receiveBufferSize = 0;
-    std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
-    std::atomic<int32_t> suspendedByScript{0};
-    std::atomic<int32_t> closeRequested{0};
-    std::atomic<int32_t> stopRequested{0};
-    // Reset while the worker blocks in a read for unsolicited data, set again after it.
-    gevent idleEvent{false, false};
-    // Wakes the worker out of its wait between turns.
-    gevent wakeEvent{true, true};
-    // Set by abort(0): ends every wait of the current turn; the worker resets it each turn.
-    gevent abortEvent{true, false};
-    // Guards the device's open and close by the worker, closeRequested and moreWork as the loop
-    // reads them, abort and the idle handshake.
-    gmutex mutex;
-    // Informational, read by the diagnostics' timer.
-    std::atomic<int32_t> status{statusClosed};
-    std::atomic<int32_t> moreWork{1};
-    // The tick at which the timed wait in progress (a frame pause, the send spacing, the gap
-    // within a message, the wait before reopening) ends; -1 while there is none.
-    std::atomic<int64_t> pausedUntil{-1};
-    std::atomic<double> threadCpuUsage{0};
-    // CPU time (100 ns units) that this port's replies used on the request-queue thread.
-    std::atomic<int64_t> replyCpuTime{0};
-
 protected:
     bool isShownInDialog() const override;
 
 private:
     // Waits on wakeEvent up to the time-out.
     void waitForWake(gtimeout timeout);
+    // Until the tick deadline or the event, whichever comes first: true for the event.
+    bool waitForEventUntil(gevent& event, uint32_t deadline);
     void journal(int stringId, plogKind kind, const gstr& second = gstr::nullString) const;
     static int setKeywordCode(const gstr& value, int32_t& field, const int32_t (*table)[2], size_t count);
 
-    // One byte of an unsolicited message within timeoutMs (0: no limit); ends on abort(0).
+    // One byte of an unsolicited message within timeoutMs; ends on abort(0).
     int readMessageByte(unsigned char& byte, int32_t timeoutMs);
     void appendReceived(unsigned char byte);
+    void makeReceiveBuffer();
+    // Leaves the reading of unsolicited data: an abort held for it ends with it.
+    void endListening();
 
     // Closed by a failure rather than on request: the thread tries to open it again.
     bool needsReopening() const;
@@ -190,6 +221,40 @@ private:
         reopened, // failed, journaled, and its reopening journaled
     };
     std::atomic<faultSeries> faultState{faultSeries::none};
+
+    // Run time.
+    std::atomic<uint32_t> replyDeadline{0};
+    std::atomic<uint32_t> nextSendTime{0};
+    int32_t messageByteTimeout = 0;
+    std::vector<char> receiveBuffer;
+    // receiveBuffer's size, for other threads: the thread makes the buffer at its first byte.
+    std::atomic<int32_t> receiveCapacity{0};
+    std::atomic<int32_t> receiveLength{0};
+    int32_t receiveBufferSize = 0;
+    std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
+    std::atomic<int32_t> suspendedByScript{0};
+    std::atomic<int32_t> closeRequested{0};
+    std::atomic<int32_t> stopRequested{0};
+    // Reset while the worker blocks in a read for unsolicited data, set again after it.
+    mutable gevent idleEvent{false, false};
+    // Wakes the worker out of its wait between turns.
+    gevent wakeEvent{true, true};
+    // Set by abort(0): ends every wait of the current turn; the worker resets it each turn.
+    gevent abortEvent{true, false};
+    // The worker takes in the later bytes of an unsolicited message (guarded by mutex).
+    bool readingMessage = false;
+    // Guards the device's open and close by the worker, closeRequested and moreWork as the loop
+    // reads them, abort, the idle handshake and the aborts held on the device's reads.
+    gmutex mutex;
+    // Informational, read by the diagnostics' timer.
+    std::atomic<int32_t> status{statusClosed};
+    std::atomic<int32_t> moreWork{1};
+    // The tick at which the timed wait in progress (a frame pause, the send spacing, the gap
+    // within a message, the wait before reopening) ends; -1 while there is none.
+    std::atomic<int64_t> pausedUntil{-1};
+    std::atomic<double> threadCpuUsage{0};
+    // CPU time (100 ns units) that this port's replies used on the request-queue thread.
+    std::atomic<int64_t> replyCpuTime{0};
 };
 
 // The process-wide "SlowPolling" setting: every port keeps at least 10 ms between transmissions.

@@ -81,7 +81,7 @@ int32_t startPortThreads()
     loadSlowPollingSetting();
     int32_t failed = 0;
     forEachPort([&](jserialPort& port) {
-        port.stopRequested = 0;
+        port.setStopRequested(false);
         // Counted before the thread runs, so that a close right after the open waits for it, and
         // declared to the holds, so that a hold made now waits for it to arrive.
         ++portThreadCounter();
@@ -99,7 +99,7 @@ int32_t startPortThreads()
 bool stopAllPorts(uint32_t timeoutMs)
 {
     forEachPort([](jserialPort& port) {
-        port.stopRequested = 1;
+        port.setStopRequested(true);
         // Aborted before it is resumed, so that a command waiting on the suspension is not sent.
         port.abort(0);
         port.resume(true);

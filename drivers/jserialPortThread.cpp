@@ -16,10 +16,6 @@ constexpr int stringOpenFailed = 59302;
 constexpr int stringUnknownMessage = 59303;
 constexpr int stringDeviceFault = 59304;
 
-// Timed waits re-read the clock facade at least this often (ms), so that they follow a clock
-// that tests move by hand as well as the system's.
-constexpr uint32_t clockSlice = 10;
-
 std::atomic<bool> slowPolling{false};
 
 int32_t ticksUntil(uint32_t deadline)
@@ -72,7 +68,7 @@ void jserialPort::run()
             }
             deviceOpen = device.isOpen();
             if (!deviceOpen || suspendedByScript || !chain)
-                moreWork = 0;
+                clearMoreWork();
         }
         const bool exchanging = deviceOpen && !suspendedByScript;
         // A port that cannot open goes on polling: each exchange fails at once, one chain per
@@ -124,6 +120,35 @@ void jserialPort::run()
     status = statusClosed;
 }
 
+void jserialPort::clearMoreWork()
+{
+    gmutexLock lock(mutex);
+    moreWork = 0;
+}
+
+jserialPort::runTimeState jserialPort::snapshot() const
+{
+    runTimeState s;
+    s.status = status;
+    s.moreWork = moreWork;
+    s.suspendedByScript = suspendedByScript;
+    s.closeRequested = closeRequested;
+    s.stopRequested = stopRequested;
+    s.nextSendTime = nextSendTime;
+    s.replyDeadline = replyDeadline;
+    s.pausedUntil = pausedUntil;
+    s.idle = idleEvent.wait(gtimeout(0));
+    s.messageByteTimeout = messageByteTimeout;
+    s.receiveBufferSize = receiveBufferSize;
+    s.receiveCapacity = receiveCapacity;
+    s.receiveLength = receiveLength;
+    for (size_t i = 0; i < 3; ++i)
+        s.currentPosition[i] = currentPosition[i];
+    s.threadCpuUsage = threadCpuUsage;
+    s.replyCpuTime = replyCpuTime;
+    return s;
+}
+
 bool jserialPort::needsReopening() const
 {
     return !closeRequested && !device.isOpen();
@@ -161,10 +186,16 @@ void jserialPort::reportDeviceFault()
         journal(stringDeviceFault, plogKind::fault);
 }
 
+void jserialPort::makeReceiveBuffer()
+{
+    receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
+    receiveCapacity = static_cast<int32_t>(receiveBuffer.size());
+}
+
 void jserialPort::appendReceived(unsigned char byte)
 {
     if (receiveBuffer.empty())
-        receiveBuffer.assign(static_cast<size_t>(receiveBufferSize > 0 ? receiveBufferSize : defaultReceiveBufferSize), 0);
+        makeReceiveBuffer();
     const int32_t size = static_cast<int32_t>(receiveBuffer.size());
     if (receiveLength == size) {
         std::copy(receiveBuffer.begin() + 1, receiveBuffer.end(), receiveBuffer.begin());
@@ -175,7 +206,8 @@ void jserialPort::appendReceived(unsigned char byte)
 
 int jserialPort::readMessageByte(unsigned char& byte, int32_t timeoutMs)
 {
-    // In slices, so that abort(0) ends the wait while abort(1) leaves the message alone.
+    // abort(0) holds an abort on the device's reads while a message comes in (abort(1) leaves
+    // the message alone), so each wait is one read.
     const uint32_t deadline = getTickCount() + static_cast<uint32_t>(std::max(timeoutMs, 0));
     if (timeoutMs > 0)
         pausedUntil = deadline;
@@ -184,32 +216,54 @@ int jserialPort::readMessageByte(unsigned char& byte, int32_t timeoutMs)
         ~endPause() { until = -1; }
     } ended{pausedUntil};
     for (;;) {
-        uint32_t slice = clockSlice;
+        uint32_t wait = 0; // no limit
         if (timeoutMs > 0) {
             int32_t left = ticksUntil(deadline);
             if (left <= 0)
                 return 0;
-            slice = std::min<uint32_t>(static_cast<uint32_t>(left), clockSlice);
+            wait = std::min(static_cast<uint32_t>(left), gclock::current().longestBlindWait());
         }
-        if (device.readByte(byte, slice))
+        if (device.readByte(byte, wait))
             return 1;
-        if (device.lastReadEnd() == serialEnd::failed || abortEvent.wait(gtimeout(0)))
+        if (device.lastReadEnd() != serialEnd::timedOut)
             return 0;
     }
 }
 
-void jserialPort::waitForData()
+int jserialPort::listenForByte(unsigned char& byte)
 {
     {
         gmutexLock lock(mutex);
-        if (wakeEvent.wait(gtimeout(0)))
-            return;
+        if (takeWakeUp())
+            return -1;
         idleEvent.reset();
     }
-    unsigned char byte = 0;
-    int32_t got = device.read(&byte, 1);
+    const int32_t got = device.read(&byte, 1);
     idleEvent.set();
-    if (got != 1) {
+    gmutexLock lock(mutex);
+    // An abort held for this read ends with it, unless an abort(0) also ends the message that
+    // the byte begins.
+    if (got != 1 || !abortEvent.wait(gtimeout(0)))
+        device.clearAbort();
+    if (got == 1)
+        readingMessage = true;
+    return got == 1 ? 1 : 0;
+}
+
+void jserialPort::endListening()
+{
+    gmutexLock lock(mutex);
+    readingMessage = false;
+    device.clearAbort();
+}
+
+void jserialPort::waitForData()
+{
+    unsigned char byte = 0;
+    const int got = listenForByte(byte);
+    if (got < 0)
+        return;
+    if (got == 0) {
         {
             gmutexLock lock(mutex);
             wakeEvent.reset();
@@ -220,6 +274,10 @@ void jserialPort::waitForData()
             reportDeviceFault();
         return;
     }
+    struct listening {
+        jserialPort& port;
+        ~listening() { port.endListening(); }
+    } inMessage{*this};
     reportDeviceWorks();
     status = statusReceiving;
     receiveLength = 0;
@@ -256,14 +314,16 @@ void jserialPort::abort(int flag)
     wakeEvent.set();
     if (!flag)
         abortEvent.set();
-    // A read that starts just after abortRead is not ended by it: repeat until the worker says
-    // that no read is blocked.
-    while (!idleEvent.wait(gtimeout(0))) {
-        device.abortRead();
-        idleEvent.wait(gtimeout(10));
-    }
+    // The abort is held on the device's reads, not repeated: a read for unsolicited data that is
+    // about to start ends as soon as it does.
+    const bool listening = !idleEvent.wait(gtimeout(0));
+    if (listening || (!flag && readingMessage))
+        device.abortReads();
     if (flag)
         moreWork = 1;
+    // Returns once the worker is out of its read (the read cannot outlast the held abort).
+    if (listening)
+        idleEvent.wait();
 }
 
 uint32_t jserialPort::setNextSendTime(int32_t ms)
@@ -281,51 +341,51 @@ bool jserialPort::waitForSendTime()
     return pauseUntil(nextSendTime);
 }
 
-bool jserialPort::pauseUntil(uint32_t deadline)
+bool jserialPort::waitForEventUntil(gevent& event, uint32_t deadline)
 {
     pausedUntil = deadline;
-    bool ended = true;
+    bool got = false;
     for (;;) {
         int32_t left = ticksUntil(deadline);
         if (left <= 0)
             break;
-        if (abortEvent.wait(gtimeout(std::min<uint32_t>(static_cast<uint32_t>(left), clockSlice)))) {
-            ended = false;
+        // One wait for the whole pause on the system's clock; a clock moved by hand is looked
+        // at as often as it asks.
+        if (event.wait(gtimeout(std::min(static_cast<uint32_t>(left), gclock::current().longestBlindWait())))) {
+            got = true;
             break;
         }
     }
     pausedUntil = -1;
-    return ended;
+    return got;
+}
+
+bool jserialPort::pauseUntil(uint32_t deadline)
+{
+    return !waitForEventUntil(abortEvent, deadline);
 }
 
 bool jserialPort::waitUnlessAborted(gevent& event)
 {
-    // Two events cannot be waited for at once: the abort is looked at between short waits, and
-    // wins when both are set.
-    for (;;) {
-        if (event.wait(gtimeout(clockSlice)))
-            return !abortEvent.wait(gtimeout(0));
-        if (abortEvent.wait(gtimeout(0)))
-            return false;
-    }
+    // The abort wins when both are set.
+    gevent* const events[] = {&abortEvent, &event};
+    return gevent::waitAny(events, 2) == 1;
+}
+
+bool jserialPort::waitUntilResumed()
+{
+    ++runWaiters;
+    const bool running = waitUnlessAborted(runEvent);
+    --runWaiters;
+    return running;
 }
 
 void jserialPort::waitForWake(gtimeout timeout)
 {
-    if (timeout.isForever() || timeout.milliseconds == 0) {
+    if (timeout.isForever() || timeout.milliseconds == 0)
         wakeEvent.wait(timeout);
-        return;
-    }
-    const uint32_t deadline = getTickCount() + timeout.milliseconds;
-    pausedUntil = deadline;
-    for (;;) {
-        int32_t left = ticksUntil(deadline);
-        if (left <= 0)
-            break;
-        if (wakeEvent.wait(gtimeout(std::min<uint32_t>(static_cast<uint32_t>(left), clockSlice))))
-            break;
-    }
-    pausedUntil = -1;
+    else
+        waitForEventUntil(wakeEvent, getTickCount() + timeout.milliseconds);
 }
 
 int jserialPort::readUntilDeadline(unsigned char& byte)

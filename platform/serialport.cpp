@@ -100,6 +100,10 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
         std::lock_guard<std::mutex> lock(readState);
         abortPipe[0] = wake[0];
         abortPipe[1] = wake[1];
+        if (abortHeld) {
+            char one = 1;
+            (void)!::write(abortPipe[1], &one, 1);
+        }
     }
     fd.store(handle, std::memory_order_release);
     return serialOpenResult::opened;
@@ -185,7 +189,8 @@ serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeout
     }
     {
         std::lock_guard<std::mutex> lock(readState);
-        drainAbort();
+        if (!abortHeld)
+            drainAbort();
         reading = true;
     }
     auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -224,7 +229,8 @@ serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeout
     }
     std::lock_guard<std::mutex> lock(readState);
     reading = false;
-    drainAbort();
+    if (!abortHeld)
+        drainAbort();
     return result;
 }
 
@@ -236,6 +242,26 @@ bool serialPort::abortRead()
     char one = 1;
     (void)!::write(abortPipe[1], &one, 1);
     return true;
+}
+
+void serialPort::abortReads()
+{
+    std::lock_guard<std::mutex> lock(readState);
+    if (abortHeld)
+        return;
+    abortHeld = true;
+    // The byte stays in the pipe until clearAbort: every poll of a read sees it.
+    char one = 1;
+    if (abortPipe[1] >= 0)
+        (void)!::write(abortPipe[1], &one, 1);
+}
+
+void serialPort::clearAbort()
+{
+    std::lock_guard<std::mutex> lock(readState);
+    abortHeld = false;
+    if (abortPipe[0] >= 0)
+        drainAbort();
 }
 
 void serialPort::discardInput()

@@ -3,9 +3,10 @@
 // Raw bytes both ways; reads wait with poll() and another thread can end a read that is waiting.
 //
 // Threads: one thread, the owner, opens, closes, reads and writes. Any other thread may call
-// isOpen (the descriptor is atomic: it sees the port open or closed, never a torn value) and
-// abortRead (the abort pipe and the reading flag are guarded by readState, which open and close
-// also take to change the pipe). Nothing else is safe outside the owner.
+// isOpen (the descriptor is atomic: it sees the port open or closed, never a torn value),
+// abortRead and abortReads (the abort pipe and the reading and abort flags are guarded by
+// readState, which open and close also take to change the pipe). Nothing else is safe outside
+// the owner.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -73,6 +74,12 @@ public:
     // starts afterwards is not affected, so a caller that races the start of a read repeats.
     // Any thread.
     bool abortRead();
+    // Ends the read that is waiting and every read that starts until the owner calls clearAbort:
+    // an abort that comes just before a read starts is not lost, so the caller never repeats it.
+    // Bytes already waiting are still read. Any thread.
+    void abortReads();
+    // Reads wait again after abortReads. The owner's.
+    void clearAbort();
     // Drops every byte received and not yet read.
     void discardInput();
 
@@ -89,4 +96,5 @@ private:
     int abortPipe[2] = {-1, -1};
     std::mutex readState;
     bool reading = false; // under readState
+    bool abortHeld = false; // under readState: abortReads until clearAbort
 };

@@ -79,7 +79,7 @@ protected:
         port->windowLink.bind(1, 2);
         port->capturing = 1;
         ASSERT_EQ(0, startPortThreads());
-        ASSERT_TRUE(waitUntil([&] { return !port->idleEvent.wait(gtimeout(0)); }));
+        ASSERT_TRUE(waitUntil([&] { return !port->snapshot().idle; }));
     }
     bool capturedCount(size_t n)
     {
@@ -104,8 +104,8 @@ TEST_F(deviceMessages, AMessageIsCapturedDeliveredAndRepliedAfterThePortsDelay)
     EXPECT_EQ(std::vector<std::string>{"text ALARM"}, field.heard());
 
     // The reply waits for the port's DELAY.
-    ASSERT_TRUE(waitUntil([&] { return port->pausedUntil == 500; }));
-    EXPECT_EQ(jserialPort::statusSendDelay, port->status);
+    ASSERT_TRUE(waitUntil([&] { return port->snapshot().pausedUntil == 500; }));
+    EXPECT_EQ(jserialPort::statusSendDelay, port->snapshot().status);
     EXPECT_EQ("", device.received());
     clock.advance(500);
     ASSERT_TRUE(device.waitForText("OK\r", 5000));
@@ -129,7 +129,7 @@ TEST_F(deviceMessages, AMessageIsCapturedDeliveredAndRepliedAfterThePortsDelay)
 
     // Bytes that match nothing are unknown once the byte time-out has passed.
     device.send("zz");
-    ASSERT_TRUE(waitUntil([&] { return port->receiveLength == 2 && port->pausedUntil == 700; }));
+    ASSERT_TRUE(waitUntil([&] { return port->snapshot().receiveLength == 2 && port->snapshot().pausedUntil == 700; }));
     clock.advance(200);
     ASSERT_TRUE(capturedCount(1));
     EXPECT_EQ(std::vector<std::string>{"Message inconnu reçu|zz"}, capturedTexts(poster));
@@ -143,8 +143,8 @@ TEST_F(deviceMessages, EndlessNoiseIsCutToTheBufferAndDropped)
     for (int i = 0; i < 4000; ++i)
         noise += static_cast<char>('A' + i % 26);
     device.send(noise);
-    ASSERT_TRUE(waitUntil([&] { return port->pausedUntil == 200 && port->receiveLength == 32; }));
-    EXPECT_EQ(32u, port->receiveBuffer.size());
+    ASSERT_TRUE(waitUntil([&] { return port->snapshot().pausedUntil == 200 && port->snapshot().receiveLength == 32; }));
+    EXPECT_EQ(32u, size_t(port->snapshot().receiveCapacity));
     // Each byte restarts the gap; a gap in the noise's arrival may end one unknown message early.
     // Whatever is shown, no more than the buffer's 32 newest bytes are kept, up to the last ones.
     const std::string label = "Message inconnu reçu|";
@@ -170,8 +170,8 @@ TEST_F(deviceMessages, APortWhereNoDeviceAnnouncedAMessageShowsBytesAsUnknownAtO
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(0u, entries[0].find("Message inconnu reçu|a")) << entries[0];
-    EXPECT_EQ(0, port->receiveLength);
-    EXPECT_EQ(-1, port->pausedUntil) << "no wait for the rest of a message";
+    EXPECT_EQ(0, port->snapshot().receiveLength);
+    EXPECT_EQ(-1, port->snapshot().pausedUntil) << "no wait for the rest of a message";
 }
 
 namespace {
@@ -225,7 +225,7 @@ TEST_F(devicePrograms, MessagesStartTheDevicesProgramWithTheMessage)
     device.send("xx<ALARM\r");
     EXPECT_EQ(std::vector<std::string>{"P/PUMP/ALARM"}, printed(1));
     // The reply waits for the port's DELAY before the port listens again.
-    ASSERT_TRUE(waitUntil([&] { return port->pausedUntil == 500; }));
+    ASSERT_TRUE(waitUntil([&] { return port->snapshot().pausedUntil == 500; }));
     clock.advance(500);
     ASSERT_TRUE(device.waitForText("OK\r", 5000));
     // An error message has the whole bytes and no message: TRIGGERMSG$ is empty.

@@ -484,7 +484,7 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ("Commande « READ (A = 4) » envoyée à Compteur par télécommande « RELEVE »|R1A\\r", entries[0]);
     EXPECT_EQ(0, values.countEntries()) << "taken over";
-    EXPECT_EQ(jserialPort::statusHeld, port->status.load());
+    EXPECT_EQ(jserialPort::statusHeld, port->snapshot().status);
     EXPECT_EQ(std::vector<std::string>{"1 4660"}, four.heard()) << "told before the run returned";
     EXPECT_TRUE(three.heard().empty());
     EXPECT_EQ(exchangeOutcome::validReply, info.outcome);

@@ -135,12 +135,14 @@ TEST_F(portRequest, ACommandWithoutReplySpacesTheNextSendByTheLongerDelay)
     };
     for (const auto& c : cases) {
         r.spacing = c[0];
+        // The previous case's spacing is over: the send goes at once.
+        port.delay = 0;
+        port.setNextSendTime(0);
         port.delay = c[1];
-        port.nextSendTime = getTickCount();
         EXPECT_EQ(1, r.execute(g2portRequest::pollingSequence));
         EXPECT_EQ(exchangeOutcome::sent, r.result);
-        EXPECT_EQ(getTickCount() + uint32_t(c[2]), port.nextSendTime.load());
-        EXPECT_EQ(1, port.moreWork);
+        EXPECT_EQ(getTickCount() + uint32_t(c[2]), port.snapshot().nextSendTime);
+        EXPECT_EQ(1, port.snapshot().moreWork);
     }
 }
 
@@ -180,7 +182,7 @@ TEST_F(portRequest, ARequestIsNotSentWhileItsLastReplyWaits)
     testPortRequest& r = *list[0];
     r.queueReply();
     std::thread aborter([&] {
-        EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingBuffer; }));
+        EXPECT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingBuffer; }));
         port.abort(0);
     });
     EXPECT_EQ(0, r.execute(g2portRequest::pollingSequence));
@@ -239,6 +241,6 @@ TEST_F(portRequest, ClosedPortsAndWriteFaultsEndTheExchangeWithTheirOwnResults)
     EXPECT_FALSE(port.device.isOpen()); // closed for the thread to reopen
     EXPECT_EQ(0, r.execute(g2portRequest::pollingSequence));
     EXPECT_EQ(exchangeOutcome::portClosed, r.result);
-    EXPECT_EQ(jserialPort::statusClosed, port.status);
+    EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
     EXPECT_EQ(0, r.notified);
 }

@@ -126,15 +126,15 @@ TEST_F(replyMatcher, ReceiveReadsThePortUntilAnOutcome)
 
     device.send("noise\x34\x12;");
     EXPECT_EQ(exchangeOutcome::validReply, m.receive(port, gtimeout(500), gstr("PUMP")));
-    EXPECT_EQ(1500u, port.replyDeadline.load());
+    EXPECT_EQ(1500u, port.snapshot().replyDeadline);
     EXPECT_EQ(4660u, run.findValue(gstr("COUNT"))->integer);
 
     // A wait beyond the signed tick difference would read as passed at once.
     m.reset();
     device.send("ER1F;");
     EXPECT_EQ(exchangeOutcome::errorReply, m.receive(port, gtimeout::forever, gstr("PUMP")));
-    EXPECT_EQ(1000u + g2replyMatcher::longestReplyWait, port.replyDeadline.load());
-    EXPECT_LT(0, static_cast<int32_t>(port.replyDeadline.load() - getTickCount()));
+    EXPECT_EQ(1000u + g2replyMatcher::longestReplyWait, port.snapshot().replyDeadline);
+    EXPECT_LT(0, static_cast<int32_t>(port.snapshot().replyDeadline - getTickCount()));
 
     m.reset();
     device.send("\x01");

@@ -192,6 +192,41 @@ TEST_F(serialLine, AbortEndsABlockedReadAndKeepsWhatArrived)
     EXPECT_EQ('c', b);
 }
 
+TEST_F(serialLine, AHeldAbortEndsEveryWaitUntilItIsCleared)
+{
+    // Held before any read starts: the reads that follow end at once, each after what waits.
+    port.abortReads();
+    unsigned char b = 0;
+    EXPECT_EQ(0, port.readByte(b, 0));
+    EXPECT_EQ(serialEnd::aborted, port.lastReadEnd());
+    device.send("xy");
+    ASSERT_TRUE(waitUntil([&] { return port.readByte(b, 0) == 1; }));
+    EXPECT_EQ('x', b);
+    char buffer[8] = {};
+    EXPECT_EQ(1, port.read(buffer, 8));
+    EXPECT_EQ('y', buffer[0]);
+    EXPECT_EQ(serialEnd::aborted, port.lastReadEnd());
+
+    // Held by another thread while a read waits: that read ends too.
+    port.clearAbort();
+    std::atomic<int> result{-1};
+    std::thread reader([&] { result = port.readByte(b, 0); });
+    port.abortReads();
+    reader.join();
+    EXPECT_EQ(0, result);
+
+    // Cleared: reads wait again, also across a reopening.
+    port.close();
+    port.abortReads();
+    ASSERT_EQ(1, port.open(path(device), 9600, 8, 0, 1, 0));
+    EXPECT_EQ(0, port.readByte(b, 2000));
+    EXPECT_EQ(serialEnd::aborted, port.lastReadEnd());
+    port.clearAbort();
+    device.send("c");
+    EXPECT_EQ(1, port.readByte(b, 2000));
+    EXPECT_EQ('c', b);
+}
+
 TEST_F(serialLine, ReadAvailableAndDiscard)
 {
     char buffer[16];
@@ -329,15 +364,15 @@ TEST_F(framedPort, PausesRunOnTheClockFacade)
     frames.add(gstr("C"), gframeList::noPause);
     start(frames);
     // Each pause starts when the one before it has ended.
-    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == 20; }));
     ASSERT_TRUE(device.waitForText("A", 5000));
     clock.advance(20);
-    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 50; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == 50; }));
     clock.advance(29);
-    EXPECT_EQ(50, port.pausedUntil);
+    EXPECT_EQ(50, port.snapshot().pausedUntil);
     clock.advance(1);
     ASSERT_TRUE(device.waitForText("ABC", 5000));
-    EXPECT_EQ(-1, port.pausedUntil);
+    EXPECT_EQ(-1, port.snapshot().pausedUntil);
     finish();
     EXPECT_EQ(frameWrite::written, result.load());
     auto arrivals = device.arrivals();

@@ -123,8 +123,8 @@ TEST_F(textDevice, BindingMakesCommandsAndResponsesAndDefinesWhatTheFileNamed)
     EXPECT_EQ(pump->commands.findElement(gstr("ACK")), alarm->reply);
     EXPECT_EQ(maskTable.findElement(gstr("ALMASK")), alarm->mask);
     EXPECT_EQ(port, alarm->port);
-    EXPECT_EQ(80, port->receiveBufferSize);
-    EXPECT_EQ(200, port->messageByteTimeout);
+    EXPECT_EQ(80, port->snapshot().receiveBufferSize);
+    EXPECT_EQ(200, port->snapshot().messageByteTimeout);
     // No command feeds IDLE: its fields learn at once that it stays stale.
     EXPECT_EQ(std::vector<std::string>{"stale 1"}, idleField.heard());
     EXPECT_TRUE(statusField.heard().empty());

@@ -24,23 +24,21 @@ public:
     explicit blockedReader(jserialPort& port) : port(port)
     {
         thread = std::thread([this] {
-            {
-                gmutexLock lock(this->port.mutex);
-                this->port.idleEvent.reset();
-            }
             unsigned char byte;
-            got = this->port.device.read(&byte, 1);
-            done = true;
-            this->port.idleEvent.set();
+            got = this->port.listenForByte(byte);
         });
     }
-    ~blockedReader() { thread.join(); }
+    ~blockedReader() { join(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
     // True once the read is blocking (the worker marked itself busy).
-    bool blocking() { return !port.idleEvent.wait(gtimeout(0)); }
+    bool blocking() { return !port.snapshot().idle; }
 
     jserialPort& port;
     std::atomic<int32_t> got{-1};
-    std::atomic<bool> done{false};
     std::thread thread;
 };
 }
@@ -51,14 +49,15 @@ TEST(jserialPort, AbortEndsABlockedReadAndReturnsOnceTheWorkerIsIdle)
     for (int flag : {0, 1}) {
         jserialPort port;
         ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
-        port.moreWork = 0;
+        port.clearMoreWork();
         blockedReader reader(port);
         ASSERT_TRUE(waitUntil([&] { return reader.blocking(); }));
         port.abort(flag);
-        EXPECT_TRUE(reader.done) << flag;
+        EXPECT_TRUE(port.snapshot().idle) << flag;
+        reader.join();
         EXPECT_EQ(0, reader.got);
-        EXPECT_TRUE(port.wakeEvent.wait(gtimeout(0)));
-        EXPECT_EQ(flag, port.moreWork);
+        EXPECT_TRUE(port.takeWakeUp());
+        EXPECT_EQ(flag, port.snapshot().moreWork);
     }
 }
 
@@ -73,25 +72,18 @@ TEST(jserialPort, HoldTakesAWorkerOutOfItsBlockingRead)
     std::thread worker([&] {
         while (!stop) {
             gportHold::checkPoint(port);
-            {
-                gmutexLock lock(port.mutex);
-                if (port.wakeEvent.wait(gtimeout(0)))
-                    continue;
-                port.idleEvent.reset();
-            }
             ++reads;
             unsigned char byte;
-            port.device.read(&byte, 1);
-            port.idleEvent.set();
+            port.listenForByte(byte);
         }
         gportHold::workerEnded(port);
     });
-    ASSERT_TRUE(waitUntil([&] { return reads == 1 && !port.idleEvent.wait(gtimeout(0)); }));
+    ASSERT_TRUE(waitUntil([&] { return reads == 1 && !port.snapshot().idle; }));
     {
         gportHold hold;
         hold.objects.append(&port);
         ASSERT_TRUE(hold.hold());
-        ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusHeld; }));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusHeld; }));
         // The holder has the port alone: a byte that arrives meanwhile is the holder's to read.
         device.send("x");
         unsigned char byte = 0;
@@ -99,7 +91,7 @@ TEST(jserialPort, HoldTakesAWorkerOutOfItsBlockingRead)
         EXPECT_EQ('x', byte);
         EXPECT_EQ(1, reads);
     }
-    EXPECT_EQ(jserialPort::statusReady, port.status);
+    EXPECT_EQ(jserialPort::statusReady, port.snapshot().status);
     stop = true;
     port.abort(0);
     worker.join();
@@ -120,20 +112,20 @@ TEST(gdriverCommand, EnablingCountsOnTheResponseAndWakesThePort)
     EXPECT_EQ(1, command.enabled);
 
     // Already enabled: neither counted nor woken.
-    port.moreWork = 0;
+    port.clearMoreWork();
     command.setEnabled(1);
     EXPECT_EQ(1, response.enabledCommands);
-    EXPECT_FALSE(port.wakeEvent.wait(gtimeout(0)));
+    EXPECT_FALSE(port.takeWakeUp());
 
     command.setEnabled(0);
     EXPECT_EQ(0, response.enabledCommands);
-    EXPECT_FALSE(port.wakeEvent.wait(gtimeout(0)));
-    EXPECT_EQ(0, port.moreWork);
+    EXPECT_FALSE(port.takeWakeUp());
+    EXPECT_EQ(0, port.snapshot().moreWork);
 
     command.setEnabled(1);
     EXPECT_EQ(1, response.enabledCommands);
-    EXPECT_TRUE(port.wakeEvent.wait(gtimeout(0)));
-    EXPECT_EQ(1, port.moreWork);
+    EXPECT_TRUE(port.takeWakeUp());
+    EXPECT_EQ(1, port.snapshot().moreWork);
 }
 
 TEST(gdriverCommand, DisablingOnAResponseThatCountsNoneThrowsAndStaysEnabled)
@@ -315,11 +307,11 @@ TEST_F(portBlock, DevicesAskedForByNameAndWhatTheirMessagesNeed)
 
     port.noteMessageNeeds(50, 16);
     port.noteMessageNeeds(20, 64);
-    EXPECT_EQ(50, port.messageByteTimeout);
-    EXPECT_EQ(64, port.receiveBufferSize);
+    EXPECT_EQ(50, port.snapshot().messageByteTimeout);
+    EXPECT_EQ(64, port.snapshot().receiveBufferSize);
     port.waitForDataMode = 1;
     ASSERT_EQ(1, port.prepare());
-    EXPECT_EQ(64u, port.receiveBuffer.size());
+    EXPECT_EQ(64, port.snapshot().receiveCapacity);
 }
 
 TEST(jserialPort, LineTerminatorReplacesTheCarriageReturn)
@@ -372,9 +364,9 @@ TEST(jserialPort, SendTimesAndReplyDeadlinesRunOnTheClock)
     device.send("x");
     unsigned char byte = 0;
     clock.ticks = 5000;
-    port.replyDeadline = 5000;
+    port.setReplyDeadline(5000);
     EXPECT_EQ(0, port.readUntilDeadline(byte));
-    port.replyDeadline = 7000;
+    port.setReplyDeadline(7000);
     EXPECT_EQ(1, port.readUntilDeadline(byte));
     EXPECT_EQ('x', byte);
     gclock::install(previous);

@@ -20,6 +20,7 @@
 #include "support/waitUntil.h"
 #include "capturedTexts.h"
 #include "testPortRequest.h"
+#include "threadActivity.h"
 
 namespace {
 constexpr gwindowHandle view = 41;
@@ -38,6 +39,18 @@ public:
     }
     std::string message;
     std::atomic<int> recognised{0};
+};
+
+// Marks the thread that sends it: the port thread.
+class probedRequest : public testPortRequest {
+public:
+    using testPortRequest::testPortRequest;
+    const gframeList& frames() override
+    {
+        probe.markThread();
+        return testPortRequest::frames();
+    }
+    threadProbe probe;
 };
 
 class portThread : public ::testing::Test {
@@ -114,7 +127,7 @@ protected:
     // plugged in), then lets the thread make its next attempt.
     void nextAttempt(jserialPort& port, const std::function<void()>& meanwhile = {})
     {
-        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(getTickCount() + jserialPort::reopenInterval); }));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(getTickCount() + jserialPort::reopenInterval); }));
         if (meanwhile)
             meanwhile();
         clock.advance(jserialPort::reopenInterval);
@@ -165,13 +178,31 @@ TEST_F(portThread, DelaySpacesTheTransmissions)
     testPortRequest& r = poll(port, "A");
     ASSERT_EQ(0, startPortThreads());
     // The second send waits for the first one's spacing.
-    ASSERT_TRUE(waitUntil([&] { return r.sends == 2 && port.pausedUntil == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return r.sends == 2 && port.snapshot().pausedUntil == 20; }));
     ASSERT_TRUE(device.waitForText("A", 5000));
-    EXPECT_EQ(jserialPort::statusSendDelay, port.status);
+    EXPECT_EQ(jserialPort::statusSendDelay, port.snapshot().status);
     EXPECT_EQ("A", device.received());
     clock.advance(20);
-    ASSERT_TRUE(waitUntil([&] { return r.sends == 3 && port.pausedUntil == 40; }));
+    ASSERT_TRUE(waitUntil([&] { return r.sends == 3 && port.snapshot().pausedUntil == 40; }));
     EXPECT_TRUE(device.waitForText("AA", 5000));
+}
+
+TEST_F(portThread, APortSleepsThroughItsDelayInOneWait)
+{
+    // On the system's clock, which needs no looking at while a wait runs.
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwDELAY, "2"}});
+    requests.push_back(std::make_unique<probedRequest>(port, "A"));
+    auto& r = static_cast<probedRequest&>(*requests.back());
+    port.pollingSequence = &r;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(device.waitForText("A", 10000));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil != -1; }));
+    ASSERT_TRUE(r.probe.isMarked());
+    const threadActivity before = r.probe.read();
+    ASSERT_TRUE(device.waitForText("AA", 10000));
+    const threadActivity spent = r.probe.read() - before;
+    EXPECT_LT(spent.voluntarySwitches, 20) << "CPU " << spent.cpuNanoseconds / 1000 << " µs";
 }
 
 TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
@@ -184,7 +215,7 @@ TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
     r.replyExpected = 1;
     r.replyTimeout = 100;
     ASSERT_EQ(0, startPortThreads());
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply && port.replyDeadline == 100; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingReply && port.snapshot().replyDeadline == 100; }));
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return !listener.seen().empty() && r.notified >= 1; }));
     EXPECT_EQ(1, listener.seen()[0]);
@@ -216,14 +247,14 @@ TEST_F(portThread, AMissingDeviceIsJournaledOnceAndTriedAgainEveryQuarterSecond)
     ASSERT_TRUE(journalHas(1));
     // Each failed attempt waits a quarter of a second for the next.
     for (uint32_t attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(attempt * jserialPort::reopenInterval); }));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(attempt * jserialPort::reopenInterval); }));
         clock.advance(jserialPort::reopenInterval);
     }
-    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(4 * jserialPort::reopenInterval); }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(4 * jserialPort::reopenInterval); }));
     deviceSimulator device(path);
     clock.advance(jserialPort::reopenInterval);
     ASSERT_TRUE(journalHas(2));
-    EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady; }));
+    EXPECT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusReady; }));
     EXPECT_EQ((std::vector<std::string>{"R P n'as pas pu être ouvert sur " + path, "G P ouvert"}), journalTexts());
 }
 
@@ -233,12 +264,12 @@ TEST_F(portThread, ACloseOnRequestKeepsThePortClosedUntilItIsWithdrawn)
     jserialPort& port = makePort("P", device.devicePath());
     port.title = "Ligne nord";
     ASSERT_EQ(0, startPortThreads());
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady; }));
-    port.closeRequested = 1;
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusReady; }));
+    port.setCloseRequested(true);
     port.abort(0);
     ASSERT_TRUE(journalHas(1));
-    EXPECT_EQ(jserialPort::statusClosed, port.status);
-    port.closeRequested = 0;
+    EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
+    port.setCloseRequested(false);
     port.abort(1);
     ASSERT_TRUE(journalHas(2));
     EXPECT_EQ((std::vector<std::string>{"N Ligne nord fermé", "N Ligne nord ouvert"}), journalTexts());
@@ -250,7 +281,7 @@ TEST_F(portThread, AWaitingPortHandsMessagesToItsDevicesAndAnAbortEndsItsRead)
     deviceSimulator device;
     jserialPort& port = makePort("P", device.devicePath(), {{kwWAIT_FOR_DATA, "YES"}});
     port.receivers.push_back(&ok);
-    port.messageByteTimeout = 20;
+    port.noteMessageNeeds(20, 0);
     startCapture(port);
     ASSERT_EQ(0, startPortThreads());
     device.send("OK\r");
@@ -258,15 +289,15 @@ TEST_F(portThread, AWaitingPortHandsMessagesToItsDevicesAndAnAbortEndsItsRead)
 
     // Bytes that no device recognises are shown once the gap after them has passed.
     device.send("zz");
-    ASSERT_TRUE(waitUntil([&] { return port.receiveLength == 2 && port.pausedUntil == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().receiveLength == 2 && port.snapshot().pausedUntil == 20; }));
     clock.advance(20);
     ASSERT_TRUE(waitUntil([&] { return poster.count(gwindowMessageLink::captureMessage) == 1; }));
     EXPECT_EQ((std::vector<std::string>{"Message inconnu reçu|zz"}), captured());
 
     // Blocked in its read for the next message: an abort returns once the read has ended.
-    ASSERT_TRUE(waitUntil([&] { return !port.idleEvent.wait(gtimeout(0)); }));
+    ASSERT_TRUE(waitUntil([&] { return !port.snapshot().idle; }));
     port.abort(0);
-    EXPECT_TRUE(port.idleEvent.wait(gtimeout(0)));
+    EXPECT_TRUE(port.snapshot().idle);
 }
 
 TEST_F(portThread, LeftOverInputAndEachExchangeAreCaptured)
@@ -280,7 +311,7 @@ TEST_F(portThread, LeftOverInputAndEachExchangeAreCaptured)
     device.expect("A").answer("12345");
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(device.waitForScript(5000));
-    ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == 1; }));
     clock.advance(1);
     ASSERT_TRUE(device.waitForText("AA", 5000));
     ASSERT_TRUE(waitUntil([&] { return poster.count(gwindowMessageLink::captureMessage) >= 3; }));
@@ -301,16 +332,16 @@ void portThread::failDeviceUnder(bool waiting)
         poll(port, "A");
     ASSERT_EQ(0, startPortThreads());
     if (waiting)
-        ASSERT_TRUE(waitUntil([&] { return !port.idleEvent.wait(gtimeout(0)); }));
+        ASSERT_TRUE(waitUntil([&] { return !port.snapshot().idle; }));
     else
-        ASSERT_TRUE(waitUntil([&] { return port.pausedUntil == int64_t(getTickCount() + 1); }));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(getTickCount() + 1); }));
     device.hangUp();
     clock.advance(1);
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed && !journal.lines().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed && !journal.lines().empty(); }));
     // Reopened every 250 ms, silently: one entry, and the thread waits rather than spins.
     for (int i = 0; i < 4; ++i)
         clock.advance(jserialPort::reopenInterval);
-    EXPECT_EQ(jserialPort::statusClosed, port.status);
+    EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
     EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut ; il est rouvert"}), journalTexts());
 }
 
@@ -335,7 +366,7 @@ TEST_F(portThread, HoldsWaitForTheThreadOnlyWhileItRuns)
         gportHold hold;
         hold.objects.append(&port);
         ASSERT_TRUE(hold.hold());
-        EXPECT_TRUE(waitUntil([&] { return port.status == jserialPort::statusHeld; }));
+        EXPECT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusHeld; }));
     }
     EXPECT_TRUE(stopAllPorts(10000));
     gportHold after;
@@ -356,7 +387,7 @@ TEST_F(portThread, StopEndsEveryKindOfWait)
     held.suspend();
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(polled.waitForText("A", 5000));
-    ASSERT_TRUE(waitUntil([&] { return held.status == jserialPort::statusSuspended; }));
+    ASSERT_TRUE(waitUntil([&] { return held.snapshot().status == jserialPort::statusSuspended; }));
     EXPECT_TRUE(stopAllPorts(10000));
     EXPECT_EQ(0, portThreadCounter());
     EXPECT_TRUE(suspended.received().empty());
@@ -404,7 +435,7 @@ protected:
             device->respond("Q", "o");
             device->clearReceived();
             ASSERT_TRUE(device->waitForText("Q", 5000));
-            ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusAwaitingReply; }));
+            ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingReply; }));
             device->hangUp();
             break;
         }
@@ -432,7 +463,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
     std::vector<std::string> expected;
     for (int series = 1; series <= 2; ++series) {
         unplugDevice(port, r);
-        ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed; }));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed; }));
         // Every attempt to reopen is a failed exchange: the device's time-outs are counted.
         const int notified = r.notified;
         for (int attempt = 0; attempt < 4; ++attempt)
@@ -475,7 +506,7 @@ TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
     ASSERT_TRUE(south.waitForText("B", 5000));
 
     north.reset();
-    ASSERT_TRUE(waitUntil([&] { return lost.status == jserialPort::statusClosed; }));
+    ASSERT_TRUE(waitUntil([&] { return lost.snapshot().status == jserialPort::statusClosed; }));
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int sent = b.sends;
         nextAttempt(lost);
@@ -495,17 +526,17 @@ TEST_F(portThread, AWaitingPortHearsItsDeviceAgainOnceItIsBack)
     auto device = std::make_unique<deviceSimulator>(link);
     jserialPort& port = makePort("P", link, {{kwWAIT_FOR_DATA, "YES"}});
     port.receivers.push_back(&ok);
-    port.messageByteTimeout = 20;
+    port.noteMessageNeeds(20, 0);
     ASSERT_EQ(0, startPortThreads());
     device->send("OK\r");
     ASSERT_TRUE(waitUntil([&] { return ok.recognised == 1; }));
 
     device.reset();
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusClosed; }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed; }));
     nextAttempt(port);
     nextAttempt(port);
     nextAttempt(port, [&] { device = std::make_unique<deviceSimulator>(link); });
-    ASSERT_TRUE(waitUntil([&] { return port.status == jserialPort::statusReady && !port.idleEvent.wait(gtimeout(0)); }));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusReady && !port.snapshot().idle; }));
     device->send("OK\r");
     EXPECT_TRUE(waitUntil([&] { return ok.recognised == 2; }));
 }

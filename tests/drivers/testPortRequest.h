@@ -40,7 +40,7 @@ public:
     }
     void processReply() override
     {
-        port.replyDeadline = getTickCount() + replyTimeout;
+        port.setReplyDeadline(getTickCount() + replyTimeout);
         std::string got;
         unsigned char byte;
         while (port.readUntilDeadline(byte)) {
