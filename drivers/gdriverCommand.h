@@ -28,8 +28,9 @@ public:
     // Kept for the creator.
     uint32_t context = 0;
     int32_t enabled = 1;
-    // 0 until bound to a driver entry, then 1 REPLY, 2 COMMAND.
-    int32_t kind = 0;
+    // Until bound to a driver entry; then the entry's kind (gdriverCommandText: REPLY or COMMAND).
+    static constexpr int32_t unbound = 0;
+    int32_t kind = unbound;
     // The text to send in parts (a marker of -1: a literal part), from the driver entry.
     std::vector<gstr> parts;
     std::vector<int32_t> markers;

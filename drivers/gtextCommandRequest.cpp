@@ -6,14 +6,12 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
+#include "resources/stringIds.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverResponse.h"
 
 namespace {
 constexpr int sentText = 59313;
-constexpr int validReplyText = 59064;
-constexpr int errorReplyText = 59065;
-constexpr int noReplyText = 59066;
 
 // What was received, under the label of how the exchange ended.
 void capture(jserialPort& port, const gstr& received, int labelId)
@@ -56,7 +54,7 @@ int gtextCommandRequest::parseReference(const gstr& text)
         return 0;
     gtextDevice* d = port.getDevice(deviceItem);
     gdriverCommand* c = d->commands.crossReferenceElement(commandItem, undefinedReferenceCount);
-    if (c->kind != 0 && c->kind != gdriverCommandText::command)
+    if (c->kind != gdriverCommand::unbound && c->kind != gdriverCommandText::command)
         return 0;
     c->kind = gdriverCommandText::command;
     device = d;
@@ -149,7 +147,7 @@ void gtextCommandRequest::receiveReply()
         }
         reply.append(reinterpret_cast<const char*>(&byte), 1);
         if (errorPattern && search(match, &errorPattern, 1, reply)) {
-            capture(port, reply, errorReplyText);
+            capture(port, reply, stringId::errorReply);
             gstr matched(match.position(0), static_cast<int32_t>(match.position(1) - match.position(0)));
             reply = matched;
             result = resultErrorReply;
@@ -158,7 +156,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
         if (search(match, parts, count, reply)) {
-            capture(port, reply, validReplyText);
+            capture(port, reply, stringId::validReply);
             const char* start = match.position(patternPart);
             gstr matched(start, static_cast<int32_t>(match.position(patternPart + 1) - start));
             reply = matched;
@@ -168,7 +166,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
     }
-    capture(port, reply, noReplyText);
+    capture(port, reply, stringId::noReply);
     result = device->reportResult(1) ? resultNoReply : resultTolerated;
     port.setNextSendTime(0);
 }
