@@ -80,14 +80,14 @@ gstr registryDamageText(const registryDamage& damage);
 
 // The kinds of a driver data object's parameter values, numbered as the data objects number
 // their value kinds (bistate, digital, analog, string).
-namespace storedParameterKind {
+namespace serialParameterKind {
 constexpr int32_t bistate = 1;
 constexpr int32_t integer = 2;
 constexpr int32_t real = 3;
 constexpr int32_t text = 4;
 }
 
-// A parameter value of a driver data object, of one of the storedParameterKind kinds.
+// A parameter value of a driver data object, of one of the serialParameterKind kinds.
 struct gserialParameterValue {
     int32_t kind = 0;
     uint32_t number = 0;  // bistate (0 or 1) and integer

@@ -16,10 +16,10 @@
 
 // The user levels, as records and settings store them.
 enum guserLevelNumber : int32_t {
-    levelNone = 1,
-    levelOperator = 2,
-    levelSupervisor = 3,
-    levelAdministrator = 4,
+    userLevelNone = 1,
+    userLevelOperator = 2,
+    userLevelSupervisor = 3,
+    userLevelAdministrator = 4,
 };
 
 // The actions, in the order of the record (and of the USER_LEVEL action words, which name

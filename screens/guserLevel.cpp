@@ -14,10 +14,10 @@ struct levelWord {
 };
 // The action words are the spaced forms ("SET DELAY", not the register keyword "SET_DELAY").
 const levelWord words[] = {
-    {kwNONE, levelNone, 0},
-    {kwOPERATOR, levelOperator, 0},
-    {kwSUPERVISOR, levelSupervisor, 0},
-    {kwADMINISTRATOR, levelAdministrator, 0},
+    {kwNONE, userLevelNone, 0},
+    {kwOPERATOR, userLevelOperator, 0},
+    {kwSUPERVISOR, userLevelSupervisor, 0},
+    {kwADMINISTRATOR, userLevelAdministrator, 0},
     {kwACKNOWLEDGE, guserLevel::actionKind, actionAcknowledge},
     {kwCONTROL, guserLevel::actionKind, actionControl},
     {kwPORT_DIAGNOSTICS, guserLevel::actionKind, actionDiagnostics},

@@ -33,7 +33,7 @@ int gwindowDefinition::isComplete()
 
 bool gwindowDefinition::isAllowed(const gsecurityLevels& levels) const
 {
-    if (userLevel.kind == guserLevel::notGiven || userLevel.kind == levelNone)
+    if (userLevel.kind == guserLevel::notGiven || userLevel.kind == userLevelNone)
         return true;
     return levels.reaches(userLevel.requiredLevel(levels));
 }
