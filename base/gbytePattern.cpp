@@ -742,17 +742,17 @@ const char* gpatternCharacterClass::parse(gpatternParseContext context)
     return p;
 }
 
-int gfieldMarkerPattern::kindOf(char marker)
+bool gfieldMarkerPattern::kindOf(char marker, markerKind& kind)
 {
     switch (marker) {
-    case '.': return 0;
-    case '~': return 1;
-    case '@': return 2;
-    case '#': return 3;
-    case '$': return 4;
-    case '%': return 5;
-    case '&': return 6;
-    default: return -1;
+    case '.': kind = markerKind::anyByte; return true;
+    case '~': kind = markerKind::printable; return true;
+    case '@': kind = markerKind::letter; return true;
+    case '#': kind = markerKind::digit; return true;
+    case '$': kind = markerKind::hexDigit; return true;
+    case '%': kind = markerKind::binaryDigit; return true;
+    case '&': kind = markerKind::letterOrDigit; return true;
+    default: return false;
     }
 }
 
@@ -763,21 +763,20 @@ const char* gfieldMarkerPattern::matchOne(const char* position, const char* end)
     unsigned char c = static_cast<unsigned char>(*position);
     bool hit = false;
     switch (kind) {
-    case 0: hit = true; break;
-    case 1: hit = c >= 0x20 && c <= 0x7E; break;
-    case 2: hit = asciiIsAlpha(c); break;
-    case 3: hit = asciiIsDigit(c); break;
-    case 4: hit = asciiIsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); break;
-    case 5: hit = c == '0' || c == '1'; break;
-    case 6: hit = asciiIsAlpha(c) || asciiIsDigit(c); break;
+    case markerKind::anyByte: hit = true; break;
+    case markerKind::printable: hit = c >= 0x20 && c <= 0x7E; break;
+    case markerKind::letter: hit = asciiIsAlpha(c); break;
+    case markerKind::digit: hit = asciiIsDigit(c); break;
+    case markerKind::hexDigit: hit = asciiIsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); break;
+    case markerKind::binaryDigit: hit = c == '0' || c == '1'; break;
+    case markerKind::letterOrDigit: hit = asciiIsAlpha(c) || asciiIsDigit(c); break;
     }
     return hit ? position + 1 : nullptr;
 }
 
 const char* gfieldMarkerPattern::parse(gpatternParseContext context)
 {
-    kind = kindOf(*context.position);
-    if (kind < 0)
+    if (!kindOf(*context.position, kind))
         return nullptr;
     *context.minimumLength = 1;
     return context.position + 1;
@@ -822,7 +821,7 @@ const char* gbytePatternList::parseNested(const char* text, bool quoted, int32_t
                 element = std::make_unique<gbytePatternList>();
             } else if (c == '[') {
                 element = std::make_unique<gpatternCharacterClass>();
-            } else if (gfieldMarkerPattern::kindOf(c) >= 0) {
+            } else if (gfieldMarkerPattern::markerKind k; gfieldMarkerPattern::kindOf(c, k)) {
                 element = std::make_unique<gfieldMarkerPattern>();
             } else if (isQuantifierStart(c, bracesLiteral)) {
                 return nullptr; // a quantifier with nothing to repeat

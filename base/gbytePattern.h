@@ -85,9 +85,11 @@ public:
 // "%" 0 or 1, "&" letter or digit ("C" classes: no byte above 0x7F but for ".").
 class gfieldMarkerPattern : public gbytePattern {
 public:
-    int kind = 0;
+    enum class markerKind : int32_t { anyByte, printable, letter, digit, hexDigit, binaryDigit, letterOrDigit };
+    markerKind kind = markerKind::anyByte;
 
-    static int kindOf(char marker); // -1 for a byte that is no marker
+    // False for a byte that is no marker.
+    static bool kindOf(char marker, markerKind& kind);
     const char* matchOne(const char* position, const char* end) const override;
     const char* parse(gpatternParseContext context) override;
     int32_t width() const override { return 1; }

@@ -5,6 +5,7 @@
 
 #include "base/gdigest.h"
 #include "platform/messagebox.h"
+#include "resources/stringIds.h"
 
 namespace {
 // The question's text for an open failure, "%1" standing for the full path.
@@ -12,7 +13,7 @@ int openFailureTextId(fileCause cause)
 {
     switch (cause) {
     case fileCause::fileNotFound: return 57730;
-    case fileCause::badPath: return 57731;
+    case fileCause::badPath: return stringId::badFileName;
     case fileCause::tooManyOpenFiles: return 57732;
     case fileCause::accessDenied: return 57733;
     case fileCause::hardIO: return 57734;

@@ -227,7 +227,7 @@ gserialParameterValue parameterValue(const gserialStoredObject& object, const gs
         return *v;
     gserialParameterValue zero;
     zero.kind = kind;
-    if (kind == 4)
+    if (kind == serialParameterKind::text)
         zero.text = "";
     return zero;
 }
@@ -248,7 +248,7 @@ bool decodeValueName(const gserialStoredObject& object, const std::string& name,
         const char* next = nullptr;
         int r = 0;
         switch (v.kind) {
-        case 1:
+        case serialParameterKind::bistate:
             if (std::strncmp(p, "ON", 2) == 0) {
                 v.number = 1;
                 r = skipToNextItem(p + 2, next);
@@ -256,13 +256,13 @@ bool decodeValueName(const gserialStoredObject& object, const std::string& name,
                 r = skipToNextItem(p + 3, next);
             }
             break;
-        case 2:
+        case serialParameterKind::integer:
             r = parseUnsignedItem(p, next, v.number);
             break;
-        case 3:
+        case serialParameterKind::real:
             r = parseDoubleItem(p, next, v.real);
             break;
-        case 4: {
+        case serialParameterKind::text: {
             const char* q = p;
             while (*q == ' ' || *q == '\t')
                 ++q;
@@ -391,10 +391,10 @@ bool gserialParameterValue::sameAs(const gserialParameterValue& other) const
     if (kind != other.kind)
         return false;
     switch (kind) {
-    case 1: return (number != 0) == (other.number != 0);
-    case 2: return number == other.number;
-    case 3: return real == other.real;
-    case 4: return text.compare(other.text) == 0;
+    case serialParameterKind::bistate: return (number != 0) == (other.number != 0);
+    case serialParameterKind::integer: return number == other.number;
+    case serialParameterKind::real: return real == other.real;
+    case serialParameterKind::text: return text.compare(other.text) == 0;
     default: return false;
     }
 }
@@ -423,10 +423,10 @@ bool serialObjectValueName(const gserialStoredObject& object, const gserialParam
             result.append(", ");
         gserialParameterValue v = parameterValue(object, values, i);
         switch (v.kind) {
-        case 1: result.append(v.number ? "ON" : "OFF"); break;
-        case 2: result.appendUnsigned(v.number); break;
-        case 3: result.append(cFormatReal(v.real).c_str()); break;
-        case 4: result.appendEscaped(v.text, true); break;
+        case serialParameterKind::bistate: result.append(v.number ? "ON" : "OFF"); break;
+        case serialParameterKind::integer: result.appendUnsigned(v.number); break;
+        case serialParameterKind::real: result.append(cFormatReal(v.real).c_str()); break;
+        case serialParameterKind::text: result.appendEscaped(v.text, true); break;
         default: return false;
         }
     }

@@ -78,7 +78,16 @@ gstr registryDamageText(const registryDamage& damage);
 
 // ---- the serial-object data store ----
 
-// A parameter value of a driver data object: kind 1 bistate, 2 integer, 3 real, 4 text.
+// The kinds of a driver data object's parameter values, numbered as the data objects number
+// their value kinds (bistate, digital, analog, string).
+namespace serialParameterKind {
+constexpr int32_t bistate = 1;
+constexpr int32_t integer = 2;
+constexpr int32_t real = 3;
+constexpr int32_t text = 4;
+}
+
+// A parameter value of a driver data object, of one of the serialParameterKind kinds.
 struct gserialParameterValue {
     int32_t kind = 0;
     uint32_t number = 0;  // bistate (0 or 1) and integer

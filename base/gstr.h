@@ -11,6 +11,7 @@
 
 class gbyteStream;
 class gstrView;
+enum class gchecksumKind : int32_t;
 
 class gstr {
 public:
@@ -93,8 +94,8 @@ public:
     int compareNoCase(const gstr& other) const;
     bool operator==(const gstr& other) const { return compare(other) == 0; }
 
-    // Check values over the bytes: kinds 1 to 8 (sums, exclusive ors, CRCs, byte sums).
-    uint32_t checksum(int kind, int variant, uint32_t initial, uint32_t finalXor) const;
+    // Check values over the bytes; 0 for a kind that is none of gchecksumKind.
+    uint32_t checksum(gchecksumKind kind, int variant, uint32_t initial, uint32_t finalXor) const;
 
     bool isPrintable() const;
 

@@ -1,5 +1,6 @@
 // Check values over the bytes of a string: the CHECKSUM definitions of driver messages and
 // the checksum functions of the script language.
+#include "base/gchecksumKind.h"
 #include "base/gdigest.h"
 #include "base/gstr.h"
 
@@ -23,44 +24,45 @@ uint32_t laneCombination(const unsigned char* bytes, int32_t length, int width, 
 }
 }
 
-uint32_t gstr::checksum(int kind, int variant, uint32_t initial, uint32_t finalXor) const
+uint32_t gstr::checksum(gchecksumKind kind, int variant, uint32_t initial, uint32_t finalXor) const
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     int32_t n = data ? length : 0;
     switch (kind) {
-    case 1:
-    case 2: {
+    case gchecksumKind::sum:
+    case gchecksumKind::exclusiveOr: {
         static const struct {
             int width;
             bool lowFirst;
         } words[] = {{1, true}, {2, true}, {2, false}, {3, true}, {3, false}, {4, true}, {4, false}};
         if (variant < 0 || variant > 6)
             return 0;
-        return laneCombination(bytes, n, words[variant].width, words[variant].lowFirst, kind == 2);
+        return laneCombination(bytes, n, words[variant].width, words[variant].lowFirst,
+                               kind == gchecksumKind::exclusiveOr);
     }
-    case 3: {
+    case gchecksumKind::crc16: {
         gcrc16Digest crc(initial, finalXor);
         crc.update(bytes, static_cast<uint32_t>(n));
         return crc.value();
     }
-    case 4: {
+    case gchecksumKind::crcCcitt: {
         gcrcCcittDigest crc(initial, finalXor);
         crc.update(bytes, static_cast<uint32_t>(n));
         return crc.value();
     }
-    case 5: {
+    case gchecksumKind::crc32: {
         gcrc32Digest crc(initial, finalXor);
         crc.update(bytes, static_cast<uint32_t>(n));
         return crc.value();
     }
-    case 6:
-    case 7: {
+    case gchecksumKind::byteSum7:
+    case gchecksumKind::byteSum8: {
         uint32_t sum = 0;
         for (int32_t i = 0; i < n; ++i)
             sum += bytes[i];
-        return sum & (kind == 6 ? 0x7F : 0xFF);
+        return sum & (kind == gchecksumKind::byteSum7 ? 0x7F : 0xFF);
     }
-    case 8: {
+    case gchecksumKind::printable: {
         uint32_t sum = 0;
         for (int32_t i = 0; i < n; ++i)
             sum += static_cast<uint32_t>(bytes[i]) - 32u;

@@ -27,16 +27,16 @@ int g2serialObject::setAttribute(int32_t token, const gstr& value)
             break;
         return setValueName(value);
     case kwINTERNAL: {
-        if (internal == 0 || internal == 1)
+        if (internal == internalMark::no || internal == internalMark::yes)
             return setter::givenTwice;
-        int32_t given = -1;
-        int result = parseBooleanKeyword(value, given, kwYES, kwNO);
+        gyesNo given = gyesNo::notGiven;
+        int result = parseYesNo(value, given);
         if (result != setter::accepted)
             return result;
         // Something outside the driver already reads the object.
-        if (internal == internalRefused && given == 1)
+        if (internal == internalMark::refused && isYes(given))
             return setter::badValue;
-        internal = given;
+        internal = isYes(given) ? internalMark::yes : internalMark::no;
         return setter::accepted;
     }
     case kwELEMENTS:
@@ -114,8 +114,8 @@ int g2serialObject::setElements(const gstr& value) { return parseIntegerOnce(val
 
 void g2serialObject::setDefaults()
 {
-    if (internal < 0)
-        internal = 0;
+    if (internal == internalMark::notGiven || internal == internalMark::refused)
+        internal = internalMark::no;
     if (elements == 0)
         elements = 1;
     gparseObject::setDefaults();
@@ -156,10 +156,10 @@ void g2serialObject::resolveSource()
 
 int g2serialObject::markReferenced()
 {
-    if (internal == 1)
+    if (internal == internalMark::yes)
         return setter::badValue;
-    if (internal == internalNotGiven)
-        internal = internalRefused;
+    if (internal == internalMark::notGiven)
+        internal = internalMark::refused;
     return setter::accepted;
 }
 

@@ -58,8 +58,13 @@ public:
 
 class g2serialObject : public gobject, public gparseObject, public gvalueSink {
 public:
-    static constexpr int32_t internalNotGiven = -1;
-    static constexpr int32_t internalRefused = -2;  // referred to from outside before INTERNAL
+    // INTERNAL, with the mark of an object referred to from outside before INTERNAL was read.
+    enum class internalMark : int32_t {
+        refused = -2,
+        notGiven = -1,
+        no = 0,
+        yes = 1,
+    };
 
     gdriver* owner = nullptr;  // the driver that last looked the object up
     // PARAMETER declarations in declaration order (kind commandParameter), typed by their
@@ -67,7 +72,7 @@ public:
     gparameterDeclarationList parameters{5};
     g2driverParameterValueHashtable defaults{5};
     valueKind valueType = valueKind::none;  // none until OBJECT
-    int32_t internal = internalNotGiven;  // then 0 NO, 1 YES
+    internalMark internal = internalMark::notGiven;
     gindexedPtrArray<gstr> valueNames;  // VALUE_NAME, by value number
     int32_t elements = 0;   // analog history length; 0 until given
     std::unique_ptr<gvalueProcessor> source;

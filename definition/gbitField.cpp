@@ -6,7 +6,7 @@
 int gbitField::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwINVERT)
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     if (token != kwMASK)
         return setter::unknown;
     if (mask != 0)

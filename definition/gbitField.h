@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 
 class gbitField {
 public:
     uint32_t mask = 0;      // 0 while MASK is not given
     uint32_t compare = 0;   // 0 when MASK gives no second number
-    int32_t invert = -1;    // -1 until INVERT, then 1 YES or 0 NO
+    gyesNo invert = gyesNo::notGiven;  // INVERT
 
     // Setter codes: 0, 3 or 4 for INVERT and MASK, 2 for any other keyword.
     int setAttribute(int32_t token, const gstr& value);

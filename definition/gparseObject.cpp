@@ -47,6 +47,17 @@ int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, in
     return setter::badValue;
 }
 
+int parseYesNo(const gstr& value, gyesNo& flag)
+{
+    if (flag != gyesNo::notGiven)
+        return setter::givenTwice;
+    int32_t read = -1;
+    int result = parseBooleanKeyword(value, read, kwYES, kwNO);
+    if (result == setter::accepted)
+        flag = yesNoOf(read == 1);
+    return result;
+}
+
 int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_t lowest)
 {
     if (field != notGiven)

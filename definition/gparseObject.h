@@ -6,6 +6,7 @@
 
 #include "base/garray.h"
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 
 class gbytePatternList;
 class gtimeout;
@@ -41,6 +42,8 @@ public:
 // A value that must be exactly one of two keywords: flag 1 for the first, 0 for the second.
 // The flag must still be -1 (not given); a refused value leaves it so.
 int parseBooleanKeyword(const gstr& value, int32_t& flag, int32_t firstToken, int32_t secondToken);
+// YES or NO, once: the flag must still be notGiven; a refused value leaves it so.
+int parseYesNo(const gstr& value, gyesNo& flag);
 
 // One non-empty item that ends the value (a name, a text).
 bool parseOneItem(const gstr& value, gstr& item);

@@ -10,6 +10,7 @@
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
+#include "resources/stringIds.h"
 #include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"
@@ -21,12 +22,12 @@
 namespace {
 constexpr int sentText = 59059;
 constexpr int sentByProgramText = 59060;
-constexpr int validReplyText = 59064;
-constexpr int errorReplyText = 59065;
-constexpr int noReplyText = 59066;
+constexpr int validReplyText = stringId::validReply;
+constexpr int errorReplyText = stringId::errorReply;
+constexpr int noReplyText = stringId::noReply;
 constexpr int notComposedText = 59278;
-constexpr int openQuoteText = 59094;
-constexpr int closeQuoteText = 59095;
+constexpr int openQuoteText = stringId::openQuote;
+constexpr int closeQuoteText = stringId::closeQuote;
 
 int32_t milliseconds(const gtimeout& t)
 {

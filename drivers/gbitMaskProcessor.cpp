@@ -9,7 +9,7 @@ int gbitMaskProcessor::setOwnAttribute(int32_t token, const gstr& value)
     case kwMASK:
         return mask.setAttribute(token, value);
     case kwINVERT:
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     case kwROTATE_PARAM:
         return appendRotateParamLine(ownerContext(), value, rotateParameters);
     case kwROTATE_LEFT:
@@ -23,8 +23,7 @@ void gbitMaskProcessor::setOwnDefaults()
 {
     if (encoding.width < 0)
         encoding.width = 0;
-    if (invert < 0)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
     mask.setDefaults();
 }
 
@@ -40,5 +39,5 @@ void gbitMaskProcessor::onText(g2serialObjectSourceData& holder, const g2driverP
     for (const grotateParam* p : rotateParameters)
         rotation += static_cast<uint32_t>(p->value(parameters));
     int32_t on = mask.apply(number, rotation & 31) != 0 ? 1 : 0;
-    owner->setBistate(holder, parameters, invert == 1 ? !on : on);
+    owner->setBistate(holder, parameters, isYes(invert) ? !on : on);
 }

@@ -3,6 +3,7 @@
 // rotated left by the sum of its ROTATE_PARAM values (modulo 32), XORed with the MASK pattern
 // and ANDed with the mask, is not 0; INVERT YES turns it the other way.
 #include "base/garray.h"
+#include "base/gyesNo.h"
 #include "definition/gmaskRotation.h"
 #include "definition/grotateParam.h"
 #include "drivers/gvalueSource.h"
@@ -12,7 +13,7 @@ class gbitMaskProcessor : public gvalueSource {
 public:
     gnumberEncoding encoding;
     gmaskRotation mask;  // MASK only: the processor takes no ROTATE_LEFT
-    int32_t invert = -1;  // -1 until INVERT, then 0 NO or 1 YES
+    gyesNo invert = gyesNo::notGiven;  // INVERT
     gptrArray<grotateParam> rotateParameters;
 
     int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }

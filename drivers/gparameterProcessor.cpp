@@ -116,7 +116,7 @@ int gparameterProcessor::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwPERSISTENT:
-        return parseBooleanKeyword(value, persistent, kwYES, kwNO);
+        return parseYesNo(value, persistent);
     default:
         return gparseObject::setAttribute(token, value);
     }
@@ -124,8 +124,7 @@ int gparameterProcessor::setAttribute(int32_t token, const gstr& value)
 
 void gparameterProcessor::setDefaults()
 {
-    if (persistent < 0)
-        persistent = 0;
+    settleYesNo(persistent, gyesNo::no);
     gparseObject::setDefaults();
 }
 

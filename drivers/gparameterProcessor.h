@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 #include "drivers/gvalueProcessor.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
@@ -21,7 +22,7 @@ public:
     uint32_t defaultInteger = 0;  // a bistate (0 OFF, 1 ON) or digital DEFAULT
     double defaultReal = 0;       // an analog DEFAULT
     gstr defaultText;             // a string DEFAULT
-    int32_t persistent = -1;      // -1 until PERSISTENT, then 0 NO or 1 YES
+    gyesNo persistent = gyesNo::notGiven;  // PERSISTENT
 
     // DEFAULT (ON or OFF, an unsigned number, a number or one text, by the owner's kind; once)
     // and PERSISTENT (YES or NO, once); END.

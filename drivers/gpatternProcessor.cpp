@@ -9,7 +9,7 @@ int gpatternProcessor::setOwnAttribute(int32_t token, const gstr& value)
     case kwPATTERN:
         return parsePatternOnce(value, pattern);
     case kwINVERT:
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     default:
         return setter::unknown;
     }
@@ -17,8 +17,7 @@ int gpatternProcessor::setOwnAttribute(int32_t token, const gstr& value)
 
 void gpatternProcessor::setOwnDefaults()
 {
-    if (invert < 0)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
 }
 
 void gpatternProcessor::onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
@@ -26,5 +25,5 @@ void gpatternProcessor::onValue(g2serialObjectSourceData& holder, const g2driver
 {
     gstr text = isUsableValue(leaf) ? leaf.getString() : gstr("");
     int32_t on = matchesWhole(pattern, text.c_str(), text.length) ? 1 : 0;
-    owner->setBistate(holder, parameters, invert == 1 ? !on : on);
+    owner->setBistate(holder, parameters, isYes(invert) ? !on : on);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/gbytePattern.h"
+#include "base/gyesNo.h"
 #include "drivers/gbindingProcessor.h"
 
 class gpatternProcessor : public gbindingProcessor {
@@ -11,7 +12,7 @@ public:
     // Not given until PATTERN. An empty text is a value a string object may hold, so the
     // pattern may accept it.
     gbytePatternList pattern{1};
-    int32_t invert = -1;          // -1 until INVERT, then 0 NO or 1 YES
+    gyesNo invert = gyesNo::notGiven;          // INVERT
 
     void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                  const g2serialObjectParameterValueTreeLeaf& leaf) override;

@@ -9,7 +9,7 @@ int gsearchStringProcessor::setOwnAttribute(int32_t token, const gstr& value)
     case kwSEARCH_STRING:
         return parsePatternOnce(value, pattern);
     case kwINVERT:
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     case kwLENGTH:
         return parseIntegerOnce(value, length, 0, 1);
     default:
@@ -19,8 +19,7 @@ int gsearchStringProcessor::setOwnAttribute(int32_t token, const gstr& value)
 
 void gsearchStringProcessor::setOwnDefaults()
 {
-    if (invert < 0)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
 }
 
 void gsearchStringProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
@@ -31,5 +30,5 @@ void gsearchStringProcessor::onText(g2serialObjectSourceData& holder, const g2dr
         return;
     }
     int32_t on = occursIn(pattern, bytes, length > 0 ? length : available) ? 1 : 0;
-    owner->setBistate(holder, parameters, invert == 1 ? !on : on);
+    owner->setBistate(holder, parameters, isYes(invert) ? !on : on);
 }

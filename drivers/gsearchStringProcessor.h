@@ -3,12 +3,13 @@
 // anywhere in the field, or in its first LENGTH bytes when LENGTH is given (a shorter field has
 // no value); INVERT YES turns it the other way.
 #include "base/gbytePattern.h"
+#include "base/gyesNo.h"
 #include "drivers/gvalueSource.h"
 
 class gsearchStringProcessor : public gvalueSource {
 public:
     gbytePatternList pattern{0};  // not given until SEARCH_STRING
-    int32_t invert = -1;          // -1 until INVERT, then 0 NO or 1 YES
+    gyesNo invert = gyesNo::notGiven;          // INVERT
     int32_t length = 0;           // 0 until LENGTH: the whole field
 
     int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }

@@ -17,9 +17,9 @@ int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, in
     serialSettings s;
     s.baudRate = baudRate;
     s.dataBits = dataBits;
-    s.parity = parity;
+    s.parity = static_cast<serialParity>(parity);
     s.stopBits = stopBits;
-    s.flowControl = flowControl;
+    s.flowControl = static_cast<serialFlowControl>(flowControl);
     aheadStart = aheadEnd = 0;
     lastOpen = port.open(cp1252ToUtf8(std::string_view(path.c_str(), static_cast<size_t>(path.length))), s);
     return lastOpen == serialOpenResult::opened ? 1 : 0;

@@ -6,14 +6,12 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
+#include "resources/stringIds.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverResponse.h"
 
 namespace {
 constexpr int sentText = 59313;
-constexpr int validReplyText = 59064;
-constexpr int errorReplyText = 59065;
-constexpr int noReplyText = 59066;
 
 // What was received, under the label of how the exchange ended.
 void capture(jserialPort& port, const gstr& received, int labelId)
@@ -148,7 +146,7 @@ void gtextCommandRequest::receiveReply()
         }
         reply.append(reinterpret_cast<const char*>(&byte), 1);
         if (errorPattern && search(match, &errorPattern, 1, reply)) {
-            capture(port, reply, errorReplyText);
+            capture(port, reply, stringId::errorReply);
             gstr matched(match.position(0), static_cast<int32_t>(match.position(1) - match.position(0)));
             reply = matched;
             result = exchangeOutcome::errorReply;
@@ -157,7 +155,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
         if (search(match, parts, count, reply)) {
-            capture(port, reply, validReplyText);
+            capture(port, reply, stringId::validReply);
             const char* start = match.position(patternPart);
             gstr matched(start, static_cast<int32_t>(match.position(patternPart + 1) - start));
             reply = matched;
@@ -167,7 +165,7 @@ void gtextCommandRequest::receiveReply()
             return;
         }
     }
-    capture(port, reply, noReplyText);
+    capture(port, reply, stringId::noReply);
     result = device->reportResult(1) ? exchangeOutcome::noReply : exchangeOutcome::tolerated;
     port.setNextSendTime(0);
 }

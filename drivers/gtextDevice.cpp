@@ -81,7 +81,7 @@ int gtextDevice::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwINIT_ON_TIMEOUT:
-        return parseBooleanKeyword(value, initOnTimeout, kwYES, kwNO);
+        return parseYesNo(value, initOnTimeout);
     case kwINIT_SEQUENCE:
         if (initialisationSequence && initialisationSequence->first)
             return setter::givenTwice;
@@ -104,7 +104,7 @@ void gtextDevice::setDefaults()
     if (tolerance == -1)
         tolerance = 0;
     if (!initialisationSequence || !initialisationSequence->first)
-        initOnTimeout = 0;
+        initOnTimeout = gyesNo::no;
     gdevice::setDefaults();
 }
 
@@ -143,7 +143,7 @@ int gtextDevice::reportResult(int32_t failed)
         ++failureCount;
         if (tolerance >= failureCount)
             return 0;
-        if (initOnTimeout)
+        if (initOnTimeout != gyesNo::no)
             initialisationMode = 2;
     } else {
         failureCount = 0;
@@ -157,7 +157,7 @@ void gtextDevice::prepareInitialisation(int32_t& firstCounter, int32_t& reinitCo
     if (!initialisationSequence)
         return;
     initialisationSequence->prepareCommands();
-    initialisationSequence->numberEntries(&firstCounter, initOnTimeout ? &reinitCounter : nullptr);
+    initialisationSequence->numberEntries(&firstCounter, initOnTimeout != gyesNo::no ? &reinitCounter : nullptr);
 }
 
 void gtextDevice::runInitialisation()

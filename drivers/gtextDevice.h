@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/gdatabaseTable.h"
+#include "base/gyesNo.h"
 #include "drivers/gdevice.h"
 #include "drivers/gdriverCommand.h"
 #include "drivers/gportReceiver.h"
@@ -17,7 +18,7 @@ class gtextDevice : public gdevice, public gportReceiver {
 public:
     gdriverDefinition* driver = nullptr;  // not owned
     int32_t tolerance = -1;               // -1 until TOLERANCE
-    int32_t initOnTimeout = -1;           // -1 until INIT_ON_TIMEOUT
+    gyesNo initOnTimeout = gyesNo::notGiven;  // INIT_ON_TIMEOUT; not given counts as YES
     // Run-time responses, messages and commands, made when the driver is bound.
     jhashTypedTable<gdriverResponse> responses{20};
     jhashTypedTable<gdriverCommand> commands{30};

@@ -18,7 +18,7 @@ int gvalueListProcessor::setOwnAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwINVERT:
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     default:
         return setter::unknown;
     }
@@ -26,8 +26,7 @@ int gvalueListProcessor::setOwnAttribute(int32_t token, const gstr& value)
 
 void gvalueListProcessor::setOwnDefaults()
 {
-    if (invert < 0)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
 }
 
 void gvalueListProcessor::onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
@@ -35,5 +34,5 @@ void gvalueListProcessor::onValue(g2serialObjectSourceData& holder, const g2driv
 {
     uint32_t v = isUsableValue(leaf) ? leaf.digital : 0;
     int32_t on = std::find(values.begin(), values.end(), v) != values.end() ? 1 : 0;
-    owner->setBistate(holder, parameters, invert == 1 ? !on : on);
+    owner->setBistate(holder, parameters, isYes(invert) ? !on : on);
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/gyesNo.h"
 #include "drivers/gbindingProcessor.h"
 
 class gvalueListProcessor : public gbindingProcessor {
 public:
     std::vector<uint32_t> values;  // empty until VALUES
-    int32_t invert = -1;           // -1 until INVERT, then 0 NO or 1 YES
+    gyesNo invert = gyesNo::notGiven;           // INVERT
 
     void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                  const g2serialObjectParameterValueTreeLeaf& leaf) override;

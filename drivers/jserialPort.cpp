@@ -14,8 +14,13 @@ namespace {
 // The baud rates a PORT block may name.
 constexpr uint32_t portBaudRates[] = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 
-constexpr int32_t parityCodes[][2] = {{kwNONE, 0}, {kwEVEN, 1}, {kwODD, 2}};
-constexpr int32_t flowCodes[][2] = {{kwRTS_CTS, 1}, {kwXON_XOFF, 2}, {kwDTR_DSR, 3}};
+// The device's codes, which the port keeps as numbers.
+constexpr int32_t parityCodes[][2] = {{kwNONE, static_cast<int32_t>(serialParity::none)},
+                                      {kwEVEN, static_cast<int32_t>(serialParity::even)},
+                                      {kwODD, static_cast<int32_t>(serialParity::odd)}};
+constexpr int32_t flowCodes[][2] = {{kwRTS_CTS, static_cast<int32_t>(serialFlowControl::rtsCts)},
+                                    {kwXON_XOFF, static_cast<int32_t>(serialFlowControl::xonXoff)},
+                                    {kwDTR_DSR, static_cast<int32_t>(serialFlowControl::dtrDsr)}};
 constexpr int32_t lineTermCodes[][2] = {
     {kwCR, jserialPort::lineTermCR}, {kwLF, jserialPort::lineTermLF}, {kwCR_LF, jserialPort::lineTermCRLF}};
 
@@ -107,7 +112,7 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwWAIT_FOR_DATA:
-        return parseBooleanKeyword(value, waitForDataMode, kwYES, kwNO);
+        return parseYesNo(value, waitForDataMode);
     case kwDEVICE:
     case kwG2DEVICE: {
         gstr deviceName;
@@ -159,8 +164,7 @@ void jserialPort::setDefaults()
 {
     if (delay == -1)
         delay = 0;
-    if (waitForDataMode == -1)
-        waitForDataMode = 0;
+    settleYesNo(waitForDataMode, gyesNo::no);
     if (pollingList)
         pollingSequence = pollingList->first;
     jport::setDefaults();
@@ -170,11 +174,11 @@ int jserialPort::isComplete()
 {
     if (devicePath.isNull() || baudRate == 0 || lineTerm == 0)
         return 0;
-    if (waitForDataMode == 1 && pollingSequence)
+    if (isYes(waitForDataMode) && pollingSequence)
         return 0;
     // Only a port that waits for data hears messages: a message program elsewhere never runs.
     const auto hasMessageProgram = [](const gdevice* d) { return d->messageControl.program != nullptr; };
-    if (waitForDataMode == 0 &&
+    if (waitForDataMode == gyesNo::no &&
         (messageControl.program || std::any_of(deviceList.begin(), deviceList.end(), hasMessageProgram)))
         return 0;
     return jport::isComplete();
@@ -210,7 +214,7 @@ int jserialPort::prepare()
     int32_t firstCounter = 0, reinitCounter = 0;
     for (gdevice* d : deviceList)
         d->prepareInitialisation(firstCounter, reinitCounter);
-    if (waitForDataMode == 1) {
+    if (isYes(waitForDataMode)) {
         for (gdevice* d : deviceList)
             if (auto* text = dynamic_cast<gtextDevice*>(d); text && text->hasMessages)
                 receivers.push_back(text);

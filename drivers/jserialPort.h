@@ -33,6 +33,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
 #include "base/plogKind.h"
+#include "base/gyesNo.h"
 #include "drivers/gportReceiver.h"
 #include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
@@ -179,7 +180,7 @@ public:
     bool flowControlGiven = false;
     int32_t lineTerm = 0;
     int32_t delay = -1;        // ms; -1 until DELAY, 0 after END without it
-    int32_t waitForDataMode = -1; // WAIT_FOR_DATA: 1 YES, 0 NO, -1 until given
+    gyesNo waitForDataMode = gyesNo::notGiven; // WAIT_FOR_DATA
     gargumentList messageControl;
     jserialPort* portReference = nullptr;
 

@@ -75,7 +75,7 @@ void jserialPort::run()
         // attempt to reopen, so that its devices count the failures against their TOLERANCE and
         // their fields go into error as with a device that stopped answering.
         const bool polling = (deviceOpen || openFailed) && !suspendedByScript;
-        if (polling && !chain && waitForDataMode != 1) {
+        if (polling && !chain && !isYes(waitForDataMode)) {
             // A new polling round: pending initialisations first.
             for (gdevice* d : deviceList)
                 d->runInitialisation();
@@ -89,7 +89,7 @@ void jserialPort::run()
         if (stopRequested)
             break;
 
-        if (waitForDataMode == 1) {
+        if (isYes(waitForDataMode)) {
             if (exchanging)
                 waitForData();
             // A read that ended without a byte took the wake-up with it: a stop is seen here.

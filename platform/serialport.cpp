@@ -87,10 +87,10 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
     if (tcgetattr(handle, &applied) != 0 || cfgetospeed(&applied) != cfgetospeed(&t))
         return fail(serialOpenResult::badSettings);
 
-    if (settings.flowControl >= 0 && settings.flowControl <= 3) {
+    if (isFlowControlMode(settings.flowControl)) {
         // RTS held on with CTS flow, DTR held on with DSR flow; both off otherwise.
-        setModemLine(handle, TIOCM_RTS, settings.flowControl == 1);
-        setModemLine(handle, TIOCM_DTR, settings.flowControl == 3);
+        setModemLine(handle, TIOCM_RTS, settings.flowControl == serialFlowControl::rtsCts);
+        setModemLine(handle, TIOCM_DTR, settings.flowControl == serialFlowControl::dtrDsr);
     }
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -12,12 +12,32 @@
 #include <mutex>
 #include <string>
 
+// The numbers are the codes that the settings store and the journal printer's interface carry;
+// a code that names none of these keeps the device's own setting.
+enum class serialParity : int32_t {
+    none = 0,
+    even = 1,
+    odd = 2,
+};
+enum class serialFlowControl : int32_t {
+    none = 0,
+    rtsCts = 1,
+    xonXoff = 2,
+    dtrDsr = 3,
+};
+
+constexpr bool isFlowControlMode(serialFlowControl f)
+{
+    return f == serialFlowControl::none || f == serialFlowControl::rtsCts || f == serialFlowControl::xonXoff ||
+           f == serialFlowControl::dtrDsr;
+}
+
 struct serialSettings {
     int32_t baudRate = 9600;
     int32_t dataBits = 8;
-    int32_t parity = 0;      // 0 none, 1 even, 2 odd; any other code keeps the device's parity
+    serialParity parity = serialParity::none;
     int32_t stopBits = 1;    // 1 or 2; any other value keeps the device's stop bits
-    int32_t flowControl = 0; // 0 none, 1 RTS/CTS, 2 XON/XOFF, 3 DTR/DSR; any other code keeps
+    serialFlowControl flowControl = serialFlowControl::none;
 };
 
 enum class serialOpenResult {

@@ -69,9 +69,9 @@ bool composeSerialTermios(termios& t, const serialSettings& settings)
     cfsetospeed(&t, speed);
     t.c_cflag = (t.c_cflag & ~CSIZE) | size;
     switch (settings.parity) {
-    case 0: t.c_cflag &= ~(PARENB | PARODD); break;
-    case 1: t.c_cflag = (t.c_cflag | PARENB) & ~PARODD; break;
-    case 2: t.c_cflag |= PARENB | PARODD; break;
+    case serialParity::none: t.c_cflag &= ~(PARENB | PARODD); break;
+    case serialParity::even: t.c_cflag = (t.c_cflag | PARENB) & ~PARODD; break;
+    case serialParity::odd: t.c_cflag |= PARENB | PARODD; break;
     default: break;
     }
     switch (settings.stopBits) {
@@ -80,12 +80,12 @@ bool composeSerialTermios(termios& t, const serialSettings& settings)
     default: break;
     }
     // DTR/DSR has no termios form: the line carries no flow control and DTR is held on.
-    if (settings.flowControl >= 0 && settings.flowControl <= 3) {
+    if (isFlowControlMode(settings.flowControl)) {
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag &= ~(IXON | IXOFF);
-        if (settings.flowControl == 1)
+        if (settings.flowControl == serialFlowControl::rtsCts)
             t.c_cflag |= CRTSCTS;
-        else if (settings.flowControl == 2)
+        else if (settings.flowControl == serialFlowControl::xonXoff)
             t.c_iflag |= IXON | IXOFF;
     }
     return true;

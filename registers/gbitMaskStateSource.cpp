@@ -16,8 +16,7 @@ int gbitMaskStateSource::setAttribute(int32_t token, const gstr& value)
 void gbitMaskStateSource::setDefaults()
 {
     gnumericField::setDefaults();
-    if (bits.invert == -1)
-        bits.invert = 0;
+    settleYesNo(bits.invert, gyesNo::no);
 }
 
 int gbitMaskStateSource::isComplete() { return bits.mask != 0 && gnumericField::isComplete(); }
@@ -25,7 +24,7 @@ int gbitMaskStateSource::isComplete() { return bits.mask != 0 && gnumericField::
 void gbitMaskStateSource::value(int32_t v)
 {
     int32_t state = ((static_cast<uint32_t>(v) ^ bits.compare) & bits.mask) != 0 ? 1 : 0;
-    if (bits.invert == 1)
+    if (isYes(bits.invert))
         state ^= 1;
     owner.setState(state, 0, 1);
 }

@@ -22,7 +22,7 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
     case kwSUFFIX:
         return parseTextOnce(value, suffix);
     case kwUSE_VALUE_NAMES:
-        return parseBooleanKeyword(value, useValueNames, kwYES, kwNO);
+        return parseYesNo(value, useValueNames);
     case kwVALUE_LOG_STR:
         return addLogText(value);
     case kwVALUES: {
@@ -85,8 +85,7 @@ void gdigitalValueLogDefinition::setDefaults()
             suffix = gstr::emptyString;
         if (base == 0)
             base = 10;
-        if (useValueNames == -1)
-            useValueNames = 1;
+        settleYesNo(useValueNames, gyesNo::yes);
     }
     gparseObject::setDefaults();
 }
@@ -97,7 +96,7 @@ int gdigitalValueLogDefinition::isComplete()
         return 0;
     if (mode > none)
         return 1;
-    return prefix.isNull() && suffix.isNull() && base == 0 && useValueNames == -1;
+    return prefix.isNull() && suffix.isNull() && base == 0 && useValueNames == gyesNo::notGiven;
 }
 
 bool gdigitalValueLogDefinition::selects(uint32_t value, bool on) const

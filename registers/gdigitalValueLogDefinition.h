@@ -7,6 +7,7 @@
 
 #include "base/garray.h"
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 #include "definition/gparseObject.h"
 
 class gdigitalValueLogDefinition : public gparseObject {
@@ -27,7 +28,7 @@ public:
     gstr prefix, suffix;               // null until given
     int32_t base = 0;                  // 0 until BASE
     int32_t width = 0;                 // 0 until WIDTH
-    int32_t useValueNames = -1;        // -1 until USE_VALUE_NAMES
+    gyesNo useValueNames = gyesNo::notGiven;  // USE_VALUE_NAMES
 
     // BASE, PREFIX, SUFFIX, USE_VALUE_NAMES, VALUE_LOG_STR, VALUES, WIDTH; END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -7,7 +7,7 @@
 int gdriverObjectStateSource::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwINVERT)
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     int result = gdeviceObjectBinding::setAttribute(token, value);
     return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;
 }
@@ -15,8 +15,7 @@ int gdriverObjectStateSource::setAttribute(int32_t token, const gstr& value)
 void gdriverObjectStateSource::setDefaults()
 {
     gdeviceObjectBinding::setDefaults();
-    if (invert < 0)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
     gparseObject::setDefaults();
 }
 
@@ -34,7 +33,7 @@ void gdriverObjectStateSource::valueChanged()
 {
     const g2serialObjectParameterValueTreeLeaf* leaf = deliveredLeaf;
     int32_t on = leaf && leaf->isUsable() && !leaf->isMasked() && leaf->isOn() ? 1 : 0;
-    owner.setState(invert == 1 ? !on : on, 0, 1);
+    owner.setState(isYes(invert) ? !on : on, 0, 1);
 }
 
 void gdriverObjectStateSource::maskChanged(int32_t flag)

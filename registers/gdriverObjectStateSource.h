@@ -5,6 +5,7 @@
 // mask becomes the register's, and a lost value puts the register in error.
 #include <cstdint>
 
+#include "base/gyesNo.h"
 #include "definition/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
@@ -14,7 +15,7 @@ class gdriverObjectStateSource : public gvalueField<gregisterBistateSupplement>,
 public:
     using gvalueField::gvalueField;
 
-    int32_t invert = -1;  // -1 until INVERT, then 0 NO or 1 YES
+    gyesNo invert = gyesNo::notGiven;  // INVERT
 
     // INVERT, then the binding's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;

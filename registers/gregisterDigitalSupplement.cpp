@@ -207,7 +207,7 @@ void gregisterDigitalSupplement::composeValueText(uint32_t v, bool on, gstr& out
         return;
     out = withDisplayName(valueLog.prefix, owner);
     gstr name;
-    if (valueLog.useValueNames == 1)
+    if (isYes(valueLog.useValueNames))
         name = getValueName(v);
     if (!name.isEmpty())
         out.append(name);

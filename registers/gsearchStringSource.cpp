@@ -9,7 +9,7 @@ int gsearchStringSource::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwINVERT:
-        return parseBooleanKeyword(value, invert, kwYES, kwNO);
+        return parseYesNo(value, invert);
     case kwSEARCH_STRING:
         return parsePatternOnce(value, pattern, false);
     default: {
@@ -23,8 +23,7 @@ void gsearchStringSource::setDefaults()
 {
     if (offset == offsetNotGiven)
         offset = 0;
-    if (invert == -1)
-        invert = 0;
+    settleYesNo(invert, gyesNo::no);
 }
 
 int gsearchStringSource::isComplete() { return pattern.isGiven() && hasResponse(); }
@@ -33,7 +32,7 @@ void gsearchStringSource::fieldFound(const char* bytes, int32_t count)
 {
     gbytePatternList* parts[1] = {&pattern};
     int32_t state = match.find(parts, 1, gbyteSpan{bytes, static_cast<uint32_t>(count)}, 0, 0) ? 1 : 0;
-    if (invert == 1)
+    if (isYes(invert))
         state ^= 1;
     owner.setState(state, 0, 1);
 }

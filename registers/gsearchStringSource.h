@@ -3,6 +3,7 @@
 // reply contains the SEARCH_STRING pattern anywhere (off with INVERT YES), and in error when a
 // reply lacks the field.
 #include "base/gbytePattern.h"
+#include "base/gyesNo.h"
 #include "registers/gvalueField.h"
 #include "stationobjects/gmessageField.h"
 
@@ -22,7 +23,7 @@ public:
     void setResponseActivity(int32_t flag) override;
 
     gbytePatternList pattern;
-    int32_t invert = -1;
+    gyesNo invert = gyesNo::notGiven;  // INVERT
 
 private:
     gpatternMatch match;

@@ -53,7 +53,7 @@ int gfontDefinition::setAttribute(int32_t token, const gstr& value)
     case kwWIDTH:
         return parseIntegerOnce(value, width, 0, 0);
     case kwPLUS_SIGN:
-        return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
+        return parseYesNo(value, plusSign);
     default:
         return gparseObject::setAttribute(token, value);
     }
@@ -63,8 +63,7 @@ void gfontDefinition::setDefaults()
 {
     if (width == 0)
         width = 1;
-    if (plusSign == -1)
-        plusSign = 1;
+    settleYesNo(plusSign, gyesNo::yes);
     if (sizeReduction == -1)
         sizeReduction = 0;
     gparseObject::setDefaults();
@@ -85,7 +84,7 @@ void gfontDefinition::writeTo(gbyteStream& stream) const
 {
     text.writeTo(stream);
     stream.writeInt32(width);
-    stream.writeByte(plusSign > 0 ? 1 : 0);
+    stream.writeByte(isYes(plusSign) ? 1 : 0);
     (family ? family->word() : gstr()).writeTo(stream);
     stream.writeInt32(sizeReduction);
     stream.writeInt32(raise);
@@ -98,7 +97,7 @@ void gfontDefinition::readFrom(gbyteStream& stream)
     if (newText.isNull())
         throw fsocketError::badData;
     const int32_t newWidth = stream.readInt32();
-    const int32_t newPlusSign = stream.readByte() ? 1 : 0;
+    const gyesNo newPlusSign = yesNoOf(stream.readByte() != 0);
     gstr word;
     word.readFrom(stream, true);
     const int32_t newReduction = stream.readInt32();

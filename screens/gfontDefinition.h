@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 #include "definition/gparseObject.h"
 
 class gbyteStream;
@@ -22,7 +23,7 @@ public:
 
     gstr text;                           // null until setText
     int32_t width = 0;                   // 0 until WIDTH; 1 by default
-    int32_t plusSign = -1;               // -1 until PLUS_SIGN; YES by default
+    gyesNo plusSign = gyesNo::notGiven;  // PLUS_SIGN; YES by default
     const gfontFamily* family = nullptr; // FONT; none keeps the text's family
     int32_t sizeReduction = -1;          // points; -1 until SIZE, 0 by default
     int32_t raise = 0;                   // pixels

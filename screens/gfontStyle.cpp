@@ -51,10 +51,11 @@ int gfontStyle::parse(const char* text, const char*& next)
 
     if (parseKeywordItem(next, next, token) != 2)
         return 0;
+    // The words in the order of the alignments' numbers.
     const int a = wordIndex(token, {kwLEFT, kwCENTER, kwRIGHT});
     if (a < 0)
         return 0;
-    alignment = a;
+    alignment = static_cast<gtextAlignment>(a);
 
     const int result = colour.parse(next, next);
     if (result == 0)
@@ -87,13 +88,13 @@ void gfontStyle::readFrom(gbyteStream& stream)
     const uint8_t newAlignment = stream.readByte();
     gcolor newColour;
     newColour.readFrom(stream);
-    if (newStyle > 3 || newAlignment > 2)
+    if (newStyle > 3 || newAlignment > static_cast<uint8_t>(gtextAlignment::right))
         throw fsocketError::badData;
     const gfontFamily* f = findFontFamily(word);
     family = f ? f : &defaultFontFamily();
     style = newStyle;
     size = newSize;
-    alignment = newAlignment;
+    alignment = static_cast<gtextAlignment>(newAlignment);
     colour = newColour;
     given = true;
     rebuild();

@@ -22,7 +22,7 @@ public:
     const gfontFamily* family;
     int32_t style = 0;      // bit 0 bold, bit 1 italic
     int32_t size = 0;
-    int32_t alignment = 0;  // 0 left, 1 centre, 2 right
+    gtextAlignment alignment = gtextAlignment::left;
     gcolor colour;
     // Set once a value was read whole.
     bool given = false;

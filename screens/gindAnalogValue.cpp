@@ -83,7 +83,7 @@ int gindAnalogValue::setAttribute(int32_t token, const gstr& value)
     case kwPRECISION:
         return parseIntegerOnce(value, decimals, -1, 0);
     case kwPLUS_SIGN:
-        return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
+        return parseYesNo(value, plusSign);
     case kwEXPONENT: {
         if (exponent)
             return setter::givenTwice;
@@ -108,8 +108,7 @@ void gindAnalogValue::setDefaults()
         offset = 0.0;
     if (decimals == -1)
         decimals = 0;
-    if (plusSign == -1)
-        plusSign = 0;
+    settleYesNo(plusSign, gyesNo::no);
     if (exponent && !bounds.isNull())
         bounds.y1 -= exponent->raise;
 }
@@ -175,7 +174,7 @@ void gindAnalogValue::formatText(gstr& first, gstr& second, gstr& third)
 
     const double shown = usable ? values[index] * factor + offset : offset;
     const gnumFormat format(10, 0, nullptr);
-    const int32_t signMode = plusSign > 0 ? 1 : 0;
+    const int32_t signMode = isYes(plusSign) ? 1 : 0;
     if (!exponent) {
         format.appendToString(first, shown, shownDecimals, signMode, 1);
         return;
@@ -184,7 +183,7 @@ void gindAnalogValue::formatText(gstr& first, gstr& second, gstr& third)
     const int32_t power = splitPowerOfTen(shown, mantissa);
     format.appendToString(first, mantissa, shownDecimals, signMode, 1);
     first.append(exponent->text);
-    format.appendToString(second, static_cast<double>(power), 0, exponent->plusSign > 0 ? -1 : 0, exponent->width);
+    format.appendToString(second, static_cast<double>(power), 0, isYes(exponent->plusSign) ? -1 : 0, exponent->width);
 }
 
 void gindAnalogValue::transmitState(gbyteStream& stream)
@@ -197,7 +196,7 @@ void gindAnalogValue::transmitState(gbyteStream& stream)
     stream.writeDouble(factor);
     stream.writeDouble(offset);
     stream.writeInt32(decimals);
-    stream.writeByte(plusSign > 0 ? 1 : 0);
+    stream.writeByte(isYes(plusSign) ? 1 : 0);
     if (stream.version < modeVersion)
         return;
     stream.writeByte(static_cast<uint8_t>(mode));
@@ -213,7 +212,7 @@ void gindAnalogValue::receiveState(gbyteStream& stream)
     factor = stream.readDouble();
     offset = stream.readDouble();
     decimals = stream.readInt32();
-    plusSign = stream.readByte() ? 1 : 0;
+    plusSign = yesNoOf(stream.readByte() != 0);
     mode = newest;
     if (stream.version < modeVersion)
         return;

@@ -11,6 +11,7 @@
 // a LOCAL register.
 #include <memory>
 
+#include "base/gyesNo.h"
 #include "screens/gfontDefinition.h"
 #include "screens/gindValueText.h"
 
@@ -30,7 +31,7 @@ public:
     double factor;            // HUGE_VAL until FACTOR; 1 by default
     double offset;            // HUGE_VAL until OFFSET; 0 by default
     int32_t decimals = -1;    // PRECISION; 0 by default
-    int32_t plusSign = -1;    // PLUS_SIGN; NO by default
+    gyesNo plusSign = gyesNo::notGiven;  // PLUS_SIGN; NO by default
     std::unique_ptr<gfontDefinition> exponent;
 
     // REGISTER (with the mode), FACTOR, OFFSET, PRECISION, PLUS_SIGN, EXPONENT, then the

@@ -25,7 +25,7 @@ int gindDigitalValue::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwUSE_VALUE_NAMES:
-        return parseBooleanKeyword(value, useValueNames, kwYES, kwNO);
+        return parseYesNo(value, useValueNames);
     case kwWIDTH:
         return parseIntegerOnce(value, width, 0, 1);
     default:
@@ -38,8 +38,7 @@ void gindDigitalValue::setDefaults()
     gindValueText::setDefaults();
     if (base == 0)
         base = 10;
-    if (useValueNames == -1)
-        useValueNames = 1;
+    settleYesNo(useValueNames, gyesNo::yes);
 }
 
 int gindDigitalValue::isVisible() { return registerShown(bound()); }
@@ -59,7 +58,7 @@ void gindDigitalValue::formatText(gstr& first, gstr&, gstr&)
         return;
     const bool usable = !reg->isMasked() && !reg->error;
     const uint32_t v = usable ? supplement->value.load() : 0;
-    if (usable && useValueNames == 1) {
+    if (usable && isYes(useValueNames)) {
         const gstr name = supplement->getValueName(v);
         if (!name.isEmpty()) {
             first.append(name);
@@ -79,7 +78,7 @@ void gindDigitalValue::transmitState(gbyteStream& stream)
     stream.writeUInt32(static_cast<uint32_t>(base));
     stream.writeUInt32(static_cast<uint32_t>(width));
     if (stream.version >= namesVersion)
-        stream.writeByte(useValueNames == 1 ? 1 : 0);
+        stream.writeByte(isYes(useValueNames) ? 1 : 0);
 }
 
 void gindDigitalValue::receiveState(gbyteStream& stream)
@@ -93,5 +92,5 @@ void gindDigitalValue::receiveState(gbyteStream& stream)
         throw fsocketError::badData;
     base = static_cast<int32_t>(newBase);
     width = static_cast<int32_t>(newWidth);
-    useValueNames = stream.version >= namesVersion ? (stream.readByte() ? 1 : 0) : 1;
+    useValueNames = stream.version >= namesVersion ? yesNoOf(stream.readByte() != 0) : gyesNo::yes;
 }

@@ -5,6 +5,7 @@
 //
 // Record (tag 9): the value-text part, the register's name, BASE and WIDTH, and to peers of
 // version 600 and later USE_VALUE_NAMES; nothing for a LOCAL register.
+#include "base/gyesNo.h"
 #include "screens/gindValueText.h"
 
 class gregisterDigitalSupplement;
@@ -19,7 +20,7 @@ public:
     gregisterDigitalSupplement* supplement = nullptr;
     int32_t base = 0;            // BASE: 2, 8, 10 or 16; 0 until given
     int32_t width = 0;           // WIDTH; 0 until given (no filling)
-    int32_t useValueNames = -1;  // USE_VALUE_NAMES; YES by default
+    gyesNo useValueNames = gyesNo::notGiven;  // USE_VALUE_NAMES; YES by default
 
     // BASE, USE_VALUE_NAMES, WIDTH, then the value-text keywords.
     int setAttribute(int32_t token, const gstr& value) override;

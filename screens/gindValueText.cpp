@@ -230,7 +230,7 @@ void gindValueText::draw(gdrawContext& context)
     }
     gstr first, second, third;
     if (leftMargin != 0) {
-        working.setAlignment(2);
+        working.setAlignment(gtextAlignment::right);
         working.select(context);
         context.drawText(shownBefore.c_str(), shownBefore.length, leftRect.toRect());
     } else {
@@ -239,7 +239,7 @@ void gindValueText::draw(gdrawContext& context)
     third = std::move(shownAfter);
     formatText(first, second, third);
     if (rightMargin != 0) {
-        working.setAlignment(0);
+        working.setAlignment(gtextAlignment::left);
         working.select(context);
         context.drawText(third.c_str(), third.length, rightRect.toRect());
         third = gstr();
@@ -265,15 +265,15 @@ void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, co
     gfontStyle exponent = main;
     int32_t raise = 0;
     adjustTextStyle(exponent, raise);
-    const int32_t alignment = main.alignment;
+    const gtextAlignment alignment = main.alignment;
     const bool hasThird = !third.isEmpty();
 
     int32_t wB = 0, wA = 0, wC = 0;
-    if (alignment != 0 || hasThird) {
+    if (alignment != gtextAlignment::left || hasThird) {
         exponent.select(context);
         // A minus sign may be narrower than a plus: right-aligned powers line up whatever their sign.
         gstr measured = second;
-        if (alignment == 2 && startsWithMinus(second)) {
+        if (alignment == gtextAlignment::right && startsWithMinus(second)) {
             measured.assign("+", 1);
             measured.append(second.c_str() + 1, second.length - 1);
         }
@@ -281,20 +281,20 @@ void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, co
     }
     main.select(context);
     wA = context.measureText(first.c_str(), first.length, main.format);
-    if (alignment != 0 && hasThird)
+    if (alignment != gtextAlignment::left && hasThird)
         wC = context.measureText(third.c_str(), third.length, main.format);
 
     // In 64 bits: a box near the edge of the coordinates must not wrap.
     const int64_t L = textRect.x1, R = textRect.x2;
     int64_t aRight = R, bLeft = L, bRight = R, cLeft = L;
-    if (alignment == 0) {
+    if (alignment == gtextAlignment::left) {
         aRight = std::min(L + wA - 1, R);
         bLeft = aRight + 1;
         if (hasThird) {
             bRight = std::min(bLeft + wB - 1, R);
             cLeft = bRight + 1;
         }
-    } else if (alignment == 2) {
+    } else if (alignment == gtextAlignment::right) {
         if (hasThird) {
             cLeft = std::max(R - wC + 1, L);
             bRight = cLeft - 1;
@@ -313,8 +313,8 @@ void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, co
         bRight = std::min(bRight, R);
         bLeft = std::max(bLeft, L);
         cLeft = std::max(cLeft, L);
-        main.setAlignment(2);
-        exponent.setAlignment(0);
+        main.setAlignment(gtextAlignment::right);
+        exponent.setAlignment(gtextAlignment::left);
     }
     grectangle rA = textRect, rB = textRect, rC = textRect;
     rA.x2 = moved(0, aRight);
@@ -337,8 +337,8 @@ void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, co
         context.drawText(second.c_str(), second.length, rB.toRect());
     }
     if (hasThird && rC.x2 >= rC.x1) {
-        if (alignment == 1)
-            main.setAlignment(0);
+        if (alignment == gtextAlignment::centre)
+            main.setAlignment(gtextAlignment::left);
         main.select(context);
         context.drawText(third.c_str(), third.length, rC.toRect());
     }

@@ -151,11 +151,11 @@ int gscreen::setAttribute(int32_t token, const gstr& value)
         ++groupDepth;
         return setter::accepted;
     case kwIN_MENU:
-        return parseBooleanKeyword(value, inMenu, kwYES, kwNO);
+        return parseYesNo(value, inMenu);
     case kwLOCAL:
-        return parseBooleanKeyword(value, local, kwYES, kwNO);
+        return parseYesNo(value, local);
     case kwSHOW:
-        return parseBooleanKeyword(value, showAtOpen, kwYES, kwNO);
+        return parseYesNo(value, showAtOpen);
     default:
         break;
     }
@@ -164,10 +164,8 @@ int gscreen::setAttribute(int32_t token, const gstr& value)
 
 void gscreen::setDefaults()
 {
-    if (showAtOpen == -1)
-        showAtOpen = 0;
-    if (local == -1)
-        local = 0;
+    settleYesNo(showAtOpen, gyesNo::no);
+    settleYesNo(local, gyesNo::no);
     // The list holds the newest control first, so controls with equal corners end in reverse
     // order of definition.
     std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) {
@@ -224,7 +222,7 @@ gscreen* gscreen::show()
 {
     gscreenPresenter* presenter = gscreenPresenter::current();
     for (gscreen* screen = this; screen;) {
-        if (screen->inMenu != 0) {
+        if (screen->inMenu != gyesNo::no) {
             if (screen->window.window)
                 screen->window.window->activate();
             else if (presenter)
@@ -400,7 +398,7 @@ void gscreen::drawWithControlFaces(gdrawContext& context)
     auto fillFaces = [&](const gindObject* carrier) {
         for (auto& control : controls)
             if (control->boundIndicator == carrier && control->isAllowed(*levels))
-                context.fillBackground(control->bounds.toRect(), control->screenColour != 0, colour);
+                context.fillBackground(control->bounds.toRect(), control->screenColour != gyesNo::no, colour);
     };
     fillFaces(nullptr);
     for (auto& indicator : indicators) {
@@ -464,7 +462,7 @@ void gscreen::setStation(gremoteStation* remote)
 
 int32_t gscreen::countTransmittedItems()
 {
-    if (local > 0)
+    if (isYes(local))
         return 0;
     int32_t count = 0;
     for (auto& indicator : indicators)

@@ -18,6 +18,7 @@
 #include "base/gqueue.h"
 #include "base/grectangle.h"
 #include "base/gsyncObjects.h"
+#include "base/gyesNo.h"
 #include "definition/gcolor.h"
 #include "definition/gdefinitionObject.h"
 #include "screens/gscreenWindows.h"
@@ -48,9 +49,9 @@ public:
     // BOUNDS; its first corner is the origin of the window's coordinates.
     grectangle bounds;
     gcolor background;
-    int32_t showAtOpen = -1;  // SHOW: -1 not given (NO after END), 0 NO, 1 YES
-    int32_t inMenu = -1;      // IN_MENU: -1 not given (counts as YES), 0 NO, 1 YES
-    int32_t local = -1;       // LOCAL: -1 not given (NO after END), 0 NO, 1 YES
+    gyesNo showAtOpen = gyesNo::notGiven;  // SHOW; NO after END when not given
+    gyesNo inMenu = gyesNo::notGiven;      // IN_MENU; not given stays so and counts as YES
+    gyesNo local = gyesNo::notGiven;       // LOCAL; NO after END when not given
     // The alarm-capable indicators, newest first, chained through their nextAlarm.
     gindBlinkableObject* alarmIndicators = nullptr;
     // Sorted by (y1, x1) at END; a received screen keeps the order of its record.

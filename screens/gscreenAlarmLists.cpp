@@ -54,9 +54,9 @@ gqueue& screensInAlarmHidden() { return lists().hidden; }
 
 gqueue& alarmListOf(const gscreen& screen)
 {
-    if (screen.inMenu == 0)
+    if (screen.inMenu == gyesNo::no)
         return lists().hidden;
-    return screen.showAtOpen > 0 ? lists().shown : lists().inMenu;
+    return isYes(screen.showAtOpen) ? lists().shown : lists().inMenu;
 }
 
 void advanceAlarmRotation()

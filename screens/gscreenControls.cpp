@@ -80,7 +80,7 @@ void gscreenControlScreen::run()
 
 int gscreenControlScreen::isTransmitted() const
 {
-    return target && target->local <= 0;
+    return target && !isYes(target->local);
 }
 
 void gscreenControlScreen::writeTo(gbyteStream& stream) const
@@ -144,8 +144,8 @@ bool gscreenControlProgram::isAllowed(const gsecurityLevels& levels) const
 
 bool gscreenControlProgram::isOpenToAll() const
 {
-    // A program only named (its block never read) keeps -1: it opens nothing.
-    return call.program && call.program->showAlways > 0;
+    // A program only named (its block never read) keeps notGiven: it opens nothing.
+    return call.program && isYes(call.program->showAlways);
 }
 
 void gscreenControlProgram::press()

@@ -17,15 +17,15 @@ constexpr uint8_t endOfList = 0;
 
 void gscreen::transmitState(gbyteStream& stream)
 {
-    if (local > 0)
+    if (isYes(local))
         return;
     stream.writeByte(screenItemKind);
     name.writeTo(stream);
     title.writeTo(stream);
     bounds.writeTo(stream);
     background.writeTo(stream);
-    stream.writeByte(showAtOpen > 0 ? 1 : 0);
-    stream.writeByte(inMenu != 0 ? 1 : 0);
+    stream.writeByte(isYes(showAtOpen) ? 1 : 0);
+    stream.writeByte(inMenu != gyesNo::no ? 1 : 0);
     for (auto& indicator : indicators)
         indicator->transmitState(stream);
     stream.writeByte(endOfList);
@@ -36,14 +36,14 @@ void gscreen::transmitState(gbyteStream& stream)
 
 void gscreen::receiveState(gbyteStream& stream)
 {
-    local = 0;
+    local = gyesNo::no;
     gstr newTitle;
     newTitle.readFrom(stream, true);
     title = std::move(newTitle);
     bounds.readFrom(stream);
     background.readFrom(stream);
-    showAtOpen = stream.readByte() ? 1 : 0;
-    inMenu = stream.readByte() ? 1 : 0;
+    showAtOpen = yesNoOf(stream.readByte() != 0);
+    inMenu = yesNoOf(stream.readByte() != 0);
 
     for (;;) {
         const uint8_t tag = stream.readByte();

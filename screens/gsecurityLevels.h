@@ -14,6 +14,14 @@
 
 #include "base/gsyncObjects.h"
 
+// The user levels, as records and settings store them.
+enum guserLevelNumber : int32_t {
+    userLevelNone = 1,
+    userLevelOperator = 2,
+    userLevelSupervisor = 3,
+    userLevelAdministrator = 4,
+};
+
 // The actions, in the order of the record (and of the USER_LEVEL action words, which name
 // entries 0 to 8).
 enum gaction : int32_t {

@@ -5,7 +5,7 @@
 #include "screens/gfontFamilies.h"
 #include "screens/gpenCache.h"
 
-void gtextStyle::set(const gfontFamily& family, int32_t style, int32_t size, int32_t alignment, uint32_t colourWord)
+void gtextStyle::set(const gfontFamily& family, int32_t style, int32_t size, gtextAlignment alignment, uint32_t colourWord)
 {
     const uint32_t weight = (style & 1) ? 700 : 400;
     const uint32_t italic = (style & 2) ? 1 : 0;
@@ -14,12 +14,12 @@ void gtextStyle::set(const gfontFamily& family, int32_t style, int32_t size, int
     textColour = colourOfWord(colourWord);
 }
 
-void gtextStyle::setAlignment(int32_t alignment)
+void gtextStyle::setAlignment(gtextAlignment alignment)
 {
     format &= ~uint32_t{3};
-    if (alignment == 1)
+    if (alignment == gtextAlignment::centre)
         format |= dtCenter;
-    else if (alignment == 2)
+    else if (alignment == gtextAlignment::right)
         format |= dtRight;
 }
 

@@ -14,10 +14,10 @@ struct levelWord {
 };
 // The action words are the spaced forms ("SET DELAY", not the register keyword "SET_DELAY").
 const levelWord words[] = {
-    {kwNONE, 1, 0},
-    {kwOPERATOR, 2, 0},
-    {kwSUPERVISOR, 3, 0},
-    {kwADMINISTRATOR, 4, 0},
+    {kwNONE, userLevelNone, 0},
+    {kwOPERATOR, userLevelOperator, 0},
+    {kwSUPERVISOR, userLevelSupervisor, 0},
+    {kwADMINISTRATOR, userLevelAdministrator, 0},
     {kwACKNOWLEDGE, guserLevel::actionKind, actionAcknowledge},
     {kwCONTROL, guserLevel::actionKind, actionControl},
     {kwPORT_DIAGNOSTICS, guserLevel::actionKind, actionDiagnostics},

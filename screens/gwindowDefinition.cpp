@@ -13,7 +13,7 @@ int gwindowDefinition::setAttribute(int32_t token, const gstr& value)
     case kwBOUNDS:
         return parseBoundsOnce(value, bounds, false);
     case kwSCREEN_COLOR:
-        return parseBooleanKeyword(value, screenColour, kwYES, kwNO);
+        return parseYesNo(value, screenColour);
     case kwUSER_LEVEL:
         return userLevel.parse(value);
     default:
@@ -23,8 +23,7 @@ int gwindowDefinition::setAttribute(int32_t token, const gstr& value)
 
 void gwindowDefinition::setDefaults()
 {
-    if (screenColour == -1)
-        screenColour = 0;
+    settleYesNo(screenColour, gyesNo::no);
 }
 
 int gwindowDefinition::isComplete()
@@ -34,7 +33,7 @@ int gwindowDefinition::isComplete()
 
 bool gwindowDefinition::isAllowed(const gsecurityLevels& levels) const
 {
-    if (userLevel.kind == guserLevel::notGiven || userLevel.kind == 1)
+    if (userLevel.kind == guserLevel::notGiven || userLevel.kind == userLevelNone)
         return true;
     return levels.reaches(userLevel.requiredLevel(levels));
 }
@@ -49,7 +48,7 @@ void gwindowDefinition::writeDefinition(gbyteStream& stream) const
 {
     bounds.writeTo(stream);
     caption.writeTo(stream);
-    stream.writeByte(screenColour ? 1 : 0);
+    stream.writeByte(screenColour != gyesNo::no ? 1 : 0);
     userLevel.writeTo(stream);
 }
 
@@ -57,6 +56,6 @@ void gwindowDefinition::readDefinition(gbyteStream& stream)
 {
     bounds.readFrom(stream);
     caption.readFrom(stream, true);
-    screenColour = stream.readByte() ? 1 : 0;
+    screenColour = yesNoOf(stream.readByte() != 0);
     userLevel.readFrom(stream);
 }

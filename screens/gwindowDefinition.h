@@ -8,6 +8,7 @@
 
 #include "base/grectangle.h"
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 #include "definition/gparseObject.h"
 #include "platform/windowpost.h"
 #include "screens/guserLevel.h"
@@ -24,7 +25,7 @@ public:
     gscreen& owner;
     // BOUNDS as written (controls keep their corner order); null until given.
     grectangle bounds;
-    int32_t screenColour = -1;  // SCREEN_COLOR: -1 not given (0 after END), 0 NO, 1 YES
+    gyesNo screenColour = gyesNo::notGiven;  // SCREEN_COLOR; NO after END when not given
     gstr caption;               // CAPTION; null until given
     guserLevel userLevel;
     // The indicator a CONTROL2 bound the control to; its face is drawn after that indicator.

@@ -167,6 +167,5 @@ void sclSource::setDefaults()
 {
     if (code.isNull())
         code = "";
-    if (showAlways == -1)
-        showAlways = 0;
+    settleYesNo(showAlways, gyesNo::no);
 }

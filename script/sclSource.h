@@ -10,6 +10,7 @@
 #include "base/garray.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "base/gyesNo.h"
 #include "base/jhash.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gdecoder.h"
@@ -21,7 +22,7 @@ public:
     jhashNumberTable lineIndex{10};  // line number -> statement position, built on the first run
     gmutex indexMutex;               // the first run builds the index while the others wait
     int32_t limit = 0;               // LIMIT; 0 while not given
-    int32_t showAlways = -1;         // SHOW_ALWAYS of a scheduled program; -1 until given
+    gyesNo showAlways = gyesNo::notGiven;  // SHOW_ALWAYS of a scheduled program
     // Cleared for good by the processor task whose script error reports it; read by every run.
     std::atomic<int32_t> enabled{1};
     // DECODER and ENCODER entries, by their numbers; owned.

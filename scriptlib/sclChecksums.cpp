@@ -1,12 +1,11 @@
 // Check values of device protocols over script texts: byte sums and exclusive ors over word
 // lanes, the printable check character and three CRCs. The base library computes them all, the
 // same engine as the CHECKSUM definitions of the station file.
+#include "base/gchecksumKind.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
 
 namespace {
-
-enum checksumKind { sumKind = 1, exclusiveOrKind = 2, crc16Kind = 3, crcCcittKind = 4, crc32Kind = 5, printableKind = 8 };
 
 // The lane variant of a word width: 0 for bytes; odd variants put the first byte lowest.
 int laneVariant(const sclArgumentList& arguments, bool firstByteLowest)
@@ -30,7 +29,8 @@ void setByte(sclValue& result, uint32_t byte)
 
 // A CRC with its default initial and final values, or both given as the second and third
 // arguments (the keyword accepts them unchecked).
-uint32_t crcOf(const sclArgumentList& arguments, const char* position, int kind, uint32_t initial, uint32_t finalXor)
+uint32_t crcOf(const sclArgumentList& arguments, const char* position, gchecksumKind kind, uint32_t initial,
+               uint32_t finalXor)
 {
     size_t count = arguments.values.size();
     if (count == 2)
@@ -51,62 +51,62 @@ uint32_t crcOf(const sclArgumentList& arguments, const char* position, int kind,
 void sclTask::functionChksum(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(arguments.values[0].text.checksum(sumKind, 0, 0, 0));
+    result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, 0, 0, 0));
 }
 
 void sclTask::functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(arguments.values[0].text.checksum(sumKind, laneVariant(arguments, false), 0, 0));
+    result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, laneVariant(arguments, false), 0, 0));
 }
 
 void sclTask::functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(arguments.values[0].text.checksum(sumKind, laneVariant(arguments, true), 0, 0));
+    result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, laneVariant(arguments, true), 0, 0));
 }
 
 void sclTask::functionChksumByte(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    setByte(result, arguments.values[0].text.checksum(sumKind, 0, 0, 0));
+    setByte(result, arguments.values[0].text.checksum(gchecksumKind::sum, 0, 0, 0));
 }
 
 void sclTask::functionLrcByte(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    setByte(result, arguments.values[0].text.checksum(exclusiveOrKind, 0, 0, 0));
+    setByte(result, arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, 0, 0, 0));
 }
 
 void sclTask::functionLrcHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(arguments.values[0].text.checksum(exclusiveOrKind, laneVariant(arguments, false), 0, 0));
+    result.setNumber(arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, laneVariant(arguments, false), 0, 0));
 }
 
 void sclTask::functionLrcLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(arguments.values[0].text.checksum(exclusiveOrKind, laneVariant(arguments, true), 0, 0));
+    result.setNumber(arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, laneVariant(arguments, true), 0, 0));
 }
 
 void sclTask::functionPrintableChksum(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    setByte(result, arguments.values[0].text.checksum(printableKind, 0, 0, 0));
+    setByte(result, arguments.values[0].text.checksum(gchecksumKind::printable, 0, 0, 0));
 }
 
 void sclTask::functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    result.setNumber(crcOf(arguments, position, crc16Kind, 0, 0));
+    result.setNumber(crcOf(arguments, position, gchecksumKind::crc16, 0, 0));
 }
 
 void sclTask::functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    result.setNumber(crcOf(arguments, position, crcCcittKind, 0xFFFF, 0));
+    result.setNumber(crcOf(arguments, position, gchecksumKind::crcCcitt, 0xFFFF, 0));
 }
 
 void sclTask::functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    result.setNumber(crcOf(arguments, position, crc32Kind, 0xFFFFFFFF, 0xFFFFFFFF));
+    result.setNumber(crcOf(arguments, position, gchecksumKind::crc32, 0xFFFFFFFF, 0xFFFFFFFF));
 }

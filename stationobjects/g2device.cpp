@@ -52,14 +52,13 @@ int g2device::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwDEFAULT_INIT:
-        // The keyword reads as a flag whose 1 is YES; the field keeps 0 for YES.
-        if (defaultInit != -1)
+        if (defaultInit != defaultInitMode::notGiven)
             return setter::givenTwice;
         {
-            int32_t yes = -1;
-            int result = parseBooleanKeyword(value, yes, kwYES, kwNO);
+            gyesNo yes = gyesNo::notGiven;
+            int result = parseYesNo(value, yes);
             if (result == setter::accepted)
-                defaultInit = yes ? 0 : 1;
+                defaultInit = isYes(yes) ? defaultInitMode::driverListsRun : defaultInitMode::driverListsSkipped;
             return result;
         }
     case kwDRIVER: {
@@ -108,8 +107,8 @@ void g2device::setDefaults()
             }
         }
     }
-    if (defaultInit == -1)
-        defaultInit = 0;
+    if (defaultInit == defaultInitMode::notGiven)
+        defaultInit = defaultInitMode::driverListsRun;
     gdevice::setDefaults();
 }
 
@@ -147,7 +146,7 @@ int g2device::bindDriver()
     for (g2deviceDataObject* o : made)
         o->start();
 
-    if (port && port->waitForDataMode == 1)
+    if (port && isYes(port->waitForDataMode))
         port->noteMessageNeeds(longestWait, largestBuffer);
     return 1;
 }
@@ -155,7 +154,7 @@ int g2device::bindDriver()
 void g2device::prepareInitialisation(int32_t& firstCounter, int32_t& reinitCounter)
 {
     gstationHasDrivers = 1;
-    if (defaultInit == 0 && driver) {
+    if (defaultInit == defaultInitMode::driverListsRun && driver) {
         driverFirstTime.copyForDevice(*this, driver->initSequences[gdriver::firstTimeList]);
         driverReinit.copyForDevice(*this, driver->initSequences[gdriver::reinitialisationList]);
         driverCommon.copyForDevice(*this, driver->initSequences[gdriver::commonList]);

@@ -33,7 +33,14 @@ public:
     jhashTypedTable<g2deviceCommand> commands{20};
     jhashTypedTable<g2deviceDataObject> dataObjects{50};
     int32_t retries = 0;       // 0: the driver's count applies
-    int32_t defaultInit = -1;  // -1 until DEFAULT_INIT, then 0 YES (the driver's lists run), 1 NO
+    // DEFAULT_INIT: YES runs the driver's initialisation lists for the device, NO leaves them out.
+    // The numbers are not those of a YES/NO: the field has always held 0 for YES.
+    enum class defaultInitMode : int32_t {
+        notGiven = -1,
+        driverListsRun = 0,
+        driverListsSkipped = 1,
+    };
+    defaultInitMode defaultInit = defaultInitMode::notGiven;
     // 1 while the device's last command ended without a reply. Port thread.
     int32_t timedOut = 0;
     // Run-time copies of the driver's default lists, then the device's own INIT_SEQUENCE lists.

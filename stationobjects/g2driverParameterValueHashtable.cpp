@@ -5,13 +5,12 @@
 
 #include "base/gexception.h"
 #include "definition/gparameterDeclaration.h"
+#include "resources/stringIds.h"
 
 namespace {
 
 constexpr int stringMis = 59092;
 constexpr int stringRemis = 59093;
-constexpr int stringOpenQuote = 59094;
-constexpr int stringCloseQuote = 59095;
 
 void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclaration& declaration)
 {
@@ -36,10 +35,10 @@ void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclar
         break;
     }
     case gtypedValue::string:
-        text.loadString(stringOpenQuote);
+        text.loadString(stringId::openQuote);
         out.append(text);
         out.appendEscaped(value.text, false);
-        text.loadString(stringCloseQuote);
+        text.loadString(stringId::closeQuote);
         out.append(text);
         break;
     default: break;

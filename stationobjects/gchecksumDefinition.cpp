@@ -105,7 +105,7 @@ int gchecksumDefinition::compute(const gstr& data, g2device* device, uint32_t& v
 {
     if (algorithm == processor)
         return runProgram(data, device, value);
-    uint32_t v = algorithm == none ? 0 : data.checksum(algorithm, width, initialValue, finalXor);
+    uint32_t v = algorithm == none ? 0 : data.checksum(static_cast<gchecksumKind>(algorithm), width, initialValue, finalXor);
     if (complement == bitwiseNot)
         v = ~v;
     else if (complement == negation)

@@ -9,6 +9,7 @@
 // thread, a program included.
 #include <cstdint>
 
+#include "base/gchecksumKind.h"
 #include "base/gstr.h"
 #include "stationobjects/gargumentList.h"
 
@@ -18,8 +19,20 @@ class gparseObject;
 
 class gchecksumDefinition {
 public:
-    // Algorithms, in the order of the CHECKSUM words; the first eight are gstr::checksum kinds.
-    enum : int32_t { none = 0, sum, lrc, crc16, crcCcitt, crc32, mod128, mod256, printable, processor };
+    // Algorithms, in the order of the CHECKSUM words; all but none and processor are
+    // gstr::checksum kinds.
+    enum : int32_t {
+        none = 0,
+        sum = static_cast<int32_t>(gchecksumKind::sum),
+        lrc = static_cast<int32_t>(gchecksumKind::exclusiveOr),
+        crc16 = static_cast<int32_t>(gchecksumKind::crc16),
+        crcCcitt = static_cast<int32_t>(gchecksumKind::crcCcitt),
+        crc32 = static_cast<int32_t>(gchecksumKind::crc32),
+        mod128 = static_cast<int32_t>(gchecksumKind::byteSum7),
+        mod256 = static_cast<int32_t>(gchecksumKind::byteSum8),
+        printable = static_cast<int32_t>(gchecksumKind::printable),
+        processor = 9,
+    };
     // COMPLEMENT values.
     enum : int32_t { noComplement = 0, bitwiseNot = 1, negation = 2 };
 

@@ -6,13 +6,14 @@
 
 namespace {
 
-int32_t scopeOf(int32_t token)
+// The declaration kind that the keyword refers to; false for a keyword that names no parameter.
+bool scopeOf(int32_t token, int32_t& kind)
 {
     switch (token) {
-    case kwDRIVER_PARAM: return gparameterDeclaration::driverParameter;
-    case kwTEMPLATE_PARAM: return gparameterDeclaration::templateParameter;
-    case kwPARAMETER: return gparameterDeclaration::commandParameter;
-    default: return -1;
+    case kwDRIVER_PARAM: kind = gparameterDeclaration::driverParameter; return true;
+    case kwTEMPLATE_PARAM: kind = gparameterDeclaration::templateParameter; return true;
+    case kwPARAMETER: kind = gparameterDeclaration::commandParameter; return true;
+    default: return false;
     }
 }
 
@@ -20,8 +21,8 @@ int32_t scopeOf(int32_t token)
 
 int gparameterRef::setAttribute(int32_t token, const gstr& value)
 {
-    int32_t kind = scopeOf(token);
-    if (kind < 0)
+    int32_t kind = 0;
+    if (!scopeOf(token, kind))
         return gcommandElement::setAttribute(token, value);
     if (parameter)
         return setter::givenTwice;

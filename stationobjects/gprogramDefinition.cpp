@@ -37,8 +37,8 @@ gprogramDefinition::~gprogramDefinition()
 int gprogramDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwEXEC_AT_STARTUP: return parseBooleanKeyword(value, execAtStartup, kwYES, kwNO);
-    case kwSHOW_ALWAYS: return parseBooleanKeyword(value, showAlways, kwYES, kwNO);
+    case kwEXEC_AT_STARTUP: return parseYesNo(value, execAtStartup);
+    case kwSHOW_ALWAYS: return parseYesNo(value, showAlways);
     case kwINTERVAL: {
         if (intervalTimer.interval != gintervalTimer::noInterval)
             return setter::givenTwice;
@@ -65,8 +65,7 @@ int gprogramDefinition::setAttribute(int32_t token, const gstr& value)
 
 void gprogramDefinition::setDefaults()
 {
-    if (execAtStartup == -1)
-        execAtStartup = 0;
+    settleYesNo(execAtStartup, gyesNo::no);
     sclSource::setDefaults();
     gdefinitionObject::setDefaults();
 }
@@ -74,7 +73,7 @@ void gprogramDefinition::setDefaults()
 int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwINTERNAL)
-        return parseBooleanKeyword(value, internal, kwYES, kwNO);
+        return parseYesNo(value, internal);
     int result = sclSource::setAttribute(token, value, &openChild);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
 }
@@ -88,8 +87,7 @@ void gprogramDefinition::start()
 
 void gdriverProgram::setDefaults()
 {
-    if (internal == -1)
-        internal = 0;
+    settleYesNo(internal, gyesNo::no);
     sclSource::setDefaults();
     gparseObject::setDefaults();
     defined = 1;

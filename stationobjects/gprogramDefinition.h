@@ -5,6 +5,7 @@
 
 #include "base/gintervalTimer.h"
 #include "base/gobject.h"
+#include "base/gyesNo.h"
 #include "definition/gdefinitionObject.h"
 #include "definition/gparseObject.h"
 #include "script/sclSource.h"
@@ -27,7 +28,7 @@ public:
     gprogramDefinition() = default;
     ~gprogramDefinition() override;
 
-    int32_t execAtStartup = -1;           // -1 until EXEC_AT_STARTUP
+    gyesNo execAtStartup = gyesNo::notGiven;  // EXEC_AT_STARTUP
     gprogramTimer intervalTimer{*this};   // its interval -1 until INTERVAL
     gscheduleEntry* schedules = nullptr;  // the SCHEDULE sub-blocks, newest first; owned
 
@@ -51,7 +52,7 @@ public:
 class gdriverProgram : public gparseObject, public gobject, public sclSource {
 public:
     gdriver* owner = nullptr;  // the driver whose table holds it; set when the driver opens it
-    int32_t internal = -1;     // -1 until INTERNAL
+    gyesNo internal = gyesNo::notGiven;  // INTERNAL
 
     // INTERNAL (YES or NO), then the program text's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;
@@ -61,5 +62,5 @@ public:
     const gstr& getName() const override { return name; }
     // A program of the same driver.
     sclSource* findLocalProgram(const gstr& programName) override;
-    int isInternal() const override { return internal == 1; }
+    int isInternal() const override { return isYes(internal) ? 1 : 0; }
 };

@@ -132,7 +132,7 @@ int32_t startPrograms()
         gprogramDefinition* program = programTable.elementOf(e);
         if (!program->defined)
             continue;
-        if (program->execAtStartup == 1) {
+        if (isYes(program->execAtStartup)) {
             program->start();
             ++count;
         }

@@ -55,7 +55,7 @@ int gexponentFormat::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwPLUS_SIGN:
-        return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
+        return parseYesNo(value, plusSign);
     default:
         return gparseObject::setAttribute(token, value);
     }
@@ -66,8 +66,7 @@ void gexponentFormat::setDefaults()
     gparseObject::setDefaults();
     if (width == 0)
         width = 1;
-    if (plusSign == -1)
-        plusSign = 1;
+    settleYesNo(plusSign, gyesNo::yes);
 }
 
 gvalueLogDefinition::gvalueLogDefinition() : minimum(-DBL_MAX), maximum(DBL_MAX), factor(HUGE_VAL), offset(HUGE_VAL) {}
@@ -116,7 +115,7 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwPLUS_SIGN:
-        return parseBooleanKeyword(value, plusSign, kwYES, kwNO);
+        return parseYesNo(value, plusSign);
     case kwPREFIX:
         return parseTextOnce(value, prefix);
     case kwSUFFIX:
@@ -149,8 +148,7 @@ void gvalueLogDefinition::setDefaults()
                 *text = gstr::emptyString;
         if (precision == -1)
             precision = 0;
-        if (plusSign == -1)
-            plusSign = 0;
+        settleYesNo(plusSign, gyesNo::no);
         if (factor == HUGE_VAL)
             factor = 1.0;
         if (offset == HUGE_VAL)
@@ -170,7 +168,7 @@ int gvalueLogDefinition::isComplete()
     if (values > none)
         return 1;
     return minChange == 0 && prefix.isNull() && suffix.isNull() && suffix2.isNull() && precision == -1 &&
-           plusSign == -1 && !exponent && factor == HUGE_VAL && offset == HUGE_VAL;
+           plusSign == gyesNo::notGiven && !exponent && factor == HUGE_VAL && offset == HUGE_VAL;
 }
 
 void gvalueLogDefinition::formatValue(gregisterAnalogSupplement& supplement, double v, int32_t status, bool alarm,
@@ -216,13 +214,13 @@ void gvalueLogDefinition::formatValue(gregisterAnalogSupplement& supplement, dou
     double scaled = v * factor + offset;
     const gnumFormat format(10, 0, nullptr);
     if (!exponent) {
-        format.appendToString(out, scaled, decimals, plusSign == 1 ? 1 : 0, 1);
+        format.appendToString(out, scaled, decimals, isYes(plusSign) ? 1 : 0, 1);
     } else {
         double mantissa = 0;
         const int32_t e = splitPowerOfTen(scaled, mantissa);
-        format.appendToString(out, mantissa, decimals, plusSign == 1 ? 1 : 0, 1);
+        format.appendToString(out, mantissa, decimals, isYes(plusSign) ? 1 : 0, 1);
         out.append(exponent->text);
-        format.appendToString(out, static_cast<double>(e), 0, exponent->plusSign == 1 ? -1 : 0, exponent->width);
+        format.appendToString(out, static_cast<double>(e), 0, isYes(exponent->plusSign) ? -1 : 0, exponent->width);
     }
     out.append(trailing);
 }

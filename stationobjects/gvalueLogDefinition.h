@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/gstr.h"
+#include "base/gyesNo.h"
 #include "definition/gparseObject.h"
 
 class gregisterAnalogSupplement;
@@ -19,7 +20,7 @@ class gexponentFormat : public gparseObject {
 public:
     gstr text;
     int32_t width = 0;      // 0 until WIDTH; 1 by default
-    int32_t plusSign = -1;  // -1 until PLUS_SIGN; 1 by default
+    gyesNo plusSign = gyesNo::notGiven;  // PLUS_SIGN; YES by default
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
@@ -45,7 +46,7 @@ public:
     double minChange = 0;  // positive: a step; negative: -ratio (MIN_CHANGE_DB)
     gstr prefix, suffix, suffix2;  // null until given
     int32_t precision = -1;
-    int32_t plusSign = -1;
+    gyesNo plusSign = gyesNo::notGiven;
     std::unique_ptr<gexponentFormat> exponent;
     double factor;     // HUGE_VAL until FACTOR
     double offset;     // HUGE_VAL until OFFSET

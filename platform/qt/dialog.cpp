@@ -353,16 +353,16 @@ void gdialog::setItemText(uint32_t controlId, const gstr& text)
         w->setWindowTitle(q);
 }
 
-int gdialog::isChecked(uint32_t controlId) const
+bool gdialog::isChecked(uint32_t controlId) const
 {
     auto* b = qobject_cast<QAbstractButton*>(item(controlId));
-    return b && b->isChecked() ? 1 : 0;
+    return b && b->isChecked();
 }
 
-void gdialog::checkItem(uint32_t controlId, int state)
+void gdialog::checkItem(uint32_t controlId, bool checked)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(item(controlId)))
-        b->setChecked(state != 0);
+        b->setChecked(checked);
 }
 
 void gdialog::enableItem(uint32_t controlId, bool enable)

@@ -36,8 +36,8 @@ public:
     QWidget* item(uint32_t controlId) const;
     gstr itemText(uint32_t controlId) const;
     void setItemText(uint32_t controlId, const gstr& text);
-    int isChecked(uint32_t controlId) const;
-    void checkItem(uint32_t controlId, int state);
+    bool isChecked(uint32_t controlId) const;
+    void checkItem(uint32_t controlId, bool checked);
     void enableItem(uint32_t controlId, bool enable);
     void showItem(uint32_t controlId, bool show);
     uint32_t defaultId() const { return defaultButton; }

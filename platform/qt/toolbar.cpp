@@ -11,13 +11,13 @@
 
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
+#include "resources/stringIds.h"
 #include "resources/stringtable.h"
 
 namespace {
 constexpr int32_t separatorWidth = 8;
 constexpr int32_t barMargin = 2;  // around the buttons
 constexpr int32_t faceMargin = 6; // between a button's text and its edge
-constexpr uint32_t idleMessage = 57345;
 
 // The parts of a command's string: what the message line shows, and the tool tip.
 gstr statusPart(uint32_t id)
@@ -48,7 +48,7 @@ public:
         if ((e->type() != QEvent::Enter && e->type() != QEvent::Leave) || !bar->exists())
             return false;
         if (gframeWindow* frame = bar->parentFrame())
-            frame->SetMessageText(statusPart(e->type() == QEvent::Enter ? id : idleMessage));
+            frame->SetMessageText(statusPart(e->type() == QEvent::Enter ? id : stringId::idleMessage));
         return false;
     }
 

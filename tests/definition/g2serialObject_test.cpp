@@ -129,7 +129,7 @@ TEST_F(dataObject, EndNeedsASourceAndSetsTheDefaults)
     g2serialObject& o = object("O", "ANALOG");
     EXPECT_EQ(setter::incomplete, o.parseAttribute(kwEND, gstr("")));
     EXPECT_EQ(1, o.elements) << "an analog object without ELEMENTS keeps one value";
-    EXPECT_EQ(0, o.internal);
+    EXPECT_EQ(g2serialObject::internalMark::no, o.internal);
     EXPECT_EQ(1, o.defined);
 }
 
@@ -148,22 +148,22 @@ TEST_F(dataObject, InternalAndReferencesFromOutside)
     g2serialObject& hidden = object("H", "DIGITAL");
     feed(hidden, {{kwINTERNAL, "YES", setter::accepted}, {kwINTERNAL, "NO", setter::givenTwice}});
     EXPECT_EQ(setter::badValue, hidden.markReferenced());
-    EXPECT_EQ(1, hidden.internal);
+    EXPECT_EQ(g2serialObject::internalMark::yes, hidden.internal);
 
     // Referred to first: it cannot become internal, but may say NO.
     g2serialObject& open = object("P", "DIGITAL");
     EXPECT_EQ(setter::accepted, open.markReferenced());
-    EXPECT_EQ(g2serialObject::internalRefused, open.internal);
+    EXPECT_EQ(g2serialObject::internalMark::refused, open.internal);
     feed(open, {{kwINTERNAL, "MAYBE", setter::badValue}, {kwINTERNAL, "YES", setter::badValue},
                 {kwINTERNAL, "NO", setter::accepted}, {kwINTERNAL, "NO", setter::givenTwice}});
     EXPECT_EQ(setter::accepted, open.markReferenced());
-    EXPECT_EQ(0, open.internal);
+    EXPECT_EQ(g2serialObject::internalMark::no, open.internal);
 
     // Refused and never declared: NO at END.
     g2serialObject& plain = object("Q", "DIGITAL");
     plain.markReferenced();
     plain.setDefaults();
-    EXPECT_EQ(0, plain.internal);
+    EXPECT_EQ(g2serialObject::internalMark::no, plain.internal);
 }
 
 TEST_F(dataObject, ALookUpThroughTheDriverRecordsItsOwner)

@@ -130,4 +130,26 @@ TEST(parseBooleanKeyword, ReadsOneOfTwoKeywordsOnce)
     }
 }
 
+TEST(parseYesNo, ReadsYesOrNoOnceIntoATriState)
+{
+    struct row {
+        const char* value;
+        gyesNo before;
+        int result;
+        gyesNo after;
+    } rows[] = {
+        {"YES", gyesNo::notGiven, setter::accepted, gyesNo::yes},
+        {" no ", gyesNo::notGiven, setter::accepted, gyesNo::no},
+        {"ALL", gyesNo::notGiven, setter::badValue, gyesNo::notGiven},
+        {"YES, NO", gyesNo::notGiven, setter::badValue, gyesNo::notGiven},
+        {"YES", gyesNo::no, setter::givenTwice, gyesNo::no},
+        {"garbage", gyesNo::yes, setter::givenTwice, gyesNo::yes},
+    };
+    for (const row& r : rows) {
+        gyesNo flag = r.before;
+        EXPECT_EQ(r.result, parseYesNo(gstr(r.value), flag)) << r.value;
+        EXPECT_EQ(r.after, flag) << r.value;
+    }
+}
+
 }

@@ -47,11 +47,11 @@ TEST(typedTables, StationTablesMakeTheirDocumentedDefaults)
     EXPECT_TRUE(parameter->defaultText.isNull());
     EXPECT_EQ(nullptr, parameter->firstListener());
     auto program = made(programTable);
-    EXPECT_EQ(-1, program->execAtStartup);
+    EXPECT_EQ(gyesNo::notGiven, program->execAtStartup);
     EXPECT_EQ(gintervalTimer::noInterval, program->intervalTimer.interval);
     EXPECT_TRUE(program->code.isNull());
     EXPECT_EQ(0, program->limit);
-    EXPECT_EQ(-1, program->showAlways);
+    EXPECT_EQ(gyesNo::notGiven, program->showAlways);
     EXPECT_EQ(1, program->enabled);
     EXPECT_EQ(10, program->lineIndex.bucketCount());
     auto request = made(requestTable);
@@ -93,12 +93,12 @@ TEST(typedTables, ADriverBuildsItsTablesAndDeletesThemWithIt)
 
     g2serialObject* o = driver->dataObjects.crossReferenceElement(gstr("O"), count);
     EXPECT_EQ(valueKind::none, o->valueType);
-    EXPECT_EQ(-1, o->internal);
+    EXPECT_EQ(g2serialObject::internalMark::notGiven, o->internal);
     o->parameters.enterName(gstr("P"), gparameterDeclaration::commandParameter);
 
     gdriverProgram* p = driver->programs.crossReferenceElement(gstr("PRG"), count);
     p->owner = driver.get();
-    EXPECT_EQ(-1, p->internal);
+    EXPECT_EQ(gyesNo::notGiven, p->internal);
     EXPECT_EQ(static_cast<sclSource*>(p), p->findLocalProgram(gstr("PRG")));
     EXPECT_EQ(nullptr, p->findLocalProgram(gstr("OTHER")));
     EXPECT_EQ(fieldForm::none, driver->errorCodes.crossReferenceElement(gstr("E"), count)->form);
@@ -117,7 +117,7 @@ TEST(typedTables, APortHoldsItsDevicesAndTheirRunTimeTables)
     gtextDevice* text = port->devices.crossReferenceElement(gstr("D"), count);
     EXPECT_EQ(1, text->enabled);
     EXPECT_EQ(-1, text->tolerance);
-    EXPECT_EQ(-1, text->initOnTimeout);
+    EXPECT_EQ(gyesNo::notGiven, text->initOnTimeout);
     EXPECT_EQ(20, text->responses.bucketCount());
     EXPECT_EQ(30, text->commands.bucketCount());
     gdriverCommand* command = text->commands.crossReferenceElement(gstr("C"), count);
@@ -129,7 +129,7 @@ TEST(typedTables, APortHoldsItsDevicesAndTheirRunTimeTables)
     g2device* structured = port->structuredDevices.crossReferenceElement(gstr("G"), count);
     EXPECT_EQ(20, structured->commands.bucketCount());
     EXPECT_EQ(50, structured->dataObjects.bucketCount());
-    EXPECT_EQ(-1, structured->defaultInit);
+    EXPECT_EQ(g2device::defaultInitMode::notGiven, structured->defaultInit);
     EXPECT_EQ(0, structured->commands.crossReferenceElement(gstr("C"), count)->subscribers);
     structured->dataObjects.crossReferenceElement(gstr("O"), count);
     EXPECT_EQ(6, count);

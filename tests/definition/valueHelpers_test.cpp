@@ -110,7 +110,7 @@ TEST(gbitField, MaskAndInvert)
 
     EXPECT_EQ(setter::badValue, f.setAttribute(kwINVERT, gstr("MAYBE")));
     EXPECT_EQ(setter::accepted, f.setAttribute(kwINVERT, gstr("NO")));
-    EXPECT_EQ(0, f.invert);
+    EXPECT_EQ(gyesNo::no, f.invert);
     EXPECT_EQ(setter::givenTwice, f.setAttribute(kwINVERT, gstr("YES")));
     EXPECT_EQ(setter::unknown, f.setAttribute(kwTITLE, gstr("x")));
 }

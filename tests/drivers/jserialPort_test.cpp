@@ -261,7 +261,7 @@ TEST_F(portBlock, EndChecksWhatAPortNeeds)
     jserialPort port;
     EXPECT_EQ(setter::complete, feed(port, {path, settings, term, {kwEND, ""}}));
     EXPECT_EQ(0, port.delay);
-    EXPECT_EQ(0, port.waitForDataMode);
+    EXPECT_EQ(gyesNo::no, port.waitForDataMode);
     EXPECT_EQ(1, port.defined);
 
     // Waiting for data and polling exclude each other.
@@ -309,7 +309,7 @@ TEST_F(portBlock, DevicesAskedForByNameAndWhatTheirMessagesNeed)
     port.noteMessageNeeds(20, 64);
     EXPECT_EQ(50, port.snapshot().messageByteTimeout);
     EXPECT_EQ(64, port.snapshot().receiveBufferSize);
-    port.waitForDataMode = 1;
+    port.waitForDataMode = gyesNo::yes;
     ASSERT_EQ(1, port.prepare());
     EXPECT_EQ(64, port.snapshot().receiveCapacity);
 }

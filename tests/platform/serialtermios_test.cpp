@@ -18,9 +18,9 @@ serialSettings settings(int32_t baud, int32_t bits, int32_t parity, int32_t stop
     serialSettings s;
     s.baudRate = baud;
     s.dataBits = bits;
-    s.parity = parity;
+    s.parity = static_cast<serialParity>(parity);
     s.stopBits = stop;
-    s.flowControl = flow;
+    s.flowControl = static_cast<serialFlowControl>(flow);
     return s;
 }
 }

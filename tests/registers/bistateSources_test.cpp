@@ -127,7 +127,7 @@ TEST_F(bistateSources, TimeoutFollowsTheDevicesCommunicationState)
     gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
     ASSERT_EQ(2u, pump->timeoutListeners.size());
     pump->tolerance = 0;
-    pump->initOnTimeout = 0;
+    pump->initOnTimeout = gyesNo::no;
 
     pump->reportResult(1);
     runQueuedRequests();

@@ -72,7 +72,7 @@ TEST_F(driverObjectSource, Keywords)
                                        &s));
     EXPECT_EQ(nullptr, s->openChild) << "the object block ended";
     EXPECT_EQ(setter::complete, s->parseAttribute(kwEND, gstr("")));
-    EXPECT_EQ(1, s->invert);
+    EXPECT_EQ(gyesNo::yes, s->invert);
     g2device& d = device("P1", "D1");
     EXPECT_EQ(&d, s->device);
     EXPECT_EQ(driver, d.driver) << "the first binding names the device's driver";

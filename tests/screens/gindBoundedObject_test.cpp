@@ -126,7 +126,7 @@ TEST_F(screenShapes, RecordsRoundTrip)
     EXPECT_EQ(3u, e.fill.index);
     auto& t = dynamic_cast<gindShapeText&>(*copy->indicators[2]);
     EXPECT_STREQ("Niveau", t.text.c_str());
-    EXPECT_EQ(1, t.style.alignment);
+    EXPECT_EQ(gtextAlignment::centre, t.style.alignment);
 
     gmemoryStream again;
     copy->transmitState(again);

@@ -319,7 +319,7 @@ TEST_F(valueText, RecordFieldsByPeerVersion)
             << version << ": an old peer's text is shown as it came";
         EXPECT_EQ(version >= 512 ? 10 : 0, copy->leftMargin) << version;
         EXPECT_EQ(8, copy->base);
-        EXPECT_EQ(version >= 600 ? 0 : 1, copy->useValueNames) << version;
+        EXPECT_EQ(version >= 600 ? gyesNo::no : gyesNo::yes, copy->useValueNames) << version;
     }
 
     gmemoryStream bad;

@@ -97,9 +97,9 @@ TEST_F(screenRecord, ReadingBuildsTheScreenAndKeepsTheControlsInRecordOrder)
 
     gscreen& s = received(record);
     EXPECT_STREQ("Titre", s.title.c_str());
-    EXPECT_EQ(1, s.showAtOpen);
-    EXPECT_EQ(0, s.inMenu);
-    EXPECT_EQ(0, s.local);
+    EXPECT_EQ(gyesNo::yes, s.showAtOpen);
+    EXPECT_EQ(gyesNo::no, s.inMenu);
+    EXPECT_EQ(gyesNo::no, s.local);
     ASSERT_EQ(2u, s.controls.size());
     auto* go = dynamic_cast<gscreenControlScreen*>(s.controls[0].get());
     ASSERT_NE(nullptr, go);
@@ -199,7 +199,7 @@ TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
 TEST_F(screenRecord, ProgramControlsCarryTheirNumberByVersion)
 {
     gscreen& s = screen("Vue");
-    s.local = 0;
+    s.local = gyesNo::no;
     auto control = std::make_unique<gremoteProgramControl>(s);
     control->bounds = {0, 0, 10, 10};
     control->programNumber = 0x0102A0B0;
@@ -231,7 +231,7 @@ TEST_F(screenRecord, ProgramControlsCarryTheirNumberByVersion)
 
 TEST_F(screenRecord, LocalProgramControlsTravelWithTheirEntryNumberAndTheirProgramsFlag)
 {
-    for (auto [name, showAlways] : {std::pair<const char*, int32_t>{"Marche", 1}, {"Arret", 0}}) {
+    for (auto [name, showAlways] : {std::pair<const char*, gyesNo>{"Marche", gyesNo::yes}, {"Arret", gyesNo::no}}) {
         gprogramDefinition* p = programTable.crossReferenceElement(gstr(name), undefinedReferenceCount);
         p->defined = 1;
         p->showAlways = showAlways;

@@ -50,16 +50,16 @@ TEST_F(gscreenBlock, DefaultsAtEnd)
 {
     gscreen& s = screen("Vue", "TITLE Vue générale\nBOUNDS 10,20,300,200\nGRID 8, 8\nGRID\nEND\n");
     EXPECT_EQ("10,20,300,200", text(s.bounds));
-    EXPECT_EQ(0, s.showAtOpen);
-    EXPECT_EQ(0, s.local);
-    EXPECT_EQ(-1, s.inMenu) << "not given stays so, and counts as YES";
+    EXPECT_EQ(gyesNo::no, s.showAtOpen);
+    EXPECT_EQ(gyesNo::no, s.local);
+    EXPECT_EQ(gyesNo::notGiven, s.inMenu) << "not given stays so, and counts as YES";
     EXPECT_EQ(0, s.background.given);
     EXPECT_EQ(1, s.defined);
 
     gscreen& t = screen("Autre", "BOUNDS 0,0,1,1\nSHOW YES\nIN_MENU NO\nLOCAL YES\nBACKGROUND 10-20-3F\nEND\n");
-    EXPECT_EQ(1, t.showAtOpen);
-    EXPECT_EQ(0, t.inMenu);
-    EXPECT_EQ(1, t.local);
+    EXPECT_EQ(gyesNo::yes, t.showAtOpen);
+    EXPECT_EQ(gyesNo::no, t.inMenu);
+    EXPECT_EQ(gyesNo::yes, t.local);
     EXPECT_EQ(0x3F, t.background.blue);
 }
 
@@ -126,7 +126,7 @@ TEST_F(gscreenBlock, ControlsSortByTheirFirstCornerYFirst)
     ASSERT_NE(nullptr, target);
     EXPECT_EQ(0, target->target->defined) << "named before its block";
     EXPECT_EQ("10,30,0,0", text(s.controls[3]->bounds)) << "a control keeps its corner order";
-    EXPECT_EQ(0, s.controls[0]->screenColour) << "SCREEN_COLOR not given is NO";
+    EXPECT_EQ(gyesNo::no, s.controls[0]->screenColour) << "SCREEN_COLOR not given is NO";
 }
 
 TEST_F(gscreenBlock, Control2BindsTheLastIndicator)

@@ -52,16 +52,17 @@ TEST(gfontStyle, Values)
         const char* value;
         int result;  // of parse
         const char* family;
-        int32_t style, size, alignment;
+        int32_t style, size;
+        gtextAlignment alignment;
     } rows[] = {
-        {"courier, BOLD ITALIC, 12, RIGHT, 11-22-33", 1, "COURIER", 3, 12, 2},
-        {"\"SANS SERIF\", NORMAL, 7, CENTER, 00-00-00", 1, "SANS SERIF", 0, 7, 1},
-        {"TIMES, ITALIC, 8, LEFT, 00-00-00, x", 2, "TIMES", 2, 8, 0},
-        {"Courier New, BOLD, 12, LEFT, 00-00-00", 0, "DEFAULT", 0, 0, 0},
-        {"COURIER, BOLD, 6, LEFT, 00-00-00", 0, "COURIER", 1, 0, 0},
-        {"COURIER, HEAVY, 12, LEFT, 00-00-00", 0, "COURIER", 0, 0, 0},
-        {"COURIER, BOLD, 12, MIDDLE, 00-00-00", 0, "COURIER", 1, 12, 0},
-        {"COURIER, BOLD, 12, LEFT", 0, "COURIER", 1, 12, 0},
+        {"courier, BOLD ITALIC, 12, RIGHT, 11-22-33", 1, "COURIER", 3, 12, gtextAlignment::right},
+        {"\"SANS SERIF\", NORMAL, 7, CENTER, 00-00-00", 1, "SANS SERIF", 0, 7, gtextAlignment::centre},
+        {"TIMES, ITALIC, 8, LEFT, 00-00-00, x", 2, "TIMES", 2, 8, gtextAlignment::left},
+        {"Courier New, BOLD, 12, LEFT, 00-00-00", 0, "DEFAULT", 0, 0, gtextAlignment::left},
+        {"COURIER, BOLD, 6, LEFT, 00-00-00", 0, "COURIER", 1, 0, gtextAlignment::left},
+        {"COURIER, HEAVY, 12, LEFT, 00-00-00", 0, "COURIER", 0, 0, gtextAlignment::left},
+        {"COURIER, BOLD, 12, MIDDLE, 00-00-00", 0, "COURIER", 1, 12, gtextAlignment::left},
+        {"COURIER, BOLD, 12, LEFT", 0, "COURIER", 1, 12, gtextAlignment::left},
     };
     for (const row& r : rows) {
         gfontStyle f;
@@ -103,14 +104,14 @@ TEST(gtextStyle, ColourWordAndAlignment)
 {
     gtextStyle t;
     t.format = dtWordBreak | dtRight;
-    t.set(defaultFontFamily(), 3, 10, 3, 0x11223344);
+    t.set(defaultFontFamily(), 3, 10, static_cast<gtextAlignment>(3), 0x11223344);
     EXPECT_EQ(0x33u, colourRed(t.textColour));
     EXPECT_EQ(0x22u, colourGreen(t.textColour));
     EXPECT_EQ(0x11u, colourBlue(t.textColour));
     EXPECT_EQ(dtWordBreak, t.format) << "alignment 3 is left; the other bits stay";
     EXPECT_EQ(700, t.font->weight);
     EXPECT_TRUE(t.font->italic);
-    t.setAlignment(1);
+    t.setAlignment(gtextAlignment::centre);
     EXPECT_EQ(dtWordBreak | dtCenter, t.format);
 
     recordingContext dc;
@@ -138,7 +139,7 @@ TEST(gfontStyle, LinkForm)
     EXPECT_EQ(&defaultFontFamily(), back.family);
     EXPECT_EQ(2, back.style);
     EXPECT_EQ(9, back.size);
-    EXPECT_EQ(1, back.alignment);
+    EXPECT_EQ(gtextAlignment::centre, back.alignment);
     EXPECT_TRUE(back.font->italic);
 
     for (auto [style, alignment] : {std::pair<uint8_t, uint8_t>{4, 0}, {0, 3}}) {

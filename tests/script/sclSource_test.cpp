@@ -50,7 +50,7 @@ TEST(sclSource, DefaultsAtEndAndEmptyProgramRuns)
     testProgram program(nullptr);
     program.setDefaults();
     EXPECT_STREQ("", program.code.c_str());
-    EXPECT_EQ(0, program.showAlways);
+    EXPECT_EQ(gyesNo::no, program.showAlways);
     testTask task(program);
     EXPECT_EQ(1, task.run());
     EXPECT_EQ(-1, task.error());

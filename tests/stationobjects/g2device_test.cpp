@@ -207,7 +207,7 @@ TEST(g2deviceBlock, KeywordAnswers)
     }
     g2device defaults;
     ASSERT_EQ(setter::complete, feed(defaults, {{kwDRIVER, "B"}, {kwEND, ""}}));
-    EXPECT_EQ(0, defaults.defaultInit) << "the driver's lists are used";
+    EXPECT_EQ(g2device::defaultInitMode::driverListsRun, defaults.defaultInit) << "the driver's lists are used";
     emptyStationTables();
     undefinedReferenceCount = 0;
 }

@@ -166,7 +166,7 @@ TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)
     EXPECT_STREQ("10 END", onFault->code.c_str());
     EXPECT_EQ(d, onFault->owner);
     gdriverProgram* report = d->programs.findElement(gstr("REPORT"));
-    EXPECT_EQ(0, report->internal);
+    EXPECT_EQ(gyesNo::no, report->internal);
     EXPECT_EQ(report, onFault->findLocalProgram(gstr("REPORT")));
     EXPECT_EQ(nullptr, onFault->findLocalProgram(gstr("OTHER")));
 

@@ -79,8 +79,8 @@ TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
     EXPECT_EQ((1u << 6) | (1u << 7), program.schedules->weekDays);
     EXPECT_EQ(gscheduleEntry::allValues, program.schedules->days);
     EXPECT_EQ(setter::complete, program.parseAttribute(kwEND, gstr("")));
-    EXPECT_EQ(0, program.execAtStartup);
-    EXPECT_EQ(0, program.showAlways);
+    EXPECT_EQ(gyesNo::no, program.execAtStartup);
+    EXPECT_EQ(gyesNo::no, program.showAlways);
 }
 
 // UTC calendar time as the clock's count.

@@ -10,6 +10,7 @@
 
 #include "base/gstr.h"
 #include "platform/qt/mdi.h"
+#include "resources/stringIds.h"
 
 class DKDockBar;
 class DKMiniDockFrameWnd;
@@ -22,7 +23,7 @@ public:
 };
 
 constexpr uint32_t idsPrompt = 51500; // the prompt while a bar is dragged
-constexpr uint32_t idsIdleMessage = 57345; // "Prêt"
+constexpr uint32_t idsIdleMessage = stringId::idleMessage;
 
 class DKMDIFrameWnd : public gmdiFrameWindow {
 public:

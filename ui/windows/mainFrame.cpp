@@ -17,6 +17,7 @@
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 #include "resources/menus.h"
+#include "resources/stringIds.h"
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
 
@@ -37,7 +38,6 @@ enum : int {
     textLogBar = 151,
     textNobody = 127,
     textOneStationOnly = 41137,
-    textBadFileName = 57731,
 };
 
 const char* registeredClass()
@@ -505,7 +505,7 @@ void CMainFrame::OnDropFiles(const std::vector<gstr>& paths)
     const gstr& path = paths.front();
     // A folder, or a path longer than a file name may be, is not opened as a station.
     if (path.length > mostPathBytes || platformFile::isDirectory(path.c_str())) {
-        showTextWithName(textBadFileName, path);
+        showTextWithName(stringId::badFileName, path);
         return;
     }
     if (!stationHooks.openStationFile)
