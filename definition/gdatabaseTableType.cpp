@@ -2,7 +2,16 @@
 
 #include "base/gexception.h"
 #include "definition/gdefinitionObject.h"
+#include "definition/gqlbusRequest.h"
 #include "definition/gstationDatabase.h"
+#include "drivers/jserialPort.h"
+#include "registers/gregister.h"
+#include "registers/gstationParameter.h"
+#include "screens/gimageDefinition.h"
+#include "screens/gscreen.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gprogramDefinition.h"
 
 int32_t undefinedReferenceCount = 0;
 

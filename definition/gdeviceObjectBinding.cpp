@@ -3,9 +3,12 @@
 #include "definition/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceDataObject.h"
+#include "stationobjects/g2driverTable.h"
+#include "stationobjects/gdriver.h"
 
 int gdeviceObjectBinding::setAttribute(int32_t token, const gstr& value)
 {

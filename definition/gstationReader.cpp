@@ -10,7 +10,7 @@
 #include "definition/gdefinitionObject.h"
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
-#include "definition/gstationDatabase.h"
+#include "definition/gstationLock.h"
 #include "definition/gstationSequence.h"
 #include "platform/textcodec.h"
 

@@ -6,7 +6,6 @@
 #include "definition/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
@@ -16,6 +15,7 @@
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/g2driverCommandEntry.h"
 #include "stationobjects/g2driverObjectBinding.h"
+#include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gerrorHandling.h"
 

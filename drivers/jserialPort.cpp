@@ -5,10 +5,12 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"
-#include "definition/gstationDatabase.h"
 #include "drivers/g2portRequest.h"
+#include "drivers/gportTable.h"
 #include "drivers/jserialPortTable.h"
 #include "stationobjects/gcommandList.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gdriverDefinitionTable.h"
 
 namespace {
 // The baud rates a PORT block may name.

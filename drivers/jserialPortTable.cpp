@@ -6,7 +6,7 @@
 #include "base/grequest.h"
 #include "base/gsync.h"
 #include "base/jhash.h"
-#include "definition/gstationDatabase.h"
+#include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 
 namespace {

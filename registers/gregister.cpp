@@ -5,7 +5,6 @@
 
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -14,6 +13,7 @@
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
 #include "registers/gregisterStringSupplement.h"
+#include "registers/gregisterTable.h"
 #include "registers/gregisterTexts.h"
 #include "registers/grequestPropagateState.h"
 #include "registers/registerData.h"

@@ -8,9 +8,10 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"
-#include "definition/gstationDatabase.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/registerData.h"
+#include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 int parseText(const gstr& value, gstr& field)

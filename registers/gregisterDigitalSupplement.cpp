@@ -11,11 +11,12 @@
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
 #include "registers/gregisterParameterSource.h"
 #include "stationobjects/gargumentList.h"
+#include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 class grequestDigitalValue : public grequest {

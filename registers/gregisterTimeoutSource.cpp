@@ -2,7 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
+#include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"

@@ -6,7 +6,7 @@
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
+#include "registers/gstationParameterTable.h"
 #include "registers/stationParameterStore.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include "base/gstationPath.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "platform/messagebox.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
 
 namespace {
 gstationDirectory* installedDirectory = nullptr;

@@ -6,12 +6,12 @@
 #include "definition/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gstationFeatures.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
 #include "script/gdeviceSettings.h"
 #include "stationobjects/g2driverObjectBinding.h"
+#include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 
 namespace {

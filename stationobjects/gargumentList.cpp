@@ -7,11 +7,11 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "platform/charclass.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 int gargumentList::setAttribute(int32_t token, const gstr& value)
 {

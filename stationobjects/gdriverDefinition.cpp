@@ -2,7 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
+#include "stationobjects/gmaskTable.h"
 
 namespace {
 

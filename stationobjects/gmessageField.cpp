@@ -3,7 +3,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "definition/gstationDatabase.h"
+#include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"

@@ -2,11 +2,11 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gparseObject.h"
 #include "screens/gprogramStart.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
+#include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }

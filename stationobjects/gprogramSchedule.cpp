@@ -7,11 +7,11 @@
 #include "base/gdateTime.h"
 #include "base/gintervalTimer.h"
 #include "base/gthread.h"
-#include "definition/gstationDatabase.h"
 #include "platform/clock.h"
 #include "screens/gprogramStart.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/grequest.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "registers/gregister.h"
+#include "registers/gregisterTable.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"

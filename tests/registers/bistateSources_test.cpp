@@ -5,6 +5,7 @@
 #include "registerFixture.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "registers/gbitMaskStateSource.h"
@@ -13,6 +14,7 @@
 #include "registers/gsearchStringSource.h"
 #include "stationobjects/gdriverResponse.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using bistateSources = registerTest;

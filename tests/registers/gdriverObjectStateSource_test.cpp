@@ -8,9 +8,12 @@
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "registerFixture.h"
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "stationobjects/g2device.h"
+#include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using strings = std::vector<std::string>;

@@ -8,8 +8,10 @@
 #include "registerFixture.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterTable.h"
 #include "registers/gstationParameter.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 #include "support/waitUntil.h"
 
 namespace {

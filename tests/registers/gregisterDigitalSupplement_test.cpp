@@ -4,6 +4,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using strings = std::vector<std::string>;

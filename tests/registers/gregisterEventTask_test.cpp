@@ -5,6 +5,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterEventTask.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 #include "support/scriptedAnswers.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using strings = std::vector<std::string>;

@@ -6,6 +6,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterSummaryInterface.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using strings = std::vector<std::string>;

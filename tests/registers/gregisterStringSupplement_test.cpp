@@ -3,6 +3,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterStringSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using strings = std::vector<std::string>;

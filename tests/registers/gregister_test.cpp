@@ -7,6 +7,7 @@
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterFollower.h"
+#include "registers/gregisterTable.h"
 #include "registers/grequestPropagateState.h"
 #include "stationobjects/gprogramDefinition.h"
 

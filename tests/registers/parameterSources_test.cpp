@@ -15,7 +15,9 @@
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
+#include "registers/gregisterTable.h"
 #include "registers/gstationParameter.h"
+#include "registers/gstationParameterTable.h"
 #include "registers/stationParameterStore.h"
 #include "support/testJournal.h"
 

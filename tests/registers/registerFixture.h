@@ -15,7 +15,6 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/glexicon.h"
 #include "definition/gstationAlarms.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gstationFeatures.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/fsocketError.h"
-#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
 #include "screenFixture.h"
+#include "registers/gregisterTable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindAnalogValue.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/fsocketError.h"
-#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "screenFixture.h"
 #include "screens/gscreenControls.h"
 #include "screens/gsecurityLevels.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;

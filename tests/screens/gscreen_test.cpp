@@ -3,7 +3,6 @@
 #include <map>
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationDatabase.h"
 #include "network/gremoteStation.h"
 #include "screens/gblinkThread.h"
 #include "screens/gscreenAlarmLists.h"
@@ -16,6 +15,7 @@
 #include "script/sclThreadTask.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 #include "support/scriptedAnswers.h"
 #include "support/recordingContext.h"
 #include "support/waitUntil.h"

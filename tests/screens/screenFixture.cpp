@@ -7,7 +7,6 @@
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/glexicon.h"
-#include "definition/gstationDatabase.h"
 #include "platform/registry.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gsoundEvents.h"

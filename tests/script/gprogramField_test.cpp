@@ -7,10 +7,10 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "definition/gstationDatabase.h"
 #include "script/gprogramField.h"
 #include "script/sclProcessorTask.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 

@@ -4,11 +4,13 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "script/gargument.h"
 #include "stationobjects/gargumentList.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "definition/gstationDatabase.h"
 #include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gdriverDefinitionTable.h"
+#include "stationobjects/gmaskTable.h"
 
 namespace {
 

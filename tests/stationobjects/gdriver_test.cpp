@@ -6,9 +6,9 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 #include "support/tempdir.h"
 

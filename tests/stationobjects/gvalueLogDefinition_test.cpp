@@ -6,7 +6,6 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "platform/locale.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
