@@ -17,6 +17,7 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
+#include "screens/gscreenTable.h"
 #include "stationobjects/gdriverDefinitionTable.h"
 #include "stationobjects/gmaskTable.h"
 #include "support/deviceSimulator.h"

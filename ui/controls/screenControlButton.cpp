@@ -42,7 +42,7 @@ CScreenControlButton::~CScreenControlButton() = default;
 void CScreenControlButton::setControl(gwindowDefinition* control)
 {
     shown = control;
-    keyboard = control && control->owner.inMenu == 0 ? 1 : 0;
+    keyboard = control && control->owner.inMenu == gyesNo::no ? 1 : 0;
 }
 
 void CScreenControlButton::OnDestroy()
@@ -110,12 +110,12 @@ void CScreenControlButton::OnPaint(gdeviceContext& dc, const grect&)
     // The face: the dialog face, or with SCREEN_COLOR the screen's background (the window's
     // colour for a screen of its own without one).
     gcolour face = dc.systemColour(gsystemColour::buttonFace);
-    bool fillFace = shown->screenColour != 0;
+    bool fillFace = shown->screenColour != gyesNo::no;
     if (fillFace) {
         const uint32_t word = screen.background.word();
         if (colourWordGiven(word))
             face = colourOfWord(word);
-        else if (screen.inMenu != 0)
+        else if (screen.inMenu != gyesNo::no)
             face = dc.systemColour(gsystemColour::window);
     }
     const bool focusFrame = keyboard && hasFocus();

@@ -58,7 +58,7 @@ class screenHost : public gwindow, public gscreenWindow {
 public:
     explicit screenHost(gscreen& shown) : shown(shown) {}
     gwindowHandle handle() const override { return gwindow::handle(); }
-    bool isDocumentView() const override { return shown.inMenu != 0; }
+    bool isDocumentView() const override { return shown.inMenu != gyesNo::no; }
     void activate() override {}
     void redraw(const grect* area) override { invalidate(area); }
     void setRedraw(bool) override {}
@@ -135,7 +135,7 @@ protected:
                 {kwFILL_STYLE, "COLOR, " + std::string(colour)},
                 {kwEND, ""}};
     }
-    countingControl& control(gscreen& s, const char* caption, grectangle bounds, int32_t screenColour = 0)
+    countingControl& control(gscreen& s, const char* caption, grectangle bounds, gyesNo screenColour = gyesNo::no)
     {
         auto made = std::make_unique<countingControl>(s, steps);
         made->caption = caption;
@@ -293,10 +293,10 @@ TEST_F(screenButtons, AControl2FaceShowsOnlyItsGroupsIndicators)
 TEST_F(screenButtons, ScreenColourFillsTheFaceWithTheBackground)
 {
     gscreen& s = screen("Vue", {{kwBOUNDS, "0,0,199,99"}, {kwBACKGROUND, "20-60-A0"}});
-    control(s, "", {10, 10, 59, 39}, 1);
-    control(s, "", {110, 10, 159, 39}, 0);
+    control(s, "", {10, 10, 59, 39}, gyesNo::yes);
+    control(s, "", {110, 10, 159, 39}, gyesNo::no);
     gscreen& d = screen("Dialogue", {{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, "NO"}});
-    control(d, "", {10, 10, 59, 39}, 1);
+    control(d, "", {10, 10, 59, 39}, gyesNo::yes);
     screenHost& host = show(s);
     screenHost& dialog = show(d);
     EXPECT_EQ(rgbColour(0x20, 0x60, 0xA0), pixelAt(renderWidget(widgetOf(host, 0)), 25, 15));
@@ -354,7 +354,7 @@ TEST_F(screenButtons, PictureOfAScreenWithThreeButtons)
              {kwEND, ""}});
     control(s, "D\xE9marrer", {20, 80, 119, 109});
     countingControl& running = control(s, "Arr\xEAter la pompe", {130, 80, 229, 109});
-    control(s, "\xC9" "cran suivant", {240, 80, 339, 109}, 1);
+    control(s, "\xC9" "cran suivant", {240, 80, 339, 109}, gyesNo::yes);
     running.running = 1;
     screenHost& host = show(s);
     host.bringToFront();
