@@ -85,18 +85,6 @@ void pollingExchanges(benchmark::State& state)
 }
 BENCHMARK(pollingExchanges)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
-// Marks the thread that sends it: the port thread.
-class probedRequest : public testPortRequest {
-public:
-    using testPortRequest::testPortRequest;
-    const gframeList& frames() override
-    {
-        probe.markThread();
-        return testPortRequest::frames();
-    }
-    threadProbe probe;
-};
-
 void idlePort(benchmark::State& state)
 {
     isolatedEnvironment env;

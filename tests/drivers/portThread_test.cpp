@@ -42,18 +42,6 @@ public:
     std::atomic<int> recognised{0};
 };
 
-// Marks the thread that sends it: the port thread.
-class probedRequest : public testPortRequest {
-public:
-    using testPortRequest::testPortRequest;
-    const gframeList& frames() override
-    {
-        probe.markThread();
-        return testPortRequest::frames();
-    }
-    threadProbe probe;
-};
-
 class portThread : public ::testing::Test {
 protected:
     void SetUp() override

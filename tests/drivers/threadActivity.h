@@ -1,7 +1,8 @@
 #pragma once
 // What one thread of the process cost between two moments: its CPU time and how often it went
 // to sleep of its own accord (each wake-up of a timed wait is one such sleep). The thread makes
-// its own reading point with markThread(); any thread may then read it.
+// its own reading point with markThread(); any thread may then read it. A probed request marks
+// the thread that sends it, the port thread.
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+#include "testPortRequest.h"
 
 struct threadActivity {
     int64_t cpuNanoseconds = 0;
@@ -56,4 +59,16 @@ private:
     std::atomic<bool> marked{false};
     pid_t id = 0;
     clockid_t clock{};
+};
+
+// Marks the thread that sends it: the port thread.
+class probedRequest : public testPortRequest {
+public:
+    using testPortRequest::testPortRequest;
+    const gframeList& frames() override
+    {
+        probe.markThread();
+        return testPortRequest::frames();
+    }
+    threadProbe probe;
 };

@@ -36,20 +36,6 @@ protected:
                                        states + "END\nEND\n");
         return dynamic_cast<gindMultistateObject&>(*s.indicators.at(0));
     }
-    // The texts one draw of the indicator shows.
-    static strings drawn(gindMultistateObject& i)
-    {
-        recordingContext dc;
-        {
-            gdrawContext context(dc);
-            i.draw(context);
-        }
-        strings out;
-        for (const std::string& c : dc.calls)
-            if (c.rfind("drawText \"", 0) == 0)
-                out.push_back(c.substr(10, c.find('"', 10) - 10));
-        return out;
-    }
 };
 }
 

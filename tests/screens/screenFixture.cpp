@@ -14,6 +14,7 @@
 #include "screens/gscreenWindows.h"
 #include "screens/gsecurityLevels.h"
 #include "screens/gwindowDefinition.h"
+#include "support/recordingContext.h"
 
 std::string text(const grectangle& r)
 {
@@ -169,4 +170,18 @@ void screenTest::runQueuedRequests()
     EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(true));
     stopRequestQueue();
     flushRequestQueue();
+}
+
+std::vector<std::string> screenTest::drawn(gindObject& indicator)
+{
+    recordingContext dc;
+    {
+        gdrawContext context(dc);
+        indicator.draw(context);
+    }
+    std::vector<std::string> out;
+    for (const std::string& c : dc.calls)
+        if (c.rfind("drawText \"", 0) == 0)
+            out.push_back(c.substr(10, c.find('"', 10) - 10));
+    return out;
 }

@@ -73,6 +73,8 @@ protected:
     std::vector<std::vector<grectangle>> postedAreas(gwindowHandle window);
     // Runs every request queued so far.
     void runQueuedRequests();
+    // The texts one draw of the indicator shows.
+    static std::vector<std::string> drawn(gindObject& indicator);
 
     isolatedEnvironment env;
     testJournal journal;
