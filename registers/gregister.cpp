@@ -130,8 +130,8 @@ void gregister::formatDefinedLogString(int32_t on, gstr& out) const
     }
     int id = 0;
     if (level >= levelAlarm)
-        id = on ? (newLogStrings ? registerTexts::alarmOnShort : registerTexts::alarmOn)
-                : (newLogStrings ? registerTexts::alarmOffShort : registerTexts::alarmOff);
+        id = on ? (isYes(newLogStrings) ? registerTexts::alarmOnShort : registerTexts::alarmOn)
+                : (isYes(newLogStrings) ? registerTexts::alarmOffShort : registerTexts::alarmOff);
     else if (level == levelStatus)
         id = on ? registerTexts::statusOn : registerTexts::statusOff;
     if (!id)
@@ -164,7 +164,7 @@ void gregister::rename(gstr newName)
         stored = !nameOverride.isNull();
         newName = nameOverride;
     }
-    if (keepSettings > 0) {
+    if (isYes(keepSettings)) {
         if (stored)
             setRegisterName(newName, name);
         else
@@ -181,7 +181,7 @@ void gregister::clearRename()
             return;
         nameOverride = gstr();
     }
-    if (keepSettings > 0)
+    if (isYes(keepSettings))
         deleteRegisterName(name);
     broadcastChange(displayNameCode);
 }
@@ -195,7 +195,7 @@ void replaceSavedText(gregister& reg, gstr& saved, gstr text, bool (*store)(cons
             return;
         saved = text;
     }
-    if (reg.keepLogStrings > 0)
+    if (isYes(reg.keepLogStrings))
         store(text, reg.name);
 }
 
@@ -205,7 +205,7 @@ void clearSavedText(gregister& reg, gstr& saved, bool (*remove)(const gstr&))
         gmutexLock lock(reg.dataMutex);
         saved = gstr();
     }
-    if (reg.keepLogStrings > 0)
+    if (isYes(reg.keepLogStrings))
         remove(reg.name);
 }
 }
@@ -259,13 +259,13 @@ void gregister::commitUserData()
     nameChanged = onLogChanged = offLogChanged = supplementChanged = 0;
     dataMutex.release();
 
-    if (renamed && keepSettings > 0) {
+    if (renamed && isYes(keepSettings)) {
         if (newName.isNull())
             deleteRegisterName(name);
         else
             setRegisterName(newName, name);
     }
-    if (keepLogStrings > 0) {
+    if (isYes(keepLogStrings)) {
         if (on)
             onText.isNull() ? deleteRegisterOnLogString(name) : setRegisterOnLogString(onText, name);
         if (off)

@@ -17,6 +17,7 @@
 
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
+#include "base/gyesNo.h"
 #include "base/plogKind.h"
 #include "definition/gdefinitionObject.h"
 #include "stationobjects/gargumentList.h"
@@ -47,7 +48,7 @@ public:
     enum alarmLevel : int32_t { levelNotGiven = 0, levelNone = 1, levelStatus = 2, levelAlarm = 3 };
     alarmLevel level = levelNotGiven;
     int32_t logMode = -1;        // 0 NORMAL, 1 FILE ONLY
-    int32_t local = -1;          // never sent to other computers
+    gyesNo local = gyesNo::notGiven;  // never sent to other computers; NO after END
     int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
     int32_t countsInTotals = 1;  // takes part in the station's alarm counters
     int32_t state = 0;           // in its set (alarm) state
@@ -60,16 +61,16 @@ public:
     gqueue subscribers;                                 // link sessions following the register
     gstr onLogString, offLogString, ackLogString, maskLogString, unmaskLogString;
     gstr savedOnLogString, savedOffLogString;  // "OnLogString", "OffLogString"
-    int32_t newLogStrings = -1;
+    gyesNo newLogStrings = gyesNo::notGiven;  // NO after END
     gargumentList onControl, offControl, ackControl, maskControl, unmaskControl, valueControl;
-    int32_t keepSettings = -1;     // SET_TITLE
-    int32_t askMask = -1;          // default of the stored mask state
-    int32_t keepLogStrings = -1;   // SET_LOG_STRINGS
-    int32_t autoMaskAllowed = -1;  // -1 (not given) counts as YES
-    int32_t maskAllowed = -1;      // -1 (not given) counts as YES
+    gyesNo keepSettings = gyesNo::notGiven;     // SET_TITLE; NO after END
+    gyesNo askMask = gyesNo::notGiven;          // default of the stored mask state
+    gyesNo keepLogStrings = gyesNo::notGiven;   // SET_LOG_STRINGS
+    gyesNo autoMaskAllowed = gyesNo::notGiven;  // not given counts as YES
+    gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
     int32_t operatorMasked = 0, autoMasked = 0, interruptMasked = 0;
     int32_t error = 1;  // no valid value yet
-    int32_t hidden = -1;
+    gyesNo hidden = gyesNo::notGiven;  // NO after END
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
     std::unique_ptr<gregisterSupplement> supplement;
 

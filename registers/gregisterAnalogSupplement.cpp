@@ -56,7 +56,7 @@ bool changeCounts(double v, double w, double t)
     return r >= -t;
 }
 
-int parseFlag(const gstr& value, int32_t& flag) { return parseBooleanKeyword(value, flag, kwYES, kwNO); }
+int parseFlag(const gstr& value, gyesNo& flag) { return parseYesNo(value, flag); }
 }
 
 gregisterAnalogSupplement::gregisterAnalogSupplement(gregister& owner)
@@ -163,38 +163,37 @@ void gregisterAnalogSupplement::setDefaults(const gregisterStoredSettings&)
     }
     if (elementCount > 0)
         sizeArrays(elementCount);
-    for (int32_t* flag : {&calibrationAllowed, &limitsAllowed, &unitsAllowed, &decimalsAllowed})
-        if (*flag == -1)
-            *flag = 0;
+    for (gyesNo* flag : {&calibrationAllowed, &limitsAllowed, &unitsAllowed, &decimalsAllowed})
+        settleYesNo(*flag, gyesNo::no);
 
     active.copySettings(fileCalibration);
-    if (calibrationAllowed != 1 || !active.loadFromRegistry(owner.name))
+    if (!isYes(calibrationAllowed) || !active.loadFromRegistry(owner.name))
         active = fileCalibration;
 
     highLimit = maximum;
     lowLimit = minimum;
-    if (limitsAllowed == 1) {
+    if (isYes(limitsAllowed)) {
         double stored = 0;
         if (getRegisterLimit(1, stored, owner.name))
             highLimit = stored;
         if (getRegisterLimit(0, stored, owner.name))
             lowLimit = stored;
     }
-    if (owner.keepSettings > 0) {
-        if (unitsAllowed == 1) {
+    if (isYes(owner.keepSettings)) {
+        if (isYes(unitsAllowed)) {
             gstr stored;
             if (getRegisterUnits(stored, owner.name))
                 units = std::move(stored);
         }
-        if (decimalsAllowed == 1)
+        if (isYes(decimalsAllowed))
             decimals = getRegisterDecimals(owner.name);
     } else {
-        unitsAllowed = 0;
-        decimalsAllowed = 0;
+        unitsAllowed = gyesNo::no;
+        decimalsAllowed = gyesNo::no;
     }
-    if (calibrationAllowed == 1)
+    if (isYes(calibrationAllowed))
         gstationHasCalibratable = 1;
-    if (limitsAllowed == 1)
+    if (isYes(limitsAllowed))
         gstationHasLimits = 1;
     if (valueLog.values == gvalueLogDefinition::notGiven)
         valueLog.values = gvalueLogDefinition::none;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/gsyncObjects.h"
+#include "base/gyesNo.h"
 #include "registers/gcalibration.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
@@ -57,8 +58,8 @@ public:
     void setSourceMasked(int32_t masked) override;
     void forgetLastValues() override;
 
-    int canSetUnits() override { return unitsAllowed > 0 ? 1 : 0; }
-    int canSetDecimals() override { return decimalsAllowed > 0 ? 1 : 0; }
+    int canSetUnits() override { return isYes(unitsAllowed) ? 1 : 0; }
+    int canSetDecimals() override { return isYes(decimalsAllowed) ? 1 : 0; }
     // The next four: the caller holds the register's data mutex.
     gstr getUnits() override { return units; }
     // A null text deletes the units; a change is noted for updateChangedUserData.
@@ -117,10 +118,11 @@ public:
     double lastLogged;                 // the value last journaled
     gstr units;                        // guarded by the register's data mutex
     int32_t decimals = -1;             // guarded by the register's data mutex; -1 not set
-    int32_t calibrationAllowed = -1;   // CALIBRATE
-    int32_t limitsAllowed = -1;        // SET_LIMITS
-    int32_t unitsAllowed = -1;         // SET_UNITS
-    int32_t decimalsAllowed = -1;      // SET_DECIMALS
+    // NO after END when not given.
+    gyesNo calibrationAllowed = gyesNo::notGiven;  // CALIBRATE
+    gyesNo limitsAllowed = gyesNo::notGiven;       // SET_LIMITS
+    gyesNo unitsAllowed = gyesNo::notGiven;        // SET_UNITS
+    gyesNo decimalsAllowed = gyesNo::notGiven;     // SET_DECIMALS
     int32_t unitsChanged = 0, decimalsChanged = 0;  // guarded by the register's data mutex
     // The range a script gave the register's indicators (opcode 86), while hasRange.
     bool hasRange = false;

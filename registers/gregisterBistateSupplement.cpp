@@ -62,9 +62,9 @@ int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwSET_DELAY:
-        return parseBooleanKeyword(value, setDelayAllowed, kwYES, kwNO);
+        return parseYesNo(value, setDelayAllowed);
     case kwSET_POLARITY:
-        return parseBooleanKeyword(value, setPolarityAllowed, kwYES, kwNO);
+        return parseYesNo(value, setPolarityAllowed);
     case kwSOURCE:
         return setSource(value);
     default:
@@ -109,18 +109,16 @@ void gregisterBistateSupplement::setDefaults(const gregisterStoredSettings& stor
 {
     if (delay == -1)
         delay = 0;
-    if (setDelayAllowed == -1)
-        setDelayAllowed = 0;
-    if (setPolarityAllowed == -1)
-        setPolarityAllowed = 0;
-    if (owner.keepSettings <= 0) {
-        setPolarityAllowed = 0;
-    } else if (setPolarityAllowed) {
+    settleYesNo(setDelayAllowed, gyesNo::no);
+    settleYesNo(setPolarityAllowed, gyesNo::no);
+    if (!isYes(owner.keepSettings)) {
+        setPolarityAllowed = gyesNo::no;
+    } else if (isYes(setPolarityAllowed)) {
         userPolarity = stored.inverted ? 1 : 0;
         effectivePolarity = userPolarity;
     }
     effectiveDelay = stored.responseTime >= 0 ? stored.responseTime : delay;
-    if (setDelayAllowed)
+    if (isYes(setDelayAllowed))
         gstationHasDelays = 1;
 }
 

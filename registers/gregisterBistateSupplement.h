@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/gyesNo.h"
+
 #include "base/gqueue.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
@@ -40,9 +42,9 @@ public:
             source->setMasked(masked);
     }
 
-    int canSetPolarity() override { return setPolarityAllowed > 0 ? 1 : 0; }
+    int canSetPolarity() override { return isYes(setPolarityAllowed) ? 1 : 0; }
     // SET_DELAY YES: the operator may change the reaction delay.
-    int canSetDelay() const { return setDelayAllowed > 0 ? 1 : 0; }
+    int canSetDelay() const { return isYes(setDelayAllowed) ? 1 : 0; }
     // The polarity the operator chose (the caller holds the register's data mutex).
     int32_t getPolarity() override { return userPolarity; }
     // Notes a new choice for updateChangedUserData (the caller holds the data mutex).
@@ -95,7 +97,7 @@ private:
     int32_t delay = -1;           // DELAY; -1 until given
     int32_t effectivePolarity = 0;
     int32_t userPolarity = 0;  // guarded by the register's data mutex
-    int32_t setDelayAllowed = -1;
-    int32_t setPolarityAllowed = -1;
+    gyesNo setDelayAllowed = gyesNo::notGiven;     // SET_DELAY; NO after END
+    gyesNo setPolarityAllowed = gyesNo::notGiven;  // SET_POLARITY; NO after END
     int32_t polarityChanged = 0;  // guarded by the register's data mutex
 };

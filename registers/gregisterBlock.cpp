@@ -25,7 +25,7 @@ int parseText(const gstr& value, gstr& field)
     return setter::accepted;
 }
 
-int parseFlag(const gstr& value, int32_t& flag) { return parseBooleanKeyword(value, flag, kwYES, kwNO); }
+int parseFlag(const gstr& value, gyesNo& flag) { return parseYesNo(value, flag); }
 
 // The operator mask that a register's stored "Masked" value asks for, set on the
 // request-queue thread before the station runs.
@@ -154,48 +154,42 @@ int gregister::setAttribute(int32_t token, const gstr& value)
 void gregister::setDefaults()
 {
     gdefinitionObject::setDefaults();
-    if (keepSettings == -1)
-        keepSettings = 0;
-    if (askMask == -1)
-        askMask = keepSettings;
-    if (keepLogStrings == -1)
-        keepLogStrings = 0;
-    if (local == -1)
-        local = 0;
-    if (!keepSettings) {
-        keepLogStrings = 0;
-        askMask = 0;
+    settleYesNo(keepSettings, gyesNo::no);
+    settleYesNo(askMask, keepSettings);
+    settleYesNo(keepLogStrings, gyesNo::no);
+    settleYesNo(local, gyesNo::no);
+    if (!isYes(keepSettings)) {
+        keepLogStrings = gyesNo::no;
+        askMask = gyesNo::no;
     }
     // One read of the register's key serves every stored setting, the supplement's too.
     gregisterStoredSettings stored;
-    if (keepSettings || maskAllowed || supplement)
-        readRegisterStoredSettings(stored, name, askMask);
-    if (keepSettings) {
+    if (isYes(keepSettings) || maskAllowed != gyesNo::no || supplement)
+        readRegisterStoredSettings(stored, name, isYes(askMask) ? 1 : 0);
+    if (isYes(keepSettings)) {
         gmutexLock lock(dataMutex);
         if (!stored.name.isNull())
             nameOverride = std::move(stored.name);
-        if (keepLogStrings) {
+        if (isYes(keepLogStrings)) {
             if (!stored.onLogString.isNull())
                 savedOnLogString = std::move(stored.onLogString);
             if (!stored.offLogString.isNull())
                 savedOffLogString = std::move(stored.offLogString);
         }
     }
-    if (maskAllowed && stored.masked) {
-        int32_t quiet = askMask && nameOverride.isNull() ? 1 : 0;
+    if (maskAllowed != gyesNo::no && stored.masked) {
+        int32_t quiet = isYes(askMask) && nameOverride.isNull() ? 1 : 0;
         (new grequestOperatorMask(*this, 1, quiet))->queue(false);
     }
-    if (hidden == -1)
-        hidden = 0;
+    settleYesNo(hidden, gyesNo::no);
     if (level == levelNotGiven)
         level = levelNone;
     if (logMode == -1)
         logMode = 0;
-    if (newLogStrings == -1)
-        newLogStrings = 0;
-    if (maskAllowed)
+    settleYesNo(newLogStrings, gyesNo::no);
+    if (maskAllowed != gyesNo::no)
         gstationHasMaskable = 1;
-    if (keepSettings)
+    if (isYes(keepSettings))
         gstationHasConfigurable = 1;
     if (level < levelAlarm)
         latch = 0;

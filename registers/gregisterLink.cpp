@@ -112,7 +112,7 @@ bool writeToSession(gregisterLinkSession& session, int32_t wantedState, const st
     }
 }
 
-bool gregister::isLinked() const { return local <= 0 && supplement; }
+bool gregister::isLinked() const { return !isYes(local) && supplement; }
 
 // ---- the station image ----
 
@@ -129,9 +129,9 @@ void gregister::write(gbyteStream& stream)
     }
     stream.writeByte(static_cast<uint8_t>(level));
     writeFlag(stream, latch != 0);
-    writeFlag(stream, autoMaskAllowed != 0);
+    writeFlag(stream, autoMaskAllowed != gyesNo::no);
     if (stream.version >= maskByteVersion)
-        writeFlag(stream, maskAllowed != 0);
+        writeFlag(stream, maskAllowed != gyesNo::no);
     if (kind == recordKind)
         writeFlag(stream, retrigger != 0);
     supplement->writeImage(stream);
@@ -148,7 +148,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
         throw fsocketError::badData;
     const uint8_t latching = stream.readByte();
     const uint8_t autoMask = stream.readByte();
-    const int32_t mask = stream.version >= maskByteVersion ? (stream.readByte() ? 1 : 0) : maskAllowed;
+    const gyesNo mask = stream.version >= maskByteVersion ? yesNoOf(stream.readByte() != 0) : maskAllowed;
     const int32_t newRetrigger = kind == recordKind ? (stream.readByte() ? 1 : 0) : retrigger;
     gdatabaseTableType* type = typeOfKind(stream.readByte());
     if (registerClass && registerClass != type)
@@ -167,10 +167,10 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     }
     level = static_cast<alarmLevel>(newLevel);
     latch = latching ? 1 : 0;
-    autoMaskAllowed = autoMask ? 1 : 0;
+    autoMaskAllowed = yesNoOf(autoMask != 0);
     maskAllowed = mask;
     retrigger = newRetrigger;
-    local = 0;
+    local = gyesNo::no;
     supplement->readImage(stream);
 }
 
@@ -211,7 +211,7 @@ void gregister::writeFullState(gbyteStream& stream)
     name.writeTo(stream);
     writeFlag(stream, operatorMasked != 0);
     if (stream.version >= hiddenVersion)
-        writeFlag(stream, hidden > 0);
+        writeFlag(stream, isYes(hidden));
     writeFlag(stream, autoMasked || interruptMasked);
     supplement->writeLinkState(stream);
     writeStateBytes(stream);
@@ -260,7 +260,7 @@ void gregister::writeChange(gbyteStream& stream, int32_t code)
         break;
     }
     case hiddenCode:
-        writeFlag(stream, hidden > 0);
+        writeFlag(stream, isYes(hidden));
         break;
     default:
         supplement->transmitState(stream, code);
@@ -401,7 +401,7 @@ void gregister::readFullState(gbyteStream& stream)
     supplement->readLinkState(stream);
     const stateBytes bytes = readValidStateBytes(stream);
     operatorMasked = newOperatorMasked;
-    hidden = newHidden;
+    hidden = yesNoOf(newHidden != 0);
     autoMasked = newAutoMasked;
     applyStateBytes(bytes, oldActive, oldUnacknowledged);
 }
@@ -440,7 +440,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         return;
     }
     case hiddenCode:
-        hidden = readFlag(stream);
+        hidden = yesNoOf(readFlag(stream) != 0);
         refreshMirrorIndicators();
         return;
     default:

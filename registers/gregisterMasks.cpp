@@ -39,7 +39,7 @@ void gregister::getMaskLogString(gstr& out, int32_t mask)
 void gregister::setOperatorMask(int32_t mask, int32_t quiet)
 {
     mask = mask ? 1 : 0;
-    if (!maskAllowed || mask == operatorMasked)
+    if (maskAllowed == gyesNo::no || mask == operatorMasked)
         return;
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
@@ -50,7 +50,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
         writeJournal(text, journalKindFor(plogKind::maskChanged));
     }
     // The mask restored at the station's open is stored already: nothing to write.
-    if (getRegisterMasked(name, askMask) != mask && !setRegisterMasked(mask, askMask, name))
+    if (getRegisterMasked(name, isYes(askMask) ? 1 : 0) != mask && !setRegisterMasked(mask, isYes(askMask) ? 1 : 0, name))
         noteRegisterSettingNotStored(name, "Masked");
     tellLinks(operatorMaskCode);
     startTask(mask ? maskControl : unmaskControl);
@@ -66,7 +66,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
 
 void gregister::setAutoMasked(int32_t masked)
 {
-    if (!autoMaskAllowed)
+    if (autoMaskAllowed == gyesNo::no)
         return;
     updateMasks(masked ? 1 : 0, interruptMasked);
 }
@@ -126,10 +126,10 @@ void gregister::setError(int32_t newError, int32_t quiet)
 
 void gregister::setHidden(int32_t newHidden)
 {
-    newHidden = newHidden ? 1 : 0;
-    if (newHidden == hidden)
+    const gyesNo wanted = yesNoOf(newHidden != 0);
+    if (wanted == hidden)
         return;
-    hidden = newHidden;
+    hidden = wanted;
     broadcastChange(hiddenCode, hiddenVersion);
     const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
     setIndicatorsBlinking(alarm, level >= levelAlarm);

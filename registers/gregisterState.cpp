@@ -191,7 +191,7 @@ void gregister::getAckLogString(gstr& out)
         return;
     }
     gstr pattern;
-    pattern.loadString(newLogStrings ? registerTexts::alarmAckShort : registerTexts::alarmAck);
+    pattern.loadString(isYes(newLogStrings) ? registerTexts::alarmAckShort : registerTexts::alarmAck);
     out.appendFormat(pattern, displayNameLocked());
 }
 

@@ -121,9 +121,9 @@ gregister* gindAnalogValue::getCapabilities(int32_t& bits)
 {
     gregister* reg = registerCapabilities(bound(), bits);
     if (reg) {
-        if (supplement->calibrationAllowed > 0)
+        if (isYes(supplement->calibrationAllowed))
             bits |= capability::calibrate;
-        if (supplement->limitsAllowed > 0)
+        if (isYes(supplement->limitsAllowed))
             bits |= capability::setLimits;
     }
     return reg;
@@ -155,7 +155,7 @@ void gindAnalogValue::formatText(gstr& first, gstr& second, gstr& third)
         index = usable ? extremeIndex(values, mode == largest) : 0;
 
     int32_t shownDecimals = decimals;
-    if (reg->keepSettings > 0) {
+    if (isYes(reg->keepSettings)) {
         gstr units;
         {
             gmutexLock lock(reg->dataMutex);

@@ -107,9 +107,9 @@ gregister* gindBistateObject::getCapabilities(int32_t& bits)
     if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
         bits |= capability::reactionDelay;
     if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
-        if (analog->calibrationAllowed > 0)
+        if (isYes(analog->calibrationAllowed))
             bits |= capability::calibrate;
-        if (analog->limitsAllowed > 0)
+        if (isYes(analog->limitsAllowed))
             bits |= capability::setLimits;
     }
     return shown;

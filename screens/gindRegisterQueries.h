@@ -11,19 +11,19 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 
-inline int registerShown(const gregister* reg) { return reg && reg->hidden > 0 ? 0 : 1; }
+inline int registerShown(const gregister* reg) { return reg && isYes(reg->hidden) ? 0 : 1; }
 
-inline int registerTransmitted(const gregister* reg) { return reg && reg->local > 0 ? 0 : 1; }
+inline int registerTransmitted(const gregister* reg) { return reg && isYes(reg->local) ? 0 : 1; }
 
 // The register and its mask and configure bits; null and 0 while it is hidden.
 inline gregister* registerCapabilities(gregister* reg, int32_t& bits)
 {
     bits = 0;
-    if (!reg || reg->hidden > 0)
+    if (!reg || isYes(reg->hidden))
         return nullptr;
-    if (reg->maskAllowed != 0)
+    if (reg->maskAllowed != gyesNo::no)
         bits |= capability::mask;
-    if (reg->keepSettings > 0)
+    if (isYes(reg->keepSettings))
         bits |= capability::configure;
     return reg;
 }

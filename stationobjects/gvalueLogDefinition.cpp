@@ -192,7 +192,7 @@ void gvalueLogDefinition::formatValue(gregisterAnalogSupplement& supplement, dou
     out = withDisplayName(prefix, reg);
     gstr trailing = withDisplayName(suffix2, reg);
     int32_t decimals = precision;
-    if (reg.keepSettings > 0) {
+    if (isYes(reg.keepSettings)) {
         gstr units;
         {
             gmutexLock lock(reg.dataMutex);

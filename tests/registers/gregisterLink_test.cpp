@@ -101,14 +101,14 @@ TEST_F(gregisterLink, RecordRoundTripsForEachPeerVersion)
         int32_t version;
         uint8_t kind;
         size_t size;  // kind, name, title, level, latching, AUTO_MASK [, MASK] [, retrigger], class
-        int32_t maskAllowed;
+        gyesNo maskAllowed;
         int32_t retrigger;
     } rows[] = {
-        {508, 1, 1 + 6 + 9 + 3 + 1, -1, 0},
-        {517, 3, 1 + 6 + 9 + 3 + 1 + 1, -1, 1},
-        {518, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, 0, 1},
-        {519, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, 0, 1},
-        {600, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, 0, 1},
+        {508, 1, 1 + 6 + 9 + 3 + 1, gyesNo::notGiven, 0},
+        {517, 3, 1 + 6 + 9 + 3 + 1 + 1, gyesNo::notGiven, 1},
+        {518, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
+        {519, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
+        {600, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.version);
@@ -121,10 +121,10 @@ TEST_F(gregisterLink, RecordRoundTripsForEachPeerVersion)
         EXPECT_EQ("Pompe", registerCalls::text(mirror.title));
         EXPECT_EQ(gregister::levelAlarm, mirror.level);
         EXPECT_EQ(1, mirror.latch);
-        EXPECT_EQ(0, mirror.autoMaskAllowed);
+        EXPECT_EQ(gyesNo::no, mirror.autoMaskAllowed);
         EXPECT_EQ(r.maskAllowed, mirror.maskAllowed);
         EXPECT_EQ(r.retrigger, mirror.retrigger);
-        EXPECT_EQ(0, mirror.local);
+        EXPECT_EQ(gyesNo::no, mirror.local);
         EXPECT_NE(nullptr, mirror.getBistateSupplement());
     }
     gregister& hidden = local("L", "LOCAL YES\n");
@@ -149,7 +149,7 @@ TEST_F(gregisterLink, MessagesByteForByte)
         {"10 masked, old peer", nullptr, 10, 519, {10, 0x55, 0x57, 0, 2, 'R', '1', 1}},
         {"10 unmasked, old peer: then 8", [&] { reg.interruptMasked = 0; }, 10, 519,
          {10, 0x55, 0x57, 0, 2, 'R', '1', 0, 8, 0x55, 0x57, 0, 2, 'R', '1', 0}},
-        {"11 full state", [&] { reg.hidden = 1; }, 11, 519, {11, 0x55, 0x57, 0, 2, 'R', '1', 1, 1, 0, 0, 1, 0, 1}},
+        {"11 full state", [&] { reg.hidden = gyesNo::yes; }, 11, 519, {11, 0x55, 0x57, 0, 2, 'R', '1', 1, 1, 0, 0, 1, 0, 1}},
         {"11 without hidden", nullptr, 11, 518, {11, 0x55, 0x57, 0, 2, 'R', '1', 1, 0, 0, 1, 0, 1}},
         {"35 the title", nullptr, 35, 601, {35, 0x55, 0x57, 0, 2, 'R', '1', 0x55, 0x54, 0, 1, 'P'}},
         {"35 the override", [&] { reg.nameOverride = "Q"; }, 35, 601, {35, 0x55, 0x57, 0, 2, 'R', '1', 0x55, 0x54, 0, 1, 'Q'}},
@@ -225,7 +225,7 @@ TEST_F(gregisterLink, OldPeersMirrorInErrorOnAnAutomaticMaskUntilTheFollowingErr
 
     reg.setHidden(1);
     receive(message(reg, 82, 519), 519);
-    EXPECT_EQ(1, mirror.hidden);
+    EXPECT_EQ(gyesNo::yes, mirror.hidden);
     EXPECT_EQ(0, mirror.isMasked()) << "hiding touches nothing else";
 }
 

@@ -27,15 +27,15 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(1, r.defined);
     EXPECT_EQ(gregister::levelNone, r.level) << "LEVEL absent is NONE";
     EXPECT_EQ(0, r.latch);
-    EXPECT_NE(0, r.maskAllowed) << "MASK absent counts as YES";
-    EXPECT_NE(0, r.autoMaskAllowed) << "AUTO_MASK absent counts as YES";
-    EXPECT_EQ(0, r.keepSettings);
-    EXPECT_EQ(0, r.askMask);
-    EXPECT_EQ(0, r.keepLogStrings);
-    EXPECT_EQ(0, r.local);
-    EXPECT_EQ(0, r.hidden);
+    EXPECT_NE(gyesNo::no, r.maskAllowed) << "MASK absent counts as YES";
+    EXPECT_NE(gyesNo::no, r.autoMaskAllowed) << "AUTO_MASK absent counts as YES";
+    EXPECT_EQ(gyesNo::no, r.keepSettings);
+    EXPECT_EQ(gyesNo::no, r.askMask);
+    EXPECT_EQ(gyesNo::no, r.keepLogStrings);
+    EXPECT_EQ(gyesNo::no, r.local);
+    EXPECT_EQ(gyesNo::no, r.hidden);
     EXPECT_EQ(0, r.logMode);
-    EXPECT_EQ(0, r.newLogStrings);
+    EXPECT_EQ(gyesNo::no, r.newLogStrings);
     EXPECT_EQ(1, r.error) << "no value yet";
     EXPECT_EQ(1, gstationHasMaskable);
     EXPECT_EQ(0, gstationHasConfigurable);
@@ -44,8 +44,8 @@ TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
     EXPECT_EQ(gregister::levelAlarm, l.level);
     EXPECT_EQ(1, l.latch);
     EXPECT_EQ(1, l.logMode);
-    EXPECT_EQ(0, l.maskAllowed);
-    EXPECT_EQ(1, l.askMask) << "ASK_MASK absent follows SET_TITLE";
+    EXPECT_EQ(gyesNo::no, l.maskAllowed);
+    EXPECT_EQ(gyesNo::yes, l.askMask) << "ASK_MASK absent follows SET_TITLE";
     EXPECT_EQ(1, gstationHasConfigurable);
 }
 
@@ -119,8 +119,8 @@ TEST_F(gregisterBlock, StoredSettingsReadAtEnd)
     gregister& none = bistate("R", "SET_TITLE NO\nSET_LOG_STRINGS YES\nASK_MASK YES\nEND\n");
     EXPECT_TRUE(none.nameOverride.isNull());
     EXPECT_TRUE(none.savedOnLogString.isNull());
-    EXPECT_EQ(0, none.keepLogStrings);
-    EXPECT_EQ(0, none.askMask) << "without SET_TITLE, ASK_MASK is discarded";
+    EXPECT_EQ(gyesNo::no, none.keepLogStrings);
+    EXPECT_EQ(gyesNo::no, none.askMask) << "without SET_TITLE, ASK_MASK is discarded";
 }
 
 TEST_F(gregisterBlock, StoredMaskSetBeforeTheStationRuns)

@@ -192,7 +192,7 @@ TEST_F(bistate, CapabilitiesFollowTheRegister)
         int32_t bits = -1;
         gregister* found = i.getCapabilities(bits);
         EXPECT_EQ(r.bits, bits) << r.what;
-        EXPECT_EQ(reg.hidden > 0 ? nullptr : &reg, found) << r.what;
+        EXPECT_EQ(isYes(reg.hidden) ? nullptr : &reg, found) << r.what;
         emptyStationTables();
     }
 }
@@ -310,7 +310,7 @@ TEST_F(bistate, RecordRoundTripsForEveryPeerVersion)
         remote.screens.deleteAllEntries();
     }
 
-    reg.local = 1;
+    reg.local = gyesNo::yes;
     gmemoryStream local;
     i.transmitState(local);
     local.flush();

@@ -266,7 +266,7 @@ TEST_F(valueText, AnalogValues)
         EXPECT_EQ(strings{"\"" + std::string(r.shown) + "\" 0,0,100,10 000850"}, texts(i)) << r.what;
     }
 
-    reg("A").keepSettings = 1;
+    reg("A").keepSettings = gyesNo::yes;
     analog().decimals = 3;
     analog().units = " bar";
     auto& user = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A\nBOUNDS 0,0,99,9\nPRECISION 1\nSUFFIX2 !\n"

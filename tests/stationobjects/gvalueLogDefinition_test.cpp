@@ -109,7 +109,7 @@ TEST_F(valueLog, UnitsOnlyForRegistersThatKeepSettings)
     supplement->units = "bar";
     supplement->decimals = 2;
     EXPECT_EQ("3.", format(3));
-    reg->keepSettings = 1;
+    reg->keepSettings = gyesNo::yes;
     EXPECT_EQ("3.00 bar.", format(3)) << "the register's decimals and units";
 }
 
