@@ -13,6 +13,7 @@
 #include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
 #include "registers/gregisterIndicator.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/registerData.h"
 
@@ -137,8 +138,12 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterAnalogSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterAnalogSupplement>>;
+        switch (word) {
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
+        default: return made();
+        }
     });
 }
 

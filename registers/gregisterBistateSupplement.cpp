@@ -13,6 +13,7 @@
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterTimeoutSource.h"
@@ -79,6 +80,7 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         switch (word) {
         case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
+        case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
         case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringSource>(*this);

@@ -13,6 +13,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -234,8 +235,12 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterDigitalSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterDigitalSupplement>>;
+        switch (word) {
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterDigitalSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this));
+        default: return made();
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include "base/grequest.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
 
 namespace {
@@ -109,8 +110,12 @@ int gregisterStringSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterStringSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterStringSupplement>>;
+        switch (word) {
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterStringSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this));
+        default: return made();
+        }
     });
 }
 
