@@ -10,7 +10,7 @@ public:
     virtual void recompute(int32_t state) = 0;
     // A listed register was acknowledged: the summary acknowledges itself when none of its
     // registers is an unacknowledged alarm any more.
-    virtual void acknowledgeIfClear() = 0;
+    virtual void acknowledgeIfAllAcknowledged() = 0;
     virtual void addUnmaskedRegister() = 0;
     virtual void removeUnmaskedRegister() = 0;
 };

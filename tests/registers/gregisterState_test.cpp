@@ -36,7 +36,7 @@ public:
         if (onRecompute)
             onRecompute();
     }
-    void acknowledgeIfClear() override { log.push_back(name + " ack"); }
+    void acknowledgeIfAllAcknowledged() override { log.push_back(name + " ack"); }
     void addUnmaskedRegister() override { log.push_back(name + " unmasked"); }
     void removeUnmaskedRegister() override { log.push_back(name + " masked"); }
     strings& log;
