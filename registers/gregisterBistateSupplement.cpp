@@ -14,6 +14,7 @@
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
+#include "registers/ggrandSummarySource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -84,6 +85,7 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
+        case kwGRAND_SUMMARY: return std::make_unique<ggrandSummarySource>(*this);
         case kwSUMMARY: return std::make_unique<gregisterSummarySource<gregisterBistateSupplement>>(*this);
         case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringSource>(*this);
         case kwTIMEOUT: return std::make_unique<gregisterTimeoutSource>(*this);

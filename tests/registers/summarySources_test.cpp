@@ -184,3 +184,39 @@ TEST_F(summarySources, BadSummaryBlocks)
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(summarySources, AGrandSummaryFollowsTheWholeStationButNotItself)
+{
+    members({"A", "B"});
+    gregister& g = bistate("G", "LEVEL ALARM\nSOURCE GRAND SUMMARY\nEND\nEND\n");
+    EXPECT_EQ(1, g.retrigger);
+    EXPECT_EQ(0, g.countsInTotals);
+    runQueuedRequests();
+
+    set("A", 1);
+    runQueuedRequests();
+    EXPECT_EQ(1, g.state) << "on with the first alarm";
+    EXPECT_TRUE(g.isUnacknowledgedAlarm());
+    EXPECT_EQ("1/1", counts()) << "the grand summary is not counted";
+
+    reg("A").acknowledge();
+    runQueuedRequests();
+    EXPECT_FALSE(g.isUnacknowledgedAlarm()) << "acknowledged with the last acknowledgement";
+    EXPECT_EQ(1, g.state) << "A is still active";
+
+    set("B", 1);
+    runQueuedRequests();
+    EXPECT_TRUE(g.isUnacknowledgedAlarm()) << "raised again by a new alarm while none waited";
+    g.acknowledge();
+    set("A", 0);
+    set("A", 1);
+    runQueuedRequests();
+    EXPECT_FALSE(g.isUnacknowledgedAlarm()) << "B still waits: no new crossing";
+
+    set("A", 0);
+    set("B", 0);
+    runQueuedRequests();
+    EXPECT_EQ(0, g.state) << "nothing active";
+}
+}  // namespace
