@@ -14,6 +14,7 @@
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
+#include "registers/gdigitalStringsSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterSummarySource.h"
@@ -244,6 +245,7 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterDigitalSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterDigitalSupplement>>(*this));
+        case kwSTRINGS: return made(std::make_unique<gdigitalStringsSource>(*this));
         default: return made();
         }
     });

@@ -119,3 +119,49 @@ TEST_F(processorSources, AProcessorNeedsItsProgramAndItsKey)
             EXPECT_EQ(r.answer, define(*type, name.c_str(), r.lines)) << r.what;
         }
 }
+
+TEST_F(processorSources, StringsGiveTheValueOfTheFirstPatternInValueOrder)
+{
+    // Value 1's pattern is a prefix of value 2's, and the lower value is tried first: a text
+    // written for value 2 gives 1.
+    gregister* d = nullptr;
+    ASSERT_EQ(setter::complete, define(digitalRegisterType, "D",
+                                       "LEVEL NONE\nSOURCE STRINGS\nTRIGGER 2, \"MARCHE\"\nTRIGGER 1, \"MAR\"\n"
+                                       "TRIGGER 7, \"ARRET\"\nKEY \"V=\"\nRESPONSE NORTH, PUMP, RD\nEND\nEND\n",
+                                       &d));
+    struct row {
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"V=MARCHE", "1"},     // value 1's pattern matches first
+        {"V=ARRET", "7"},
+        {"V=XARRET", "error"},  // anchored at the start
+        {"V=MAR", "1"},
+        {"V=", "error"},
+        {"XX", "error"},  // no field
+    };
+    for (const row& r : rows) {
+        reply("RD", r.text);
+        EXPECT_EQ(r.shown, d->error ? std::string("error") : std::to_string(d->getDigitalSupplement()->value.load()))
+            << r.text;
+    }
+}
+
+TEST_F(processorSources, BadStringsBlocks)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        int answer;
+    } rows[] = {
+        {"no TRIGGER", "SOURCE STRINGS\nKEY K\nRESPONSE NORTH, PUMP, R\nEND\n", setter::incomplete},
+        {"a TRIGGER without its comma", "SOURCE STRINGS\nTRIGGER 1 \"A\"\n", setter::badValue},
+        {"a value twice", "SOURCE STRINGS\nTRIGGER 1, \"A\"\nTRIGGER 1, \"B\"\n", setter::givenTwice},
+        {"no KEY", "SOURCE STRINGS\nTRIGGER 1, \"A\"\nRESPONSE NORTH, PUMP, R\nEND\n", setter::incomplete},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        const std::string name = "S" + std::to_string(++n);
+        EXPECT_EQ(r.answer, define(digitalRegisterType, name.c_str(), std::string("LEVEL NONE\n") + r.lines)) << r.what;
+    }
+}
