@@ -13,6 +13,7 @@
 #include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
 #include "registers/gregisterIndicator.h"
+#include "registers/ganalogDriverSource.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -143,6 +144,7 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
         using made = std::unique_ptr<gvalueField<gregisterAnalogSupplement>>;
         switch (word) {
+        case kwANALOG: return made(std::make_unique<ganalogDriverSource>(*this));
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterAnalogSupplement>>(*this));
