@@ -19,6 +19,7 @@
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
 #include "registers/gbistateDelayTimer.h"
+#include "registers/gdeferredObject.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
 #include "registers/ggrandSummaryList.h"
@@ -88,15 +89,20 @@ gstepResult journalStationOpened(gstationOpening& opening)
     return gstepResult::done;
 }
 
-// The station's start request: the data objects fed by PARAMETER take their defaults.
+// The station's start request: kept values come back, then the data objects fed by PARAMETER
+// take their defaults.
 class gstationStartRequest : public grequest {
 public:
-    void execute() override { startParameterProcessors(); }
+    void execute() override
+    {
+        runDeferredObjects();
+        startParameterProcessors();
+    }
 };
 
 gstepResult queueStationStartRequest(gstationOpening&)
 {
-    if (!hasParameterProcessors())
+    if (!hasDeferredObjects() && !hasParameterProcessors())
         return gstepResult::nothingToDo;
     (new gstationStartRequest)->queue(false);
     return gstepResult::done;

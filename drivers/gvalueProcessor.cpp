@@ -21,7 +21,7 @@
 #include "drivers/gsearchStringProcessor.h"
 #include "drivers/gstringProcessor.h"
 #include "drivers/gsummaryProcessor.h"
-#include "drivers/gthresholdsProcessor.h"
+#include "drivers/gthresholdProcessor.h"
 #include "drivers/gvalueListProcessor.h"
 
 g2serialObjectSourceData* gvalueProcessor::createSourceData()
@@ -78,7 +78,7 @@ std::unique_ptr<gvalueProcessor> makeProcessor(int32_t kind, bool allowMultiple)
     case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringProcessor>();
     case kwSTRING: return std::make_unique<gstringProcessor>();
     case kwSUMMARY: return std::make_unique<gsummaryProcessor>();
-    case kwTHRESHOLDS: return std::make_unique<gthresholdsProcessor>();
+    case kwTHRESHOLDS: return std::make_unique<gthresholdProcessor>();
     case kwVALUE_LIST: return std::make_unique<gvalueListProcessor>();
     default: return nullptr;
     }

@@ -13,7 +13,12 @@
 #include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
 #include "registers/gregisterIndicator.h"
+#include "registers/ganalogDriverSource.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gregisterProcessorSource.h"
+#include "registers/gregisterSummarySource.h"
+#include "script/sclProcessorTask.h"
 #include "registers/registerData.h"
 
 namespace {
@@ -137,8 +142,15 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterAnalogSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterAnalogSupplement>>;
+        switch (word) {
+        case kwANALOG: return made(std::make_unique<ganalogDriverSource>(*this));
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
+        case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterAnalogSupplement>>(*this));
+        case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterAnalogSupplement>>(*this));
+        default: return made();
+        }
     });
 }
 
@@ -629,4 +641,46 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
     default:
         gregisterSupplement::receiveState(stream, opcode);
     }
+}
+
+void gregisterAnalogSupplement::setSummaryFraction(const std::vector<gregister*>& registers)
+{
+    bool available = false;
+    size_t count = 0;
+    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
+        const gregister& member = **r;
+        if (member.isMasked() || member.error)
+            continue;
+        available = true;
+        if (member.isActive())
+            ++count;
+    }
+    if (!available) {
+        owner.setError(1, 0);
+        return;
+    }
+    setValue(static_cast<double>(count) / static_cast<double>(registers.size()), 0, 1);
+}
+
+void gregisterAnalogSupplement::setValueFromObject(sclProcessorTask& task)
+{
+    if (task.getMaskResult()) {
+        owner.setAutoMasked(1);
+        return;
+    }
+    if (elementCount <= 0) {
+        owner.setError(1, 0);
+        return;
+    }
+    const auto count = static_cast<size_t>(elementCount);
+    std::vector<double> values(count, 0.0);
+    std::vector<uint8_t> flags(count, 0);
+    if (!task.getResultValues(elementCount, values.data(), flags.data())) {
+        owner.setError(1, 0);
+        return;
+    }
+    std::vector<int8_t> rangeStatuses(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        rangeStatuses[i] = static_cast<int8_t>(flags[i]);
+    setValues(values, rangeStatuses, 1);
 }

@@ -25,6 +25,8 @@
 #include "registers/gvalueField.h"
 #include "stationobjects/gvalueLogDefinition.h"
 
+class sclProcessorTask;
+
 class gregisterAnalogSupplement : public gregisterSupplement {
 public:
     // Peer versions from which the formats grew.
@@ -90,6 +92,14 @@ public:
     void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, int32_t change);
     // The same raw value and status for every element.
     void setValue(double rawValue, int8_t status, int32_t change);
+    // The part of a summary's registers in alarm (active or latched), over all of them, masked
+    // and in error included; when every one is masked or in error the register is in error.
+    void setSummaryFraction(const std::vector<gregister*>& registers);
+    // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT"
+    // (one number, or an array of one per element) with "GLRESULT"'s range bytes gives the
+    // values, and a result that cannot be read is an error.
+    void setValueFromObject(sclProcessorTask& task);
+    void applyProcessorResult(sclProcessorTask& task) { setValueFromObject(task); }
     // A station parameter's text: a decimal number with "." (an exponent allowed) sets every
     // element, valid; anything else is an error.
     void setValueFromText(const gstr& text);

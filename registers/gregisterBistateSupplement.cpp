@@ -13,7 +13,10 @@
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
+#include "registers/ggrandSummarySource.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gregisterSummarySource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterTimeoutSource.h"
 #include "registers/gsearchStringSource.h"
@@ -79,8 +82,11 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         switch (word) {
         case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
+        case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
+        case kwGRAND_SUMMARY: return std::make_unique<ggrandSummarySource>(*this);
+        case kwSUMMARY: return std::make_unique<gregisterSummarySource<gregisterBistateSupplement>>(*this);
         case kwSEARCH_STRING_SPACED: return std::make_unique<gsearchStringSource>(*this);
         case kwTIMEOUT: return std::make_unique<gregisterTimeoutSource>(*this);
         default: return nullptr;

@@ -13,7 +13,12 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
+#include "registers/gdigitalStringsSource.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gregisterProcessorSource.h"
+#include "registers/gregisterSummarySource.h"
+#include "script/sclProcessorTask.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
@@ -234,8 +239,15 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterDigitalSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterDigitalSupplement>>;
+        switch (word) {
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterDigitalSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this));
+        case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterDigitalSupplement>>(*this));
+        case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterDigitalSupplement>>(*this));
+        case kwSTRINGS: return made(std::make_unique<gdigitalStringsSource>(*this));
+        default: return made();
+        }
     });
 }
 
@@ -300,4 +312,35 @@ void gregisterDigitalSupplement::readLinkValue(gbyteStream& stream)
     const uint32_t alarm = stream.version >= alarmValueVersion ? stream.readUInt32() : v;
     value = v;
     lastAlarmValue = alarm;
+}
+
+void gregisterDigitalSupplement::applySummary(const std::vector<gregister*>& registers)
+{
+    bool seen = false;
+    uint32_t count = 0;
+    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
+        const gregister& member = **r;
+        if (member.isMasked() || member.error)
+            continue;
+        seen = true;
+        if (member.isActive())
+            ++count;
+    }
+    if (seen)
+        setValue(count, 1);
+    else
+        owner.setError(1, 0);
+}
+
+void gregisterDigitalSupplement::applyProcessorResult(sclProcessorTask& task)
+{
+    if (task.getMaskResult()) {
+        owner.setAutoMasked(1);
+        return;
+    }
+    uint32_t result = 0;
+    if (task.getResultUnsigned(result))
+        setValue(result, 1);
+    else
+        owner.setError(1, 0);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/garray.h"
 #include "registers/gdigitalValueLogDefinition.h"
@@ -19,6 +20,7 @@
 #include "registers/gvalueField.h"
 
 class gargumentList;
+class sclProcessorTask;
 
 class gregisterDigitalSupplement : public gregisterSupplement {
 public:
@@ -60,6 +62,12 @@ public:
     // (0 for a restored value). The same value again changes nothing unless the register was
     // in error, which a value always clears.
     void setValue(uint32_t newValue, int32_t fromOutside);
+    // A summary's registers, from the last: the number of those in alarm (active or latched)
+    // among those neither masked nor in error; with none such the register is in error.
+    void applySummary(const std::vector<gregister*>& registers);
+    // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT"
+    // is the value, and a result that cannot be read is an error.
+    void applyProcessorResult(sclProcessorTask& task);
     // A station parameter's text: a whole number from 0 to 4294967295, decimal or after "$"
     // (hexadecimal), "%" (binary) or "&" (octal); anything else is an error.
     void applyText(const gstr& text);

@@ -153,7 +153,7 @@ int gregister::acknowledge()
     if (state && !summaryGuard) {
         summaryWalk walk(summaryGuard);
         for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
-            (*s)->acknowledgeIfClear();
+            (*s)->acknowledgeIfAllAcknowledged();
     }
     if (countsInTotals)
         updateCounters(oldActive, 1);

@@ -1,12 +1,17 @@
 #include "registers/gregisterStringSupplement.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/gbyteStream.h"
 #include "base/grequest.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
+#include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gregisterProcessorSource.h"
+#include "registers/gregisterSummarySource.h"
+#include "script/sclProcessorTask.h"
 
 namespace {
 class grequestStringValue : public grequest {
@@ -109,8 +114,14 @@ int gregisterStringSupplement::setSource(const gstr& value)
 {
     // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
-        using parameterSource = gregisterParameterSource<gregisterStringSupplement>;
-        return word == kwPARAMETER ? std::make_unique<parameterSource>(*this) : nullptr;
+        using made = std::unique_ptr<gvalueField<gregisterStringSupplement>>;
+        switch (word) {
+        case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterStringSupplement>>(*this));
+        case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this));
+        case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterStringSupplement>>(*this));
+        case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterStringSupplement>>(*this));
+        default: return made();
+        }
     });
 }
 
@@ -165,4 +176,44 @@ void gregisterStringSupplement::readLinkValue(gbyteStream& stream)
     received.readFrom(stream, true);
     gmutexLock lock(mutex);
     text = std::move(received);
+}
+
+void gregisterStringSupplement::applySummary(const std::vector<gregister*>& registers)
+{
+    bool usable = false;
+    std::vector<gstr> names;
+    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
+        gregister& member = **r;
+        if (member.isMasked() || member.error)
+            continue;
+        usable = true;
+        if (member.isActive())
+            names.push_back(member.getDisplayName());
+    }
+    if (!usable) {
+        owner.setError(1, 0);
+        return;
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const gstr& a, const gstr& b) { return a.compareNoCase(b) < 0; });
+    gstr joined("");
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            joined.appendCharacter('\r');
+        joined.append(names[i]);
+    }
+    setValue(joined, 1);
+}
+
+void gregisterStringSupplement::applyProcessorResult(sclProcessorTask& task)
+{
+    if (task.getMaskResult()) {
+        owner.setAutoMasked(1);
+        return;
+    }
+    gstr result;
+    if (task.getResultString(result))
+        setValue(result, 1);
+    else
+        owner.setError(1, 0);
 }

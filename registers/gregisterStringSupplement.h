@@ -20,6 +20,7 @@
 #include "registers/gvalueField.h"
 
 class gstationParameter;
+class sclProcessorTask;
 
 class gregisterStringSupplement : public gregisterSupplement {
 public:
@@ -53,6 +54,13 @@ public:
     // (0 for a restored text). The same text again changes nothing unless the register was in
     // error, which a text always clears.
     void setValue(gstr newText, int32_t notifySource);
+    // The display names of a summary's active registers (neither masked nor in error), sorted
+    // regardless of letter case, one carriage return between them; with no register neither
+    // masked nor in error the register is in error.
+    void applySummary(const std::vector<gregister*>& registers);
+    // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT$"
+    // is the text, and a result that cannot be read is an error.
+    void applyProcessorResult(sclProcessorTask& task);
     // A station parameter's text, as it is.
     void applyParameterText(gstationParameter& parameter);
     // A copy of the current text (null when a source delivered none).

@@ -1,16 +1,56 @@
 #pragma once
 // A summary whose REGISTER list names a register: the register tells it of its changes so that
-// the summary's own register can follow. The alarm summaries implement it.
+// the summary's own register can follow. The SUMMARY source of each register kind carries it
+// and supplies the eight operations on its own register and supplement.
+//
+// The summary keeps the number of its members that are not masked: all of them are masked, and
+// its register is masked automatically; the first one back lifts that mask. Without a PROGRAM
+// the kind's rule decides from the members, the register raises its alarm again for each member
+// that goes into alarm and is acknowledged with the last member alarm; with one the program's
+// result decides and the members never acknowledge it.
+//
+// Everything runs on the request-queue thread, the program too.
 #include <cstdint>
+#include <vector>
+
+#include "base/gstr.h"
+#include "stationobjects/gargumentList.h"
+
+class gparseObject;
+class gregister;
+class sclProcessorTask;
 
 class gregisterSummaryInterface {
 public:
     virtual ~gregisterSummaryInterface() = default;
-    // One of the listed registers went to this state: recompute.
-    virtual void recompute(int32_t state) = 0;
-    // A listed register was acknowledged: the summary acknowledges itself when none of its
-    // registers is an unacknowledged alarm any more.
-    virtual void acknowledgeIfClear() = 0;
-    virtual void addUnmaskedRegister() = 0;
-    virtual void removeUnmaskedRegister() = 0;
+
+    // REGISTER (once each), VALUES, PROGRAM; 2 for any other keyword.
+    int setSummaryAttribute(int32_t token, const gstr& value);
+    // At the END: every member counts as unmasked until its mask says otherwise.
+    void setSummaryDefaults();
+
+    // One of the members went to this state: recompute.
+    virtual void recompute(int32_t setOn);
+    // A member was acknowledged: the summary acknowledges itself when none of its members is
+    // an unacknowledged alarm any more.
+    virtual void acknowledgeIfAllAcknowledged();
+    // One member more (less) is unmasked; the count never leaves 0 to the number of members:
+    // a report that would make it throw, and leave it as it was.
+    virtual void addUnmaskedRegister();
+    virtual void removeUnmaskedRegister();
+
+    gargumentList program;
+    std::vector<gregister*> members;  // not owned, in the order of the REGISTER lines
+    int32_t values = -1;              // VALUES
+    int32_t unmaskedCount = 0;
+
+protected:
+    virtual gregister& getRegister() = 0;
+    virtual void applySummary(const std::vector<gregister*>& registers, int32_t setOn) = 0;
+    virtual void applyProcessorResult(sclProcessorTask& task) = 0;
+    virtual void setRegisterAutoMasked(int32_t masked) = 0;
+    virtual void setRegisterError() = 0;
+    virtual void acknowledgeRegister() = 0;
+    virtual void setRegisterRetrigger() = 0;
+    virtual void setOpenChild(gparseObject& child) = 0;
 };

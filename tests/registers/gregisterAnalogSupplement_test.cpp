@@ -48,7 +48,7 @@ TEST_F(gregisterAnalogSupplement_, Keywords)
         {"elements beyond the most", "ELEMENTS 70000\n", setter::badValue},
         {"a calibration with a value", "CALIBRATION 5\n", setter::badValue},
         {"a calibration given twice", "CALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nCALIBRATION\n", setter::givenTwice},
-        {"a source kind", "SOURCE ANALOG\n", setter::badValue},
+        {"a source kind of another register kind", "SOURCE TIMEOUT\n", setter::badValue},
         {"a flag word", "SET_LIMITS MAYBE\n", setter::badValue},
         {"value log info with a value", "VALUE_LOG_INFO ALL\n", setter::badValue},
         {"a value log taking nothing else with NONE", "VALUE_LOG_INFO\nVALUES NONE\nPRECISION 2\nEND\n",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "base/gregistryKey.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
@@ -36,9 +38,17 @@ public:
         if (onRecompute)
             onRecompute();
     }
-    void acknowledgeIfClear() override { log.push_back(name + " ack"); }
+    void acknowledgeIfAllAcknowledged() override { log.push_back(name + " ack"); }
     void addUnmaskedRegister() override { log.push_back(name + " unmasked"); }
     void removeUnmaskedRegister() override { log.push_back(name + " masked"); }
+    gregister& getRegister() override { throw std::logic_error("not asked here"); }
+    void applySummary(const std::vector<gregister*>&, int32_t) override {}
+    void applyProcessorResult(sclProcessorTask&) override {}
+    void setRegisterAutoMasked(int32_t) override {}
+    void setRegisterError() override {}
+    void acknowledgeRegister() override {}
+    void setRegisterRetrigger() override {}
+    void setOpenChild(gparseObject&) override {}
     strings& log;
     std::string name;
     std::function<void()> onRecompute;

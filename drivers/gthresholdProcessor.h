@@ -5,7 +5,7 @@
 #include "drivers/gvalueSource.h"
 #include "stationobjects/gthresholdList.h"
 
-class gthresholdsProcessor : public gvalueSource {
+class gthresholdProcessor : public gvalueSource {
 public:
     g2responseField field;
     gthresholdList thresholds;

@@ -1,8 +1,8 @@
-#include "drivers/gthresholdsProcessor.h"
+#include "drivers/gthresholdProcessor.h"
 
 #include "definition/g2serialObject.h"
 
-int gthresholdsProcessor::setOwnAttribute(int32_t token, const gstr& value)
+int gthresholdProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     int result = thresholds.setAttribute(token, value);
     if (result == setter::unknown)
@@ -10,7 +10,7 @@ int gthresholdsProcessor::setOwnAttribute(int32_t token, const gstr& value)
     return result;
 }
 
-void gthresholdsProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
+void gthresholdProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                   const char* bytes, int32_t length)
 {
     double number = 0;

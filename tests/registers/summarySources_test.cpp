@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "registerFixture.h"
+#include "base/grequest.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterDigitalSupplement.h"
+#include "registers/gregisterStringSupplement.h"
+#include "registers/gregisterSummaryInterface.h"
+#include "registers/gregisterTable.h"
+#include "stationobjects/gprogramDefinition.h"
+#include "stationobjects/gprogramTable.h"
+
+namespace {
+class summarySources : public registerTest {
+protected:
+    // Members A to D, alarms, each first off.
+    void members(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names) {
+            gregister& r = bistate(n, "LEVEL ALARM\nEND\n");
+            set(r, 0);
+        }
+    }
+    gregister& reg(const char* name) { return *gregisterTable.findElement(gstr(name)); }
+    static void set(gregister& r, int32_t state) { r.getBistateSupplement()->setState(state, 1, 1); }
+    void set(const char* name, int32_t state) { set(reg(name), state); }
+    gregister& defineOf(gdatabaseTableType& type, const char* name, const std::string& lines)
+    {
+        gregister* made = nullptr;
+        EXPECT_EQ(setter::complete, define(type, name, lines, &made)) << name;
+        return *made;
+    }
+    static gregisterSummaryInterface& summaryOf(gregister& r)
+    {
+        return *dynamic_cast<gregisterSummaryInterface*>(r.getBistateSupplement()->source.get());
+    }
+
+    static gprogramDefinition& program(const char* name, const char* code)
+    {
+        gprogramDefinition* p = programTable.defineElement(gstr(name), undefinedReferenceCount);
+        for (const char* l : {code, ""})
+            p->parseAttribute(l[0] ? kwCODE : kwEND, gstr(l));
+        return *p;
+    }
+};
+
+TEST_F(summarySources, ABistateSummaryFollowsItsMembersMasksAndAcknowledgements)
+{
+    members({"A", "B"});
+    gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\nEND\nEND\n");
+    EXPECT_EQ(1, s.retrigger);
+
+    set("A", 1);
+    EXPECT_EQ(1, s.state) << "on with an active member";
+    EXPECT_TRUE(s.isUnacknowledgedAlarm());
+    set("B", 1);
+    reg("B").acknowledge();
+    EXPECT_TRUE(s.isUnacknowledgedAlarm()) << "A still waits";
+    reg("A").acknowledge();
+    EXPECT_FALSE(s.isUnacknowledgedAlarm()) << "acknowledged with its last member alarm";
+    EXPECT_EQ(1, s.state);
+    set("A", 0);
+    set("B", 0);
+    EXPECT_EQ(0, s.state);
+
+    reg("A").setInterruptMasked(1);
+    EXPECT_EQ(0, s.autoMasked);
+    reg("B").setInterruptMasked(1);
+    EXPECT_EQ(1, s.autoMasked) << "every member masked";
+    EXPECT_EQ(0, summaryOf(s).unmaskedCount);
+    reg("B").setInterruptMasked(0);
+    EXPECT_EQ(0, s.autoMasked) << "the first member back";
+    EXPECT_EQ(1, summaryOf(s).unmaskedCount);
+}
+
+TEST_F(summarySources, WithAProgramItsResultDecidesAndMembersNeverAcknowledgeIt)
+{
+    members({"A"});
+    program("Synthese", "10 RESULT% = TRUE%");
+    gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nPROGRAM Synthese\nEND\nEND\n");
+    EXPECT_EQ(0, s.retrigger);
+    set("A", 1);
+    EXPECT_EQ(1, s.state);
+    set("A", 0);
+    EXPECT_EQ(1, s.state) << "the program's result, not the member";
+    set("A", 1);
+    reg("A").acknowledge();
+    EXPECT_TRUE(s.isUnacknowledgedAlarm());
+}
+
+TEST_F(summarySources, EachKindHasItsRule)
+{
+    members({"A", "B", "C", "D"});
+    gregister& count = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                                                          "REGISTER C\nREGISTER D\nEND\nEND\n");
+    gregister& part = defineOf(analogRegisterType, "F", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                                                        "REGISTER C\nREGISTER D\nEND\nEND\n");
+    reg("C").setInterruptMasked(1);
+    set("B", 1);
+    set("C", 1);
+    EXPECT_EQ(1u, count.getDigitalSupplement()->value.load()) << "the masked one does not count";
+    std::vector<double> values;
+    std::vector<int8_t> statuses;
+    part.getAnalogSupplement()->copyValues(values, statuses);
+    EXPECT_DOUBLE_EQ(0.25, values.at(0)) << "over all four, the masked one included";
+
+    std::vector<gregister*> masked = {&reg("C")};
+    part.getAnalogSupplement()->setSummaryFraction(masked);
+    EXPECT_EQ(1, part.error) << "nothing left to count";
+    count.getDigitalSupplement()->applySummary(masked);
+    EXPECT_EQ(1, count.error);
+
+    gregister& beta = bistate("beta", "LEVEL ALARM\nEND\n");
+    gregister& alpha = bistate("Alpha", "LEVEL ALARM\nEND\n");
+    set(beta, 0);
+    set(alpha, 0);
+    gregister& names = defineOf(stringRegisterType, "T", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER beta\n"
+                                                         "REGISTER Alpha\nEND\nEND\n");
+    set(beta, 1);
+    set(alpha, 1);
+    EXPECT_EQ("Alpha\rbeta", registerCalls::text(names.getStringSupplement()->getText()));
+    set(alpha, 0);
+    EXPECT_EQ("beta", registerCalls::text(names.getStringSupplement()->getText()));
+}
+
+TEST_F(summarySources, CountReportsOutOfRangeAreJournaledAndChangeNothing)
+{
+    members({"A"});
+    gregister& s = bistate("S", "SOURCE SUMMARY\nREGISTER A\nEND\nEND\n");
+    gregisterSummaryInterface& summary = summaryOf(s);
+    struct reporting : grequest {
+        explicit reporting(gregisterSummaryInterface& summary, bool unmasked) : summary(summary), unmasked(unmasked) {}
+        gregisterSummaryInterface& summary;
+        bool unmasked;
+        void execute() override
+        {
+            if (unmasked)
+                summary.addUnmaskedRegister();
+            else
+                summary.removeUnmaskedRegister();
+        }
+    };
+    (new reporting(summary, true))->queue(false);
+    runQueuedRequests();
+    EXPECT_EQ(1, summary.unmaskedCount);
+    summary.removeUnmaskedRegister();
+    EXPECT_EQ(0, summary.unmaskedCount);
+    (new reporting(summary, false))->queue(false);
+    runQueuedRequests();
+    EXPECT_EQ(0, summary.unmaskedCount);
+    const std::vector<std::string> lines = journal.lines();
+    auto has = [&](const char* text) {
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("all registers allready unmasked in gregisterSummaryInterface::addUnmaskedRegister()"));
+    EXPECT_TRUE(has("all registers allready masked in gregisterSummaryInterface::removeUnmaskedRegister()"));
+}
+
+TEST_F(summarySources, BadSummaryBlocks)
+{
+    members({"A"});
+    struct row {
+        const char* what;
+        const char* lines;
+        int answer;
+    } rows[] = {
+        {"no REGISTER", "SOURCE SUMMARY\nEND\n", setter::incomplete},
+        {"a member twice", "SOURCE SUMMARY\nREGISTER A\nREGISTER A\n", setter::badValue},
+        {"PROGRAM twice", "SOURCE SUMMARY\nREGISTER A\nPROGRAM P\nPROGRAM Q\n", setter::givenTwice},
+        {"VALUES twice", "SOURCE SUMMARY\nREGISTER A\nVALUES YES\nVALUES NO\n", setter::givenTwice},
+        {"two members on one line", "SOURCE SUMMARY\nREGISTER A, B\n", setter::badValue},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        const std::string name = "D" + std::to_string(++n);
+        EXPECT_EQ(r.answer, define(digitalRegisterType, name.c_str(), std::string("LEVEL NONE\n") + r.lines)) << r.what;
+    }
+}
+}  // namespace
+
+namespace {
+TEST_F(summarySources, AGrandSummaryFollowsTheWholeStationButNotItself)
+{
+    members({"A", "B"});
+    gregister& g = bistate("G", "LEVEL ALARM\nSOURCE GRAND SUMMARY\nEND\nEND\n");
+    EXPECT_EQ(1, g.retrigger);
+    EXPECT_EQ(0, g.countsInTotals);
+    runQueuedRequests();
+
+    set("A", 1);
+    runQueuedRequests();
+    EXPECT_EQ(1, g.state) << "on with the first alarm";
+    EXPECT_TRUE(g.isUnacknowledgedAlarm());
+    EXPECT_EQ("1/1", counts()) << "the grand summary is not counted";
+
+    reg("A").acknowledge();
+    runQueuedRequests();
+    EXPECT_FALSE(g.isUnacknowledgedAlarm()) << "acknowledged with the last acknowledgement";
+    EXPECT_EQ(1, g.state) << "A is still active";
+
+    set("B", 1);
+    runQueuedRequests();
+    EXPECT_TRUE(g.isUnacknowledgedAlarm()) << "raised again by a new alarm while none waited";
+    g.acknowledge();
+    set("A", 0);
+    set("A", 1);
+    runQueuedRequests();
+    EXPECT_FALSE(g.isUnacknowledgedAlarm()) << "B still waits: no new crossing";
+
+    set("A", 0);
+    set("B", 0);
+    runQueuedRequests();
+    EXPECT_EQ(0, g.state) << "nothing active";
+}
+}  // namespace
