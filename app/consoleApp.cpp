@@ -22,7 +22,7 @@
 #include "registers/gsoundEvents.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "ui/controls/dialogUnits.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 
 namespace {
 
-constexpr int32_t placeVersion = 517;
+constexpr int32_t placeVersion = gsignOnState::placeVersion;
 constexpr int32_t rawDigestVersion = 511;
 constexpr int32_t localTakeOverVersion = 502;
 
@@ -265,24 +265,15 @@ void resetSignOn()
     s.port = nullptr;
     s.place = gstr();
     s.end = gdateTime::invalid;
-    s.guard.~gsignOnGuard();
-    new (&s.guard) gsignOnGuard();
-    localSecurityLevels().userLevel = userLevelNone;
+    s.guard.forget();
+    localSecurityLevels().clear();
 }
 
 // ---- the record and the codes ----
 
 void writeSignOnRecord(gbyteStream& stream)
 {
-    signOnState& s = state();
-    gsecurityLevels& levels = localSecurityLevels();
-    (s.user ? s.user->name : gstr()).writeTo(stream);
-    if (stream.version >= placeVersion)
-        (s.owner == busOwner() ? s.place : gstr()).writeTo(stream);
-    stream.writeByte(static_cast<uint8_t>(s.user ? s.user->level : 0));
-    stream.writeByte(static_cast<uint8_t>(levels.levels[actionAcknowledge].load()));
-    stream.writeByte(static_cast<uint8_t>(levels.levels[actionControl].load()));
-    s.end.writeTo(stream);
+    localSecurityLevels().writeTo(stream);
 }
 
 void notifySignOnState()
@@ -380,6 +371,8 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     journalSignOn(user, owner);
     ++s.count;
     restartAutoSignOff();
+    // Only a bus sign-on has a place to tell: a peer's computer shows itself.
+    localSecurityLevels().setFromSession(user.name, bus ? s.place : gstr(), user.level, s.end, false);
     localSecurityLevels().userLevel = local ? user.level : 0;
     notifySignOnState();
     if (localSecurityLevels().userLevel.load() != previousLocal)
@@ -474,7 +467,7 @@ bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
     s.user = nullptr;
     restartAutoSignOff();
     int32_t previousLocal = localSecurityLevels().userLevel.load();
-    localSecurityLevels().userLevel = userLevelNone;
+    localSecurityLevels().clear();
     s.port = nullptr;
     s.place = gstr();
     notifySignOnState();
@@ -493,7 +486,7 @@ void autoSignOff()
     s.user = nullptr;
     s.end = gdateTime::invalid;
     int32_t previousLocal = localSecurityLevels().userLevel.load();
-    localSecurityLevels().userLevel = userLevelNone;
+    localSecurityLevels().clear();
     s.port = nullptr;
     s.place = gstr();
     notifySignOnState();

@@ -23,6 +23,12 @@ void gsignOnGuard::succeeded(const std::string& origin)
     origins.erase(origin);
 }
 
+void gsignOnGuard::forget()
+{
+    gmutexLock hold(lock);
+    origins.clear();
+}
+
 void gsignOnGuard::wait(uint32_t milliseconds)
 {
     // Waits on the one clock, in steps no longer than it allows, so that a manual clock ends

@@ -20,6 +20,8 @@ public:
     // Counts a refusal at the clock's time; answers how long (ms) the answer must wait.
     uint32_t refused(const std::string& origin);
     void succeeded(const std::string& origin);
+    // Every origin starts again.
+    void forget();
     // Waits that long on the system's one clock.
     static void wait(uint32_t milliseconds);
 

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
