@@ -223,7 +223,15 @@ gsignOnSessionList& signOnSessions()
 
 void gsignOnWindows::install(gsignOnWindows* w)
 {
+    gmutexLock hold(localSecurityLevels().signOnLock);
     state().windows = w;
+}
+
+void gsignOnWindows::remove(gsignOnWindows* w)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    if (state().windows == w)
+        state().windows = nullptr;
 }
 
 gbusSignOnPort::gbusSignOnPort(const gstr& portName, int32_t level) : portName(portName), user(false)
@@ -266,6 +274,7 @@ void resetSignOn()
     s.place = gstr();
     s.end = gdateTime::invalid;
     s.guard.forget();
+    gsessionSignOn::install(&s.timerLink);
     localSecurityLevels().clear();
 }
 

@@ -65,6 +65,8 @@ public:
     // The window of every serial port closes.
     virtual void closePortWindows() = 0;
     static void install(gsignOnWindows* windows);
+    // Only when it is the one installed.
+    static void remove(gsignOnWindows* windows);
 };
 
 // A serial-bus port's own sign-on record: its level is the port's "UserLevel", its name the
