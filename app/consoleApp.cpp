@@ -12,6 +12,7 @@
 #include "drivers/gserialLogPort.h"
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
+#include "network/guser.h"
 #include "platform/file.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
@@ -21,7 +22,7 @@
 #include "registers/gsoundEvents.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "ui/controls/dialogUnits.h"
 
 namespace {
@@ -140,7 +141,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
         // loadImageLibrarySetting
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
-        // loadUsers
+        // Before the security levels, so that nobody can sign on before the accounts are known.
+        {"loadUsers", [](CConsoleApp&) {
+             loadUsers();
+             return true;
+         }},
         // Before a station's screens or a linked computer may ask what an action needs.
         {"readSecurityLevels", [](CConsoleApp&) {
              readSecurityLevels(localSecurityLevels());

@@ -10,7 +10,7 @@
 #include "base/gthread.h"
 #include "registers/gregister.h"
 #include "screens/gscreen.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 
 class gremoteStation : public gnamedObject {
 public:
@@ -31,7 +31,7 @@ public:
     jhashTypedTable<gscreen> screens{20};
     jhashTypedTable<gregister> registers{100};
     // The computer's action levels and signed-on user, for the checks of its screens.
-    gsecurityLevels levels{0};
+    gsignOnState levels{0};
     // Names its station image used before they came (a screen a control leads to); the image
     // is refused when some never come.
     int32_t forwardReferences = 0;

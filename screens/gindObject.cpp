@@ -5,7 +5,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 
 int gindObject::setAttribute(int32_t token, const gstr& value)
 {
@@ -34,7 +34,7 @@ gregister* gindObject::getCapabilities(int32_t& bits)
     return nullptr;
 }
 
-void gindObject::drawIfAllowed(gdrawContext& context, const gsecurityLevels& levels)
+void gindObject::drawIfAllowed(gdrawContext& context, const gsignOnState& levels)
 {
     if (!levels.reaches(userLevel.requiredLevel(levels)))
         return;

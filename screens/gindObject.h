@@ -16,7 +16,7 @@ class gbyteStream;
 class gdrawContext;
 class gregister;
 class gscreen;
-class gsecurityLevels;
+class gsignOnState;
 
 // Capability bits of an indicator under the cursor: the actions the context menu offers for
 // its register.
@@ -61,7 +61,7 @@ public:
 
     // Draws the indicator when the user signed on in the record reaches its USER_LEVEL, the
     // indicator is visible and its bounds meet the area being painted; tested in that order.
-    void drawIfAllowed(gdrawContext& context, const gsecurityLevels& levels);
+    void drawIfAllowed(gdrawContext& context, const gsignOnState& levels);
 };
 
 class gindBlinkableObject : public gindObject, public gregisterIndicator {

@@ -17,7 +17,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenControls.h"
 #include "screens/gscreenKeywordValues.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "screens/gstationScreenWindow.h"
 #include "stationobjects/gargumentList.h"
 

@@ -30,7 +30,7 @@ class gindBlinkableObject;
 class gindObject;
 class gregister;
 class gremoteStation;
-class gsecurityLevels;
+class gsignOnState;
 class gwindowDefinition;
 
 class gscreen : public gdefinitionObject {
@@ -45,7 +45,7 @@ public:
     gremoteStation* station;
     // The record of every user-level decision of this screen: this computer's, or the one of
     // the station the screen came from.
-    gsecurityLevels* levels;
+    gsignOnState* levels;
     // BOUNDS; its first corner is the origin of the window's coordinates.
     grectangle bounds;
     gcolor background;

@@ -7,7 +7,7 @@
 #include "network/gremoteStation.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "script/sclIndicatorProgramTask.h"
 #include "script/sclSource.h"
 
@@ -137,7 +137,7 @@ int gscreenControlProgram::isComplete()
     return call.program && gwindowDefinition::isComplete();
 }
 
-bool gscreenControlProgram::isAllowed(const gsecurityLevels& levels) const
+bool gscreenControlProgram::isAllowed(const gsignOnState& levels) const
 {
     return (isOpenToAll() || levels.allows(actionControl)) && gwindowDefinition::isAllowed(levels);
 }
@@ -171,7 +171,7 @@ void gscreenControlProgram::readFrom(gbyteStream&)
 
 // ---- PROGRAM of a remote computer ----
 
-bool gremoteProgramControl::isAllowed(const gsecurityLevels& levels) const
+bool gremoteProgramControl::isAllowed(const gsignOnState& levels) const
 {
     return (openToAll || levels.allows(actionControl)) && gwindowDefinition::isAllowed(levels);
 }

@@ -48,7 +48,7 @@ public:
     int isComplete() override;
     // Users who reach the CONTROL level, or everybody for a program with SHOW_ALWAYS; then the
     // control's own USER_LEVEL.
-    bool isAllowed(const gsecurityLevels& levels) const override;
+    bool isAllowed(const gsignOnState& levels) const override;
     // Starts the program (while script tasks may start and the control is not running it
     // already); its task keeps the control running until it ends.
     void press() override;
@@ -71,7 +71,7 @@ public:
     int32_t programNumber = 0;
     int32_t openToAll = 0;
 
-    bool isAllowed(const gsecurityLevels& levels) const override;
+    bool isAllowed(const gsignOnState& levels) const override;
     // The same record as a local PROGRAM control, so a received screen can be passed on.
     void writeTo(gbyteStream& stream) const override;
     // Below version 514 the number travels as a four-byte string (its own bytes, low first).

@@ -4,7 +4,7 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 
 namespace {
 struct levelWord {
@@ -47,7 +47,7 @@ int guserLevel::parse(const gstr& value)
     return setter::badValue;
 }
 
-int32_t guserLevel::requiredLevel(const gsecurityLevels& levels) const
+int32_t guserLevel::requiredLevel(const gsignOnState& levels) const
 {
     if (kind == actionKind)
         return levels.actionLevel(actionIndex);

@@ -8,7 +8,7 @@
 #include "base/gstr.h"
 
 class gbyteStream;
-class gsecurityLevels;
+class gsignOnState;
 
 class guserLevel {
 public:
@@ -26,7 +26,7 @@ public:
 
     // The level the user needs: 0 for kind 0, the kind for 1 to 4, the action's level for 5.
     // A kind received from a peer outside 0 to 5 is taken as a level.
-    int32_t requiredLevel(const gsecurityLevels& levels) const;
+    int32_t requiredLevel(const gsignOnState& levels) const;
 
     // The kind byte and, for kind 5, the action index byte.
     void writeTo(gbyteStream& stream) const;

@@ -3,7 +3,7 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "screens/gscreenKeywordValues.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 
 int gwindowDefinition::setAttribute(int32_t token, const gstr& value)
 {
@@ -31,7 +31,7 @@ int gwindowDefinition::isComplete()
     return !bounds.isNull();
 }
 
-bool gwindowDefinition::isAllowed(const gsecurityLevels& levels) const
+bool gwindowDefinition::isAllowed(const gsignOnState& levels) const
 {
     if (userLevel.kind == guserLevel::notGiven || userLevel.kind == userLevelNone)
         return true;

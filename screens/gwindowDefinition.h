@@ -16,7 +16,7 @@
 class gbyteStream;
 class gindObject;
 class gscreen;
-class gsecurityLevels;
+class gsignOnState;
 
 class gwindowDefinition : public gparseObject {
 public:
@@ -41,7 +41,7 @@ public:
 
     // Kinds 0 and 1 let everybody use the control, whatever their level; the others require
     // their level, kind 5 the level of its action in the record.
-    virtual bool isAllowed(const gsecurityLevels& levels) const;
+    virtual bool isAllowed(const gsignOnState& levels) const;
     // While busy the button ignores clicks.
     virtual bool isBusy() const { return running.load() != 0; }
     // A click: press, then run.

@@ -22,7 +22,7 @@
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
 #include "screens/gfontFamilies.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "ui/windows/mainFrame.h"
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"

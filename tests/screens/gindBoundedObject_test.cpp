@@ -6,7 +6,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gindBoundedObject.h"
 #include "screens/gindShapeText.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "support/recordingContext.h"
 
 namespace {

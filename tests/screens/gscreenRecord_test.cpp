@@ -4,7 +4,7 @@
 #include "network/gremoteStation.h"
 #include "screenFixture.h"
 #include "screens/gscreenControls.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 

@@ -11,7 +11,7 @@
 #include "screenFixture.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreenControls.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"

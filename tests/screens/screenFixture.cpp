@@ -12,7 +12,7 @@
 #include "registers/gsoundEvents.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreenWindows.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "screens/gwindowDefinition.h"
 #include "support/recordingContext.h"
 
@@ -84,10 +84,10 @@ screenTest::screenTest()
     registryClose();
     gstationPath::set("/srv/Nord.stn");
     alarmSoundFlag = 0;
-    gsecurityLevels& levels = localSecurityLevels();
+    gsignOnState& levels = localSecurityLevels();
     levels.userLevel = 1;
-    for (int32_t i = 0; i < gsecurityLevels::actionCount; ++i)
-        levels.levels[static_cast<size_t>(i)] = gsecurityLevels::defaultLevels[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < gsignOnState::actionCount; ++i)
+        levels.levels[static_cast<size_t>(i)] = gsignOnState::defaultLevels[static_cast<size_t>(i)];
 }
 
 screenTest::~screenTest()

@@ -10,6 +10,7 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "definition/gstationState.h"
+#include "drivers/jserialPortTable.h"
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
@@ -20,6 +21,8 @@
 #include "resources/stringIds.h"
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
@@ -200,6 +203,7 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     gsessionTimerHost::remove(this);
+    gsignOnWindows::remove(this);
     CMainFrame* me = this;
     std::lock_guard<std::mutex> hold(gmainWindowLock);
     registered.compare_exchange_strong(me, nullptr);
@@ -275,6 +279,7 @@ int CMainFrame::OnCreate()
         registered.store(this);
     }
     gsessionTimerHost::install(this);
+    gsignOnWindows::install(this);
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     return 0;
@@ -386,6 +391,22 @@ void CMainFrame::setSessionTimer(uint32_t milliseconds)
         postMessage(msgSessionTimer, 1, milliseconds);
 }
 
+void CMainFrame::postInformationBox(const gstr& text)
+{
+    postToMainFrame(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
+                    std::make_unique<gpayload<gstr>>(text));
+}
+
+void CMainFrame::updateControlAccess()
+{
+    postToMainFrame(msgUpdateControlAccess);
+}
+
+void CMainFrame::closePortWindows()
+{
+    ::closePortWindows();
+}
+
 // Placement and title -----------------------------------------------------------------------------
 
 void CMainFrame::restorePlacement()
@@ -485,6 +506,13 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             killTimer(idSessionTimer);
         return 1;
     }
+    if (message.message == msgUpdateControlAccess) {
+        jhashIterator walk(screenTable);
+        jhashKeyedObject* e = nullptr;
+        while (walk.get(e))
+            jhashTypedTable<gscreen>::elementOf(e)->updateControlAccess();
+        return 1;
+    }
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -578,6 +606,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
                  registered.store(nullptr);
              }
              gsessionTimerHost::remove(&f);
+             gsignOnWindows::remove(&f);
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},

@@ -14,6 +14,7 @@
 
 #include "base/gstr.h"
 #include "network/gsessionTimer.h"
+#include "network/gsignOn.h"
 #include "platform/qt/session.h"
 #include "platform/qt/statusbar.h"
 #include "ui/docking/dkDDIWorkbook.h"
@@ -26,6 +27,8 @@ extern std::mutex gmainWindowLock;
 constexpr uint32_t msgShowMessageBox = msgUser + 5; // payload: the text (gpayload<gstr>); lParam: the style
 // The session timer set (wParam 1, lParam its milliseconds) or killed (wParam 0) from another thread.
 constexpr uint32_t msgSessionTimer = msgUser + 17;
+// The signed-on user changed: every screen checks its controls' rights again.
+constexpr uint32_t msgUpdateControlAccess = msgUser + 23;
 
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";
@@ -74,7 +77,11 @@ struct CStationCommands {
     std::function<void()> closeStationUnasked;
 };
 
-class CMainFrame : public DKDDIWorkbook, private DKMessageLine, private gsessionWatch, private gsessionTimerHost {
+class CMainFrame : public DKDDIWorkbook,
+                   private DKMessageLine,
+                   private gsessionWatch,
+                   private gsessionTimerHost,
+                   private gsignOnWindows {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -139,6 +146,10 @@ private:
     // The window's timers belong to its own thread: other threads post the change.
     void killSessionTimer() override;
     void setSessionTimer(uint32_t milliseconds) override;
+    // The sign-on's windows: called from any thread, they post to the frame.
+    void postInformationBox(const gstr& text) override;
+    void updateControlAccess() override;
+    void closePortWindows() override;
     // Status panes and tool bar: their state from the update handlers, now.
     void refreshCommandStates();
     bool setClockPanes();

@@ -23,7 +23,7 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
-#include "screens/gsecurityLevels.h"
+#include "definition/gsignOnState.h"
 #include "screens/gwindowDefinition.h"
 #include "support/keywordLines.h"
 #include "support/qt/uiharness.h"

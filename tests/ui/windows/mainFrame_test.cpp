@@ -21,6 +21,8 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "network/gsessionTimer.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "definition/gstationState.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
@@ -568,4 +570,31 @@ TEST_F(mainFrameFixture, TheSessionTimerArmedByAWorkerSignsOffOnTheFramesThread)
     processEventsFor(60);
     EXPECT_EQ(2, user.signedOff) << "a frame that is shutting down keeps no timer";
     gsessionSignOn::install(nullptr);
+}
+
+TEST_F(mainFrameFixture, ABusPortForcingTheLocalUserOutIsToldOnTheFramesThread)
+{
+    make();
+    guser* user = new guser(false);
+    user->name = gstr("Marie");
+    user->level = 2;
+    user->setPassword(gstr("secret"));
+    userTable().enter(user);
+    ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Marie"), gstr("secret")));
+
+    scriptedAnswers answers;
+    answers.answer(messageAnswer::ok);
+    gbusSignOnPort port(gstr("COM3"), 3);
+    std::thread worker([&] { EXPECT_TRUE(signOnSerialBus(gstr("Pupitre"), port)); });
+    worker.join();
+    EXPECT_TRUE(processEventsUntil([&] { return answers.questions().size() == 1; }));
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ(messageStyle::ok | messageStyle::iconInformation, answers.questions()[0].style);
+    EXPECT_EQ("Quelqu'un avec autorisation sup\xE9rieure vient d'entrer \xE0 partir d'un ordinateur \xE0 distance. "
+              "Vous avez \xE9t\xE9 forc\xE9 de sortir.",
+              answers.questions()[0].text);
+    EXPECT_TRUE(signOff(busOwner(), &port));
+    frame->shutDown();
+    resetSignOn();
+    userTable().clearAll();
 }

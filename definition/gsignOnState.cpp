@@ -1,0 +1,123 @@
+#include "definition/gsignOnState.h"
+
+#include <cmath>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gregistryKey.h"
+
+const char* const gsignOnState::settingNames[actionCount] = {
+    "AcknowledgeLevel",    "ControlLevel",  "DiagnosticsLevel",     "DisableDriverLevel",
+    "MaskLevel",           "CalibrateLevel", "SetLimitsLevel",      "SetResponseTimeLevel",
+    "SetNameLevel",        "LogFileLevel",  "UplinkPortLevel",
+};
+
+gsignOnState::gsignOnState(int32_t initialUserLevel)
+    : userLevel(initialUserLevel), signOffSeconds(-HUGE_VAL), idleLevel(initialUserLevel)
+{
+    for (int32_t i = 0; i < actionCount; ++i)
+        levels[static_cast<size_t>(i)] = defaultLevels[static_cast<size_t>(i)];
+}
+
+void gsignOnState::clear()
+{
+    userName = gstr();
+    place = gstr();
+    signedOnLevel = 0;
+    userLevel = idleLevel;
+    signOffTime = gdateTime::invalid;
+    signOffSeconds = -HUGE_VAL;
+}
+
+void gsignOnState::setFromSession(const gstr& name, const gstr& signOnPlace, int32_t level, const gdateTime& ends,
+                                  bool signingOff)
+{
+    userName = name;
+    place = signOnPlace;
+    signedOnLevel = signingOff ? 0 : level;
+    signOffTime = signingOff ? gdateTime::invalid : ends;
+    signOffSeconds = signOffTime == gdateTime::invalid ? -HUGE_VAL : signOffTime.toSeconds();
+}
+
+void gsignOnState::writeTo(gbyteStream& stream) const
+{
+    userName.writeTo(stream);
+    if (stream.version >= placeVersion)
+        place.writeTo(stream);
+    stream.writeByte(static_cast<uint8_t>(signedOnLevel));
+    stream.writeByte(static_cast<uint8_t>(levels[actionAcknowledge].load()));
+    stream.writeByte(static_cast<uint8_t>(levels[actionControl].load()));
+    signOffTime.writeTo(stream);
+}
+
+void gsignOnState::readFrom(gbyteStream& stream)
+{
+    gstr name, at;
+    name.readFrom(stream, true);
+    if (stream.version >= placeVersion)
+        at.readFrom(stream, true);
+    int32_t level = stream.readByte();
+    int32_t acknowledge = stream.readByte();
+    int32_t control = stream.readByte();
+    gdateTime ends;
+    ends.readFrom(stream);
+    // A level no account can have, or a date that is neither none nor a real one, is not a
+    // record this console could have written.
+    if (level > userLevelAdministrator || acknowledge > userLevelAdministrator + 1 ||
+        control > userLevelAdministrator + 1 || (!(ends == gdateTime::invalid) && ends.validate() != -1))
+        throw fsocketError::badData;
+    userName = name;
+    place = at;
+    signedOnLevel = level;
+    userLevel = level;
+    levels[actionAcknowledge] = acknowledge;
+    levels[actionControl] = control;
+    signOffTime = ends;
+    signOffSeconds = ends == gdateTime::invalid ? -HUGE_VAL : ends.toSeconds();
+}
+
+void gsignOnState::readNameOnly(gbyteStream& stream)
+{
+    gstr name, at;
+    name.readFrom(stream, true);
+    if (stream.version >= placeVersion)
+        at.readFrom(stream, true);
+    userName = name;
+    place = at;
+    signedOnLevel = 0;
+    userLevel = 0;
+    signOffTime = gdateTime::invalid;
+    signOffSeconds = -HUGE_VAL;
+}
+
+int32_t gsignOnState::actionLevel(int32_t action) const
+{
+    if (action < 0 || action >= actionCount)
+        return 0;
+    return levels[static_cast<size_t>(action)].load();
+}
+
+gsignOnState& localSecurityLevels()
+{
+    // Never destroyed: screens and link sessions may still look at it while the program ends.
+    static gsignOnState* record = new gsignOnState(1);
+    return *record;
+}
+
+void readSecurityLevels(gsignOnState& record)
+{
+    gregistryKey security(gstr("Security"));
+    for (int32_t i = 0; i < gsignOnState::actionCount; ++i) {
+        const auto at = static_cast<size_t>(i);
+        record.levels[at] = security.readInt(gstr(gsignOnState::settingNames[i]), gsignOnState::defaultLevels[at]);
+    }
+}
+
+bool writeSecurityLevels(const gsignOnState& record)
+{
+    gregistryKey security(gstr("Security"));
+    bool stored = true;
+    for (int32_t i = 0; i < gsignOnState::actionCount; ++i)
+        stored = security.writeInt(gstr(gsignOnState::settingNames[i]), record.actionLevel(i)) && stored;
+    return stored;
+}

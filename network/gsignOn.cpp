@@ -1,0 +1,549 @@
+#include "network/gsignOn.h"
+
+#include <cstring>
+
+#include "base/fsocketError.h"
+#include "base/gdateTime.h"
+#include "base/gdigest.h"
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "network/gnetworkSecurity.h"
+#include "network/gsessionTimer.h"
+#include "network/gsignOnGuard.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+#include "definition/gsignOnState.h"
+
+namespace {
+
+constexpr int32_t placeVersion = gsignOnState::placeVersion;
+constexpr int32_t rawDigestVersion = 511;
+constexpr int32_t localTakeOverVersion = 502;
+
+class sessionTimerLink : public gsessionSignOn {
+public:
+    gmutex& lock() override { return localSecurityLevels().signOnLock; }
+    bool isSignedOn() override;
+    uint32_t sessionDuration() override;
+    uint32_t signOnCount() override;
+    void autoSignOff() override { ::autoSignOff(); }
+};
+
+// Guarded by the sign-on lock.
+struct signOnState {
+    guser* user = nullptr;
+    gsignOnSession* owner = nullptr;  // null: local (or nobody)
+    gbusSignOnPort* port = nullptr;
+    gstr place;                       // the peer's name or the bus port's
+    uint32_t count = 0;
+    gdateTime end;                    // the automatic sign-off time; invalid: none
+    gsignOnWindows* windows = nullptr;
+    gsignOnGuard guard;
+    sessionTimerLink timerLink;
+
+    signOnState() { gsessionSignOn::install(&timerLink); }
+};
+
+signOnState& state()
+{
+    static signOnState s;
+    return s;
+}
+
+// The marker owner of bus sign-ons: never in the session list.
+class busMarker : public gsignOnSession {
+public:
+    gmutex& lock() override { return mutex; }
+    gbyteStream& stream() override { return none; }
+    bool isRunning() override { return false; }
+    void writeFailed() override {}
+    gstr peerName() override { return gstr(); }
+    gstr peerAddress() override { return gstr(); }
+
+private:
+    gmutex mutex;
+    gmemoryStream none;
+};
+
+gstr french(const char* utf8)
+{
+    return gstr(utf8ToCp1252(utf8).c_str());
+}
+
+void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
+{
+    gstr text;
+    text.appendFormat(french(utf8Pattern), first, second);
+    plog::write(text, plogKind::ordinary, false, false);
+}
+
+void journalSignOn(const guser& user, gsignOnSession* owner)
+{
+    signOnState& s = state();
+    if (!owner)
+        journalLine("^1 entré", user.name);
+    else if (owner == busOwner())
+        journalLine("^1 entré à partir du port série ^2", user.name, s.place);
+    else
+        journalLine("^1 entré à partir d'un ordinateur à distance", user.name);
+}
+
+void journalSignOff()
+{
+    signOnState& s = state();
+    if (s.user)
+        journalLine("^1 sorti", s.user->name);
+}
+
+// Writes a code (and what follows it) to a running session and flushes. A session whose
+// stream fails stops running; false then, or when it was not running.
+template <class writer>
+bool sendCode(gsignOnSession& session, uint8_t code, writer&& more)
+{
+    gmutexLock hold(session.lock());
+    if (!session.isRunning())
+        return false;
+    try {
+        gbyteStream& stream = session.stream();
+        stream.writeByte(code);
+        more(stream);
+        stream.flush();
+        return true;
+    } catch (fsocketError) {
+        session.writeFailed();
+        return false;
+    }
+}
+
+bool sendCode(gsignOnSession& session, uint8_t code)
+{
+    return sendCode(session, code, [](gbyteStream&) {});
+}
+
+gsignOnWindows* windows()
+{
+    return state().windows;
+}
+
+void updateControls()
+{
+    if (gsignOnWindows* w = windows())
+        w->updateControlAccess();
+}
+
+void closePortWindowsIfAsked()
+{
+    if (gsignOnWindows* w = windows())
+        w->closePortWindows();
+}
+
+void warnRefused()
+{
+    showMessage(utf8ToCp1252("Le nom d'usager et mot de passe ne sont pas valides.").c_str(),
+                messageStyle::ok | messageStyle::iconExclamation);
+}
+
+bool askLocal(const char* utf8)
+{
+    return showMessage(utf8ToCp1252(utf8).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) ==
+           messageAnswer::ok;
+}
+
+std::string originOf(gsignOnSession* session)
+{
+    if (!session)
+        return "local";
+    return std::string("peer ") + session->peerAddress().c_str();
+}
+
+// The word an unknown name gets: from a secret of this installation and the name, so that it
+// is the same at every asking and tells nothing of which names exist.
+uint32_t unknownNameWord(const gstr& name)
+{
+    static gmutex lock;
+    static uint8_t secret[16];
+    static bool haveSecret = false;
+    {
+        gmutexLock hold(lock);
+        if (!haveSecret) {
+            gregistryKey security(gstr("Security"));
+            if (security.readBinary(gstr("NameSecret"), secret, sizeof secret) != static_cast<int32_t>(sizeof secret)) {
+                for (size_t i = 0; i < sizeof secret; i += 4) {
+                    uint32_t w = randomWord();
+                    std::memcpy(secret + i, &w, 4);
+                }
+                security.writeBinary(gstr("NameSecret"), secret, sizeof secret);
+            }
+            haveSecret = true;
+        }
+    }
+    gsha1Digest d;
+    uint8_t out[20];
+    d.update(secret, sizeof secret);
+    if (name.length > 0)
+        d.update(reinterpret_cast<const uint8_t*>(name.data), static_cast<uint32_t>(name.length));
+    d.final(out);
+    return static_cast<uint32_t>(out[0]) << 24 | static_cast<uint32_t>(out[1]) << 16 |
+           static_cast<uint32_t>(out[2]) << 8 | out[3];
+}
+
+bool isDefaultDigest(const guser& user)
+{
+    return user.builtIn && user.hasPassword(builtInDefaultPassword());
+}
+
+enum class checkedSignOn { refused, declined, signedOn };
+
+checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force);
+
+}
+
+bool sessionTimerLink::isSignedOn()
+{
+    return state().user != nullptr;
+}
+
+uint32_t sessionTimerLink::sessionDuration()
+{
+    signOnState& s = state();
+    return s.user && s.user->sessionDuration > 0 ? static_cast<uint32_t>(s.user->sessionDuration) : 0;
+}
+
+uint32_t sessionTimerLink::signOnCount()
+{
+    return state().count;
+}
+
+gsignOnSessionList& signOnSessions()
+{
+    static gsignOnSessionList list;
+    return list;
+}
+
+void gsignOnWindows::install(gsignOnWindows* w)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    state().windows = w;
+}
+
+void gsignOnWindows::remove(gsignOnWindows* w)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    if (state().windows == w)
+        state().windows = nullptr;
+}
+
+gbusSignOnPort::gbusSignOnPort(const gstr& portName, int32_t level) : portName(portName), user(false)
+{
+    user.level = level;
+}
+
+gsignOnSession* busOwner()
+{
+    static busMarker marker;
+    return &marker;
+}
+
+bool isSignedOn()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    return state().user != nullptr;
+}
+
+gstr signedOnName()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    return s.user ? s.user->name : gstr();
+}
+
+uint32_t signOnCount()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    return state().count;
+}
+
+void resetSignOn()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    s.user = nullptr;
+    s.owner = nullptr;
+    s.port = nullptr;
+    s.place = gstr();
+    s.end = gdateTime::invalid;
+    s.guard.forget();
+    gsessionSignOn::install(&s.timerLink);
+    localSecurityLevels().clear();
+}
+
+// ---- the record and the codes ----
+
+void writeSignOnRecord(gbyteStream& stream)
+{
+    localSecurityLevels().writeTo(stream);
+}
+
+void notifySignOnState()
+{
+    signOnState& s = state();
+    gsignOnSessionList& list = signOnSessions();
+    gmutexLock hold(list.lock);
+    for (gsignOnSession* session : list.sessions) {
+        if (!s.user)
+            sendCode(*session, signOnCodeNobody);
+        else if (session == s.owner)
+            sendCode(*session, signOnCodeYours, [](gbyteStream& out) { writeSignOnRecord(out); });
+        else
+            sendCode(*session, signOnCodeOther, [&](gbyteStream& out) {
+                s.user->name.writeTo(out);
+                if (out.version >= placeVersion)
+                    (s.owner == busOwner() ? s.place : gstr()).writeTo(out);
+            });
+    }
+}
+
+void restartAutoSignOff()
+{
+    signOnState& s = state();
+    s.end = gdateTime::invalid;
+    if (s.user && s.user->sessionDuration > 0) {
+        gdateTime now;
+        now.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(gclock::current().now())));
+        s.end = now.addMilliseconds(static_cast<uint32_t>(s.user->sessionDuration));
+    }
+    armSessionTimer();
+}
+
+// ---- signing on and off ----
+
+bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port)
+{
+    signOnState& s = state();
+    const bool local = owner == nullptr;
+    const bool bus = owner == busOwner();
+    if (s.user) {
+        if (owner == s.owner) {
+            if (bus && port != s.port && user.level <= s.user->level)
+                return false;
+        } else if (user.level > s.user->level) {
+            if (!local && !bus && !force) {
+                sendCode(*owner, signOnCodeAskForce, [&](gbyteStream& out) {
+                    user.name.writeTo(out);
+                    if (out.version >= rawDigestVersion)
+                        out.writeBytes(user.digest, guser::digestSize);
+                    else
+                        gstr(reinterpret_cast<const char*>(user.digest), guser::digestSize).writeTo(out);
+                });
+                return false;
+            }
+            if (local && !askLocal("Quelqu'un avec autorsation inférieure est déjà entré à partir d'un ordinateur à "
+                                   "distance. Il va être forcé de sortir si vous entrez."))
+                return false;
+        } else {
+            if (bus)
+                return false;
+            if (!local) {
+                sendCode(*owner, signOnCodeOutranked);
+                return false;
+            }
+            if (!askLocal("Quelqu'un avec autorisation égale ou supérieure est déjà entré à partir d'un ordinateur "
+                          "à distance. Il va être forcé de sortir si vous entrez."))
+                return false;
+        }
+        if (owner != s.owner) {
+            if (!s.owner) {
+                if (gsignOnWindows* w = windows())
+                    w->postInformationBox(french("Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un "
+                                                 "ordinateur à distance. Vous avez été forcé de sortir."));
+            } else if (s.owner != busOwner()) {
+                gsignOnSession* previous = s.owner;
+                bool localTakeOver = local && previous->stream().version >= localTakeOverVersion;
+                sendCode(*previous, localTakeOver ? signOnCodeLocalTookOver : signOnCodeTakenOver);
+            }
+            s.owner = nullptr;
+        }
+    }
+    if (!local && !bus)
+        sendCode(*owner, signOnCodeAccepted, [](gbyteStream&) {});
+    int32_t previousLocal = localSecurityLevels().userLevel.load();
+    if (!local || user.level < localSecurityLevels().levels[actionDiagnostics].load())
+        closePortWindowsIfAsked();
+    journalSignOff();
+    if (bus)
+        user.name = name;
+    s.user = &user;
+    s.owner = owner;
+    s.port = bus ? port : nullptr;
+    s.place = bus && port ? port->portName : (!local ? owner->peerName() : gstr());
+    journalSignOn(user, owner);
+    ++s.count;
+    restartAutoSignOff();
+    // Only a bus sign-on has a place to tell: a peer's computer shows itself.
+    localSecurityLevels().setFromSession(user.name, bus ? s.place : gstr(), user.level, s.end, false);
+    localSecurityLevels().userLevel = local ? user.level : 0;
+    notifySignOnState();
+    if (localSecurityLevels().userLevel.load() != previousLocal)
+        updateControls();
+    return true;
+}
+
+namespace {
+
+checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force)
+{
+    signOnState& s = state();
+    std::string origin = originOf(session);
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        guser* user = userTable().find(name);
+        bool good = user && std::memcmp(user->digest, digest, guser::digestSize) == 0;
+        // The default password is for this console's own keyboard only.
+        if (good && session && isDefaultDigest(*user))
+            good = false;
+        if (good) {
+            s.guard.succeeded(origin);
+            if (session && AllowSignOn.load() == 0) {
+                sendCode(*session, signOnCodeNotAllowed);
+                return checkedSignOn::declined;
+            }
+            return signOn(*user, session, force, gstr()) ? checkedSignOn::signedOn : checkedSignOn::declined;
+        }
+        gstr line;
+        if (session)
+            line.appendFormat(french("Refus d'entrée de « ^1 » à partir de ^2"), name, session->peerAddress());
+        else
+            line.appendFormat(french("Refus d'entrée de « ^1 » au poste local"), name, gstr());
+        plog::write(line, plogKind::ordinary, false, false);
+    }
+    // The wait comes before the answer, and outside the lock: others sign on meanwhile.
+    gsignOnGuard::wait(s.guard.refused(origin));
+    if (session)
+        sendCode(*session, signOnCodeRefused);
+    else
+        warnRefused();
+    return checkedSignOn::refused;
+}
+
+}
+
+bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force)
+{
+    return signOnChecked(name, digest, session, force) == checkedSignOn::signedOn;
+}
+
+localSignOnResult signOnLocal(const gstr& name, const gstr& password)
+{
+    // An unknown name goes the way of a wrong password, waits included.
+    uint8_t digest[guser::digestSize];
+    std::memset(digest, 0xff, sizeof digest);
+    bool builtInDefault = false;
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        if (guser* user = userTable().find(name)) {
+            digestWithWords(userSalt(), user->digestWord, password.data, password.length, digest);
+            builtInDefault = user->builtIn && isDefaultDigest(*user) &&
+                             std::memcmp(user->digest, digest, guser::digestSize) == 0;
+        }
+    }
+    switch (signOnChecked(name, digest, nullptr, false)) {
+    case checkedSignOn::refused:
+        return localSignOnResult::refused;
+    case checkedSignOn::declined:
+        return localSignOnResult::cancelled;
+    case checkedSignOn::signedOn:
+        break;
+    }
+    return builtInDefault ? localSignOnResult::signedOnDefault : localSignOnResult::signedOn;
+}
+
+bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    return signOn(port.user, busOwner(), true, name, &port);
+}
+
+bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    if (!s.user || owner != s.owner || (owner == busOwner() && port != s.port))
+        return false;
+    if (localSecurityLevels().levels[actionDiagnostics].load() > userLevelNone)
+        closePortWindowsIfAsked();
+    journalSignOff();
+    s.user = nullptr;
+    restartAutoSignOff();
+    int32_t previousLocal = localSecurityLevels().userLevel.load();
+    localSecurityLevels().clear();
+    s.port = nullptr;
+    s.place = gstr();
+    notifySignOnState();
+    s.owner = nullptr;
+    if (previousLocal != userLevelNone)
+        updateControls();
+    return true;
+}
+
+void autoSignOff()
+{
+    signOnState& s = state();
+    if (!s.user)
+        return;
+    journalSignOff();
+    s.user = nullptr;
+    s.end = gdateTime::invalid;
+    int32_t previousLocal = localSecurityLevels().userLevel.load();
+    localSecurityLevels().clear();
+    s.port = nullptr;
+    s.place = gstr();
+    notifySignOnState();
+    gsignOnSession* owner = s.owner;
+    s.owner = nullptr;
+    if (!owner) {
+        if (previousLocal != userLevelNone)
+            updateControls();
+        if (gsignOnWindows* w = windows())
+            w->postInformationBox(french("Votre poste c'est terminé. Vous avez été sorti automatiquement."));
+    } else if (owner != busOwner()) {
+        sendCode(*owner, signOnCodeExpired);
+    }
+}
+
+// ---- the challenge ----
+
+void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream)
+{
+    name.readFrom(stream, true);
+    uint32_t word;
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        guser* user = userTable().find(name);
+        word = user ? user->digestWord : unknownNameWord(name);
+    }
+    stream.writeUInt32(userSalt());
+    stream.writeUInt32(word);
+    stream.flush();
+    stream.readRaw(answer, guser::digestSize);
+}
+
+void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream)
+{
+    name.writeTo(stream);
+    stream.flush();
+    uint32_t salt = stream.readUInt32();
+    uint32_t word = stream.readUInt32();
+    uint8_t digest[guser::digestSize];
+    digestWithWords(salt, word, password.data, password.length, digest);
+    stream.writeBytes(digest, guser::digestSize);
+    stream.flush();
+    secureWipe(digest, sizeof digest);
+}
+
+bool checkUserDigest(const gstr& name, const uint8_t* digest)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    guser* user = userTable().find(name);
+    return user && std::memcmp(user->digest, digest, guser::digestSize) == 0 && !isDefaultDigest(*user);
+}

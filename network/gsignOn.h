@@ -1,0 +1,121 @@
+#pragma once
+// Sign-on and sign-off: at most one user is signed on to this console, owned by the local
+// operator, by a serial-bus port or by a link session of another console. The owner and the
+// user's level decide what the local operator may do (localSecurityLevels: its level is 0
+// while someone elsewhere is signed on, 1 while nobody is).
+//
+// Every operation runs under the sign-on lock (the security levels record's mutex); signOn's
+// callers hold it, the others take it. Lock order: sign-on lock, session list, one session.
+// Link sessions learn of every change by code: 24 someone else is signed on, 25 this session
+// is, 26 nobody is. A refused password is answered at once for the first three tries of an
+// origin, then later and later (gsignOnGuard), without holding the lock while it waits.
+#include <cstdint>
+#include <vector>
+
+#include "base/gbyteStream.h"
+#include "base/gstr.h"
+#include "base/gsyncObjects.h"
+#include "network/guser.h"
+
+// The codes this console sends to link sessions about the sign-on.
+enum signOnCode : uint8_t {
+    signOnCodeTakenOver = 17,
+    signOnCodeExpired = 18,
+    signOnCodeOther = 24,
+    signOnCodeYours = 25,
+    signOnCodeNobody = 26,
+    signOnCodeRefused = 27,
+    signOnCodeAskForce = 28,
+    signOnCodeOutranked = 29,
+    signOnCodeNotAllowed = 30,
+    signOnCodeLocalTookOver = 36,
+    signOnCodeAccepted = 54,
+};
+
+// A link session as the sign-on sees it; the link server's sessions implement it.
+class gsignOnSession {
+public:
+    virtual ~gsignOnSession() = default;
+    virtual gmutex& lock() = 0;
+    // Its version is the peer's protocol version.
+    virtual gbyteStream& stream() = 0;
+    virtual bool isRunning() = 0;
+    // A code could not be written: the session stops running and its socket closes.
+    virtual void writeFailed() = 0;
+    // The peer's computer name (the place of its sign-on) and address (the origin of guesses).
+    virtual gstr peerName() = 0;
+    virtual gstr peerAddress() = 0;
+};
+
+// The link server's running sessions, in list order.
+struct gsignOnSessionList {
+    gmutex lock;
+    std::vector<gsignOnSession*> sessions;
+};
+gsignOnSessionList& signOnSessions();
+
+// What sign-on needs of the windows: installed by the main window; tests install a recorder.
+class gsignOnWindows {
+public:
+    virtual ~gsignOnWindows() = default;
+    // Posted to the user-interface thread: the caller may hold the sign-on lock.
+    virtual void postInformationBox(const gstr& text) = 0;
+    // Every screen checks its controls against the new local level.
+    virtual void updateControlAccess() = 0;
+    // The window of every serial port closes.
+    virtual void closePortWindows() = 0;
+    static void install(gsignOnWindows* windows);
+    // Only when it is the one installed.
+    static void remove(gsignOnWindows* windows);
+};
+
+// A serial-bus port's own sign-on record: its level is the port's "UserLevel", its name the
+// one the device gives at each sign-on.
+class gbusSignOnPort {
+public:
+    gbusSignOnPort(const gstr& portName, int32_t level);
+    gstr portName;
+    guser user;
+};
+
+// How a local sign-on ended.
+enum class localSignOnResult {
+    refused,          // unknown name or wrong password (the operator was warned)
+    cancelled,        // the operator declined to force someone out
+    signedOn,
+    signedOnDefault,  // signed on with the built-in user's default password: ask for a new one
+};
+
+localSignOnResult signOnLocal(const gstr& name, const gstr& password);
+// From a link session (session not null) or the local operator (null). True when signed on.
+bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force);
+bool signOnSerialBus(const gstr& name, gbusSignOnPort& port);
+// The rules of who may take the sign-on over. The caller holds the sign-on lock; owner is
+// null for the local operator, the bus port's marker (busOwner) for a bus port.
+bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port = nullptr);
+gsignOnSession* busOwner();
+// Ends the sign-on when the owner (and for a bus, the port) holds it. True when it did.
+bool signOff(gsignOnSession* owner, gbusSignOnPort* port);
+// The session duration has passed (under the sign-on lock, user-interface thread).
+void autoSignOff();
+void restartAutoSignOff();
+// Codes 24, 25 or 26 to every running session.
+void notifySignOnState();
+
+// The sign-on record in its link form (the content of code 25): name, the place for peers of
+// 517 and later, the level, the acknowledge and control levels, the automatic sign-off time.
+void writeSignOnRecord(gbyteStream& stream);
+
+// The challenge of the link: the client sends the name, the server the salt and the user's
+// digest word (for an unknown name, a word derived from the name, the same at each asking),
+// the client the digest of its password. Each step flushes.
+void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream);
+void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream);
+bool checkUserDigest(const gstr& name, const uint8_t* digest);
+
+// For tests and the sign-on dialogs.
+bool isSignedOn();
+gstr signedOnName();
+uint32_t signOnCount();
+// Forgets every sign-on and refusal (tests).
+void resetSignOn();

@@ -1,0 +1,35 @@
+#pragma once
+// Slows down password guessing: each origin (the local operator, a peer address, a bus port)
+// has three refusals answered at once; every further one waits 1 s, then 2, 4... up to 30 s.
+// A success, or ten minutes without a refusal, starts the origin again. The caller waits
+// outside the sign-on lock, so a guesser never keeps anyone else from signing on.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "base/gsyncObjects.h"
+#include "platform/clock.h"
+
+class gsignOnGuard {
+public:
+    static constexpr int32_t freeRefusals = 3;
+    static constexpr uint32_t firstDelay = 1000;  // ms
+    static constexpr uint32_t longestDelay = 30000;
+    static constexpr gfileTime quietTime = 10LL * 60 * 10000000;  // ten minutes in 100 ns units
+
+    // Counts a refusal at the clock's time; answers how long (ms) the answer must wait.
+    uint32_t refused(const std::string& origin);
+    void succeeded(const std::string& origin);
+    // Every origin starts again.
+    void forget();
+    // Waits that long on the system's one clock.
+    static void wait(uint32_t milliseconds);
+
+private:
+    struct record {
+        int32_t refusals = 0;
+        gfileTime last = 0;
+    };
+    gmutex lock;
+    std::unordered_map<std::string, record> origins;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Small files read and written whole. Results are 0 or the system error.
+#include <cstdint>
+#include <string>
+
+int readWholeFile(const std::string& path, std::string& out);
+// Writes the bytes to path.new (created with the permissions, whatever the umask), flushes
+// them to the disk and renames it over the path: readers find the old file or the new one,
+// never a part of either. On failure the old file is untouched and path.new is gone.
+int replaceWholeFile(const std::string& path, const std::string& bytes, uint32_t permissions);
+// ENOENT when there is nothing to move.
+int moveFile(const std::string& from, const std::string& to);

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "base/gstr.h"
+#include "network/gnetworkSecurity.h"
+#include "network/gsessionTimer.h"
+#include "network/gsignOn.h"
+#include "network/gsignOnGuard.h"
+#include "network/guser.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
+#include "definition/gsignOnState.h"
+#include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+// A link session whose codes are kept in a memory stream.
+class recordingSession : public gsignOnSession {
+public:
+    explicit recordingSession(const char* address, int32_t version = gbyteStream::ownVersion) : address(address)
+    {
+        out.version = version;
+    }
+    gmutex& lock() override { return mutex; }
+    gbyteStream& stream() override { return out; }
+    bool isRunning() override { return running; }
+    void writeFailed() override { running = false; }
+    gstr peerName() override { return gstr(("poste-" + address).c_str()); }
+    gstr peerAddress() override { return gstr(address.c_str()); }
+
+    gmutex mutex;
+    gmemoryStream out;
+    bool running = true;
+    std::string address;
+    size_t codeStart = 0;  // where the last request's answer began
+};
+
+class windowsRecorder : public gsignOnWindows {
+public:
+    void postInformationBox(const gstr& text) override { boxes.push_back(cp1252ToUtf8(text.c_str())); }
+    void updateControlAccess() override { ++updates; }
+    void closePortWindows() override { ++closes; }
+    std::vector<std::string> boxes;
+    int updates = 0;
+    int closes = 0;
+};
+
+class frameTimer : public gsessionTimerHost {
+public:
+    void killSessionTimer() override { armed = 0; }
+    void setSessionTimer(uint32_t ms) override { armed = ms; }
+    uint32_t armed = 0;
+};
+
+class signOnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registryClose();
+        previousClock = gclock::install(&clock);
+        clock.wall = 133000000000000000LL;
+        gsignOnWindows::install(&windows);
+        gsessionTimerHost::install(&timer);
+        loadUsers(gmachineBinding());
+        add("Opérateur", 2, 0);
+        add("Superviseur", 3, 0);
+        add("Admin", 4, 0);
+        add("Admin2", 4, 60000);
+        AllowSignOn = 1;
+    }
+    void TearDown() override
+    {
+        {
+            gmutexLock hold(signOnSessions().lock);
+            signOnSessions().sessions.clear();
+        }
+        resetSignOn();
+        gsessionTimerHost::remove(&timer);
+        gsignOnWindows::install(nullptr);
+        gclock::install(previousClock);
+        userTable().clearAll();
+        registryClose();
+    }
+
+    void add(const char* utf8Name, int32_t level, int32_t duration)
+    {
+        guser* u = new guser(false);
+        u->name = gstr(utf8ToCp1252(utf8Name).c_str());
+        u->level = level;
+        u->sessionDuration = duration;
+        u->setPassword(gstr("secret"));
+        userTable().enter(u);
+    }
+    static gstr name(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
+    void digestOf(const char* utf8Name, const char* password, uint8_t* out)
+    {
+        guser* u = userTable().find(name(utf8Name));
+        digestWithWords(userSalt(), u ? u->digestWord : 0, password, static_cast<int32_t>(std::strlen(password)), out);
+    }
+    bool remote(recordingSession& s, const char* user, bool force = false, const char* password = "secret")
+    {
+        uint8_t d[20];
+        digestOf(user, password, d);
+        s.codeStart = s.out.size();
+        return signOnWithDigest(name(user), d, &s, force);
+    }
+    void listen(recordingSession& s)
+    {
+        gmutexLock hold(signOnSessions().lock);
+        signOnSessions().sessions.push_back(&s);
+    }
+    // The first code written to the session since `from`.
+    static uint8_t codeAt(recordingSession& s, size_t from) { return s.out.size() > from ? s.out.bytes()[from] : 0; }
+    std::vector<std::string> journalTail(size_t n)
+    {
+        std::vector<std::string> lines = journal.lines(), tail;
+        for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+            tail.push_back(lines[i].substr(lines[i].find(" - ") + 3));
+        return tail;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    scriptedAnswers answers;
+    gmanualClock clock;
+    gclock* previousClock = nullptr;
+    windowsRecorder windows;
+    frameTimer timer;
+};
+
+TEST(signOnDigest, ChallengeFlushesAtEachStep)
+{
+    // The client: the name goes out alone, then the digest.
+    class countingStream : public gmemoryStream {
+    public:
+        void writeRaw(const void* b, int32_t n) override
+        {
+            ++flushes;
+            gmemoryStream::writeRaw(b, n);
+        }
+        int flushes = 0;
+    };
+    countingStream client;
+    uint8_t answer[8] = {1, 2, 3, 4, 0x0a, 0x0b, 0x0c, 0x0d};
+    client.setBytes(answer, sizeof answer);
+    answerSignOnChallenge(gstr("Marie"), gstr("abcde"), client);
+    EXPECT_EQ(client.flushes, 2);
+    // The answer read stays in the store; what was written follows it.
+    ASSERT_EQ(client.size(), 8u + 4u + 5u + 20u);
+    uint8_t expected[20];
+    digestWithWords(0x01020304, 0x0A0B0C0D, "abcde", 5, expected);
+    EXPECT_EQ(0, std::memcmp(client.bytes() + 17, expected, 20));
+}
+
+TEST_F(signOnTest, ServerChallengeAnswersUnknownNamesAlikeEachTime)
+{
+    auto ask = [](const gstr& who, bytes& sent) {
+        class countingStream : public gmemoryStream {
+        public:
+            void writeRaw(const void* b, int32_t n) override
+            {
+                ++flushes;
+                gmemoryStream::writeRaw(b, n);
+            }
+            int flushes = 0;
+        };
+        gmemoryStream request;
+        who.writeTo(request);
+        uint8_t digest[20] = {9};
+        request.writeBytes(digest, 20);
+        request.flush();
+        countingStream server;
+        server.setBytes(request.bytes(), request.size());
+        gstr heard;
+        uint8_t answer[20];
+        sendSignOnChallenge(heard, answer, server);
+        EXPECT_EQ(server.flushes, 1);
+        EXPECT_STREQ(heard.c_str(), who.c_str());
+        EXPECT_EQ(answer[0], 9);
+        sent.assign(server.bytes() + request.size(), server.bytes() + server.size());
+    };
+    bytes first, second, known;
+    ask(gstr("Inconnu"), first);
+    ask(gstr("Inconnu"), second);
+    ask(gstr("Admin"), known);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(first, second) << "an unknown name gets the same word at every asking";
+    uint32_t word = static_cast<uint32_t>(known[4]) << 24 | known[5] << 16 | known[6] << 8 | known[7];
+    EXPECT_EQ(word, userTable().find(gstr("Admin"))->digestWord);
+}
+
+TEST_F(signOnTest, JournalLinesOfEachOwner)
+{
+    recordingSession peer("127.0.0.2");
+    gbusSignOnPort port(gstr("COM3"), 2);
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+    ASSERT_TRUE(remote(peer, "Admin"));
+    ASSERT_TRUE(signOff(&peer, nullptr));
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
+    EXPECT_EQ(journalTail(5), (std::vector<std::string>{"Opérateur entré", "Opérateur sorti",
+                                                         "Admin entré à partir d'un ordinateur à distance",
+                                                         "Admin sorti", "Pupitre entré à partir du port série COM3"}));
+}
+
+
+// Who holds the sign-on, who asks, and what happens.
+TEST_F(signOnTest, TakeOverRules)
+{
+    recordingSession holder("127.0.0.3"), asker("127.0.0.4"), oldPeer("127.0.0.5", 501);
+    listen(holder);
+    listen(asker);
+
+    // A local level 2, a remote level 3 without force: 28 with the name and the digest.
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 2);
+    size_t from = asker.out.size();
+    EXPECT_FALSE(remote(asker, "Superviseur"));
+    bytes sent(asker.out.bytes() + from, asker.out.bytes() + asker.out.size());
+    gmemoryStream expected;
+    expected.writeByte(signOnCodeAskForce);
+    name("Superviseur").writeTo(expected);
+    expected.writeBytes(userTable().find(name("Superviseur"))->digest, 20);
+    expected.flush();
+    EXPECT_EQ(sent, bytes(expected.bytes(), expected.bytes() + expected.size()));
+    EXPECT_STREQ(signedOnName().c_str(), name("Opérateur").c_str()) << "nothing changes";
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 2);
+
+    // With force: the local operator is told, and the local level becomes 0.
+    EXPECT_TRUE(remote(asker, "Superviseur", true));
+    ASSERT_EQ(windows.boxes.size(), 1u);
+    EXPECT_EQ(windows.boxes[0], "Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un ordinateur à "
+                                "distance. Vous avez été forcé de sortir.");
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
+    EXPECT_EQ(codeAt(asker, asker.codeStart), signOnCodeAccepted);
+
+    // A lower or equal level from elsewhere: 29.
+    from = holder.out.size();
+    EXPECT_FALSE(remote(holder, "Opérateur"));
+    EXPECT_EQ(codeAt(holder, from), signOnCodeOutranked);
+
+    // A local level 4 over a remote level 3: asked, OK: the session gets 36.
+    answers.answer(messageAnswer::ok);
+    from = asker.out.size();
+    EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(codeAt(asker, from), signOnCodeLocalTookOver);
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 4);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+
+    // An old peer of 501 gets 17 instead; a cancelled question changes nothing.
+    ASSERT_TRUE(remote(oldPeer, "Admin"));
+    answers.answer(messageAnswer::cancel);
+    EXPECT_EQ(signOnLocal(name("Admin2"), gstr("secret")), localSignOnResult::cancelled);
+    EXPECT_STREQ(signedOnName().c_str(), "Admin");
+    answers.answer(messageAnswer::ok);
+    from = oldPeer.out.size();
+    EXPECT_EQ(signOnLocal(name("Admin2"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(codeAt(oldPeer, from), signOnCodeTakenOver);
+
+    std::vector<scriptedAnswers::question> asked = answers.questions();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_NE(cp1252ToUtf8(asked[0].text).find("autorsation inférieure"), std::string::npos);
+    EXPECT_NE(cp1252ToUtf8(asked[1].text).find("égale ou supérieure"), std::string::npos);
+
+    // Someone not owning it cannot sign it off.
+    EXPECT_FALSE(signOff(&holder, nullptr));
+    EXPECT_TRUE(isSignedOn());
+}
+
+TEST_F(signOnTest, BusPorts)
+{
+    gbusSignOnPort first(gstr("COM3"), 3), second(gstr("COM4"), 3);
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), first));
+    EXPECT_FALSE(signOnSerialBus(gstr("Autre"), second)) << "a second port of equal level";
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
+    ASSERT_TRUE(signOnSerialBus(name("Relève"), first));
+    EXPECT_EQ(journalTail(3), (std::vector<std::string>{"Pupitre entré à partir du port série COM3", "Pupitre sorti",
+                                                         "Relève entré à partir du port série COM3"}));
+    EXPECT_FALSE(signOff(busOwner(), &second));
+    EXPECT_TRUE(signOff(busOwner(), &first));
+    EXPECT_EQ(localSecurityLevels().userLevel.load(), 1);
+}
+
+TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
+{
+    recordingSession owner("127.0.0.6"), other("127.0.0.7"), old("127.0.0.8", 516), stopped("127.0.0.9");
+    stopped.running = false;
+    listen(owner);
+    listen(other);
+    listen(old);
+    listen(stopped);
+    gbusSignOnPort port(gstr("COM3"), 2);
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
+    auto expectOther = [&](recordingSession& s, bool withPlace) {
+        gmemoryStream e;
+        e.version = s.out.version;
+        e.writeByte(signOnCodeOther);
+        gstr("Pupitre").writeTo(e);
+        if (withPlace)
+            gstr("COM3").writeTo(e);
+        e.flush();
+        EXPECT_EQ(bytes(s.out.bytes() + s.out.size() - e.size(), s.out.bytes() + s.out.size()),
+                  bytes(e.bytes(), e.bytes() + e.size()));
+    };
+    expectOther(other, true);
+    expectOther(old, false);
+    EXPECT_EQ(stopped.out.size(), 0u);
+    ASSERT_TRUE(signOff(busOwner(), &port));
+    EXPECT_EQ(other.out.bytes()[other.out.size() - 1], signOnCodeNobody);
+
+    size_t from = owner.out.size();
+    ASSERT_TRUE(remote(owner, "Admin2"));
+    // 54, then 25 with the record: name, place (none), level, two levels, sign-off time.
+    gmemoryStream e;
+    e.writeByte(signOnCodeAccepted);
+    e.writeByte(signOnCodeYours);
+    gstr("Admin2").writeTo(e);
+    gstr().writeTo(e);
+    e.writeByte(4);
+    e.writeByte(static_cast<uint8_t>(localSecurityLevels().levels[actionAcknowledge].load()));
+    e.writeByte(static_cast<uint8_t>(localSecurityLevels().levels[actionControl].load()));
+    gdateTime start;
+    start.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(clock.wall.load())));
+    start.addMilliseconds(60000).writeTo(e);
+    e.flush();
+    EXPECT_EQ(bytes(owner.out.bytes() + from, owner.out.bytes() + owner.out.size()), bytes(e.bytes(), e.bytes() + e.size()));
+}
+
+TEST_F(signOnTest, AutomaticSignOff)
+{
+    recordingSession peer("127.0.0.10");
+    listen(peer);
+    ASSERT_TRUE(remote(peer, "Admin2"));
+    EXPECT_EQ(timer.armed, 60000u);
+    clock.advance(60000);
+    sessionTimerProc();
+    EXPECT_FALSE(isSignedOn());
+    EXPECT_EQ(peer.out.bytes()[peer.out.size() - 1], signOnCodeExpired);
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin2 sorti"});
+
+    // A local one is told by a box; a duration of 0 never arms the timer.
+    ASSERT_EQ(signOnLocal(gstr("Admin2"), gstr("secret")), localSignOnResult::signedOn);
+    sessionTimerProc();
+    EXPECT_FALSE(isSignedOn());
+    ASSERT_EQ(windows.boxes.size(), 1u);
+    EXPECT_EQ(windows.boxes[0], "Votre poste c'est terminé. Vous avez été sorti automatiquement.");
+    ASSERT_EQ(signOnLocal(gstr("Admin"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(timer.armed, 0u);
+
+    // A timer armed for an earlier sign-on ends nobody's.
+    ASSERT_EQ(signOnLocal(gstr("Admin2"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_EQ(signOnLocal(gstr("Admin"), gstr("secret")), localSignOnResult::signedOn);
+    sessionTimerProc();
+    EXPECT_STREQ(signedOnName().c_str(), "Admin");
+}
+
+TEST_F(signOnTest, WrongPasswordsAndSwitches)
+{
+    recordingSession peer("127.0.0.11");
+    AllowSignOn = 0;
+    size_t from = peer.out.size();
+    EXPECT_FALSE(remote(peer, "Admin", false, "faux"));
+    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused) << "a wrong password is told as such first";
+    from = peer.out.size();
+    EXPECT_FALSE(remote(peer, "Admin"));
+    EXPECT_EQ(codeAt(peer, from), signOnCodeNotAllowed);
+    AllowSignOn = 1;
+
+    // The built-in user's default password: only at this console's keyboard.
+    from = peer.out.size();
+    EXPECT_FALSE(remote(peer, "Administrateur du système", false, ""));
+    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused);
+    uint8_t d[20];
+    digestOf("Administrateur du système", "", d);
+    EXPECT_FALSE(checkUserDigest(name("Administrateur du système"), d));
+    EXPECT_EQ(signOnLocal(gstr(builtInUserName), builtInDefaultPassword()), localSignOnResult::signedOnDefault);
+
+    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::ok);
+    EXPECT_EQ(signOnLocal(gstr("Admin"), gstr("faux")), localSignOnResult::refused);
+    EXPECT_EQ(signOnLocal(gstr("Personne"), gstr("secret")), localSignOnResult::refused);
+    EXPECT_STREQ(signedOnName().c_str(), builtInUserName) << "nothing changes";
+    for (const auto& q : answers.questions())
+        EXPECT_EQ(cp1252ToUtf8(q.text), "Le nom d'usager et mot de passe ne sont pas valides.");
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Refus d'entrée de « Admin » au poste local",
+                                                         "Refus d'entrée de « Personne » au poste local"}));
+}
+
+TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
+{
+    recordingSession guesser("127.0.0.12"), other("127.0.0.13");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(remote(guesser, "Admin", false, "faux")) << "the first three are answered at once";
+
+    std::atomic<bool> answered{false};
+    std::thread fourth([&] {
+        remote(guesser, "Admin", false, "faux");
+        answered = true;
+    });
+    // Meanwhile another origin signs on.
+    auto refusals = [&] {
+        size_t n = 0;
+        for (const std::string& line : journal.lines())
+            n += line.find("Refus d'entrée de « Admin » à partir de 127.0.0.12") != std::string::npos;
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return refusals() == 4; })) << "every refusal is journaled with its origin";
+    EXPECT_TRUE(remote(other, "Admin"));
+    EXPECT_FALSE(answered.load());
+    clock.advance(999);
+    EXPECT_FALSE(answered.load());
+    clock.advance(1);
+    EXPECT_TRUE(waitUntil([&] { return answered.load(); }));
+    fourth.join();
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin entré à partir d'un ordinateur à distance"});
+}
+
+TEST(signOnGuardSchedule, DoublesUpToThirtySecondsAndForgets)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    gsignOnGuard guard;
+    std::vector<uint32_t> delays;
+    for (int i = 0; i < 10; ++i)
+        delays.push_back(guard.refused("peer 127.0.0.1"));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{0, 0, 0, 1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+    EXPECT_EQ(guard.refused("local"), 0u) << "each origin counts apart";
+    clock.advance(10 * 60 * 1000);
+    EXPECT_EQ(guard.refused("peer 127.0.0.1"), 0u) << "ten quiet minutes";
+    for (int i = 0; i < 3; ++i)
+        guard.refused("local");
+    guard.succeeded("local");
+    EXPECT_EQ(guard.refused("local"), 0u) << "a success";
+    gclock::install(previous);
+}
+
+}
