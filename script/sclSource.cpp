@@ -84,14 +84,6 @@ const char* sclSource::findLine(uint32_t number) const
 
 namespace {
 
-// The encoders' family is not part of the console yet: every ENCODER kind word is refused
-// until it makes its entries here.
-gparseObject* createEncoder(int32_t kindToken)
-{
-    (void)kindToken;
-    return nullptr;
-}
-
 // "number, KIND": a new entry of the kind under the number, opened for its own keywords.
 template <class coderType>
 int addCoder(gindexedPtrArray<coderType>& table, coderType* (*factory)(int32_t), const gstr& value,
@@ -127,7 +119,7 @@ int sclSource::setAttribute(int32_t token, const gstr& value, gparseObject** ope
 {
     switch (token) {
     case kwDECODER: return addCoder(decoders, createDecoder, value, opened);
-    case kwENCODER: return addCoder(encoders, createEncoder, value, opened);
+    case kwENCODER: return addCoder(encoders, createValueEncoder, value, opened);
     case kwCODE: {
         if (value.length == 0)
             return setter::accepted;

@@ -14,6 +14,7 @@
 #include "base/jhash.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gdecoder.h"
+#include "stationobjects/gvalueEncoder.h"
 
 class sclSource {
 public:
@@ -27,7 +28,7 @@ public:
     std::atomic<int32_t> enabled{1};
     // DECODER and ENCODER entries, by their numbers; owned.
     gindexedPtrArray<gdecoder> decoders;
-    gindexedPtrArray<gparseObject> encoders;
+    gindexedPtrArray<gvalueEncoder> encoders;
 
     sclSource() = default;
     sclSource(const sclSource&) = delete;

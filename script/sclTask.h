@@ -232,6 +232,10 @@ public:
     void functionRegexPos(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionRegexEnd(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionDecodeRegex(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDecode(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDecodeText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDecodeBoolean(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionEncode(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionChksum(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position);

@@ -57,7 +57,8 @@ int gchecksumElement::match(g2replyRun& run, const char*& cursor, int64_t availa
     uint32_t computed = 0;
     if (!checksum.compute(covered, run.device(), computed))
         return elementMatch::cannotEvaluate;
-    if (computed != carried)
+    // The reply carries what its field can hold, as the command side writes it.
+    if (encoding.reduceToWidth(computed) != carried)
         return elementMatch::noMatch;
     cursor = at;
     return elementMatch::matched;

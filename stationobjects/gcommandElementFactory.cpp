@@ -4,6 +4,7 @@
 #include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gchecksumCommandElement.h"
 #include "stationobjects/gcommandElement.h"
+#include "stationobjects/gdelayCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
 #include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gfixedStringCommandElement.h"
@@ -17,13 +18,14 @@ gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed)
     case kwBISTATE: return new gbistateCommandElement();
     case kwBIT_FIELD: return new gbitFieldCommandElement();
     case kwCHECKSUM: return new gchecksumCommandElement();
+    case kwDELAY: return new gdelayCommandElement();
     case kwDIGITAL_NUMBER: return new gdigitalNumberCommandElement();
     case kwDIGITAL_STRINGS: return new gdigitalStringsCommandElement();
     case kwFIXED_STRING: return new gfixedStringCommandElement();
     case kwLENGTH: return new glengthCommandElement();
     case kwSTRING: return new gstringCommandElement();
-    // DELAY and DATA are kinds of the language whose classes this console does not have yet:
-    // their lines are refused rather than half understood.
+    // DATA is a kind of the language whose class this console does not have yet: its lines
+    // are refused rather than half understood.
     case kwDATA:
         (void)dataAllowed;
         return nullptr;

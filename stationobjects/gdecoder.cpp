@@ -2,11 +2,15 @@
 
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/gstringDecoder.h"
+#include "stationobjects/gvalueDecoders.h"
 
-// ANALOG NUMBER, BISTATE, DIGITAL NUMBER and DIGITAL STRINGS join here as they are built.
 gdecoder* createDecoder(int32_t kindToken)
 {
     switch (kindToken) {
+    case kwANALOG_NUMBER: return new ganalogNumberDecoder;
+    case kwBISTATE: return new gbistateDecoder;
+    case kwDIGITAL_NUMBER: return new gdigitalNumberDecoder;
+    case kwDIGITAL_STRINGS: return new gdigitalStringsDecoder;
     case kwSTRING: return new gstringDecoder;
     default: return nullptr;
     }

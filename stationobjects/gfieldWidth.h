@@ -21,4 +21,10 @@ public:
     // other keyword). FULL RIGHT and a width above 0 standing alone are refused (3) unless the
     // owner allows them.
     int setAttribute(int32_t token, const gstr& value, bool allowFullRight, bool allowBare);
+
+    // The text laid out in the width: filled after it with LEFT, before it otherwise; a longer
+    // text keeps its first characters with LEFT, its last ones otherwise. Width 0 keeps it whole
+    // (null gives the empty text). A replacement other than -1 stands for every byte that is
+    // not a printable character.
+    gstr fit(const gstr& text, int32_t replacement) const;
 };

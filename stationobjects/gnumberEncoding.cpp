@@ -130,6 +130,24 @@ int gnumberEncoding::decode(const char*& cursor, int32_t available, uint32_t& ta
     return 1;
 }
 
+uint32_t gnumberEncoding::reduceToWidth(uint32_t value) const
+{
+    if (type == numberType::byte || type == numberType::signedByte)
+        return value & 0xFFu;
+    if (numberType::isMultibyte(type))
+        return width >= 1 && width < 4 ? value & ((1u << (8 * width)) - 1u) : value;
+    uint64_t base = type == numberType::bcd ? 100 : static_cast<uint64_t>(numberType::base(type));
+    if (base == 0 || width <= 0)
+        return value;
+    uint64_t modulus = 1;
+    for (int32_t i = 0; i < width; ++i) {
+        modulus *= base;
+        if (modulus > UINT32_MAX)
+            return value;
+    }
+    return static_cast<uint32_t>(value % modulus);
+}
+
 bool isFillCharacter(const gstr& set, unsigned char c)
 {
     for (int32_t i = 0; i < set.length; ++i)

@@ -21,6 +21,9 @@ public:
     // Reads one field from at most `available` bytes at the cursor. 1: the value is stored and
     // the cursor moved past the field; 0: the bytes hold no such field, nothing is changed.
     int decode(const char*& cursor, int32_t available, uint32_t& target) const;
+    // What of the value a field of this encoding can carry: the low bytes of a binary field,
+    // the low digits of a BCD or fixed-width text field. A text field without width keeps it all.
+    uint32_t reduceToWidth(uint32_t value) const;
 };
 
 // Whether the byte is one of the set's (LEADING and TRAILING characters).

@@ -40,34 +40,7 @@ void gstringCommandElement::setDefaults()
 
 gstr gstringCommandElement::fit(const gstr& text) const
 {
-    int32_t w = field.width > 0 ? field.width : 0;
-    gstr out;
-    if (w == 0) {
-        out = text;
-        if (out.isNull())
-            out.setLength(0);
-    } else {
-        out.setLength(w);
-        bool left = field.justification == gfieldWidth::left;
-        char fill = static_cast<char>(field.fill.character);
-        if (text.length < w) {
-            int32_t pad = w - text.length;
-            int32_t at = left ? 0 : pad;
-            for (int32_t i = 0; i < text.length; ++i)
-                out.data[at + i] = text.data[i];
-            for (int32_t i = 0; i < pad; ++i)
-                out.data[left ? text.length + i : i] = fill;
-        } else {
-            int32_t from = left ? 0 : text.length - w;
-            for (int32_t i = 0; i < w; ++i)
-                out.data[i] = text.data[from + i];
-        }
-    }
-    if (replacementState == replacementGiven)
-        for (int32_t i = out.length - 1; i >= 0; --i)
-            if (!asciiIsPrint(out.at(i)))
-                out.data[i] = static_cast<char>(replacement);
-    return out;
+    return field.fit(text, replacementState == replacementGiven ? replacement : -1);
 }
 
 bool gstringCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "definition/gkeywordTokens.h"
 #include "drivers/gserialDevice.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
+#include "stationobjects/gdelayCommandElement.h"
 #include "support/deviceSimulator.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
@@ -378,6 +380,30 @@ TEST_F(framedPort, PausesRunOnTheClockFacade)
     auto arrivals = device.arrivals();
     EXPECT_EQ(0u, arrivals.front().tick);
     EXPECT_EQ(50u, arrivals.back().tick);
+}
+
+TEST_F(framedPort, ADelayFieldPausesBetweenTheFieldsAroundIt)
+{
+    gdelayCommandElement pause;
+    ASSERT_EQ(setter::accepted, pause.setAttribute(kwDELAY, gstr("0.25")));
+    ASSERT_EQ(setter::complete, pause.setAttribute(kwEND, gstr("")));
+    gcommandEncodeContext context;
+    gframeList delay;
+    pause.encode(context, gcommandElement::valuePass, delay);
+    gframeList frames;
+    frames.add(gstr("AB"), gframeList::noPause);
+    frames.append(delay);
+    frames.add(gstr("C"), gframeList::noPause);
+    start(frames);
+    ASSERT_TRUE(device.waitForText("AB", 5000));
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == 250; }));
+    clock.advance(249);
+    EXPECT_EQ("AB", device.received());
+    clock.advance(1);
+    ASSERT_TRUE(device.waitForText("ABC", 5000));
+    finish();
+    EXPECT_EQ(frameWrite::written, result.load());
+    EXPECT_EQ(250u, device.arrivals().back().tick);
 }
 
 TEST_F(framedPort, AnAbortEndsAPauseAndTheRestIsNotSent)

@@ -15,6 +15,7 @@
 #include "stationobjects/gbistateCommandElement.h"
 #include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gchecksumCommandElement.h"
+#include "stationobjects/gdelayCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
 #include "stationobjects/gdigitalStringsCommandElement.h"
 #include "stationobjects/gdriver.h"
@@ -394,6 +395,33 @@ TEST_F(commandElements, ChecksumLines)
     EXPECT_EQ(setter::incomplete, define(noAlgorithm, {{kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
 }
 
+TEST_F(commandElements, DelayIsAnEmptyPartWithItsPause)
+{
+    gdelayCommandElement quarter;
+    ASSERT_EQ(setter::complete, define(quarter, {{kwDELAY, "0.25"}}));
+    gframeList parts;
+    EXPECT_TRUE(quarter.encode(context, gcommandElement::valuePass, parts));
+    ASSERT_EQ(1, parts.count());
+    EXPECT_EQ(0, parts.strings[0].length);
+    EXPECT_EQ(250, parts.delays[0]);
+    EXPECT_TRUE(quarter.encode(context, gcommandElement::measurePass, parts));
+    EXPECT_EQ(1, parts.count()) << "the measure pass adds nothing";
+
+    const keywordAnswer rows[] = {
+        {"no time", kwDELAY, "0", setter::badValue},
+        {"a comma after the time", kwDELAY, "0.5, 1", setter::badValue},
+        {"a negative time", kwDELAY, "-1", setter::badValue},
+        {"not a number", kwDELAY, "bref", setter::badValue},
+        {"a keyword of no part", kwFACTOR, "1", setter::unknown},
+    };
+    expectAnswers<gdelayCommandElement>(rows);
+    gdelayCommandElement twice;
+    EXPECT_EQ(setter::accepted, twice.setAttribute(kwDELAY, gstr("1")));
+    EXPECT_EQ(setter::givenTwice, twice.setAttribute(kwDELAY, gstr("2")));
+    gdelayCommandElement none;
+    EXPECT_EQ(setter::incomplete, define(none, {}));
+}
+
 TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
 {
     struct row {
@@ -402,9 +430,9 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
     } rows[] = {
         {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
         {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
-        {"CHECKSUM", true},
+        {"CHECKSUM", true}, {"DELAY", true},
         // Kinds of the language this console cannot build yet, and words that are no kind.
-        {"DELAY", false}, {"DATA", false},
+        {"DATA", false},
         {"NUMERICAL VALUE", false}, {"END", false},
     };
     for (const row& r : rows) {

@@ -62,7 +62,12 @@ TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
         {"DECODER of no kind word", {{kwDECODER, "2, FLOAT"}}, setter::badValue},
         {"DECODER without a kind", {{kwDECODER, "3"}}, setter::badValue},
         {"DECODER without a number", {{kwDECODER, "STRING"}}, setter::badValue},
-        {"ENCODER, whose kinds are not built", {{kwENCODER, "2, STRING"}}, setter::badValue},
+        {"a STRING ENCODER and its width", {{kwENCODER, "2, STRING"}, {kwWIDTH, "4, LEFT, *"}, {kwEND, ""}}, setter::accepted},
+        {"an ENCODER number used twice", {{kwENCODER, "2, STRING"}, {kwEND, ""}, {kwENCODER, "2, BISTATE"}},
+         setter::givenTwice},
+        {"ENCODER of a kind that is no encoder", {{kwENCODER, "2, PATTERN"}}, setter::badValue},
+        {"ENCODER with its kind first", {{kwENCODER, "STRING, NAME"}}, setter::badValue},
+        {"a BISTATE ENCODER without texts", {{kwENCODER, "1, BISTATE"}, {kwEND, ""}}, setter::incomplete},
     };
     for (const row& r : rows) {
         gprogramDefinition program;

@@ -578,6 +578,44 @@ TEST_F(messageElements, ChecksumCoversTheElementsBeforeIt)
     }
 }
 
+TEST_F(messageElements, ChecksumComparesWhatItsFieldCarries)
+{
+    // FF 02 sums to 0x101 (0xFF02 and 0xFF020000 in lanes): the field keeps its low bytes or
+    // low digits.
+    struct row {
+        const char* name;
+        const char* algorithm;
+        const char* type;
+        const char* width;
+        std::string carried;
+        int result;
+    } rows[] = {
+        {"a one-byte sum past 255", "SUM", "BYTE", "1", "\x01", elementMatch::matched},
+        {"its full value is no byte", "SUM", "BYTE", "1", "\x02", elementMatch::noMatch},
+        {"two digits of hex", "SUM", "HEX", "2", "01", elementMatch::matched},
+        {"hex wide enough for it all", "SUM", "HEX", "4", "0101", elementMatch::matched},
+        {"BCD of one byte", "SUM", "BCD", "1", "\x57", elementMatch::matched},  // 257
+        {"the low byte of a 16-bit sum", "SUM, 16 BITS (HI-LO)", "BYTE", "1", "\x02", elementMatch::matched},
+        {"two low bytes of a 32-bit sum", "SUM, 32 BITS (HI-LO)", "MULTIBYTE_HI-LO", "2", std::string(2, '\0'),
+         elementMatch::matched},
+    };
+    const std::string covered = "\xFF\x02";
+    for (const row& r : rows) {
+        std::unique_ptr<gmessageElement> made(createMessageElement(kwCHECKSUM, 0));
+        gchecksumElement& e = static_cast<gchecksumElement&>(*made);
+        e.list = &responses();
+        e.index = 1;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwCHECKSUM, gstr(r.algorithm))) << r.name;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwTYPE, gstr(r.type))) << r.name;
+        ASSERT_EQ(setter::accepted, e.setAttribute(kwWIDTH, gstr(r.width))) << r.name;
+        ASSERT_EQ(setter::complete, e.setAttribute(kwEND, gstr(""))) << r.name;
+        std::string bytes = covered + r.carried;
+        run.starts = {bytes.data(), bytes.data() + covered.size()};
+        const char* cursor = bytes.data() + covered.size();
+        EXPECT_EQ(r.result, e.match(run, cursor, static_cast<int64_t>(r.carried.size()))) << r.name;
+    }
+}
+
 TEST_F(messageElements, ChecksumLines)
 {
     const keywordAnswer rows[] = {

@@ -1,0 +1,62 @@
+// The program's own DECODER and ENCODER entries, reached from expressions: DECODE, DECODE$ and
+// DECODE% read a text with a decoder, ENCODE$ writes a value with an encoder.
+#include "script/sclArgumentList.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+#include "script/sclValue.h"
+
+namespace {
+
+// The decoder's value for the whole text; 143 when the program has no such decoder.
+sclValue decoded(sclSource& program, sclArgumentList& arguments)
+{
+    uint32_t number = 0;
+    arguments.values[1].getUnsigned(number);
+    gdecoder* decoder = program.decoders.find(number);
+    if (!decoder)
+        sclTask::raiseAt(arguments.starts[1], sclError::unknownDecoder);
+    const gstr& text = arguments.values[0].text;
+    sclValue value;
+    decoder->decode(text.c_str(), static_cast<uint32_t>(text.isNull() ? 0 : text.length), value, nullptr);
+    return value;
+}
+
+}
+
+void sclTask::functionDecode(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    sclValue value = decoded(program, arguments);
+    if (value.kindOf() != sclValue::numberKind)
+        raiseAt(position, sclError::numericalDecoderExpected);
+    result.moveFrom(value);
+}
+
+void sclTask::functionDecodeText(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    sclValue value = decoded(program, arguments);
+    if (value.kindOf() != sclValue::stringKind)
+        raiseAt(position, sclError::stringDecoderExpected);
+    result.moveFrom(value);
+}
+
+void sclTask::functionDecodeBoolean(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    sclValue value = decoded(program, arguments);
+    if (value.kindOf() != sclValue::booleanKind)
+        raiseAt(position, sclError::booleanDecoderExpected);
+    result.moveFrom(value);
+}
+
+void sclTask::functionEncode(sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    (void)position;
+    uint32_t number = 0;
+    arguments.values[0].getUnsigned(number);
+    gvalueEncoder* encoder = program.encoders.find(number);
+    if (!encoder)
+        raiseAt(arguments.starts[0], sclError::unknownEncoder);
+    gstr text("", 0);
+    if (!encoder->encode(arguments.values[1], text))
+        raiseAt(arguments.starts[1], sclError::typeMismatch);
+    result.adoptString(text);
+}
