@@ -122,8 +122,8 @@ const gaccelerator frameAccelerators[] = {
     {0, vkF1, 57667},               // Aide
     {0, vkF1 + 1, 32885},           // Alarme suivante
     {0, vkF1 + 3, 32771},           // Acquitter alarmes
-    {0, vkNext, 57682},             // Écran suivant
-    {0, vkPrior, 57683},            // Écran précédent
+    {0, vkNext, idNextScreen},
+    {0, vkPrior, idPreviousScreen},
 };
 
 // The menu with its recent stations' item repeated for each place of the list: the items that
@@ -321,6 +321,12 @@ void CMainFrame::bindCommands()
         ui.enable(logBarWindow.exists());
         ui.setCheck(logBarWindow.isBarVisible() ? 1 : 0);
     });
+
+    // Moving through the screen selector needs somewhere else to go.
+    onCommand(idNextScreen, [this] { toolBarWindow.selectNextScreen(); });
+    onCommand(idPreviousScreen, [this] { toolBarWindow.selectPreviousScreen(); });
+    onUpdate(idNextScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
+    onUpdate(idPreviousScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
