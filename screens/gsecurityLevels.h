@@ -10,8 +10,11 @@
 // threads, each on its own, so they are atomics.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
+#include "base/gdateTime.h"
+#include "base/gstr.h"
 #include "base/gsyncObjects.h"
 
 // The user levels, as records and settings store them.
@@ -56,6 +59,14 @@ public:
     gmutex signOnLock;
     std::array<std::atomic<int32_t>, actionCount> levels;
     std::atomic<int32_t> userLevel;
+    // Who is signed on, under the sign-on lock. The name is null while nobody is; the place
+    // (the computer or port the user came through) may be null. The date and its instant
+    // (seconds since 1601, universal) are when the sign-on runs out: no date and minus
+    // HUGE_VAL for a sign-on without end, as one made from another computer.
+    gstr userName;
+    gstr place;
+    gdateTime signOnDate;
+    double signOnTime = -HUGE_VAL;
 
     // The level of the action; 0 (no requirement) outside 0..10.
     int32_t actionLevel(int32_t action) const;

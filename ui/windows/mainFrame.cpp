@@ -20,6 +20,8 @@
 #include "resources/stringIds.h"
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
+#include "screens/gsecurityLevels.h"
+#include "ui/windows/signOnPane.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
@@ -36,7 +38,6 @@ enum : int {
     textFrameTitle = 128,
     textToolBar = 144,
     textLogBar = 151,
-    textNobody = 127,
     textOneStationOnly = 41137,
 };
 
@@ -330,14 +331,16 @@ void CMainFrame::bindCommands()
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
-    // Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
+    // The user pane: sized for its text ("Personne", not shown, while nobody is signed on).
+    // No screen window tells yet whose station is in front, so it shows this computer's record.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
-        int index = statusBarWindow.commandToIndex(idIndicatorUser);
-        gstr nobody = gstr::loaded(textNobody);
+        const signOnPaneText pane = signOnPaneTextOf(localSecurityLevels(), currentTimeSeconds(true),
+                                                     gstr(userLocale().timeSeparator.c_str()));
+        const int index = statusBarWindow.commandToIndex(idIndicatorUser);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),
-                                    statusBarWindow.textWidth(nobody));
-        ui.setText(nobody);
-        ui.enable(false);
+                                    statusBarWindow.textWidth(pane.text));
+        ui.setText(pane.text);
+        ui.enable(pane.signedOn);
     });
     onUpdate(idIndicatorDate, [this](gcommandUi& ui) {
         gstr text = shortDate(shownNow());
