@@ -1,70 +1,30 @@
 #include "ui/controls/ownerDrawListBox.h"
 
-#include <QFontDatabase>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
-
 #include <algorithm>
 
-#include "platform/qt/qtext.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
 
 namespace {
-const QColor errorColour(255, 0, 0);
+const gcolour errorColour = rgbColour(255, 0, 0);
 constexpr int32_t textIndent = 2;
 constexpr int32_t barWidth = 2;
-
-QFont listingFont()
-{
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
-}
 }
 
-class listingDelegate : public QStyledItemDelegate {
-public:
-    explicit listingDelegate(COwnerDrawListBox& box) : QStyledItemDelegate(&box), box(box) {}
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool isMarked = index.row() == box.marked;
-        const QRect& r = option.rect;
-        p->save();
-        p->fillRect(r, option.palette.color(QPalette::Base));
-        p->setFont(listingFont());
-        p->setPen(isMarked ? errorColour : option.palette.color(QPalette::Text));
-        p->drawText(r.adjusted(textIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    index.data().toString());
-        if (isMarked) {
-            p->setCompositionMode(QPainter::CompositionMode_Difference);
-            p->fillRect(QRect(r.left() + box.markX(), r.top(), barWidth, r.height()), Qt::white);
-        }
-        p->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {box.extent, box.entryHeight};
-    }
-
-private:
-    COwnerDrawListBox& box;
-};
-
-COwnerDrawListBox::COwnerDrawListBox(QWidget* parent) : QListWidget(parent)
+COwnerDrawListBox::COwnerDrawListBox(QWidget* parent) : gownerListBox(parent)
 {
-    QFontMetrics metrics(listingFont());
-    entryHeight = metrics.boundingRect(QStringLiteral("Bogus")).height() + 2;
-    charWidth = metrics.horizontalAdvance(QLatin1Char('X'));
-    setItemDelegate(new listingDelegate(*this));
+    font.face = gqtLayer::stockFontFace(gqtLayer::stockFont::fixedPitch);
+    gimageContext measure(1, 1);
+    measure.dc().selectFont(&font);
+    entryHeight = measure.dc().textExtent("Bogus", 5).cy + 2;
+    charWidth = measure.dc().textExtent("X", 1).cx;
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void COwnerDrawListBox::setText(const gstr& text, int32_t errorPosition)
 {
-    clear();
+    removeAllEntries();
     marked = -1;
     column = 0;
     const char* bytes = text.c_str();
@@ -76,7 +36,7 @@ void COwnerDrawListBox::setText(const gstr& text, int32_t errorPosition)
         int32_t end = start;
         while (end < length && bytes[end] != '\n')
             ++end;
-        addItem(toQString(gstr(bytes + start, end - start)));
+        addEntry(gstr(bytes + start, end - start));
         // The last line that starts at or before the position holds it.
         if (markable && errorPosition >= start) {
             marked = entry;
@@ -88,15 +48,25 @@ void COwnerDrawListBox::setText(const gstr& text, int32_t errorPosition)
         start = end + 1;
     }
     column *= charWidth;
-    extent = charWidth * longest + 4;
-    doItemsLayout();
+    setHorizontalExtent(charWidth * longest + 4);
 
-    const int32_t visible = viewport()->height() / entryHeight - 1;
+    const int32_t visible = clientHeight() / entryHeight - 1;
     if (marked >= 0 && marked - visible >= 0)
-        verticalScrollBar()->setValue(marked - visible);
+        setTopIndex(marked - visible);
 }
 
-int32_t COwnerDrawListBox::topIndex() const
+void COwnerDrawListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
-    return verticalScrollBar()->value();
+    const bool isMarked = item.index == marked;
+    const gfontObject* previous = dc.selectFont(&font);
+    dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+    dc.setTextColour(isMarked ? errorColour : dc.systemColour(gsystemColour::windowText));
+    dc.extTextOut(item.rect.left, item.rect.top, etoOpaque, &item.rect, "", 0);
+    const gstr text = entryText(item.index);
+    grect r = item.rect;
+    r.left += textIndent;
+    dc.drawText(text.c_str(), static_cast<int32_t>(text.length), r, dtSingleLine | dtVCenter | dtNoPrefix);
+    if (isMarked)
+        dc.invertRect({item.rect.left + markX(), item.rect.top, item.rect.left + markX() + barWidth, item.rect.bottom});
+    dc.selectFont(previous);
 }

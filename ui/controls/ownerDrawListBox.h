@@ -4,13 +4,13 @@
 // inverted bar stands before the error's column; the listing opens scrolled so that the error
 // line is the last one fully visible. Lines end at line feeds only: a carriage return before
 // one stays in its line. An error position past the end of the text marks nothing.
-#include <QListWidget>
-
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "platform/drawing.h"
+#include "platform/qt/ownerdraw.h"
 
-class COwnerDrawListBox : public QListWidget {
+class COwnerDrawListBox : public gownerListBox {
 public:
     explicit COwnerDrawListBox(QWidget* parent = nullptr);
 
@@ -26,16 +26,15 @@ public:
     // "Bogus" in the fixed-pitch font, plus 2.
     int32_t itemHeight() const { return entryHeight; }
     int32_t characterWidth() const { return charWidth; }
-    // The room the longest line needs: its characters and 4 pixels.
-    int32_t horizontalExtent() const { return extent; }
-    // The first entry shown at the top.
-    int32_t topIndex() const;
+
+protected:
+    void DrawItem(gdeviceContext& dc, const gownerDrawItem& item) override;
+    int32_t MeasureItem() override { return entryHeight; }
 
 private:
-    friend class listingDelegate;
+    gfontObject font;
     int32_t column = 0;
     int32_t marked = -1;
     int32_t entryHeight = 0;
     int32_t charWidth = 0;
-    int32_t extent = 0;
 };

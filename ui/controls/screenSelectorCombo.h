@@ -1,9 +1,9 @@
 #pragma once
 // The tool bar's screen selector: the listed screens of one station, sorted by their text
 // (title, else name), each entry carrying its screen. The selected screen's text is red while
-// one of its indicators is in alarm; the tool bar asks for a refresh each second and the box
-// repaints only when that state changed since it last drew. Choosing an entry posts the
-// selector's command to the application's main window, once per choice.
+// one of its indicators is in alarm; the tool bar asks for a refresh at each idle moment and
+// the box repaints only when that state changed since it last drew. Choosing an entry posts
+// the selector's command to the application's main window, once per choice.
 #include <cstdint>
 
 #include "network/gremoteStationRef.h"
@@ -25,18 +25,19 @@ public:
     // Repaints when the selected screen's alarm state differs from the one last drawn.
     void refreshAlarmColour();
 
-    gscreen* screenAt(int index) const;
-    gscreen* selectedScreen() const { return screenAt(currentIndex()); }
+    gscreen* screenAt(int index) const { return static_cast<gscreen*>(entryData(index)); }
+    gscreen* selectedScreen() const { return screenAt(selectedIndex()); }
     // The alarm state the selected entry was last drawn with; -1 when unknown.
     int32_t lastAlarmState() const { return lastAlarm; }
     // The entries' height: "Bogus" in the default GUI font, plus 2.
-    int32_t entryHeight() const;
+    int32_t entryHeight();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void OnChoice() override;
+    void DrawItem(gdeviceContext& dc, const gownerDrawItem& item) override;
+    int32_t MeasureItem() override { return entryHeight(); }
 
 private:
-    friend class screenEntryDelegate;
     gremoteStationRef station;
     int32_t lastAlarm = -1;
 };

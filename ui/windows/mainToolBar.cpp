@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 #include "resources/bitmaps.h"
 
@@ -64,9 +65,9 @@ int CMainToolBar::create(gwindow* parent, const gstr& title, uint32_t style, uin
     setButtonInfo(4, 0, tbbsSeparator, narrowGap);
 
     screens = new CScreenSelectorCombo(clientWidget());
-    screens->setObjectName(QStringLiteral("screenSelector"));
     screens->setEnabled(false);
-    screens->setMaxVisibleItems((selectorBottom - selectorTop) / screens->entryHeight());
+    screens->setFont(toQFont(defaultGuiFont()));
+    screens->setListBelow((selectorBottom - selectorTop) / screens->entryHeight());
     placeSelector();
     screens->show();
     setWindowText(title);
@@ -79,7 +80,7 @@ void CMainToolBar::placeSelector()
         return;
     const grect r = itemRect(selectorPlace);
     // The closed box only: the open list is the combo box's own pop-up.
-    screens->setGeometry(r.left, selectorTop, r.width(), std::min(screens->sizeHint().height(), r.height()));
+    screens->setPlace({r.left, selectorTop, r.right, selectorTop + std::min(screens->sizeHint().height(), r.height())});
 }
 
 void CMainToolBar::OnSize(uint32_t type, int32_t cx, int32_t cy)

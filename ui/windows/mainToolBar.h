@@ -3,8 +3,6 @@
 // screen selector over a 250-pixel separator of the selector's id. The selector lists the
 // screens of the station of the active screen window; the commands Écran suivant and Écran
 // précédent move through it, wrapping round at either end.
-#include <QPointer>
-
 #include <cstdint>
 
 #include "base/gstr.h"
