@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gsyncObjects.h"
@@ -35,6 +36,11 @@ public:
     // Names its station image used before they came (a screen a control leads to); the image
     // is refused when some never come.
     int32_t forwardReferences = 0;
+
+    // Set while the link's socket is connected, cleared when the link ends; under the lock.
+    std::atomic<bool> connected{false};
+    // The link's stream while connected (null otherwise); written under the lock only.
+    gbyteStream* linkStream = nullptr;
 
     void noteLinkEstablished()
     {

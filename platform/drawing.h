@@ -243,6 +243,9 @@ public:
     virtual void bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap,
                         int32_t sx, int32_t sy, grasterOp op) = 0;
 
+    // Inverts the colours of the pixels of the rectangle (a mark that drawing it again
+    // removes); a context that has no pixels ignores it.
+    virtual void invertRect(const grect& /*r*/) {}
     virtual void intersectClipRect(const grect& r) = 0;
     // Replaces the clip by the region; null removes every clip.
     virtual void selectClipRegion(const gregion* region) = 0;

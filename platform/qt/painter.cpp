@@ -626,6 +626,15 @@ void gqtDeviceContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t heigh
     p.setCompositionMode(saved);
 }
 
+void gqtDeviceContext::invertRect(const grect& r)
+{
+    // White in difference mode turns each colour into its complement.
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.fillRect(toQRect(r), Qt::white);
+    p.setCompositionMode(mode);
+}
+
 void gqtDeviceContext::intersectClipRect(const grect& r)
 {
     p.setClipRect(toQRect(r), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

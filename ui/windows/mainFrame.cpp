@@ -9,6 +9,7 @@
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "base/plog.h"
+#include "definition/gsignOnState.h"
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/file.h"
@@ -23,6 +24,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "ui/windows/signOnPane.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
@@ -39,7 +41,6 @@ enum : int {
     textFrameTitle = 128,
     textToolBar = 144,
     textLogBar = 151,
-    textNobody = 127,
     textOneStationOnly = 41137,
 };
 
@@ -125,8 +126,8 @@ const gaccelerator frameAccelerators[] = {
     {0, vkF1, 57667},               // Aide
     {0, vkF1 + 1, 32885},           // Alarme suivante
     {0, vkF1 + 3, 32771},           // Acquitter alarmes
-    {0, vkNext, 57682},             // Écran suivant
-    {0, vkPrior, 57683},            // Écran précédent
+    {0, vkNext, idNextScreen},
+    {0, vkPrior, idPreviousScreen},
 };
 
 // The menu with its recent stations' item repeated for each place of the list: the items that
@@ -327,16 +328,24 @@ void CMainFrame::bindCommands()
         ui.setCheck(logBarWindow.isBarVisible() ? 1 : 0);
     });
 
+    // Moving through the screen selector needs somewhere else to go.
+    onCommand(idNextScreen, [this] { toolBarWindow.selectNextScreen(); });
+    onCommand(idPreviousScreen, [this] { toolBarWindow.selectPreviousScreen(); });
+    onUpdate(idNextScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
+    onUpdate(idPreviousScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
+
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
-    // Nobody signs on yet: the user pane is as wide as "Personne" and shows nothing.
+    // The user pane: sized for its text ("Personne", not shown, while nobody is signed on).
+    // No screen window tells yet whose station is in front, so it shows this computer's record.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
-        int index = statusBarWindow.commandToIndex(idIndicatorUser);
-        gstr nobody = gstr::loaded(textNobody);
+        const signOnPaneText pane = signOnPaneTextOf(localSecurityLevels(), currentTimeSeconds(true),
+                                                     gstr(userLocale().timeSeparator.c_str()));
+        const int index = statusBarWindow.commandToIndex(idIndicatorUser);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),
-                                    statusBarWindow.textWidth(nobody));
-        ui.setText(nobody);
-        ui.enable(false);
+                                    statusBarWindow.textWidth(pane.text));
+        ui.setText(pane.text);
+        ui.enable(pane.signedOn);
     });
     onUpdate(idIndicatorDate, [this](gcommandUi& ui) {
         gstr text = shortDate(shownNow());

@@ -46,6 +46,9 @@ constexpr uint32_t idSessionTimer = 2;
 // Commands of the frame.
 constexpr uint32_t idOpenStation = 32790;
 constexpr uint32_t idCloseStation = 32791;
+// Écran suivant and Écran précédent (Page Down, Page Up).
+constexpr uint32_t idNextScreen = 57682;
+constexpr uint32_t idPreviousScreen = 57683;
 constexpr uint32_t idRecentStationFirst = 57616;
 constexpr uint32_t idRecentStationLast = 57631;
 constexpr uint32_t idViewLogWindow = 32773;

@@ -1,5 +1,9 @@
 #include "ui/windows/mainToolBar.h"
 
+#include <algorithm>
+
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
 #include "resources/bitmaps.h"
 
 namespace {
@@ -26,7 +30,26 @@ const uint32_t buttons[] = {
 };
 constexpr int32_t narrowGap = 12;
 constexpr int32_t selectorWidth = 250;
+constexpr int selectorPlace = 3;
+// The closed box and its open list, from the top of the bar.
+constexpr int32_t selectorTop = 3;
+constexpr int32_t selectorBottom = 253;
 constexpr int idbMainToolBar = 131;
+}
+
+// The selector's colour is looked at on each idle refresh, before the buttons' states.
+CMainToolBar::CMainToolBar()
+    : idleTask(gqtLayer::addIdleTask([this] {
+          if (screens)
+              screens->refreshAlarmColour();
+      }))
+{
+}
+
+CMainToolBar::~CMainToolBar()
+{
+    gqtLayer::removeIdleTask(idleTask);
+    delete screens.data();
 }
 
 int CMainToolBar::create(gwindow* parent, const gstr& title, uint32_t style, uint32_t id)
@@ -38,8 +61,82 @@ int CMainToolBar::create(gwindow* parent, const gstr& title, uint32_t style, uin
         !setButtonImages(*images, {16, 15}, bitmapFace))
         return 0;
     setButtonInfo(2, 0, tbbsSeparator, narrowGap);
-    setButtonInfo(3, idScreenSelector, tbbsSeparator, selectorWidth);
+    setButtonInfo(selectorPlace, idScreenSelector, tbbsSeparator, selectorWidth);
     setButtonInfo(4, 0, tbbsSeparator, narrowGap);
+
+    screens = new CScreenSelectorCombo(clientWidget());
+    screens->setEnabled(false);
+    screens->setFont(toQFont(defaultGuiFont()));
+    screens->setListBelow((selectorBottom - selectorTop) / screens->entryHeight());
+    placeSelector();
+    screens->show();
     setWindowText(title);
     return 1;
+}
+
+void CMainToolBar::placeSelector()
+{
+    if (!screens)
+        return;
+    const grect r = itemRect(selectorPlace);
+    // The closed box only: the open list is the combo box's own pop-up.
+    screens->setPlace({r.left, selectorTop, r.right, selectorTop + std::min(screens->sizeHint().height(), r.height())});
+}
+
+void CMainToolBar::OnSize(uint32_t type, int32_t cx, int32_t cy)
+{
+    gtoolBar::OnSize(type, cx, cy);
+    placeSelector();
+}
+
+void CMainToolBar::showStationScreens(gscreen* screen)
+{
+    if (!screens)
+        return;
+    screens->fill(screen);
+    screens->setEnabled(true);
+}
+
+void CMainToolBar::clearScreens()
+{
+    if (!screens)
+        return;
+    screens->setEnabled(false);
+    screens->clear();
+}
+
+gscreen* CMainToolBar::getSelectedScreen() const
+{
+    return screens ? screens->selectedScreen() : nullptr;
+}
+
+int CMainToolBar::screenCount() const
+{
+    if (!screens || screens->currentIndex() < 0)
+        return 0;
+    return screens->count();
+}
+
+void CMainToolBar::selectNextScreen()
+{
+    if (!screens || screens->currentIndex() < 0)
+        return;
+    const int c = screens->currentIndex();
+    screens->setCurrentIndex(c + 2 > screens->count() ? 0 : c + 1);
+    postSelection();
+}
+
+void CMainToolBar::selectPreviousScreen()
+{
+    if (!screens || screens->currentIndex() < 0)
+        return;
+    const int c = screens->currentIndex();
+    screens->setCurrentIndex(c == 0 ? screens->count() - 1 : c - 1);
+    postSelection();
+}
+
+void CMainToolBar::postSelection()
+{
+    if (gwindow* main = applicationMainWindow())
+        main->postMessage(msgCommand, idScreenSelector, 0);
 }

@@ -1,0 +1,98 @@
+#pragma once
+// A question or message that another computer asks this one to put before the user: read from
+// the station's link on its receive thread, performed on the user-interface thread, answered
+// over the same link. An event remembers the station's connection serial when it was read: once
+// the link has been re-established since, the answer would reach a session that never asked,
+// so a stale event shows nothing and sends nothing. The reply is written under the station's
+// lock, never while a box is open.
+#include <cstdint>
+
+#include "base/gbyteStream.h"
+#include "base/gstr.h"
+#include "network/gremoteStationRef.h"
+
+class gremoteStation;
+
+// The link codes of the events.
+enum glinkEventCode : int32_t {
+    linkCodeYesNoQuestion = 14,
+    linkCodeOkCancelQuestion = 15,
+    linkCodeInput = 16,
+    linkCodeMessage = 41, // + the icon kind, 0 to 2
+};
+
+class glinkEvent {
+public:
+    glinkEvent(gremoteStation* station, int32_t code) : station(station), code(code) {}
+    virtual ~glinkEvent() = default;
+    glinkEvent(const glinkEvent&) = delete;
+    glinkEvent& operator=(const glinkEvent&) = delete;
+
+    // The request number, the title and the text; throws fsocketError on a short stream or a
+    // malformed string.
+    virtual void readFrom(gbyteStream& stream);
+    // Puts the event before the user and keeps the answer (user-interface thread).
+    virtual void perform() = 0;
+    // The code byte and the request number, then what the kind answers.
+    virtual void writeReply(gbyteStream& stream);
+
+    // The link was re-established since the event was read.
+    bool isStale() const;
+    // Performs the event and answers it over the station's link, unless stale before or
+    // after the user answered (then nothing is sent).
+    void process();
+
+    gremoteStationRef station;
+    int32_t code;
+    int32_t requestNumber = 0;
+    gstr caption;
+    gstr text;
+};
+
+class glinkMessageEvent : public glinkEvent {
+public:
+    glinkMessageEvent(gremoteStation* station, int32_t kind) : glinkEvent(station, linkCodeMessage + kind) {}
+    void perform() override;
+};
+
+class glinkConfirmationEvent : public glinkEvent {
+public:
+    glinkConfirmationEvent(gremoteStation* station, int32_t yesNo)
+        : glinkEvent(station, yesNo ? linkCodeYesNoQuestion : linkCodeOkCancelQuestion)
+    {
+    }
+    void perform() override;
+    void writeReply(gbyteStream& stream) override;
+
+    // 0 accepted, 1 refused.
+    int32_t answer = 0;
+};
+
+class glinkInputEvent : public glinkConfirmationEvent {
+public:
+    explicit glinkInputEvent(gremoteStation* station) : glinkConfirmationEvent(station, 0) { code = linkCodeInput; }
+    void readFrom(gbyteStream& stream) override;
+    void perform() override;
+    void writeReply(gbyteStream& stream) override;
+
+    // The text offered, then the text entered.
+    gstr value;
+};
+
+// Another computer's user wants to sign on here over a lower-level user: the name and, from
+// peers of protocol 511 on, the password's 20-byte digest, else the password itself.
+class gsignOnConflict {
+public:
+    static constexpr int32_t digestVersion = 511;
+    static constexpr int32_t digestSize = 20;
+
+    explicit gsignOnConflict(gremoteStation* station) : station(station) {}
+    // Throws fsocketError on a short stream or a malformed string.
+    void readFrom(gbyteStream& stream);
+
+    gremoteStationRef station;
+    gstr userName;
+    gstr password;
+    bool hasDigest = false;
+    uint8_t digest[digestSize] = {};
+};

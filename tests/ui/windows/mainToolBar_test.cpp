@@ -1,0 +1,258 @@
+// The tool bar's screen selector on a real main frame: what it lists, what a choice posts,
+// the red name of a screen in alarm, Page Down and Page Up round the list, and one picture of
+// the main window with the selector open for review.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gkeywordTokens.h"
+#include "platform/qt/screens.h"
+#include "platform/registry.h"
+#include "screens/gindObject.h"
+#include "screens/gscreen.h"
+#include "support/keywordLines.h"
+#include "support/qt/uiharness.h"
+#include "support/tempdir.h"
+#include "ui/controls/ownerComboBox.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+// An alarm-capable indicator whose alarm the test sets.
+class alarmIndicator : public gindBlinkableObject {
+public:
+    explicit alarmIndicator(gscreen& owner) : gindBlinkableObject(owner) {}
+    void draw(gdrawContext&) override {}
+    void acknowledge() override { pending = 0; }
+    int isInAlarm() override { return pending; }
+    int isAlarmPending() override { return pending; }
+    void refresh() override {}
+    int pending = 0;
+};
+
+// Pixels of text drawn red (smoothed edges included) in the rectangle.
+int reddish(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    return n;
+}
+
+std::vector<std::string> entries(const QComboBox& box)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts.push_back(box.itemText(i).toStdString());
+    return texts;
+}
+
+struct toolBarFixture : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&displays);
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->showWindow(swShowNormal);
+        setApplicationMainWindow(frame.get());
+        frame->onCommand(idScreenSelector, [this] { ++choices; });
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        setApplicationMainWindow(nullptr);
+        frame.reset();
+        emptyStationTables();
+        setScreensOverride(nullptr);
+        registryClose();
+    }
+    gscreen& screen(const char* name, const char* title, const char* inMenu = "YES")
+    {
+        auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr(name)));
+        EXPECT_NE(nullptr, s);
+        keywordLines lines{{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, inMenu}};
+        if (title)
+            lines.push_back({kwTITLE, title});
+        lines.push_back({kwEND, ""});
+        feed(*s, lines);
+        return *s;
+    }
+    alarmIndicator& alarmOn(gscreen& s)
+    {
+        return static_cast<alarmIndicator&>(s.appendIndicator(std::make_unique<alarmIndicator>(s)));
+    }
+    CScreenSelectorCombo& selector() { return *frame->toolBar().selector(); }
+    // The commands the frame ran since the last look.
+    int takeChoices()
+    {
+        QCoreApplication::processEvents();
+        int n = choices;
+        choices = 0;
+        return n;
+    }
+
+    isolatedEnvironment env;
+    std::vector<gscreenInfo> displays{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+    int choices = 0;
+};
+}
+
+TEST(ownerComboBox, DropsDownAsWideAsTheLongestEntryNeeds)
+{
+    COwnerComboBox box;
+    box.measureDropDown();
+    EXPECT_EQ(0, box.droppedWidth()) << "an empty box keeps its own width";
+    box.addItem(QStringLiteral("Pompe"));
+    box.addItem(QStringLiteral("Station de relevage du quai nord"));
+    box.measureDropDown();
+    QFontMetrics m(box.font());
+    EXPECT_EQ(m.horizontalAdvance(QStringLiteral("Station de relevage du quai nord")) + gwindow::scrollBarSize(sbVert) + 5,
+              box.droppedWidth());
+}
+
+TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
+{
+    CMainToolBar& bar = frame->toolBar();
+    EXPECT_FALSE(selector().isEnabled());
+    EXPECT_EQ(0, bar.screenCount());
+    EXPECT_EQ(nullptr, bar.getSelectedScreen());
+
+    gscreen& pumps = screen("POMPES", "Pompes");
+    screen("ZVANNES", nullptr);  // no title: its name
+    screen("DIALOGUE", "Confirmation", "NO");
+    gscreen& tanks = screen("CUVES", "Cuves \xe0 eau");
+    bar.showStationScreens(&tanks);
+
+    EXPECT_TRUE(selector().isEnabled());
+    EXPECT_EQ((std::vector<std::string>{"Cuves \u00e0 eau", "Pompes", "ZVANNES"}), entries(selector()));
+    EXPECT_EQ(&tanks, bar.getSelectedScreen());
+    EXPECT_EQ(3, bar.screenCount());
+    EXPECT_EQ(&pumps, selector().screenAt(1));
+    EXPECT_EQ(0, takeChoices()) << "listing is no choice of the user's";
+
+    bar.clearScreens();
+    EXPECT_FALSE(selector().isEnabled());
+    EXPECT_EQ(0, selector().count());
+    EXPECT_EQ(0, bar.screenCount());
+}
+
+TEST_F(toolBarFixture, EachChoicePostsTheCommandOnce)
+{
+    screen("A", "Alpha");
+    gscreen& b = screen("B", "Bravo");
+    screen("C", "Charlie");
+    frame->toolBar().showStationScreens(&b);
+    selector().setFocus();
+
+    QTest::keyClick(&selector(), Qt::Key_Down);
+    EXPECT_EQ(1, takeChoices());
+    EXPECT_EQ("Charlie", selector().currentText().toStdString());
+    QTest::keyClick(&selector(), Qt::Key_Up);
+    QTest::keyClick(&selector(), Qt::Key_Up);
+    EXPECT_EQ(2, takeChoices());
+    EXPECT_EQ("Alpha", selector().currentText().toStdString());
+}
+
+TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
+{
+    CMainToolBar& bar = frame->toolBar();
+    gscreen& a = screen("A", "Alpha");
+    gscreen& b = screen("B", "Bravo");
+    gscreen& c = screen("C", "Charlie");
+    bar.showStationScreens(&c);
+    EXPECT_TRUE(frame->queryCommand(idNextScreen).enabled);
+    EXPECT_TRUE(frame->queryCommand(idPreviousScreen).enabled);
+
+    EXPECT_TRUE(frame->runCommand(idNextScreen));
+    EXPECT_EQ(&a, bar.getSelectedScreen()) << "after the last comes the first";
+    EXPECT_EQ(1, takeChoices());
+    EXPECT_TRUE(frame->runCommand(idPreviousScreen));
+    EXPECT_EQ(&c, bar.getSelectedScreen()) << "before the first comes the last";
+    EXPECT_TRUE(frame->runCommand(idPreviousScreen));
+    EXPECT_EQ(&b, bar.getSelectedScreen());
+    EXPECT_EQ(2, takeChoices());
+
+    emptyStationTables();
+    bar.clearScreens();
+    gscreen& only = screen("SEUL", "Seul");
+    bar.showStationScreens(&only);
+    EXPECT_EQ(1, bar.screenCount());
+    EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
+    EXPECT_FALSE(frame->queryCommand(idPreviousScreen).enabled);
+    bar.clearScreens();
+    EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
+    bar.selectNextScreen();  // nothing selected: nothing happens
+    EXPECT_EQ(0, takeChoices());
+}
+
+TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
+{
+    gscreen& pumps = screen("POMPES", "Pompes");
+    alarmIndicator& fault = alarmOn(pumps);
+    frame->toolBar().showStationScreens(&pumps);
+    CScreenSelectorCombo& box = selector();
+    const QRect face(0, 0, box.width() - 20, box.height());
+
+    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+    EXPECT_EQ(0, box.lastAlarmState());
+
+    fault.pending = 1;
+    box.refreshAlarmColour();
+    EXPECT_EQ(-1, box.lastAlarmState()) << "a repaint is due";
+    EXPECT_GT(reddish(renderWidget(&box), face), 10);
+    EXPECT_EQ(1, box.lastAlarmState());
+
+    box.refreshAlarmColour();
+    EXPECT_EQ(1, box.lastAlarmState()) << "no change, no repaint";
+    fault.pending = 0;
+    box.refreshAlarmColour();
+    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+}
+
+TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
+{
+    gscreen& pumps = screen("POMPES", "Pompes de relevage");
+    screen("CUVES", "Cuves \xe0 eau");
+    gscreen& valves = screen("VANNES", nullptr);
+    alarmOn(valves).pending = 1;
+    frame->moveWindow({0, 0, 800, 400});
+    frame->toolBar().showStationScreens(&pumps);
+    CScreenSelectorCombo& box = selector();
+    frame->statusBar().updatePanes();
+    box.showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = box.view()->window();
+    ASSERT_TRUE(popup->isVisible());
+
+    QImage picture = renderWindow(*frame);
+    {
+        QPainter p(&picture);
+        const QPoint at = frame->qwidget()->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+        popup->render(&p, at);
+    }
+    box.hidePopup();
+    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
+    const std::filesystem::path path =
+        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
+        "morvik-screen-selector.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+    std::cout << "main window with the screen selector open: " << path.string() << "\n";
+    EXPECT_EQ(3, box.count());
+    EXPECT_GT(reddish(picture, picture.rect()), 10) << "VANNES in alarm";
+}

@@ -1,0 +1,113 @@
+#include "ui/controls/screenSelectorCombo.h"
+
+#include <cstring>
+
+#include "base/gdatabaseTable.h"
+#include "base/jhash.h"
+#include "network/gremoteStation.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/window.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+
+namespace {
+const gcolour alarmColour = rgbColour(255, 0, 0);
+
+gstr entryTextOf(const gscreen& screen)
+{
+    return screen.title.isNull() ? screen.name : screen.title;
+}
+}
+
+CScreenSelectorCombo::CScreenSelectorCombo(QWidget* parent) : COwnerComboBox(parent) {}
+
+CScreenSelectorCombo::~CScreenSelectorCombo() = default;
+
+int32_t CScreenSelectorCombo::entryHeight()
+{
+    gimageContext measure(1, 1);
+    measure.dc().selectFont(defaultGuiFont());
+    return measure.dc().textExtent("Bogus", 5).cy + 2;
+}
+
+void CScreenSelectorCombo::fill(gscreen* screen)
+{
+    clear();
+    if (!screen)
+        return;
+    station = screen->station;
+    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
+    if (remote)
+        remote->lock.lock();
+    const jhashBuckets& table = remote ? static_cast<const jhashBuckets&>(remote->screens)
+                                       : static_cast<const jhashBuckets&>(screenTable);
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    int selected = -1;
+    while (it.get(element)) {
+        gscreen* listed = jhashTypedTable<gscreen>::elementOf(element);
+        if (listed->inMenu == gyesNo::no)
+            continue;
+        const gstr text = entryTextOf(*listed);
+        // Sorted by the bytes of the texts, as the station's own character set orders them.
+        int at = 0;
+        while (at < entryCount() && std::strcmp(entryTextOf(*screenAt(at)).c_str(), text.c_str()) <= 0)
+            ++at;
+        insertEntry(at, text, listed);
+        if (selected >= at)
+            ++selected;
+        if (listed == screen)
+            selected = at;
+    }
+    select(selected);
+    if (remote)
+        station.unlock();
+}
+
+void CScreenSelectorCombo::clear()
+{
+    lastAlarm = -1;
+    removeAllEntries();
+    station = nullptr;
+}
+
+void CScreenSelectorCombo::refreshAlarmColour()
+{
+    gscreen* screen = selectedScreen();
+    if (!station.station || lastAlarm == -1 || !screen)
+        return;
+    if ((screen->hasIndicatorInAlarm() ? 1 : 0) != lastAlarm) {
+        lastAlarm = -1;
+        redraw();
+    }
+}
+
+void CScreenSelectorCombo::OnChoice()
+{
+    lastAlarm = -1;
+    if (gwindow* main = applicationMainWindow())
+        main->postMessage(msgCommand, idScreenSelector, 0);
+}
+
+void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
+{
+    gscreen* screen = screenAt(item.index);
+    if (!screen)
+        return;
+    if (item.selected) {
+        dc.setTextColour(dc.systemColour(gsystemColour::highlightText));
+        dc.setBackgroundColour(dc.systemColour(gsystemColour::highlight));
+    } else {
+        const int32_t alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
+        // The closed face shows the selected screen: its state is the one refreshes compare.
+        if (item.face)
+            lastAlarm = alarm;
+        dc.setTextColour(alarm ? alarmColour : dc.systemColour(gsystemColour::windowText));
+        dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+    }
+    const gfontObject* previous = dc.selectFont(defaultGuiFont());
+    const gstr text = entryTextOf(*screen);
+    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(),
+                  static_cast<int32_t>(text.length));
+    dc.selectFont(previous);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The tool bar's screen selector: the listed screens of one station, sorted by their text
+// (title, else name), each entry carrying its screen. The selected screen's text is red while
+// one of its indicators is in alarm; the tool bar asks for a refresh at each idle moment and
+// the box repaints only when that state changed since it last drew. Choosing an entry posts
+// the selector's command to the application's main window, once per choice.
+#include <cstdint>
+
+#include "network/gremoteStationRef.h"
+#include "ui/controls/ownerComboBox.h"
+
+class gscreen;
+
+// The command the selector posts, and its window id on the tool bar.
+constexpr uint32_t idScreenSelector = 57654;
+
+class CScreenSelectorCombo : public COwnerComboBox {
+public:
+    explicit CScreenSelectorCombo(QWidget* parent = nullptr);
+    ~CScreenSelectorCombo() override;
+
+    // Lists the screens of that screen's station that are listed in menus and selects it.
+    void fill(gscreen* screen);
+    void clear();
+    // Repaints when the selected screen's alarm state differs from the one last drawn.
+    void refreshAlarmColour();
+
+    gscreen* screenAt(int index) const { return static_cast<gscreen*>(entryData(index)); }
+    gscreen* selectedScreen() const { return screenAt(selectedIndex()); }
+    // The alarm state the selected entry was last drawn with; -1 when unknown.
+    int32_t lastAlarmState() const { return lastAlarm; }
+    // The entries' height: "Bogus" in the default GUI font, plus 2.
+    int32_t entryHeight();
+
+protected:
+    void OnChoice() override;
+    void DrawItem(gdeviceContext& dc, const gownerDrawItem& item) override;
+    int32_t MeasureItem() override { return entryHeight(); }
+
+private:
+    gremoteStationRef station;
+    int32_t lastAlarm = -1;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// How code on any thread reaches the user through the main frame. Called with fromWorker 0
+// (on the user-interface thread) a box shows at once and waits; with fromWorker set the
+// request is posted to the main frame under gmainWindowLock and the caller goes on. Without a
+// main frame (before it registers, once its shutdown began) a worker's request is dropped and
+// its payload freed. Posted payloads belong to the message from then on, so each is freed
+// exactly once, whether a handler takes it or not. Nothing here holds gmainWindowLock and a
+// station's lock together.
+#include <cstdint>
+#include <memory>
+
+#include "base/gstr.h"
+#include "platform/windowpost.h"
+
+class glinkEvent;
+class gremoteStation;
+class gsignOnConflict;
+
+// Messages of the main frame's worker relay.
+constexpr uint32_t msgSignOnConflict = msgUser + 6;  // payload: the gsignOnConflict
+constexpr uint32_t msgLinkEvent = msgUser + 7;       // payload: the glinkEvent
+constexpr uint32_t msgSignOnAnswer = msgUser + 15;   // wParam: 1 accepted, 0 refused
+
+void gmessageBox(const gstr& text, int fromWorker, uint32_t style);
+void gmessageBoxById(int id, int fromWorker, uint32_t style);
+void gwarningBox(const gstr& text, int fromWorker);
+void ginformationBox(const gstr& text, int fromWorker);
+void gerrorBox(const gstr& text, int fromWorker);
+void gwarningBoxById(int id, int fromWorker);
+void ginformationBoxById(int id, int fromWorker);
+void gerrorBoxById(int id, int fromWorker);
+
+// Hand an event or a conflict to the main frame; without one it is freed at once.
+void gforwardLinkEvent(std::unique_ptr<glinkEvent> event);
+void gforwardSignOnConflict(std::unique_ptr<gsignOnConflict> conflict);
+// Read the request from the station's link stream (positioned after the code byte) and
+// forward it. A read failure throws fsocketError to the receive loop; the half-read request
+// is freed on the way.
+void gpostLinkMessage(gremoteStation* station, int32_t kind);
+void gpostLinkConfirmation(gremoteStation* station, int32_t yesNo);
+void gpostLinkInput(gremoteStation* station);
+void gpostSignOnConflict(gremoteStation* station);
+// The answer to a sign-on waiting on another computer; nothing without a main frame.
+void gpostSignOnAnswer(int answer);
