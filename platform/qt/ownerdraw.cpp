@@ -25,10 +25,11 @@ void drawPlainEntry(gdeviceContext& dc, const gownerDrawItem& item, const gstr& 
 }
 }
 
-// Entries of the open list of a combo box.
-class gownerComboDelegate : public QStyledItemDelegate {
+// Each entry drawn by its box through a device context.
+template <typename boxType>
+class gownerDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit gownerComboDelegate(gownerComboBox& box) : QStyledItemDelegate(&box), box(box) {}
+    explicit gownerDrawDelegate(boxType& box) : QStyledItemDelegate(&box), box(box) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -42,13 +43,19 @@ public:
         box.DrawItem(dc, item);
         p->restore();
     }
+
+protected:
+    boxType& box;
+};
+
+// Entries of the open list of a combo box.
+class gownerComboDelegate : public gownerDrawDelegate<gownerComboBox> {
+public:
+    using gownerDrawDelegate::gownerDrawDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), box.MeasureItem()};
     }
-
-private:
-    gownerComboBox& box;
 };
 
 gownerComboBox::gownerComboBox(QWidget* parent) : QComboBox(parent)
@@ -139,29 +146,13 @@ void gownerComboBox::paintEvent(QPaintEvent*)
 }
 
 // Entries of a list box.
-class gownerListDelegate : public QStyledItemDelegate {
+class gownerListDelegate : public gownerDrawDelegate<gownerListBox> {
 public:
-    explicit gownerListDelegate(gownerListBox& box) : QStyledItemDelegate(&box), box(box) {}
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        gqtDeviceContext dc(*p, option.palette);
-        gownerDrawItem item;
-        item.index = index.row();
-        item.rect = toGrect(option.rect);
-        item.selected = option.state & QStyle::State_Selected;
-        item.focus = option.state & QStyle::State_HasFocus;
-        box.DrawItem(dc, item);
-        p->restore();
-    }
+    using gownerDrawDelegate::gownerDrawDelegate;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         return {box.extent, box.MeasureItem()};
     }
-
-private:
-    gownerListBox& box;
 };
 
 gownerListBox::gownerListBox(QWidget* parent) : QListWidget(parent)

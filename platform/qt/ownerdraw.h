@@ -59,6 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    template <typename> friend class gownerDrawDelegate;
     friend class gownerComboDelegate;
     int32_t dropped = 0;
 };
@@ -84,6 +85,7 @@ protected:
     virtual int32_t MeasureItem();
 
 private:
+    template <typename> friend class gownerDrawDelegate;
     friend class gownerListDelegate;
     int32_t extent = 0;
 };
