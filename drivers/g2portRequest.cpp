@@ -84,7 +84,7 @@ int g2portRequest::finish(exchangeOutcome code, int32_t sequence, int32_t newSta
 {
     result = code;
     port.setStatus(newStatus);
-    port.reportRequestEnd(*this, sequence);
+    port.reportRequestEnd(*this, sequence, code);
     return code == exchangeOutcome::sent ? 1 : 0;
 }
 
@@ -92,8 +92,16 @@ int g2portRequest::execute(int32_t sequence)
 {
     port.setStatus(jserialPort::statusAwaitingBuffer);
     port.reportRequestStart(*this, sequence);
-    if (!port.waitUnlessAborted(completionEvent))
+    if (!port.waitUnlessAborted(completionEvent)) {
+        // While the last reply is still queued, its result is its own: the abort is reported
+        // without being recorded over it.
+        if (!completionEvent.wait(gtimeout(0))) {
+            port.setStatus(jserialPort::statusReady);
+            port.reportRequestEnd(*this, sequence, exchangeOutcome::aborted);
+            return 0;
+        }
         return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
+    }
     if (!isEnabled())
         return finish(exchangeOutcome::notEnabled, sequence, jserialPort::statusDisabledCommand);
     // A closed port (its device failed or cannot be opened yet) sends nothing. An exchange that
@@ -150,7 +158,7 @@ int g2portRequest::execute(int32_t sequence)
             queueReply();
             port.notifyTimeoutListeners(result == exchangeOutcome::noReply ? 1 : 0);
         }
-        port.reportRequestEnd(*this, sequence);
+        port.reportRequestEnd(*this, sequence, result);
         return result == exchangeOutcome::validReply ? 1 : 0;
     }
 }

@@ -32,8 +32,9 @@
 
 #include "base/gdatabaseTable.h"
 #include "base/gsync.h"
-#include "base/plogKind.h"
 #include "base/gyesNo.h"
+#include "base/plogKind.h"
+#include "drivers/gexchangeOutcome.h"
 #include "drivers/gportReceiver.h"
 #include "drivers/gportTimeoutListener.h"
 #include "drivers/gserialDevice.h"
@@ -115,7 +116,7 @@ public:
     // The status word that the diagnostics show (statusClosed...); informational.
     void setStatus(int32_t code) { status = code; }
     void reportRequestStart(const g2portRequest& request, int32_t sequence);
-    void reportRequestEnd(const g2portRequest& request, int32_t sequence);
+    void reportRequestEnd(const g2portRequest& request, int32_t sequence, exchangeOutcome outcome);
     // The device failed under a write or a read: the port is closed and its thread reopens it
     // every reopenInterval. A failure series runs from the fault until an exchange goes through
     // again: its fault is journaled once, and so is the first reopening within it.

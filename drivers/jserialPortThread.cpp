@@ -420,11 +420,11 @@ void jserialPort::reportRequestStart(const g2portRequest& request, int32_t seque
     }
 }
 
-void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequence)
+void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequence, exchangeOutcome outcome)
 {
     for (auto& p : currentPosition)
         p = -1;
-    switch (request.result) {
+    switch (outcome) {
     case exchangeOutcome::sent:
     case exchangeOutcome::noReply:
     case exchangeOutcome::tolerated:
@@ -436,7 +436,7 @@ void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequenc
         gportProgress progress;
         progress.position = request.position[sequence];
         progress.sequence = sequence;
-        progress.result = request.result;
+        progress.result = outcome;
         postWindowMessage(getPortProgressWindow(), portRequestEnded, reinterpret_cast<uint64_t>(this), 0,
                           std::make_unique<gpayload<gportProgress>>(progress));
     }
