@@ -146,7 +146,7 @@ int g2portRequest::execute(int32_t sequence)
                     int32_t spacing = 0;
                     noReplyDelay(spacing);
                     port.setNextSendTime(spacing);
-                    return finish(exchangeOutcome::sent, sequence, port.snapshot().status);
+                    return finish(exchangeOutcome::sent, sequence, port.currentStatus());
                 }
             }
         }

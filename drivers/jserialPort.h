@@ -169,6 +169,8 @@ public:
         int64_t replyCpuTime = 0;
     };
     runTimeState snapshot() const;
+    // The one field an exchange reads back, without copying the rest.
+    int32_t currentStatus() const { return status.load(); }
 
     // Line settings (SETTINGS, FLOW_CONTROL, LINE_TERM, DEVICE_PATH).
     gserialDevice device;
