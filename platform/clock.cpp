@@ -6,20 +6,26 @@
 namespace {
 constexpr int64_t unixEpochIn1601 = 11644473600LL; // seconds from 1601-01-01 to 1970-01-01
 
-gsystemClock systemClock;
 std::atomic<gclock*> installed{nullptr};
+
+// Never destroyed: threads and static destructors still ask the time while the program exits.
+gsystemClock& systemClock()
+{
+    static gsystemClock* const clock = new gsystemClock;
+    return *clock;
+}
 }
 
 gclock& gclock::current()
 {
     gclock* c = installed.load(std::memory_order_acquire);
-    return c ? *c : systemClock;
+    return c ? *c : systemClock();
 }
 
 gclock* gclock::install(gclock* clock)
 {
     gclock* previous = installed.exchange(clock, std::memory_order_acq_rel);
-    return previous ? previous : &systemClock;
+    return previous ? previous : &systemClock();
 }
 
 uint32_t gsystemClock::tickCount()
