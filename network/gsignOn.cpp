@@ -460,8 +460,21 @@ localSignOnResult signOnLocal(const gstr& name, const gstr& password)
 
 bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
 {
+    signOnState& s = state();
+    std::string origin = std::string("bus ") + port.portName.c_str();
     gmutexLock hold(localSecurityLevels().signOnLock);
-    return signOn(port.user, busOwner(), true, name, &port);
+    // The port thread answers each frame before it reads the next, so a refusal is never
+    // delayed: a try inside the delay is refused unseen (the device gets the same NAK) and
+    // neither counted nor journaled, which keeps a device that polls from filling the journal.
+    if (s.guard.holding(origin))
+        return false;
+    if (signOn(port.user, busOwner(), true, name, &port)) {
+        s.guard.succeeded(origin);
+        return true;
+    }
+    journalLine("Refus d'entrée de « ^1 » à partir du port série ^2", name, port.portName);
+    s.guard.refused(origin);
+    return false;
 }
 
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)

@@ -283,8 +283,9 @@ TEST_F(signOnTest, BusPorts)
     EXPECT_FALSE(signOnSerialBus(gstr("Autre"), second)) << "a second port of equal level";
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
     ASSERT_TRUE(signOnSerialBus(name("Relève"), first));
-    EXPECT_EQ(journalTail(3), (std::vector<std::string>{"Pupitre entré à partir du port série COM3", "Pupitre sorti",
-                                                         "Relève entré à partir du port série COM3"}));
+    EXPECT_EQ(journalTail(4), (std::vector<std::string>{"Pupitre entré à partir du port série COM3",
+                                                         "Refus d'entrée de « Autre » à partir du port série COM4",
+                                                         "Pupitre sorti", "Relève entré à partir du port série COM3"}));
     EXPECT_FALSE(signOff(busOwner(), &second));
     EXPECT_TRUE(signOff(busOwner(), &first));
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 1);
@@ -422,6 +423,64 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     EXPECT_TRUE(waitUntil([&] { return answered.load(); }));
     fourth.join();
     EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin entré à partir d'un ordinateur à distance"});
+}
+
+// A bus port's thread answers each frame at once: past its third refusal the port is refused
+// unseen until its delay has passed, never kept waiting.
+TEST_F(signOnTest, ABusPortGuessingIsRefusedAtOnceInsideItsDelay)
+{
+    recordingSession holder("127.0.0.14");
+    gbusSignOnPort port(gstr("COM3"), 2), other(gstr("COM4"), 3);
+    auto refusals = [&](const char* utf8Line) {
+        size_t n = 0;
+        for (const std::string& line : journal.lines())
+            n += line.find(utf8Line) != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "outranked";
+    EXPECT_EQ(refusals("Refus d'entrée de « Pupitre » à partir du port série COM3"), 4u)
+        << "every refusal is journaled with its port and the name given";
+
+    // The fourth asked for 1 s: meanwhile the port is refused even over nobody, at once, and
+    // only the refusals that were looked at are journaled, so a polling device cannot flood it.
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(999);
+    EXPECT_FALSE(signOnSerialBus(name("Relève"), port));
+    EXPECT_FALSE(isSignedOn());
+    EXPECT_EQ(refusals("Relève"), 0u);
+    // Another origin is not held by it.
+    ASSERT_TRUE(signOnSerialBus(gstr("Autre"), other));
+    ASSERT_TRUE(signOff(busOwner(), &other));
+    clock.advance(1);
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port)) << "the delay has passed";
+
+    // The success starts the port again: three free refusals, then 1 s, then 2 s.
+    ASSERT_TRUE(signOff(busOwner(), &port));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "held for 1 s";
+    clock.advance(1000);
+    ASSERT_TRUE(remote(holder, "Admin"));
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "the fifth refusal asks for 2 s";
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(1999);
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    clock.advance(1);
+    EXPECT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
+
+    // Ten quiet minutes start it again too.
+    ASSERT_TRUE(signOff(busOwner(), &port));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    clock.advance(10 * 60 * 1000);
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "the first refusal after the quiet time";
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    EXPECT_TRUE(signOnSerialBus(gstr("Pupitre"), port)) << "answered at once, not held";
 }
 
 TEST(signOnGuardSchedule, DoublesUpToThirtySecondsAndForgets)
