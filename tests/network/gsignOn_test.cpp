@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "base/gstr.h"
@@ -334,6 +336,37 @@ TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
     start.addMilliseconds(60000).writeTo(e);
     e.flush();
     EXPECT_EQ(bytes(owner.out.bytes() + from, owner.out.bytes() + owner.out.size()), bytes(e.bytes(), e.bytes() + e.size()));
+}
+
+// Only a local sign-on puts a time in this console's record (now plus the duration, also 0),
+// so that whoever reads the record tells a local sign-on by its time; the owner of a link
+// sign-on still hears its own sign-off time in code 25.
+TEST_F(signOnTest, OnlyALocalSignOnPutsATimeInTheRecord)
+{
+    gdateTime now;
+    now.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(clock.wall.load())));
+    recordingSession peer("127.0.0.15");
+    gbusSignOnPort port(gstr("COM3"), 2);
+    struct row {
+        const char* what;
+        std::function<bool()> signOnNow;
+        gdateTime time;
+    } rows[] = {
+        {"local, no duration", [&] { return signOnLocal(gstr("Admin"), gstr("secret")) == localSignOnResult::signedOn; },
+         now},
+        {"local, one minute",
+         [&] { return signOnLocal(gstr("Admin2"), gstr("secret")) == localSignOnResult::signedOn; },
+         now.addMilliseconds(60000)},
+        {"link, one minute", [&] { return remote(peer, "Admin2"); }, gdateTime::invalid},
+        {"bus port", [&] { return signOnSerialBus(gstr("Pupitre"), port); }, gdateTime::invalid},
+    };
+    for (row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(r.signOnNow());
+        EXPECT_EQ(localSecurityLevels().signOffTime, r.time);
+        EXPECT_EQ(localSecurityLevels().signOffSeconds == -HUGE_VAL, r.time == gdateTime::invalid);
+        resetSignOn();
+    }
 }
 
 TEST_F(signOnTest, AutomaticSignOff)
