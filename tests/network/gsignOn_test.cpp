@@ -278,6 +278,102 @@ TEST_F(signOnTest, TakeOverRules)
     EXPECT_TRUE(isSignedOn());
 }
 
+// Who holds the sign-on (and at which level), who asks, with or without force: each row from
+// a fresh start. The sessions are not listening, so their codes are the take-over's alone.
+TEST_F(signOnTest, TakeOverTable)
+{
+    enum who { local, link, oldLink, bus, otherBus };
+    const char* const equalOrAbove = "égale ou supérieure";
+    const char* const below = "autorsation inférieure";
+    const char* const forcedOut = "Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un ordinateur à "
+                                  "distance. Vous avez été forcé de sortir.";
+    struct row {
+        const char* what;
+        who holder;
+        const char* holderName;  // for a bus, the name its device gives; its level is the port's
+        who asker;
+        const char* askerName;
+        bool force;
+        const char* question;  // asked of the local operator, answered by `ok`
+        bool ok;
+        bool signedOn;
+        uint8_t askerCode;
+        uint8_t holderCode;
+        bool box;  // the local operator is told he was forced out
+        int32_t localLevel;
+    } rows[] = {
+        {"remote above local asks for force", local, "Opérateur", link, "Superviseur", false, nullptr, false, false,
+         signOnCodeAskForce, 0, false, 2},
+        {"remote above local with force", local, "Opérateur", link, "Superviseur", true, nullptr, false, true,
+         signOnCodeAccepted, 0, true, 0},
+        {"local equal to remote, confirmed", link, "Admin", local, "Admin2", false, equalOrAbove, true, true, 0,
+         signOnCodeLocalTookOver, false, 4},
+        {"local equal to a peer of 501, confirmed", oldLink, "Admin", local, "Admin2", false, equalOrAbove, true, true,
+         0, signOnCodeTakenOver, false, 4},
+        {"local above remote, cancelled", link, "Superviseur", local, "Admin", false, below, false, false, 0, 0, false,
+         0},
+        {"remote below remote", link, "Superviseur", link, "Opérateur", false, nullptr, false, false,
+         signOnCodeOutranked, 0, false, 0},
+        {"local over local, no question", local, "Opérateur", local, "Superviseur", false, nullptr, false, true, 0, 0,
+         false, 3},
+        {"remote above a bus port asks for force", bus, "Pupitre", link, "Admin", false, nullptr, false, false,
+         signOnCodeAskForce, 0, false, 0},
+        {"a bus port above remote, no question", link, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0,
+         signOnCodeTakenOver, false, 0},
+        {"a bus port below remote, no code", link, "Admin", bus, "Pupitre", false, nullptr, false, false, 0, 0, false,
+         0},
+        {"a bus port above local", local, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0, 0, true, 0},
+        {"a bus port equal to another", bus, "Pupitre", otherBus, "Autre", false, nullptr, false, false, 0, 0, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        recordingSession holderLink("127.0.0.20", r.holder == oldLink ? 501 : gbyteStream::ownVersion),
+            askerLink("127.0.0.21");
+        gbusSignOnPort port(gstr("COM3"), 3), other(gstr("COM4"), 3);
+        auto signOnAs = [&](who w, const char* user, bool force) {
+            switch (w) {
+            case local:
+                return signOnLocal(name(user), gstr("secret")) == localSignOnResult::signedOn;
+            case link:
+                return remote(askerLink, user, force);
+            case oldLink:
+                return remote(holderLink, user, force);
+            case bus:
+                return signOnSerialBus(name(user), port);
+            case otherBus:
+                return signOnSerialBus(name(user), other);
+            }
+            return false;
+        };
+        if (r.holder == link)
+            ASSERT_TRUE(remote(holderLink, r.holderName));
+        else
+            ASSERT_TRUE(signOnAs(r.holder, r.holderName, false));
+        size_t asked = answers.questions().size();
+        size_t holderFrom = holderLink.out.size(), askerFrom = askerLink.out.size();
+        int32_t levelBefore = localSecurityLevels().userLevel.load();
+        windows.boxes.clear();
+        if (r.question)
+            answers.answer(r.ok ? messageAnswer::ok : messageAnswer::cancel);
+
+        EXPECT_EQ(signOnAs(r.asker, r.askerName, r.force), r.signedOn);
+        EXPECT_STREQ(signedOnName().c_str(), name(r.signedOn ? r.askerName : r.holderName).c_str());
+        EXPECT_EQ(codeAt(askerLink, askerFrom), r.askerCode);
+        EXPECT_EQ(codeAt(holderLink, holderFrom), r.holderCode);
+        std::vector<scriptedAnswers::question> questions = answers.questions();
+        ASSERT_EQ(questions.size(), asked + (r.question ? 1 : 0));
+        if (r.question) {
+            EXPECT_NE(cp1252ToUtf8(questions.back().text).find(r.question), std::string::npos);
+        }
+        EXPECT_EQ(windows.boxes, r.box ? std::vector<std::string>{forcedOut} : std::vector<std::string>{});
+        EXPECT_EQ(localSecurityLevels().userLevel.load(), r.localLevel);
+        if (!r.signedOn) {
+            EXPECT_EQ(r.localLevel, levelBefore) << "a refused or cancelled take-over changes nothing";
+        }
+        resetSignOn();
+    }
+}
+
 TEST_F(signOnTest, BusPorts)
 {
     gbusSignOnPort first(gstr("COM3"), 3), second(gstr("COM4"), 3);
@@ -408,6 +504,11 @@ TEST_F(signOnTest, WrongPasswordsAndSwitches)
     EXPECT_FALSE(remote(peer, "Admin"));
     EXPECT_EQ(codeAt(peer, from), signOnCodeNotAllowed);
     AllowSignOn = 1;
+
+    // An unknown name over the link is refused like a wrong password.
+    from = peer.out.size();
+    EXPECT_FALSE(remote(peer, "Personne"));
+    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused);
 
     // The built-in user's default password: only at this console's keyboard.
     from = peer.out.size();
