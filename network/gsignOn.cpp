@@ -282,7 +282,13 @@ void resetSignOn()
 
 void writeSignOnRecord(gbyteStream& stream)
 {
-    localSecurityLevels().writeTo(stream);
+    // The record keeps a time only for a local sign-on; the owner of any other hears its own.
+    gsignOnState& record = localSecurityLevels();
+    gsignOnState sent(0);
+    sent.setFromSession(record.userName, record.place, record.signedOnLevel, state().end, false);
+    sent.levels[actionAcknowledge] = record.levels[actionAcknowledge].load();
+    sent.levels[actionControl] = record.levels[actionControl].load();
+    sent.writeTo(stream);
 }
 
 void notifySignOnState()
@@ -304,15 +310,23 @@ void notifySignOnState()
     }
 }
 
+namespace {
+
+gdateTime clockTime()
+{
+    gdateTime now;
+    now.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(gclock::current().now())));
+    return now;
+}
+
+}
+
 void restartAutoSignOff()
 {
     signOnState& s = state();
     s.end = gdateTime::invalid;
-    if (s.user && s.user->sessionDuration > 0) {
-        gdateTime now;
-        now.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(gclock::current().now())));
-        s.end = now.addMilliseconds(static_cast<uint32_t>(s.user->sessionDuration));
-    }
+    if (s.user && s.user->sessionDuration > 0)
+        s.end = clockTime().addMilliseconds(static_cast<uint32_t>(s.user->sessionDuration));
     armSessionTimer();
 }
 
@@ -380,8 +394,11 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     journalSignOn(user, owner);
     ++s.count;
     restartAutoSignOff();
-    // Only a bus sign-on has a place to tell: a peer's computer shows itself.
-    localSecurityLevels().setFromSession(user.name, bus ? s.place : gstr(), user.level, s.end, false);
+    // Only a bus sign-on has a place to tell: a peer's computer shows itself. Only a local one
+    // has a time (now, for a user who is never signed off), which is how readers of the record
+    // tell it from the others.
+    gdateTime recordTime = !local ? gdateTime::invalid : s.end == gdateTime::invalid ? clockTime() : s.end;
+    localSecurityLevels().setFromSession(user.name, bus ? s.place : gstr(), user.level, recordTime, false);
     localSecurityLevels().userLevel = local ? user.level : 0;
     notifySignOnState();
     if (localSecurityLevels().userLevel.load() != previousLocal)
@@ -460,8 +477,21 @@ localSignOnResult signOnLocal(const gstr& name, const gstr& password)
 
 bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
 {
+    signOnState& s = state();
+    std::string origin = std::string("bus ") + port.portName.c_str();
     gmutexLock hold(localSecurityLevels().signOnLock);
-    return signOn(port.user, busOwner(), true, name, &port);
+    // The port thread answers each frame before it reads the next, so a refusal is never
+    // delayed: a try inside the delay is refused unseen (the device gets the same NAK) and
+    // neither counted nor journaled, which keeps a device that polls from filling the journal.
+    if (s.guard.holding(origin))
+        return false;
+    if (signOn(port.user, busOwner(), true, name, &port)) {
+        s.guard.succeeded(origin);
+        return true;
+    }
+    journalLine("Refus d'entrée de « ^1 » à partir du port série ^2", name, port.portName);
+    s.guard.refused(origin);
+    return false;
 }
 
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)

@@ -8,7 +8,8 @@
 // callers hold it, the others take it. Lock order: sign-on lock, session list, one session.
 // Link sessions learn of every change by code: 24 someone else is signed on, 25 this session
 // is, 26 nobody is. A refused password is answered at once for the first three tries of an
-// origin, then later and later (gsignOnGuard), without holding the lock while it waits.
+// origin, then later and later (gsignOnGuard), without holding the lock while it waits; a bus
+// port, which cannot wait, is refused at once until its delay has passed.
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +90,9 @@ enum class localSignOnResult {
 localSignOnResult signOnLocal(const gstr& name, const gstr& password);
 // From a link session (session not null) or the local operator (null). True when signed on.
 bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force);
+// A bus port's device: refused (the bus's NAK "USR") while another owner outranks the port;
+// from its fourth refusal on, also while that refusal's delay runs, without being tried or
+// journaled (the port's thread answers every frame at once, so it never waits).
 bool signOnSerialBus(const gstr& name, gbusSignOnPort& port);
 // The rules of who may take the sign-on over. The caller holds the sign-on lock; owner is
 // null for the local operator, the bus port's marker (busOwner) for a bus port.

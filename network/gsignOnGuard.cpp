@@ -11,10 +11,21 @@ uint32_t gsignOnGuard::refused(const std::string& origin)
         r.refusals = 0;
     r.last = now;
     ++r.refusals;
+    r.delayStart = gclock::current().tickCount();
+    r.delay = 0;
     if (r.refusals <= freeRefusals)
         return 0;
     int32_t doublings = std::min(r.refusals - freeRefusals - 1, 5);
-    return std::min(firstDelay << doublings, longestDelay);
+    r.delay = std::min(firstDelay << doublings, longestDelay);
+    return r.delay;
+}
+
+bool gsignOnGuard::holding(const std::string& origin)
+{
+    uint32_t ticks = gclock::current().tickCount();
+    gmutexLock hold(lock);
+    auto found = origins.find(origin);
+    return found != origins.end() && ticks - found->second.delayStart < found->second.delay;
 }
 
 void gsignOnGuard::succeeded(const std::string& origin)

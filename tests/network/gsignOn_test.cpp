@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "base/gstr.h"
@@ -276,6 +278,102 @@ TEST_F(signOnTest, TakeOverRules)
     EXPECT_TRUE(isSignedOn());
 }
 
+// Who holds the sign-on (and at which level), who asks, with or without force: each row from
+// a fresh start. The sessions are not listening, so their codes are the take-over's alone.
+TEST_F(signOnTest, TakeOverTable)
+{
+    enum who { local, link, oldLink, bus, otherBus };
+    const char* const equalOrAbove = "égale ou supérieure";
+    const char* const below = "autorsation inférieure";
+    const char* const forcedOut = "Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un ordinateur à "
+                                  "distance. Vous avez été forcé de sortir.";
+    struct row {
+        const char* what;
+        who holder;
+        const char* holderName;  // for a bus, the name its device gives; its level is the port's
+        who asker;
+        const char* askerName;
+        bool force;
+        const char* question;  // asked of the local operator, answered by `ok`
+        bool ok;
+        bool signedOn;
+        uint8_t askerCode;
+        uint8_t holderCode;
+        bool box;  // the local operator is told he was forced out
+        int32_t localLevel;
+    } rows[] = {
+        {"remote above local asks for force", local, "Opérateur", link, "Superviseur", false, nullptr, false, false,
+         signOnCodeAskForce, 0, false, 2},
+        {"remote above local with force", local, "Opérateur", link, "Superviseur", true, nullptr, false, true,
+         signOnCodeAccepted, 0, true, 0},
+        {"local equal to remote, confirmed", link, "Admin", local, "Admin2", false, equalOrAbove, true, true, 0,
+         signOnCodeLocalTookOver, false, 4},
+        {"local equal to a peer of 501, confirmed", oldLink, "Admin", local, "Admin2", false, equalOrAbove, true, true,
+         0, signOnCodeTakenOver, false, 4},
+        {"local above remote, cancelled", link, "Superviseur", local, "Admin", false, below, false, false, 0, 0, false,
+         0},
+        {"remote below remote", link, "Superviseur", link, "Opérateur", false, nullptr, false, false,
+         signOnCodeOutranked, 0, false, 0},
+        {"local over local, no question", local, "Opérateur", local, "Superviseur", false, nullptr, false, true, 0, 0,
+         false, 3},
+        {"remote above a bus port asks for force", bus, "Pupitre", link, "Admin", false, nullptr, false, false,
+         signOnCodeAskForce, 0, false, 0},
+        {"a bus port above remote, no question", link, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0,
+         signOnCodeTakenOver, false, 0},
+        {"a bus port below remote, no code", link, "Admin", bus, "Pupitre", false, nullptr, false, false, 0, 0, false,
+         0},
+        {"a bus port above local", local, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0, 0, true, 0},
+        {"a bus port equal to another", bus, "Pupitre", otherBus, "Autre", false, nullptr, false, false, 0, 0, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        recordingSession holderLink("127.0.0.20", r.holder == oldLink ? 501 : gbyteStream::ownVersion),
+            askerLink("127.0.0.21");
+        gbusSignOnPort port(gstr("COM3"), 3), other(gstr("COM4"), 3);
+        auto signOnAs = [&](who w, const char* user, bool force) {
+            switch (w) {
+            case local:
+                return signOnLocal(name(user), gstr("secret")) == localSignOnResult::signedOn;
+            case link:
+                return remote(askerLink, user, force);
+            case oldLink:
+                return remote(holderLink, user, force);
+            case bus:
+                return signOnSerialBus(name(user), port);
+            case otherBus:
+                return signOnSerialBus(name(user), other);
+            }
+            return false;
+        };
+        if (r.holder == link)
+            ASSERT_TRUE(remote(holderLink, r.holderName));
+        else
+            ASSERT_TRUE(signOnAs(r.holder, r.holderName, false));
+        size_t asked = answers.questions().size();
+        size_t holderFrom = holderLink.out.size(), askerFrom = askerLink.out.size();
+        int32_t levelBefore = localSecurityLevels().userLevel.load();
+        windows.boxes.clear();
+        if (r.question)
+            answers.answer(r.ok ? messageAnswer::ok : messageAnswer::cancel);
+
+        EXPECT_EQ(signOnAs(r.asker, r.askerName, r.force), r.signedOn);
+        EXPECT_STREQ(signedOnName().c_str(), name(r.signedOn ? r.askerName : r.holderName).c_str());
+        EXPECT_EQ(codeAt(askerLink, askerFrom), r.askerCode);
+        EXPECT_EQ(codeAt(holderLink, holderFrom), r.holderCode);
+        std::vector<scriptedAnswers::question> questions = answers.questions();
+        ASSERT_EQ(questions.size(), asked + (r.question ? 1 : 0));
+        if (r.question) {
+            EXPECT_NE(cp1252ToUtf8(questions.back().text).find(r.question), std::string::npos);
+        }
+        EXPECT_EQ(windows.boxes, r.box ? std::vector<std::string>{forcedOut} : std::vector<std::string>{});
+        EXPECT_EQ(localSecurityLevels().userLevel.load(), r.localLevel);
+        if (!r.signedOn) {
+            EXPECT_EQ(r.localLevel, levelBefore) << "a refused or cancelled take-over changes nothing";
+        }
+        resetSignOn();
+    }
+}
+
 TEST_F(signOnTest, BusPorts)
 {
     gbusSignOnPort first(gstr("COM3"), 3), second(gstr("COM4"), 3);
@@ -283,8 +381,9 @@ TEST_F(signOnTest, BusPorts)
     EXPECT_FALSE(signOnSerialBus(gstr("Autre"), second)) << "a second port of equal level";
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
     ASSERT_TRUE(signOnSerialBus(name("Relève"), first));
-    EXPECT_EQ(journalTail(3), (std::vector<std::string>{"Pupitre entré à partir du port série COM3", "Pupitre sorti",
-                                                         "Relève entré à partir du port série COM3"}));
+    EXPECT_EQ(journalTail(4), (std::vector<std::string>{"Pupitre entré à partir du port série COM3",
+                                                         "Refus d'entrée de « Autre » à partir du port série COM4",
+                                                         "Pupitre sorti", "Relève entré à partir du port série COM3"}));
     EXPECT_FALSE(signOff(busOwner(), &second));
     EXPECT_TRUE(signOff(busOwner(), &first));
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 1);
@@ -335,6 +434,37 @@ TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
     EXPECT_EQ(bytes(owner.out.bytes() + from, owner.out.bytes() + owner.out.size()), bytes(e.bytes(), e.bytes() + e.size()));
 }
 
+// Only a local sign-on puts a time in this console's record (now plus the duration, also 0),
+// so that whoever reads the record tells a local sign-on by its time; the owner of a link
+// sign-on still hears its own sign-off time in code 25.
+TEST_F(signOnTest, OnlyALocalSignOnPutsATimeInTheRecord)
+{
+    gdateTime now;
+    now.setFromSeconds(fileTimeToSeconds(static_cast<uint64_t>(clock.wall.load())));
+    recordingSession peer("127.0.0.15");
+    gbusSignOnPort port(gstr("COM3"), 2);
+    struct row {
+        const char* what;
+        std::function<bool()> signOnNow;
+        gdateTime time;
+    } rows[] = {
+        {"local, no duration", [&] { return signOnLocal(gstr("Admin"), gstr("secret")) == localSignOnResult::signedOn; },
+         now},
+        {"local, one minute",
+         [&] { return signOnLocal(gstr("Admin2"), gstr("secret")) == localSignOnResult::signedOn; },
+         now.addMilliseconds(60000)},
+        {"link, one minute", [&] { return remote(peer, "Admin2"); }, gdateTime::invalid},
+        {"bus port", [&] { return signOnSerialBus(gstr("Pupitre"), port); }, gdateTime::invalid},
+    };
+    for (row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(r.signOnNow());
+        EXPECT_EQ(localSecurityLevels().signOffTime, r.time);
+        EXPECT_EQ(localSecurityLevels().signOffSeconds == -HUGE_VAL, r.time == gdateTime::invalid);
+        resetSignOn();
+    }
+}
+
 TEST_F(signOnTest, AutomaticSignOff)
 {
     recordingSession peer("127.0.0.10");
@@ -374,6 +504,11 @@ TEST_F(signOnTest, WrongPasswordsAndSwitches)
     EXPECT_FALSE(remote(peer, "Admin"));
     EXPECT_EQ(codeAt(peer, from), signOnCodeNotAllowed);
     AllowSignOn = 1;
+
+    // An unknown name over the link is refused like a wrong password.
+    from = peer.out.size();
+    EXPECT_FALSE(remote(peer, "Personne"));
+    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused);
 
     // The built-in user's default password: only at this console's keyboard.
     from = peer.out.size();
@@ -422,6 +557,64 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     EXPECT_TRUE(waitUntil([&] { return answered.load(); }));
     fourth.join();
     EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin entré à partir d'un ordinateur à distance"});
+}
+
+// A bus port's thread answers each frame at once: past its third refusal the port is refused
+// unseen until its delay has passed, never kept waiting.
+TEST_F(signOnTest, ABusPortGuessingIsRefusedAtOnceInsideItsDelay)
+{
+    recordingSession holder("127.0.0.14");
+    gbusSignOnPort port(gstr("COM3"), 2), other(gstr("COM4"), 3);
+    auto refusals = [&](const char* utf8Line) {
+        size_t n = 0;
+        for (const std::string& line : journal.lines())
+            n += line.find(utf8Line) != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "outranked";
+    EXPECT_EQ(refusals("Refus d'entrée de « Pupitre » à partir du port série COM3"), 4u)
+        << "every refusal is journaled with its port and the name given";
+
+    // The fourth asked for 1 s: meanwhile the port is refused even over nobody, at once, and
+    // only the refusals that were looked at are journaled, so a polling device cannot flood it.
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(999);
+    EXPECT_FALSE(signOnSerialBus(name("Relève"), port));
+    EXPECT_FALSE(isSignedOn());
+    EXPECT_EQ(refusals("Relève"), 0u);
+    // Another origin is not held by it.
+    ASSERT_TRUE(signOnSerialBus(gstr("Autre"), other));
+    ASSERT_TRUE(signOff(busOwner(), &other));
+    clock.advance(1);
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port)) << "the delay has passed";
+
+    // The success starts the port again: three free refusals, then 1 s, then 2 s.
+    ASSERT_TRUE(signOff(busOwner(), &port));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "held for 1 s";
+    clock.advance(1000);
+    ASSERT_TRUE(remote(holder, "Admin"));
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "the fifth refusal asks for 2 s";
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(1999);
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    clock.advance(1);
+    EXPECT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
+
+    // Ten quiet minutes start it again too.
+    ASSERT_TRUE(signOff(busOwner(), &port));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port));
+    clock.advance(10 * 60 * 1000);
+    EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "the first refusal after the quiet time";
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    EXPECT_TRUE(signOnSerialBus(gstr("Pupitre"), port)) << "answered at once, not held";
 }
 
 TEST(signOnGuardSchedule, DoublesUpToThirtySecondsAndForgets)

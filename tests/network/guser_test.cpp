@@ -184,6 +184,7 @@ TEST_F(userStore, AStoreFromAnotherMachineLeavesTheBuiltInUserAlone)
     EXPECT_EQ(loadUsers(bindingOf(8)), guserStoreOutcome::refused);
     EXPECT_TRUE(onlyBuiltInUser());
     EXPECT_EQ(warnings(), 1u);
+    EXPECT_TRUE(journaled("Les informations d'usagers ont été refusées")) << "the reset is journaled";
     EXPECT_EQ(tempDir::read(userStorePath()), saved) << "the refused file stays until a save";
 
     ASSERT_TRUE(saveUsers());
