@@ -15,6 +15,7 @@
 #include "network/gremoteStation.h"
 #include "network/gstationDialogue.h"
 #include "platform/messagebox.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "script/sclThreadTask.h"
@@ -159,4 +160,28 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         EXPECT_EQ(QStringLiteral("Pompe 2"), title) << r.name;
     }
     sclThreadTask::resetBookkeeping();
+}
+
+// The text input of a remote station goes too once its link was re-established: the new link
+// is another conversation, whose peer never asked.
+TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablished)
+{
+    gremoteStation station;
+    station.noteLinkEstablished();
+    station.connected = true;
+    int64_t shownFor = -1;
+    gdialog::setModalHook([&](gdialog& d) {
+        station.noteLinkEstablished();
+        QElapsedTimer clock;
+        clock.start();
+        while (!d.ended() && clock.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        shownFor = clock.elapsed();
+    });
+    gstr value("avant");
+    EXPECT_EQ(0, gaskInput(gstr("USINE - Consigne"), gstr("Valeur ?"), value, &station));
+    gdialog::setModalHook(nullptr);
+    EXPECT_GE(shownFor, 0) << "the input was shown";
+    EXPECT_LT(shownFor, 900) << "closed at its next look, 500 ms at most";
+    EXPECT_EQ("avant", std::string(value.c_str()));
 }
