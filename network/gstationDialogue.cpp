@@ -1,5 +1,6 @@
 #include "network/gstationDialogue.h"
 
+#include <functional>
 #include <string>
 
 #include "network/gremoteStation.h"
@@ -12,17 +13,30 @@ std::string bytesOf(const gstr& s)
     return std::string(s.data ? s.data : "", static_cast<size_t>(s.data ? s.length : 0));
 }
 
-// The box shows the caption above the text: the bridge's boxes all carry the program's own.
-std::string withCaption(const gstr& caption, const gstr& text)
-{
-    if (caption.isNull() || caption.length == 0)
-        return bytesOf(text);
-    return bytesOf(caption) + "\n\n" + bytesOf(text);
-}
-
 bool isThisComputer(gremoteStation* station)
 {
     return !station || station == localStation;
+}
+
+// Whether a box opened now may stay open: for this computer while tasks may start; for a
+// remote station while the link that was up when the box opened is still the one up (a link
+// that dropped and came back is another conversation).
+std::function<bool()> stayWhileAllowed(gremoteStation* station)
+{
+    if (isThisComputer(station))
+        return [] { return sclThreadTask::mayStart() != 0; };
+    const int32_t serial = station->linkEstablishments.load();
+    return [station, serial] { return station->connected.load() && station->linkEstablishments.load() == serial; };
+}
+
+messageAnswer showBound(const gstr& caption, const gstr& text, uint32_t style, gremoteStation* station)
+{
+    gboundMessage box;
+    box.caption = bytesOf(caption);
+    box.text = bytesOf(text);
+    box.style = style;
+    box.stay = stayWhileAllowed(station);
+    return showBoundMessage(box);
 }
 }
 
@@ -42,15 +56,14 @@ void gshowMessage(const gstr& caption, int32_t kind, const gstr& text, gremoteSt
         icon = 0;
     else if (kind == static_cast<int32_t>(gmessageKind::stop))
         icon = messageStyle::iconStop;
-    showMessage(withCaption(caption, text).c_str(), messageStyle::ok | icon);
+    showBound(caption, text, messageStyle::ok | icon, station);
 }
 
 int gaskConfirmation(const gstr& caption, int32_t yesNo, const gstr& text, gremoteStation* station)
 {
     if (!gdialogueAllowed(station))
         return 0;
-    const messageAnswer answer =
-        showMessage(withCaption(caption, text).c_str(), yesNo ? messageStyle::yesNo : messageStyle::okCancel);
+    const messageAnswer answer = showBound(caption, text, yesNo ? messageStyle::yesNo : messageStyle::okCancel, station);
     return (yesNo ? answer == messageAnswer::yes : answer == messageAnswer::ok) ? 1 : 0;
 }
 
@@ -61,9 +74,7 @@ int gaskInput(const gstr& caption, const gstr& prompt, gstr& value, gremoteStati
     gtextInputRequest request;
     request.caption = bytesOf(caption);
     request.prompt = bytesOf(prompt);
-    // The box closes itself once the dialogue is no longer allowed (the link dropped, the
-    // tasks were told to quit).
-    request.stay = [station] { return gdialogueAllowed(station); };
+    request.stay = stayWhileAllowed(station);
     std::string text = bytesOf(value);
     if (!askTextInput(request, text))
         return 0;

@@ -3,7 +3,8 @@
 // message, a question and a text input, each modal. The station is null or localStation for
 // this computer (allowed while script tasks may start) or a remote station (allowed while its
 // link is connected). When not allowed nothing is shown, and the question and the input
-// answer 0. Texts are Windows-1252.
+// answer 0. A box that shows closes itself within 500 ms once that is no longer so, or once
+// the remote station's link was re-established meanwhile. Texts are Windows-1252.
 #include <cstdint>
 
 #include "base/gstr.h"

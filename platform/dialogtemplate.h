@@ -16,6 +16,8 @@ enum class gcontrolKind {
     listBox,
     comboBox,
     custom, // a window of a registered class, named by className
+    icon,   // a system icon named by its text: "#32513" stop, "#32514" question, "#32515"
+            // exclamation, "#32516" information
 };
 
 struct gcontrolTemplate {

@@ -15,6 +15,13 @@ bool messagePresenter::chooseFile(const gfileRequest&, std::string&)
     return false;
 }
 
+messageAnswer messagePresenter::showBound(const gboundMessage& box)
+{
+    if (box.caption.empty())
+        return show(box.text.c_str(), box.style);
+    return show((box.caption + "\n\n" + box.text).c_str(), box.style);
+}
+
 bool messagePresenter::askText(const gtextInputRequest&, std::string&)
 {
     return false;
@@ -54,6 +61,16 @@ messageAnswer showMessage(const char* text, uint32_t style)
     auto answer = askUiThread([copy, full] {
         messagePresenter* presenter = presenterInForce.load();
         return presenter ? presenter->show(copy.c_str(), full) : messageAnswer::none;
+    });
+    return answer.value_or(messageAnswer::none);
+}
+
+messageAnswer showBoundMessage(const gboundMessage& box)
+{
+    // The style travels whole: a bound box without an icon shows none.
+    auto answer = askUiThread([full = box] {
+        messagePresenter* presenter = presenterInForce.load();
+        return presenter ? presenter->showBound(full) : messageAnswer::none;
     });
     return answer.value_or(messageAnswer::none);
 }

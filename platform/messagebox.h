@@ -63,12 +63,26 @@ struct gtextInputRequest {
     std::function<bool()> stay;
 };
 
+// A box that belongs to something that may go away while it shows (a station's link, the
+// program that asked).
+struct gboundMessage {
+    std::string caption;  // empty: the program's own
+    std::string text;
+    uint32_t style = 0;   // as given: no icon named, none shown
+    // Asked on the user-interface thread every 500 ms while the box shows: false closes it
+    // with the answer that changes nothing (Cancel, No; OK for a box with OK alone).
+    std::function<bool()> stay;
+};
+
 class messagePresenter {
 public:
     virtual ~messagePresenter() = default;
     // text is in the system's code page (Windows-1252). showMessage calls it on the
     // user-interface thread when there is one, else on the asking thread.
     virtual messageAnswer show(const char* text, uint32_t style) = 0;
+    // A bound box; by default show with the caption above the text, which never closes by
+    // itself.
+    virtual messageAnswer showBound(const gboundMessage& box);
     // Asks for a file name (Windows-1252); false when the user gives up or nobody can be asked.
     virtual bool chooseFile(const gfileRequest& request, std::string& path);
     // Asks for a text, offering text for editing; true and the edited text on OK, false when
@@ -88,6 +102,8 @@ uint32_t completeMessageStyle(uint32_t style);
 // worker waits while the user-interface thread asks. Without a presenter nothing is shown
 // and the answer is none, which every caller treats as the most cautious choice (Cancel, No).
 messageAnswer showMessage(const char* text, uint32_t style);
+// A bound box, on any thread as above.
+messageAnswer showBoundMessage(const gboundMessage& box);
 // The file chooser, on any thread as above.
 bool chooseFileName(const gfileRequest& request, std::string& path);
 // The text input, on any thread as above.

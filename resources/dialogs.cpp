@@ -27,6 +27,22 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
               {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
           }}},
+        // The report of a script error; the listing's place is taken by the program's own
+        // owner-drawn list box.
+        {271,
+         {271,
+          "M.O.R.V.I.K.",
+          320,
+          200,
+          {
+              {gcontrolKind::icon, 1227, "#32513", 7, 7, 21, 20},
+              {gcontrolKind::staticText, 1225,
+               "L'erreur suivante c'est produite dans le programme SCL Nom du programme :\n\n\tmessage d'erreur", 35,
+               7, 278, 36},
+              {gcontrolKind::listBox, 1224, "", 7, 48, 306, 124, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 135, 179, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         {274,
          {274,
           "Chargement de la station",

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,18 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         QObject::connect(combo, &QComboBox::currentIndexChanged,
                          [this, id] { OnControlNotify(id, notifySelectionChanged); });
         made = combo;
+        break;
+    }
+    case gcontrolKind::icon: {
+        QStyle::StandardPixmap which = text == QStringLiteral("#32513")   ? QStyle::SP_MessageBoxCritical
+                                       : text == QStringLiteral("#32514") ? QStyle::SP_MessageBoxQuestion
+                                       : text == QStringLiteral("#32515") ? QStyle::SP_MessageBoxWarning
+                                                                          : QStyle::SP_MessageBoxInformation;
+        auto* icon = new QLabel(parent);
+        const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        icon->setPixmap(QApplication::style()->standardIcon(which).pixmap(side, side));
+        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        made = icon;
         break;
     }
     case gcontrolKind::custom: {

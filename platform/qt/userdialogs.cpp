@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
@@ -39,18 +40,27 @@ QStringList qtFilters(const std::string& filter)
     return out;
 }
 
+constexpr int stayCheckMs = 500;
+
 class qtPresenter : public messagePresenter {
 public:
     messageAnswer show(const char* text, uint32_t style) override
     {
+        gboundMessage box;
+        box.text = text ? text : "";
+        box.style = style;
+        return showBound(box);
+    }
+
+    messageAnswer showBound(const gboundMessage& request) override
+    {
         using namespace messageStyle;
-        if (!isUiThread()) {
-            std::string copy = text ? text : "";
-            return askUiThread([this, copy, style] { return show(copy.c_str(), style); }).value_or(messageAnswer::none);
-        }
+        if (!isUiThread())
+            return askUiThread([this, request] { return showBound(request); }).value_or(messageAnswer::none);
+        const uint32_t style = request.style;
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QString::fromLatin1(applicationCaption));
-        box.setText(fromBytes(text ? text : ""));
+        box.setWindowTitle(request.caption.empty() ? QString::fromLatin1(applicationCaption) : fromBytes(request.caption));
+        box.setText(fromBytes(request.text));
         switch (style & iconMask) {
         case iconStop:
             box.setIcon(QMessageBox::Critical);
@@ -99,6 +109,16 @@ public:
         size_t defaultIndex = (style & defaultMask) == defaultButton3 ? 2 : (style & defaultMask) == defaultButton2 ? 1 : 0;
         if (defaultIndex < buttons.size())
             box.setDefaultButton(buttons[defaultIndex].button);
+        // Whatever the box belongs to is asked every 500 ms whether it is still there; once it
+        // is not, the box goes as if closed without a button.
+        QTimer stayCheck;
+        if (request.stay) {
+            QObject::connect(&stayCheck, &QTimer::timeout, &box, [&box, &request] {
+                if (!request.stay())
+                    box.done(-1);
+            });
+            stayCheck.start(stayCheckMs);
+        }
         box.exec();
         auto pressed = box.standardButton(box.clickedButton());
         for (const choice& c : buttons)

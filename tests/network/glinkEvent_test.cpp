@@ -7,6 +7,7 @@
 #include "network/glinkEvent.h"
 #include "network/gremoteStation.h"
 #include "network/gstationDialogue.h"
+#include "script/sclThreadTask.h"
 #include "support/scriptedAnswers.h"
 
 namespace {
@@ -264,4 +265,23 @@ TEST(stationDialogue, QuestionsAnswerOneOnlyForYesOrOkAndNothingWhenNotAllowed)
     EXPECT_TRUE(user.questions().empty());
     EXPECT_TRUE(user.prompts.empty());
     EXPECT_EQ("avant", std::string(value.c_str()));
+}
+
+TEST(stationDialogue, ThisComputerAsksNothingOnceTheTasksAreToldToQuit)
+{
+    answers user;
+    sclThreadTask::resetBookkeeping();
+    user.answer(messageAnswer::yes);
+    EXPECT_EQ(1, gaskConfirmation(gstr("T"), 1, gstr("Q"), nullptr)) << "asked while tasks may start";
+    ASSERT_EQ(1, sclThreadTask::endTasks());
+    gstr value("avant");
+    for (gremoteStation* thisComputer : {static_cast<gremoteStation*>(nullptr), localStation}) {
+        EXPECT_EQ(0, gaskConfirmation(gstr("T"), 1, gstr("Q"), thisComputer));
+        EXPECT_EQ(0, gaskInput(gstr("T"), gstr("P"), value, thisComputer));
+        gshowMessage(gstr("T"), 0, gstr("M"), thisComputer);
+    }
+    EXPECT_EQ(1u, user.questions().size()) << "only the first question was shown";
+    EXPECT_TRUE(user.prompts.empty());
+    EXPECT_EQ("avant", std::string(value.c_str()));
+    sclThreadTask::resetBookkeeping();
 }

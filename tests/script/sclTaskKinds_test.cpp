@@ -192,6 +192,33 @@ TEST_F(taskKinds, InteractiveTasksStayQuietOnceTheStationCloses)
     EXPECT_EQ("ouvert", user.questions()[0].text);
 }
 
+TEST_F(taskKinds, InteractiveTasksAskUnderTheProgramsNameWithTheIconOfTheKind)
+{
+    scriptedAnswers user;
+    sclThreadTask::resetBookkeeping();
+    sclInteractiveTask task(program, nullptr, 0);
+    struct row {
+        int32_t kind;
+        uint32_t icon;
+    };
+    for (row r : {row{sclTask::informationMessage, messageStyle::iconInformation}, row{sclTask::plainMessage, 0u},
+                  row{sclTask::errorMessage, messageStyle::iconStop}}) {
+        user.answer(messageAnswer::ok);
+        EXPECT_EQ(1, task.doPrint(r.kind, gstr("texte")));
+        EXPECT_EQ(messageStyle::ok | r.icon, user.questions().back().style) << "kind " << r.kind;
+    }
+    user.answer(messageAnswer::yes);
+    EXPECT_EQ(1, task.doConfirm(sclTask::yesNoQuestion, gstr("vraiment ?")));
+    EXPECT_EQ(messageStyle::yesNo, user.questions().back().style);
+    user.answer(messageAnswer::yes);
+    EXPECT_EQ(0, task.doConfirm(sclTask::okCancelQuestion, gstr("vraiment ?"))) << "Yes is no OK";
+    EXPECT_EQ(messageStyle::okCancel, user.questions().back().style);
+    for (const auto& q : user.questions()) {
+        EXPECT_EQ("PRG", q.caption);
+        EXPECT_EQ(q.text == "texte" || q.text == "vraiment ?", true) << q.text;
+    }
+}
+
 TEST_F(taskKinds, DriverMessageTaskKnowsItsPortDeviceAndMessage)
 {
     scriptedAnswers user;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// The caption of the bound box being shown on this thread, for show to record; a derived
+// presenter's show still runs for bound boxes.
+thread_local std::string boundCaption;
+}
+
 scriptedAnswers::scriptedAnswers() : previous(messagePresenter::install(this)) {}
 
 scriptedAnswers::~scriptedAnswers()
@@ -30,7 +36,8 @@ std::vector<scriptedAnswers::question> scriptedAnswers::questions() const
 messageAnswer scriptedAnswers::show(const char* text, uint32_t style)
 {
     std::lock_guard<std::mutex> hold(lock);
-    asked.push_back({text ? text : "", style, std::this_thread::get_id(), {}});
+    asked.push_back({text ? text : "", style, std::this_thread::get_id(), {}, std::move(boundCaption)});
+    boundCaption.clear();
     if (answers.empty()) {
         ADD_FAILURE() << "message box without a scripted answer: " << (text ? text : "");
         return messageAnswer::cancel;
@@ -40,10 +47,18 @@ messageAnswer scriptedAnswers::show(const char* text, uint32_t style)
     return a;
 }
 
+messageAnswer scriptedAnswers::showBound(const gboundMessage& box)
+{
+    boundCaption = box.caption;
+    messageAnswer a = show(box.text.c_str(), box.style);
+    boundCaption.clear();
+    return a;
+}
+
 bool scriptedAnswers::chooseFile(const gfileRequest& request, std::string& path)
 {
     std::lock_guard<std::mutex> hold(lock);
-    asked.push_back({request.title, 0, std::this_thread::get_id(), request});
+    asked.push_back({request.title, 0, std::this_thread::get_id(), request, {}});
     if (files.empty()) {
         ADD_FAILURE() << "file chooser without a scripted answer: " << request.title;
         return false;

@@ -17,6 +17,7 @@ public:
         uint32_t style = 0;
         std::thread::id thread;
         gfileRequest file; // for a file chooser: what it was asked with (text is its title)
+        std::string caption; // a bound box's own caption; empty for the others
     };
 
     scriptedAnswers();
@@ -33,6 +34,8 @@ public:
 
     // A question without a scripted answer fails the test and is answered cancel.
     messageAnswer show(const char* text, uint32_t style) override;
+    // Recorded as show records, with the caption apart from the text.
+    messageAnswer showBound(const gboundMessage& box) override;
     bool chooseFile(const gfileRequest& request, std::string& path) override;
 
 private:

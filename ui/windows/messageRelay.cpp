@@ -4,7 +4,9 @@
 #include "network/glinkEvent.h"
 #include "network/gremoteStation.h"
 #include "platform/messagebox.h"
+#include "platform/uithread.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/scriptErrorDialog.h"
 
 namespace {
 gbyteStream& linkOf(gremoteStation* station)
@@ -41,6 +43,30 @@ void gerrorBox(const gstr& text, int fromWorker) { gmessageBox(text, fromWorker,
 void gwarningBoxById(int id, int fromWorker) { gmessageBoxById(id, fromWorker, messageStyle::iconExclamation); }
 void ginformationBoxById(int id, int fromWorker) { gmessageBoxById(id, fromWorker, messageStyle::iconInformation); }
 void gerrorBoxById(int id, int fromWorker) { gmessageBoxById(id, fromWorker, messageStyle::iconStop); }
+
+void gpostFormattedMessage(int formatId, const gstr& name, int detailId, const gstr& programText,
+                           int32_t errorPosition, int fromWorker)
+{
+    gstr message;
+    message.appendFormat(gstr::loaded(formatId), name, gstr::loaded(detailId));
+    gshowScriptError(message, programText, errorPosition, fromWorker);
+}
+
+void gshowScriptError(const gstr& message, const gstr& programText, int32_t errorPosition, int fromWorker)
+{
+    if (!fromWorker) {
+        guiThread::current().call(
+            [&] {
+                CScriptErrorDialog report(message, programText, errorPosition);
+                report.doModal();
+            },
+            nullptr);
+        return;
+    }
+    postToMainFrame(msgScriptError, 0, 0,
+                    std::make_unique<gpayload<std::unique_ptr<CScriptErrorDialog>>>(
+                        std::make_unique<CScriptErrorDialog>(message, programText, errorPosition)));
+}
 
 void gforwardLinkEvent(std::unique_ptr<glinkEvent> event)
 {

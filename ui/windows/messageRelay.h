@@ -19,6 +19,7 @@ class gsignOnConflict;
 // Messages of the main frame's worker relay.
 constexpr uint32_t msgSignOnConflict = msgUser + 6;  // payload: the gsignOnConflict
 constexpr uint32_t msgLinkEvent = msgUser + 7;       // payload: the glinkEvent
+constexpr uint32_t msgScriptError = msgUser + 11;    // payload: the CScriptErrorDialog, to run
 constexpr uint32_t msgSignOnAnswer = msgUser + 15;   // wParam: 1 accepted, 0 refused
 
 void gmessageBox(const gstr& text, int fromWorker, uint32_t style);
@@ -29,6 +30,15 @@ void gerrorBox(const gstr& text, int fromWorker);
 void gwarningBoxById(int id, int fromWorker);
 void ginformationBoxById(int id, int fromWorker);
 void gerrorBoxById(int id, int fromWorker);
+
+// The report of a script error: the text of formatId with ^1 the name and ^2 the text of
+// detailId, shown by gshowScriptError.
+void gpostFormattedMessage(int formatId, const gstr& name, int detailId, const gstr& programText,
+                           int32_t errorPosition, int fromWorker);
+// fromWorker 0: the report shows on the user-interface thread and the caller waits until the
+// user closed it. Otherwise the report, made on the calling thread, is posted to the main
+// frame (dropped without one) and the caller goes on.
+void gshowScriptError(const gstr& message, const gstr& programText, int32_t errorPosition, int fromWorker);
 
 // Hand an event or a conflict to the main frame; without one it is freed at once.
 void gforwardLinkEvent(std::unique_ptr<glinkEvent> event);

@@ -26,6 +26,7 @@
 #include "definition/gstationState.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "platform/uithread.h"
 #include "screens/gblinkThread.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
@@ -192,6 +193,24 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     EXPECT_TRUE(status.paneShowsText(4));
     EXPECT_EQ(8u, status.paneText(4).length) << text(status.paneText(4));
     EXPECT_EQ(status.textWidth(status.paneText(4)), status.paneWidth(4));
+}
+
+// A blink that starts on another thread while the frame's thread waits for events: nothing
+// else happens, yet "ALARME" shows within a second, and goes within one once the blink ends.
+TEST_F(mainFrameFixture, AlarmShowsWithinOneSecondOfABlinkStarting)
+{
+    make();
+    gstatusBar& status = frame->statusBar();
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return !status.paneShowsText(1); }, 2000));
+    gqueueObject blinking(nullptr);
+    for (int on : {1, 0}) {
+        QElapsedTimer clock;
+        std::thread([&] { setLinkBlinking(blinking, on); }).join();
+        clock.start();
+        EXPECT_TRUE(guiThread::current().waitUntil([&] { return status.paneShowsText(1) == (on == 1); }, 2000))
+            << (on ? "shown" : "gone");
+        EXPECT_LT(clock.elapsed(), 1300) << (on ? "shown" : "gone") << " at the next tick of the clock, a second at most";
+    }
 }
 
 TEST_F(mainFrameFixture, ThePlacementComesBackScaledToTheScreenAndFittedOntoIt)

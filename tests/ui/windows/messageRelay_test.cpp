@@ -2,7 +2,10 @@
 // nothing shows without a frame, and every posted payload is freed once, taken or not.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -10,9 +13,12 @@
 
 #include "network/glinkEvent.h"
 #include "network/gremoteStation.h"
+#include "network/gstationDialogue.h"
 #include "platform/messagebox.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "script/sclThreadTask.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -101,4 +107,81 @@ TEST_F(relayFixture, APostedEventIsFreedOnceWithOrWithoutAFrame)
     station.linkStream = nullptr;
     EXPECT_THROW(gpostLinkInput(&station), fsocketError) << "no link";
     EXPECT_EQ(0, static_cast<int32_t>(station.useCount)) << "the half-read events let go of the station";
+}
+
+// A station-bound box on the Qt presenter: it shows the caption as its title, and it goes by
+// itself at its next look (every 500 ms) once what it belongs to is gone, answering as if the
+// user had declined.
+TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
+{
+    struct row {
+        const char* name;
+        bool local;
+        bool question;
+        std::function<void(gremoteStation&)> change;
+    };
+    const row rows[] = {
+        {"question: the link drops", false, true, [](gremoteStation& s) { s.connected = false; }},
+        {"question: the link was re-established", false, true, [](gremoteStation& s) { s.noteLinkEstablished(); }},
+        {"message: the link drops", false, false, [](gremoteStation& s) { s.connected = false; }},
+        {"message: the link was re-established", false, false, [](gremoteStation& s) { s.noteLinkEstablished(); }},
+        {"this computer: the tasks are told to end", true, true, [](gremoteStation&) { sclThreadTask::endTasks(); }},
+    };
+    for (const row& r : rows) {
+        sclThreadTask::resetBookkeeping();
+        gremoteStation station;
+        station.name = gstr("USINE");
+        station.noteLinkEstablished();
+        station.connected = true;
+        QString title;
+        QElapsedTimer sinceChange;
+        // A box that never goes by itself is closed here, late, so that the row fails rather
+        // than hangs.
+        QObject rowScope;
+        QTimer::singleShot(3000, &rowScope, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->done(-1);
+        });
+        QTimer::singleShot(30, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    title = box->windowTitle();
+            r.change(station);
+            sinceChange.start();
+        });
+        gremoteStation* owner = r.local ? localStation : &station;
+        if (r.question)
+            EXPECT_EQ(0, gaskConfirmation(gstr("Pompe 2"), 1, gstr("Arr\xeater ?"), owner)) << r.name;
+        else
+            gshowMessage(gstr("Pompe 2"), 0, gstr("Arr\xeat"), owner);
+        ASSERT_TRUE(sinceChange.isValid()) << r.name << ": the box showed";
+        EXPECT_LT(sinceChange.elapsed(), 900) << r.name << ": closed at its next look, 500 ms at most";
+        EXPECT_EQ(QStringLiteral("Pompe 2"), title) << r.name;
+    }
+    sclThreadTask::resetBookkeeping();
+}
+
+// The text input of a remote station goes too once its link was re-established: the new link
+// is another conversation, whose peer never asked.
+TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablished)
+{
+    gremoteStation station;
+    station.noteLinkEstablished();
+    station.connected = true;
+    int64_t shownFor = -1;
+    gdialog::setModalHook([&](gdialog& d) {
+        station.noteLinkEstablished();
+        QElapsedTimer clock;
+        clock.start();
+        while (!d.ended() && clock.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        shownFor = clock.elapsed();
+    });
+    gstr value("avant");
+    EXPECT_EQ(0, gaskInput(gstr("USINE - Consigne"), gstr("Valeur ?"), value, &station));
+    gdialog::setModalHook(nullptr);
+    EXPECT_GE(shownFor, 0) << "the input was shown";
+    EXPECT_LT(shownFor, 900) << "closed at its next look, 500 ms at most";
+    EXPECT_EQ("avant", std::string(value.c_str()));
 }
