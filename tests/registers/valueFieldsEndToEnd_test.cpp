@@ -1,6 +1,7 @@
 // One station file, read by the reader and started: a device on a pseudo-terminal answers the
-// console's poll, every kind of reply-field processor turns its field into a data object's
-// value, and a register follows each object through its source, as far as a linked computer.
+// console's poll, each kind of reply-field processor whose objects a register can follow turns
+// its field into a data object's value, and a register follows each object through its source,
+// as far as a linked computer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
