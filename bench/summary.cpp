@@ -92,3 +92,15 @@ BENCHMARK(digitalSummary)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark:
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// Figures (build/asan, sanitizers on, 8 cores shared with other builds, load average 7 to 9;
+// real time for all the changes of one round):
+//                        1,000 members   10,000 members
+//   withoutSummary            6.8 ms          60 ms
+//   before, each change walked every member:
+//   bistateSummary           19.0 ms       2,688 ms
+//   digitalSummary           38.5 ms       4,968 ms
+//   after, the summary keeps its members' counts from their reports:
+//   bistateSummary            6.7 ms          79 ms
+//   digitalSummary            8.5 ms          75 ms
+// A change now costs about the same at 10,000 members as at 1,000, close to the baseline.

@@ -645,21 +645,24 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
 
 void gregisterAnalogSupplement::setSummaryFraction(const std::vector<gregister*>& registers)
 {
-    bool available = false;
-    size_t count = 0;
-    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
-        const gregister& member = **r;
-        if (member.isMasked() || member.error)
+    size_t usable = 0, active = 0;
+    for (const gregister* member : registers) {
+        if (member->isMasked() || member->error)
             continue;
-        available = true;
-        if (member.isActive())
-            ++count;
+        ++usable;
+        if (member->isActive())
+            ++active;
     }
-    if (!available) {
+    setSummaryFraction(registers.size(), usable, active);
+}
+
+void gregisterAnalogSupplement::setSummaryFraction(size_t members, size_t usable, size_t active)
+{
+    if (usable == 0 || members == 0) {
         owner.setError(1, 0);
         return;
     }
-    setValue(static_cast<double>(count) / static_cast<double>(registers.size()), 0, 1);
+    setValue(static_cast<double>(active) / static_cast<double>(members), 0, 1);
 }
 
 void gregisterAnalogSupplement::setValueFromObject(sclProcessorTask& task)

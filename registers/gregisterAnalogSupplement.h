@@ -94,7 +94,10 @@ public:
     void setValue(double rawValue, int8_t status, int32_t change);
     // The part of a summary's registers in alarm (active or latched), over all of them, masked
     // and in error included; when every one is masked or in error the register is in error.
+    // The counts form takes how many there are, how many are usable (neither masked nor in
+    // error) and how many of them are active.
     void setSummaryFraction(const std::vector<gregister*>& registers);
+    void setSummaryFraction(size_t members, size_t usable, size_t active);
     // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT"
     // (one number, or an array of one per element) with "GLRESULT"'s range bytes gives the
     // values, and a result that cannot be read is an error.

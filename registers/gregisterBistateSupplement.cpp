@@ -252,22 +252,27 @@ bool gregisterBistateSupplement::setDelay(int32_t milliseconds)
 
 void gregisterBistateSupplement::applySummary(const std::vector<gregister*>& registers, int32_t setOn)
 {
-    bool anyValid = false;
-    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
-        const gregister& member = **r;
-        if (member.isMasked() || member.error)
+    size_t usable = 0, active = 0;
+    for (const gregister* member : registers) {
+        if (member->isMasked() || member->error)
             continue;
-        if (member.state || member.latch == 2) {
-            if (setOn)
-                setState(1, 0, 1);
-            return;
-        }
-        anyValid = true;
+        ++usable;
+        if (member->isActive())
+            ++active;
     }
-    if (anyValid)
+    applySummary(usable, active, setOn);
+}
+
+void gregisterBistateSupplement::applySummary(size_t usable, size_t active, int32_t setOn)
+{
+    if (active > 0) {
+        if (setOn)
+            setState(1, 0, 1);
+    } else if (usable > 0) {
         setState(0, 0, 1);
-    else
+    } else {
         owner.setError(1, 0);
+    }
 }
 
 void gregisterBistateSupplement::applyParameterText(gstationParameter& parameter)

@@ -70,10 +70,12 @@ public:
     // register's state accordingly.
     void applyPolarity();
 
-    // A summary's registers, walked from the last: the first that is on or latched, neither
-    // masked nor in error, sets this register on (with setOn; else nothing changes); with none
-    // such it goes off, or into error when every register was masked or in error (or none).
+    // A summary's registers: one that is active (on or latched, neither masked nor in error)
+    // sets this register on (with setOn; else nothing changes); with none such it goes off, or
+    // into error when every register was masked or in error (or none). The counts form takes
+    // how many are usable (neither masked nor in error) and how many of them are active.
     void applySummary(const std::vector<gregister*>& registers, int32_t setOn);
+    void applySummary(size_t usable, size_t active, int32_t setOn);
     // A PROCESSOR program's result: "MASKRESULT%" not 0 masks the register automatically;
     // else "RESULT%" is the state, and a result that cannot be read is an error.
     void applyProcessorResult(sclProcessorTask& task);

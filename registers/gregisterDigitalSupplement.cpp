@@ -316,18 +316,21 @@ void gregisterDigitalSupplement::readLinkValue(gbyteStream& stream)
 
 void gregisterDigitalSupplement::applySummary(const std::vector<gregister*>& registers)
 {
-    bool seen = false;
-    uint32_t count = 0;
-    for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
-        const gregister& member = **r;
-        if (member.isMasked() || member.error)
+    size_t usable = 0, active = 0;
+    for (const gregister* member : registers) {
+        if (member->isMasked() || member->error)
             continue;
-        seen = true;
-        if (member.isActive())
-            ++count;
+        ++usable;
+        if (member->isActive())
+            ++active;
     }
-    if (seen)
-        setValue(count, 1);
+    applySummary(usable, active);
+}
+
+void gregisterDigitalSupplement::applySummary(size_t usable, size_t active)
+{
+    if (usable > 0)
+        setValue(static_cast<uint32_t>(active), 1);
     else
         owner.setError(1, 0);
 }

@@ -62,9 +62,11 @@ public:
     // (0 for a restored value). The same value again changes nothing unless the register was
     // in error, which a value always clears.
     void setValue(uint32_t newValue, int32_t fromOutside);
-    // A summary's registers, from the last: the number of those in alarm (active or latched)
-    // among those neither masked nor in error; with none such the register is in error.
+    // A summary's registers: the number of those in alarm (active or latched) among those
+    // neither masked nor in error; with none such the register is in error. The counts form
+    // takes how many are usable (neither masked nor in error) and how many of them are active.
     void applySummary(const std::vector<gregister*>& registers);
+    void applySummary(size_t usable, size_t active);
     // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT"
     // is the value, and a result that cannot be read is an error.
     void applyProcessorResult(sclProcessorTask& task);

@@ -17,17 +17,38 @@
 #include "registers/registerData.h"
 
 namespace {
-// Sets the summary guard for its lifetime, so that a summary that reacts by changing this
-// register cannot re-enter the walk.
+// The summary guard's values: no walk, a walk, a walk during which the register changed again
+// without telling (a summary's reaction changed it).
+enum : int32_t { notWalking = 0, walking = 1, walkingChangedUntold = 2 };
+
+// Tells the register's summaries, the last added first, each after it has counted the
+// register's state of the moment. Sets the summary guard for its lifetime, so that a summary
+// that reacts by changing this register cannot re-enter the walk; a change kept out that way
+// still reaches the counts at the end, though it recomputes nothing.
 class summaryWalk {
 public:
-    explicit summaryWalk(int32_t& guard) : guard(guard) { guard = 1; }
-    ~summaryWalk() { guard = 0; }
+    explicit summaryWalk(gregister& reg) : reg(reg) { reg.summaryGuard = walking; }
+    ~summaryWalk()
+    {
+        if (reg.summaryGuard == walkingChangedUntold)
+            for (gregisterSummaryInterface* summary : reg.summaries)
+                summary->noteMember(reg);
+        reg.summaryGuard = notWalking;
+    }
     summaryWalk(const summaryWalk&) = delete;
     summaryWalk& operator=(const summaryWalk&) = delete;
 
+    template <typename operation>
+    void tell(operation&& op)
+    {
+        for (auto s = reg.summaries.rbegin(); s != reg.summaries.rend(); ++s) {
+            (*s)->noteMember(reg);
+            op(**s);
+        }
+    }
+
 private:
-    int32_t& guard;
+    gregister& reg;
 };
 
 bool activateOnAlarm()
@@ -150,10 +171,11 @@ int gregister::acknowledge()
             notifySummaries(0);
         }
     }
-    if (state && !summaryGuard) {
-        summaryWalk walk(summaryGuard);
-        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
-            (*s)->acknowledgeIfAllAcknowledged();
+    if (summaryGuard) {
+        summaryGuard = walkingChangedUntold;
+    } else if (state) {
+        summaryWalk walk(*this);
+        walk.tell([](gregisterSummaryInterface& s) { s.acknowledgeIfAllAcknowledged(); });
     }
     if (countsInTotals)
         updateCounters(oldActive, 1);
@@ -197,11 +219,12 @@ void gregister::getAckLogString(gstr& out)
 
 void gregister::notifySummaries(int32_t newState)
 {
-    if (summaryGuard)
+    if (summaryGuard) {
+        summaryGuard = walkingChangedUntold;
         return;
-    summaryWalk walk(summaryGuard);
-    for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
-        (*s)->recompute(newState);
+    }
+    summaryWalk walk(*this);
+    walk.tell([newState](gregisterSummaryInterface& s) { s.recompute(newState); });
 }
 
 void gregister::onUnmasked()
@@ -222,9 +245,8 @@ void gregister::onUnmasked()
             supplement->startValueControl();
     }
     {
-        summaryWalk walk(summaryGuard);
-        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
-            (*s)->addUnmaskedRegister();
+        summaryWalk walk(*this);
+        walk.tell([](gregisterSummaryInterface& s) { s.addUnmaskedRegister(); });
     }
     const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
     setIndicatorsBlinking(alarm, alarm && level >= levelAlarm);
@@ -238,9 +260,8 @@ void gregister::onMasked()
     if (supplement)
         supplement->setSourceMasked(1);
     {
-        summaryWalk walk(summaryGuard);
-        for (auto s = summaries.rbegin(); s != summaries.rend(); ++s)
-            (*s)->removeUnmaskedRegister();
+        summaryWalk walk(*this);
+        walk.tell([](gregisterSummaryInterface& s) { s.removeUnmaskedRegister(); });
     }
     setIndicatorsBlinking(0, level >= levelAlarm);
 }

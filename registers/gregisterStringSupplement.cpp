@@ -180,20 +180,31 @@ void gregisterStringSupplement::readLinkValue(gbyteStream& stream)
 
 void gregisterStringSupplement::applySummary(const std::vector<gregister*>& registers)
 {
-    bool usable = false;
-    std::vector<gstr> names;
+    size_t usable = 0;
+    std::vector<gregister*> active;
     for (auto r = registers.rbegin(); r != registers.rend(); ++r) {
-        gregister& member = **r;
-        if (member.isMasked() || member.error)
+        gregister* member = *r;
+        if (member->isMasked() || member->error)
             continue;
-        usable = true;
-        if (member.isActive())
-            names.push_back(member.getDisplayName());
+        ++usable;
+        if (member->isActive())
+            active.push_back(member);
     }
-    if (!usable) {
+    applySummary(usable, active);
+}
+
+void gregisterStringSupplement::applySummary(size_t usable, const std::vector<gregister*>& activeLastFirst)
+{
+    if (usable == 0) {
         owner.setError(1, 0);
         return;
     }
+    // The names are read now, not when the members turned active: a renamed member shows its
+    // new name.
+    std::vector<gstr> names;
+    names.reserve(activeLastFirst.size());
+    for (gregister* member : activeLastFirst)
+        names.push_back(member->getDisplayName());
     std::stable_sort(names.begin(), names.end(),
                      [](const gstr& a, const gstr& b) { return a.compareNoCase(b) < 0; });
     gstr joined("");

@@ -56,8 +56,11 @@ public:
     void setValue(gstr newText, int32_t notifySource);
     // The display names of a summary's active registers (neither masked nor in error), sorted
     // regardless of letter case, one carriage return between them; with no register neither
-    // masked nor in error the register is in error.
+    // masked nor in error the register is in error. The counts form takes how many are usable
+    // and the active ones, the last of the summary first (which orders names equal but for
+    // their letter case).
     void applySummary(const std::vector<gregister*>& registers);
+    void applySummary(size_t usable, const std::vector<gregister*>& activeLastFirst);
     // A program's result: "MASKRESULT%" not 0 masks the register automatically; else "RESULT$"
     // is the text, and a result that cannot be read is an error.
     void applyProcessorResult(sclProcessorTask& task);

@@ -22,6 +22,11 @@ int gregisterSummaryInterface::setSummaryAttribute(int32_t token, const gstr& va
             return setter::badValue;
         members.push_back(member);
         member->addSummary(this);
+        if (tracking) {
+            slots.emplace(member, members.size() - 1);
+            reported.emplace_back();
+            noteMember(*member);
+        }
         return setter::accepted;
     }
     case kwVALUES:
@@ -55,10 +60,89 @@ void gregisterSummaryInterface::setSummaryDefaults()
     }
 }
 
+void gregisterSummaryInterface::startTracking()
+{
+    tracking = true;
+    slots.reserve(members.size());
+    reported.assign(members.size(), memberState{});
+    for (size_t i = 0; i < members.size(); ++i) {
+        slots.emplace(members[i], i);
+        noteMember(*members[i]);
+    }
+}
+
+void gregisterSummaryInterface::count(size_t slot, const memberState& state, int direction)
+{
+    const auto step = [direction](size_t& counter) { counter = direction > 0 ? counter + 1 : counter - 1; };
+    if (state.usable)
+        step(usable);
+    if (state.active) {
+        step(active);
+        if (listsActiveMembers) {
+            if (direction > 0)
+                activeSlots.insert(slot);
+            else
+                activeSlots.erase(slot);
+        }
+    }
+    if (state.unacknowledged)
+        step(unacknowledged);
+}
+
+void gregisterSummaryInterface::noteMember(const gregister& member)
+{
+    if (!tracking) {
+        startTracking();
+        return;
+    }
+    const auto found = slots.find(&member);
+    if (found == slots.end())
+        return;
+    memberState& before = reported[found->second];
+    const memberState now{!member.isMasked() && !member.error, member.isActive(), member.isUnacknowledgedAlarm()};
+    if (now.usable == before.usable && now.active == before.active && now.unacknowledged == before.unacknowledged)
+        return;
+    count(found->second, before, -1);
+    count(found->second, now, 1);
+    before = now;
+}
+
+size_t gregisterSummaryInterface::usableMembers()
+{
+    if (!tracking)
+        startTracking();
+    return usable;
+}
+
+size_t gregisterSummaryInterface::activeMembers()
+{
+    if (!tracking)
+        startTracking();
+    return active;
+}
+
+size_t gregisterSummaryInterface::unacknowledgedMembers()
+{
+    if (!tracking)
+        startTracking();
+    return unacknowledged;
+}
+
+std::vector<gregister*> gregisterSummaryInterface::activeMembersLastFirst()
+{
+    if (!tracking)
+        startTracking();
+    std::vector<gregister*> list;
+    list.reserve(activeSlots.size());
+    for (size_t slot : activeSlots)
+        list.push_back(members[slot]);
+    return list;
+}
+
 void gregisterSummaryInterface::recompute(int32_t setOn)
 {
     if (!program.program) {
-        applySummary(members, setOn);
+        applySummary(setOn);
         return;
     }
     if (!program.namesDefinedProgram())
@@ -71,11 +155,8 @@ void gregisterSummaryInterface::recompute(int32_t setOn)
 
 void gregisterSummaryInterface::acknowledgeIfAllAcknowledged()
 {
-    if (program.program)
+    if (program.program || unacknowledgedMembers() > 0)
         return;
-    for (auto m = members.rbegin(); m != members.rend(); ++m)
-        if ((*m)->isUnacknowledgedAlarm())
-            return;
     acknowledgeRegister();
 }
 

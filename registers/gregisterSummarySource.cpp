@@ -8,29 +8,25 @@
 // Only the bistate rule needs to know whether the change could raise the summary.
 
 template <>
-void gregisterSummarySource<gregisterBistateSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                       int32_t setOn)
+void gregisterSummarySource<gregisterBistateSupplement>::applySummary(int32_t setOn)
 {
-    owner.applySummary(registers, setOn);
+    owner.applySummary(usableMembers(), activeMembers(), setOn);
 }
 
 template <>
-void gregisterSummarySource<gregisterDigitalSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                       int32_t)
+void gregisterSummarySource<gregisterDigitalSupplement>::applySummary(int32_t)
 {
-    owner.applySummary(registers);
+    owner.applySummary(usableMembers(), activeMembers());
 }
 
 template <>
-void gregisterSummarySource<gregisterAnalogSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                      int32_t)
+void gregisterSummarySource<gregisterAnalogSupplement>::applySummary(int32_t)
 {
-    owner.setSummaryFraction(registers);
+    owner.setSummaryFraction(members.size(), usableMembers(), activeMembers());
 }
 
 template <>
-void gregisterSummarySource<gregisterStringSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                      int32_t)
+void gregisterSummarySource<gregisterStringSupplement>::applySummary(int32_t)
 {
-    owner.applySummary(registers);
+    owner.applySummary(usableMembers(), activeMembersLastFirst());
 }

@@ -6,6 +6,8 @@
 // computes the value from nothing but its arguments, as a PROCESSOR source's does.
 //
 // A summary's value is never stale after an unmask: it is recomputed then.
+#include <type_traits>
+
 #include "registers/gregister.h"
 #include "registers/gregisterSummaryInterface.h"
 #include "registers/gvalueField.h"
@@ -18,7 +20,10 @@ class gregisterStringSupplement;
 template <typename ownerType>
 class gregisterSummarySource : public gvalueField<ownerType>, public gregisterSummaryInterface {
 public:
-    explicit gregisterSummarySource(ownerType& owner) : gvalueField<ownerType>(owner) {}
+    explicit gregisterSummarySource(ownerType& owner) : gvalueField<ownerType>(owner)
+    {
+        listsActiveMembers = std::is_same_v<ownerType, gregisterStringSupplement>;
+    }
 
     int setAttribute(int32_t token, const gstr& value) override
     {
@@ -34,7 +39,7 @@ public:
 
 protected:
     gregister& getRegister() override { return this->owner.owner; }
-    void applySummary(const std::vector<gregister*>& registers, int32_t setOn) override;
+    void applySummary(int32_t setOn) override;
     void applyProcessorResult(sclProcessorTask& task) override { this->owner.applyProcessorResult(task); }
     void setRegisterAutoMasked(int32_t masked) override { getRegister().setAutoMasked(masked); }
     void setRegisterError() override { getRegister().setError(1, 0); }
@@ -44,14 +49,10 @@ protected:
 };
 
 template <>
-void gregisterSummarySource<gregisterBistateSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                       int32_t setOn);
+void gregisterSummarySource<gregisterBistateSupplement>::applySummary(int32_t setOn);
 template <>
-void gregisterSummarySource<gregisterDigitalSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                       int32_t setOn);
+void gregisterSummarySource<gregisterDigitalSupplement>::applySummary(int32_t setOn);
 template <>
-void gregisterSummarySource<gregisterAnalogSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                      int32_t setOn);
+void gregisterSummarySource<gregisterAnalogSupplement>::applySummary(int32_t setOn);
 template <>
-void gregisterSummarySource<gregisterStringSupplement>::applySummary(const std::vector<gregister*>& registers,
-                                                                      int32_t setOn);
+void gregisterSummarySource<gregisterStringSupplement>::applySummary(int32_t setOn);

@@ -272,6 +272,55 @@ TEST_F(defaultValueFields, AStationDestroyedBeforeItStartedLeavesNothingToRestor
     runDeferredObjects();  // would reach the destroyed registers
 }
 
+// A station's start restores the kept values of its registers newest first: the last block of
+// the file first, whatever the registers' kinds, each once.
+TEST_F(defaultValueFields, AStationRestoresItsKeptValuesNewestFirst)
+{
+    const std::string blocks = R"(BISTATE_REG Premier
+    LEVEL STATUS
+    SOURCE G2 PARAMETER
+        DEFAULT OFF
+        PERSISTENT YES
+    END
+END
+BISTATE_REG Second
+    LEVEL STATUS
+    SOURCE G2 PARAMETER
+        DEFAULT OFF
+        PERSISTENT YES
+    END
+END
+BISTATE_REG Dernier
+    LEVEL STATUS
+    SOURCE G2 PARAMETER
+        DEFAULT OFF
+        PERSISTENT YES
+    END
+END
+)";
+    open(blocks);
+    onQueue([] {
+        for (const char* name : {"Second", "Premier", "Dernier"})
+            reg(name).getBistateSupplement()->setState(1, 1, 1);
+    });
+    for (const char* name : {"Premier", "Second", "Dernier"})
+        ASSERT_TRUE(stored(name)) << name;
+    closeStation();
+
+    const size_t before = journal.lines().size();
+    open(blocks);
+    onQueue([] {});
+    std::vector<std::string> restored;
+    const std::vector<std::string> lines = journal.lines();
+    for (size_t i = before; i < lines.size(); ++i)
+        for (const char* name : {"Premier", "Second", "Dernier"})
+            if (lines[i].find(name) != std::string::npos)
+                restored.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{"Dernier", "Second", "Premier"}), restored);
+    for (const char* name : {"Premier", "Second", "Dernier"})
+        EXPECT_EQ(1, reg(name).state) << name;
+}
+
 // The list runs newest first, each object once, and is empty afterwards.
 TEST(deferredObjects, RunNewestFirstOnceEach)
 {

@@ -42,7 +42,7 @@ public:
     void addUnmaskedRegister() override { log.push_back(name + " unmasked"); }
     void removeUnmaskedRegister() override { log.push_back(name + " masked"); }
     gregister& getRegister() override { throw std::logic_error("not asked here"); }
-    void applySummary(const std::vector<gregister*>&, int32_t) override {}
+    void applySummary(int32_t) override {}
     void applyProcessorResult(sclProcessorTask&) override {}
     void setRegisterAutoMasked(int32_t) override {}
     void setRegisterError() override {}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ protected:
     }
     static gregisterSummaryInterface& summaryOf(gregister& r)
     {
+        if (gregisterDigitalSupplement* digital = r.getDigitalSupplement())
+            return *dynamic_cast<gregisterSummaryInterface*>(digital->source.get());
         return *dynamic_cast<gregisterSummaryInterface*>(r.getBistateSupplement()->source.get());
     }
 
@@ -218,5 +222,110 @@ TEST_F(summarySources, AGrandSummaryFollowsTheWholeStationButNotItself)
     set("B", 0);
     runQueuedRequests();
     EXPECT_EQ(0, g.state) << "nothing active";
+}
+}  // namespace
+
+namespace {
+// The counts a summary keeps from its members' reports, against a fresh look at the members.
+std::string countsOf(gregisterSummaryInterface& s)
+{
+    return std::to_string(s.usableMembers()) + "/" + std::to_string(s.activeMembers()) + "/" +
+           std::to_string(s.unacknowledgedMembers());
+}
+
+std::string recount(const gregisterSummaryInterface& s)
+{
+    size_t usable = 0, active = 0, unacknowledged = 0;
+    for (const gregister* m : s.members) {
+        usable += !m->isMasked() && !m->error;
+        active += m->isActive();
+        unacknowledged += m->isUnacknowledgedAlarm();
+    }
+    return std::to_string(usable) + "/" + std::to_string(active) + "/" + std::to_string(unacknowledged);
+}
+
+TEST_F(summarySources, CountsFollowEveryMaskErrorAlarmAndAcknowledgement)
+{
+    members({"A", "B", "C"});
+    bistate("L", "LEVEL LATCHING ALARM\nEND\n");
+    set("L", 0);
+    gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\nREGISTER C\n"
+                                "REGISTER L\nEND\nEND\n");
+    gregister& n = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                                                      "REGISTER C\nREGISTER L\nEND\nEND\n");
+    gregisterSummaryInterface& summary = summaryOf(s);
+
+    struct step {
+        const char* what;
+        std::function<void()> act;
+        const char* counts;  // usable/active/unacknowledged after it
+    } story[] = {
+        {"A in alarm", [&] { set("A", 1); }, "4/1/1"},
+        {"B in alarm", [&] { set("B", 1); }, "4/2/2"},
+        {"B acknowledged", [&] { reg("B").acknowledge(); }, "4/2/1"},
+        {"C masked by the operator", [&] { reg("C").setOperatorMask(1, 0); }, "3/2/1"},
+        {"C in alarm while masked", [&] { set("C", 1); }, "3/2/1"},
+        {"B in error", [&] { reg("B").setError(1, 0); }, "2/1/1"},
+        {"C unmasked, still in alarm", [&] { reg("C").setOperatorMask(0, 0); }, "3/2/2"},
+        {"A acknowledged", [&] { reg("A").acknowledge(); }, "3/2/1"},
+        {"L in alarm", [&] { set("L", 1); }, "3/3/2"},
+        {"L off, latched until acknowledged", [&] { set("L", 0); }, "3/3/2"},
+        {"L acknowledged: the latched alarm is over", [&] { reg("L").acknowledge(); }, "3/2/1"},
+        {"A masked automatically", [&] { reg("A").setAutoMasked(1); }, "2/1/1"},
+        {"A back, waiting for a value", [&] { reg("A").setAutoMasked(0); }, "2/1/1"},
+        {"A's next value", [&] { set("A", 0); }, "3/1/1"},
+        {"B's next value clears its error", [&] { set("B", 1); }, "4/2/2"},
+        {"everything interrupt-masked", [&] {
+             for (const char* m : {"A", "B", "C", "L"})
+                 reg(m).setInterruptMasked(1);
+         }, "0/0/0"},
+        {"C back", [&] { reg("C").setInterruptMasked(0); }, "1/1/1"},
+    };
+    for (const step& st : story) {
+        st.act();
+        EXPECT_EQ(st.counts, countsOf(summary)) << st.what;
+        EXPECT_EQ(recount(summary), countsOf(summary)) << st.what;
+        EXPECT_EQ(recount(summaryOf(n)), countsOf(summaryOf(n))) << st.what;
+    }
+    EXPECT_EQ(1, s.state) << "C is active";
+    EXPECT_EQ(1u, n.getDigitalSupplement()->value.load());
+}
+
+// Another summary of A, told after S, whose reaction turns A off again while A cannot tell.
+class turningBack : public gregisterSummaryInterface {
+public:
+    explicit turningBack(gregister& member) : member(member) {}
+    void recompute(int32_t setOn) override
+    {
+        if (setOn == 1)
+            member.getBistateSupplement()->setState(0, 1, 1);
+    }
+    gregister& getRegister() override { return member; }
+    void applySummary(int32_t) override {}
+    void applyProcessorResult(sclProcessorTask&) override {}
+    void setRegisterAutoMasked(int32_t) override {}
+    void setRegisterError() override {}
+    void acknowledgeRegister() override {}
+    void setRegisterRetrigger() override {}
+    void setOpenChild(gparseObject&) override {}
+    gregister& member;
+};
+
+TEST_F(summarySources, AMemberChangedByASummarysReactionIsStillCounted)
+{
+    members({"A", "B"});
+    turningBack back(reg("A"));
+    reg("A").addSummary(&back);  // added first, told last
+    gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\nEND\nEND\n");
+    gregister& n = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                                                      "END\nEND\n");
+    set("A", 1);
+    EXPECT_EQ(0, reg("A").state) << "turned back";
+    EXPECT_EQ("2/0/0", countsOf(summaryOf(s)));
+    EXPECT_EQ("2/0/0", countsOf(summaryOf(n)));
+    set("B", 1);
+    EXPECT_EQ(1u, n.getDigitalSupplement()->value.load()) << "B alone";
+    std::vector<gregisterSummaryInterface*>& told = reg("A").summaries;
+    told.erase(std::find(told.begin(), told.end(), &back));
 }
 }  // namespace
