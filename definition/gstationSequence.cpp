@@ -22,6 +22,7 @@
 #include "registers/gdeferredObject.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
+#include "registers/stationParameterStore.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
 #include "script/gdeviceSettings.h"
@@ -266,6 +267,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
         {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
+        {"forgetParameterStoreFailures", [] { forgetParameterStoreFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };
