@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gbitMaskStateSource.h"
+#include "registers/gdriverObjectBitMaskSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
@@ -82,6 +83,7 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         switch (word) {
         case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
+        case kwG2D_BIT_MASK: return std::make_unique<gdriverObjectBitMaskSource>(*this);
         case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);
