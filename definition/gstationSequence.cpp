@@ -18,6 +18,7 @@
 #include "drivers/gparameterProcessor.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gdeferredObject.h"
 #include "registers/gregister.h"
@@ -262,7 +263,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
 std::span<const gstationCloseStep> stationDestroySteps()
 {
     static const std::vector<gstationCloseStep> steps = {
-        // stopRemoteValueConnections
+        {"stopRemoteValueConnections", [] { stopRemoteValueConnections(); return gstepResult::done; }, nullptr},
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
