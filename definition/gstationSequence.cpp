@@ -21,6 +21,7 @@
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gdeferredObject.h"
+#include "registers/gpingSource.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
 #include "registers/stationParameterStore.h"
@@ -223,7 +224,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
-        // allowHostProbes
+        {"allowHostProbes", [](gstationOpening&) { return allowHostProbes() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
         {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},

@@ -17,6 +17,7 @@
 #include "registers/gdefaultValueField.h"
 #include "registers/ggrandSummarySource.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gpingSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -86,6 +87,7 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
         case kwG2D_BIT_MASK: return std::make_unique<gdriverObjectBitMaskSource>(*this);
         case kwNETWORK2: return std::make_unique<gremoteRegisterSource<gregisterBistateSupplement>>(*this);
+        case kwPING: return std::make_unique<gpingSource>(*this);
         case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);

@@ -251,7 +251,7 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         const char* lines;
         int expected;  // the answer to the last line
     } cases[] = {
-        {"unknown kind", "SOURCE PING\n", setter::badValue},
+        {"a kind of another register", "SOURCE STRINGS\n", setter::badValue},
         {"not a kind", "SOURCE ALARM\n", setter::badValue},
         {"two sources", "SOURCE TIMEOUT\nPORT NORTH\nEND\nSOURCE TIMEOUT\n", setter::givenTwice},
         {"bit mask without mask", "SOURCE BIT MASK\nTYPE BYTE\nRESPONSE N, P, R\nEND\n", setter::incomplete},
