@@ -9,6 +9,7 @@
 #include "definition/gparseObject.h"
 #include "definition/gstationFeatures.h"
 #include "platform/clock.h"
+#include "network/gremoteRegisterLink.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gdriverObjectBitMaskSource.h"
@@ -86,6 +87,7 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
         case kwG2D_BIT_MASK: return std::make_unique<gdriverObjectBitMaskSource>(*this);
+        case kwNETWORK: return std::make_unique<gremoteRegisterLink>(*this);
         case kwNETWORK2: return std::make_unique<gremoteRegisterSource<gregisterBistateSupplement>>(*this);
         case kwPING: return std::make_unique<gpingSource>(*this);
         case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
