@@ -8,12 +8,17 @@
 #include "base/gbyteStream.h"
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
+#include "base/gintervalTimer.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
+#include "registers/gpingSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "support/drainRequests.h"
 
@@ -257,6 +262,47 @@ TEST_F(remoteAnswers, ReferencesOfOneRegisterEachGetTheValue)
     EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(1); }));
     EXPECT_EQ(1, b->state);
     EXPECT_EQ(1, twin.state);
+}
+
+// The sources that wait for the link, through a whole station's open and close.
+TEST_F(remoteRegisterSources, AStationOpensAndClosesWithItsNetworkSources)
+{
+    const std::string path = env.dir().write("Usine.stn", R"(BISTATE_REG Distant
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.7
+        REGISTER Pompe
+    END
+END
+STRING_REG Texte
+    LEVEL NONE
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.7
+        REGISTER Message
+    END
+END
+BISTATE_REG Routeur
+    SOURCE PING
+        ADDRESS 10.0.0.1
+        INTERVAL 10
+    END
+END
+BISTATE_REG Nord
+    LEVEL ALARM
+    SOURCE NETWORK
+        STATION Nord
+    END
+END
+)");
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
+        << "line " << lastStationReadFault().line << ", " << lastStationReadFault().text.c_str();
+    ASSERT_EQ(1u, listRemoteValueConnections().size());
+    EXPECT_EQ(2u, listRemoteValueConnections().front()->remoteValues.size());
+    EXPECT_EQ(1u, listNetworkRegisterLinks().size());
+    EXPECT_TRUE(isTimerServiceRunning()) << "the PING source's timer";
+    closeStation();
+    EXPECT_TRUE(listRemoteValueConnections().empty());
+    EXPECT_TRUE(listNetworkRegisterLinks().empty());
+    EXPECT_FALSE(isTimerServiceRunning());
 }
 
 }
