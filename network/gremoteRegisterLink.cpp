@@ -18,7 +18,7 @@ int setNameOnce(gstr& name, const gstr& value)
     if (!name.isNull())
         return setter::givenTwice;
     gstr item;
-    if (!item.interpret(value.c_str()) || item.isEmpty())
+    if (!parseOneItem(value, item))
         return setter::badValue;
     name = std::move(item);
     return setter::accepted;

@@ -21,7 +21,7 @@ int gregisterReference::setAttribute(int32_t token, const gstr& value)
         if (!registerName.isNull())
             return setter::givenTwice;
         gstr name;
-        if (!name.interpret(value.c_str()) || name.isEmpty())
+        if (!parseOneItem(value, name))
             return setter::badValue;
         registerName = std::move(name);
         return setter::accepted;

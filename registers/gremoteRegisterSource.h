@@ -46,9 +46,10 @@ public:
     {
         if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
             throw fsocketError::badData;
-        queueRemoteAnswer(this->owner.owner, code);
+        // The value first: one that cannot be read leaves the register as it was.
         if (code == gregister::valueCode)
             this->owner.readRemoteValue(stream);
+        queueRemoteAnswer(this->owner.owner, code);
     }
     void linkLost() override { this->owner.owner.setError(1, 0); }
 };

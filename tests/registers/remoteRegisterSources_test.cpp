@@ -254,6 +254,13 @@ TEST_F(remoteAnswers, AnswersThatCannotBeReadChangeNothing)
         EXPECT_EQ(0, b->error) << r.name;
         EXPECT_EQ(1, other.error) << r.name << ": no value yet";
     }
+
+    // A value cut short: the link fails, the register stays masked.
+    EXPECT_TRUE(answer(gregister::operatorMaskCode, "Y"));
+    ASSERT_EQ(1, d->autoMasked);
+    EXPECT_THROW(answer(gregister::valueCode, "Y", [](gbyteStream& o) { o.writeByte(1); }), fsocketError);
+    drainRequests();
+    EXPECT_EQ(1, d->autoMasked);
 }
 
 TEST_F(remoteAnswers, ReferencesOfOneRegisterEachGetTheValue)
