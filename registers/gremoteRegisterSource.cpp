@@ -12,9 +12,10 @@ public:
             reg.setAutoMasked(1);
             return;
         }
-        reg.setAutoMasked(0);
+        // The error first, so that the unmask does not announce a value that is no more.
         if (code == gregister::errorCode)
             reg.setError(1, 0);
+        reg.setAutoMasked(0);
     }
     gregister& reg;
     int32_t code;
