@@ -18,10 +18,13 @@
 #include "drivers/gparameterProcessor.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gdeferredObject.h"
+#include "registers/gpingSource.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
+#include "registers/stationParameterStore.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
 #include "script/gdeviceSettings.h"
@@ -221,7 +224,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         // showScreens (gscreen::show of the screens marked SHOW)
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
-        // allowHostProbes
+        {"allowHostProbes", [](gstationOpening&) { return allowHostProbes() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
         {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
@@ -261,11 +264,12 @@ std::span<const gstationCloseStep> stationCloseSteps()
 std::span<const gstationCloseStep> stationDestroySteps()
 {
     static const std::vector<gstationCloseStep> steps = {
-        // stopRemoteValueConnections
+        {"stopRemoteValueConnections", [] { stopRemoteValueConnections(); return gstepResult::done; }, nullptr},
         {"flushRequestQueue", flushRequests, nullptr},
         {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
         {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
+        {"forgetParameterStoreFailures", [] { forgetParameterStoreFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

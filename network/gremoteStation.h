@@ -3,15 +3,19 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
+#include "base/gqueue.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "registers/gregister.h"
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
+
+class gregisterReference;
 
 class gremoteStation : public gnamedObject {
 public:
@@ -41,6 +45,14 @@ public:
     std::atomic<bool> connected{false};
     // The link's stream while connected (null otherwise); written under the lock only.
     gbyteStream* linkStream = nullptr;
+
+    // A remote-value connection (network/gremoteValueConnections.h): its place in the list, the
+    // computer's addresses in the order they are tried, the mark that it has ended, and the
+    // references it serves (not owned; the station's model outlives them in the list).
+    gqueueObject valueConnectionLink{this};
+    std::vector<uint32_t> addresses;
+    std::atomic<bool> ended{false};
+    std::vector<gregisterReference*> remoteValues;
 
     void noteLinkEstablished()
     {

@@ -16,6 +16,7 @@
 #include "registers/ganalogDriverSource.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "script/sclProcessorTask.h"
@@ -146,6 +147,7 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
         switch (word) {
         case kwANALOG: return made(std::make_unique<ganalogDriverSource>(*this));
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
+        case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterAnalogSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterAnalogSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterAnalogSupplement>>(*this));

@@ -9,13 +9,17 @@
 #include "definition/gparseObject.h"
 #include "definition/gstationFeatures.h"
 #include "platform/clock.h"
+#include "network/gremoteRegisterLink.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gbitMaskStateSource.h"
+#include "registers/gdriverObjectBitMaskSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/ggrandSummarySource.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gpingSource.h"
+#include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterTimeoutSource.h"
@@ -82,6 +86,10 @@ int gregisterBistateSupplement::setSource(const gstr& value)
         switch (word) {
         case kwBISTATE: return std::make_unique<gdriverObjectStateSource>(*this);
         case kwBIT_MASK: return std::make_unique<gbitMaskStateSource>(*this);
+        case kwG2D_BIT_MASK: return std::make_unique<gdriverObjectBitMaskSource>(*this);
+        case kwNETWORK: return std::make_unique<gremoteRegisterLink>(*this);
+        case kwNETWORK2: return std::make_unique<gremoteRegisterSource<gregisterBistateSupplement>>(*this);
+        case kwPING: return std::make_unique<gpingSource>(*this);
         case kwG2_PARAMETER: return std::make_unique<gdefaultValueField<gregisterBistateSupplement>>(*this);
         case kwPARAMETER: return std::make_unique<gregisterParameterSource<gregisterBistateSupplement>>(*this);
         case kwPROCESSOR: return std::make_unique<gregisterProcessorSource<gregisterBistateSupplement>>(*this);

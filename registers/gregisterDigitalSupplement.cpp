@@ -16,6 +16,7 @@
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "script/sclProcessorTask.h"
@@ -242,6 +243,7 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         using made = std::unique_ptr<gvalueField<gregisterDigitalSupplement>>;
         switch (word) {
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterDigitalSupplement>>(*this));
+        case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterDigitalSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterDigitalSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterDigitalSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterDigitalSupplement>>(*this));

@@ -9,6 +9,7 @@
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gregisterParameterSource.h"
+#include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gregisterSummarySource.h"
 #include "script/sclProcessorTask.h"
@@ -117,6 +118,7 @@ int gregisterStringSupplement::setSource(const gstr& value)
         using made = std::unique_ptr<gvalueField<gregisterStringSupplement>>;
         switch (word) {
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterStringSupplement>>(*this));
+        case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterStringSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterStringSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterStringSupplement>>(*this));

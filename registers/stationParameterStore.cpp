@@ -1,9 +1,27 @@
 #include "registers/stationParameterStore.h"
 
+#include <atomic>
+
+#include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 
 namespace {
+std::atomic<bool> storeFailureJournaled{false};
+
+bool noteUnlessStored(bool stored, const gstr& name)
+{
+    // A store that refuses one write usually refuses them all: one line tells the operator.
+    if (stored || storeFailureJournaled.exchange(true))
+        return stored;
+    gstr pattern;
+    pattern.loadString(parameterNotStoredText);
+    gstr text;
+    text.appendFormat(pattern, name);
+    writeJournalEntry(text, journalFaultKind);
+    return false;
+}
+
 gregistryKey parametersKey()
 {
     gstr path(gregistryKey::programKey);
@@ -32,12 +50,14 @@ int readStationParameter(gstr& value, const gstr& name)
     return 1;
 }
 
-void writeStationParameter(const gstr& value, const gstr& name)
+bool writeStationParameter(const gstr& value, const gstr& name)
 {
-    parametersKey().writeBinary(name, value.c_str(), value.length);
+    return noteUnlessStored(parametersKey().writeBinary(name, value.c_str(), value.length), name);
 }
 
-void deleteStationParameter(const gstr& name)
+bool deleteStationParameter(const gstr& name)
 {
-    parametersKey().deleteValue(name);
+    return noteUnlessStored(parametersKey().deleteValue(name), name);
 }
+
+void forgetParameterStoreFailures() { storeFailureJournaled = false; }

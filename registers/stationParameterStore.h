@@ -5,7 +5,9 @@
 // empty text is zero bytes). Only texts that differ from the station file's DEFAULT are kept,
 // so a changed DEFAULT takes effect once the operator's text is back at the old one.
 //
-// Failures to write or delete are not reported: the text stays in force for the session.
+// A write or delete that the store refuses leaves the text in force for the session; the first
+// such failure of a station session is journaled, and forgetParameterStoreFailures (the
+// station's model is destroyed) lets the next one be journaled again.
 #include "base/gstr.h"
 
 // "Parameters\" and the file-name part of the application's station path.
@@ -14,6 +16,10 @@ gstr parametersKeyPath();
 // 1 when a REG_BINARY value of that name is stored (value then holds exactly its bytes); 0
 // when the key or the value is missing or the value is of another type (value unchanged).
 int readStationParameter(gstr& value, const gstr& name);
-void writeStationParameter(const gstr& value, const gstr& name);
-// Nothing happens when there is nothing to delete.
-void deleteStationParameter(const gstr& name);
+// False when the store refused (journaled once per station session).
+bool writeStationParameter(const gstr& value, const gstr& name);
+// Nothing happens when there is nothing to delete (true).
+bool deleteStationParameter(const gstr& name);
+
+constexpr int parameterNotStoredText = 59279;
+void forgetParameterStoreFailures();

@@ -41,7 +41,8 @@ const std::vector<std::string> closeOrder = {
     "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
-    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "emptyImageLibrary", "clearStationFeatures",
+    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures",
+    "emptyImageLibrary", "clearStationFeatures",
     "destroyStationModel", "clearStationPath", "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};

@@ -198,6 +198,16 @@ add("remoteVariable", b"\x01" + struct.pack(">i", 6) + name_bytes(b"K$") + name_
 add("remoteVariable", b"\x01" + struct.pack(">i", 6) + b"\xff\xff\xff\xff")
 add("remoteVariable", b"\x07" + struct.pack(">i", 6) + name_bytes(b"N"))
 
+# ---- answers on a remote-value connection (code byte, register name, the kind's value) ----
+def element(x, status=0):
+    return double_bytes(x) + bytes([status])
+
+add("remoteValues", b"\x06" + name_bytes(b"X") + b"\x01" + b"\x09" + name_bytes(b"X") + b"\x08" + name_bytes(b"Y"))
+add("remoteValues", b"\x06" + name_bytes(b"Y") + struct.pack(">I", 42) + b"\x06" + name_bytes(b"V") + name_bytes(b"marche"))
+add("remoteValues", b"\x06" + name_bytes(b"W") + element(1.5) + element(-2.5, 1) + element(0, 255))
+add("remoteValues", b"\x06" + name_bytes(b"Z") + b"\x01")
+add("remoteValues", b"\x07" + name_bytes(b"X") + b"\x06" + name_bytes(b"inconnu") + b"\x00")
+
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
     return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +

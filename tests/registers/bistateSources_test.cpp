@@ -251,7 +251,7 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         const char* lines;
         int expected;  // the answer to the last line
     } cases[] = {
-        {"unknown kind", "SOURCE PING\n", setter::badValue},
+        {"a kind of another register", "SOURCE STRINGS\n", setter::badValue},
         {"not a kind", "SOURCE ALARM\n", setter::badValue},
         {"two sources", "SOURCE TIMEOUT\nPORT NORTH\nEND\nSOURCE TIMEOUT\n", setter::givenTwice},
         {"bit mask without mask", "SOURCE BIT MASK\nTYPE BYTE\nRESPONSE N, P, R\nEND\n", setter::incomplete},
@@ -261,6 +261,7 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         {"mask 0", "SOURCE BIT MASK\nMASK 0\n", setter::badValue},
         {"search string twice", "SOURCE SEARCH STRING\nSEARCH_STRING A\nSEARCH_STRING B\n", setter::givenTwice},
         {"two search patterns", "SOURCE SEARCH STRING\nSEARCH_STRING A, B\n", setter::badValue},
+        {"empty search pattern", "SOURCE SEARCH STRING\nSEARCH_STRING \"\"\n", setter::badValue},
         {"bad search pattern", "SOURCE SEARCH STRING\nSEARCH_STRING \"(A\"\n", setter::badValue},
         {"search without pattern", "SOURCE SEARCH STRING\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"timeout with a driver only", "SOURCE TIMEOUT\nDRIVER PUMP\nEND\n", setter::incomplete},

@@ -10,6 +10,7 @@
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
+#include "registers/gdriverObjectBitMaskSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "stationobjects/g2device.h"
@@ -204,6 +205,105 @@ TEST_F(runningSource, InvertYesInvertsTheState)
     EXPECT_EQ(0, reg->state);
     deliver(0);
     EXPECT_EQ(1, reg->state);
+}
+
+// G2D BIT MASK with MASK 4 and pattern 4 on the digital COUNT of P1/D1.
+class runningBitMask : public driverObjectSource {
+protected:
+    gregister* reg = nullptr;
+    gdriverObjectBitMaskSource* s = nullptr;
+    g2serialObject* count = nullptr;
+    g2serialObjectParameterValueTreeLeaf* leaf = nullptr;
+
+    void start(const char* name, const char* invert)
+    {
+        reg = &bistate(name, std::string("LEVEL STATUS\nAUTO_MASK YES\nSOURCE G2D BIT MASK\nMASK 4, 4\nINVERT ") +
+                                 invert + "\nDEVICE P1, D1\nDRIVER DRV\nOBJECT COUNT\nEND\nEND\nEND\n");
+        s = dynamic_cast<gdriverObjectBitMaskSource*>(reg->getBistateSupplement()->source.get());
+        ASSERT_NE(nullptr, s);
+        count = driver->dataObjects.findElement(gstr("COUNT"));
+        enterDataObject(device("P1", "D1"), gstr("COUNT")).start();
+        leaf = s->deliveredLeaf;
+        ASSERT_NE(nullptr, leaf);
+    }
+    void deliver(uint32_t value) { count->setDigital(*leaf->state, leaf->key, value); }
+};
+
+TEST_F(runningBitMask, FollowsTheMaskedBitOfTheObjectsValue)
+{
+    start("R", "NO");
+    EXPECT_EQ(1, s->needsRefresh());
+    const struct {
+        const char* name;
+        uint8_t stateFlags;
+        bool masked;
+        uint32_t value;
+        int32_t expected;
+    } rows[] = {
+        {"bit 2 set, as the pattern", 0, false, 0x0c, 0},
+        {"bit 2 clear", 0, false, 0x0b, 1},
+        {"not valid: 0", g2serialObjectSourceData::noValue, false, 0x04, 1},
+        {"void: 0", g2serialObjectSourceData::autoMask, false, 0x04, 1},
+        {"masked: 0", 0, true, 0x04, 1},
+    };
+    for (const auto& r : rows) {
+        reg->getBistateSupplement()->setState(r.expected ? 0 : 1, 1, 0);
+        leaf->state->flags = r.stateFlags;
+        leaf->flags = r.masked ? g2serialObjectParameterValueTreeLeaf::masked : 0;
+        leaf->digital = r.value;
+        s->valueChanged();
+        EXPECT_EQ(r.expected, reg->state) << r.name;
+    }
+    leaf->state->flags = 0;
+    leaf->flags = 0;
+    leaf->digital = 0;
+
+    // Through the object: its value, its lost value and its automatic mask reach the register.
+    deliver(0x04);
+    EXPECT_EQ(0, reg->state);
+    deliver(0x00);
+    EXPECT_EQ(1, reg->state);
+    leaf->state->setFlag(g2serialObjectSourceData::noValue, true);
+    count->reportNoValue(*leaf->state, leaf->key);
+    EXPECT_EQ(1, reg->error);
+    deliver(0x04);
+    EXPECT_EQ(0, reg->error);
+    EXPECT_EQ(0, reg->state);
+    leaf->state->setFlag(g2serialObjectSourceData::autoMask, true);
+    count->autoMaskChanged(*leaf->state, leaf->key);
+    EXPECT_EQ(1, reg->autoMasked);
+}
+
+TEST_F(runningBitMask, InvertYesInvertsBoth)
+{
+    start("R", "YES");
+    deliver(0x0c);
+    EXPECT_EQ(1, reg->state);
+    deliver(0x08);
+    EXPECT_EQ(0, reg->state);
+}
+
+TEST_F(driverObjectSource, BitMaskBindsOnlyDigitalObjectsAndNeedsItsMask)
+{
+    const struct {
+        const char* name;
+        const char* lines;
+        int expected;
+    } rows[] = {
+        {"complete", "MASK 4, 4\nDEVICE P1, D1\nDRIVER DRV\nOBJECT COUNT\nEND\nEND\nEND\n", setter::complete},
+        {"a bistate object", "MASK 4\nDEVICE P1, D1\nDRIVER DRV\nOBJECT ONOFF\nPARAMETER CH, DIGITAL 1\nEND\nEND\n",
+         setter::incomplete},
+        {"no MASK", "DEVICE P1, D1\nDRIVER DRV\nOBJECT COUNT\nEND\nEND\n", setter::incomplete},
+        {"MASK 0", "MASK 0\n", setter::badValue},
+        {"MASK twice", "MASK 4\nMASK 4\n", setter::givenTwice},
+        {"INVERT twice", "INVERT NO\nINVERT YES\n", setter::givenTwice},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        const std::string name = "B" + std::to_string(n++);
+        EXPECT_EQ(r.expected, define(bistateRegisterType, name.c_str(), std::string("SOURCE G2D BIT MASK\n") + r.lines))
+            << r.name;
+    }
 }
 
 }

@@ -131,7 +131,7 @@ TEST_F(gregisterBistateSupplement_, Keywords)
         {"DELAY beyond a tick-count difference", "DELAY 3000000\n", setter::badValue},
         {"SET_DELAY word", "SET_DELAY MAYBE\n", setter::badValue},
         {"SET_POLARITY twice", "SET_POLARITY YES\nSET_POLARITY NO\n", setter::givenTwice},
-        {"SOURCE of a kind not built yet", "SOURCE PING\n", setter::badValue},
+        {"SOURCE of another register kind", "SOURCE ANALOG\n", setter::badValue},
     };
     int n = 0;
     for (const row& r : rows) {

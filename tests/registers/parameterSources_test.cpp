@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "registers/gstationParameterTable.h"
 #include "registers/stationParameterStore.h"
 #include "support/testJournal.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -293,6 +296,45 @@ TEST_F(stationParameter, TheStoreKeepsExactBytesPerStationFileName)
     deleteStationParameter(gstr("P"));
     deleteStationParameter(gstr("P"));  // nothing left to delete
     EXPECT_EQ(0, readStationParameter(out, gstr("P")));
+}
+
+TEST_F(stationParameter, AStoreThatRefusesIsJournaledOncePerStationSession)
+{
+    gstationParameter& p = *static_cast<gstationParameter*>(parameterType.createObject(gstr("P")));
+    ASSERT_EQ(setter::accepted, p.parseAttribute(kwDEFAULT, gstr("D")));
+    ASSERT_EQ(setter::complete, p.parseAttribute(kwEND, gstr()));
+    p.setValue(gstr("B"));  // stored while the folder can be written: the delete below must fail
+    gstr stored;
+    ASSERT_EQ(1, readStationParameter(stored, gstr("P")));
+    registryClose();
+
+    // A settings folder that cannot be written, as the settings tests make it.
+    const std::string config = env.dir().file("config");
+    for (const auto& e : std::filesystem::directory_iterator(config))
+        chmod(e.path().c_str(), 0644);
+    chmod(env.dir().path().c_str(), 0755);
+    chmod(config.c_str(), 0555);
+    EXPECT_TRUE(runAsUnprivileged([&] {
+        const size_t before = journal.lines().size();
+        p.setValue(gstr("A"));
+        gstr value;
+        p.getValue(value);
+        EXPECT_EQ("A", text(value)) << "in force all the same";
+        ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
+        EXPECT_NE(std::string::npos, journal.lines().back().find("« P »"));
+        p.setValue(gstr("D"));  // a refused delete
+        p.getValue(value);
+        EXPECT_EQ("D", text(value));
+        EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";
+        forgetParameterStoreFailures();  // the station's model is destroyed
+        EXPECT_FALSE(writeStationParameter(gstr("E"), gstr("P")));
+        EXPECT_FALSE(deleteStationParameter(gstr("P")));
+        EXPECT_EQ(before + 2, journal.lines().size()) << "the next session is told again";
+        forgetParameterStoreFailures();
+    }, {journal.folder().path()}));
+    chmod(config.c_str(), 0700);
+    EXPECT_EQ(1, readStationParameter(stored, gstr("P")));
+    EXPECT_EQ("B", text(stored)) << "nothing was changed behind the refusal";
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#include "network/gremoteRegisterLink.h"
+
+#include "definition/gkeywordTokens.h"
+#include "definition/gparseObject.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+
+namespace {
+gqueue& networkRegisterLinks()
+{
+    // Never destroyed: links leave it from the station model's destruction.
+    static gqueue& list = *new gqueue;
+    return list;
+}
+
+int setNameOnce(gstr& name, const gstr& value)
+{
+    if (!name.isNull())
+        return setter::givenTwice;
+    gstr item;
+    if (!parseOneItem(value, item))
+        return setter::badValue;
+    name = std::move(item);
+    return setter::accepted;
+}
+}
+
+gremoteRegisterLink::~gremoteRegisterLink()
+{
+    gmutexLock lock(networkRegisterLinks().mutex);
+    link.remove();
+}
+
+int gremoteRegisterLink::setAttribute(int32_t token, const gstr& value)
+{
+    switch (token) {
+    case kwSTATION: return setNameOnce(stationName, value);
+    case kwREGISTER: return setNameOnce(registerName, value);
+    default: return gparseObject::setAttribute(token, value);
+    }
+}
+
+void gremoteRegisterLink::setDefaults()
+{
+    gregister& reg = owner.owner;
+    if (registerName.isNull())
+        reg.retrigger = 1;
+    reg.countsInTotals = 0;
+    {
+        gmutexLock lock(networkRegisterLinks().mutex);
+        if (!link.owner)
+            link.queue(networkRegisterLinks());
+    }
+    gparseObject::setDefaults();
+}
+
+int gremoteRegisterLink::isComplete()
+{
+    return !stationName.isNull() && gparseObject::isComplete() ? 1 : 0;
+}
+
+void gremoteRegisterLink::applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
+                                             int32_t changed)
+{
+    gregister& reg = owner.owner;
+    if (masked) {
+        reg.setAutoMasked(1);
+        return;
+    }
+    if (inError) {
+        reg.setError(1, 0);
+    } else if (active) {
+        if (changed)
+            owner.setState(1, 0, 1);
+        if (acknowledged)
+            reg.acknowledge();
+    } else {
+        owner.setState(0, 0, 1);
+    }
+    reg.setAutoMasked(0);
+}
+
+void gremoteRegisterLink::applyStationAlarms(int32_t inAlarm, int32_t unacknowledged, int32_t changed)
+{
+    if (!inAlarm) {
+        owner.setState(0, 0, 1);
+        return;
+    }
+    if (changed)
+        owner.setState(1, 0, 1);
+    if (!unacknowledged)
+        owner.owner.acknowledge();
+}
+
+std::vector<gremoteRegisterLink*> listNetworkRegisterLinks()
+{
+    gqueue& list = networkRegisterLinks();
+    gmutexLock lock(list.mutex);
+    std::vector<gremoteRegisterLink*> out;
+    for (gqueueObject* at = list.oldest; at; at = at->newer)
+        out.push_back(at->get<gremoteRegisterLink>());
+    return out;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// SOURCE NETWORK of a bistate register: the register follows a station that another computer
+// supervises (STATION), either one register of it (REGISTER) or the whole station's alarm
+// situation (no REGISTER). STATION and REGISTER are each one non-empty item, given once.
+//
+// At the end of its block the link joins the list of network register links, oldest first,
+// which the link client walks to attach each link to its remote station and to feed it the
+// remote states through requests; the link leaves the list when it is destroyed. The register
+// takes no part in the station's alarm counts (the alarm is the other computer's), and a
+// whole-station link sets the register again at every new remote alarm (retrigger).
+#include <cstdint>
+#include <vector>
+
+#include "base/gqueue.h"
+#include "base/gstr.h"
+#include "registers/gvalueField.h"
+
+class gregisterBistateSupplement;
+
+class gremoteRegisterLink : public gvalueField<gregisterBistateSupplement> {
+public:
+    explicit gremoteRegisterLink(gregisterBistateSupplement& owner) : gvalueField(owner) {}
+    ~gremoteRegisterLink() override;
+
+    gstr stationName;   // STATION; null until given
+    gstr registerName;  // REGISTER; null: the whole station
+
+    // STATION and REGISTER; then END.
+    int setAttribute(int32_t token, const gstr& value) override;
+    // Without REGISTER the register retriggers; never counted in the station's totals; the link
+    // joins the list.
+    void setDefaults() override;
+    // STATION given.
+    int isComplete() override;
+
+    // On the request-queue thread: the remote register's state. Masked there masks this one
+    // automatically and nothing else; otherwise the automatic mask goes, and an error there is
+    // an error here, an active register sets this one when it has just gone on (changed) and
+    // acknowledges it once acknowledged there, an inactive one sets it off.
+    void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked, int32_t changed);
+    // On the request-queue thread: the remote station's alarm situation, as a grand summary
+    // follows this station's: nothing in alarm sets the register off; a new alarm (changed)
+    // sets it on, and none left unacknowledged acknowledges it.
+    void applyStationAlarms(int32_t inAlarm, int32_t unacknowledged, int32_t changed);
+
+    gqueueObject link{this};
+};
+
+// The links of the open station, oldest first.
+std::vector<gremoteRegisterLink*> listNetworkRegisterLinks();

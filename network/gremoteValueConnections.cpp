@@ -1,0 +1,138 @@
+#include "network/gremoteValueConnections.h"
+
+#include <algorithm>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gqueue.h"
+#include "base/grequest.h"
+#include "network/gremoteStation.h"
+#include "registers/gregister.h"
+#include "registers/gregisterReference.h"
+
+namespace {
+gqueue& connections()
+{
+    // Never destroyed: a connection thread may still look at it while static objects go.
+    static gqueue& list = *new gqueue;
+    return list;
+}
+
+// Reads through to the link and keeps what it read, so that a value read once can be handed
+// again to the other references of the same register.
+class recordingReader : public gbyteStream {
+public:
+    explicit recordingReader(gbyteStream& link) : link(link) { version = link.version; }
+    void writeRaw(const void*, int32_t) override { throw fsocketError::badData; }
+    void readRaw(void* buffer, int32_t count) override
+    {
+        link.readRaw(buffer, count);
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        seen.insert(seen.end(), bytes, bytes + count);
+    }
+
+    gbyteStream& link;
+    std::vector<unsigned char> seen;
+};
+
+class linkLostRequest : public grequest {
+public:
+    explicit linkLostRequest(gremoteStation& connection) : connection(connection) {}
+    void execute() override
+    {
+        for (gregisterReference* reference : connection.remoteValues)
+            reference->linkLost();
+    }
+    gremoteStation& connection;
+};
+}
+
+gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses, gregisterReference& subscriber)
+{
+    gqueue& list = connections();
+    gmutexLock lock(list.mutex);
+    gremoteStation* found = nullptr;
+    for (gqueueObject* at = list.oldest; at && !found; at = at->newer) {
+        gremoteStation* connection = at->get<gremoteStation>();
+        if (!connection->ended && connection->addresses == addresses)
+            found = connection;
+    }
+    if (!found) {
+        found = new gremoteStation;
+        found->addresses = addresses;
+        found->valueConnectionLink.queue(list);
+    }
+    std::vector<gregisterReference*>& served = found->remoteValues;
+    if (std::find(served.begin(), served.end(), &subscriber) == served.end())
+        served.push_back(&subscriber);
+    return *found;
+}
+
+std::vector<gremoteStation*> listRemoteValueConnections()
+{
+    gqueue& list = connections();
+    gmutexLock lock(list.mutex);
+    std::vector<gremoteStation*> out;
+    for (gqueueObject* at = list.oldest; at; at = at->newer)
+        out.push_back(at->get<gremoteStation>());
+    return out;
+}
+
+void writeRemoteValueSubscriptions(gremoteStation& connection, gbyteStream& stream)
+{
+    for (gregisterReference* reference : connection.remoteValues)
+        reference->writeSubscription(stream);
+    stream.writeByte(4);
+}
+
+void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gstr& name, gbyteStream& stream)
+{
+    if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+        throw fsocketError::badData;
+    std::vector<gregisterReference*> readers;
+    for (gregisterReference* reference : connection.remoteValues) {
+        if (reference->registerName.compareNoCase(name) != 0)
+            continue;
+        if (!readers.empty() && reference->referenceKind() != readers.front()->referenceKind())
+            throw fsocketError::badData;
+        readers.push_back(reference);
+    }
+    if (readers.empty())
+        throw fsocketError::badData;
+    if (code != gregister::valueCode) {
+        for (gregisterReference* reference : readers)
+            reference->receiveUpdate(code, stream);
+        return;
+    }
+    recordingReader first(stream);
+    readers.front()->receiveUpdate(code, first);
+    for (size_t i = 1; i < readers.size(); ++i) {
+        gmemoryStream again;
+        again.version = stream.version;
+        again.setBytes(first.seen.data(), first.seen.size());
+        readers[i]->receiveUpdate(code, again);
+    }
+}
+
+void reportRemoteValueLinkLost(gremoteStation& connection)
+{
+    if (connection.ended)
+        return;
+    (new linkLostRequest(connection))->queue(true);
+}
+
+void stopRemoteValueConnections()
+{
+    gqueue& list = connections();
+    gmutexLock lock(list.mutex);
+    for (gqueueObject* at = list.oldest; at;) {
+        gremoteStation* connection = at->get<gremoteStation>();
+        at = at->newer;
+        connection->ended = true;
+        connection->remoteValues.clear();
+        if (connection->useCount == 0) {
+            connection->valueConnectionLink.remove();
+            delete connection;
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "registers/gremoteRegisterSource.h"
+
+#include "base/grequest.h"
+
+namespace {
+class remoteAnswerRequest : public grequest {
+public:
+    remoteAnswerRequest(gregister& reg, int32_t code) : reg(reg), code(code) {}
+    void execute() override
+    {
+        if (code == gregister::operatorMaskCode) {
+            reg.setAutoMasked(1);
+            return;
+        }
+        // The error first, so that the unmask does not announce a value that is no more.
+        if (code == gregister::errorCode)
+            reg.setError(1, 0);
+        reg.setAutoMasked(0);
+    }
+    gregister& reg;
+    int32_t code;
+};
+}
+
+void queueRemoteAnswer(gregister& reg, int32_t code)
+{
+    (new remoteAnswerRequest(reg, code))->queue(false);
+}

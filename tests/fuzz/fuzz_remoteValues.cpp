@@ -1,0 +1,121 @@
+// What another computer sends on a remote-value connection: messages of a code byte, a register
+// name and, for a value, the register kind's value form, read from any bytes into the NETWORK2
+// sources of an open station (one of each kind, two bistate sources of one register, and a
+// digital one that follows a bistate name). Every message either reaches its sources or throws
+// one of the stream's errors; nothing else may happen, whatever the bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "base/gstr.h"
+#include "definition/gstationReader.h"
+#include "fuzzInput.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteValueConnections.h"
+
+namespace {
+std::string folder;
+
+const char* const station = R"(BISTATE_REG B
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER X
+    END
+END
+BISTATE_REG B2
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER X
+    END
+END
+DIGITAL_REG D
+    LEVEL NONE
+    AUTO_MASK YES
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER Y
+    END
+END
+DIGITAL_REG E
+    LEVEL NONE
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER Z
+    END
+END
+BISTATE_REG F
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER Z
+    END
+END
+ANALOG_REG A
+    LEVEL NONE
+    ELEMENTS 3
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER W
+    END
+END
+STRING_REG S
+    LEVEL NONE
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER V
+    END
+END
+)";
+
+class drained : public grequest {
+public:
+    void execute() override {}
+};
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char name[] = "/tmp/fuzz_remoteValues-XXXXXX";
+    if (!mkdtemp(name))
+        abort();
+    folder = name;
+    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    const std::string path = folder + "/station.stn";
+    FILE* f = fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
+    fclose(f);
+    // Open for the whole run: the request queue applies what the sources read.
+    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    FUZZ_CHECK(listRemoteValueConnections().size() == 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    gremoteStation& connection = *listRemoteValueConnections().front();
+    gmemoryStream stream;
+    stream.setBytes(data, size);
+    try {
+        for (;;) {
+            const int32_t code = stream.readByte();
+            gstr name;
+            name.readFrom(stream, true);
+            receiveRemoteValueUpdate(connection, code, name, stream);
+        }
+    } catch (fsocketError e) {
+        FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile);
+    }
+    FUZZ_CHECK(stream.readPosition() <= size);
+    // What the sources queued has run before the next input.
+    FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+    return 0;
+}
