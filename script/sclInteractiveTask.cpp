@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/messagebox.h"
+#include "script/sclDialog.h"
 #include "script/sclError.h"
 #include "script/sclErrorReport.h"
 #include "script/sclSource.h"
@@ -45,4 +46,12 @@ int sclInteractiveTask::doInput(const gstr& prompt, gstr& text)
         return 0;
     text.assign(value.data(), static_cast<int32_t>(value.size()));
     return 1;
+}
+
+int32_t sclInteractiveTask::doDialog(sclDialog& dialog)
+{
+    if (!mayStart())
+        return 0;
+    dialog.ownerAlive = [] { return mayStart() != 0; };
+    return dialog.run(getForceEvent());
 }
