@@ -259,3 +259,23 @@ TEST(sclDialog, WithoutAPresenterNothingShowsAndTheDialogCountsAsCancelled)
 }
 
 }
+
+namespace {
+
+TEST(sclDialog, ACalledProgramShowsItsDialogThroughItsCaller)
+{
+    scriptedDialogs user;
+    user.then([](scriptedDialogs& u) {
+        u.type(0, "9");
+        u.press(1);
+    });
+    testProgram called("N = 5\nNUMEDIT \"N\", N\nDIALOG B\nSETPVAR \"R\", N", "SOUS");
+    testProgram caller("R = 0\nCALL \"SOUS\"");
+    caller.library.push_back(&called);
+    dialogTask task(caller);
+    EXPECT_EQ(1, task.run());
+    EXPECT_EQ(1u, task.results.size());
+    EXPECT_EQ(9, task.number("R"));
+}
+
+}
