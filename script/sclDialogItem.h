@@ -49,7 +49,6 @@ struct sclDialogBuilder {
     gdialogForm& form;
     const sclDialogMeasure& measure;
     gpoint origin;
-    bool lastWasCheckBox = false;
     gdialogControl& add(int32_t id, gdialogRole role, const grect& itemRect, const gstr& text);
 };
 
