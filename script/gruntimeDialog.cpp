@@ -139,49 +139,62 @@ int32_t gruntimeDialog::show(gevent* stop)
         form.focusId = focusItem ? focusItem->mainId() : -1;
         result = 0;
         if (openDialogWindow(form, hand)) {
-            bool ended = false;
-            while (!ended) {
-                gevent* waits[] = {stop, &hand.ready};
-                if (stop ? gevent::waitAny(waits, 2) == 0 : !hand.ready.wait()) {
-                    closeDialogWindow(hand);
-                    result = -1;
-                    break;
-                }
-                for (;;) {
-                    session::event next;
-                    {
-                        std::lock_guard<std::mutex> hold(hand.lock);
-                        if (hand.events.empty())
-                            break;
-                        next = std::move(hand.events.front());
-                        hand.events.pop_front();
-                    }
-                    if (next.buttonId < 0) {
-                        onAbort();
-                        result = 0;
-                        ended = true;
-                        break;
-                    }
-                    takeValues(next.values);
-                    form.focusId = -1;
-                    focusItem = nullptr;
-                    int32_t answer = onButton(next.buttonId);
-                    if (answer == 0) {
-                        if (focusItem)
-                            form.focusId = focusItem->mainId();
-                        updateDialogWindow(hand, form);
-                        continue;
-                    }
-                    closeDialogWindow(hand);
-                    result = answer;
-                    ended = true;
-                    break;
-                }
+            windowOpen = true;
+            try {
+                result = waitForEnd(stop);
+            } catch (...) {
+                // The window must not outlive the session it reports to.
+                closeWindow();
+                throw;
             }
         }
     }
     onEnd();
     return result;
+}
+
+void gruntimeDialog::closeWindow()
+{
+    if (windowOpen)
+        closeDialogWindow(hand);
+    windowOpen = false;
+}
+
+int32_t gruntimeDialog::waitForEnd(gevent* stop)
+{
+    for (;;) {
+        gevent* waits[] = {stop, &hand.ready};
+        if (stop ? gevent::waitAny(waits, 2) == 0 : !hand.ready.wait()) {
+            closeWindow();
+            return -1;
+        }
+        for (;;) {
+            session::event next;
+            {
+                std::lock_guard<std::mutex> hold(hand.lock);
+                if (hand.events.empty())
+                    break;
+                next = std::move(hand.events.front());
+                hand.events.pop_front();
+            }
+            if (next.buttonId < 0) {
+                windowOpen = false;  // it closed itself
+                onAbort();
+                return 0;
+            }
+            takeValues(next.values);
+            form.focusId = -1;
+            focusItem = nullptr;
+            int32_t answer = onButton(next.buttonId);
+            if (answer != 0) {
+                closeWindow();
+                return answer;
+            }
+            if (focusItem)
+                form.focusId = focusItem->mainId();
+            updateDialogWindow(hand, form);
+        }
+    }
 }
 
 void gruntimeDialog::writeTo(gbyteStream& stream) const

@@ -106,10 +106,14 @@ private:
     };
     // Takes the controls' contents the window reported; the window changes nothing else.
     void takeValues(const gdialogForm& values);
+    // Serves the shown window's reports until the dialog ends; answers the result.
+    int32_t waitForEnd(gevent* stop);
+    void closeWindow();
 
     std::vector<std::unique_ptr<sclDialogItem>> items;
     std::vector<button> buttons;
     int32_t nextButtonId = 1;
     bool hasCancelButton = false;
     session hand{*this};
+    bool windowOpen = false;
 };

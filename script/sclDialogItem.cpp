@@ -226,9 +226,12 @@ void sclDialogEdit::createControls(sclDialogBuilder& builder)
         };
         edit.low = limit(minimum);
         edit.high = limit(maximum);
+        int32_t low = edit.low;
+        int32_t high = edit.high;
+        // Adding a control may move the others: edit is not used past here.
         gdialogControl& arrows = builder.add(mainId() + 4, gdialogRole::upDown, field, gstr(""));
-        arrows.low = edit.low;
-        arrows.high = edit.high;
+        arrows.low = low;
+        arrows.high = high;
     }
     if (!units.isEmpty())
         builder.add(labelId, gdialogRole::fieldUnits, {field.right + m.horizontal(3), rect.top + m.vertical(2), rect.right, rect.bottom}, units);

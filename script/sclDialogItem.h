@@ -49,6 +49,7 @@ struct sclDialogBuilder {
     gdialogForm& form;
     const sclDialogMeasure& measure;
     gpoint origin;
+    // The control placed at the item rectangle; the reference holds until the next add.
     gdialogControl& add(int32_t id, gdialogRole role, const grect& itemRect, const gstr& text);
 };
 

@@ -279,3 +279,36 @@ TEST(sclDialog, ACalledProgramShowsItsDialogThroughItsCaller)
 }
 
 }
+
+namespace {
+
+TEST(sclDialog, AnIntegerEditShowsRoundedValuesAndLimitsItsArrows)
+{
+    scriptedDialogs user;
+    user.then([](scriptedDialogs& u) {
+        EXPECT_EQ("3", u.control(0).value);
+        EXPECT_EQ(gdialogRole::integerField, u.control(0).role);
+        EXPECT_EQ(0, u.control(4).low);
+        EXPECT_EQ(32767, u.control(4).high);
+        EXPECT_EQ(gdialogRole::upDown, u.control(4).role);
+        u.press(1);
+    });
+    dialogRun run("N = 2.5\nINTEDIT \"n\", N, 0, 100000\nDIALOG");
+    EXPECT_EQ(1, run.run());
+    EXPECT_EQ(3, run.task.number("N"));
+}
+
+// A fault that leaves the dialog's run (here a presenter's measure that throws on a press) closes
+// the window before the dialog goes.
+TEST(sclDialog, AFaultWhileTheWindowShowsClosesIt)
+{
+    struct faultyUser : scriptedDialogs {
+        void update(gdialogSession&, const gdialogForm&) override { throw std::runtime_error("panne"); }
+    } user;
+    user.then([](scriptedDialogs& u) { u.press(1); });
+    dialogRun run("10 DIALOG B, 100\n20 END\n100 B = 0\n110 RETURN");
+    EXPECT_EQ(0, run.run());
+    EXPECT_EQ(1, user.closes);
+}
+
+}
