@@ -18,6 +18,7 @@ public:
     int doPrint(int32_t kind, const gstr& text) override { return parent.doPrint(kind, text); }
     int doConfirm(int32_t kind, const gstr& text) override { return parent.doConfirm(kind, text); }
     int doInput(const gstr& prompt, gstr& text) override { return parent.doInput(prompt, text); }
+    int32_t doDialog(sclDialog& dialog) override { return parent.doDialog(dialog); }
     int writeQlbusData(int32_t kind, const gstr& data) override { return parent.writeQlbusData(kind, data); }
     int hasReplied() override { return parent.hasReplied(); }
     int doRtsMessage(const gstr& text, int32_t error) override { return parent.doRtsMessage(text, error); }

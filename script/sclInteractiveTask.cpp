@@ -1,6 +1,7 @@
 #include "script/sclInteractiveTask.h"
 
 #include "network/gstationDialogue.h"
+#include "script/sclDialog.h"
 #include "script/sclError.h"
 #include "script/sclErrorReport.h"
 #include "script/sclSource.h"
@@ -30,4 +31,12 @@ int sclInteractiveTask::doConfirm(int32_t kind, const gstr& text)
 int sclInteractiveTask::doInput(const gstr& prompt, gstr& text)
 {
     return gaskInput(getProgramName(), prompt, text, nullptr);
+}
+
+int32_t sclInteractiveTask::doDialog(sclDialog& dialog)
+{
+    if (!mayStart())
+        return 0;
+    dialog.ownerAlive = [] { return mayStart() != 0; };
+    return dialog.run(getForceEvent());
 }

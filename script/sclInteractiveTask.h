@@ -16,4 +16,7 @@ public:
     // The text input under the program's name; it closes itself as cancelled once the tasks
     // are told to end.
     int doInput(const gstr& prompt, gstr& text) override;
+    // The script dialog, shown on this computer while tasks may run; a force to end the task
+    // closes it.
+    int32_t doDialog(sclDialog& dialog) override;
 };

@@ -214,3 +214,9 @@ void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result
     if (!request.done)
         raiseAt(start, sclError::illegalValue);
 }
+
+int32_t sclRemoteProgramTask::doDialog(sclDialog& dialog)
+{
+    (void)dialog;
+    throw sclMissingKeyword{"DIALOG"};
+}

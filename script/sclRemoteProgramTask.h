@@ -30,6 +30,9 @@ public:
     // The caller's answer byte 0 is Yes or OK.
     int doConfirm(int32_t kind, const gstr& text) override;
     int doInput(const gstr& prompt, gstr& text) override;
+    // A dialog for the caller travels over the link, which does not carry one yet: DIALOG is
+    // journaled as not built, once per program.
+    int32_t doDialog(sclDialog& dialog) override;
     // SETPVAR and PVAR on the calling program's variables, through link requests 84 and 83.
     int32_t setParentVariable() override;
     void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,

@@ -9,6 +9,7 @@
 #include "drivers/jserialPort.h"
 #include "stationobjects/g2device.h"
 #include "script/gargument.h"
+#include "script/sclDialog.h"
 #include "script/sclKeyword.h"
 #include "script/sclLinkSession.h"
 #include "script/sclKeywordTable.h"
@@ -66,6 +67,19 @@ int sclTask::doInput(const gstr& prompt, gstr& text)
     (void)prompt;
     (void)text;
     throw gtextException("sclTask::doInput() was called");
+}
+
+int32_t sclTask::doDialog(sclDialog& dialog)
+{
+    (void)dialog;
+    throw gtextException("sclTask::doDialog() was called");
+}
+
+sclDialog& sclTask::getDialog()
+{
+    if (!dialog)
+        dialog = std::make_unique<sclDialog>(*this);
+    return *dialog;
 }
 
 int sclTask::wait(gtimeout timeout)

@@ -13,6 +13,7 @@
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
 // return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/gstr.h"
@@ -29,6 +30,7 @@ class gparameterDeclaration;
 class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
+class sclDialog;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -79,6 +81,11 @@ public:
     enum messageKind_t : int32_t { informationMessage = 0, plainMessage = 1, errorMessage = 2 };
     enum questionKind_t : int32_t { okCancelQuestion = 0, yesNoQuestion = 1 };
     virtual int doInput(const gstr& prompt, gstr& text);
+    // Shows the dialog that DIALOG runs and waits for its result: a button's number, 0
+    // cancelled, -1 the program ends, -2 an error was reported.
+    virtual int32_t doDialog(sclDialog& dialog);
+    // The dialog under construction, made on the first item statement.
+    sclDialog& getDialog();
     virtual void accountCpuTime() {}
 
     // What a kind provides for the statements of the categories it allows. The base has none
@@ -216,6 +223,52 @@ public:
     int32_t statementRtsError();
     int32_t statementQlbusReply();
     int32_t statementQlbusError();
+    int32_t statementDialog();
+    int32_t statementDlgTitle();
+    int32_t statementDlgText();
+    int32_t statementDlgLine();
+    int32_t statementDlgError();
+    int32_t statementButton();
+    int32_t statementButton0();
+    int32_t statementCancelButton();
+    int32_t statementNumEdit();
+    int32_t statementIntEdit();
+    int32_t statementStrEdit();
+    int32_t statementStrEdit0();
+    int32_t statementPwdEdit();
+    int32_t statementPwdEdit0();
+    int32_t statementCheckBox();
+    int32_t statementRadioGroup();
+    int32_t statementRadioGroup0();
+    int32_t statementRadioButton();
+    int32_t statementList();
+    int32_t statementList0();
+    int32_t statementListW();
+    int32_t statementListW0();
+    int32_t statementSortedList();
+    int32_t statementSortedList0();
+    int32_t statementSortedListW();
+    int32_t statementSortedListW0();
+    int32_t statementMenu();
+    int32_t statementMenu0();
+    int32_t statementListItem();
+    int32_t statementMenuItem();
+    int32_t statementAddListItem();
+    int32_t statementAddMenuItem();
+    int32_t statementSetListItem();
+    int32_t statementSetMenuItem();
+    int32_t statementDeleteListItem();
+    int32_t statementDeleteMenuItem();
+    int32_t statementClearListItems();
+    int32_t statementClearMenuItems();
+    void functionCountListItems(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCountMenuItems(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMaxListItem(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMaxMenuItem(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionListItem(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMenuItem(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionListItemExists(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMenuItemExists(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionBuffer(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionBufferText(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionRtsParameter(sclValue& result, sclArgumentList& arguments, const char* position);
@@ -373,6 +426,13 @@ public:
     int32_t remoteResult = 0;
     // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
     int32_t replied = 0;
+
+    // The dialog the item statements build until DIALOG takes it; the task deletes one it
+    // never ran.
+    std::unique_ptr<sclDialog> dialog;
+    // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
+    // otherwise. Not owned.
+    sclDialog* currentDialogEvent = nullptr;
 
 private:
     void prepareRun();

@@ -476,6 +476,30 @@ add("script", script("IF 1THEN " * 400 + "R = 1"))
 add("script", script("10 GOSUB 10"))
 add("script", script("A$ = \"x\"\nFOR I = 1 TO 12 : A$ = A$ + A$ : NEXT\n10 PRINT A$;\nIF LEN(A$) < 9000 GOTO 10"))
 
+# ---- run-time dialogs (first byte: 0 peer 599, 1 peer 600, 2 peer 601; then the dialog) ----
+def dialog_items(version):
+    null = b"\xff\xff\xff\xff"
+    def lines(*texts):
+        if version >= 600:
+            return struct.pack(">i", len(texts)) + b"".join(wire(t) if t is not None else null for t in texts)
+        return b"".join(wire(t) for t in texts) + null
+    width = (lambda n: struct.pack(">i", n)) if version >= 600 else (lambda n: b"")
+    return (b"\x01" + wire(b"Texte") + b"\x02" +
+            b"\x03" + wire(b"Poids:") + wire(b"kg") + b"\x01" + double_bytes(-5) + double_bytes(100) + struct.pack(">i", 6) +
+            b"\x04" + wire(b"Oui") + b"\x05" + wire(b"a") + wire(b"b") + null + b"\x01" +
+            b"\x06" + wire(b"Fruits\r") + lines(b"pear", None if version >= 600 else b"", b"apple") + b"\x03" +
+            struct.pack(">i", 4) + width(12) +
+            b"\x07" + wire(b"Choix:") + lines(b"x", b"y") + b"\x01" + width(9))
+
+for chooser, version in ((0, 599), (1, 600), (2, 601)):
+    body = (wire(b"R\xe9glages") + dialog_items(version) + b"\x00" + wire(b"OK") + b"\x00" + wire(b"Annuler") + b"\x02" +
+            b"\xff\xff\xff\xff")
+    add("dialogStream", bytes([chooser]) + body)
+    if version >= 600:
+        add("dialogStream", bytes([chooser]) + body + b"\x06" + struct.pack(">i", 1) + wire(b"kiwi") + b"\x07" +
+            struct.pack(">i", -1))
+add("dialogStream", b"\x01" + wire(b"T") + b"\x06" + wire(b"L") + struct.pack(">i", 0x7FFFFFFF))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -10,6 +10,7 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenControls.h"
 #include "script/sclChildTask.h"
+#include "script/sclDialog.h"
 #include "stationobjects/g2device.h"
 #include "script/sclDriverMessageTask.h"
 #include "script/sclIndicatorProgramTask.h"
@@ -24,6 +25,7 @@
 #include "support/recordingPoster.h"
 #include "support/recordingQlbusChannel.h"
 #include "support/scriptedAnswers.h"
+#include "support/scriptedDialogs.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 #include "testTask.h"
@@ -217,6 +219,27 @@ TEST_F(taskKinds, InteractiveTasksAskUnderTheProgramsNameWithTheIconOfTheKind)
         EXPECT_EQ("PRG", q.caption);
         EXPECT_EQ(q.text == "texte" || q.text == "vraiment ?", true) << q.text;
     }
+}
+
+TEST_F(taskKinds, InteractiveTasksShowDialogsWhileTasksMayRun)
+{
+    scriptedDialogs user;
+    bool alive = false;
+    user.then([&alive](scriptedDialogs& u) {
+        alive = u.session->ownerAlive();
+        u.press(1);
+    });
+    sclThreadTask::resetBookkeeping();
+    sclInteractiveTask task(program, nullptr, 0);
+    sclDialog shown(task);
+    EXPECT_EQ(1, task.doDialog(shown));
+    EXPECT_TRUE(alive);
+
+    sclThreadTask::endTasks();
+    sclDialog later(task);
+    EXPECT_EQ(0, task.doDialog(later));
+    EXPECT_EQ(1u, user.opened.size());
+    EXPECT_FALSE(shown.isOwnerAlive());
 }
 
 TEST_F(taskKinds, DriverMessageTaskKnowsItsPortDeviceAndMessage)

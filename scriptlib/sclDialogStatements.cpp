@@ -1,0 +1,371 @@
+// The statements that build a script dialog item by item (on the task's dialog under
+// construction) and DIALOG, which runs it. Each item that shows a value is bound to a variable
+// whose value is read at once, so that a cancel can give it back.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "script/sclDialog.h"
+#include "script/sclDialogList.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+using place = sclTask::argumentPlace;
+
+constexpr int cancelText = 59055;  // "Annuler"
+
+bool isComma(sclKeyword* token) { return token == &sclTokens().comma; }
+
+// The statement's keyword, where its own errors are reported.
+const char* statementStart(sclTask& task) { return task.tokenStart; }
+
+// Where the next argument starts, blanks skipped: errors about it are reported there.
+const char* argumentStart(sclTask& task)
+{
+    task.skipBlanks();
+    return task.readPosition;
+}
+
+int32_t positiveOf(const sclValue& value)
+{
+    uint32_t n = 0;
+    value.getPositive(n);
+    return n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
+}
+
+sclKeyword* readText(sclTask& task, gstr& text, place where)
+{
+    sclValue value;
+    sclKeyword* end = task.parseExpression(sclValue::stringKind, value, where);
+    value.getString(text);
+    if (text.isNull())
+        text = "";
+    return end;
+}
+
+sclKeyword* readPositive(sclTask& task, int32_t& n, place where)
+{
+    sclValue value;
+    sclKeyword* end = task.parseExpression(sclValue::positiveRange, value, where);
+    n = positiveOf(value);
+    return end;
+}
+
+// An argument that is a text or a positive integer (29 for anything else).
+struct textOrCount {
+    bool isText = false;
+    gstr text;
+    int32_t count = 0;
+};
+
+sclKeyword* readTextOrCount(sclTask& task, textOrCount& out)
+{
+    sclValue value;
+    sclKeyword* end = task.parseExpression(sclValue::stringKind | sclValue::positiveRange, value, place::either);
+    out.isText = value.kindOf() == sclValue::stringKind;
+    if (out.isText) {
+        value.getString(out.text);
+        if (out.text.isNull())
+            out.text = "";
+    } else {
+        out.count = positiveOf(value);
+    }
+    return end;
+}
+
+void addItem(sclTask& task, const char* statement, std::unique_ptr<sclDialogItem> item, const sclVariableReference* variable)
+{
+    sclDialog& dialog = task.getDialog();
+    int32_t number = variable ? dialog.addBoundItem(std::move(item), *variable, statement) : dialog.addItem(std::move(item));
+    // A full dialog: the ids of another item would meet the buttons'.
+    if (number < 0)
+        sclTask::raiseAt(statement, sclError::illegalValue);
+}
+
+int32_t editStatement(sclTask& task, int32_t kind)
+{
+    const char* statement = statementStart(task);
+    auto item = std::make_unique<sclDialogEdit>();
+    item->kind = kind;
+    readText(task, item->label, place::beforeMore);
+    sclVariableReference variable;
+    sclKeyword* end = task.parseVariableReference(item->isNumeric() ? sclValue::numberKind : sclValue::stringKind, variable,
+                                                  place::either, false);
+    if (kind == sclDialogEdit::integerEdit) {
+        item->minimum = -std::numeric_limits<double>::infinity();
+        item->maximum = std::numeric_limits<double>::infinity();
+        if (isComma(end)) {
+            sclValue first;
+            end = task.parseExpression(sclValue::stringKind | sclValue::numberKind, first, place::either);
+            bool withMinimum = first.kindOf() == sclValue::numberKind;
+            if (withMinimum) {
+                item->minimum = first.number;
+            } else {
+                first.getString(item->units);
+                if (isComma(end)) {
+                    sclValue minimum;
+                    end = task.parseExpression(sclValue::numberKind, minimum, place::either);
+                    item->minimum = minimum.number;
+                    withMinimum = true;
+                }
+            }
+            if (withMinimum && isComma(end)) {
+                const char* maximumStart = argumentStart(task);
+                sclValue maximum;
+                end = task.parseExpression(sclValue::numberKind, maximum, place::either);
+                if (roundToValuePrecision(maximum.number) < roundToValuePrecision(item->minimum))
+                    sclTask::raiseAt(maximumStart, sclError::illegalValue);
+                item->maximum = maximum.number;
+                if (isComma(end))
+                    end = readPositive(task, item->width, place::last);
+            }
+        }
+    } else if (isComma(end)) {
+        textOrCount next;
+        end = readTextOrCount(task, next);
+        if (next.isText) {
+            item->units = next.text;
+            if (isComma(end))
+                end = readPositive(task, item->width, place::last);
+        } else {
+            item->width = next.count;
+            // Units come before the width, never after it.
+            if (isComma(end))
+                task.raise(sclError::tooManyArguments);
+        }
+    }
+    addItem(task, statement, std::move(item), &variable);
+    return end->isStatementEnd();
+}
+
+// Lines after a list's or menu's head, each after a comma, added to the item.
+sclKeyword* readLines(sclTask& task, sclKeyword* end, sclDialogLines& lines)
+{
+    while (isComma(end)) {
+        gstr line;
+        end = readText(task, line, place::either);
+        if (lines.count(false) >= sclDialogLines::maximumCount)
+            task.raise(sclError::illegalValue);
+        lines.lines.push_back(line);
+    }
+    return end;
+}
+
+int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
+{
+    const char* statement = statementStart(task);
+    auto item = std::make_unique<sclDialogList>();
+    item->style = style;
+    readText(task, item->label, place::beforeMore);
+    sclVariableReference variable;
+    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, withWidth ? place::beforeMore : place::either, false);
+    if (withWidth)
+        end = readPositive(task, item->width, place::either);
+    if (isComma(end)) {
+        textOrCount next;
+        end = readTextOrCount(task, next);
+        if (next.isText)
+            item->lines.lines.push_back(next.text);
+        else
+            item->rows = next.count;
+        end = readLines(task, end, item->lines);
+    }
+    addItem(task, statement, std::move(item), &variable);
+    return end->isStatementEnd();
+}
+
+int32_t menuStatement(sclTask& task, int32_t optional)
+{
+    const char* statement = statementStart(task);
+    auto item = std::make_unique<sclDialogMenu>();
+    item->optional = optional;
+    readText(task, item->label, place::beforeMore);
+    sclVariableReference variable;
+    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::either, false);
+    if (isComma(end)) {
+        textOrCount next;
+        end = readTextOrCount(task, next);
+        if (next.isText)
+            item->lines.lines.push_back(next.text);
+        else
+            item->width = next.count;
+        end = readLines(task, end, item->lines);
+    }
+    addItem(task, statement, std::move(item), &variable);
+    return end->isStatementEnd();
+}
+
+int32_t radioGroupStatement(sclTask& task, int32_t optional)
+{
+    const char* statement = statementStart(task);
+    auto item = std::make_unique<sclDialogRadioGroup>();
+    item->optional = optional;
+    sclVariableReference variable;
+    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::either, false);
+    while (isComma(end)) {
+        gstr text;
+        end = readText(task, text, place::either);
+        if (!item->addRadioButton(text))
+            sclTask::raiseAt(statement, sclError::illegalValue);
+    }
+    addItem(task, statement, std::move(item), &variable);
+    return end->isStatementEnd();
+}
+
+// LITEM, MITEM and RDBTN: texts for the last item, which must take them.
+int32_t addToLastItem(sclTask& task, int (sclDialogItem::*add)(const gstr&), int32_t refused)
+{
+    const char* statement = statementStart(task);
+    sclDialogItem* last = task.dialog ? task.dialog->lastItem() : nullptr;
+    sclKeyword* end = nullptr;
+    do {
+        gstr text;
+        end = readText(task, text, place::either);
+        if (!last || !(last->*add)(text))
+            sclTask::raiseAt(statement, refused);
+    } while (isComma(end));
+    return end->isStatementEnd();
+}
+
+int32_t buttonStatement(sclTask& task, int32_t kind)
+{
+    const char* textStart = argumentStart(task);
+    gstr text;
+    sclKeyword* end = readText(task, text, place::last);
+    if (text.isEmpty() || !task.getDialog().addButton(text, kind))
+        sclTask::raiseAt(textStart, sclError::illegalValue);
+    return end->isStatementEnd();
+}
+
+}
+
+int32_t sclTask::statementNumEdit() { return editStatement(*this, sclDialogEdit::numberEdit); }
+int32_t sclTask::statementIntEdit() { return editStatement(*this, sclDialogEdit::integerEdit); }
+int32_t sclTask::statementStrEdit() { return editStatement(*this, sclDialogEdit::stringEdit); }
+int32_t sclTask::statementStrEdit0() { return editStatement(*this, sclDialogEdit::optionalStringEdit); }
+int32_t sclTask::statementPwdEdit() { return editStatement(*this, sclDialogEdit::passwordEdit); }
+int32_t sclTask::statementPwdEdit0() { return editStatement(*this, sclDialogEdit::optionalPasswordEdit); }
+
+int32_t sclTask::statementList() { return listStatement(*this, 0, false); }
+int32_t sclTask::statementList0() { return listStatement(*this, sclDialogList::optional, false); }
+int32_t sclTask::statementListW() { return listStatement(*this, 0, true); }
+int32_t sclTask::statementListW0() { return listStatement(*this, sclDialogList::optional, true); }
+int32_t sclTask::statementSortedList() { return listStatement(*this, sclDialogList::sorted, false); }
+int32_t sclTask::statementSortedList0() { return listStatement(*this, sclDialogList::sorted | sclDialogList::optional, false); }
+int32_t sclTask::statementSortedListW() { return listStatement(*this, sclDialogList::sorted, true); }
+int32_t sclTask::statementSortedListW0() { return listStatement(*this, sclDialogList::sorted | sclDialogList::optional, true); }
+
+int32_t sclTask::statementMenu() { return menuStatement(*this, 0); }
+int32_t sclTask::statementMenu0() { return menuStatement(*this, 1); }
+
+int32_t sclTask::statementRadioGroup() { return radioGroupStatement(*this, 0); }
+int32_t sclTask::statementRadioGroup0() { return radioGroupStatement(*this, 1); }
+
+int32_t sclTask::statementRadioButton() { return addToLastItem(*this, &sclDialogItem::addRadioButton, sclError::misplacedRdbtn); }
+int32_t sclTask::statementListItem() { return addToLastItem(*this, &sclDialogItem::addListLine, sclError::misplacedLitem); }
+int32_t sclTask::statementMenuItem() { return addToLastItem(*this, &sclDialogItem::addMenuLine, sclError::misplacedMitem); }
+
+int32_t sclTask::statementCheckBox()
+{
+    const char* statement = statementStart(*this);
+    sclVariableReference variable;
+    parseVariableReference(sclValue::booleanKind, variable, argumentPlace::beforeMore, false);
+    gstr text;
+    sclKeyword* end = readText(*this, text, argumentPlace::last);
+    addItem(*this, statement, std::make_unique<sclDialogCheckBox>(text), &variable);
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDlgText()
+{
+    const char* statement = statementStart(*this);
+    gstr text;
+    sclKeyword* end = parsePrintList(text, false, false, false);
+    if (!text.isEmpty())
+        addItem(*this, statement, std::make_unique<sclDialogText>(text), nullptr);
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDlgLine()
+{
+    const char* statement = statementStart(*this);
+    int32_t state = endStatement();
+    addItem(*this, statement, std::make_unique<sclDialogLine>(), nullptr);
+    return state;
+}
+
+int32_t sclTask::statementDlgTitle()
+{
+    const char* textStart = argumentStart(*this);
+    gstr text;
+    sclKeyword* end = readText(*this, text, argumentPlace::last);
+    if (text.isEmpty())
+        raiseAt(textStart, sclError::illegalValue);
+    getDialog().title = text;
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementButton() { return buttonStatement(*this, gruntimeDialog::normalButton); }
+int32_t sclTask::statementButton0() { return buttonStatement(*this, gruntimeDialog::uncheckedButton); }
+
+int32_t sclTask::statementCancelButton()
+{
+    const char* statement = statementStart(*this);
+    sclKeyword* end = parseKeyword(false);
+    gstr text;
+    if (end->isStatementEnd()) {
+        text.loadString(cancelText);
+    } else {
+        readPosition = tokenStart;
+        const char* textStart = argumentStart(*this);
+        end = readText(*this, text, argumentPlace::last);
+        if (text.isEmpty())
+            raiseAt(textStart, sclError::illegalValue);
+    }
+    if (!getDialog().addButton(text, gruntimeDialog::cancelButton))
+        raiseAt(statement, sclError::secondCancelbtn);
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDlgError()
+{
+    const char* statement = statementStart(*this);
+    if (!currentDialogEvent)
+        raiseAt(statement, sclError::dlgerrorOutsideDialogSubroutine);
+    sclVariableReference variable;
+    sclKeyword* end = parseVariableReference(0, variable, argumentPlace::last, false);
+    if (!currentDialogEvent->setErrorItem(variable))
+        raiseAt(statement, sclError::dlgerrorVariableNotInDialog);
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDialog()
+{
+    // The task no longer holds the dialog: the next item statement starts a new one.
+    std::unique_ptr<sclDialog> shown = std::move(dialog);
+    if (!shown)
+        shown = std::make_unique<sclDialog>(*this);
+    sclKeyword* end = parseKeyword(false);
+    if (!end->isStatementEnd()) {
+        readPosition = tokenStart;
+        end = parseVariableReference(sclValue::numberKind, shown->buttonVariable, argumentPlace::either, false);
+        shown->hasButtonVariable = true;
+        if (isComma(end))
+            end = parseLineNumber(shown->subroutine, false);
+    }
+    int32_t result = doDialog(*shown);
+    switch (result) {
+    case -1: return programEnded;
+    case -2: return stopped;
+    case 0:
+        if (!shown->hasButtonVariable)
+            return programEnded;
+        shown->restoreVariables();
+        break;
+    default: break;
+    }
+    return end->isStatementEnd();
+}
