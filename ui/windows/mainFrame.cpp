@@ -24,6 +24,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
 
 std::mutex gmainWindowLock;
@@ -203,6 +204,11 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (screenDocumentTemplate.getMainFrame() == this) {
+        screenDocumentTemplate.closeAllDocuments();
+        screenDocumentTemplate.setMainFrame(nullptr);
+        gscreenPresenter::install(nullptr);
+    }
     gsessionTimerHost::remove(this);
     gsignOnWindows::remove(this);
     CMainFrame* me = this;
@@ -283,6 +289,9 @@ int CMainFrame::OnCreate()
     gsignOnWindows::install(this);
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
+    // Screens shown from now on open as documents of this frame.
+    screenDocumentTemplate.setMainFrame(this);
+    gscreenPresenter::install(&screenDocumentTemplate);
     return 0;
 }
 
