@@ -7,6 +7,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
+#include "platform/qt/printer.h"
 #include "platform/qt/qtlayer.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
@@ -14,6 +15,7 @@
 #include "ui/controls/screenControlButton.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/pageLayout.h"
 #include "ui/windows/screenContextMenu.h"
 #include "ui/windows/screenDoc.h"
 
@@ -285,6 +287,28 @@ void CScreenView::captureScreen()
         gqtLayer::beep();
 }
 
+// ---- printing ----
+
+gprintGeometry CScreenView::printGeometry(const gprinter& printer, const gpageLayout& layout)
+{
+    const gsize screenDpi = widget ? gsize{widget->logicalDpiX(), widget->logicalDpiY()} : gsize{96, 96};
+    return computePrintGeometry(total, printer.paperSize(), printer.resolution(), screenDpi, layout);
+}
+
+int32_t CScreenView::printScreen(gprinter& printer, const gpageLayout& layout)
+{
+    const QImage image = renderScreen();
+    const gprintGeometry g = printGeometry(printer, layout);
+    const int32_t pages = g.pageCount();
+    const bool printed = printer.printPages(pages, [&](QPainter& p, int32_t page) {
+        if (g.blank() || image.isNull())
+            return;
+        const gpoint at = g.pageOrigin(page);
+        p.drawImage(QRect(at.x, at.y, g.destination.width(), g.destination.height()), image);
+    });
+    return printed ? pages : 0;
+}
+
 // ---- the window ----
 
 void CScreenView::activate()
@@ -405,6 +429,18 @@ void CScreenView::bindCommands()
     });
     onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });
     onCommand(idCaptureScreen, [this] { captureScreen(); });
+    // A print takes its own copy of the layout: a change meanwhile does not reach it.
+    onCommand(idFilePrint, [this] {
+        const gpageLayout layout = currentPageLayout;
+        gprinter printer;
+        if (printer.askUser(this, printGeometry(printer, layout).pageCount()))
+            printScreen(printer, layout);
+    });
+    onCommand(idFilePrintPreview, [this] {
+        const gpageLayout layout = currentPageLayout;
+        gprinter printer;
+        printer.preview(this, [this, &layout](gprinter& on) { printScreen(on, layout); });
+    });
     onCommand(idChangeScreen, [this] {
         if (CMainFrame* main = CMainFrame::getMainFrame())
             doc.changeScreen(main->toolBar().getSelectedScreen());

@@ -19,6 +19,9 @@
 #include "screens/gscreenWindows.h"
 
 class CScreenControlButton;
+class gprinter;
+struct gpageLayout;
+struct gprintGeometry;
 class CScreenDoc;
 class gscreen;
 
@@ -59,6 +62,12 @@ public:
     // Command 32818: the image on the clipboard; a beep and nothing else when the clipboard
     // cannot be had.
     void captureScreen();
+
+    // Where the whole screen goes on the printer's pages under the layout.
+    gprintGeometry printGeometry(const gprinter& printer, const gpageLayout& layout);
+    // Prints the whole screen under the layout, one part of the image per page; every page
+    // stays blank when the margins leave nothing to print on. The pages printed.
+    int32_t printScreen(gprinter& printer, const gpageLayout& layout);
 
     // The context menu at a desktop point, in view coordinates (x, y).
     void openContextMenu(gpoint desktop, gpoint view);

@@ -6,7 +6,10 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "network/gremoteStation.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
+#include "platform/qt/printer.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
@@ -34,6 +38,7 @@
 #include "support/testJournal.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/pageLayout.h"
 #include "ui/windows/screenContextMenu.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/screenView.h"
@@ -440,4 +445,56 @@ TEST_F(screenViewFixture, AnItemNamesItsRegisterWholeWhateverTheNamesLength)
     const std::vector<menuItem> items = itemsOf(menu->qmenu());
     ASSERT_EQ(size_t{12}, items.size());
     EXPECT_EQ((menuItem{"Masquer " + longName, idMaskFirst}), items.back());
+}
+
+namespace {
+// The pages of a PDF file the print support wrote.
+int pdfPageCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    return pages;
+}
+}
+
+TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewShowsThem)
+{
+    open("SCREEN GRAND\n    BOUNDS 0,0,399,299\n    BACKGROUND 00-00-FF\n    SHOW YES\nEND\n");
+    CScreenView& view = viewOf("GRAND");
+    gpageLayout layout;
+    layout.fillPage = 0;
+    for (int32_t& m : layout.printMargins)
+        m = 0;
+    struct row {
+        const char* what;
+        int32_t fill;
+        int32_t margin;
+        int pages;
+    } rows[] = {
+        {"scale 100: two pages across", 0, 0, 2},
+        {"fit to page: one page", 1, 0, 1},
+        {"no printable area: one blank page", 0, 3000, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        layout.fillPage = r.fill;
+        for (int32_t& m : layout.printMargins)
+            m = r.margin;
+        const std::string path = pngPath("screenView-print.pdf");
+        std::remove(path.c_str());
+        gprinter printer(path, 600, {3333, 5000});
+        const gprintGeometry g = view.printGeometry(printer, layout);
+        if (view.qwidget()->logicalDpiX() == 96 && !g.blank() && !r.fill) {
+            EXPECT_EQ((grect{0, 0, 2500, 1875}), g.destination);
+        }
+        EXPECT_EQ(r.pages, g.pageCount());
+        EXPECT_EQ(r.pages, view.printScreen(printer, layout));
+        EXPECT_EQ(r.pages, pdfPageCount(path));
+        gprinter previewed(pngPath("screenView-preview.pdf"), 600, {3333, 5000});
+        EXPECT_EQ(r.pages, previewed.previewPageCount([&](gprinter& on) { view.printScreen(on, layout); }));
+    }
 }
