@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "base/gregistryKey.h"
 #include "platform/qt/clipboard.h"
@@ -23,6 +24,8 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
+// Posted by the view to itself: the areas queued so far are drawn.
+constexpr uint32_t msgRedrawQueuedAreas = msgUser + 101;
 
 QRect toQRect(const grect& r)
 {
@@ -216,7 +219,7 @@ void CScreenView::drawArea(const grect& wanted)
     onSurface.drawImage(area.topLeft(), image.image());
 }
 
-void CScreenView::redrawChangedAreas(const std::vector<grectangle>& areas)
+void CScreenView::queueChangedAreas(const std::vector<grectangle>& areas)
 {
     for (const grectangle& a : areas) {
         if (a.isNull())
@@ -224,7 +227,22 @@ void CScreenView::redrawChangedAreas(const std::vector<grectangle>& areas)
         // Kept just around the screen first: an area of any size or place stays countable.
         auto across = [this](int32_t v) { return std::clamp(v, -1, total.cx + 1); };
         auto down = [this](int32_t v) { return std::clamp(v, -1, total.cy + 1); };
-        const grect viewArea{across(a.x1), down(a.y1), across(a.x2) + 1, down(a.y2) + 1};
+        queuedAreas.push_back({across(a.x1), down(a.y1), across(a.x2) + 1, down(a.y2) + 1});
+    }
+    if (!queuedAreas.empty() && !flushPosted)
+        flushPosted = postMessage(msgRedrawQueuedAreas);
+}
+
+void CScreenView::redrawQueuedAreas()
+{
+    flushPosted = false;
+    std::vector<grect> areas;
+    areas.swap(queuedAreas);
+    std::sort(areas.begin(), areas.end(), [](const grect& a, const grect& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+    areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+    for (const grect& viewArea : areas) {
         drawArea(viewArea);
         grect client{viewArea.left - scroll.x, viewArea.top - scroll.y, viewArea.right - scroll.x,
                      viewArea.bottom - scroll.y};
@@ -391,7 +409,10 @@ int64_t CScreenView::OnMessage(gwindowMessage& message)
     switch (message.message) {
     case msgRedrawAreas:
         if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
-            redrawChangedAreas(areas->value);
+            queueChangedAreas(areas->value);
+        return 1;
+    case msgRedrawQueuedAreas:
+        redrawQueuedAreas();
         return 1;
     case msgCloseScreenView:
         doc.closeDocument();

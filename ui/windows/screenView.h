@@ -104,7 +104,10 @@ private:
     // Draws the area (view coordinates, right and bottom excluded) into the surface through
     // an off-screen image of the area's size.
     void drawArea(const grect& area);
-    void redrawChangedAreas(const std::vector<grectangle>& areas);
+    // The posted areas wait for the end of the messages queued with them, so that an area
+    // changed many times meanwhile is drawn once.
+    void queueChangedAreas(const std::vector<grectangle>& areas);
+    void redrawQueuedAreas();
     void bindCommands();
 
     CScreenDoc& doc;
@@ -113,4 +116,6 @@ private:
     QImage surface;
     std::vector<std::unique_ptr<CScreenControlButton>> buttons;
     std::unique_ptr<class gmenu> lastMenu;
+    std::vector<grect> queuedAreas;  // view coordinates, right and bottom excluded
+    bool flushPosted = false;
 };

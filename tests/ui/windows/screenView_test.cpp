@@ -24,6 +24,7 @@
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/printer.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
@@ -183,7 +184,10 @@ TEST_F(screenViewFixture, APostedAreaListRedrawsExactlyItsAreas)
     auto post = [&](std::vector<grectangle> areas) {
         EXPECT_TRUE(postWindowMessage(view.handle(), msgRedrawAreas, 0, 0,
                                       std::make_unique<gchangedAreasPayload>(std::move(areas))));
-        QCoreApplication::processEvents();
+        // The view draws what it was posted once the messages queued with it are handled.
+        do
+            QCoreApplication::processEvents();
+        while (gqtLayer::queuedCount() > 0);
         return renderWindow(view);
     };
     QImage image = post({});
