@@ -346,9 +346,11 @@ void CMainFrame::bindCommands()
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
     // The user pane: sized for its text ("Personne", not shown, while nobody is signed on).
-    // No screen window tells yet whose station is in front, so it shows this computer's record.
+    // The record of the station whose screen is in front: a linked computer's for its screens.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
-        const signOnPaneText pane = signOnPaneTextOf(localSecurityLevels(), currentTimeSeconds(true),
+        CScreenDoc* doc = activeScreenDocument(*this);
+        gsignOnState& record = doc && doc->screen() ? *doc->screen()->levels : localSecurityLevels();
+        const signOnPaneText pane = signOnPaneTextOf(record, currentTimeSeconds(true),
                                                      gstr(userLocale().timeSeparator.c_str()));
         const int index = statusBarWindow.commandToIndex(idIndicatorUser);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),

@@ -267,6 +267,12 @@ void CScreenDocTemplate::removeDocument(CScreenDoc& doc)
         sweepTask = gqtLayer::addIdleTask([this] { closed.clear(); });
 }
 
+CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame)
+{
+    auto* active = dynamic_cast<screenFrame*>(frame.MDIGetActive());
+    return active ? &active->doc : nullptr;
+}
+
 void screenFrame::PostNcDestroy()
 {
     doc.frameGone();

@@ -105,3 +105,6 @@ private:
 };
 
 extern CScreenDocTemplate screenDocumentTemplate;
+
+// The document of the frame's active window when that window shows a screen, else null.
+CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame);

@@ -502,3 +502,28 @@ TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewSho
         EXPECT_EQ(r.pages, previewed.previewPageCount([&](gprinter& on) { view.printScreen(on, layout); }));
     }
 }
+
+TEST_F(screenViewFixture, ALinkedComputersScreenInFrontShowsItsUserInTheStatusBar)
+{
+    open(twoScreens);
+    gremoteStation remote;
+    remote.name = gstr("Usine Nord");
+    remote.levels.userName = gstr("Luc");
+    gscreen screen;
+    screen.name = gstr("POMPES");
+    screen.bounds = {0, 0, 99, 99};
+    screen.setStation(&remote);
+    CScreenDoc* doc = screenDocumentTemplate.openDocumentFile(screen);
+    ASSERT_NE(nullptr, doc);
+    EXPECT_EQ("Usine Nord - POMPES", std::string(doc->title().c_str()));
+    gstatusBar& status = frame->statusBar();
+    const int pane = status.commandToIndex(idIndicatorUser);
+    frame->MDIActivate(*doc->frame());
+    status.updatePanes();
+    EXPECT_EQ("Luc (\xe0 distance)", std::string(status.paneText(pane).c_str()));
+    frame->MDIActivate(*viewOf("BLEU").document().frame());
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(pane)) << "nobody signed on here";
+    doc->closeDocument();
+    QCoreApplication::processEvents();
+}
