@@ -250,6 +250,23 @@ TEST_F(screenViewFixture, WindowCommandsCloseOthersAndChangeToAShownScreen)
     QCoreApplication::processEvents();
     ASSERT_EQ(1u, screenDocumentTemplate.documents().size());
     EXPECT_FALSE(blue1.queryCommand(idCloseOthers).enabled);
+
+    // "Taille automatique": offered while the window and its screen differ in size.
+    EXPECT_FALSE(blue1.queryCommand(idAutoSize).enabled);
+    QMdiSubWindow* sub = blue1.document().frame()->subWindow();
+    sub->resize(sub->size() + QSize(30, 30));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(blue1.queryCommand(idAutoSize).enabled);
+    EXPECT_TRUE(blue1.runCommand(idAutoSize));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(100, blue1.clientRect().width());
+    EXPECT_EQ(100, blue1.clientRect().height());
+
+    // The close box closes the document and lets go of the screen.
+    blue1.document().frame()->sysCommand(scClose);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+    EXPECT_EQ(nullptr, screenNamed("CACHE").window.window);
 }
 
 TEST_F(screenViewFixture, ALinkedComputersScreenIsTitledWithItsStation)
@@ -526,4 +543,23 @@ TEST_F(screenViewFixture, ALinkedComputersScreenInFrontShowsItsUserInTheStatusBa
     EXPECT_FALSE(status.paneShowsText(pane)) << "nobody signed on here";
     doc->closeDocument();
     QCoreApplication::processEvents();
+}
+
+TEST_F(screenViewFixture, TheSelectorsNextScreenReachesTheDocumentInFront)
+{
+    open(twoScreens);
+    CScreenView& blue1 = viewOf("BLEU");
+    frame->MDIActivate(*blue1.document().frame());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(3, frame->toolBar().screenCount());
+    // The selector's command goes to the application's main window.
+    setApplicationMainWindow(frame.get());
+    // Sorted by their texts: CACHE, INVERSE, Vue bleue; after the last comes the first.
+    EXPECT_TRUE(frame->runCommand(idNextScreen));
+    do
+        QCoreApplication::processEvents();
+    while (gqtLayer::queuedCount() > 0);
+    EXPECT_EQ(&screenNamed("CACHE"), blue1.document().screen());
+    EXPECT_EQ("CACHE", std::string(blue1.document().title().c_str()));
+    setApplicationMainWindow(nullptr);
 }
