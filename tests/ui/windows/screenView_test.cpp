@@ -505,7 +505,7 @@ TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewSho
         layout.fillPage = r.fill;
         for (int32_t& m : layout.printMargins)
             m = r.margin;
-        const std::string path = pngPath("screenView-print.pdf");
+        const std::string path = journal.folder().file("impression.pdf");
         std::remove(path.c_str());
         gprinter printer(path, 600, {3333, 5000});
         const gprintGeometry g = view.printGeometry(printer, layout);
@@ -515,7 +515,7 @@ TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewSho
         EXPECT_EQ(r.pages, g.pageCount());
         EXPECT_EQ(r.pages, view.printScreen(printer, layout));
         EXPECT_EQ(r.pages, pdfPageCount(path));
-        gprinter previewed(pngPath("screenView-preview.pdf"), 600, {3333, 5000});
+        gprinter previewed(journal.folder().file("apercu.pdf"), 600, {3333, 5000});
         EXPECT_EQ(r.pages, previewed.previewPageCount([&](gprinter& on) { view.printScreen(on, layout); }));
     }
 }
