@@ -432,7 +432,8 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
 
     pump.respond("S?\r", "ST=04\r");
     ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm(); }));
-    EXPECT_TRUE(hasBlinkingIndicators());
+    // The indicator learns it from a request of its own, queued after the register's change.
+    EXPECT_TRUE(until([] { return hasBlinkingIndicators(); }));
     ASSERT_TRUE(until([&] {
         const gcolour at = pixelAt(renderWindow(view), 40, 40);
         return at == red || at == yellow;
@@ -447,7 +448,7 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     localSecurityLevels().userLevel = userLevelOperator;
     EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
     ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
-    EXPECT_FALSE(hasBlinkingIndicators());
+    EXPECT_TRUE(until([] { return !hasBlinkingIndicators(); }));
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(view), 40, 40) == red; })) << "settled on its alarm look";
     pump.respond("S?\r", "ST=00\r");
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(view), 40, 40) == pumpGreen; }));
