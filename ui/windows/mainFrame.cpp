@@ -23,6 +23,7 @@
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
@@ -342,6 +343,13 @@ void CMainFrame::bindCommands()
     onCommand(idPreviousScreen, [this] { toolBarWindow.selectPreviousScreen(); });
     onUpdate(idNextScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
     onUpdate(idPreviousScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
+
+    // "Alarme suivante": the screens in alarm in turn, each in its window.
+    onCommand(idNextAlarm, [] {
+        if (gscreen* screen = getNextScreenInAlarm())
+            screen->show();
+    });
+    onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });

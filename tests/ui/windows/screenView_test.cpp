@@ -421,24 +421,30 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     deviceSimulator pump;
     pump.respond("S?\r", "ST=00\r");
     open(exampleStation(pump.devicePath()));
-    CScreenView& view = viewOf("POMPE");
+    CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
     auto until = [](const std::function<bool()>& done) {
         for (int i = 0; i < 2000 && !done(); ++i)
             processEventsFor(5);
         return done();
     };
-    ASSERT_TRUE(until([&] { return pixelAt(renderWindow(view), 40, 40) == pumpGreen; }));
+    ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 
     pump.respond("S?\r", "ST=04\r");
     ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm(); }));
     // The indicator learns it from a request of its own, queued after the register's change.
     EXPECT_TRUE(until([] { return hasBlinkingIndicators(); }));
     ASSERT_TRUE(until([&] {
-        const gcolour at = pixelAt(renderWindow(view), 40, 40);
+        const gcolour at = pixelAt(renderWindow(*view), 40, 40);
         return at == red || at == yellow;
     }));
-    frame->MDIActivate(*view.document().frame());
+    // "Alarme suivante" brings the screen in alarm back in a window of its own.
+    view->document().closeDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->queryCommand(idNextAlarm).enabled);
+    EXPECT_TRUE(frame->runCommand(idNextAlarm));
+    view = &viewOf("POMPE");
+    frame->MDIActivate(*view->document().frame());
     QCoreApplication::processEvents();
     EXPECT_EQ(&screenNamed("POMPE"), frame->toolBar().getSelectedScreen()) << "the selector shows the screen in front";
     shot(*frame, "screenView-mainWindow-alarm.png");
@@ -449,9 +455,9 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
     ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
     EXPECT_TRUE(until([] { return !hasBlinkingIndicators(); }));
-    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(view), 40, 40) == red; })) << "settled on its alarm look";
+    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == red; })) << "settled on its alarm look";
     pump.respond("S?\r", "ST=00\r");
-    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(view), 40, 40) == pumpGreen; }));
+    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 }
 
 TEST_F(screenViewFixture, AnItemNamesItsRegisterWholeWhateverTheNamesLength)
