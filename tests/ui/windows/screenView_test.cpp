@@ -365,6 +365,11 @@ TEST_F(screenViewFixture, TheContextMenuGroupsTheFirstTenRegistersUnderThePoint)
             expected.push_back(item);
     }
     EXPECT_EQ(expected, itemsOf(menu));
+    localSecurityLevels().userLevel = userLevelSupervisor;
+    view.contextMenu()->update();
+    const std::string png = pngPath("screenView-menu.png");
+    renderWidget(menu).save(QString::fromStdString(png));
+    std::printf("PNG: %s\n", png.c_str());
     // Renamed while the menu is open: the item keeps the name it was built for.
     gregisterTable.findElement(gstr("R4"))->nameOverride = gstr("Autre");
     EXPECT_EQ(expected, itemsOf(menu));
