@@ -191,10 +191,12 @@ void CScreenDocTemplate::setMainFrame(gmdiFrameWindow* frame)
 
 CScreenDocTemplate::~CScreenDocTemplate()
 {
-    // The windows are gone with the application by now; the documents let go of their
-    // screens and views.
-    for (auto& doc : docs)
+    // At the program's end the windows and the station's screens may be gone before the
+    // template: the documents leave both alone.
+    for (auto& doc : docs) {
         doc->frameWindow = nullptr;
+        doc->shown = nullptr;
+    }
 }
 
 CScreenDoc* CScreenDocTemplate::openDocumentFile(gscreen& screen)

@@ -72,7 +72,7 @@ public:
     // The context menu at a desktop point, in view coordinates (x, y).
     void openContextMenu(gpoint desktop, gpoint view);
     // The last context menu, open or closed (it lives until the next one).
-    class gmenu* contextMenu() const { return lastMenu.get(); }
+    gmenu* contextMenu() const { return lastMenu.get(); }
 
     // gscreenWindow
     gwindowHandle handle() const override { return gwindow::handle(); }
@@ -115,7 +115,7 @@ private:
     gpoint scroll{0, 0};
     QImage surface;
     std::vector<std::unique_ptr<CScreenControlButton>> buttons;
-    std::unique_ptr<class gmenu> lastMenu;
+    std::unique_ptr<gmenu> lastMenu;
     std::vector<grect> queuedAreas;  // view coordinates, right and bottom excluded
     bool flushPosted = false;
 };
