@@ -27,6 +27,7 @@
 #include "registers/stationParameterStore.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
+#include "screens/gscreenWindows.h"
 #include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gprogramSchedule.h"
@@ -221,7 +222,9 @@ std::span<const gstationOpenStep> stationOpenSteps()
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
         {"queueStationStartRequest", queueStationStartRequest},
-        // showScreens (gscreen::show of the screens marked SHOW)
+        {"showScreens", [](gstationOpening&) {
+             return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo;
+         }},
         // connectStationNetworkObjects
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
         {"allowHostProbes", [](gstationOpening&) { return allowHostProbes() ? gstepResult::done : gstepResult::nothingToDo; }},
@@ -246,7 +249,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // stopHostProbes
         {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
         {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
-        // closeScreenWindows
+        {"closeScreenWindows", [] { closeScreenWindows(); return gstepResult::done; }, nullptr},
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},
         // detachRemoteStations

@@ -97,9 +97,58 @@ const gmenuTemplate& mainMenu()
         }};
     return menu;
 }
+
+// The context menu of a screen window: popup 0 shown on a screen, popup 1 its alarm part,
+// popup 2 never shown: the texts of the per-register items, "%s" standing for the register.
+const gmenuTemplate& screenMenu()
+{
+    static const gmenuTemplate menu{
+        "",
+        0,
+        {
+            {"_POPUP_",
+             0,
+             {
+                 {"&Acquitter alarmes", 32771, {}},
+                 {"Afficher alarme &suivante", 32885, {}},
+                 {"Écran &précédent", 57683, {}},
+                 {"Écran sui&vant", 57682, {}},
+                 {"&Entrer...", 32795, {}},
+                 {"S&ortir...", 32796, {}},
+                 {"&Nouvelle fenêtre...", 57648, {}},
+                 {"&Taille automatique", 32776, {}},
+                 {"&Capturer écran", 32818, {}},
+                 {"&Fermer toutes autres fenêtres", 32772, {}},
+             }},
+            {"_POPUP_",
+             0,
+             {
+                 {"&Acquitter alarmes", 32771, {}},
+                 {"Afficher alarme &suivante", 32885, {}},
+             }},
+            {"_EXTRAS_",
+             0,
+             {
+                 {"Masquer %s", 32854, {}},
+                 {"Démasquer %s", 32864, {}},
+                 {"Calibrer %s...", 32824, {}},
+                 {"Modifier limites de %s...", 32834, {}},
+                 {"Modifier délai de réaction de %s...", 32844, {}},
+                 {"Configurer %s...", 32874, {}},
+             }},
+        }};
+    return menu;
+}
 }
 
 const gmenuTemplate* findMenuTemplate(uint32_t id)
 {
-    return id == 128 ? &mainMenu() : nullptr;
+    switch (id) {
+    case 128:
+        return &mainMenu();
+    case 158:
+        return &screenMenu();
+    default:
+        return nullptr;
+    }
 }

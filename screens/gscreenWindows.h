@@ -85,3 +85,12 @@ public:
     // The same for an area given in window coordinates with inclusive corners.
     void redrawRect(const grectangle& area) const;
 };
+
+// The station's open sequence: every screen of the open station marked SHOW is brought before
+// the user (gscreen::show). Returns how many were shown.
+int32_t showStationScreens();
+// The station's close sequence: msgCloseScreenView is sent to the window of every screen of
+// the open station. The windows are collected under stationLock and closed after it is
+// released: a window's close runs on the user-interface thread, which may itself be waiting
+// for that lock.
+void closeScreenWindows();

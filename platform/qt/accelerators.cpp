@@ -1,5 +1,6 @@
 // Keys before the focused widget sees them: the application's watch of typed characters, then
 // the keyboard shortcuts of the frame's commands.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -51,4 +52,14 @@ QObject* makeAcceleratorFilter()
 void gqtLayer::watchCharacterKeys(std::function<void()> watch)
 {
     qtlayer::state().characterKeyWatch = std::move(watch);
+}
+
+bool gqtLayer::shiftKeyDown()
+{
+    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+void gqtLayer::beep()
+{
+    QApplication::beep();
 }

@@ -488,6 +488,13 @@ bool gmdiFrameWindow::createClientWindow(gmdiClient& area)
     return true;
 }
 
+bool gmdiFrameWindow::OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui)
+{
+    if (gmdiChildWnd* active = MDIGetActive(); active && active->OnCmdMsg(id, code, ui))
+        return true;
+    return gframeWindow::OnCmdMsg(id, code, ui);
+}
+
 gmdiChildWnd* gmdiFrameWindow::MDIGetActive(bool* maximized) const
 {
     gmdiChildWnd* active = client ? client->activeChild() : nullptr;

@@ -144,6 +144,9 @@ public:
     bool PreCreateWindow(gcreateParams& params) override;
     int OnCreate() override;
     void OnDestroy() override;
+    // The active document window takes a command before the frame does, so that the menu,
+    // the accelerators and the tool bar reach the document in front.
+    bool OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui) override;
 
 protected:
     // Makes the document area; a frame with a client object of its own makes it with

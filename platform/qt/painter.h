@@ -55,6 +55,9 @@ public:
     grect clipBox() override;
     gpoint setViewportOrigin(int32_t x, int32_t y) override;
 
+    // For windows that copy images of their own (a screen view's surface).
+    QPainter& painter() { return p; }
+
 private:
     void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void solidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const QColor& colour);

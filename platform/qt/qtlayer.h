@@ -41,6 +41,10 @@ public:
     // control characters too), before the window or a shortcut sees it; an empty function
     // ends the watch.
     static void watchCharacterKeys(std::function<void()> watch);
+    // Whether a Shift key is down as the event being handled saw it.
+    static bool shiftKeyDown();
+    // The desktop's sound for an action that could not be done.
+    static void beep();
 
     // Dialog units of the default GUI font: the average character width and the character
     // height (base units); one horizontal dialog unit is a quarter of the first, one

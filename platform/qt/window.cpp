@@ -1140,6 +1140,11 @@ void gmenu::appendItems(const std::vector<gmenuTemplate>& items)
     }
 }
 
+void gmenu::popup(gpoint desktop)
+{
+    menu->popup(QPoint(desktop.x, desktop.y));
+}
+
 void gmenu::setTarget(gwindow* t)
 {
     target = t;

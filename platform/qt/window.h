@@ -405,6 +405,8 @@ public:
     // The items of a template's pop-up, with their own pop-ups.
     void appendItems(const std::vector<gmenuTemplate>& items);
     void setTarget(gwindow* target);
+    // Opens the menu at a desktop point and returns at once; a chosen item runs its command.
+    void popup(gpoint desktop);
     // Fills in every item's state from the update handlers.
     void update();
     // The pop-ups in the order they were appended.

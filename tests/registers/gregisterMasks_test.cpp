@@ -2,6 +2,7 @@
 
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/grequestOperatorMask.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 
@@ -155,4 +156,20 @@ TEST_F(gregisterMasks, HidingSentOnlyToPeersThatKnowIt)
     reg.setHidden(1);
     EXPECT_EQ(1u, current.out.flushes.size());
     calls.others.clear();
+}
+
+TEST_F(gregisterMasks, TheOperatorsMaskRequestMasksAndUnmasksWhenItRuns)
+{
+    gregister& reg = on("X", "LEVEL ALARM\n");
+    grequestOperatorMask mask(reg, 1, 0);
+    EXPECT_EQ(0, reg.operatorMasked);  // built, not run: nothing yet
+    mask.execute();
+    EXPECT_EQ(1, reg.operatorMasked);
+    grequestOperatorMask unmask(reg, 0, 0);
+    unmask.execute();
+    EXPECT_EQ(0, reg.operatorMasked);
+    strings lines = journalLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ("4 X masqué", lines[lines.size() - 3]);
+    EXPECT_EQ("4 X démasqué", lines[lines.size() - 2]);
 }

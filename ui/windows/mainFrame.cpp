@@ -23,7 +23,9 @@
 #include "resources/stringtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
+#include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
 
 std::mutex gmainWindowLock;
@@ -203,6 +205,11 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (screenDocumentTemplate.getMainFrame() == this) {
+        screenDocumentTemplate.closeAllDocuments();
+        screenDocumentTemplate.setMainFrame(nullptr);
+        gscreenPresenter::install(nullptr);
+    }
     gsessionTimerHost::remove(this);
     gsignOnWindows::remove(this);
     CMainFrame* me = this;
@@ -283,6 +290,9 @@ int CMainFrame::OnCreate()
     gsignOnWindows::install(this);
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
+    // Screens shown from now on open as documents of this frame.
+    screenDocumentTemplate.setMainFrame(this);
+    gscreenPresenter::install(&screenDocumentTemplate);
     return 0;
 }
 
@@ -334,12 +344,21 @@ void CMainFrame::bindCommands()
     onUpdate(idNextScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
     onUpdate(idPreviousScreen, [this](gcommandUi& ui) { ui.enable(toolBarWindow.screenCount() > 1); });
 
+    // "Alarme suivante": the screens in alarm in turn, each in its window.
+    onCommand(idNextAlarm, [] {
+        if (gscreen* screen = getNextScreenInAlarm())
+            screen->show();
+    });
+    onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
+
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
     // The user pane: sized for its text ("Personne", not shown, while nobody is signed on).
-    // No screen window tells yet whose station is in front, so it shows this computer's record.
+    // The record of the station whose screen is in front: a linked computer's for its screens.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
-        const signOnPaneText pane = signOnPaneTextOf(localSecurityLevels(), currentTimeSeconds(true),
+        CScreenDoc* doc = activeScreenDocument(*this);
+        gsignOnState& record = doc && doc->screen() ? *doc->screen()->levels : localSecurityLevels();
+        const signOnPaneText pane = signOnPaneTextOf(record, currentTimeSeconds(true),
                                                      gstr(userLocale().timeSeparator.c_str()));
         const int index = statusBarWindow.commandToIndex(idIndicatorUser);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),

@@ -49,6 +49,8 @@ constexpr uint32_t idCloseStation = 32791;
 // Écran suivant and Écran précédent (Page Down, Page Up).
 constexpr uint32_t idNextScreen = 57682;
 constexpr uint32_t idPreviousScreen = 57683;
+// Alarme suivante (F2).
+constexpr uint32_t idNextAlarm = 32885;
 constexpr uint32_t idRecentStationFirst = 57616;
 constexpr uint32_t idRecentStationLast = 57631;
 constexpr uint32_t idViewLogWindow = 32773;

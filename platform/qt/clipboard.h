@@ -1,0 +1,9 @@
+#pragma once
+// The desktop's clipboard, for what windows copy to it.
+#include <QImage>
+
+// The image becomes the clipboard's content; false (the clipboard as it was) when there is no
+// clipboard to put it on.
+bool setClipboardImage(const QImage& image);
+// The clipboard's image, or a null image.
+QImage clipboardImage();

@@ -1,0 +1,39 @@
+#include "screens/gscreenWindows.h"
+
+#include <vector>
+
+#include "base/jhash.h"
+#include "definition/gstationLock.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+
+int32_t showStationScreens()
+{
+    std::vector<gscreen*> shown;
+    jhashIterator it(screenTable);
+    gobject* element = nullptr;
+    while (it.get(element)) {
+        gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+        if (screen->showAtOpen == gyesNo::yes)
+            shown.push_back(screen);
+    }
+    // Showing runs windows, which may look at the table again: the list is taken first.
+    for (gscreen* screen : shown)
+        screen->show();
+    return static_cast<int32_t>(shown.size());
+}
+
+void closeScreenWindows()
+{
+    std::vector<gwindowHandle> windows;
+    {
+        gmutexLock lock(stationLock);
+        jhashIterator it(screenTable);
+        gobject* element = nullptr;
+        while (it.get(element))
+            if (gwindowHandle h = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); h != noWindow)
+                windows.push_back(h);
+    }
+    for (gwindowHandle h : windows)
+        sendWindowMessage(h, msgCloseScreenView);
+}

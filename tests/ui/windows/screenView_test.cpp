@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gsignOnState.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
+#include "network/gremoteStation.h"
+#include "platform/qt/mdi.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/printer.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/screens.h"
+#include "platform/registry.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
+#include "screens/gblinkThread.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
+#include "support/qt/uiharness.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "ui/windows/childFrame.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/pageLayout.h"
+#include "ui/windows/screenContextMenu.h"
+#include "ui/windows/screenDoc.h"
+#include "ui/windows/screenView.h"
+
+namespace {
+constexpr gcolour blue = rgbColour(0, 0, 255);
+constexpr gcolour green = rgbColour(0, 255, 0);
+
+// The texts and commands the menu shows, separators as "-".
+struct menuItem {
+    std::string text;
+    uint32_t command;
+    bool operator==(const menuItem&) const = default;
+};
+[[maybe_unused]] void PrintTo(const menuItem& item, std::ostream* out)
+{
+    *out << item.text << " #" << item.command;
+}
+std::vector<menuItem> itemsOf(QMenu* menu)
+{
+    std::vector<menuItem> items;
+    for (QAction* a : menu->actions())
+        items.push_back({a->isSeparator() ? "-" : a->text().toStdString(), a->isSeparator() ? 0 : a->data().toUInt()});
+    return items;
+}
+
+std::string pngPath(const std::string& name)
+{
+    return (std::string(::testing::TempDir()) + name);
+}
+
+// A main frame on one 1280 x 1024 screen, in a settings folder and journal of their own; the
+// test opens its station through the real sequence and closes it the same way.
+struct screenViewFixture : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&screens);
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->restorePlacement();
+    }
+    void TearDown() override
+    {
+        closeStation();
+        frame.reset();
+        QCoreApplication::processEvents();
+        plog::setDisplay(nullptr);
+        setScreensOverride(nullptr);
+        localSecurityLevels().userLevel = userLevelNone;
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    void open(const std::string& stationText)
+    {
+        const std::string path = journal.folder().write("essai.stn", stationText);
+        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
+            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        QCoreApplication::processEvents();
+    }
+    gscreen& screenNamed(const char* name)
+    {
+        gscreen* s = screenTable.findElement(gstr(name));
+        EXPECT_NE(nullptr, s);
+        return *s;
+    }
+    CScreenView& viewOf(const char* name)
+    {
+        auto* view = dynamic_cast<CScreenView*>(screenNamed(name).window.window);
+        EXPECT_NE(nullptr, view);
+        return *view;
+    }
+    // What the window shows, saved where the test prints it.
+    QImage shot(const gwindow& window, const std::string& name)
+    {
+        QImage image = renderWindow(window);
+        const std::string path = pngPath(name);
+        image.save(QString::fromStdString(path));
+        std::printf("PNG: %s\n", path.c_str());
+        return image;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+const char twoScreens[] =
+    "SCREEN BLEU\n"
+    "    TITLE \"Vue bleue\"\n"
+    "    BOUNDS 100,50,299,149\n"
+    "    BACKGROUND 00-00-FF\n"
+    "    SHOW YES\n"
+    "END\n"
+    "SCREEN INVERSE\n"
+    "    BOUNDS 299,149,100,50\n"
+    "    SHOW YES\n"
+    "END\n"
+    "SCREEN CACHE\n"
+    "    BOUNDS 0,0,99,99\n"
+    "END\n";
+}
+
+TEST_F(screenViewFixture, TheScreensMarkedShowOpenInDocumentWindowsTitledAndFilled)
+{
+    open(twoScreens);
+    auto docs = screenDocumentTemplate.documents();
+    ASSERT_EQ(2u, docs.size());
+    EXPECT_EQ(nullptr, screenNamed("CACHE").window.window);
+    CScreenView& blue1 = viewOf("BLEU");
+    CScreenView& reversed = viewOf("INVERSE");
+    EXPECT_EQ("Vue bleue", std::string(blue1.document().title().c_str()));
+    EXPECT_EQ("INVERSE", std::string(reversed.document().title().c_str()));
+    // Reversed corners: the same size as the normalised ones.
+    EXPECT_EQ(200, blue1.totalSize().cx);
+    EXPECT_EQ(100, blue1.totalSize().cy);
+    EXPECT_EQ(200, reversed.totalSize().cx);
+    EXPECT_EQ(100, reversed.totalSize().cy);
+    // The frame fits the screen; made larger, the face colour lies beyond the screen.
+    EXPECT_EQ(200, blue1.clientRect().width());
+    EXPECT_EQ(100, blue1.clientRect().height());
+    QMdiSubWindow* sub = blue1.document().frame()->subWindow();
+    sub->resize(sub->size() + QSize(60, 40));
+    QCoreApplication::processEvents();
+    QImage image = shot(blue1, "screenView-fill.png");
+    EXPECT_EQ(200 * 100, countColour(image, {0, 0, 200, 100}, blue));
+    const gcolour face = paletteColour(harnessPalette(), gsystemColour::buttonFace);
+    EXPECT_EQ(face, pixelAt(image, 230, 20));
+    EXPECT_EQ(face, pixelAt(image, 20, 120));
+    EXPECT_NE(face, pixelAt(image, 200, 50)) << "a frame round the screen";
+}
+
+TEST_F(screenViewFixture, APostedAreaListRedrawsExactlyItsAreas)
+{
+    open(twoScreens);
+    gscreen& screen = screenNamed("BLEU");
+    CScreenView& view = viewOf("BLEU");
+    // The model changes behind the window's back: only what is posted shows it.
+    screen.background.green = 255;
+    screen.background.blue = 0;
+    auto post = [&](std::vector<grectangle> areas) {
+        EXPECT_TRUE(postWindowMessage(view.handle(), msgRedrawAreas, 0, 0,
+                                      std::make_unique<gchangedAreasPayload>(std::move(areas))));
+        // The view draws what it was posted once the messages queued with it are handled.
+        do
+            QCoreApplication::processEvents();
+        while (gqtLayer::queuedCount() > 0);
+        return renderWindow(view);
+    };
+    QImage image = post({});
+    EXPECT_EQ(0, countColour(image, {0, 0, 200, 100}, green)) << "an empty list draws nothing";
+    image = post({grectangle::null, grectangle::null});
+    EXPECT_EQ(0, countColour(image, {0, 0, 200, 100}, green)) << "null rectangles draw nothing";
+    image = post({{10, 10, 19, 19}});
+    EXPECT_EQ(100, countColour(image, {0, 0, 200, 100}, green));
+    EXPECT_EQ(100, countColour(image, {10, 10, 20, 20}, green));
+    // Far outside the screen: clipped, nothing drawn outside the window's screen.
+    image = post({{-5000, -5000, -4000, -4000}, {150, 80, 5000, 5000}});
+    EXPECT_EQ(100 + 50 * 20, countColour(image, {0, 0, 200, 100}, green));
+    EXPECT_EQ(0, countColour(image, {200, 0, image.width(), image.height()}, green));
+}
+
+TEST_F(screenViewFixture, AListPostedToAClosedWindowIsFreed)
+{
+    open(twoScreens);
+    CScreenView& view = viewOf("BLEU");
+    const gwindowHandle gone = view.handle();
+    EXPECT_TRUE(postWindowMessage(gone, msgRedrawAreas, 0, 0,
+                                  std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{0, 0, 9, 9}})));
+    view.document().closeDocument();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, screenNamed("BLEU").window.window);
+    EXPECT_EQ(1u, screenDocumentTemplate.documents().size());
+    EXPECT_FALSE(postWindowMessage(gone, msgRedrawAreas, 0, 0,
+                                   std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{0, 0, 9, 9}})));
+}
+
+TEST_F(screenViewFixture, ClosingTheStationClosesItsScreenWindows)
+{
+    open(twoScreens);
+    ASSERT_EQ(2u, screenDocumentTemplate.documents().size());
+    closeStation();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+    EXPECT_EQ(nullptr, frame->MDIGetActive());
+}
+
+TEST_F(screenViewFixture, WindowCommandsCloseOthersAndChangeToAShownScreen)
+{
+    open(twoScreens);
+    CScreenView& blue1 = viewOf("BLEU");
+    CScreenView& reversed = viewOf("INVERSE");
+    EXPECT_TRUE(blue1.queryCommand(idCloseOthers).enabled);
+    EXPECT_TRUE(reversed.queryCommand(idCloseOthers).enabled);
+    // "Changer d'écran" to a screen that has a window brings that window forward.
+    frame->MDIActivate(*reversed.document().frame());
+    blue1.document().changeScreen(&screenNamed("INVERSE"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reversed.document().frame(), frame->MDIGetActive());
+    EXPECT_EQ(&screenNamed("BLEU"), blue1.document().screen());
+    // To a screen without one, the document takes it in place.
+    blue1.document().changeScreen(&screenNamed("CACHE"));
+    EXPECT_EQ(&screenNamed("CACHE"), blue1.document().screen());
+    EXPECT_EQ(nullptr, screenNamed("BLEU").window.window);
+    EXPECT_EQ(100, blue1.totalSize().cx);
+    EXPECT_TRUE(blue1.runCommand(idCloseOthers));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(1u, screenDocumentTemplate.documents().size());
+    EXPECT_FALSE(blue1.queryCommand(idCloseOthers).enabled);
+
+    // "Taille automatique": offered while the window and its screen differ in size.
+    EXPECT_FALSE(blue1.queryCommand(idAutoSize).enabled);
+    QMdiSubWindow* sub = blue1.document().frame()->subWindow();
+    sub->resize(sub->size() + QSize(30, 30));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(blue1.queryCommand(idAutoSize).enabled);
+    EXPECT_TRUE(blue1.runCommand(idAutoSize));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(100, blue1.clientRect().width());
+    EXPECT_EQ(100, blue1.clientRect().height());
+
+    // The close box closes the document and lets go of the screen.
+    blue1.document().frame()->sysCommand(scClose);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+    EXPECT_EQ(nullptr, screenNamed("CACHE").window.window);
+}
+
+TEST_F(screenViewFixture, ALinkedComputersScreenIsTitledWithItsStation)
+{
+    gremoteStation remote;
+    remote.name = gstr("Usine Nord");
+    gscreen screen;
+    screen.name = gstr("POMPES");
+    screen.station = &remote;
+    CScreenDoc doc;
+    doc.setScreen(screen);
+    EXPECT_EQ("Usine Nord - POMPES", std::string(doc.title().c_str()));
+    screen.title = gstr("Pompes");
+    screen.station = localStation;
+    doc.setScreen(screen);
+    EXPECT_EQ("Pompes", std::string(doc.title().c_str()));
+}
+
+TEST_F(screenViewFixture, CaptureCopiesTheWholeScreenEvenWhenTheWindowShowsPart)
+{
+    open(twoScreens);
+    CScreenView& view = viewOf("BLEU");
+    QMdiSubWindow* sub = view.document().frame()->subWindow();
+    sub->resize(sub->size() - QSize(100, 50));
+    QCoreApplication::processEvents();
+    view.scrollTo({30, 20});
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(view.runCommand(idCaptureScreen));
+    QImage copied = QApplication::clipboard()->image();
+    ASSERT_EQ(QSize(200, 100), copied.size());
+    EXPECT_EQ(200 * 100, countColour(copied.convertToFormat(QImage::Format_RGB32), {0, 0, 200, 100}, blue));
+}
+
+namespace {
+// Twelve registers under one point, the third named with an ampersand, the first configurable.
+std::string crowdedStation()
+{
+    std::string text;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = "R" + std::to_string(i);
+        text += "BISTATE_REG " + name + "\n    MASK YES\n    SET_DELAY YES\n";
+        if (i == 1)
+            text += "    SET_TITLE YES\n";
+        if (i == 3)
+            text += "    TITLE \"Pompe & vanne\"\n";
+        text += "END\n";
+    }
+    text += "SCREEN FOULE\n    BOUNDS 0,0,199,99\n    SHOW YES\n";
+    for (int i = 1; i <= 12; ++i)
+        text += "    BISTATE_IND ELLIPSE\n        BOUNDS 10,10,49,49\n        REGISTER R" + std::to_string(i) +
+                "\n        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n        END\n"
+                "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, FF-00-00\n        END\n    END\n";
+    return text + "END\n";
+}
+
+std::vector<menuItem> group(int slot, const std::string& name, bool masked = false, bool configure = false)
+{
+    const uint32_t s = static_cast<uint32_t>(slot);
+    std::vector<menuItem> items{{"-", 0}};
+    if (masked)
+        items.push_back({"Démasquer " + name, 32864 + s});
+    else
+        items.push_back({"Masquer " + name, 32854 + s});
+    items.push_back({"Modifier délai de réaction de " + name + "...", 32844 + s});
+    if (configure)
+        items.push_back({"Configurer " + name + "...", 32874 + s});
+    return items;
+}
+}
+
+TEST_F(screenViewFixture, TheContextMenuGroupsTheFirstTenRegistersUnderThePoint)
+{
+    open(crowdedStation());
+    CScreenView& view = viewOf("FOULE");
+    gregisterTable.findElement(gstr("R2"))->operatorMasked = 1;
+    // Shift+F10 opens the menu at the client area's top left plus (5, 5).
+    QTest::keyClick(view.qwidget(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(nullptr, view.contextMenu());
+    QMenu* menu = view.contextMenu()->qmenu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(view.qwidget()->mapToGlobal(QPoint(5, 5)), menu->pos());
+    EXPECT_EQ(size_t{10}, itemsOf(menu).size()) << "no register at (5, 5)";
+    menu->hide();
+
+    // At (20, 20): ten groups, the tenth register's first, "&" doubled.
+    const QPoint at = view.qwidget()->mapToGlobal(QPoint(20, 20));
+    view.openContextMenu({at.x(), at.y()}, {20, 20});
+    menu = view.contextMenu()->qmenu();
+    std::vector<menuItem> expected = itemsOf(menu);
+    expected.resize(10);
+    for (int slot = 9; slot >= 0; --slot) {
+        const std::string name = slot == 2 ? "Pompe && vanne" : "R" + std::to_string(slot + 1);
+        const bool masked = gregisterTable.findElement(gstr(("R" + std::to_string(slot + 1)).c_str()))->operatorMasked;
+        EXPECT_TRUE(slot != 1 || masked);
+        for (const menuItem& item : group(slot, name, masked, slot == 0))
+            expected.push_back(item);
+    }
+    EXPECT_EQ(expected, itemsOf(menu));
+    localSecurityLevels().userLevel = userLevelSupervisor;
+    view.contextMenu()->update();
+    const std::string png = pngPath("screenView-menu.png");
+    renderWidget(menu).save(QString::fromStdString(png));
+    std::printf("PNG: %s\n", png.c_str());
+    // Renamed while the menu is open: the item keeps the name it was built for.
+    gregisterTable.findElement(gstr("R4"))->nameOverride = gstr("Autre");
+    EXPECT_EQ(expected, itemsOf(menu));
+    menu->hide();
+}
+
+TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
+{
+    open(crowdedStation());
+    CScreenView& view = viewOf("FOULE");
+    CScreenDoc& doc = view.document();
+    const QPoint at = view.qwidget()->mapToGlobal(QPoint(20, 20));
+    view.openContextMenu({at.x(), at.y()}, {20, 20});
+    view.contextMenu()->qmenu()->hide();
+    struct row {
+        int32_t level;
+        bool mask, delay, configure;
+    } rows[] = {{userLevelNone, false, false, false}, {userLevelSupervisor, true, true, false},
+                {userLevelAdministrator, true, true, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.level);
+        localSecurityLevels().userLevel = r.level;
+        for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
+            EXPECT_EQ(r.mask, doc.mayRun(idMaskFirst + slot));
+            EXPECT_EQ(r.mask, doc.mayRun(idUnmaskFirst + slot));
+            EXPECT_EQ(r.delay, doc.mayRun(idSetDelayFirst + slot));
+            EXPECT_EQ(r.configure, doc.mayRun(idConfigureFirst + slot));
+            EXPECT_FALSE(doc.mayRun(idCalibrateFirst + slot)) << "no calibratable register";
+            // The dialog is not part of the console yet.
+            EXPECT_FALSE(view.queryCommand(idSetDelayFirst + slot).enabled);
+        }
+        EXPECT_FALSE(doc.mayRun(idAcknowledgeAlarms)) << "nothing to acknowledge";
+    }
+    localSecurityLevels().userLevel = userLevelNone;
+    EXPECT_FALSE(view.runCommand(idMaskFirst + 3));
+    localSecurityLevels().userLevel = userLevelOperator;
+    gregister& r4 = *gregisterTable.findElement(gstr("R4"));
+    EXPECT_TRUE(view.runCommand(idMaskFirst + 3));
+    for (int i = 0; i < 2000 && !r4.operatorMasked; ++i)
+        processEventsFor(1);
+    EXPECT_EQ(1, r4.operatorMasked);
+    EXPECT_TRUE(view.runCommand(idUnmaskFirst + 3));
+    for (int i = 0; i < 2000 && r4.operatorMasked; ++i)
+        processEventsFor(1);
+    EXPECT_EQ(0, r4.operatorMasked);
+}
+
+TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt)
+{
+    constexpr gcolour red = rgbColour(255, 0, 0);
+    constexpr gcolour yellow = rgbColour(255, 255, 0);
+    constexpr gcolour pumpGreen = rgbColour(0, 0xc0, 0);
+    // The pump simulator's «n» and «a»: its answer to the state request.
+    deviceSimulator pump;
+    pump.respond("S?\r", "ST=00\r");
+    open(exampleStation(pump.devicePath()));
+    CScreenView* view = &viewOf("POMPE");
+    gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            processEventsFor(5);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
+
+    pump.respond("S?\r", "ST=04\r");
+    ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm(); }));
+    // The indicator learns it from a request of its own, queued after the register's change.
+    EXPECT_TRUE(until([] { return hasBlinkingIndicators(); }));
+    ASSERT_TRUE(until([&] {
+        const gcolour at = pixelAt(renderWindow(*view), 40, 40);
+        return at == red || at == yellow;
+    }));
+    // "Alarme suivante" brings the screen in alarm back in a window of its own.
+    view->document().closeDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->queryCommand(idNextAlarm).enabled);
+    EXPECT_TRUE(frame->runCommand(idNextAlarm));
+    view = &viewOf("POMPE");
+    frame->MDIActivate(*view->document().frame());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(&screenNamed("POMPE"), frame->toolBar().getSelectedScreen()) << "the selector shows the screen in front";
+    shot(*frame, "screenView-mainWindow-alarm.png");
+
+    // F4 is refused to nobody, and acknowledges for an operator.
+    EXPECT_FALSE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+    localSecurityLevels().userLevel = userLevelOperator;
+    EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+    ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
+    EXPECT_TRUE(until([] { return !hasBlinkingIndicators(); }));
+    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == red; })) << "settled on its alarm look";
+    pump.respond("S?\r", "ST=00\r");
+    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
+}
+
+TEST_F(screenViewFixture, AnItemNamesItsRegisterWholeWhateverTheNamesLength)
+{
+    const std::string longName(600, 'x');
+    open("BISTATE_REG LONG\n    TITLE \"" + longName + "\"\n    MASK YES\nEND\n"
+         "SCREEN S\n    BOUNDS 0,0,99,99\n    SHOW YES\n"
+         "    BISTATE_IND RECTANGLE\n        BOUNDS 0,0,9,9\n        REGISTER LONG\n"
+         "        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n"
+         "        END\n    END\nEND\n");
+    CScreenView& view = viewOf("S");
+    std::unique_ptr<gmenu> menu = buildScreenContextMenu(screenMenuPopup, &view, screenNamed("S"), {5, 5});
+    const std::vector<menuItem> items = itemsOf(menu->qmenu());
+    ASSERT_EQ(size_t{12}, items.size());
+    EXPECT_EQ((menuItem{"Masquer " + longName, idMaskFirst}), items.back());
+}
+
+namespace {
+// The pages of a PDF file the print support wrote.
+int pdfPageCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    return pages;
+}
+}
+
+TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewShowsThem)
+{
+    open("SCREEN GRAND\n    BOUNDS 0,0,399,299\n    BACKGROUND 00-00-FF\n    SHOW YES\nEND\n");
+    CScreenView& view = viewOf("GRAND");
+    gpageLayout layout;
+    layout.fillPage = 0;
+    for (int32_t& m : layout.printMargins)
+        m = 0;
+    struct row {
+        const char* what;
+        int32_t fill;
+        int32_t margin;
+        int pages;
+    } rows[] = {
+        {"scale 100: two pages across", 0, 0, 2},
+        {"fit to page: one page", 1, 0, 1},
+        {"no printable area: one blank page", 0, 3000, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        layout.fillPage = r.fill;
+        for (int32_t& m : layout.printMargins)
+            m = r.margin;
+        const std::string path = journal.folder().file("impression.pdf");
+        std::remove(path.c_str());
+        gprinter printer(path, 600, {3333, 5000});
+        const gprintGeometry g = view.printGeometry(printer, layout);
+        if (view.qwidget()->logicalDpiX() == 96 && !g.blank() && !r.fill) {
+            EXPECT_EQ((grect{0, 0, 2500, 1875}), g.destination);
+        }
+        EXPECT_EQ(r.pages, g.pageCount());
+        EXPECT_EQ(r.pages, view.printScreen(printer, layout));
+        EXPECT_EQ(r.pages, pdfPageCount(path));
+        gprinter previewed(journal.folder().file("apercu.pdf"), 600, {3333, 5000});
+        EXPECT_EQ(r.pages, previewed.previewPageCount([&](gprinter& on) { view.printScreen(on, layout); }));
+    }
+}
+
+TEST_F(screenViewFixture, ALinkedComputersScreenInFrontShowsItsUserInTheStatusBar)
+{
+    open(twoScreens);
+    gremoteStation remote;
+    remote.name = gstr("Usine Nord");
+    remote.levels.userName = gstr("Luc");
+    gscreen screen;
+    screen.name = gstr("POMPES");
+    screen.bounds = {0, 0, 99, 99};
+    screen.setStation(&remote);
+    CScreenDoc* doc = screenDocumentTemplate.openDocumentFile(screen);
+    ASSERT_NE(nullptr, doc);
+    EXPECT_EQ("Usine Nord - POMPES", std::string(doc->title().c_str()));
+    gstatusBar& status = frame->statusBar();
+    const int pane = status.commandToIndex(idIndicatorUser);
+    frame->MDIActivate(*doc->frame());
+    status.updatePanes();
+    EXPECT_EQ("Luc (\xe0 distance)", std::string(status.paneText(pane).c_str()));
+    frame->MDIActivate(*viewOf("BLEU").document().frame());
+    status.updatePanes();
+    EXPECT_FALSE(status.paneShowsText(pane)) << "nobody signed on here";
+    doc->closeDocument();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(screenViewFixture, TheSelectorsNextScreenReachesTheDocumentInFront)
+{
+    open(twoScreens);
+    CScreenView& blue1 = viewOf("BLEU");
+    frame->MDIActivate(*blue1.document().frame());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(3, frame->toolBar().screenCount());
+    // The selector's command goes to the application's main window.
+    setApplicationMainWindow(frame.get());
+    // Sorted by their texts: CACHE, INVERSE, Vue bleue; after the last comes the first.
+    EXPECT_TRUE(frame->runCommand(idNextScreen));
+    do
+        QCoreApplication::processEvents();
+    while (gqtLayer::queuedCount() > 0);
+    EXPECT_EQ(&screenNamed("CACHE"), blue1.document().screen());
+    EXPECT_EQ("CACHE", std::string(blue1.document().title().c_str()));
+    setApplicationMainWindow(nullptr);
+}

@@ -1,0 +1,282 @@
+#include "ui/windows/screenDoc.h"
+
+#include <algorithm>
+
+#include "base/plog.h"
+#include "definition/gsignOnState.h"
+#include "definition/gstationFeatures.h"
+#include "network/gremoteStation.h"
+#include "platform/qt/mdi.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/textcodec.h"
+#include "registers/grequestOperatorMask.h"
+#include "screens/gscreen.h"
+#include "ui/windows/childFrame.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/screenView.h"
+
+CScreenDocTemplate screenDocumentTemplate;
+
+namespace {
+// The frame of a screen document: commands go to its view (and through it the document)
+// first, and the frame's end takes the document with it.
+class screenFrame : public CChildFrame {
+public:
+    explicit screenFrame(CScreenDoc& doc) : doc(doc) {}
+
+    bool OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui) override
+    {
+        if (CScreenView* view = doc.view(); view && view->exists() && view->OnCmdMsg(id, code, ui))
+            return true;
+        return CChildFrame::OnCmdMsg(id, code, ui);
+    }
+    void PostNcDestroy() override;
+    // The tool bar's selector lists the screens of the station in front.
+    void OnMDIActivate(bool active) override
+    {
+        CMainFrame* main = CMainFrame::getMainFrame();
+        if (!main)
+            return;
+        if (active && doc.screen())
+            main->toolBar().showStationScreens(doc.screen());
+        else if (!active)
+            main->toolBar().clearScreens();
+    }
+
+    CScreenDoc& doc;
+};
+
+// The display name of a screen: its title, else its name.
+gstr titleOrName(const gscreen& screen)
+{
+    return screen.title.isNull() ? screen.name : screen.title;
+}
+
+struct registerCommand {
+    uint32_t first;
+    const int32_t* feature;
+    gaction action;
+};
+constexpr registerCommand registerCommands[] = {
+    {idCalibrateFirst, &gstationHasCalibratable, actionCalibrate},
+    {idSetLimitsFirst, &gstationHasLimits, actionSetLimits},
+    {idSetDelayFirst, &gstationHasDelays, actionSetResponseTime},
+    {idMaskFirst, &gstationHasMaskable, actionMask},
+    {idUnmaskFirst, &gstationHasMaskable, actionMask},
+    {idConfigureFirst, &gstationHasConfigurable, actionSetName},
+};
+
+const registerCommand* registerCommandOf(uint32_t id)
+{
+    for (const registerCommand& c : registerCommands)
+        if (id >= c.first && id < c.first + registerSlotCount)
+            return &c;
+    return nullptr;
+}
+}
+
+// CScreenDoc ---------------------------------------------------------------------------------
+
+CScreenDoc::CScreenDoc()
+{
+    bindCommands();
+}
+
+CScreenDoc::~CScreenDoc()
+{
+    if (shown)
+        shown->detachWindow();
+}
+
+void CScreenDoc::setScreen(gscreen& screen)
+{
+    shown = &screen;
+    station = screen.station;
+    docTitle = titleOrName(screen);
+    if (screen.station && screen.station != localStation) {
+        gstr title = screen.station->name;
+        title.append(" - ");
+        title.append(docTitle);
+        docTitle = title;
+    }
+    if (frameWindow && frameWindow->exists())
+        frameWindow->setWindowText(docTitle);
+}
+
+void CScreenDoc::closeDocument()
+{
+    if (shown)
+        shown->detachWindow();
+    shown = nullptr;
+    if (frameWindow)
+        frameWindow->destroyWindow();  // the document goes with the frame
+}
+
+void CScreenDoc::frameGone()
+{
+    if (shown)
+        shown->detachWindow();
+    shown = nullptr;
+    station = nullptr;
+    frameWindow = nullptr;
+    screenDocumentTemplate.removeDocument(*this);
+}
+
+void CScreenDoc::changeScreen(gscreen* chosen)
+{
+    if (!chosen || chosen == shown)
+        return;
+    if (gscreenWindow* other = chosen->window.window) {
+        other->activate();
+        return;
+    }
+    if (shown)
+        shown->detachWindow();
+    setScreen(*chosen);
+    if (viewWindow)
+        viewWindow->OnUpdate();
+}
+
+bool CScreenDoc::mayRun(uint32_t id) const
+{
+    if (!shown)
+        return false;
+    if (id == idAcknowledgeAlarms) {
+        const gsignOnState& levels = *shown->levels;
+        return levels.reaches(levels.actionLevel(actionAcknowledge)) && shown->canAcknowledge();
+    }
+    const registerCommand* c = registerCommandOf(id);
+    if (!c)
+        return false;
+    const gsignOnState& levels = localSecurityLevels();
+    return *c->feature != 0 && levels.reaches(levels.actionLevel(c->action));
+}
+
+void CScreenDoc::bindCommands()
+{
+    onCommand(idAcknowledgeAlarms, [this] {
+        if (shown)
+            shown->acknowledgeAlarms();
+    });
+    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) { ui.enable(mayRun(idAcknowledgeAlarms)); });
+    for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
+        for (uint32_t first : {idMaskFirst, idUnmaskFirst}) {
+            const uint32_t id = first + slot;
+            const int32_t mask = first == idMaskFirst ? 1 : 0;
+            onCommand(id, [this, slot, mask] {
+                if (!shown || slot >= shown->capabilities.size())
+                    return;
+                (new grequestOperatorMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
+            });
+            onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
+        }
+        // Their dialogs are not part of the console yet: shown, and disabled.
+        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
+            onUpdate(first + slot, [](gcommandUi& ui) { ui.enable(false); });
+    }
+}
+
+// CScreenDocTemplate -------------------------------------------------------------------------
+
+CScreenDocTemplate::CScreenDocTemplate() = default;
+
+void CScreenDocTemplate::setMainFrame(gmdiFrameWindow* frame)
+{
+    mainFrame = frame;
+    if (!frame && sweepTask) {
+        gqtLayer::removeIdleTask(sweepTask);
+        sweepTask = 0;
+    }
+}
+
+CScreenDocTemplate::~CScreenDocTemplate()
+{
+    // At the program's end the windows and the station's screens may be gone before the
+    // template: the documents leave both alone.
+    for (auto& doc : docs) {
+        doc->frameWindow = nullptr;
+        doc->shown = nullptr;
+    }
+}
+
+CScreenDoc* CScreenDocTemplate::openDocumentFile(gscreen& screen)
+{
+    if (!mainFrame || !mainFrame->mdiClient())
+        return nullptr;
+    CScreenView::registerClass();
+    auto doc = std::make_unique<CScreenDoc>();
+    doc->setScreen(screen);
+    auto* frame = new screenFrame(*doc);
+    if (!frame->create(*mainFrame, doc->title(), wsChild | wsOverlappedWindow)) {
+        delete frame;
+        return nullptr;
+    }
+    doc->frameWindow = frame;
+    doc->viewWindow = std::make_unique<CScreenView>(*doc);
+    CScreenDoc* made = doc.get();
+    docs.push_back(std::move(doc));
+    if (!made->viewWindow->create(CScreenView::className, gstr(), wsChild | wsVisible | wsHScroll | wsVScroll, {},
+                                  frame, idwPaneFirst)) {
+        made->closeDocument();
+        return nullptr;
+    }
+    frame->showWindow(frame->style() & wsMaximize ? swShowMaximized : swShow);
+    made->viewWindow->OnInitialUpdate();
+    frame->MDIActivate();
+    return made;
+}
+
+std::vector<CScreenDoc*> CScreenDocTemplate::documents() const
+{
+    std::vector<CScreenDoc*> list;
+    for (const auto& doc : docs)
+        list.push_back(doc.get());
+    return list;
+}
+
+void CScreenDocTemplate::closeAllDocuments()
+{
+    for (CScreenDoc* doc : documents())
+        doc->closeDocument();
+}
+
+void CScreenDocTemplate::openDocument(gscreen& screen)
+{
+    openDocumentFile(screen);
+}
+
+gscreen* CScreenDocTemplate::runModal(gscreen& screen)
+{
+    static const gstr pattern(
+        utf8ToCp1252("Écran ^1 : sans entrée de menu, il ne peut pas encore être montré (sa boîte de dialogue manque).")
+            .c_str());
+    gstr text;
+    text.appendFormat(pattern, titleOrName(screen));
+    plog::write(text, plogKind::fault, false, false);
+    return nullptr;
+}
+
+void CScreenDocTemplate::removeDocument(CScreenDoc& doc)
+{
+    auto it = std::find_if(docs.begin(), docs.end(), [&](const auto& d) { return d.get() == &doc; });
+    if (it == docs.end())
+        return;
+    // The frame's end may come from inside one of the view's handlers (its close message):
+    // the document and its view are freed once that handler is over.
+    closed.push_back(std::move(*it));
+    docs.erase(it);
+    if (!sweepTask)
+        sweepTask = gqtLayer::addIdleTask([this] { closed.clear(); });
+}
+
+CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame)
+{
+    auto* active = dynamic_cast<screenFrame*>(frame.MDIGetActive());
+    return active ? &active->doc : nullptr;
+}
+
+void screenFrame::PostNcDestroy()
+{
+    doc.frameGone();
+    delete this;
+}

@@ -1,0 +1,469 @@
+#include "ui/windows/screenView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "base/gregistryKey.h"
+#include "platform/qt/clipboard.h"
+#include "platform/qt/mdi.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/printer.h"
+#include "platform/qt/qtlayer.h"
+#include "screens/gdrawContext.h"
+#include "screens/gscreen.h"
+#include "screens/gwindowDefinition.h"
+#include "ui/controls/screenControlButton.h"
+#include "ui/windows/childFrame.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/pageLayout.h"
+#include "ui/windows/screenContextMenu.h"
+#include "ui/windows/screenDoc.h"
+
+const char CScreenView::className[] = "MORVIK_ScreenView";
+
+namespace {
+constexpr uint32_t vkF10 = vkF1 + 9;
+// Posted by the view to itself: the areas queued so far are drawn.
+constexpr uint32_t msgRedrawQueuedAreas = msgUser + 101;
+
+QRect toQRect(const grect& r)
+{
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+}
+
+void CScreenView::registerClass()
+{
+    // The view paints all of itself: the screen, and the face beyond it.
+    registerWindowClass({className, csHRedraw | csVRedraw, false, gsystemColour::window, true});
+}
+
+CScreenView::CScreenView(CScreenDoc& document) : doc(document)
+{
+    bindCommands();
+}
+
+CScreenView::~CScreenView()
+{
+    lastMenu.reset();
+    buttons.clear();
+}
+
+gscreen* CScreenView::screen() const
+{
+    return doc.screen();
+}
+
+// ---- the screen taken or replaced ----
+
+void CScreenView::takeScreen()
+{
+    gscreen* s = screen();
+    if (!s)
+        return;
+    total = {std::abs(s->bounds.x2 - s->bounds.x1) + 1, std::abs(s->bounds.y2 - s->bounds.y1) + 1};
+    surface = QImage(total.cx, total.cy, QImage::Format_RGB32);
+    drawArea({0, 0, total.cx, total.cy});
+    updateScrollBars();
+    s->attachWindow(this, scroll.x, scroll.y);
+}
+
+void CScreenView::OnInitialUpdate()
+{
+    takeScreen();
+    CChildFrame* frame = doc.frame();
+    if (frame && !frame->isMaximized())
+        resizeParentToFit();
+}
+
+void CScreenView::OnUpdate()
+{
+    takeScreen();
+    CChildFrame* frame = doc.frame();
+    if (frame && !frame->isMaximized() &&
+        gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ResizeWindow"), 1) != 0)
+        resizeParentToFit();
+    invalidate();
+}
+
+void CScreenView::resizeParentToFit()
+{
+    CChildFrame* frame = doc.frame();
+    if (!frame || !frame->exists() || !widget)
+        return;
+    if (frame->isMinimized() || frame->isMaximized())
+        frame->sysCommand(scRestore);
+    // What the frame adds around the view stays as it is.
+    frame->RecalcLayout();
+    const grect outer = frame->windowRect();
+    const grect inner = windowRect();
+    frame->moveWindow({outer.left, outer.top, outer.right + total.cx - inner.width(),
+                       outer.bottom + total.cy - inner.height()});
+    frame->RecalcLayout();
+}
+
+// ---- scrolling ----
+
+void CScreenView::updateScrollBars()
+{
+    if (!widget)
+        return;
+    // What the client area would be without bars decides which bars it needs: a window that
+    // fits the screen exactly shows none.
+    const grect client = clientRect();
+    int32_t width = client.width() + (hasScrollBar(sbVert) ? scrollBarSize(sbVert) : 0);
+    int32_t height = client.height() + (hasScrollBar(sbHorz) ? scrollBarSize(sbHorz) : 0);
+    bool across = total.cx > width, down = total.cy > height;
+    if (across)
+        height -= scrollBarSize(sbHorz);
+    if (down)
+        width -= scrollBarSize(sbVert);
+    if (!across && total.cx > width) {
+        across = true;
+        height -= scrollBarSize(sbHorz);
+    }
+    setScrollInfo(sbHorz, {0, total.cx - 1, static_cast<uint32_t>(std::max(width, 0)), scroll.x});
+    setScrollInfo(sbVert, {0, total.cy - 1, static_cast<uint32_t>(std::max(height, 0)), scroll.y});
+    scrollTo({scrollPos(sbHorz), scrollPos(sbVert)});
+}
+
+void CScreenView::scrollTo(gpoint position)
+{
+    position.x = std::clamp(position.x, 0, std::max(0, total.cx - clientRect().width()));
+    position.y = std::clamp(position.y, 0, std::max(0, total.cy - clientRect().height()));
+    if (position.x == scroll.x && position.y == scroll.y)
+        return;
+    const int32_t dx = scroll.x - position.x, dy = scroll.y - position.y;
+    scroll = position;
+    setScrollPos(sbHorz, scroll.x);
+    setScrollPos(sbVert, scroll.y);
+    // The control buttons move with the pixels.
+    scrollWindow(dx, dy);
+    if (gscreen* s = screen(); s && s->window.window == this) {
+        s->window.originX = scroll.x;
+        s->window.originY = scroll.y;
+    }
+}
+
+int32_t CScreenView::scrollStep(int bar, uint32_t code, int32_t position) const
+{
+    const int32_t size = bar == sbHorz ? total.cx : total.cy;
+    const int32_t now = bar == sbHorz ? scroll.x : scroll.y;
+    const int32_t page = std::max(1, size / 10);
+    const int32_t line = std::max(1, page / 10);
+    switch (code) {
+    case sbLineUp:
+        return now - line;
+    case sbLineDown:
+        return now + line;
+    case sbPageUp:
+        return now - page;
+    case sbPageDown:
+        return now + page;
+    case sbThumbTrack:
+    case sbThumbPosition:
+        return position;
+    case sbTop:
+        return 0;
+    case sbBottom:
+        return size;
+    default:
+        return now;
+    }
+}
+
+void CScreenView::OnHScroll(uint32_t code, int32_t position)
+{
+    scrollTo({scrollStep(sbHorz, code, position), scroll.y});
+}
+
+void CScreenView::OnVScroll(uint32_t code, int32_t position)
+{
+    scrollTo({scroll.x, scrollStep(sbVert, code, position)});
+}
+
+void CScreenView::OnSize(uint32_t, int32_t, int32_t)
+{
+    updateScrollBars();
+}
+
+// ---- drawing ----
+
+gcolour CScreenView::backgroundColour() const
+{
+    gscreen* s = screen();
+    if (s && s->background.given)
+        return rgbColour(s->background.red, s->background.green, s->background.blue);
+    return paletteColour(widget ? widget->palette() : gqtLayer::palette(), gsystemColour::window);
+}
+
+void CScreenView::drawArea(const grect& wanted)
+{
+    gscreen* s = screen();
+    const QRect area = toQRect(wanted) & QRect(0, 0, total.cx, total.cy);
+    if (!s || area.isEmpty() || surface.isNull())
+        return;
+    // Drawn off screen at the area's size: the area's first screen coordinate lands on the
+    // image's first pixel, so patterns keep their place whatever the area.
+    gimageContext image(area.width(), area.height(), backgroundColour());
+    image.dc().setViewportOrigin(-(area.left() + s->bounds.x1), -(area.top() + s->bounds.y1));
+    const int32_t sx = area.left() + s->bounds.x1, sy = area.top() + s->bounds.y1;
+    gregion clip(grect{sx, sy, sx + area.width(), sy + area.height()});
+    {
+        gdrawContext context(image.dc(), &clip);
+        s->drawIndicators(context);
+    }
+    QPainter onSurface(&surface);
+    onSurface.setCompositionMode(QPainter::CompositionMode_Source);
+    onSurface.drawImage(area.topLeft(), image.image());
+}
+
+void CScreenView::queueChangedAreas(const std::vector<grectangle>& areas)
+{
+    for (const grectangle& a : areas) {
+        if (a.isNull())
+            continue;
+        // Kept just around the screen first: an area of any size or place stays countable.
+        auto across = [this](int32_t v) { return std::clamp(v, -1, total.cx + 1); };
+        auto down = [this](int32_t v) { return std::clamp(v, -1, total.cy + 1); };
+        queuedAreas.push_back({across(a.x1), down(a.y1), across(a.x2) + 1, down(a.y2) + 1});
+    }
+    if (!queuedAreas.empty() && !flushPosted)
+        flushPosted = postMessage(msgRedrawQueuedAreas);
+}
+
+void CScreenView::redrawQueuedAreas()
+{
+    flushPosted = false;
+    std::vector<grect> areas;
+    areas.swap(queuedAreas);
+    std::sort(areas.begin(), areas.end(), [](const grect& a, const grect& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+    areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+    for (const grect& viewArea : areas) {
+        drawArea(viewArea);
+        grect client{viewArea.left - scroll.x, viewArea.top - scroll.y, viewArea.right - scroll.x,
+                     viewArea.bottom - scroll.y};
+        invalidate(&client);
+    }
+}
+
+void CScreenView::OnPaint(gdeviceContext& dc, const grect& area)
+{
+    auto* qtContext = dynamic_cast<gqtDeviceContext*>(&dc);
+    if (!qtContext)
+        return;
+    QPainter& p = qtContext->painter();
+    const QRect asked = toQRect(area);
+    const QRect screenArea(-scroll.x, -scroll.y, total.cx, total.cy);
+    const QRect shown = asked & screenArea;
+    if (!shown.isEmpty() && !surface.isNull())
+        p.drawImage(shown.topLeft(), surface, shown.translated(scroll.x, scroll.y));
+    const QPalette& palette = widget->palette();
+    const QColor face = toQColor(paletteColour(palette, gsystemColour::buttonFace));
+    // Beyond the screen: the bands above, below, left and right of it.
+    const QRect bands[] = {
+        QRect(QPoint(asked.left(), asked.top()), QPoint(asked.right(), screenArea.top() - 1)),
+        QRect(QPoint(asked.left(), screenArea.bottom() + 1), QPoint(asked.right(), asked.bottom())),
+        QRect(QPoint(asked.left(), screenArea.top()), QPoint(screenArea.left() - 1, screenArea.bottom())),
+        QRect(QPoint(screenArea.right() + 1, screenArea.top()), QPoint(asked.right(), screenArea.bottom())),
+    };
+    for (const QRect& band : bands)
+        if (const QRect r = band & asked; !r.isEmpty())
+            p.fillRect(r, face);
+    if (!screenArea.isEmpty()) {
+        const QRect frame = screenArea.adjusted(-1, -1, 1, 1);
+        p.setPen(toQColor(paletteColour(palette, gsystemColour::windowFrame)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+}
+
+QImage CScreenView::renderScreen()
+{
+    gscreen* s = screen();
+    if (!s)
+        return QImage();
+    gcolour fill = backgroundColour();
+    if (!s->background.given && s->inMenu == gyesNo::no)
+        fill = paletteColour(widget ? widget->palette() : gqtLayer::palette(), gsystemColour::buttonFace);
+    gimageContext image(total.cx, total.cy, fill);
+    image.dc().setViewportOrigin(-s->bounds.x1, -s->bounds.y1);
+    {
+        gdrawContext context(image.dc());
+        s->drawWithControlFaces(context);
+        s->drawControlButtons(context);
+    }
+    return image.image();
+}
+
+void CScreenView::captureScreen()
+{
+    if (!setClipboardImage(renderScreen()))
+        gqtLayer::beep();
+}
+
+// ---- printing ----
+
+gprintGeometry CScreenView::printGeometry(const gprinter& printer, const gpageLayout& layout)
+{
+    const gsize screenDpi = widget ? gsize{widget->logicalDpiX(), widget->logicalDpiY()} : gsize{96, 96};
+    return computePrintGeometry(total, printer.paperSize(), printer.resolution(), screenDpi, layout);
+}
+
+int32_t CScreenView::printScreen(gprinter& printer, const gpageLayout& layout)
+{
+    const QImage image = renderScreen();
+    const gprintGeometry g = printGeometry(printer, layout);
+    const int32_t pages = g.pageCount();
+    const bool printed = printer.printPages(pages, [&](QPainter& p, int32_t page) {
+        if (g.blank() || image.isNull())
+            return;
+        const gpoint at = g.pageOrigin(page);
+        p.drawImage(QRect(at.x, at.y, g.destination.width(), g.destination.height()), image);
+    });
+    return printed ? pages : 0;
+}
+
+// ---- the window ----
+
+void CScreenView::activate()
+{
+    CChildFrame* frame = doc.frame();
+    if (!frame)
+        return;
+    if (frame->isMinimized())
+        frame->sysCommand(scRestore);
+    frame->MDIActivate();
+}
+
+void CScreenView::redraw(const grect* area)
+{
+    if (!area) {
+        drawArea({0, 0, total.cx, total.cy});
+        invalidate();
+        return;
+    }
+    drawArea({area->left + scroll.x, area->top + scroll.y, area->right + scroll.x, area->bottom + scroll.y});
+    invalidate(area);
+}
+
+void CScreenView::setRedraw(bool on)
+{
+    if (widget)
+        widget->setUpdatesEnabled(on);
+}
+
+gwindowHandle CScreenView::createControlButton(gwindowDefinition& control, const grect& place, bool visible)
+{
+    std::unique_ptr<CScreenControlButton> button = createScreenControlButton(*this, control, place, visible);
+    if (!button)
+        return noWindow;
+    gwindowHandle h = button->handle();
+    buttons.push_back(std::move(button));
+    return h;
+}
+
+void CScreenView::showControlButton(gwindowDefinition& control, bool visible)
+{
+    for (auto& b : buttons)
+        if (b->control() == &control)
+            b->showWindow(visible ? swShow : swHide);
+}
+
+void CScreenView::destroyControlButtons()
+{
+    buttons.clear();
+}
+
+void CScreenView::openContextMenu(gpoint desktop, gpoint view)
+{
+    gscreen* s = screen();
+    if (!s)
+        return;
+    lastMenu = showScreenContextMenu(screenMenuPopup, this, desktop, *s, view);
+}
+
+void CScreenView::OnContextMenu(gpoint screenAt)
+{
+    if (!widget)
+        return;
+    QPoint client = widget->mapFromGlobal(QPoint(screenAt.x, screenAt.y));
+    openContextMenu(screenAt, {client.x() + scroll.x, client.y() + scroll.y});
+}
+
+bool CScreenView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
+{
+    if (key != vkF10 || !gqtLayer::shiftKeyDown() || !widget)
+        return false;
+    // The keyboard's menu opens at the client area's top left, a little inside.
+    QPoint desktop = widget->mapToGlobal(QPoint(5, 5));
+    openContextMenu({desktop.x(), desktop.y()}, {5 + scroll.x, 5 + scroll.y});
+    return true;
+}
+
+int64_t CScreenView::OnMessage(gwindowMessage& message)
+{
+    switch (message.message) {
+    case msgRedrawAreas:
+        if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
+            queueChangedAreas(areas->value);
+        return 1;
+    case msgRedrawQueuedAreas:
+        redrawQueuedAreas();
+        return 1;
+    case msgCloseScreenView:
+        doc.closeDocument();
+        return 1;
+    default:
+        return gwindow::OnMessage(message);
+    }
+}
+
+bool CScreenView::OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui)
+{
+    return doc.OnCmdMsg(id, code, ui) || gwindow::OnCmdMsg(id, code, ui);
+}
+
+void CScreenView::bindCommands()
+{
+    onCommand(idAutoSize, [this] { resizeParentToFit(); });
+    onUpdate(idAutoSize, [this](gcommandUi& ui) {
+        CChildFrame* frame = doc.frame();
+        if (!frame || frame->isMaximized()) {
+            ui.enable(frame && frame->isMinimized());
+            return;
+        }
+        const grect client = clientRect();
+        ui.enable(frame->isMinimized() || client.width() != total.cx || client.height() != total.cy);
+    });
+    onCommand(idCloseOthers, [this] {
+        for (CScreenDoc* other : screenDocumentTemplate.documents())
+            if (other != &doc)
+                other->closeDocument();
+    });
+    onUpdate(idCloseOthers, [this](gcommandUi& ui) {
+        const auto all = screenDocumentTemplate.documents();
+        ui.enable(std::any_of(all.begin(), all.end(), [this](CScreenDoc* d) { return d != &doc; }));
+    });
+    onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });
+    onCommand(idCaptureScreen, [this] { captureScreen(); });
+    // A print takes its own copy of the layout: a change meanwhile does not reach it.
+    onCommand(idFilePrint, [this] {
+        const gpageLayout layout = currentPageLayout;
+        gprinter printer;
+        if (printer.askUser(this, printGeometry(printer, layout).pageCount()))
+            printScreen(printer, layout);
+    });
+    onCommand(idFilePrintPreview, [this] {
+        const gpageLayout layout = currentPageLayout;
+        gprinter printer;
+        printer.preview(this, [this, &layout](gprinter& on) { printScreen(on, layout); });
+    });
+    onCommand(idChangeScreen, [this] {
+        if (CMainFrame* main = CMainFrame::getMainFrame())
+            doc.changeScreen(main->toolBar().getSelectedScreen());
+    });
+}
