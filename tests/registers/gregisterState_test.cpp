@@ -29,7 +29,7 @@ protected:
     }
 };
 
-class recordingSummary : public gregisterSummaryInterface {
+class recordingSummary : public bareSummary {
 public:
     recordingSummary(strings& log, const char* name) : log(log), name(name) {}
     void recompute(int32_t state) override
@@ -42,13 +42,6 @@ public:
     void addUnmaskedRegister() override { log.push_back(name + " unmasked"); }
     void removeUnmaskedRegister() override { log.push_back(name + " masked"); }
     gregister& getRegister() override { throw std::logic_error("not asked here"); }
-    void applySummary(int32_t) override {}
-    void applyProcessorResult(sclProcessorTask&) override {}
-    void setRegisterAutoMasked(int32_t) override {}
-    void setRegisterError() override {}
-    void acknowledgeRegister() override {}
-    void setRegisterRetrigger() override {}
-    void setOpenChild(gparseObject&) override {}
     strings& log;
     std::string name;
     std::function<void()> onRecompute;

@@ -21,6 +21,7 @@
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterLinkSession.h"
 #include "registers/gregisterNeighbours.h"
+#include "registers/gregisterSummaryInterface.h"
 #include "registers/gsoundEvents.h"
 #include "registers/registerData.h"
 #include "support/testJournal.h"
@@ -117,4 +118,16 @@ protected:
     testJournal journal;
     registerCalls calls;
     int fileCount = 0;
+};
+
+// A summary whose register side does nothing: tests override the operations they watch.
+class bareSummary : public gregisterSummaryInterface {
+public:
+    void applySummary(int32_t) override {}
+    void applyProcessorResult(sclProcessorTask&) override {}
+    void setRegisterAutoMasked(int32_t) override {}
+    void setRegisterError() override {}
+    void acknowledgeRegister() override {}
+    void setRegisterRetrigger() override {}
+    void setOpenChild(gparseObject&) override {}
 };

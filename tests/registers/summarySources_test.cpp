@@ -292,7 +292,7 @@ TEST_F(summarySources, CountsFollowEveryMaskErrorAlarmAndAcknowledgement)
 }
 
 // Another summary of A, told after S, whose reaction turns A off again while A cannot tell.
-class turningBack : public gregisterSummaryInterface {
+class turningBack : public bareSummary {
 public:
     explicit turningBack(gregister& member) : member(member) {}
     void recompute(int32_t setOn) override
@@ -301,13 +301,6 @@ public:
             member.getBistateSupplement()->setState(0, 1, 1);
     }
     gregister& getRegister() override { return member; }
-    void applySummary(int32_t) override {}
-    void applyProcessorResult(sclProcessorTask&) override {}
-    void setRegisterAutoMasked(int32_t) override {}
-    void setRegisterError() override {}
-    void acknowledgeRegister() override {}
-    void setRegisterRetrigger() override {}
-    void setOpenChild(gparseObject&) override {}
     gregister& member;
 };
 
