@@ -36,7 +36,7 @@ void gportHold::waitForLeavers()
     inside.settle();
 }
 
-bool gportHold::hold()
+bool gportHold::hold(gevent* stop)
 {
     gqueue& queue = holdQueue();
     // A hold that stood before may still have workers on their way out of checkPoint: they must
@@ -61,7 +61,20 @@ bool gportHold::hold()
     }
     for (gholdablePort* port : objects)
         port->abort(0);
-    return arrivals.waitForZero(gtimeout::forever);
+    bool arrived = false;
+    if (!stop) {
+        arrived = arrivals.waitForZero(gtimeout::forever);
+    } else {
+        // The stop comes first: when both are signalled the holder is leaving anyway.
+        gevent* events[] = {stop, &arrivals.event};
+        arrived = gevent::waitAny(events, 2) == 1;
+        if (!arrived)
+            release();
+    }
+    if (arrived)
+        for (gholdablePort* port : objects)
+            port->holdTaken();
+    return arrived;
 }
 
 void gportHold::release()

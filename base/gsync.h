@@ -19,6 +19,9 @@ public:
     virtual void abort(int moreWork) = 0;
     // The worker's status word: 6 while a hold keeps it at its check point, 1 when it goes on.
     virtual void setRunState(int state) = 0;
+    // The hold stands: the aborts that brought the worker to its check point are spent, so that
+    // the holder's own use of the port is not taken for one.
+    virtual void holdTaken() {}
 
 protected:
     gholdablePort() = default;
@@ -41,8 +44,10 @@ public:
     // Starts the hold on the listed ports and returns once every port whose worker runs has
     // reached its check point. A worker that ends meanwhile is no longer waited for. False when
     // the wait failed. Throws "object already queued in gqueueObject::queue()" for a hold that
-    // already stands. A released hold may be held again.
-    bool hold();
+    // already stands. A released hold may be held again. With a stop event, the wait also ends
+    // when it is signalled: the hold is then released at once and hold answers false, so that a
+    // task told to end never waits for a worker that is slow to park.
+    bool hold(gevent* stop = nullptr);
     // Ends the hold: the held workers go on.
     void release();
 

@@ -314,6 +314,8 @@ void g2commandRequest::notifyResult()
 exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
                               gcustomPollInfo* pollInfo)
 {
+    if (pollInfo)
+        pollInfo->clear();
     g2commandRequest request(port, -1);
     request.target = &command;
     request.parameters.swap(values);
@@ -323,5 +325,18 @@ exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2dri
     port.setStatus(jserialPort::statusHeld);
     // The queued reply refers to the request until the request-queue thread lets it go.
     request.completionEvent.wait();
+    // A request that could not run leaves its result in the record: it must not read as a
+    // success.
+    if (pollInfo)
+        switch (request.result) {
+        case exchangeOutcome::notEnabled:
+        case exchangeOutcome::portClosed:
+        case exchangeOutcome::writeFailed:
+        case exchangeOutcome::aborted:
+            pollInfo->outcome = request.result;
+            break;
+        default:
+            break;
+        }
     return request.result;
 }

@@ -7,11 +7,16 @@
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
 #include "resources/stringIds.h"
+#include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverResponse.h"
 
 namespace {
 constexpr int sentText = 59313;
+constexpr int replySentByProgramText = 59058;
+constexpr int sentByProgramText = 59060;
+constexpr int textWithResponseByProgramText = 59061;
+constexpr int textByProgramText = 59062;
 
 // What was received, under the label of how the exchange ended.
 void capture(jserialPort& port, const gstr& received, int labelId)
@@ -23,11 +28,12 @@ void capture(jserialPort& port, const gstr& received, int labelId)
     port.postTraceEntry(received.c_str(), received.length, label);
 }
 
-// The response whose reply is awaited: one that the driver defines, while it is live.
-gdriverResponse* liveResponse(const gdriverCommand* command)
+// The response whose reply is awaited: one that the driver defines, while it is live. A
+// script's exchange waits for any response that the driver defines.
+gdriverResponse* liveResponse(const gdriverCommand* command, const gcustomPollInfo* pollInfo = nullptr)
 {
     gdriverResponse* r = command ? command->response : nullptr;
-    return r && r->defined && r->mask && r->isLive() ? r : nullptr;
+    return r && r->defined && r->mask && (pollInfo || r->isLive()) ? r : nullptr;
 }
 
 // Where the pattern sequence matched in the reply, or 0.
@@ -88,21 +94,38 @@ gstr gtextCommandRequest::deviceName() { return device ? device->name : gstr("")
 gstr gtextCommandRequest::commandName() { return command ? command->name : gstr(""); }
 int gtextCommandRequest::isEnabled() { return !device || (command && command->enabled && device->enabled); }
 int gtextCommandRequest::getKind() { return command ? command->kind : kindCommand; }
-int gtextCommandRequest::expectsReply() { return liveResponse(command) != nullptr; }
+int gtextCommandRequest::expectsReply() { return liveResponse(command, pollInfo) != nullptr; }
 
 gstr& gtextCommandRequest::describe(gstr& text)
 {
-    gstr pattern;
-    pattern.loadString(sentText);
+    const gstr deviceText = device ? device->fullName() : gstr("");
     text = gstr();
-    text.appendFormat(pattern, commandName(), device ? device->fullName() : gstr(""));
+    if (!pollInfo || !pollInfo->programName) {
+        text.appendFormat(gstr::loaded(sentText), commandName(), deviceText);
+        return text;
+    }
+    const gstr& program = *pollInfo->programName;
+    if (command && !command->name.isEmpty()) {
+        const int id = command->kind == gdriverCommandText::reply ? replySentByProgramText : sentByProgramText;
+        text.appendFormat(gstr::loaded(id), program, command->name, deviceText);
+    } else if (gdriverResponse* r = liveResponse(command, pollInfo)) {
+        text.appendFormat(gstr::loaded(textWithResponseByProgramText), program, r->name, deviceText);
+    } else {
+        text.appendFormat(gstr::loaded(textByProgramText), program);
+    }
     return text;
+}
+
+void gtextCommandRequest::setFrame(const gstr& bytes)
+{
+    frameList.clear();
+    frameList.add(bytes);
 }
 
 void gtextCommandRequest::exchangeSkipped(int deviceReady)
 {
     if (deviceReady)
-        if (gdriverResponse* r = liveResponse(command))
+        if (gdriverResponse* r = liveResponse(command, pollInfo))
             r->finishCommands();
 }
 
@@ -117,7 +140,7 @@ void gtextCommandRequest::noReplyDelay(int32_t& ms)
 
 void gtextCommandRequest::receiveReply()
 {
-    gdriverResponse* r = liveResponse(command);
+    gdriverResponse* r = liveResponse(command, pollInfo);
     if (!r) {
         result = exchangeOutcome::noReply;
         return;
@@ -152,6 +175,15 @@ void gtextCommandRequest::receiveReply()
             result = exchangeOutcome::errorReply;
             port.setNextSendTime(0);
             device->reportResult(0);
+            if (pollInfo) {
+                pollInfo->outcome = exchangeOutcome::errorReply;
+                auto* entry = new gpollErrorEntry();
+                entry->name = gstr("");
+                entry->form = fieldForm::text;
+                entry->text = reply;
+                if (pollInfo->addError(entry))
+                    pollInfo->lastError = entry;
+            }
             return;
         }
         if (search(match, parts, count, reply)) {
@@ -162,12 +194,21 @@ void gtextCommandRequest::receiveReply()
             result = exchangeOutcome::validReply;
             port.setNextSendTime(0);
             device->reportResult(0);
+            if (pollInfo) {
+                auto* entry = new gpollReplyEntry();
+                entry->name = gstr("");
+                entry->text = reply;
+                if (pollInfo->addReply(entry) && !pollInfo->firstReply)
+                    pollInfo->firstReply = entry;
+            }
             return;
         }
     }
     capture(port, reply, stringId::noReply);
     result = device->reportResult(1) ? exchangeOutcome::noReply : exchangeOutcome::tolerated;
     port.setNextSendTime(0);
+    if (pollInfo)
+        pollInfo->outcome = exchangeOutcome::noReply;
 }
 
 void gtextCommandRequest::notifyResult()
@@ -179,4 +220,33 @@ void gtextCommandRequest::notifyResult()
         r->applyToCommands(reply);
     else
         r->finishCommands();
+}
+
+exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
+                                  gcustomPollInfo& pollInfo, const gstr* frame)
+{
+    pollInfo.clear();
+    gtextCommandRequest request(port, -1);
+    request.device = device;
+    request.command = &command;
+    request.pollInfo = &pollInfo;
+    if (frame)
+        request.setFrame(*frame);
+    else
+        request.prepare();
+    request.execute(g2portRequest::noSequence);
+    port.setStatus(jserialPort::statusHeld);
+    // The queued reply refers to the request until the request-queue thread lets it go.
+    request.completionEvent.wait();
+    switch (request.result) {
+    case exchangeOutcome::notEnabled:
+    case exchangeOutcome::portClosed:
+    case exchangeOutcome::writeFailed:
+    case exchangeOutcome::aborted:
+        pollInfo.outcome = request.result;
+        break;
+    default:
+        break;
+    }
+    return request.result;
 }

@@ -2,10 +2,16 @@
 // The exchange of a POLL entry: writes one command of a text device and, when the command
 // expects a live response, reads the reply until the response's time-out and recognises it by
 // the response's patterns (its error pattern first).
+//
+// A script's exchange (SENDSTR, SENDBIN, SENDCMD, SENDREPLY) is the same request run at once on
+// the script's thread with the task's record of its last exchange: the reply is then awaited
+// whenever the driver defines the response, whether or not a polled command keeps it live, and
+// the outcome, the reply and the error text go into the record.
 #include <cstdint>
 
 #include "drivers/g2portRequest.h"
 
+class gcustomPollInfo;
 class gdriverCommand;
 class gtextDevice;
 
@@ -37,6 +43,10 @@ public:
     gdriverCommand* command = nullptr;
     int32_t callerValue = 0;
     gstr reply;
+    // The record of the script task that runs the exchange; null for a POLL entry.
+    gcustomPollInfo* pollInfo = nullptr;
+    // Sends these bytes as they are instead of the command's text (SENDSTR, SENDBIN).
+    void setFrame(const gstr& bytes);
 
 protected:
     // While the device is ready, the fields waiting for the response learn that it is missing.
@@ -45,3 +55,13 @@ protected:
 private:
     gframeList frameList;
 };
+
+// Runs one exchange at once on the calling thread, which holds the port (its own thread parked;
+// a reply sent to a device needs no hold). The record is cleared first and tells afterwards how
+// the exchange ended: a request that could not run (a disabled command or device, a closed port,
+// a failed write, an abort) records that result, so that it never reads as a success. With
+// frame, those bytes are sent in place of the command's text. Returns once the request-queue
+// thread has handed the reply on; the port's status is then "held". Never call it on the
+// request-queue thread.
+exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
+                                  gcustomPollInfo& pollInfo, const gstr* frame = nullptr);

@@ -98,6 +98,8 @@ public:
     void waitForData();
     void abort(int moreWork) override;
     void setRunState(int state) override { status = state; }
+    // The holder's thread now exchanges on the port: the abort of the check point is spent.
+    void holdTaken() override;
     // The earliest next transmission: now plus the larger of ms and DELAY (at least 10 ms with
     // slow polling). Returns it.
     uint32_t setNextSendTime(int32_t ms);

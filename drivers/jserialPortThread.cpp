@@ -326,6 +326,13 @@ void jserialPort::abort(int flag)
         idleEvent.wait();
 }
 
+void jserialPort::holdTaken()
+{
+    gmutexLock lock(mutex);
+    abortEvent.reset();
+    device.clearAbort();
+}
+
 uint32_t jserialPort::setNextSendTime(int32_t ms)
 {
     if (isSlowPolling() && ms < slowPollingSpacing)

@@ -73,6 +73,20 @@ const std::vector<sclStatementBinding>& sclStatementBindings()
         {"DELMITEM", &sclTask::statementDeleteMenuItem},
         {"CLRLITEMS", &sclTask::statementClearListItems},
         {"CLRMITEMS", &sclTask::statementClearMenuItems},
+        {"SENDSTR", &sclTask::statementSendString},
+        {"SENDBIN", &sclTask::statementSendBinary},
+        {"SENDCMD", &sclTask::statementSendCommand},
+        {"SENDREPLY", &sclTask::statementSendReply},
+        {"GRAB", &sclTask::statementGrab},
+        {"RELEASE", &sclTask::statementRelease},
+        {"SUSPEND", &sclTask::statementSuspend},
+        {"RESUME", &sclTask::statementResume},
+        {"ENABLECMD", &sclTask::statementEnableCommand},
+        {"DISABLECMD", &sclTask::statementDisableCommand},
+        {"ENABLEDRV", &sclTask::statementEnableDevice},
+        {"DISABLEDRV", &sclTask::statementDisableDevice},
+        {"ENABLEMSG", &sclTask::statementEnableMessage},
+        {"DISABLEMSG", &sclTask::statementDisableMessage},
     };
     return bindings;
 }
@@ -184,6 +198,20 @@ const std::vector<sclFunctionBinding>& sclFunctionBindings()
         {"MITEM$", &sclTask::functionMenuItem},
         {"LITEMEXISTS%", &sclTask::functionListItemExists},
         {"MITEMEXISTS%", &sclTask::functionMenuItemExists},
+        {"DRVSUCCESS%", &sclTask::functionDriverSuccess},
+        {"DRVTIMEOUT%", &sclTask::functionDriverTimeout},
+        {"DRVERROR%", &sclTask::functionDriverErrorReply},
+        {"DRVERROR$", &sclTask::functionDriverErrorText},
+        {"DRVERROR", &sclTask::functionDriverErrorNumber},
+        {"DRVDATA$", &sclTask::functionDriverData},
+        {"DRVNDATA$", &sclTask::functionDriverNamedData},
+        {"DRVNERROR", &sclTask::functionDriverNamedErrorNumber},
+        {"DRVNERROR$", &sclTask::functionDriverNamedErrorText},
+        {"CMDENABLED%", &sclTask::functionCommandEnabled},
+        {"DRVENABLED%", &sclTask::functionDriverEnabled},
+        {"MSGENABLED%", &sclTask::functionMessageEnabled},
+        {"DRVREADY%", &sclTask::functionDriverReady},
+        {"SUSPENDED%", &sclTask::functionSuspended},
     };
     return bindings;
 }

@@ -5,6 +5,7 @@
 #include "base/garray.h"
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
+#include "base/gsync.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/g2device.h"
@@ -17,6 +18,7 @@
 
 sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments) : program(program)
 {
+    pollInfo.programName = &program.getName();
     if (!arguments)
         return;
     for (int32_t i = arguments->count - 1; i >= 0; --i) {

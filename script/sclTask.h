@@ -22,11 +22,13 @@
 #include "script/sclError.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
+#include "scriptlib/gcustomPollInfo.h"
 
 class g2device;
 class gargument;
 class gbyteStream;
 class gparameterDeclaration;
+class gportHold;
 class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
@@ -355,6 +357,40 @@ public:
     void functionTimeText(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionIntervalHours(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionIntervalMinutes(sclValue& result, sclArgumentList& arguments, const char* position);
+    int32_t statementSendString();
+    int32_t statementSendBinary();
+    int32_t statementSendCommand();
+    int32_t statementSendReply();
+    int32_t statementGrab();
+    int32_t statementRelease();
+    int32_t statementSuspend();
+    int32_t statementResume();
+    int32_t statementEnableCommand();
+    int32_t statementDisableCommand();
+    int32_t statementEnableDevice();
+    int32_t statementDisableDevice();
+    int32_t statementEnableMessage();
+    int32_t statementDisableMessage();
+    void functionDriverSuccess(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverTimeout(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverErrorReply(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverErrorText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverErrorNumber(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverData(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverNamedData(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverNamedErrorNumber(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverNamedErrorText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionCommandEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionMessageEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverReady(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionSuspended(sclValue& result, sclArgumentList& arguments, const char* position);
+
+    // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
+    // SENDREPLY), which the driver status functions read.
+    gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
+    // The ports that GRAB holds for this task; null without GRAB.
+    gportHold* getPortHold() const { return portHold.get(); }
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
@@ -433,6 +469,9 @@ public:
     // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
     // otherwise. Not owned.
     sclDialog* currentDialogEvent = nullptr;
+    gcustomPollInfo pollInfo;
+    // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
+    std::unique_ptr<gportHold> portHold;
 
 private:
     void prepareRun();

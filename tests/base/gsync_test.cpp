@@ -154,6 +154,7 @@ public:
         state = s;
         note(s == 6 ? "held" : "running");
     }
+    void holdTaken() override { ++taken; }
 
     std::vector<std::string> events()
     {
@@ -171,6 +172,7 @@ public:
 
     std::atomic<int> state{1};
     std::atomic<int> aborts{0};
+    std::atomic<int> taken{0};
     // While closed, the worker is busy elsewhere and does not reach its check point.
     gevent busyGate{false, false};
 
@@ -350,5 +352,40 @@ TEST(gportHold, HoldingAStandingHoldAgainThrowsAndChangesNothing)
     }
     EXPECT_TRUE(waitUntil([&] { return port.state == 6; }));
     EXPECT_EQ(1, port.aborts);
+    hold.release();
+}
+
+TEST(gportHold, AStopEndsTheWaitForAWorkerThatDoesNotArriveAndUndoesTheHold)
+{
+    testPort port;
+    port.busyGate.reset();
+    port.abort(0);
+    gportHold hold;
+    hold.objects.append(&port);
+    gevent stop{true, false};
+    std::thread stopper([&] {
+        waitUntil([&] { return port.aborts == 2; });
+        stop.set();
+    });
+    EXPECT_FALSE(hold.hold(&stop));
+    stopper.join();
+    // The worker, once free again, passes without being held (the hold's abort may give it one
+    // more pass), and nobody took the port.
+    port.busyGate.set();
+    ASSERT_TRUE(waitUntil([&] { return port.passes() >= 2; }));
+    for (const std::string& e : port.events())
+        EXPECT_EQ("pass", e);
+    EXPECT_EQ(0, port.taken);
+}
+
+TEST(gportHold, TheHeldPortsHearThatTheHoldStands)
+{
+    testPort port;
+    gportHold hold;
+    hold.objects.append(&port);
+    gevent stop{true, false};
+    ASSERT_TRUE(hold.hold(&stop));
+    EXPECT_EQ(1, port.taken);
+    EXPECT_EQ(6, port.state) << "taken once the worker is parked";
     hold.release();
 }

@@ -1,0 +1,268 @@
+// SENDSTR, SENDBIN, SENDCMD and SENDREPLY talk to a device on the task's own thread while the
+// port's polling thread is parked; GRAB and RELEASE park ports for a whole stretch of the
+// program; SUSPEND and RESUME stop and restart a port's polling; the ENABLE and DISABLE
+// statements switch commands, devices and messages through the request-queue thread.
+//
+// Every statement but GRAB, RELEASE, SUSPEND, RESUME and SENDREPLY parks the port for its own
+// exchange when the task holds no ports; under GRAB the port must be one of the held ones. A
+// local hold, a built command and a parameter table are owned by the statement's frame, so a
+// script error unwinds them. A time-out or an error reply is no script error: the task's record
+// of its last exchange tells of it.
+#include <cmath>
+#include <memory>
+
+#include "base/gsync.h"
+#include "drivers/g2commandRequest.h"
+#include "drivers/gdriverCommand.h"
+#include "drivers/gtextCommandRequest.h"
+#include "drivers/gtextDevice.h"
+#include "drivers/jserialPort.h"
+#include "definition/g2command.h"
+#include "definition/gparameterDeclaration.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+#include "scriptlib/grequestEnable.h"
+#include "scriptlib/sclDriverArguments.h"
+#include "stationobjects/g2device.h"
+#include "stationobjects/g2deviceCommand.h"
+#include "stationobjects/gdriverDefinition.h"
+#include "stationobjects/gdriverResponse.h"
+
+using place = sclTask::argumentPlace;
+
+namespace {
+
+// The port parked for one statement, or nothing when the task holds ports by GRAB (the port
+// must then be one of them). False when the task was told to end while the port's thread was on
+// its way to its check point: the statement then stops the program.
+bool settleHold(sclTask& task, jserialPort& port, const char* at, std::unique_ptr<gportHold>& local, bool holdWhenFree)
+{
+    if (gportHold* grabbed = task.getPortHold()) {
+        gholdablePort* wanted = &port;
+        for (gholdablePort* p : grabbed->objects)
+            if (p == wanted)
+                return true;
+        sclTask::raiseAt(at, sclError::portNotGrabbed);
+    }
+    if (!holdWhenFree)
+        return true;
+    local = std::make_unique<gportHold>();
+    local->objects.append(&port);
+    return local->hold(task.getForceEvent());
+}
+
+// The reply of the last exchange into the variable: its first reply entry, else empty.
+void storeReply(sclTask& task, sclVariableReference& target)
+{
+    const gpollReplyEntry* reply = task.getCustomPollInfo().firstReply;
+    sclValue value;
+    value.setString(reply ? reply->text : gstr(""));
+    target.variable->setValue(target.indices, value);
+}
+
+int32_t sendText(sclTask& task, bool binary)
+{
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    std::unique_ptr<gportHold> hold;
+    if (!settleHold(task, port, portName.start, hold, true))
+        return sclTask::stopped;
+
+    sclValue text;
+    sclKeyword* end = task.parseExpression(sclValue::stringKind, text, place::either);
+    gtextDevice* device = nullptr;
+    gdriverResponse* response = nullptr;
+    sclVariableReference target;
+    bool withTarget = false;
+    if (end == &sclTokens().comma) {
+        sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
+        device = task.findPortDriver(&port, deviceName.text);
+        if (!device)
+            sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+        sclNameArgument responseName = readNameArgument(task, place::either);
+        response = device->responses.findElement(responseName.text);
+        if (!response || response->kind != gdriverResponse::response)
+            sclTask::raiseAt(responseName.start, sclError::unknownDeviceResponse);
+        end = responseName.end;
+        if (end == &sclTokens().comma) {
+            end = task.parseVariableReference(sclValue::stringKind, target, place::last, false);
+            withTarget = true;
+        }
+    }
+    gstr bytes;
+    text.getString(bytes);
+    if (!binary) {
+        bytes.append("\r", 1);
+        port.applyLineTerm(bytes);
+    }
+    gdriverCommand command(0, response);
+    runTextCommandNow(port, device, command, task.getCustomPollInfo(), &bytes);
+    if (withTarget)
+        storeReply(task, target);
+    return end->isStatementEnd();
+}
+
+int32_t sendCommand(sclTask& task, int32_t kind)
+{
+    const bool isCommand = kind == gdriverCommandText::command;
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    std::unique_ptr<gportHold> hold;
+    // A reply answers a device that is talking already: without GRAB nothing is parked.
+    if (!settleHold(task, port, portName.start, hold, isCommand))
+        return sclTask::stopped;
+
+    sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
+    if (isCommand) {
+        if (g2device* device = task.findDriver(&port, deviceName.text)) {
+            g2driverParameterValueHashtable values;
+            sclCommandParameters parsed = parseCommandParameters(task, *device, values, parameterWalk::sending);
+            runCommandNow(port, *parsed.command, values, &task.getCustomPollInfo());
+            return parsed.end->isStatementEnd();
+        }
+    }
+    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
+    if (!device)
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    sclNameArgument commandName = readNameArgument(task, isCommand ? place::either : place::last);
+    gdriverCommand* command = device->commands.findElement(commandName.text);
+    if (!command || command->kind != kind)
+        sclTask::raiseAt(commandName.start, isCommand ? sclError::unknownDeviceCommand : sclError::unknownDeviceReply);
+    sclKeyword* end = commandName.end;
+    sclVariableReference target;
+    bool withTarget = false;
+    if (isCommand && end == &sclTokens().comma) {
+        end = task.parseVariableReference(sclValue::stringKind, target, place::last, false);
+        withTarget = true;
+    }
+    runTextCommandNow(port, device, *command, task.getCustomPollInfo());
+    if (withTarget)
+        storeReply(task, target);
+    return end->isStatementEnd();
+}
+
+// A switch is made on the request-queue thread before the statement goes on.
+void queueAndWait(grequest* request) { request->queue(true); }
+
+int32_t enableCommand(sclTask& task, int32_t state)
+{
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    std::unique_ptr<gportHold> hold;
+    if (!settleHold(task, port, portName.start, hold, true))
+        return sclTask::stopped;
+    sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
+    if (g2device* device = task.findDriver(&port, deviceName.text)) {
+        g2driverParameterValueHashtable values;
+        sclCommandParameters parsed = parseCommandParameters(task, *device, values, parameterWalk::enabling);
+        queueAndWait(new grequestEnableCommandInstance(*parsed.command, values, state));
+        return parsed.end->isStatementEnd();
+    }
+    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
+    if (!device)
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    sclNameArgument commandName = readNameArgument(task, place::last);
+    gdriverCommand* command = device->commands.findElement(commandName.text);
+    if (!command || command->kind != gdriverCommandText::command)
+        sclTask::raiseAt(commandName.start, sclError::unknownDeviceCommand);
+    queueAndWait(new grequestEnableCommand(*command, state));
+    return commandName.end->isStatementEnd();
+}
+
+int32_t enableDevice(sclTask& task, int32_t state)
+{
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    std::unique_ptr<gportHold> hold;
+    if (!settleHold(task, port, portName.start, hold, true))
+        return sclTask::stopped;
+    sclNameArgument deviceName = readNameArgument(task, place::last);
+    gdevice* device = task.findDriver(&port, deviceName.text);
+    if (!device)
+        device = task.findPortDriver(&port, deviceName.text);
+    if (!device)
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    queueAndWait(new grequestEnableDevice(*device, state));
+    return deviceName.end->isStatementEnd();
+}
+
+int32_t enableMessage(sclTask& task, int32_t state)
+{
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    std::unique_ptr<gportHold> hold;
+    if (!settleHold(task, port, portName.start, hold, true))
+        return sclTask::stopped;
+    sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
+    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
+    if (!device)
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    sclNameArgument messageName = readNameArgument(task, place::last);
+    gdriverResponse* message = device->responses.findElement(messageName.text);
+    if (!message || message->kind != gdriverResponse::message)
+        sclTask::raiseAt(messageName.start, sclError::unknownDeviceMessage);
+    queueAndWait(new grequestEnableMessage(*message, state));
+    return messageName.end->isStatementEnd();
+}
+
+int32_t setPortSuspended(sclTask& task, bool suspended)
+{
+    sclNameArgument portName = readNameArgument(task, place::last);
+    jserialPort& port = findPortArgument(task, portName);
+    port.setSuspendedByScript(suspended);
+    // The thread may be asleep until its next round: it starts polling again at once.
+    if (!suspended)
+        port.abort(0);
+    return portName.end->isStatementEnd();
+}
+
+} // namespace
+
+int32_t sclTask::statementSendString() { return sendText(*this, false); }
+int32_t sclTask::statementSendBinary() { return sendText(*this, true); }
+int32_t sclTask::statementSendCommand() { return sendCommand(*this, gdriverCommandText::command); }
+int32_t sclTask::statementSendReply() { return sendCommand(*this, gdriverCommandText::reply); }
+
+int32_t sclTask::statementGrab()
+{
+    if (portHold)
+        raise(sclError::secondGrab);
+    // Kept in the task at once: an error below leaves it unstarted, and the task's end frees it.
+    portHold = std::make_unique<gportHold>();
+    sclKeyword* end = nullptr;
+    do {
+        sclNameArgument portName = readNameArgument(*this, argumentPlace::either);
+        jserialPort& port = findPortArgument(*this, portName);
+        gholdablePort* listed = &port;
+        for (gholdablePort* p : portHold->objects)
+            if (p == listed)
+                raiseAt(portName.start, sclError::duplicatePort);
+        portHold->objects.append(listed);
+        end = portName.end;
+    } while (end == &sclTokens().comma);
+    if (!portHold->hold(getForceEvent())) {
+        portHold.reset();
+        return stopped;
+    }
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementRelease()
+{
+    sclKeyword* end = parseKeyword(false);
+    if (!end->isStatementEnd())
+        end->generateStatementTermError(*this);
+    if (!portHold)
+        raise(sclError::releaseWithoutGrab);
+    portHold.reset();
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementSuspend() { return setPortSuspended(*this, true); }
+int32_t sclTask::statementResume() { return setPortSuspended(*this, false); }
+int32_t sclTask::statementEnableCommand() { return enableCommand(*this, 1); }
+int32_t sclTask::statementDisableCommand() { return enableCommand(*this, 0); }
+int32_t sclTask::statementEnableDevice() { return enableDevice(*this, 1); }
+int32_t sclTask::statementDisableDevice() { return enableDevice(*this, 0); }
+int32_t sclTask::statementEnableMessage() { return enableMessage(*this, 1); }
+int32_t sclTask::statementDisableMessage() { return enableMessage(*this, 0); }
