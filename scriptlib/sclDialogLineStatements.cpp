@@ -21,13 +21,17 @@ sclDialog& runningDialog(sclTask& task, bool menu, const char* position)
     return *task.currentDialogEvent;
 }
 
+bool isMissingLine(int32_t result)
+{
+    return result == sclError::dialogListHasNoItemWithThatNumber || result == sclError::dialogMenuHasNoItemWithThatNumber;
+}
+
 // A line operation's answer: a missing line is reported at its number, the rest at the variable.
 void checkLineResult(int32_t result, const char* variableStart, const char* numberStart)
 {
     if (result == sclDialogItem::lineDone)
         return;
-    bool missingLine = result == sclError::dialogListHasNoItemWithThatNumber || result == sclError::dialogMenuHasNoItemWithThatNumber;
-    sclTask::raiseAt(missingLine && numberStart ? numberStart : variableStart, result);
+    sclTask::raiseAt(isMissingLine(result) && numberStart ? numberStart : variableStart, result);
 }
 
 const char* argumentStart(sclTask& task)
@@ -55,75 +59,100 @@ void storeNumber(sclVariableReference& target, double number)
     target.variable->setValue(target.indices, value);
 }
 
-int32_t addLine(sclTask& task, bool menu)
-{
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
+// The head of every line statement: the running dialog and the item's variable.
+struct lineStatement {
+    lineStatement(sclTask& task, bool menu) : dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
+
+    sclKeyword* readVariable(sclTask& task, place where)
+    {
+        variableStart = argumentStart(task);
+        return task.parseVariableReference(sclValue::numberKind, variable, where, false);
+    }
+    // The operation's answer checked; numberStart null when no line number was given.
+    void edit(int32_t& index, const gstr* text, const char* numberStart)
+    {
+        checkLineResult(dialog.editLines(menu, variable, index, text), variableStart, numberStart);
+    }
+
+    sclDialog& dialog;
+    bool menu;
+    const char* variableStart = nullptr;
     sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
-    sclValue textValue;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, textValue, place::either);
-    gstr text;
-    textValue.getString(text);
+};
+
+// A line's text: a null text is an empty line.
+sclKeyword* readLineText(sclTask& task, gstr& text, place where)
+{
+    sclValue value;
+    sclKeyword* end = task.parseExpression(sclValue::stringKind, value, where);
+    value.getString(text);
     if (text.isNull())
         text = "";
-    sclVariableReference result;
-    bool withResult = end == &sclTokens().comma;
-    if (withResult)
-        end = task.parseVariableReference(sclValue::numberKind, result, place::last, false);
+    return end;
+}
+
+// The optional last argument that receives a line number.
+struct lineResult {
+    sclKeyword* read(sclTask& task, sclKeyword* end)
+    {
+        given = end == &sclTokens().comma;
+        return given ? task.parseVariableReference(sclValue::numberKind, variable, place::last, false) : end;
+    }
+    void store(int32_t index)
+    {
+        if (given)
+            storeNumber(variable, index + 1);
+    }
+
+    sclVariableReference variable;
+    bool given = false;
+};
+
+int32_t addLine(sclTask& task, bool menu)
+{
+    lineStatement line(task, menu);
+    line.readVariable(task, place::beforeMore);
+    gstr text;
+    lineResult result;
+    sclKeyword* end = result.read(task, readLineText(task, text, place::either));
     int32_t index = -1;
-    checkLineResult(dialog.editLines(menu, variable, index, &text), variableStart, nullptr);
-    if (withResult)
-        storeNumber(result, index + 1);
+    line.edit(index, &text, nullptr);
+    result.store(index);
     return end->isStatementEnd();
 }
 
 int32_t setLine(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
+    lineStatement line(task, menu);
+    line.readVariable(task, place::beforeMore);
     const char* numberStart = argumentStart(task);
     int32_t index = 0;
     readLineIndex(task, index, place::beforeMore);
-    sclValue textValue;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, textValue, place::last);
     gstr text;
-    textValue.getString(text);
-    if (text.isNull())
-        text = "";
-    checkLineResult(dialog.editLines(menu, variable, index, &text), variableStart, numberStart);
+    sclKeyword* end = readLineText(task, text, place::last);
+    line.edit(index, &text, numberStart);
     return end->isStatementEnd();
 }
 
 int32_t deleteLine(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
+    lineStatement line(task, menu);
+    line.readVariable(task, place::beforeMore);
     const char* numberStart = argumentStart(task);
     int32_t index = 0;
-    sclKeyword* end = readLineIndex(task, index, place::either);
-    sclVariableReference result;
-    bool withResult = end == &sclTokens().comma;
-    if (withResult)
-        end = task.parseVariableReference(sclValue::numberKind, result, place::last, false);
-    checkLineResult(dialog.editLines(menu, variable, index, nullptr), variableStart, numberStart);
-    if (withResult)
-        storeNumber(result, index + 1);
+    lineResult result;
+    sclKeyword* end = result.read(task, readLineIndex(task, index, place::either));
+    line.edit(index, nullptr, numberStart);
+    result.store(index);
     return end->isStatementEnd();
 }
 
 int32_t clearLines(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::last, false);
+    lineStatement line(task, menu);
+    sclKeyword* end = line.readVariable(task, place::last);
     int32_t index = -1;
-    checkLineResult(dialog.editLines(menu, variable, index, nullptr), variableStart, nullptr);
+    line.edit(index, nullptr, nullptr);
     return end->isStatementEnd();
 }
 
@@ -155,7 +184,7 @@ void lineExists(sclTask& task, bool menu, sclValue& result, sclArgumentList& arg
     sclDialog& dialog = runningDialog(task, menu, position);
     gstr text;
     int32_t answer = dialog.getLine(menu, arguments.references[0], functionLineIndex(arguments), text);
-    bool missing = answer == sclError::dialogListHasNoItemWithThatNumber || answer == sclError::dialogMenuHasNoItemWithThatNumber;
+    bool missing = isMissingLine(answer);
     if (!missing)
         checkLineResult(answer, arguments.starts[0], nullptr);
     result.setBoolean(missing ? 0 : 1);

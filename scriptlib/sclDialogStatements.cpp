@@ -154,11 +154,11 @@ sclKeyword* readLines(sclTask& task, sclKeyword* end, sclDialogLines& lines)
     return end;
 }
 
-int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
+// The head shared by the list and menu statements: the label, the variable, the width where
+// the form has one, then a line or a count (into count) and the lines.
+int32_t lineItemStatement(sclTask& task, std::unique_ptr<sclDialogLineItem> item, int32_t& count, bool withWidth)
 {
     const char* statement = statementStart(task);
-    auto item = std::make_unique<sclDialogList>();
-    item->style = style;
     readText(task, item->label, place::beforeMore);
     sclVariableReference variable;
     sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, withWidth ? place::beforeMore : place::either, false);
@@ -170,32 +170,27 @@ int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
         if (next.isText)
             item->lines.lines.push_back(next.text);
         else
-            item->rows = next.count;
+            count = next.count;
         end = readLines(task, end, item->lines);
     }
     addItem(task, statement, std::move(item), &variable);
     return end->isStatementEnd();
 }
 
+int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
+{
+    auto item = std::make_unique<sclDialogList>();
+    item->style = style;
+    int32_t& rows = item->rows;
+    return lineItemStatement(task, std::move(item), rows, withWidth);
+}
+
 int32_t menuStatement(sclTask& task, int32_t optional)
 {
-    const char* statement = statementStart(task);
     auto item = std::make_unique<sclDialogMenu>();
     item->optional = optional;
-    readText(task, item->label, place::beforeMore);
-    sclVariableReference variable;
-    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::either, false);
-    if (isComma(end)) {
-        textOrCount next;
-        end = readTextOrCount(task, next);
-        if (next.isText)
-            item->lines.lines.push_back(next.text);
-        else
-            item->width = next.count;
-        end = readLines(task, end, item->lines);
-    }
-    addItem(task, statement, std::move(item), &variable);
-    return end->isStatementEnd();
+    int32_t& width = item->width;
+    return lineItemStatement(task, std::move(item), width, false);
 }
 
 int32_t radioGroupStatement(sclTask& task, int32_t optional)
