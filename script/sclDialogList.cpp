@@ -8,16 +8,7 @@
 
 namespace {
 
-int32_t selectionOf(const sclValue& value, int32_t limit)
-{
-    uint32_t n = 0;
-    if (!value.getUnsigned(n) || n > static_cast<uint32_t>(limit))
-        return -1;
-    return static_cast<int32_t>(n);
-}
-
-// The answers of the line operations of a list (menu false) or a menu.
-int32_t wrongKind(bool menu) { return menu ? sclError::dialogObjectIsNotAMenu : sclError::dialogObjectIsNotAList; }
+// The answer of the line operations of a list (menu false) or a menu for a missing line.
 int32_t noSuchLine(bool menu) { return menu ? sclError::dialogMenuHasNoItemWithThatNumber : sclError::dialogListHasNoItemWithThatNumber; }
 
 int32_t editLinesOf(sclDialogLines& lines, bool menu, bool sorted, int32_t& index, const gstr* text)
@@ -176,7 +167,7 @@ int sclDialogLineItem::readValue(gdialogForm& form, sclValue& value)
 int32_t sclDialogLineItem::countLines(bool menu, bool onlyPresent, int32_t& count) const
 {
     if (menu != isMenu())
-        return wrongKind(menu);
+        return sclDialogItem::countLines(menu, onlyPresent, count);
     count = lines.count(onlyPresent);
     return lineDone;
 }
@@ -184,7 +175,7 @@ int32_t sclDialogLineItem::countLines(bool menu, bool onlyPresent, int32_t& coun
 int32_t sclDialogLineItem::getLine(bool menu, int32_t index, gstr& text) const
 {
     if (menu != isMenu())
-        return wrongKind(menu);
+        return sclDialogItem::getLine(menu, index, text);
     if (!lines.exists(index))
         return noSuchLine(menu);
     text = lines.lines[static_cast<size_t>(index)];
@@ -193,7 +184,7 @@ int32_t sclDialogLineItem::getLine(bool menu, int32_t index, gstr& text) const
 
 int32_t sclDialogLineItem::editLines(bool menu, int32_t& index, const gstr* text)
 {
-    return menu != isMenu() ? wrongKind(menu) : editLinesOf(lines, menu, sortsLines(), index, text);
+    return menu != isMenu() ? sclDialogItem::editLines(menu, index, text) : editLinesOf(lines, menu, sortsLines(), index, text);
 }
 
 void sclDialogLineItem::applyLineChanges(gdialogForm& form)
@@ -321,10 +312,7 @@ void sclDialogList::readFrom(gbyteStream& stream)
 
 // Menu.
 
-int32_t sclDialogMenu::labelWidth(const sclDialogMeasure& measure) const
-{
-    return isLeftLabel(label) ? measure.textWidth(label, true) + measure.horizontal(5) : 0;
-}
+int32_t sclDialogMenu::labelWidth(const sclDialogMeasure& measure) const { return leftLabelWidth(measure, label); }
 
 int32_t sclDialogMenu::contentWidth(const sclDialogMeasure& measure, int32_t widestLabel, int32_t widestUnits)
 {
@@ -342,24 +330,15 @@ int32_t sclDialogMenu::contentWidth(const sclDialogMeasure& measure, int32_t wid
 
 int32_t sclDialogMenu::layOut(const sclDialogMeasure& measure, int32_t top, int32_t width)
 {
-    int32_t height = measure.vertical(14) + (isAboveLabel(label) ? measure.vertical(11) : 0);
-    rect = {0, top, ownWidth > 0 ? ownWidth : width, top + height};
+    rect = {0, top, ownWidth > 0 ? ownWidth : width, top + fieldRowHeight(measure, label)};
     return rect.bottom;
 }
 
 void sclDialogMenu::createControls(sclDialogBuilder& builder)
 {
-    const sclDialogMeasure& m = builder.measure;
-    grect box = rect;
-    if (isAboveLabel(label)) {
-        builder.add(labelId, gdialogRole::comboLabel, {rect.left, rect.top, rect.right, rect.top + m.vertical(11)}, labelText(label));
-        box.top += m.vertical(11);
-    } else if (isLeftLabel(label)) {
-        builder.add(labelId, gdialogRole::comboLabel, {rect.left, rect.top + m.vertical(2), rect.left + labelColumn - m.horizontal(5), rect.bottom}, label);
-        box.left += labelColumn;
-    }
-    // The dropped list shows about 20 entries.
-    box.bottom += m.units.y * 20 + 5;
+    // The label ends at its gap; the dropped list shows about 20 entries.
+    grect box = placeLabel(builder, gdialogRole::comboLabel, label, labelColumn, builder.measure.horizontal(5), rect);
+    box.bottom += builder.measure.units.y * 20 + 5;
     createLineControl(builder, optional ? gdialogRole::optionalComboBox : gdialogRole::comboBox, box);
 }
 
