@@ -9,6 +9,7 @@
 #include "script/sclDialog.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclDialogArguments.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ void checkLineResult(int32_t result, const char* variableStart, const char* numb
     if (result == sclDialogItem::lineDone)
         return;
     sclTask::raiseAt(isMissingLine(result) && numberStart ? numberStart : variableStart, result);
-}
-
-const char* argumentStart(sclTask& task)
-{
-    task.skipBlanks();
-    return task.readPosition;
 }
 
 // A line number argument: index n - 1.
@@ -65,7 +60,7 @@ struct lineStatement {
 
     sclKeyword* readVariable(sclTask& task, place where)
     {
-        variableStart = argumentStart(task);
+        variableStart = dialogArgumentStart(task);
         return task.parseVariableReference(sclValue::numberKind, variable, where, false);
     }
     // The operation's answer checked; numberStart null when no line number was given.
@@ -79,17 +74,6 @@ struct lineStatement {
     const char* variableStart = nullptr;
     sclVariableReference variable;
 };
-
-// A line's text: a null text is an empty line.
-sclKeyword* readLineText(sclTask& task, gstr& text, place where)
-{
-    sclValue value;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, value, where);
-    value.getString(text);
-    if (text.isNull())
-        text = "";
-    return end;
-}
 
 // The optional last argument that receives a line number.
 struct lineResult {
@@ -114,7 +98,7 @@ int32_t addLine(sclTask& task, bool menu)
     line.readVariable(task, place::beforeMore);
     gstr text;
     lineResult result;
-    sclKeyword* end = result.read(task, readLineText(task, text, place::either));
+    sclKeyword* end = result.read(task, readDialogText(task, text, place::either));
     int32_t index = -1;
     line.edit(index, &text, nullptr);
     result.store(index);
@@ -125,11 +109,11 @@ int32_t setLine(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
     line.readVariable(task, place::beforeMore);
-    const char* numberStart = argumentStart(task);
+    const char* numberStart = dialogArgumentStart(task);
     int32_t index = 0;
     readLineIndex(task, index, place::beforeMore);
     gstr text;
-    sclKeyword* end = readLineText(task, text, place::last);
+    sclKeyword* end = readDialogText(task, text, place::last);
     line.edit(index, &text, numberStart);
     return end->isStatementEnd();
 }
@@ -138,7 +122,7 @@ int32_t deleteLine(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
     line.readVariable(task, place::beforeMore);
-    const char* numberStart = argumentStart(task);
+    const char* numberStart = dialogArgumentStart(task);
     int32_t index = 0;
     lineResult result;
     sclKeyword* end = result.read(task, readLineIndex(task, index, place::either));
