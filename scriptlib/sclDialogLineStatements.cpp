@@ -54,89 +54,81 @@ void storeNumber(sclVariableReference& target, double number)
     target.variable->setValue(target.indices, value);
 }
 
-// The head of every line statement: the running dialog and the item's variable.
+// What every line statement reads: the running dialog, the item's variable, a line number
+// where the form has one and, where it is given, the variable that receives the line number
+// the operation leaves. The index is -1 until a line number is read.
 struct lineStatement {
-    lineStatement(sclTask& task, bool menu) : dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
+    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
 
-    sclKeyword* readVariable(sclTask& task, place where)
+    sclKeyword* readVariable(place where)
     {
         variableStart = dialogArgumentStart(task);
         return task.parseVariableReference(sclValue::numberKind, variable, where, false);
     }
-    // The operation's answer checked; numberStart null when no line number was given.
-    void edit(int32_t& index, const gstr* text, const char* numberStart)
+    sclKeyword* readIndex(place where)
+    {
+        numberStart = dialogArgumentStart(task);
+        return readLineIndex(task, index, where);
+    }
+    sclKeyword* readResult(sclKeyword* end)
+    {
+        withResult = end == &sclTokens().comma;
+        return withResult ? task.parseVariableReference(sclValue::numberKind, result, place::last, false) : end;
+    }
+    // Checks the operation's answer, then stores the line number it leaves.
+    void edit(const gstr* text)
     {
         checkLineResult(dialog.editLines(menu, variable, index, text), variableStart, numberStart);
+        if (withResult)
+            storeNumber(result, index + 1);
     }
 
+    sclTask& task;
     sclDialog& dialog;
     bool menu;
     const char* variableStart = nullptr;
+    const char* numberStart = nullptr;
     sclVariableReference variable;
-};
-
-// The optional last argument that receives a line number.
-struct lineResult {
-    sclKeyword* read(sclTask& task, sclKeyword* end)
-    {
-        given = end == &sclTokens().comma;
-        return given ? task.parseVariableReference(sclValue::numberKind, variable, place::last, false) : end;
-    }
-    void store(int32_t index)
-    {
-        if (given)
-            storeNumber(variable, index + 1);
-    }
-
-    sclVariableReference variable;
-    bool given = false;
+    int32_t index = -1;
+    bool withResult = false;
+    sclVariableReference result;
 };
 
 int32_t addLine(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
-    line.readVariable(task, place::beforeMore);
+    line.readVariable(place::beforeMore);
     gstr text;
-    lineResult result;
-    sclKeyword* end = result.read(task, readDialogText(task, text, place::either));
-    int32_t index = -1;
-    line.edit(index, &text, nullptr);
-    result.store(index);
+    sclKeyword* end = line.readResult(readDialogText(task, text, place::either));
+    line.edit(&text);
     return end->isStatementEnd();
 }
 
 int32_t setLine(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
-    line.readVariable(task, place::beforeMore);
-    const char* numberStart = dialogArgumentStart(task);
-    int32_t index = 0;
-    readLineIndex(task, index, place::beforeMore);
+    line.readVariable(place::beforeMore);
+    line.readIndex(place::beforeMore);
     gstr text;
     sclKeyword* end = readDialogText(task, text, place::last);
-    line.edit(index, &text, numberStart);
+    line.edit(&text);
     return end->isStatementEnd();
 }
 
 int32_t deleteLine(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
-    line.readVariable(task, place::beforeMore);
-    const char* numberStart = dialogArgumentStart(task);
-    int32_t index = 0;
-    lineResult result;
-    sclKeyword* end = result.read(task, readLineIndex(task, index, place::either));
-    line.edit(index, nullptr, numberStart);
-    result.store(index);
+    line.readVariable(place::beforeMore);
+    sclKeyword* end = line.readResult(line.readIndex(place::either));
+    line.edit(nullptr);
     return end->isStatementEnd();
 }
 
 int32_t clearLines(sclTask& task, bool menu)
 {
     lineStatement line(task, menu);
-    sclKeyword* end = line.readVariable(task, place::last);
-    int32_t index = -1;
-    line.edit(index, nullptr, nullptr);
+    sclKeyword* end = line.readVariable(place::last);
+    line.edit(nullptr);
     return end->isStatementEnd();
 }
 
