@@ -24,15 +24,6 @@ gstr readText(gbyteStream& stream)
     return text;
 }
 
-// An unsigned whole number of a value that fits 0 .. limit, else -1.
-int32_t selectionOf(const sclValue& value, int32_t limit)
-{
-    uint32_t n = 0;
-    if (!value.getUnsigned(n) || n > static_cast<uint32_t>(limit))
-        return -1;
-    return static_cast<int32_t>(n);
-}
-
 }
 
 // Measures.
@@ -125,6 +116,39 @@ gstr sclDialogItem::labelText(const gstr& label)
     return gstr(label.data, label.length - 1);
 }
 
+int32_t sclDialogItem::leftLabelWidth(const sclDialogMeasure& measure, const gstr& label)
+{
+    return isLeftLabel(label) ? measure.textWidth(label, true) + measure.horizontal(5) : 0;
+}
+
+int32_t sclDialogItem::fieldRowHeight(const sclDialogMeasure& measure, const gstr& label)
+{
+    return measure.vertical(14) + (isAboveLabel(label) ? measure.vertical(11) : 0);
+}
+
+grect sclDialogItem::placeLabel(sclDialogBuilder& builder, gdialogRole role, const gstr& label, int32_t labelColumn, int32_t gap,
+                                grect field) const
+{
+    const sclDialogMeasure& m = builder.measure;
+    if (isAboveLabel(label)) {
+        builder.add(labelId, role, {rect.left, rect.top, rect.right, rect.top + m.vertical(11)}, labelText(label));
+        field.top += m.vertical(11);
+    } else if (isLeftLabel(label)) {
+        builder.add(labelId, role, {rect.left, rect.top + m.vertical(2), rect.left + labelColumn - gap, rect.bottom}, label);
+        field.left += labelColumn;
+    }
+    return field;
+}
+
+// An unsigned whole number of a value that fits 0 .. limit, else -1.
+int32_t sclDialogItem::selectionOf(const sclValue& value, int32_t limit)
+{
+    uint32_t n = 0;
+    if (!value.getUnsigned(n) || n > static_cast<uint32_t>(limit))
+        return -1;
+    return static_cast<int32_t>(n);
+}
+
 // Text.
 
 int32_t sclDialogText::contentWidth(const sclDialogMeasure& measure, int32_t, int32_t)
@@ -165,10 +189,7 @@ void sclDialogLine::writeTo(gbyteStream& stream) const { stream.writeByte(lineTy
 
 void sclDialogEdit::prepareTexts() { label = convertMnemonics(label); }
 
-int32_t sclDialogEdit::labelWidth(const sclDialogMeasure& measure) const
-{
-    return isLeftLabel(label) ? measure.textWidth(label, true) + measure.horizontal(5) : 0;
-}
+int32_t sclDialogEdit::labelWidth(const sclDialogMeasure& measure) const { return leftLabelWidth(measure, label); }
 
 int32_t sclDialogEdit::unitsWidth(const sclDialogMeasure& measure) const
 {
@@ -199,23 +220,15 @@ int32_t sclDialogEdit::contentWidth(const sclDialogMeasure& measure, int32_t wid
 
 int32_t sclDialogEdit::layOut(const sclDialogMeasure& measure, int32_t top, int32_t width)
 {
-    int32_t height = measure.vertical(14) + (isAboveLabel(label) ? measure.vertical(11) : 0);
-    rect = {0, top, width, top + height};
+    rect = {0, top, width, top + fieldRowHeight(measure, label)};
     return rect.bottom;
 }
 
 void sclDialogEdit::createControls(sclDialogBuilder& builder)
 {
     const sclDialogMeasure& m = builder.measure;
-    grect field = rect;
+    grect field = placeLabel(builder, gdialogRole::fieldLabel, label, labelColumn, 0, rect);
     field.right -= unitsColumn;
-    if (isAboveLabel(label)) {
-        builder.add(labelId, gdialogRole::fieldLabel, {rect.left, rect.top, rect.right, rect.top + m.vertical(11)}, labelText(label));
-        field.top += m.vertical(11);
-    } else if (isLeftLabel(label)) {
-        builder.add(labelId, gdialogRole::fieldLabel, {rect.left, rect.top + m.vertical(2), rect.left + labelColumn, rect.bottom}, label);
-        field.left += labelColumn;
-    }
     if (editWidth > 0)
         field.right = field.left + editWidth;
     gdialogControl& edit = builder.add(mainId(), static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::realField) + kind), field, gstr(""));

@@ -111,6 +111,15 @@ protected:
     static bool isLeftLabel(const gstr& label) { return label.length > 0 && !isAboveLabel(label); }
     // The label without its carriage return.
     static gstr labelText(const gstr& label);
+    // The items with a label beside or above one field (edits, menus): the room of a left
+    // label with its gap, the height of the row, and the label placed in the item rectangle;
+    // placeLabel answers the field's rectangle, narrowed by the label. A left label ends gap
+    // pixels before labelColumn.
+    static int32_t leftLabelWidth(const sclDialogMeasure& measure, const gstr& label);
+    static int32_t fieldRowHeight(const sclDialogMeasure& measure, const gstr& label);
+    grect placeLabel(sclDialogBuilder& builder, gdialogRole role, const gstr& label, int32_t labelColumn, int32_t gap, grect field) const;
+    // The 1-based choice a value names among limit choices (0 none), -1 when it names none.
+    static int32_t selectionOf(const sclValue& value, int32_t limit);
 };
 
 class sclDialogText : public sclDialogItem {

@@ -8,25 +8,8 @@
 
 namespace {
 
-int32_t selectionOf(const sclValue& value, int32_t limit)
-{
-    uint32_t n = 0;
-    if (!value.getUnsigned(n) || n > static_cast<uint32_t>(limit))
-        return -1;
-    return static_cast<int32_t>(n);
-}
-
-// The answers of the line operations of a list (menu false) or a menu.
-int32_t wrongKind(bool menu) { return menu ? sclError::dialogObjectIsNotAMenu : sclError::dialogObjectIsNotAList; }
+// The answer of the line operations of a list (menu false) or a menu for a missing line.
 int32_t noSuchLine(bool menu) { return menu ? sclError::dialogMenuHasNoItemWithThatNumber : sclError::dialogListHasNoItemWithThatNumber; }
-
-int32_t getLineOf(const sclDialogLines& lines, bool menu, int32_t index, gstr& text)
-{
-    if (!lines.exists(index))
-        return noSuchLine(menu);
-    text = lines.lines[static_cast<size_t>(index)];
-    return sclDialogItem::lineDone;
-}
 
 int32_t editLinesOf(sclDialogLines& lines, bool menu, bool sorted, int32_t& index, const gstr* text)
 {
@@ -159,9 +142,113 @@ void sclDialogLines::readList(gbyteStream& stream)
     }
 }
 
-// List.
+// What lists and menus share.
 
-void sclDialogList::prepareTexts() { label = convertMnemonics(label); }
+int sclDialogLineItem::showValue(gdialogForm& form, const sclValue& value)
+{
+    int32_t chosen = selectionOf(value, lines.count(false));
+    gdialogControl* control = form.find(mainId());
+    if (chosen < 0 || !control)
+        return 0;
+    // A deleted line has no entry: nothing is selected.
+    control->state = chosen > 0 && lines.exists(chosen - 1) ? chosen : 0;
+    return 1;
+}
+
+bool sclDialogLineItem::acceptsValue(const sclValue& value) const { return selectionOf(value, lines.count(false)) >= 0; }
+
+int sclDialogLineItem::readValue(gdialogForm& form, sclValue& value)
+{
+    int32_t chosen = selectedData(form, mainId());
+    value.setNumber(chosen > 0 && lines.exists(chosen - 1) ? chosen : 0);
+    return 1;
+}
+
+int32_t sclDialogLineItem::countLines(bool menu, bool onlyPresent, int32_t& count) const
+{
+    if (menu != isMenu())
+        return sclDialogItem::countLines(menu, onlyPresent, count);
+    count = lines.count(onlyPresent);
+    return lineDone;
+}
+
+int32_t sclDialogLineItem::getLine(bool menu, int32_t index, gstr& text) const
+{
+    if (menu != isMenu())
+        return sclDialogItem::getLine(menu, index, text);
+    if (!lines.exists(index))
+        return noSuchLine(menu);
+    text = lines.lines[static_cast<size_t>(index)];
+    return lineDone;
+}
+
+int32_t sclDialogLineItem::editLines(bool menu, int32_t& index, const gstr* text)
+{
+    return menu != isMenu() ? sclDialogItem::editLines(menu, index, text) : editLinesOf(lines, menu, sortsLines(), index, text);
+}
+
+void sclDialogLineItem::applyLineChanges(gdialogForm& form)
+{
+    if (!lines.changed)
+        return;
+    if (gdialogControl* control = form.find(mainId()))
+        lines.fill(*control);
+    lines.changed = false;
+}
+
+void sclDialogLineItem::writeLineChanges(gbyteStream& stream)
+{
+    stream.writeByte(static_cast<uint8_t>(type()));
+    if (lines.changed)
+        lines.writeBlock(stream);
+    else
+        stream.writeInt32(-1);
+    lines.changed = false;
+}
+
+void sclDialogLineItem::readLineChanges(gbyteStream& stream)
+{
+    if (stream.readByte() != type())
+        throw fsocketError::badData;
+    if (lines.readBlock(stream, true))
+        lines.changed = true;
+}
+
+int sclDialogLineItem::addLine(const gstr& text)
+{
+    if (lines.count(false) >= sclDialogLines::maximumCount)
+        return 0;
+    lines.lines.push_back(text.isNull() ? gstr("") : text);
+    return 1;
+}
+
+void sclDialogLineItem::createLineControl(sclDialogBuilder& builder, gdialogRole role, const grect& box)
+{
+    gdialogControl& control = builder.add(mainId(), role, box, gstr(""));
+    lines.fill(control);
+    lines.changed = false;
+}
+
+void sclDialogLineItem::writeHead(gbyteStream& stream) const
+{
+    stream.writeByte(static_cast<uint8_t>(type()));
+    label.writeTo(stream);
+    if (stream.version >= 600)
+        lines.writeBlock(stream);
+    else
+        lines.writeList(stream);
+}
+
+void sclDialogLineItem::readHead(gbyteStream& stream)
+{
+    label.readFrom(stream, true);
+    if (stream.version >= 600)
+        lines.readBlock(stream, false);
+    else
+        lines.readList(stream);
+}
+
+// List.
 
 int32_t sclDialogList::shownRows() const
 {
@@ -191,14 +278,6 @@ int32_t sclDialogList::layOut(const sclDialogMeasure& measure, int32_t top, int3
     return rect.bottom;
 }
 
-int sclDialogList::addListLine(const gstr& text)
-{
-    if (lines.count(false) >= sclDialogLines::maximumCount)
-        return 0;
-    lines.lines.push_back(text.isNull() ? gstr("") : text);
-    return 1;
-}
-
 void sclDialogList::createControls(sclDialogBuilder& builder)
 {
     grect box = rect;
@@ -207,40 +286,12 @@ void sclDialogList::createControls(sclDialogBuilder& builder)
         builder.add(labelId, gdialogRole::listLabel, {rect.left, rect.top, rect.right, rect.top + labelHeight}, labelText(label));
         box.top += labelHeight;
     }
-    auto role = static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::listBox) + style);
-    gdialogControl& control = builder.add(mainId(), role, box, gstr(""));
-    lines.fill(control);
-    lines.changed = false;
-}
-
-int sclDialogList::showValue(gdialogForm& form, const sclValue& value)
-{
-    int32_t chosen = selectionOf(value, lines.count(false));
-    gdialogControl* control = form.find(mainId());
-    if (chosen < 0 || !control)
-        return 0;
-    // A deleted line has no entry: nothing is selected.
-    control->state = chosen > 0 && lines.exists(chosen - 1) ? chosen : 0;
-    return 1;
-}
-
-bool sclDialogList::acceptsValue(const sclValue& value) const { return selectionOf(value, lines.count(false)) >= 0; }
-
-int sclDialogList::readValue(gdialogForm& form, sclValue& value)
-{
-    int32_t chosen = selectedData(form, mainId());
-    value.setNumber(chosen > 0 && lines.exists(chosen - 1) ? chosen : 0);
-    return 1;
+    createLineControl(builder, static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::listBox) + style), box);
 }
 
 void sclDialogList::writeTo(gbyteStream& stream) const
 {
-    stream.writeByte(listType);
-    label.writeTo(stream);
-    if (stream.version >= 600)
-        lines.writeBlock(stream);
-    else
-        lines.writeList(stream);
+    writeHead(stream);
     stream.writeByte(static_cast<uint8_t>(style));
     stream.writeInt32(rows);
     if (stream.version >= 600)
@@ -249,11 +300,7 @@ void sclDialogList::writeTo(gbyteStream& stream) const
 
 void sclDialogList::readFrom(gbyteStream& stream)
 {
-    label.readFrom(stream, true);
-    if (stream.version >= 600)
-        lines.readBlock(stream, false);
-    else
-        lines.readList(stream);
+    readHead(stream);
     style = stream.readByte();
     if (style > (sorted | optional))
         throw fsocketError::badData;
@@ -263,59 +310,9 @@ void sclDialogList::readFrom(gbyteStream& stream)
         throw fsocketError::badData;
 }
 
-int32_t sclDialogList::countLines(bool menu, bool onlyPresent, int32_t& count) const
-{
-    if (menu)
-        return wrongKind(menu);
-    count = lines.count(onlyPresent);
-    return lineDone;
-}
-
-int32_t sclDialogList::getLine(bool menu, int32_t index, gstr& text) const
-{
-    return menu ? wrongKind(menu) : getLineOf(lines, menu, index, text);
-}
-
-int32_t sclDialogList::editLines(bool menu, int32_t& index, const gstr* text)
-{
-    return menu ? wrongKind(menu) : editLinesOf(lines, menu, (style & sorted) != 0, index, text);
-}
-
-void sclDialogList::applyLineChanges(gdialogForm& form)
-{
-    if (!lines.changed)
-        return;
-    if (gdialogControl* control = form.find(mainId()))
-        lines.fill(*control);
-    lines.changed = false;
-}
-
-void sclDialogList::writeLineChanges(gbyteStream& stream)
-{
-    stream.writeByte(listType);
-    if (lines.changed)
-        lines.writeBlock(stream);
-    else
-        stream.writeInt32(-1);
-    lines.changed = false;
-}
-
-void sclDialogList::readLineChanges(gbyteStream& stream)
-{
-    if (stream.readByte() != listType)
-        throw fsocketError::badData;
-    if (lines.readBlock(stream, true))
-        lines.changed = true;
-}
-
 // Menu.
 
-void sclDialogMenu::prepareTexts() { label = convertMnemonics(label); }
-
-int32_t sclDialogMenu::labelWidth(const sclDialogMeasure& measure) const
-{
-    return isLeftLabel(label) ? measure.textWidth(label, true) + measure.horizontal(5) : 0;
-}
+int32_t sclDialogMenu::labelWidth(const sclDialogMeasure& measure) const { return leftLabelWidth(measure, label); }
 
 int32_t sclDialogMenu::contentWidth(const sclDialogMeasure& measure, int32_t widestLabel, int32_t widestUnits)
 {
@@ -333,64 +330,21 @@ int32_t sclDialogMenu::contentWidth(const sclDialogMeasure& measure, int32_t wid
 
 int32_t sclDialogMenu::layOut(const sclDialogMeasure& measure, int32_t top, int32_t width)
 {
-    int32_t height = measure.vertical(14) + (isAboveLabel(label) ? measure.vertical(11) : 0);
-    rect = {0, top, ownWidth > 0 ? ownWidth : width, top + height};
+    rect = {0, top, ownWidth > 0 ? ownWidth : width, top + fieldRowHeight(measure, label)};
     return rect.bottom;
-}
-
-int sclDialogMenu::addMenuLine(const gstr& text)
-{
-    if (lines.count(false) >= sclDialogLines::maximumCount)
-        return 0;
-    lines.lines.push_back(text.isNull() ? gstr("") : text);
-    return 1;
 }
 
 void sclDialogMenu::createControls(sclDialogBuilder& builder)
 {
-    const sclDialogMeasure& m = builder.measure;
-    grect box = rect;
-    if (isAboveLabel(label)) {
-        builder.add(labelId, gdialogRole::comboLabel, {rect.left, rect.top, rect.right, rect.top + m.vertical(11)}, labelText(label));
-        box.top += m.vertical(11);
-    } else if (isLeftLabel(label)) {
-        builder.add(labelId, gdialogRole::comboLabel, {rect.left, rect.top + m.vertical(2), rect.left + labelColumn - m.horizontal(5), rect.bottom}, label);
-        box.left += labelColumn;
-    }
-    // The dropped list shows about 20 entries.
-    box.bottom += m.units.y * 20 + 5;
-    gdialogControl& control = builder.add(mainId(), optional ? gdialogRole::optionalComboBox : gdialogRole::comboBox, box, gstr(""));
-    lines.fill(control);
-    lines.changed = false;
-}
-
-int sclDialogMenu::showValue(gdialogForm& form, const sclValue& value)
-{
-    int32_t chosen = selectionOf(value, lines.count(false));
-    gdialogControl* control = form.find(mainId());
-    if (chosen < 0 || !control)
-        return 0;
-    control->state = chosen > 0 && lines.exists(chosen - 1) ? chosen : 0;
-    return 1;
-}
-
-bool sclDialogMenu::acceptsValue(const sclValue& value) const { return selectionOf(value, lines.count(false)) >= 0; }
-
-int sclDialogMenu::readValue(gdialogForm& form, sclValue& value)
-{
-    int32_t chosen = selectedData(form, mainId());
-    value.setNumber(chosen > 0 && lines.exists(chosen - 1) ? chosen : 0);
-    return 1;
+    // The label ends at its gap; the dropped list shows about 20 entries.
+    grect box = placeLabel(builder, gdialogRole::comboLabel, label, labelColumn, builder.measure.horizontal(5), rect);
+    box.bottom += builder.measure.units.y * 20 + 5;
+    createLineControl(builder, optional ? gdialogRole::optionalComboBox : gdialogRole::comboBox, box);
 }
 
 void sclDialogMenu::writeTo(gbyteStream& stream) const
 {
-    stream.writeByte(menuType);
-    label.writeTo(stream);
-    if (stream.version >= 600)
-        lines.writeBlock(stream);
-    else
-        lines.writeList(stream);
+    writeHead(stream);
     stream.writeByte(optional ? 1 : 0);
     if (stream.version >= 600)
         stream.writeInt32(width);
@@ -398,59 +352,9 @@ void sclDialogMenu::writeTo(gbyteStream& stream) const
 
 void sclDialogMenu::readFrom(gbyteStream& stream)
 {
-    label.readFrom(stream, true);
-    if (stream.version >= 600)
-        lines.readBlock(stream, false);
-    else
-        lines.readList(stream);
+    readHead(stream);
     optional = stream.readByte() ? 1 : 0;
     width = stream.version >= 600 ? stream.readInt32() : 0;
     if (width < 0)
         throw fsocketError::badData;
-}
-
-int32_t sclDialogMenu::countLines(bool menu, bool onlyPresent, int32_t& count) const
-{
-    if (!menu)
-        return wrongKind(menu);
-    count = lines.count(onlyPresent);
-    return lineDone;
-}
-
-int32_t sclDialogMenu::getLine(bool menu, int32_t index, gstr& text) const
-{
-    return !menu ? wrongKind(menu) : getLineOf(lines, menu, index, text);
-}
-
-int32_t sclDialogMenu::editLines(bool menu, int32_t& index, const gstr* text)
-{
-    // Menus follow the unsorted rule.
-    return !menu ? wrongKind(menu) : editLinesOf(lines, menu, false, index, text);
-}
-
-void sclDialogMenu::applyLineChanges(gdialogForm& form)
-{
-    if (!lines.changed)
-        return;
-    if (gdialogControl* control = form.find(mainId()))
-        lines.fill(*control);
-    lines.changed = false;
-}
-
-void sclDialogMenu::writeLineChanges(gbyteStream& stream)
-{
-    stream.writeByte(menuType);
-    if (lines.changed)
-        lines.writeBlock(stream);
-    else
-        stream.writeInt32(-1);
-    lines.changed = false;
-}
-
-void sclDialogMenu::readLineChanges(gbyteStream& stream)
-{
-    if (stream.readByte() != menuType)
-        throw fsocketError::badData;
-    if (lines.readBlock(stream, true))
-        lines.changed = true;
 }

@@ -37,7 +37,39 @@ public:
     bool changed = false;
 };
 
-class sclDialogList : public sclDialogItem {
+// What a list and a menu share: the label, the lines, the selection as a 1-based line number
+// (0 none), the line operations of their own kind and the label-and-lines head of the wire form.
+class sclDialogLineItem : public sclDialogItem {
+public:
+    void prepareTexts() override { label = convertMnemonics(label); }
+    int showValue(gdialogForm& form, const sclValue& value) override;
+    bool acceptsValue(const sclValue& value) const override;
+    int readValue(gdialogForm& form, sclValue& value) override;
+    int32_t countLines(bool menu, bool onlyPresent, int32_t& count) const override;
+    int32_t getLine(bool menu, int32_t index, gstr& text) const override;
+    int32_t editLines(bool menu, int32_t& index, const gstr* text) override;
+    void applyLineChanges(gdialogForm& form) override;
+    void writeLineChanges(gbyteStream& stream) override;
+    void readLineChanges(gbyteStream& stream) override;
+
+    gstr label;
+    sclDialogLines lines;
+    int32_t width = 0;  // characters; 0 automatic
+    int32_t ownWidth = 0;
+
+protected:
+    // Whether a deleted line hands the selection on in sorted order.
+    virtual bool sortsLines() const { return false; }
+    bool isMenu() const { return type() == menuType; }
+    // Answers 1 when the text was taken (a null one as an empty line).
+    int addLine(const gstr& text);
+    void createLineControl(sclDialogBuilder& builder, gdialogRole role, const grect& box);
+    // The type byte, the label and the lines in the form of the stream's version.
+    void writeHead(gbyteStream& stream) const;
+    void readHead(gbyteStream& stream);
+};
+
+class sclDialogList : public sclDialogLineItem {
 public:
     // Style bits: 1 sorted, 2 may be left without a selection (LIST 0, SLIST 1, LIST0 2, SLIST0 3).
     static constexpr int32_t sorted = 1;
@@ -45,60 +77,35 @@ public:
     static constexpr int32_t maximumAutomaticRows = 20;
 
     int32_t type() const override { return listType; }
-    void prepareTexts() override;
     int32_t contentWidth(const sclDialogMeasure& measure, int32_t, int32_t) override;
     int32_t layOut(const sclDialogMeasure& measure, int32_t top, int32_t width) override;
-    int addListLine(const gstr& text) override;
+    int addListLine(const gstr& text) override { return addLine(text); }
     void createControls(sclDialogBuilder& builder) override;
-    int showValue(gdialogForm& form, const sclValue& value) override;
-    bool acceptsValue(const sclValue& value) const override;
-    int readValue(gdialogForm& form, sclValue& value) override;
     void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
-    int32_t countLines(bool menu, bool onlyPresent, int32_t& count) const override;
-    int32_t getLine(bool menu, int32_t index, gstr& text) const override;
-    int32_t editLines(bool menu, int32_t& index, const gstr* text) override;
-    void applyLineChanges(gdialogForm& form) override;
-    void writeLineChanges(gbyteStream& stream) override;
-    void readLineChanges(gbyteStream& stream) override;
 
     // The rows shown: the given rows, else the lines (at most 20).
     int32_t shownRows() const;
 
-    gstr label;
-    sclDialogLines lines;
     int32_t style = 0;
-    int32_t rows = 0;   // 0 automatic
-    int32_t width = 0;  // characters; 0 automatic
-    int32_t ownWidth = 0;
+    int32_t rows = 0;  // 0 automatic
+
+protected:
+    bool sortsLines() const override { return (style & sorted) != 0; }
 };
 
-class sclDialogMenu : public sclDialogItem {
+class sclDialogMenu : public sclDialogLineItem {
 public:
     int32_t type() const override { return menuType; }
-    void prepareTexts() override;
     int32_t labelWidth(const sclDialogMeasure& measure) const override;
     int32_t contentWidth(const sclDialogMeasure& measure, int32_t widestLabel, int32_t widestUnits) override;
     int32_t layOut(const sclDialogMeasure& measure, int32_t top, int32_t width) override;
-    int addMenuLine(const gstr& text) override;
+    int addMenuLine(const gstr& text) override { return addLine(text); }
     void createControls(sclDialogBuilder& builder) override;
-    int showValue(gdialogForm& form, const sclValue& value) override;
-    bool acceptsValue(const sclValue& value) const override;
-    int readValue(gdialogForm& form, sclValue& value) override;
     void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
-    int32_t countLines(bool menu, bool onlyPresent, int32_t& count) const override;
-    int32_t getLine(bool menu, int32_t index, gstr& text) const override;
-    int32_t editLines(bool menu, int32_t& index, const gstr* text) override;
-    void applyLineChanges(gdialogForm& form) override;
-    void writeLineChanges(gbyteStream& stream) override;
-    void readLineChanges(gbyteStream& stream) override;
 
-    gstr label;
-    sclDialogLines lines;
     int32_t optional = 0;  // MENU0: may be left without a selection
-    int32_t width = 0;     // characters; 0 automatic
-    int32_t ownWidth = 0;
     int32_t labelColumn = 0;
     int32_t unitsColumn = 0;
 };

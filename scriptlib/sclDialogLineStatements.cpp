@@ -9,6 +9,7 @@
 #include "script/sclDialog.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclDialogArguments.h"
 
 namespace {
 
@@ -21,19 +22,17 @@ sclDialog& runningDialog(sclTask& task, bool menu, const char* position)
     return *task.currentDialogEvent;
 }
 
+bool isMissingLine(int32_t result)
+{
+    return result == sclError::dialogListHasNoItemWithThatNumber || result == sclError::dialogMenuHasNoItemWithThatNumber;
+}
+
 // A line operation's answer: a missing line is reported at its number, the rest at the variable.
 void checkLineResult(int32_t result, const char* variableStart, const char* numberStart)
 {
     if (result == sclDialogItem::lineDone)
         return;
-    bool missingLine = result == sclError::dialogListHasNoItemWithThatNumber || result == sclError::dialogMenuHasNoItemWithThatNumber;
-    sclTask::raiseAt(missingLine && numberStart ? numberStart : variableStart, result);
-}
-
-const char* argumentStart(sclTask& task)
-{
-    task.skipBlanks();
-    return task.readPosition;
+    sclTask::raiseAt(isMissingLine(result) && numberStart ? numberStart : variableStart, result);
 }
 
 // A line number argument: index n - 1.
@@ -55,75 +54,81 @@ void storeNumber(sclVariableReference& target, double number)
     target.variable->setValue(target.indices, value);
 }
 
+// What every line statement reads: the running dialog, the item's variable, a line number
+// where the form has one and, where it is given, the variable that receives the line number
+// the operation leaves. The index is -1 until a line number is read.
+struct lineStatement {
+    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
+
+    sclKeyword* readVariable(place where)
+    {
+        variableStart = dialogArgumentStart(task);
+        return task.parseVariableReference(sclValue::numberKind, variable, where, false);
+    }
+    sclKeyword* readIndex(place where)
+    {
+        numberStart = dialogArgumentStart(task);
+        return readLineIndex(task, index, where);
+    }
+    sclKeyword* readResult(sclKeyword* end)
+    {
+        withResult = end == &sclTokens().comma;
+        return withResult ? task.parseVariableReference(sclValue::numberKind, result, place::last, false) : end;
+    }
+    // Checks the operation's answer, then stores the line number it leaves.
+    void edit(const gstr* text)
+    {
+        checkLineResult(dialog.editLines(menu, variable, index, text), variableStart, numberStart);
+        if (withResult)
+            storeNumber(result, index + 1);
+    }
+
+    sclTask& task;
+    sclDialog& dialog;
+    bool menu;
+    const char* variableStart = nullptr;
+    const char* numberStart = nullptr;
+    sclVariableReference variable;
+    int32_t index = -1;
+    bool withResult = false;
+    sclVariableReference result;
+};
+
 int32_t addLine(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
-    sclValue textValue;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, textValue, place::either);
+    lineStatement line(task, menu);
+    line.readVariable(place::beforeMore);
     gstr text;
-    textValue.getString(text);
-    if (text.isNull())
-        text = "";
-    sclVariableReference result;
-    bool withResult = end == &sclTokens().comma;
-    if (withResult)
-        end = task.parseVariableReference(sclValue::numberKind, result, place::last, false);
-    int32_t index = -1;
-    checkLineResult(dialog.editLines(menu, variable, index, &text), variableStart, nullptr);
-    if (withResult)
-        storeNumber(result, index + 1);
+    sclKeyword* end = line.readResult(readDialogText(task, text, place::either));
+    line.edit(&text);
     return end->isStatementEnd();
 }
 
 int32_t setLine(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
-    const char* numberStart = argumentStart(task);
-    int32_t index = 0;
-    readLineIndex(task, index, place::beforeMore);
-    sclValue textValue;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, textValue, place::last);
+    lineStatement line(task, menu);
+    line.readVariable(place::beforeMore);
+    line.readIndex(place::beforeMore);
     gstr text;
-    textValue.getString(text);
-    if (text.isNull())
-        text = "";
-    checkLineResult(dialog.editLines(menu, variable, index, &text), variableStart, numberStart);
+    sclKeyword* end = readDialogText(task, text, place::last);
+    line.edit(&text);
     return end->isStatementEnd();
 }
 
 int32_t deleteLine(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    task.parseVariableReference(sclValue::numberKind, variable, place::beforeMore, false);
-    const char* numberStart = argumentStart(task);
-    int32_t index = 0;
-    sclKeyword* end = readLineIndex(task, index, place::either);
-    sclVariableReference result;
-    bool withResult = end == &sclTokens().comma;
-    if (withResult)
-        end = task.parseVariableReference(sclValue::numberKind, result, place::last, false);
-    checkLineResult(dialog.editLines(menu, variable, index, nullptr), variableStart, numberStart);
-    if (withResult)
-        storeNumber(result, index + 1);
+    lineStatement line(task, menu);
+    line.readVariable(place::beforeMore);
+    sclKeyword* end = line.readResult(line.readIndex(place::either));
+    line.edit(nullptr);
     return end->isStatementEnd();
 }
 
 int32_t clearLines(sclTask& task, bool menu)
 {
-    sclDialog& dialog = runningDialog(task, menu, task.tokenStart);
-    const char* variableStart = argumentStart(task);
-    sclVariableReference variable;
-    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::last, false);
-    int32_t index = -1;
-    checkLineResult(dialog.editLines(menu, variable, index, nullptr), variableStart, nullptr);
+    lineStatement line(task, menu);
+    sclKeyword* end = line.readVariable(place::last);
+    line.edit(nullptr);
     return end->isStatementEnd();
 }
 
@@ -155,7 +160,7 @@ void lineExists(sclTask& task, bool menu, sclValue& result, sclArgumentList& arg
     sclDialog& dialog = runningDialog(task, menu, position);
     gstr text;
     int32_t answer = dialog.getLine(menu, arguments.references[0], functionLineIndex(arguments), text);
-    bool missing = answer == sclError::dialogListHasNoItemWithThatNumber || answer == sclError::dialogMenuHasNoItemWithThatNumber;
+    bool missing = isMissingLine(answer);
     if (!missing)
         checkLineResult(answer, arguments.starts[0], nullptr);
     result.setBoolean(missing ? 0 : 1);

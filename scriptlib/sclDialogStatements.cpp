@@ -10,6 +10,7 @@
 #include "script/sclDialogList.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclDialogArguments.h"
 
 namespace {
 
@@ -22,28 +23,11 @@ bool isComma(sclKeyword* token) { return token == &sclTokens().comma; }
 // The statement's keyword, where its own errors are reported.
 const char* statementStart(sclTask& task) { return task.tokenStart; }
 
-// Where the next argument starts, blanks skipped: errors about it are reported there.
-const char* argumentStart(sclTask& task)
-{
-    task.skipBlanks();
-    return task.readPosition;
-}
-
 int32_t positiveOf(const sclValue& value)
 {
     uint32_t n = 0;
     value.getPositive(n);
     return n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
-}
-
-sclKeyword* readText(sclTask& task, gstr& text, place where)
-{
-    sclValue value;
-    sclKeyword* end = task.parseExpression(sclValue::stringKind, value, where);
-    value.getString(text);
-    if (text.isNull())
-        text = "";
-    return end;
 }
 
 sclKeyword* readPositive(sclTask& task, int32_t& n, place where)
@@ -90,7 +74,7 @@ int32_t editStatement(sclTask& task, int32_t kind)
     const char* statement = statementStart(task);
     auto item = std::make_unique<sclDialogEdit>();
     item->kind = kind;
-    readText(task, item->label, place::beforeMore);
+    readDialogText(task, item->label, place::beforeMore);
     sclVariableReference variable;
     sclKeyword* end = task.parseVariableReference(item->isNumeric() ? sclValue::numberKind : sclValue::stringKind, variable,
                                                   place::either, false);
@@ -113,7 +97,7 @@ int32_t editStatement(sclTask& task, int32_t kind)
                 }
             }
             if (withMinimum && isComma(end)) {
-                const char* maximumStart = argumentStart(task);
+                const char* maximumStart = dialogArgumentStart(task);
                 sclValue maximum;
                 end = task.parseExpression(sclValue::numberKind, maximum, place::either);
                 if (roundToValuePrecision(maximum.number) < roundToValuePrecision(item->minimum))
@@ -146,7 +130,7 @@ sclKeyword* readLines(sclTask& task, sclKeyword* end, sclDialogLines& lines)
 {
     while (isComma(end)) {
         gstr line;
-        end = readText(task, line, place::either);
+        end = readDialogText(task, line, place::either);
         if (lines.count(false) >= sclDialogLines::maximumCount)
             task.raise(sclError::illegalValue);
         lines.lines.push_back(line);
@@ -154,12 +138,12 @@ sclKeyword* readLines(sclTask& task, sclKeyword* end, sclDialogLines& lines)
     return end;
 }
 
-int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
+// The head shared by the list and menu statements: the label, the variable, the width where
+// the form has one, then a line or a count (into count) and the lines.
+int32_t lineItemStatement(sclTask& task, std::unique_ptr<sclDialogLineItem> item, int32_t& count, bool withWidth)
 {
     const char* statement = statementStart(task);
-    auto item = std::make_unique<sclDialogList>();
-    item->style = style;
-    readText(task, item->label, place::beforeMore);
+    readDialogText(task, item->label, place::beforeMore);
     sclVariableReference variable;
     sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, withWidth ? place::beforeMore : place::either, false);
     if (withWidth)
@@ -170,32 +154,27 @@ int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
         if (next.isText)
             item->lines.lines.push_back(next.text);
         else
-            item->rows = next.count;
+            count = next.count;
         end = readLines(task, end, item->lines);
     }
     addItem(task, statement, std::move(item), &variable);
     return end->isStatementEnd();
 }
 
+int32_t listStatement(sclTask& task, int32_t style, bool withWidth)
+{
+    auto item = std::make_unique<sclDialogList>();
+    item->style = style;
+    int32_t& rows = item->rows;
+    return lineItemStatement(task, std::move(item), rows, withWidth);
+}
+
 int32_t menuStatement(sclTask& task, int32_t optional)
 {
-    const char* statement = statementStart(task);
     auto item = std::make_unique<sclDialogMenu>();
     item->optional = optional;
-    readText(task, item->label, place::beforeMore);
-    sclVariableReference variable;
-    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::either, false);
-    if (isComma(end)) {
-        textOrCount next;
-        end = readTextOrCount(task, next);
-        if (next.isText)
-            item->lines.lines.push_back(next.text);
-        else
-            item->width = next.count;
-        end = readLines(task, end, item->lines);
-    }
-    addItem(task, statement, std::move(item), &variable);
-    return end->isStatementEnd();
+    int32_t& width = item->width;
+    return lineItemStatement(task, std::move(item), width, false);
 }
 
 int32_t radioGroupStatement(sclTask& task, int32_t optional)
@@ -207,7 +186,7 @@ int32_t radioGroupStatement(sclTask& task, int32_t optional)
     sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, place::either, false);
     while (isComma(end)) {
         gstr text;
-        end = readText(task, text, place::either);
+        end = readDialogText(task, text, place::either);
         if (!item->addRadioButton(text))
             sclTask::raiseAt(statement, sclError::illegalValue);
     }
@@ -223,7 +202,7 @@ int32_t addToLastItem(sclTask& task, int (sclDialogItem::*add)(const gstr&), int
     sclKeyword* end = nullptr;
     do {
         gstr text;
-        end = readText(task, text, place::either);
+        end = readDialogText(task, text, place::either);
         if (!last || !(last->*add)(text))
             sclTask::raiseAt(statement, refused);
     } while (isComma(end));
@@ -232,9 +211,9 @@ int32_t addToLastItem(sclTask& task, int (sclDialogItem::*add)(const gstr&), int
 
 int32_t buttonStatement(sclTask& task, int32_t kind)
 {
-    const char* textStart = argumentStart(task);
+    const char* textStart = dialogArgumentStart(task);
     gstr text;
-    sclKeyword* end = readText(task, text, place::last);
+    sclKeyword* end = readDialogText(task, text, place::last);
     if (text.isEmpty() || !task.getDialog().addButton(text, kind))
         sclTask::raiseAt(textStart, sclError::illegalValue);
     return end->isStatementEnd();
@@ -274,7 +253,7 @@ int32_t sclTask::statementCheckBox()
     sclVariableReference variable;
     parseVariableReference(sclValue::booleanKind, variable, argumentPlace::beforeMore, false);
     gstr text;
-    sclKeyword* end = readText(*this, text, argumentPlace::last);
+    sclKeyword* end = readDialogText(*this, text, argumentPlace::last);
     addItem(*this, statement, std::make_unique<sclDialogCheckBox>(text), &variable);
     return end->isStatementEnd();
 }
@@ -299,9 +278,9 @@ int32_t sclTask::statementDlgLine()
 
 int32_t sclTask::statementDlgTitle()
 {
-    const char* textStart = argumentStart(*this);
+    const char* textStart = dialogArgumentStart(*this);
     gstr text;
-    sclKeyword* end = readText(*this, text, argumentPlace::last);
+    sclKeyword* end = readDialogText(*this, text, argumentPlace::last);
     if (text.isEmpty())
         raiseAt(textStart, sclError::illegalValue);
     getDialog().title = text;
@@ -320,8 +299,8 @@ int32_t sclTask::statementCancelButton()
         text.loadString(cancelText);
     } else {
         readPosition = tokenStart;
-        const char* textStart = argumentStart(*this);
-        end = readText(*this, text, argumentPlace::last);
+        const char* textStart = dialogArgumentStart(*this);
+        end = readDialogText(*this, text, argumentPlace::last);
         if (text.isEmpty())
             raiseAt(textStart, sclError::illegalValue);
     }

@@ -24,6 +24,17 @@ struct dialogRun {
     dialogTask task;
 };
 
+// The one form the program shows, the user cancelling it; an empty form when none or several.
+gdialogForm cancelledForm(const char* program)
+{
+    scriptedDialogs user;
+    user.cancelWhenDone = true;
+    dialogRun run(program);
+    run.run();
+    EXPECT_EQ(1u, user.opened.size()) << program;
+    return user.opened.size() == 1 ? user.opened[0] : gdialogForm{};
+}
+
 TEST(sclDialog, ItemsAndClientFollowTheLayoutRules)
 {
     struct {
@@ -51,12 +62,7 @@ TEST(sclDialog, ItemsAndClientFollowTheLayoutRules)
         {"radio group of three", "R = 1\nRDGRP R, \"a\", \"b\", \"c\"\nDIALOG", 3, {12 + 11, 11 + 2 * 17, 12 + 11 + 192, 11 + 2 * 17 + 14}, {329, 22 + 48}},
     };
     for (const auto& c : cases) {
-        scriptedDialogs user;
-        user.cancelWhenDone = true;
-        dialogRun run(c.program);
-        run.run();
-        ASSERT_EQ(1u, user.opened.size()) << c.name;
-        const gdialogForm& form = user.opened[0];
+        gdialogForm form = cancelledForm(c.program);
         const gdialogControl* control = form.find(c.controlId);
         ASSERT_NE(nullptr, control) << c.name;
         EXPECT_EQ(c.control, control->rect) << c.name;
@@ -66,12 +72,7 @@ TEST(sclDialog, ItemsAndClientFollowTheLayoutRules)
 
 TEST(sclDialog, WithoutButtonsItGetsOkAndCancel)
 {
-    scriptedDialogs user;
-    user.cancelWhenDone = true;
-    dialogRun run("DLGTITLE \"Réglages\"\nDLGLINE\nDIALOG");
-    run.run();
-    ASSERT_EQ(1u, user.opened.size());
-    const gdialogForm& form = user.opened[0];
+    gdialogForm form = cancelledForm("DLGTITLE \"Réglages\"\nDLGLINE\nDIALOG");
     EXPECT_EQ("Réglages", form.title);
     const gdialogControl* ok = form.find(okButton);
     const gdialogControl* cancel = form.find(cancelButton);
@@ -87,12 +88,8 @@ TEST(sclDialog, WithoutButtonsItGetsOkAndCancel)
 
 TEST(sclDialog, ButtonsKeepTheirOrderAndMnemonics)
 {
-    scriptedDialogs user;
-    user.cancelWhenDone = true;
-    dialogRun run("BUTTON \"O_K\"\nBUTTON0 \"A & B\"\nCANCELBTN\nDIALOG B");
-    run.run();
-    ASSERT_EQ(1u, user.opened.size());
-    const gdialogForm& form = user.opened[0];
+    gdialogForm form = cancelledForm("BUTTON \"O_K\"\nBUTTON0 \"A & B\"\nCANCELBTN\nDIALOG B");
+    ASSERT_TRUE(form.find(okButton) && form.find(okButton + 1) && form.find(cancelButton));
     EXPECT_EQ("&OK", form.find(okButton)->text);
     EXPECT_EQ("A && B", form.find(okButton + 1)->text);
     EXPECT_EQ(gdialogRole::uncheckedButton, form.find(okButton + 1)->role);
