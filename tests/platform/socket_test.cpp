@@ -136,14 +136,14 @@ TEST(socket, ClientsBindToTheListenAddressSoThatPeersSeeIt)
 
 TEST(socket, TwoConsolesListenOnTheSamePortAtTheirOwnAddresses)
 {
-    // A fixed port above the link's, so that a console running on the machine is not in the way.
-    const uint16_t port = 28700;
+    // The first takes a free port; the second the same port at its own address.
     _fsocket first, second;
     {
         boundTo address("127.0.0.2");
-        first.bind(port, false);
+        first.bind(0, false);
         first.listen();
     }
+    const uint16_t port = boundPort(first);
     {
         boundTo address("127.0.0.3");
         second.bind(port, false);
