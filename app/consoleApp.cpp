@@ -7,6 +7,7 @@
 #include "app/gconsoleWindows.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gsocketStream.h"
 #include "base/plog.h"
 #include "definition/gstationSequence.h"
 #include "drivers/gserialLogPort.h"
@@ -396,6 +397,7 @@ void CConsoleApp::readSettings()
     loadNetworkSecuritySettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
+    applyListenAddressSetting();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"

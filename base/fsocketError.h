@@ -1,18 +1,3 @@
 #pragma once
-// Every socket, stream and link failure, thrown by value.
-enum class fsocketError : int {
-    linkEnded = 1,
-    connectionLost = 2,
-    badData = 3,
-    connectionRefused = 4,
-    networkDown = 5,
-    addressInUse = 6,
-    timedOut = 7,
-    noBuffers = 8,
-    tooManySockets = 9,
-    hostUnreachable = 10,
-    signOnCancelled = 11,
-    cannotConnect = 12,
-    endOfFile = 13,
-    socketFailure = 14,
-};
+// The failures of the computer link; declared with the sockets that throw them.
+#include "platform/socketerror.h"

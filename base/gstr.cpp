@@ -636,8 +636,9 @@ void gstr::writeTo(gbyteStream& stream) const
         stream.writeUInt32(0xFFFFFFFFu);
         return;
     }
-    // The header holds 16 bits of length: a longer text would arrive cut.
-    if (length > 0xFFFF)
+    // Readers take the header's upper half as a signed 16-bit number: 32768 bytes and more
+    // would be refused at the other end.
+    if (length > maxStreamLength)
         throw fsocketError::badData;
     uint32_t l = static_cast<uint32_t>(length);
     stream.writeUInt32(l | ((l ^ 0x5555u) << 16));
@@ -652,7 +653,7 @@ bool gstr::readFrom(gbyteStream& stream, bool throwing)
         return true;
     }
     uint32_t low = header & 0xFFFFu;
-    if (((header >> 16) ^ 0x5555u) != low) {
+    if (((header >> 16) ^ 0x5555u) != low || low > maxStreamLength) {
         if (throwing)
             throw fsocketError::badData;
         clear();

@@ -100,7 +100,9 @@ public:
     bool isPrintable() const;
 
     // Stream form: 0xFFFFFFFF for null, else length | ((length XOR 0x5555) << 16) and the bytes.
-    // A string longer than 65535 bytes cannot be carried and throws fsocketError::badData.
+    // Both sides refuse 32768 bytes and more (fsocketError::badData when writing or when
+    // reading in throwing mode), as every peer's reader does.
+    static constexpr int32_t maxStreamLength = 32767;
     void writeTo(gbyteStream& stream) const;
     bool readFrom(gbyteStream& stream, bool throwing);
 

@@ -1,8 +1,156 @@
 #include "network/glinkRequest.h"
 
+#include <atomic>
+
+#include "network/glinkSession.h"
+#include "network/gremoteStation.h"
+#include "script/sclThreadTask.h"
+
+namespace {
+std::atomic<uint32_t> lastId{0};
+}
+
+int32_t glinkRequest::newId()
+{
+    uint32_t id;
+    do
+        id = ++lastId;
+    while (id == 0);
+    return static_cast<int32_t>(id);
+}
+
+uint8_t glinkRequest::codeByteFor(int32_t code, int32_t peerVersion)
+{
+    if (peerVersion <= 510 && code >= 41 && code <= 49)
+        return 13;
+    return static_cast<uint8_t>(code);
+}
+
+void glinkRequest::transmitState(gbyteStream& stream)
+{
+    stream.writeByte(codeByteFor(code, stream.version));
+    stream.writeInt32(id);
+}
+
 void glinkRequest::onReply(gbyteStream&) {}
 
 void glinkRequest::onFailure() {}
+
+bool glinkRequest::transmitOn(glinkSession& session)
+{
+    try {
+        transmitState(session.stream());
+        session.stream().flush();
+        return true;
+    } catch (fsocketError) {
+        // The request stays pending: the session's end fails it and ends the wait.
+        session.writeFailed();
+        return false;
+    }
+}
+
+void glinkRequest::execute(glinkSession& session)
+{
+    if (!sclThreadTask::mayStart()) {
+        onFailure();
+        return;
+    }
+    gmutexLock exchange(lock);
+    {
+        gmutexLock writing(session.writeLock());
+        if (session.isOpen()) {
+            completion.reset();
+            {
+                gmutexLock listed(session.pendingRequests().mutex);
+                pending.queue(session.pendingRequests());
+            }
+            transmitOn(session);
+        } else {
+            // The event stays set: the wait below ends at once.
+            onFailure();
+        }
+    }
+    completion.wait();
+}
+
+void glinkRequest::send(glinkSession& session)
+{
+    if (!sclThreadTask::mayStart()) {
+        onFailure();
+        return;
+    }
+    gmutexLock writing(session.writeLock());
+    if (session.isOpen())
+        transmitOn(session);
+    else
+        onFailure();
+}
+
+void glinkTwoStringRequest::transmitState(gbyteStream& stream)
+{
+    glinkRequest::transmitState(stream);
+    first.writeTo(stream);
+    second.writeTo(stream);
+}
+
+void glinkObjectRequest::readRequest(gbyteStream& stream)
+{
+    peerId = stream.readInt32();
+}
+
+void glinkObjectRequest::writeAnswer(gbyteStream& stream)
+{
+    stream.writeByte(codeByteFor(code, stream.version));
+    stream.writeInt32(peerId);
+}
+
+void glinkObjectRequest::relay()
+{
+    if (relayHandler) {
+        if (isOneWay())
+            send(*relayHandler);
+        else
+            execute(*relayHandler);
+    } else {
+        onFailure();
+    }
+    gremoteStation* station = origin.station;
+    if (!station || station == localStation)
+        return;
+    gmutexLock hold(station->lock);
+    if (getStationLinkState(station) != gremoteStation::linkConnected || !station->linkStream)
+        return;
+    try {
+        writeAnswer(*station->linkStream);
+        station->linkStream->flush();
+    } catch (fsocketError) {
+        station->shutLink();
+    }
+}
+
+void glinkSetParentVariableRequest::transmitState(gbyteStream& stream)
+{
+    glinkRequest::transmitState(stream);
+    name.writeTo(stream);
+    switch (form) {
+    case valueForm::text:
+        text.writeTo(stream);
+        break;
+    case valueForm::number:
+        stream.writeDouble(number);
+        break;
+    case valueForm::boolean:
+        stream.writeByte(boolean ? 1 : 0);
+        break;
+    case valueForm::none:
+        break;
+    }
+}
+
+void glinkSetParentVariableRequest::onReply(gbyteStream& stream)
+{
+    wasSet = stream.readByte() != 0;
+}
 
 void completeLinkRequest(gqueue& pendingList, gbyteStream& stream)
 {

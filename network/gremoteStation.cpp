@@ -1,7 +1,32 @@
 #include "network/gremoteStation.h"
 
+#include "definition/gstationState.h"
+#include "platform/cnumber.h"
+#include "platform/windowpost.h"
+#include "screens/gscreenWindows.h"
+
 namespace {
 std::atomic<int32_t> localGeneration{0};
+
+const char remoteStationsKey[] = "Remote Stations";
+
+int hexDigit(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+gstr indexName(int32_t i)
+{
+    char text[16];
+    cFormat(text, sizeof text, "%d", i);
+    return gstr(text);
+}
 }
 
 int32_t getLocalStationGeneration()
@@ -12,4 +37,219 @@ int32_t getLocalStationGeneration()
 void advanceLocalStationGeneration()
 {
     ++localGeneration;
+}
+
+int32_t getStationLinkState(const gremoteStation* station)
+{
+    if (!station || station == localStation)
+        return gstationIsOpen.load() ? gremoteStation::linkConnected : gremoteStation::linkDown;
+    if (station->ended)
+        return gremoteStation::linkEnded;
+    return station->connectedIndex.load() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
+}
+
+void gremoteStation::setComputerCount(int32_t n)
+{
+    if (n < 0)
+        n = 0;
+    addresses.resize(static_cast<size_t>(n));
+    computerNames.resize(static_cast<size_t>(n));
+}
+
+glinkProgress gremoteStation::getLinkProgress() const
+{
+    glinkProgress p;
+    if (ended) {
+        p.connectedIndex = -1;
+        p.tryIndex = -1;
+        return p;
+    }
+    p.connectedIndex = connectedIndex.load();
+    p.tryIndex = tryIndex.load();
+    p.totalItems = totalItems.load();
+    p.receivedItems = receivedItems.load();
+    if (p.connectedIndex != -1)
+        p.tryIndex = -1;
+    if (p.tryIndex == -1)
+        p.totalItems = 0;
+    if (p.totalItems != -1 && p.totalItems < p.receivedItems)
+        p.receivedItems = p.totalItems;
+    return p;
+}
+
+void gremoteStation::closeScreenWindows()
+{
+    // Sent, not posted: the views are gone before the link is shut and the tables emptied.
+    std::vector<gwindowHandle> views;
+    {
+        jhashIterator it(screens);
+        gobject* element = nullptr;
+        while (it.get(element)) {
+            gwindowHandle h = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load();
+            if (h != noWindow)
+                views.push_back(h);
+        }
+    }
+    for (gwindowHandle h : views)
+        sendWindowMessage(h, msgCloseScreenView);
+}
+
+void gremoteStation::disconnect(int32_t connectNow)
+{
+    if (remembered)
+        saveConnectNow(connectNow);
+    closeScreenWindows();
+    stayDisconnected = connectNow == 0;
+    if (connectNow)
+        tryIndex = 0;
+    raiseRequest();
+    shutLink();
+}
+
+void gremoteStation::remove()
+{
+    closeScreenWindows();
+    ended = true;
+    raiseRequest();
+    shutLink();
+}
+
+void gremoteStation::postChangedAreas()
+{
+    jhashIterator it(screens);
+    gobject* element = nullptr;
+    while (it.get(element))
+        jhashTypedTable<gscreen>::elementOf(element)->handOverChangedAreas();
+}
+
+gregistryKey gremoteStation::settingsKey() const
+{
+    gstr path(remoteStationsKey);
+    path.append("\\");
+    path.append(name);
+    return gregistryKey(path, registryHive::user);
+}
+
+gstr gremoteStation::computerEntry(uint32_t address, const gstr& computerName)
+{
+    char text[16];
+    cFormat(text, sizeof text, "%08X: ", address);
+    gstr entry(text);
+    entry.append(computerName);
+    return entry;
+}
+
+bool gremoteStation::parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName)
+{
+    if (entry.length < 10)
+        return false;
+    uint32_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+        int d = hexDigit(entry.at(i));
+        if (d < 0)
+            return false;
+        value = value << 4 | static_cast<uint32_t>(d);
+    }
+    if (entry.at(8) != ':' || entry.at(9) != ' ')
+        return false;
+    address = value;
+    computerName = gstr(entry.data + 10, entry.length - 10);
+    return true;
+}
+
+void gremoteStation::saveSettings(const gremoteStationSettings& values)
+{
+    gregistryKey key = settingsKey();
+    key.createKey();
+    key.writeInt(gstr("n"), computerCount());
+    for (int32_t i = 0; i < computerCount(); ++i)
+        key.writeString(indexName(i), computerEntry(addresses[static_cast<size_t>(i)], computerNames[static_cast<size_t>(i)]));
+    key.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
+    key.writeInt(gstr("UseCachedStation"), values.useCachedStation);
+    key.writeInt(gstr("UseLocalImages"), values.useLocalImages);
+    key.writeInt(gstr("LogOnlyAlarms"), values.logOnlyAlarms);
+    remembered = true;
+}
+
+int gremoteStation::loadSettings(gremoteStationSettings& values, int32_t& connectNow)
+{
+    gregistryKey key = settingsKey();
+    const int32_t n = key.readInt(gstr("n"), 0);
+    if (n <= 0)
+        return 0;
+    std::vector<uint32_t> readAddresses;
+    std::vector<gstr> readNames;
+    // Entries are read before anything is sized: an "n" larger than the entries present
+    // fails at the first missing one.
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t address = 0;
+        gstr computerName;
+        if (!parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
+            return 0;
+        readAddresses.push_back(address);
+        readNames.push_back(std::move(computerName));
+    }
+    addresses = std::move(readAddresses);
+    computerNames = std::move(readNames);
+    values.disconnectLevel = key.readInt(gstr("DisconnectLevel"), 0);
+    values.useCachedStation = key.readInt(gstr("UseCachedStation"), 0);
+    values.useLocalImages = key.readInt(gstr("UseLocalImages"), 0);
+    values.logOnlyAlarms = key.readInt(gstr("LogOnlyAlarms"), 0);
+    connectNow = key.readInt(gstr("ConnectNow"), 1);
+    return 1;
+}
+
+void gremoteStation::saveConnectNow(int32_t value)
+{
+    settingsKey().writeInt(gstr("ConnectNow"), value);
+}
+
+void gremoteStation::deleteSettings()
+{
+    settingsKey().deleteKey();
+    remembered = false;
+}
+
+gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userName, const gstr& password)
+{
+    const int32_t peerVersion = link.version;
+    if (peerVersion >= 511) {
+        {
+            gmutexLock hold(sessionKeyLock);
+            sessionKey = password;
+        }
+        gmutexLock hold(lock);
+        link.writeByte(55);
+        userName.writeTo(link);
+        return signOnSent::written;
+    }
+    // An older peer takes the password in clear: only where this computer allows it.
+    if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
+        return signOnSent::refusedHere;
+    gmutexLock hold(lock);
+    link.writeByte(19);
+    userName.writeTo(link);
+    password.writeTo(link);
+    return signOnSent::written;
+}
+
+std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
+{
+    std::vector<std::unique_ptr<gremoteStation>> stations;
+    for (const gstr& keyName : gregistryKey(gstr(remoteStationsKey), registryHive::user).subkeyNames()) {
+        auto station = std::make_unique<gremoteStation>();
+        station->name = keyName;
+        gremoteStationSettings values;
+        int32_t connectNow = 1;
+        if (!station->loadSettings(values, connectNow))
+            continue;
+        station->settings = values;
+        station->remembered = true;
+        if (connectNow == 0) {
+            station->tryIndex = -1;
+            station->stayDisconnected = true;
+        }
+        stations.push_back(std::move(station));
+    }
+    return stations;
 }

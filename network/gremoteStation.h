@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
+#include "base/gregistryKey.h"
+#include "base/gsocketStream.h"
 #include "base/gobject.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
@@ -17,9 +21,33 @@
 
 class gregisterReference;
 
+// What the network window shows of a station's link: the address in use, the one being
+// tried, and the station image's items expected and received.
+struct glinkProgress {
+    int32_t connectedIndex = -1;
+    int32_t tryIndex = -1;
+    int32_t totalItems = 0;
+    int32_t receivedItems = 0;
+};
+
+// The choices kept with a viewed station under "Remote Stations\<name>" of the user's settings.
+struct gremoteStationSettings {
+    int32_t disconnectLevel = 0;
+    int32_t useCachedStation = 0;
+    int32_t useLocalImages = 0;
+    int32_t logOnlyAlarms = 0;
+};
+
 class gremoteStation : public gnamedObject {
 public:
+    // getStationLinkState's answers.
+    enum : int32_t { linkConnected = 0, linkDown = 1, linkEnded = 2 };
+    // What a sign-on request became: written (the caller flushes), or refused here because
+    // the peer would only take the password in clear and this computer does not allow it.
+    enum class signOnSent { written, refusedHere };
+
     gremoteStation() = default;
+    explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
     ~gremoteStation() override = default;
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
@@ -59,7 +87,84 @@ public:
         ++linkEstablishments;
         ++objectGeneration;
     }
+
+    // ---- addresses, settings and the link's progress ----
+    // The names shown for the addresses, one each.
+    std::vector<gstr> computerNames;
+    void setComputerCount(int32_t n);
+    int32_t computerCount() const { return static_cast<int32_t>(addresses.size()); }
+    // The address whose link is up (-1 while none); the address tried or last used (-1: idle,
+    // try none).
+    std::atomic<int32_t> connectedIndex{-1};
+    std::atomic<int32_t> tryIndex{0};
+    // The station image's items: expected (-1 unknown) and received so far.
+    std::atomic<int32_t> totalItems{-1};
+    std::atomic<int32_t> receivedItems{0};
+    gremoteStationSettings settings;
+    // The settings are kept in the user's settings (loaded or saved there).
+    std::atomic<bool> remembered{false};
+    glinkProgress getLinkProgress() const;
+
+    // The link: its socket stream, which only the link thread closes; others shut it down.
+    _fsocketStream link;
+    void shutLink() { link.socket.shutdown(); }
+
+    // ---- the link thread's decisions ----
+    // Flags that any thread sets and the link thread reads; setting requestFlag sets linkWake
+    // too, so that the link thread acts at once instead of at its next look.
+    std::atomic<bool> requestFlag{false};
+    std::atomic<bool> stayDisconnected{false};
+    std::atomic<bool> allowsUserInterface{false};
+    gevent linkWake{true, true};
+    void raiseRequest()
+    {
+        requestFlag = true;
+        linkWake.set();
+    }
+
+    // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
+    // remembered station keeps the choice as ConnectNow; the station's screen windows close
+    // and the link is shut.
+    void disconnect(int32_t connectNow);
+    // The station is being removed: its windows close, it is marked ended, its threads woken
+    // and its link shut.
+    void remove();
+    // Sends every waiting changed area of the station's screens to their windows.
+    void postChangedAreas();
+
+    // ---- settings (user hive, "Remote Stations\<name>") ----
+    gregistryKey settingsKey() const;
+    void saveSettings(const gremoteStationSettings& values);
+    // 1 with the station's addresses, names and settings read (connectNow too); 0 when "n" is
+    // missing or not positive, or any computer entry is missing or malformed (the station
+    // is then as it was).
+    int loadSettings(gremoteStationSettings& values, int32_t& connectNow);
+    void saveConnectNow(int32_t value);
+    void deleteSettings();
+    // A computer entry: "%08X: %s" of the address (as held in memory) and the name.
+    static gstr computerEntry(uint32_t address, const gstr& computerName);
+    static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);
+
+    // ---- sign-on at the computer ----
+    // To a peer of 511 and above: the password becomes the session key, then 55 and the name.
+    // To an older one, which takes the password in clear: 19, the name and the password, only
+    // when "Security\AllowClearTextSignOn" is 1. Under the station lock; the caller flushes.
+    signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
+    gmutex sessionKeyLock;
+    gstr sessionKey;
+
+private:
+    void closeScreenWindows();
 };
+
+// 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For
+// localStation: 0 while a station of this computer is open, else 1.
+int32_t getStationLinkState(const gremoteStation* station);
+
+// The stations remembered in the user's settings, one per key of "Remote Stations", as the
+// console starts: a station whose settings do not load is not made; one whose ConnectNow is
+// 0 starts idle and stays disconnected.
+std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
 
 // The value of a station reference that stands for this computer's own station.
 inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));

@@ -757,9 +757,9 @@ TEST(gstrStream, HeadersOfNullEmptyAndLongStrings)
     EXPECT_EQ("AB", bytesOf(ab));
 }
 
-TEST(gstrStream, LengthsAboveThe16BitSignedRangeTravelWhole)
+TEST(gstrStream, LengthsUpToTheSigned16BitLimitTravelWhole)
 {
-    for (int32_t n : {32767, 32768, 40000, 65535}) {
+    for (int32_t n : {255, 256, 32767}) {
         gstr big;
         big.setLength(n);
         for (int32_t i = 0; i < n; ++i)
@@ -770,9 +770,6 @@ TEST(gstrStream, LengthsAboveThe16BitSignedRangeTravelWhole)
         ASSERT_EQ(static_cast<size_t>(n) + 4, bytes.size());
         uint32_t header = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
         EXPECT_EQ(static_cast<uint32_t>(n) | ((static_cast<uint32_t>(n) ^ 0x5555u) << 16), header);
-        if (n == 40000) {
-            EXPECT_EQ(0xC9159C40u, header);
-        }
         gstr back;
         EXPECT_TRUE(back.readFrom(stream, true)) << n;
         EXPECT_EQ(bytesOf(big), bytesOf(back));
@@ -780,20 +777,45 @@ TEST(gstrStream, LengthsAboveThe16BitSignedRangeTravelWhole)
     }
 }
 
-TEST(gstrStream, StringsThatTheHeaderCannotCarryAreRefused)
+// A peer's reader takes the header's upper half as signed: 32768 bytes and more never arrive,
+// so neither side lets them pass.
+TEST(gstrStream, StringsOf32768BytesAndMoreAreRefusedOnBothSides)
 {
-    gstr big;
-    big.setLength(65536);
-    std::memset(big.data, 'x', 65536);
-    gmemoryStream stream;
-    try {
-        big.writeTo(stream);
-        ADD_FAILURE() << "nothing thrown";
-    } catch (fsocketError e) {
-        EXPECT_EQ(fsocketError::badData, e);
+    for (int32_t n : {32768, 40000, 65535, 65536}) {
+        SCOPED_TRACE(n);
+        gstr big;
+        big.setLength(n);
+        std::memset(big.data, 'x', static_cast<size_t>(n));
+        gmemoryStream stream;
+        try {
+            big.writeTo(stream);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (fsocketError e) {
+            EXPECT_EQ(fsocketError::badData, e);
+        }
+        EXPECT_EQ(0, stream.pending());
+        EXPECT_TRUE(written(stream).empty());
+
+        if (n > 0xFFFF)
+            continue;
+        const uint32_t l = static_cast<uint32_t>(n);
+        gmemoryStream incoming;
+        incoming.writeUInt32(l | ((l ^ 0x5555u) << 16));
+        incoming.writeBytes(big.data, n);
+        incoming.flush();
+        gstr quiet("previous");
+        EXPECT_FALSE(quiet.readFrom(incoming, false));
+        EXPECT_TRUE(quiet.isNull());
+        gmemoryStream again;
+        again.setBytes(incoming.bytes(), incoming.size());
+        gstr loud;
+        try {
+            loud.readFrom(again, true);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (fsocketError e) {
+            EXPECT_EQ(fsocketError::badData, e);
+        }
     }
-    EXPECT_EQ(0, stream.pending());
-    EXPECT_TRUE(written(stream).empty());
 }
 
 TEST(gstrStream, DamagedHeaders)

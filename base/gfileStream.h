@@ -1,0 +1,20 @@
+#pragma once
+// The byte stream of an open file: the station cache. Reads that find fewer bytes than asked
+// throw fsocketError::endOfFile. The file begins with the header of the station it was made
+// from: its 20-byte stamp, then the version of the writer (601) in the machine's order.
+#include "base/gbyteStream.h"
+#include "base/gfile.h"
+
+class gfileStream : public gbyteStream {
+public:
+    void writeRaw(const void* bytes, int32_t n) override;
+    void readRaw(void* buffer, int32_t n) override;
+
+    // Written straight to the file, before anything buffered.
+    void writeHeader(const uint8_t stamp[gfile::stampSize]);
+    // 1 when the file begins with the stamp and a whole version, which becomes the stream's
+    // version; 0 otherwise, the version left as it was.
+    int checkHeader(const uint8_t stamp[gfile::stampSize]);
+
+    gfile file;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The byte stream of a connected socket: writes leave through the socket when the buffer
+// fills or is flushed, reads wait for exactly the bytes asked for. It owns its socket and
+// closes it when destroyed; other threads stop it with socket.shutdown().
+#include <memory>
+
+#include "base/gbyteStream.h"
+#include "platform/socket.h"
+
+class _fsocketStream : public gbyteStream {
+public:
+    _fsocketStream() = default;
+    ~_fsocketStream() override { socket.close(); }
+
+    void writeRaw(const void* bytes, int32_t n) override { socket.send(bytes, n); }
+    void readRaw(void* buffer, int32_t n) override { socket.receive(buffer, n); }
+
+    _fsocket socket;
+};
+
+// The next connection of a listening socket as a stream the caller owns; none once the
+// listener was shut down or holds no socket.
+std::unique_ptr<_fsocketStream> acceptStream(_fsocket& listener);
+
+// The computer link's port.
+constexpr uint16_t linkPort = 8700;
+
+// Reads "Settings\ListenAddress" (dotted; empty or missing: every address) and makes it the
+// address that every socket binds to. Text that is no dotted address counts as missing.
+uint32_t applyListenAddressSetting();

@@ -1,0 +1,302 @@
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<uint32_t> boundAddress{0};
+
+sockaddr_in makeAddress(uint32_t address, uint16_t portNetworkOrder)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = portNetworkOrder;
+    return a;
+}
+
+[[noreturn]] void throwLastError()
+{
+    throw getSocketError(errno);
+}
+
+}
+
+fsocketError getSocketError(int errorNumber)
+{
+    switch (errorNumber) {
+    case EINTR:
+    case ENETRESET:
+    case ECONNRESET:
+    case EPIPE:
+    case ENOTCONN:
+        return fsocketError::connectionLost;
+    case EMFILE:
+    case ENFILE:
+        return fsocketError::tooManySockets;
+    case EADDRINUSE:
+    case EADDRNOTAVAIL:
+        return fsocketError::addressInUse;
+    case ENETDOWN:
+        return fsocketError::networkDown;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return fsocketError::hostUnreachable;
+    case ECONNABORTED:
+    case ETIMEDOUT:
+        return fsocketError::timedOut;
+    case ENOBUFS:
+    case ENOMEM:
+        return fsocketError::noBuffers;
+    case ECONNREFUSED:
+        return fsocketError::connectionRefused;
+    default:
+        return fsocketError::socketFailure;
+    }
+}
+
+void _fsocket::setLocalAddress(uint32_t address) { boundAddress = address; }
+
+uint32_t _fsocket::getLocalAddress() { return boundAddress.load(); }
+
+void _fsocket::bind(uint16_t port, bool noDelay)
+{
+    if (handle.load() != -1)
+        throw std::logic_error("socketDescriptor not NULL in _fsocket::bind");
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throwLastError();
+    int one = 1;
+    // A listener that restarts must not wait for the old connections' quiet time.
+    if (port != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (noDelay)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a = makeAddress(boundAddress.load(), htons(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        int e = errno;
+        ::close(fd);
+        throw getSocketError(e);
+    }
+    stopped = false;
+    handle = fd;
+}
+
+void _fsocket::listen()
+{
+    int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    if (::listen(fd, 10) != 0)
+        throwLastError();
+}
+
+bool _fsocket::accept(_fsocket& into)
+{
+    for (;;) {
+        int fd = handle.load();
+        if (fd == -1 || stopped.load())
+            return false;
+        int accepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted >= 0) {
+            if (stopped.load()) {
+                ::close(accepted);
+                return false;
+            }
+            into.close();
+            into.stopped = false;
+            into.handle = accepted;
+            return true;
+        }
+        int e = errno;
+        if (e == EINTR || e == ECONNABORTED)
+            continue;
+        // A listener shut down from another thread answers EINVAL.
+        if (stopped.load() || e == EINVAL || getSocketError(e) == fsocketError::connectionLost)
+            return false;
+        throw getSocketError(e);
+    }
+}
+
+int _fsocket::connect(uint32_t address, uint16_t port)
+{
+    int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    sockaddr_in a = makeAddress(address, htons(port));
+    int e = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        e = errno;
+        // An interrupted connect goes on by itself: wait for its outcome.
+        if (e == EINTR || e == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int r;
+            do
+                r = ::poll(&p, 1, -1);
+            while (r < 0 && errno == EINTR);
+            socklen_t len = sizeof e;
+            if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len) != 0)
+                e = errno;
+        }
+    }
+    if (e == 0 && stopped.load())
+        e = ECONNABORTED;
+    if (e == 0)
+        return 1;
+    fsocketError mapped = getSocketError(e);
+    if (mapped == fsocketError::connectionRefused || mapped == fsocketError::timedOut
+        || mapped == fsocketError::hostUnreachable)
+        return 0;
+    throw mapped;
+}
+
+void _fsocket::close()
+{
+    int fd = handle.exchange(-1);
+    if (fd != -1)
+        ::close(fd);
+}
+
+void _fsocket::shutdown()
+{
+    stopped = true;
+    int fd = handle.load();
+    if (fd != -1)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+int32_t _fsocket::receiveSome(void* buffer, int32_t n)
+{
+    if (n < 1)
+        return 0;
+    for (;;) {
+        int fd = handle.load();
+        if (fd == -1)
+            throw fsocketError::connectionLost;
+        ssize_t got = ::recv(fd, buffer, static_cast<size_t>(n), 0);
+        if (got > 0)
+            return static_cast<int32_t>(got);
+        if (got == 0)
+            throw fsocketError::connectionLost;
+        if (errno != EINTR)
+            throwLastError();
+    }
+}
+
+void _fsocket::receive(void* buffer, int32_t n)
+{
+    auto p = static_cast<char*>(buffer);
+    if (n < 1 && handle.load() == -1)
+        throw fsocketError::connectionLost;
+    while (n > 0) {
+        int32_t got = receiveSome(p, n);
+        p += got;
+        n -= got;
+    }
+}
+
+void _fsocket::send(const void* bytes, int32_t n)
+{
+    auto p = static_cast<const char*>(bytes);
+    while (n > 0) {
+        int fd = handle.load();
+        if (fd == -1)
+            return;
+        ssize_t sent = ::send(fd, p, static_cast<size_t>(n), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fsocketError::connectionLost;
+        }
+        p += sent;
+        n -= static_cast<int32_t>(sent);
+    }
+}
+
+bool _fsocket::localAddress(uint32_t& address, uint16_t& port) const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int fd = handle.load();
+    if (fd == -1 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return false;
+    address = a.sin_addr.s_addr;
+    port = a.sin_port;
+    return true;
+}
+
+bool _fsocket::peerAddress(uint32_t& address, uint16_t& port) const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int fd = handle.load();
+    if (fd == -1 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return false;
+    address = a.sin_addr.s_addr;
+    port = a.sin_port;
+    return true;
+}
+
+std::string getHostName(uint32_t address, int timeoutMs)
+{
+    // The look-up keeps its own share of the answer: when the caller stops waiting the thread
+    // finishes alone and frees it.
+    struct lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::string name;
+    };
+    auto shared = std::make_shared<lookup>();
+    try {
+        std::thread([shared, address] {
+            sockaddr_in a = makeAddress(address, 0);
+            char host[NI_MAXHOST];
+            std::string name;
+            if (::getnameinfo(reinterpret_cast<sockaddr*>(&a), sizeof a, host, sizeof host, nullptr, 0,
+                              NI_NAMEREQD) == 0)
+                name = host;
+            std::lock_guard<std::mutex> hold(shared->mutex);
+            shared->name = std::move(name);
+            shared->finished = true;
+            shared->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return {};
+    }
+    std::unique_lock<std::mutex> hold(shared->mutex);
+    if (!shared->done.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
+        return {};
+    return shared->name;
+}
+
+std::string addressText(uint32_t address)
+{
+    char text[INET_ADDRSTRLEN];
+    in_addr a{};
+    a.s_addr = address;
+    ::inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+bool parseAddress(const std::string& text, uint32_t& address)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1)
+        return false;
+    address = a.s_addr;
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// A TCP socket over IPv4, owned by one object. Failures are thrown as fsocketError, except
+// connect (0 when the peer is not there) and accept (false once the listener was shut down).
+//
+// - No socket is -1. Sockets are close-on-exec and sends never raise SIGPIPE.
+// - Only the owner closes. Another thread that must stop a blocked accept, receive or send
+//   calls shutdown(): the blocked call returns and the owner closes afterwards, so a number
+//   is never closed while another thread may still use it (or a reused one).
+// - Every socket binds to the local address set by setLocalAddress (the console's listen
+//   address, any address by default), so that a peer on the same machine sees each console
+//   by its own loopback address.
+// - Addresses and ports are given as held for a socket address: network byte order.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/socketerror.h"
+
+class _fsocket {
+public:
+    _fsocket() = default;
+    ~_fsocket() { close(); }
+    _fsocket(const _fsocket&) = delete;
+    _fsocket& operator=(const _fsocket&) = delete;
+
+    // Creates the socket and binds it to the local address and the port (host order; 0: any).
+    // Throws std::logic_error when a socket is already held; a failure leaves none.
+    void bind(uint16_t port, bool noDelay);
+    // fsocketError::connectionLost without a socket. Backlog 10.
+    void listen();
+    // Gives into (which must hold no socket) the next connection; false without a socket or
+    // once shutdown() stopped the listener.
+    bool accept(_fsocket& into);
+    // 1 when connected; 0 when the peer refused, timed out or cannot be reached. Without a
+    // socket (bind first) fsocketError::connectionLost; other failures are thrown mapped.
+    int connect(uint32_t address, uint16_t port);
+    void close();
+    // Wakes the calls blocked on the socket from any thread; later calls fail.
+    void shutdown();
+    // Exactly n bytes; fsocketError::connectionLost without a socket or when the peer closed.
+    void receive(void* buffer, int32_t n);
+    // One receive of at most n bytes: the count (0 at once for n below 1).
+    int32_t receiveSome(void* buffer, int32_t n);
+    // All n bytes; nothing without a socket; any failure is fsocketError::connectionLost.
+    void send(const void* bytes, int32_t n);
+
+    bool isOpen() const { return handle.load() != -1; }
+    // The address and port (network order) the socket is bound to, or its peer's.
+    bool localAddress(uint32_t& address, uint16_t& port) const;
+    bool peerAddress(uint32_t& address, uint16_t& port) const;
+
+    // The address every socket binds to (network order, 0: any).
+    static void setLocalAddress(uint32_t address);
+    static uint32_t getLocalAddress();
+
+private:
+    std::atomic<int> handle{-1};
+    std::atomic<bool> stopped{false};
+};
+
+// The fsocketError of a system error number.
+fsocketError getSocketError(int errorNumber);
+
+// The host name of an address (network order) by reverse look-up, or "" when there is none or
+// the answer did not come within timeoutMs. The look-up runs on its own thread, so that a slow
+// name server never holds the caller longer than that.
+std::string getHostName(uint32_t address, int timeoutMs = 2000);
+
+// Dotted text of an address (network order), and back (false for anything else).
+std::string addressText(uint32_t address);
+bool parseAddress(const std::string& text, uint32_t& address);

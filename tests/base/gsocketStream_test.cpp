@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "base/gfileStream.h"
+#include "base/gsocketStream.h"
+#include "base/gregistryKey.h"
+#include "base/gstr.h"
+#include "platform/registry.h"
+#include "support/tempdir.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Two connected streams on loopback: what one writes and flushes, the other reads.
+struct streamPair {
+    streamPair()
+    {
+        _fsocket::setLocalAddress(htonl(0x7F000002));
+        listener.bind(0, false);
+        listener.listen();
+        uint32_t a = 0;
+        uint16_t port = 0;
+        listener.localAddress(a, port);
+        client.socket.bind(0, true);
+        EXPECT_EQ(1, client.socket.connect(a, ntohs(port)));
+        served = acceptStream(listener);
+        _fsocket::setLocalAddress(0);
+    }
+    std::vector<unsigned char> take(int32_t n)
+    {
+        std::vector<unsigned char> b(static_cast<size_t>(n));
+        served->readRaw(b.data(), n);
+        return b;
+    }
+    _fsocket listener;
+    _fsocketStream client;
+    std::unique_ptr<_fsocketStream> served;
+};
+
+}
+
+TEST(socketStream, ValuesCrossInTheirStreamForms)
+{
+    streamPair pair;
+    ASSERT_TRUE(pair.served);
+    gstr("abc").writeTo(pair.client);
+    pair.client.writeDouble(1.0);
+    pair.client.writeInt32(-2);
+    EXPECT_EQ(7 + 23 + 4, pair.client.pending()) << "nothing leaves before the flush";
+    pair.client.flush();
+    EXPECT_EQ((std::vector<unsigned char>{0x55, 0x56, 0x00, 0x03, 'a', 'b', 'c'}), pair.take(7));
+    auto d = pair.take(23);
+    EXPECT_EQ("+1.000000000000000e+000", std::string(d.begin(), d.end()));
+    EXPECT_EQ(-2, pair.served->readInt32());
+
+    gstr("xyz").writeTo(pair.client);
+    pair.client.writeDouble(-0.25);
+    pair.client.flush();
+    gstr back;
+    EXPECT_TRUE(back.readFrom(*pair.served, true));
+    EXPECT_EQ(gstr("xyz"), back);
+    EXPECT_EQ(-0.25, pair.served->readDouble());
+}
+
+TEST(socketStream, FullBuffersLeaveAtOnce)
+{
+    streamPair pair;
+    ASSERT_TRUE(pair.served);
+    std::vector<unsigned char> bytes(513);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    pair.client.writeBytes(bytes.data(), 512);
+    EXPECT_EQ(0, pair.client.pending());
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 512), pair.take(512));
+    pair.client.writeBytes(bytes.data(), 513);
+    EXPECT_EQ(1, pair.client.pending());
+    pair.take(512);
+    pair.client.flush();
+    EXPECT_EQ(std::vector<unsigned char>{0}, pair.take(1));
+}
+
+TEST(socketStream, ThePeersEndIsALostConnection)
+{
+    streamPair pair;
+    ASSERT_TRUE(pair.served);
+    pair.served.reset();
+    try {
+        pair.client.readByte();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (fsocketError e) {
+        EXPECT_EQ(fsocketError::connectionLost, e);
+    }
+}
+
+TEST(socketStream, TheListenAddressSettingPicksTheBoundAddress)
+{
+    isolatedEnvironment env;
+    registryClose();
+    const struct {
+        const char* setting;
+        uint32_t expected;
+    } rows[] = {{nullptr, 0}, {"", 0}, {"127.0.0.3", htonl(0x7F000003)}, {"127.0.0", 0}, {"machine", 0}};
+    for (const auto& row : rows) {
+        gregistryKey settings(gstr("Settings"));
+        if (row.setting)
+            settings.writeString(gstr("ListenAddress"), gstr(row.setting));
+        else
+            settings.deleteValue(gstr("ListenAddress"));
+        EXPECT_EQ(row.expected, applyListenAddressSetting()) << (row.setting ? row.setting : "missing");
+        EXPECT_EQ(row.expected, _fsocket::getLocalAddress());
+    }
+    _fsocket::setLocalAddress(0);
+    registryClose();
+}
+
+TEST(fileStream, HeaderIsTheStampThenTheVersionInMachineOrder)
+{
+    tempDir dir;
+    const std::string path = dir.file("station.cache");
+    uint8_t stamp[gfile::stampSize];
+    for (int i = 0; i < gfile::stampSize; ++i)
+        stamp[i] = static_cast<uint8_t>(0xA0 + i);
+    {
+        gfileStream out;
+        ASSERT_TRUE(out.file.open(gfileName(path.c_str()), gfile::modeWrite, 1, 0));
+        out.writeHeader(stamp);
+        gstr("abc").writeTo(out);
+        out.flush();
+    }
+    const std::string bytes = tempDir::read(path);
+    ASSERT_EQ(20u + 4 + 7, bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stamp), 20), bytes.substr(0, 20));
+    EXPECT_EQ(std::string("\x59\x02\x00\x00", 4), bytes.substr(20, 4));
+
+    gfileStream in;
+    in.version = 500;
+    ASSERT_TRUE(in.file.open(gfileName(path.c_str()), gfile::modeRead, 1, 0));
+    EXPECT_EQ(1, in.checkHeader(stamp));
+    EXPECT_EQ(601, in.version);
+    gstr back;
+    EXPECT_TRUE(back.readFrom(in, true));
+    EXPECT_EQ(gstr("abc"), back);
+    try {
+        in.readByte();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (fsocketError e) {
+        EXPECT_EQ(fsocketError::endOfFile, e);
+    }
+}
+
+TEST(fileStream, ShortOrForeignHeadersAreRefusedAndKeepTheVersion)
+{
+    tempDir dir;
+    uint8_t stamp[gfile::stampSize] = {1, 2, 3};
+    uint8_t other[gfile::stampSize] = {1, 2, 4};
+    std::string whole(reinterpret_cast<char*>(stamp), 20);
+    const struct {
+        const char* name;
+        std::string content;
+    } rows[] = {
+        {"ten bytes", whole.substr(0, 10)},
+        {"another stamp", std::string(reinterpret_cast<char*>(other), 20) + std::string("\x59\x02\x00\x00", 4)},
+        {"version cut short", whole + std::string("\x59\x02", 2)},
+    };
+    for (const auto& row : rows) {
+        const std::string path = dir.write(row.name, row.content);
+        gfileStream in;
+        in.version = 555;
+        ASSERT_TRUE(in.file.open(gfileName(path.c_str()), gfile::modeRead, 1, 0));
+        EXPECT_EQ(0, in.checkHeader(stamp)) << row.name;
+        EXPECT_EQ(555, in.version) << row.name;
+    }
+}
