@@ -15,6 +15,7 @@
 #include "registers/gregisterIndicator.h"
 #include "registers/ganalogDriverSource.h"
 #include "registers/gdefaultValueField.h"
+#include "registers/gregisterLevelSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -147,6 +148,7 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
         switch (word) {
         case kwANALOG: return made(std::make_unique<ganalogDriverSource>(*this));
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
+        case kwLEVEL: return made(std::make_unique<gregisterLevelSource>(*this));
         case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterAnalogSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterAnalogSupplement>>(*this));
