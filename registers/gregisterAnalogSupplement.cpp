@@ -366,7 +366,9 @@ void gregisterAnalogSupplement::appendValue(double rawValue, int8_t status, int3
 
 bool gregisterAnalogSupplement::setLimit(int high, double limit)
 {
-    if (std::isnan(limit))
+    // No limit is DBL_MAX (or -DBL_MAX), which the store keeps as "<none>"; an infinity would
+    // not come back from it.
+    if (!std::isfinite(limit))
         return false;
     const double fileLimit = high ? maximum : minimum;
     {

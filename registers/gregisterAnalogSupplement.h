@@ -100,7 +100,8 @@ public:
     void appendValue(double rawValue, int8_t status, int32_t change);
     // A limit in force from now on, kept across runs ("LowLimit", "HighLimit") unless it is
     // the station file's MINIMUM or MAXIMUM; the register's state follows at once. A limit
-    // that is not a number is refused (false) and changes nothing.
+    // that is not a finite number is refused (false) and changes nothing; DBL_MAX (-DBL_MAX)
+    // stands for no limit.
     bool setLowLimit(double limit);
     bool setHighLimit(double limit);
     // The operator's calibration (from the calibration window's thread): in force for the next

@@ -297,9 +297,11 @@ TEST_F(gregisterAnalogSupplement_, LimitsChangedAtRunTime)
     EXPECT_TRUE(hasSetting("A", "HighLimit"));
     EXPECT_NE(calls.calls.end(), std::find(calls.calls.begin(), calls.calls.end(), "link 6 A")) << "the links learn it";
 
-    EXPECT_FALSE(a.setLowLimit(std::nan("")));
-    EXPECT_EQ(0, a.lowLimit);
-    EXPECT_FALSE(hasSetting("A", "LowLimit")) << "a limit that is no number is refused";
+    for (double refused : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_FALSE(a.setLowLimit(refused)) << refused;
+        EXPECT_EQ(0, a.lowLimit) << refused;
+        EXPECT_FALSE(hasSetting("A", "LowLimit")) << refused << ": a limit that is no finite number is refused";
+    }
     EXPECT_TRUE(a.setLowLimit(-5));
     EXPECT_TRUE(hasSetting("A", "LowLimit"));
 
