@@ -1,5 +1,6 @@
 // Polling a device as fast as it answers: one command whose 20-byte reply feeds 16 BIT MASK
-// registers, over a pseudo-terminal, with the device simulated in the same process. Reports the
+// registers (argument 0, the baseline) or 16 analog LEVEL registers with a calibration and a
+// value log (argument 1), over a pseudo-terminal, with the device simulated in the same process. Reports the
 // exchanges per second and the console's CPU time per exchange (the process's CPU time less the
 // simulated device's thread and the benchmark's own): at 9600 baud such an exchange takes about
 // 40 ms on the wire, so the console's share should stay well under 1% of it (0.2 ms).
@@ -33,7 +34,9 @@ constexpr int exchangesPerBatch = 500;
 const std::string request = "S?\r";
 const std::string reply = "ST=0123456789ABCDEF\r";
 
-std::string stationText(const std::string& devicePath)
+enum registerKind : int64_t { bitMaskRegisters = 0, levelRegisters = 1 };
+
+std::string stationText(const std::string& devicePath, int64_t kind)
 {
     std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\n"
                        "    SUFFIX \"\\r\"\nEND\n"
@@ -41,6 +44,15 @@ std::string stationText(const std::string& devicePath)
                        "PORT LIGNE\n    DEVICE_PATH \"" + devicePath + "\"\n    SETTINGS 9600,8,NONE,1\n"
                        "    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n        POLL POMPE, ETAT\n"
                        "    END\nEND\n";
+    if (kind == levelRegisters) {
+        for (int i = 0; i < registerCount; ++i)
+            text += "ANALOG_REG LEVEL" + std::to_string(i) + "\n    LEVEL ALARM\n    MAXIMUM 90\n    SOURCE LEVEL\n"
+                    "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " + std::to_string(i) +
+                    "\n        LENGTH 1\n        FACTOR 10\n    END\n    CALIBRATION\n        POINT 0, 0\n"
+                    "        POINT 150, 100\n    END\n    VALUE_LOG_INFO\n        VALUES ALL\n        PRECISION 1\n"
+                    "        MIN_CHANGE 1\n    END\nEND\n";
+        return text;
+    }
     for (int i = 0; i < registerCount; ++i)
         text += "BISTATE_REG BIT" + std::to_string(i) + "\n    LEVEL ALARM\n    SOURCE BIT MASK\n"
                 "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " + std::to_string(i) +
@@ -53,7 +65,7 @@ void pollingExchanges(benchmark::State& state)
     isolatedEnvironment env;
     deviceSimulator pump;
     pump.respond(request, reply);
-    const std::string path = env.dir().write("Polling.stn", stationText(pump.devicePath()));
+    const std::string path = env.dir().write("Polling.stn", stationText(pump.devicePath(), state.range(0)));
     if (openStationFile(gstr(path.c_str())) != stationResult::opened) {
         state.SkipWithError("the station file was refused");
         return;
@@ -83,7 +95,7 @@ void pollingExchanges(benchmark::State& state)
     state.counters["exchanges"] = benchmark::Counter(double(exchanges), benchmark::Counter::kIsRate);
     state.counters["console_us_per_exchange"] = exchanges ? consoleSeconds / double(exchanges) * 1e6 : 0;
 }
-BENCHMARK(pollingExchanges)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(pollingExchanges)->Arg(bitMaskRegisters)->Arg(levelRegisters)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void idlePort(benchmark::State& state)
 {

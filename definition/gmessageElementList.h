@@ -9,6 +9,7 @@
 #include "base/gstr.h"
 #include "definition/gfieldForm.h"
 
+class gcommandElement;
 class gmessageElement;
 class g2commandResponseTemplate;
 
@@ -28,7 +29,7 @@ public:
 // ... and of a command (DATA command elements).
 class g2sendDataEntry : public gobject {
 public:
-    gmessageElement* element = nullptr;  // the defining element; not owned
+    gcommandElement* element = nullptr;  // the bound element; not owned
 };
 
 class gmessageElementList {

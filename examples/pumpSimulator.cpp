@@ -1,6 +1,9 @@
 // morvik-pump-simulator: the pump of examples/pompe.stn on a pseudo-terminal. It answers the
 // state request "S?" (CR) with "ST=00" (normal) or "ST=04" (fault, bit 2), flips the fault every
-// 20 seconds, and takes commands on its standard input: a = alarm, n = normal, q = quit.
+// 20 seconds, and answers the level request "N?" with "N=" and the tank's level in % ("45.5"),
+// which rises and falls between 20 and 80 by one a second. Commands on its standard input: a =
+// alarm, n = normal, h = level above the limits (95), l = below them (5), q = quit; from there
+// the level goes back into its range.
 //
 //     morvik-pump-simulator [--link PATH] [--interval SECONDS]
 //
@@ -36,7 +39,7 @@ void readCommands(commands& c)
 {
     int ch;
     while ((ch = std::getchar()) != EOF) {
-        if (ch != 'a' && ch != 'n' && ch != 'q')
+        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l')
             continue;
         std::lock_guard<std::mutex> g(c.lock);
         c.pending = static_cast<char>(ch);
@@ -52,6 +55,25 @@ void setFault(deviceSimulator& pump, bool fault)
     pump.respond("S?\r", fault ? "ST=04\r" : "ST=00\r");
     std::printf("%s\n", fault ? "défaut" : "normal");
     std::fflush(stdout);
+}
+
+// The level as the pump writes it: one decimal, at least two integer digits ("05.0"), which
+// the example's pattern "##.#" expects.
+void setLevel(deviceSimulator& pump, double level)
+{
+    char reply[16];
+    std::snprintf(reply, sizeof reply, "N=%04.1f\r", level);
+    pump.respond("N?\r", reply);
+}
+
+// One step of the level: between 20 and 80 it turns at the ends; outside, it heads back in.
+double nextLevel(double level, double& direction)
+{
+    if (level >= 80 && direction > 0)
+        direction = -1;
+    else if (level <= 20 && direction < 0)
+        direction = 1;
+    return level + direction;
 }
 }
 
@@ -78,12 +100,15 @@ int main(int argc, char** argv)
     std::printf("pompe sur %s\n", pump.devicePath().c_str());
     bool fault = false;
     setFault(pump, fault);
+    double level = 50, direction = 1;
+    setLevel(pump, level);
 
     commands c;
     std::thread reader(readCommands, std::ref(c));
     reader.detach();  // a blocked read of the standard input cannot be ended; the process can
 
     auto nextFlip = std::chrono::steady_clock::now() + std::chrono::seconds(interval);
+    auto nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (;;) {
         char command = 0;
         {
@@ -97,6 +122,18 @@ int main(int argc, char** argv)
             break;
         // The requests are answered; nothing needs them kept.
         pump.clearReceived();
+        if (command == 'h' || command == 'l') {
+            level = command == 'h' ? 95 : 5;
+            direction = command == 'h' ? -1 : 1;
+            setLevel(pump, level);
+            std::printf("niveau %.1f %%\n", level);
+            std::fflush(stdout);
+            nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        } else if (std::chrono::steady_clock::now() >= nextStep) {
+            level = nextLevel(level, direction);
+            setLevel(pump, level);
+            nextStep += std::chrono::seconds(1);
+        }
         if (command == 'a' || command == 'n') {
             fault = command == 'a';
             setFault(pump, fault);

@@ -15,6 +15,7 @@
 #include "registers/gregisterIndicator.h"
 #include "registers/ganalogDriverSource.h"
 #include "registers/gdefaultValueField.h"
+#include "registers/gregisterLevelSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -147,6 +148,7 @@ int gregisterAnalogSupplement::setSource(const gstr& value)
         switch (word) {
         case kwANALOG: return made(std::make_unique<ganalogDriverSource>(*this));
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterAnalogSupplement>>(*this));
+        case kwLEVEL: return made(std::make_unique<gregisterLevelSource>(*this));
         case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterAnalogSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterAnalogSupplement>>(*this));
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterAnalogSupplement>>(*this));
@@ -312,6 +314,116 @@ void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, int32_t
         statuses = newStatuses;
     }
     updateState(wasInError, firstStatusBefore, change);
+}
+
+void gregisterAnalogSupplement::setElementValue(int32_t index, double rawValue, int8_t status, int32_t change)
+{
+    const int32_t wasInError = owner.error;
+    int8_t firstStatusBefore = 0;
+    {
+        gmutexLock lock(mutex);
+        if (index < 0 || static_cast<size_t>(index) >= calibrated.size())
+            return;
+        const auto i = static_cast<size_t>(index);
+        const double value = calibrate(rawValue);
+        if (!wasInError && std::memcmp(&value, &calibrated[i], sizeof value) == 0 && statuses[i] == status)
+            return;
+        firstStatusBefore = statuses[0];
+        calibrated[i] = value;
+        raw[i] = rawValue;
+        statuses[i] = status;
+    }
+    owner.setError(0, 1);
+    updateState(wasInError, firstStatusBefore, change);
+}
+
+void gregisterAnalogSupplement::appendValue(double rawValue, int8_t status, int32_t change)
+{
+    if (owner.error) {
+        setValue(rawValue, status, change);
+        return;
+    }
+    int8_t firstStatusBefore = 0;
+    {
+        gmutexLock lock(mutex);
+        if (calibrated.empty())
+            return;
+        const double value = calibrate(rawValue);
+        const std::vector<double> same(calibrated.size(), value);
+        const std::vector<int8_t> sameStatuses(statuses.size(), status);
+        if (sameBytes(same, calibrated) && sameBytes(sameStatuses, statuses))
+            return;
+        firstStatusBefore = statuses[0];
+        raw.erase(raw.begin());
+        raw.push_back(rawValue);
+        calibrated.erase(calibrated.begin());
+        calibrated.push_back(value);
+        statuses.erase(statuses.begin());
+        statuses.push_back(status);
+    }
+    updateState(0, firstStatusBefore, change);
+}
+
+bool gregisterAnalogSupplement::setLimit(int high, double limit)
+{
+    // No limit is DBL_MAX (or -DBL_MAX), which the store keeps as "<none>"; an infinity would
+    // not come back from it.
+    if (!std::isfinite(limit))
+        return false;
+    const double fileLimit = high ? maximum : minimum;
+    {
+        gmutexLock lock(mutex);
+        (high ? highLimit : lowLimit) = limit;
+    }
+    const bool stored =
+        limit != fileLimit ? setRegisterLimit(high, limit, owner.name) : deleteRegisterLimit(high, owner.name);
+    if (!stored && limit != fileLimit)
+        noteRegisterSettingNotStored(owner.name, high ? "HighLimit" : "LowLimit");
+    owner.setState(getLimitState(), 0, 0);
+    sendValueToLinks();
+    return true;
+}
+
+bool gregisterAnalogSupplement::setLowLimit(double limit) { return setLimit(0, limit); }
+
+bool gregisterAnalogSupplement::setHighLimit(double limit) { return setLimit(1, limit); }
+
+void gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
+{
+    gcalibrationPoints points;
+    bool fileOne = false;
+    {
+        gmutexLock lock(mutex);
+        active = calibration;
+        fileOne = active.samePoints(fileCalibration) != 0;
+        for (const gregisterCalibrationPoint* p = active.points.first; p; p = p->next)
+            points.emplace_back(p->raw(), p->calibrated);
+    }
+    // The store is written outside the mutex: value changes need not wait for the disk.
+    const bool stored =
+        fileOne ? deleteRegisterCalibrationPoints(owner.name) : saveRegisterCalibrationPoints(points, owner.name);
+    if (!stored && !fileOne)
+        noteRegisterSettingNotStored(owner.name, "CalPoint");
+}
+
+void gregisterAnalogSupplement::recalibrate()
+{
+    if (owner.error)
+        return;
+    int8_t firstStatus = 0;
+    {
+        gmutexLock lock(mutex);
+        std::vector<double> newCalibrated(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i)
+            newCalibrated[i] = calibrate(raw[i]);
+        if (sameBytes(newCalibrated, calibrated))
+            return;
+        calibrated = std::move(newCalibrated);
+        firstStatus = statuses.empty() ? 0 : statuses[0];
+    }
+    // The journal, the links and the indicators are told without the mutex, as after every
+    // other change.
+    updateState(0, firstStatus, 1);
 }
 
 int32_t gregisterAnalogSupplement::getLimitState()

@@ -92,6 +92,24 @@ public:
     void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, int32_t change);
     // The same raw value and status for every element.
     void setValue(double rawValue, int8_t status, int32_t change);
+    // One element (an operator's input field); only that element is compared. An index
+    // outside the elements changes nothing.
+    void setElementValue(int32_t index, double rawValue, int8_t status, int32_t change);
+    // The elements as a window of the latest values: the oldest leaves, the new one comes
+    // last. On a register in error every element takes it (setValue).
+    void appendValue(double rawValue, int8_t status, int32_t change);
+    // A limit in force from now on, kept across runs ("LowLimit", "HighLimit") unless it is
+    // the station file's MINIMUM or MAXIMUM; the register's state follows at once. A limit
+    // that is not a finite number is refused (false) and changes nothing; DBL_MAX (-DBL_MAX)
+    // stands for no limit.
+    bool setLowLimit(double limit);
+    bool setHighLimit(double limit);
+    // The operator's calibration (from the calibration window's thread): in force for the next
+    // values, stored, or its stored points deleted when it is the station file's. The present
+    // values wait for recalibrate, which the caller queues.
+    void setCalibration(const gcalibration& calibration);
+    // The calibrated values again from the raw ones; a register in error is left alone.
+    void recalibrate();
     // The part of a summary's registers in alarm (active or latched), over all of them, masked
     // and in error included; when every one is masked or in error the register is in error.
     // The counts form takes how many there are, how many are usable (neither masked nor in
@@ -145,6 +163,7 @@ public:
 private:
     int setSource(const gstr& value);
     int setLimitOnce(const gstr& value, double& field, double notGiven);
+    bool setLimit(int high, double limit);
     // The calibration in force applied to a raw value; the caller holds mutex.
     double calibrate(double rawValue) const;
     // The arrays take the element count's size.

@@ -4,6 +4,7 @@
 #include "stationobjects/gbitFieldCommandElement.h"
 #include "stationobjects/gchecksumCommandElement.h"
 #include "stationobjects/gcommandElement.h"
+#include "stationobjects/gdataCommandElement.h"
 #include "stationobjects/gdelayCommandElement.h"
 #include "stationobjects/gdigitalNumberCommandElement.h"
 #include "stationobjects/gdigitalStringsCommandElement.h"
@@ -24,11 +25,7 @@ gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed)
     case kwFIXED_STRING: return new gfixedStringCommandElement();
     case kwLENGTH: return new glengthCommandElement();
     case kwSTRING: return new gstringCommandElement();
-    // DATA is a kind of the language whose class this console does not have yet: its lines
-    // are refused rather than half understood.
-    case kwDATA:
-        (void)dataAllowed;
-        return nullptr;
+    case kwDATA: return dataAllowed ? new gdataCommandElement() : nullptr;
     default:
         return nullptr;
     }

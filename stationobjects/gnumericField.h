@@ -35,8 +35,9 @@ public:
     // 1), and a RESPONSE.
     int isComplete() const;
 
-    // Calls exactly one of value and valueFailure.
-    void decode(const char* bytes, int32_t count);
+    // Calls exactly one of value and valueFailure; an owner that reads more than an integer
+    // (a real number) decodes the bytes itself.
+    virtual void decode(const char* bytes, int32_t count);
     // The decoder alone: false when the bytes do not make a value.
     static bool decodeValue(int32_t type, const char* bytes, int32_t count, uint32_t& out);
 

@@ -144,11 +144,14 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
 {
     deviceSimulator pump;
     pump.respond("S?\r", "ST=04\r");
+    pump.respond("N?\r", "N=95.0\r");
     std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
     console first(env.dir(), {station}, {});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(journalSays(std::string(stationOpened) + station + " ouvert")) << journalText() << first.errorText();
     ASSERT_TRUE(journalSays("Alarme D\xC3\xA9" "faut pompe")) << journalText();
+    ASSERT_TRUE(journalSays("Niveau cuve : 95.0 %")) << journalText();
+    ASSERT_TRUE(journalSays("Alarme Niveau cuve")) << journalText();
 
     first.signal(SIGTERM);
     EXPECT_EQ(0, first.waitForExit()) << first.errorText();

@@ -93,6 +93,7 @@ protected:
     {
         auto pump = std::make_unique<deviceSimulator>(pumpLink);
         pump->respond("S?\r", std::string("ST=") + state + "\r");
+        pump->respond("N?\r", "N=50.0\r");
         return pump;
     }
 
@@ -116,7 +117,7 @@ TEST_F(consolePortRecovery, ThePumpIsPolledAgainAfterItsSimulatorRestarts)
     pump = startPump("00");
     ASSERT_TRUE(journalSays(pumpRecovery)) << journalText();
     pump->clearReceived();
-    EXPECT_TRUE(pump->waitForText("S?\rS?\r", 30000)) << "polling did not go on";
+    EXPECT_TRUE(pump->waitForText("S?\rN?\rS?\r", 30000)) << "polling did not go on";
 
     EXPECT_EQ(0, stopConsole()) << tempDir::read(errorPath);
     const std::string journal = journalText();

@@ -14,7 +14,9 @@
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
+#include "registers/gregisterAnalogSupplement.h"
 #include "screens/gindBistateObject.h"
+#include "screens/gindAnalogValue.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
@@ -68,6 +70,7 @@ protected:
 TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWhole)
 {
     pump.respond("S?\r", "ST=04\r");
+    pump.respond("N?\r", "N=50.0\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -82,7 +85,10 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     auto* lamp = screen->indicators.empty() ? nullptr : dynamic_cast<gindBistateObject*>(screen->indicators.front().get());
     ASSERT_NE(nullptr, lamp) << "the pump's lamp";
     EXPECT_EQ(reg, lamp->reg);
-    EXPECT_EQ(screen->alarmIndicators, lamp) << "in its screen's alarm indicators";
+    bool listed = false;
+    for (gindBlinkableObject* i = screen->alarmIndicators; i; i = i->nextAlarm)
+        listed = listed || i == lamp;
+    EXPECT_TRUE(listed) << "in its screen's alarm indicators";
     EXPECT_EQ(1, lamp->isAlarmPending());
     EXPECT_EQ(&alarmListOf(*screen), screen->alarmLink.owner) << "the screen stands in the list of screens in alarm";
 
@@ -94,7 +100,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
     EXPECT_EQ(nullptr, screen->alarmLink.owner) << "and leaves it with the fault";
-    EXPECT_NE(std::string::npos, pump.received().find("S?\rS?\r"));
+    EXPECT_TRUE(pump.waitForText("S?\rN?\rS?\rN?\r", 10000)) << pump.received();
 
     closeStation();
     EXPECT_EQ(0, portThreadCounter());
@@ -105,4 +111,43 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     EXPECT_EQ(0, driverTable.countEntries());
     EXPECT_EQ(0, maskTable.countEntries());
     EXPECT_EQ("Opérations terminées, station fermée", texts().back());
+}
+
+TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
+{
+    pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=50.0\r");
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+
+    ASSERT_TRUE(journaled("Niveau cuve : 50.0 %")) << testing::PrintToString(texts());
+    drainRequests();
+    gregister* reg = gregisterTable.findElement(gstr("NIVEAU"));
+    ASSERT_NE(nullptr, reg);
+    std::vector<double> values;
+    std::vector<int8_t> statuses;
+    reg->getAnalogSupplement()->copyValues(values, statuses);
+    EXPECT_EQ(std::vector<double>{50.0}, values);
+    EXPECT_EQ(0, reg->state);
+    gscreen* screen = screenTable.findElement(gstr("POMPE"));
+    ASSERT_NE(nullptr, screen);
+    bool shown = false;
+    for (const auto& indicator : screen->indicators)
+        if (auto* value = dynamic_cast<gindAnalogValue*>(indicator.get()))
+            shown = shown || value->supplement == reg->getAnalogSupplement();
+    EXPECT_TRUE(shown) << "the level on the pump's screen";
+
+    pump.respond("N?\r", "N=95.0\r");
+    ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
+    ASSERT_TRUE(journaled("Niveau cuve : 95.0 %"));
+    drainRequests();
+    EXPECT_EQ(1, reg->state);
+    EXPECT_EQ(1, gstationAlarmCount);
+
+    pump.respond("N?\r", "N=05.0\r");
+    ASSERT_TRUE(journaled("Niveau cuve : 5.0 %")) << "below MINIMUM, still in alarm";
+    pump.respond("N?\r", "N=50.0\r");
+    ASSERT_TRUE(journaled("Alarme Niveau cuve normale"));
+    closeStation();
+    EXPECT_EQ(0, gregisterTable.countEntries());
 }

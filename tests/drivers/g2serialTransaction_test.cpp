@@ -10,6 +10,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
+#include "stationobjects/gdataCommandElement.h"
 #include "stationobjects/gfixedStringCommandElement.h"
 #include "stationobjects/gmatchRecord.h"
 #include "stationobjects/gstringCommandElement.h"
@@ -166,6 +167,50 @@ TEST_F(composition, ANamedDataBlockIsComposedWholeInItsPlace)
     EXPECT_EQ(1, known->indexAfter);
     EXPECT_EQ(2, unknown->indexAfter);
     EXPECT_EQ(0, run.parts()[2].count()) << "no such block: nothing";
+}
+
+TEST_F(composition, DataElementsOfATemplateTakeTheCommandsBlocks)
+{
+    struct line {
+        int32_t token;
+        const char* value;
+    };
+    auto feed = [](gparseObject& o, std::initializer_list<line> lines) {
+        int last = setter::accepted;
+        for (const line& l : lines)
+            last = o.parseAttribute(l.token, gstr(l.value));
+        return last;
+    };
+    ASSERT_EQ(setter::accepted, feed(crTemplate, {{kwCOMMAND_ELEMENT, "FIXED STRING"}, {kwSTRING, "\"<\""}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, feed(crTemplate, {{kwCOMMAND_ELEMENT, "DATA"}, {kwNAME, "VALUES"}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, feed(crTemplate, {{kwCOMMAND_ELEMENT, "DATA"}, {kwNAME, "NONE"}, {kwEND, ""}}));
+    EXPECT_EQ(crTemplate.commandElements[1], crTemplate.sendDataEntries.findElement(gstr("VALUES"))->element);
+    {
+        g2commandResponseTemplate other;
+        other.owner = &driver;
+        ASSERT_EQ(setter::accepted, feed(other, {{kwCOMMAND_ELEMENT, "DATA"}, {kwNAME, "VALUES"}, {kwEND, ""}}));
+        EXPECT_EQ(setter::givenTwice, feed(other, {{kwCOMMAND_ELEMENT, "DATA"}, {kwNAME, "VALUES"}}))
+            << "a template names a block once";
+        other.openChild = nullptr;
+        EXPECT_EQ(setter::badValue, feed(other, {{kwCOMMAND_ELEMENT, "DATA"}, {kwNAME, "\"\""}}));
+        other.openChild = nullptr;
+        EXPECT_EQ(setter::incomplete, feed(other, {{kwCOMMAND_ELEMENT, "DATA"}, {kwEND, ""}})) << "no NAME";
+    }
+
+    ASSERT_EQ(setter::accepted, command.parseAttribute(kwDATA, gstr("VALUES")));
+    EXPECT_EQ(setter::badValue, command.parseAttribute(kwCOMMAND_ELEMENT, gstr("DATA"))) << "no DATA inside a DATA block";
+    ASSERT_EQ(setter::accepted, feed(command, {{kwCOMMAND_ELEMENT, "FIXED STRING"}, {kwSTRING, "\"AB\""}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, feed(command, {{kwCOMMAND_ELEMENT, "FIXED STRING"}, {kwSTRING, "\"C\""}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, command.parseAttribute(kwEND, gstr())) << "the block closes";
+
+    g2serialTransaction run(command, nullptr, nullptr);
+    ASSERT_TRUE(run.composed());
+    EXPECT_EQ("ABC", std::string(joinedFrames(run.parts()[1]).c_str()));
+    EXPECT_EQ(0, run.parts()[2].count()) << "a name without a DATA block adds no byte";
+    EXPECT_EQ((frames{{"<ABC", none}}), framesOf(run.command()));
+    gframeList alone;
+    ASSERT_TRUE(run.encodeElements(command.dataBlocks.findElement(gstr("VALUES"))->elements, alone));
+    EXPECT_EQ("ABC", std::string(joinedFrames(alone).c_str())) << "what the block's elements make alone";
 }
 
 TEST_F(composition, ACommandThatCannotBeComposedSendsNothing)

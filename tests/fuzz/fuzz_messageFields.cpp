@@ -1,11 +1,14 @@
 // Message fields: cutting a field out of any reply (KEY, OFFSET and LENGTH as a station file
-// gives them) and decoding it in each of the numeric encodings.
+// gives them) and decoding it in each of the numeric encodings, as an integer and as the number
+// of an analog LEVEL source.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "definition/gkeywordTokens.h"
 #include "fuzzInput.h"
+#include "registers/gregisterLevelSource.h"
 #include "stationobjects/gmessageField.h"
 #include "stationobjects/gnumericField.h"
 
@@ -26,6 +29,9 @@ public:
         uint32_t v = 0;
         if (gnumericField::decodeValue(type, bytes, count, v) && type == gnumericField::byte)
             FUZZ_CHECK(v == static_cast<unsigned char>(bytes[0]));
+        double number = 0;
+        if (gregisterLevelSource::decodeNumber(type, bytes, count, number))
+            FUZZ_CHECK(std::isfinite(number));
     }
     void setResponseActivity(int32_t) override {}
     void fieldMissing() override {}

@@ -129,6 +129,9 @@ TEST_F(analogDriverSource, Keywords)
         {"OFFSET twice", "SOURCE ANALOG\nOFFSET 2\nOFFSET 3\n", setter::givenTwice},
         {"no OBJECT", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nEND\nEND\n", setter::incomplete},
         {"a bistate object", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT ONOFF\nEND\nEND\n", setter::incomplete},
+        {"the count of the data", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT LEVELS\nEND\nEND\nEND\n", setter::complete},
+        {"ELEMENTS beside the count of the data", "ELEMENTS 3\nSOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT LEVELS\nEND\nEND\nEND\n",
+         setter::incomplete},
     };
     int n = 0;
     for (const row& r : rows) {

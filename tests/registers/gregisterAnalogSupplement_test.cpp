@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <thread>
 
 #include "base/fsocketError.h"
+#include "definition/gkeywordTokens.h"
 #include "registerFixture.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -250,4 +252,116 @@ TEST_F(gregisterAnalogSupplement_, ValuesOnTheLinkByVersion)
     gmemoryStream in;
     in.setBytes(huge, sizeof huge);
     EXPECT_THROW(a.readImage(in), fsocketError) << "an element count is bounded before anything is made";
+}
+
+TEST_F(gregisterAnalogSupplement_, AppendedAndElementValues)
+{
+    gregisterAnalogSupplement& a = analog("A", "ELEMENTS 3\nEND\n");
+    a.setValues({1, 2, 3}, {0, 0, 0}, 1);
+    a.appendValue(4, 0, 1);
+    EXPECT_EQ((std::vector<double>{2, 3, 4}), a.calibrated);
+    EXPECT_EQ((std::vector<double>{2, 3, 4}), a.raw);
+
+    a.setValue(4, 1, 1);
+    calls.calls.clear();
+    a.appendValue(4, 1, 1);
+    EXPECT_TRUE(calls.calls.empty()) << "the same value and status everywhere: nothing to tell";
+
+    a.owner.setError(1, 1);
+    a.setValues({7, 8, 9}, {0, 0, 0}, 1);
+    a.owner.setError(1, 1);
+    a.appendValue(5, 0, 1);
+    EXPECT_EQ((std::vector<double>{5, 5, 5}), a.calibrated) << "in error every element takes it";
+    EXPECT_EQ(0, a.owner.error);
+
+    calls.calls.clear();
+    a.setElementValue(1, 5, 0, 1);
+    EXPECT_TRUE(calls.calls.empty()) << "only element 1 is compared, and it is the same";
+    a.setElementValue(1, 6, -1, 1);
+    EXPECT_EQ((std::vector<double>{5, 6, 5}), a.calibrated);
+    EXPECT_EQ((std::vector<int8_t>{0, -1, 0}), a.statuses);
+    EXPECT_EQ((strings{"link 6 A"}), calls.calls);
+    a.setElementValue(3, 1, 0, 1);
+    a.setElementValue(-1, 1, 0, 1);
+    EXPECT_EQ((std::vector<double>{5, 6, 5}), a.calibrated) << "an index outside the elements";
+}
+
+TEST_F(gregisterAnalogSupplement_, LimitsChangedAtRunTime)
+{
+    gregisterAnalogSupplement& a = analog("A", "LEVEL ALARM\nSET_LIMITS YES\nMINIMUM 0\nMAXIMUM 100\nEND\n");
+    a.setValue(60, 0, 1);
+    ASSERT_EQ(0, a.owner.state);
+    calls.calls.clear();
+    EXPECT_TRUE(a.setHighLimit(50));
+    EXPECT_EQ(1, a.owner.state);
+    EXPECT_TRUE(hasSetting("A", "HighLimit"));
+    EXPECT_NE(calls.calls.end(), std::find(calls.calls.begin(), calls.calls.end(), "link 6 A")) << "the links learn it";
+
+    for (double refused : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_FALSE(a.setLowLimit(refused)) << refused;
+        EXPECT_EQ(0, a.lowLimit) << refused;
+        EXPECT_FALSE(hasSetting("A", "LowLimit")) << refused << ": a limit that is no finite number is refused";
+    }
+    EXPECT_TRUE(a.setLowLimit(-5));
+    EXPECT_TRUE(hasSetting("A", "LowLimit"));
+
+    emptyStationTables();
+    gregisterAnalogSupplement& restarted = analog("A", "LEVEL ALARM\nSET_LIMITS YES\nMINIMUM 0\nMAXIMUM 100\nEND\n");
+    EXPECT_DOUBLE_EQ(50, restarted.highLimit) << "after a restart the stored limit is in force";
+    EXPECT_DOUBLE_EQ(-5, restarted.lowLimit);
+    EXPECT_TRUE(restarted.setHighLimit(100));
+    EXPECT_FALSE(hasSetting("A", "HighLimit")) << "the station file's MAXIMUM is not kept";
+    EXPECT_TRUE(restarted.setLowLimit(0));
+    EXPECT_FALSE(hasSetting("A", "LowLimit"));
+}
+
+TEST_F(gregisterAnalogSupplement_, CalibrationReplacedThenApplied)
+{
+    gregisterAnalogSupplement& a = analog("A", "CALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nEND\n");
+    a.setValue(5, 0, 1);
+    ASSERT_DOUBLE_EQ(50, a.calibrated.at(0));
+
+    // The journal, the links and the indicators are told with the supplement's mutex free, so
+    // that a screen thread reading the values meanwhile is not held up.
+    struct probe : recordingIndicator {
+        gregisterAnalogSupplement* supplement = nullptr;
+        bool mutexFree = true;
+        void markChanged() override
+        {
+            bool got = false;
+            std::thread other([&] {
+                got = supplement->mutex.lock(gtimeout(0));
+                if (got)
+                    supplement->mutex.release();
+            });
+            other.join();
+            mutexFree = mutexFree && got;
+        }
+    } indicator;
+    indicator.supplement = &a;
+    a.owner.attachIndicator(&indicator);
+
+    gcalibration doubled;
+    ASSERT_EQ(setter::accepted, doubled.setAttribute(kwPOINT, gstr("0, 0")));
+    ASSERT_EQ(setter::accepted, doubled.setAttribute(kwPOINT, gstr("10, 20")));
+    doubled.setDefaults();
+    a.setCalibration(doubled);
+    EXPECT_DOUBLE_EQ(50, a.calibrated.at(0)) << "the values wait for recalibrate";
+    EXPECT_TRUE(hasSetting("A", "nCalPoints"));
+    calls.calls.clear();
+    a.recalibrate();
+    EXPECT_DOUBLE_EQ(10, a.calibrated.at(0));
+    EXPECT_EQ((strings{"link 6 A"}), calls.calls);
+    EXPECT_TRUE(indicator.mutexFree);
+
+    calls.calls.clear();
+    a.recalibrate();
+    EXPECT_TRUE(calls.calls.empty()) << "an unchanged result does nothing";
+
+    a.setCalibration(a.fileCalibration);
+    EXPECT_FALSE(hasSetting("A", "nCalPoints")) << "the station file's points are not kept";
+    a.owner.setError(1, 1);
+    a.recalibrate();
+    EXPECT_DOUBLE_EQ(10, a.calibrated.at(0)) << "a register in error is left alone";
+    a.owner.detachIndicator(&indicator);
 }

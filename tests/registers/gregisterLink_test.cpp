@@ -393,3 +393,21 @@ TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
     }
     EXPECT_EQ(nullptr, remote.registers.findElement(gstr("R2")));
 }
+
+TEST_F(gregisterLink, AnOpcodeNoAnalogRegisterKnowsReachesTheReaderAsItsText)
+{
+    gregister* analog = nullptr;
+    ASSERT_EQ(setter::complete, define(analogRegisterType, "A", "END\n", &analog));
+    mirrorOf(record(*analog, 601), 601);
+    bytes m = message(*analog, gregisterAnalogSupplement::rangeClearedCode);
+    ASSERT_EQ(gregisterAnalogSupplement::rangeClearedCode, m.at(0));
+    m[0] = 83;
+    // The text goes to the thread that reads the link, which holds the peer's connection.
+    try {
+        receive(m);
+        ADD_FAILURE() << "opcode 83 was taken";
+    } catch (const gtextException& e) {
+        EXPECT_STREQ("illegal opcode in gregisterSupplement::receiveState()", e.what());
+    }
+    EXPECT_FALSE(remote.registers.findElement(gstr("A"))->getAnalogSupplement()->hasRange);
+}

@@ -431,8 +431,8 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
         {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
         {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
         {"CHECKSUM", true}, {"DELAY", true},
+        {"DATA", true},
         // Kinds of the language this console cannot build yet, and words that are no kind.
-        {"DATA", false},
         {"NUMERICAL VALUE", false}, {"END", false},
     };
     for (const row& r : rows) {
@@ -448,6 +448,7 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
         }
     }
 
+    EXPECT_EQ(nullptr, createTransactionElement(kwDATA, 0)) << "a command's DATA block holds no DATA element";
     std::unique_ptr<gcommandElement> analog(createTransactionElement(kwANALOG, 0));
     auto* a = dynamic_cast<ganalogCommandElement*>(analog.get());
     ASSERT_NE(nullptr, a);
