@@ -14,6 +14,7 @@
 // return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/gstr.h"
@@ -31,6 +32,7 @@ class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
 class sclDialog;
+class sclFile;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -261,6 +263,28 @@ public:
     int32_t statementDeleteMenuItem();
     int32_t statementClearListItems();
     int32_t statementClearMenuItems();
+    int32_t statementOpen();
+    int32_t statementClose();
+    int32_t statementPrintFile();
+    int32_t statementInputFile();
+    int32_t statementSetFilePosition();
+    int32_t statementLimitFileLength();
+    int32_t statementLog();
+    int32_t statementLogRed();
+    int32_t statementLogGreen();
+    int32_t statementLogBlue();
+    int32_t statementLogCyan();
+    int32_t statementLogMagenta();
+    int32_t statementLogYellow();
+    int32_t statementFileLog();
+    int32_t statementFileLogRed();
+    int32_t statementFileLogGreen();
+    int32_t statementFileLogBlue();
+    int32_t statementFileLogCyan();
+    int32_t statementFileLogMagenta();
+    int32_t statementFileLogYellow();
+    void functionFileLength(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionFilePosition(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCountListItems(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCountMenuItems(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionMaxListItem(sclValue& result, sclArgumentList& arguments, const char* position);
@@ -426,6 +450,12 @@ public:
     int32_t remoteResult = 0;
     // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
     int32_t replied = 0;
+
+    // The files the program opened, by their numbers; closed when the run ends.
+    std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
+    // The file of a number, or script error 22 at position.
+    sclFile& findFile(uint32_t number, const char* position);
+    void closeFiles();
 
     // The dialog the item statements build until DIALOG takes it; the task deletes one it
     // never ran.
