@@ -287,6 +287,13 @@ public:
     int32_t statementDelay();
     int32_t statementLaunch();
     int32_t statementSetParameter();
+    int32_t statementDriverCall();
+    int32_t statementDriverRun();
+    int32_t statementCallRemote();
+    int32_t statementRunRemote();
+    int32_t statementStartNet();
+    int32_t statementStopNet();
+    void functionNetUp(sclValue& result, sclArgumentList& arguments, const char* position);
     int32_t statementAppendStr();
     int32_t statementAppendCStr();
     int32_t statementAppendHex();

@@ -7,6 +7,7 @@
 #include "base/gnumFormat.h"
 #include "platform/process.h"
 #include "registers/gstationParameter.h"
+#include "drivers/jserialPort.h"
 #include "registers/gstationParameterTable.h"
 #include "script/gargument.h"
 #include "script/sclChildTask.h"
@@ -14,7 +15,10 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gprogramDefinition.h"
 
 namespace {
 
@@ -48,6 +52,73 @@ uint32_t delayOf(const sclValue& seconds, const char* start)
     if (!(milliseconds >= 0) || milliseconds >= 4294967295.0)
         sclTask::raiseAt(start, sclError::illegalValue);
     return static_cast<uint32_t>(milliseconds);
+}
+
+// RUN's named arguments and its delay (a number where a name would stand, the last argument),
+// then the start of the program on a thread task of its own with the device given. While the
+// tasks are being ended nothing starts, and that is no fault of the program.
+int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2device* device)
+{
+    gargumentList arguments;
+    uint32_t delay = 0;
+    while (end == &sclTokens().comma) {
+        task.skipBlanks();
+        const char* argumentStart = task.readPosition;
+        sclValue first;
+        end = task.parseExpression(sclValue::stringKind | sclValue::numberKind, first, sclTask::argumentPlace::either);
+        if (first.kindOf() == sclValue::numberKind) {
+            if (end == &sclTokens().comma)
+                task.raise(sclError::tooManyArguments);
+            delay = delayOf(first, argumentStart);
+            break;
+        }
+        if (end != &sclTokens().comma)
+            task.raise(sclError::tooFewArguments);
+        gstr argumentName;
+        first.getString(argumentName);
+        int kind = sclNameType(argumentName);
+        if (kind == sclValue::noKind)
+            sclTask::raiseAt(argumentStart, sclError::illegalValue);
+        sclValue value;
+        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
+        if (!arguments.addArgument(argumentName, value))
+            sclTask::raiseAt(argumentStart, sclError::duplicateProgramArgument);
+    }
+    int32_t state = end->isStatementEnd();
+    if (!sclThreadTask::mayStart())
+        return state;
+    auto* startedTask = new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay));
+    startedTask->driver = device;
+    sclThreadTask::start(startedTask);
+    return state;
+}
+
+// DRVCALL's and DRVRUN's port, device and program: 92, 87 and 91 at their arguments. A program
+// the driver keeps INTERNAL serves only the device's own tasks.
+gdriverProgram* findDriverProgram(sclTask& task, g2device*& device, const char*& nameStart, sclKeyword*& end)
+{
+    task.skipBlanks();
+    const char* portStart = task.readPosition;
+    sclValue portName;
+    task.parseExpression(sclValue::stringKind, portName, sclTask::argumentPlace::beforeMore);
+    jserialPort* port = task.findPort(portName.text.isNull() ? gstr("") : portName.text);
+    if (!port)
+        sclTask::raiseAt(portStart, sclError::unknownSerialPort);
+    task.skipBlanks();
+    const char* deviceStart = task.readPosition;
+    sclValue deviceName;
+    task.parseExpression(sclValue::stringKind, deviceName, sclTask::argumentPlace::beforeMore);
+    device = task.findDriver(port, deviceName.text.isNull() ? gstr("") : deviceName.text);
+    if (!device || !device->driver)
+        sclTask::raiseAt(deviceStart, sclError::unknownDeviceDriver);
+    task.skipBlanks();
+    nameStart = task.readPosition;
+    sclValue programName;
+    end = task.parseExpression(sclValue::stringKind, programName, sclTask::argumentPlace::either);
+    gdriverProgram* found = device->driver->programs.findElement(programName.text.isNull() ? gstr("") : programName.text);
+    if (!found || !found->defined || (device != task.driver && found->isInternal()))
+        sclTask::raiseAt(nameStart, sclError::unknownSclProgram);
+    return found;
 }
 
 int32_t sendRtsMessage(sclTask& task, int32_t error)
@@ -115,40 +186,33 @@ int32_t sclTask::statementRun()
     sclSource* started = program.findLocalProgram(name);
     if (!started)
         raiseAt(nameStart, sclError::unknownSclProgram);
+    return startProgramTask(*this, *started, end, driver);
+}
+
+int32_t sclTask::statementDriverCall()
+{
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    g2device* device = nullptr;
+    gdriverProgram* called = findDriverProgram(*this, device, nameStart, end);
     gargumentList arguments;
-    uint32_t delay = 0;
-    // A number where a name would stand is the start delay, the last argument.
-    while (end == &sclTokens().comma) {
-        skipBlanks();
-        const char* argumentStart = readPosition;
-        sclValue first;
-        end = parseExpression(sclValue::stringKind | sclValue::numberKind, first, argumentPlace::either);
-        if (first.kindOf() == sclValue::numberKind) {
-            if (end == &sclTokens().comma)
-                raise(sclError::tooManyArguments);
-            delay = delayOf(first, argumentStart);
-            break;
-        }
-        if (end != &sclTokens().comma)
-            raise(sclError::tooFewArguments);
-        gstr argumentName;
-        first.getString(argumentName);
-        int kind = sclNameType(argumentName);
-        if (kind == sclValue::noKind)
-            raiseAt(argumentStart, sclError::illegalValue);
-        sclValue value;
-        end = parseExpression(kind, value, argumentPlace::either);
-        if (!arguments.addArgument(argumentName, value))
-            raiseAt(argumentStart, sclError::duplicateProgramArgument);
-    }
-    int32_t state = end->isStatementEnd();
-    // While the tasks are being ended nothing starts, and that is no fault of the program.
-    if (!sclThreadTask::mayStart())
-        return state;
-    auto* task = new sclInteractiveTask(*started, &arguments.arguments, static_cast<int32_t>(delay));
-    task->driver = driver;
-    sclThreadTask::start(task);
-    return state;
+    end = readNamedArguments(*this, end, arguments);
+    if (nesting > maximumNesting - callNesting)
+        raiseAt(nameStart, sclError::nestingTooDeep);
+    sclChildTask child(*called, &arguments.arguments, *this);
+    child.driver = device;
+    if (!child.run())
+        return stopped;
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDriverRun()
+{
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    g2device* device = nullptr;
+    gdriverProgram* started = findDriverProgram(*this, device, nameStart, end);
+    return startProgramTask(*this, *started, end, device);
 }
 
 int32_t sclTask::statementDelay()

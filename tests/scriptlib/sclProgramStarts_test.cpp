@@ -106,6 +106,8 @@ TEST_F(programStarts, BadRunsRaiseTheirErrors)
         {"RUN \"Q\"", "91 at 4"},
         {"RUN \"P\", \"A\", 1, \"A\", 2", "105 at 17"},
         {"RUN \"P\", \"1A\", 1", "29 at 9"},
+        {"DRVCALL \"COM9\", \"D\", \"P\"", "92 at 8"},
+        {"DRVRUN \"COM9\", \"D\", \"P\", 1", "92 at 7"},
     };
     for (const auto& c : cases) {
         testProgram starter(c.text, "LANCEUR");
