@@ -138,6 +138,8 @@ bool sclDiskFile::keepFrom(uint32_t offset)
             break;
         ok = copy.write(block.get(), got) != 0;
     }
+    // On the disk before the rename: a power cut then finds the old file or the whole new one.
+    ok = ok && copy.flush() != 0;
     ok = copy.close() != 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());

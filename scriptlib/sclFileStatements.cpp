@@ -39,6 +39,15 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
     writeJournalEntry(message, journalFaultKind);
 }
 
+// FLEN's and FPOS's file: a number that is no file number names no file.
+sclFile& fileOfArgument(sclTask& task, sclArgumentList& arguments)
+{
+    uint32_t number = 0;
+    if (!arguments.values[0].getUnsigned(number))
+        sclTask::raiseAt(arguments.starts[0], sclError::fileNotOpen);
+    return task.findFile(number, arguments.starts[0]);
+}
+
 int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
 {
     gstr text;
@@ -184,9 +193,7 @@ int32_t sclTask::statementLimitFileLength()
 void sclTask::functionFileLength(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    uint32_t number = 0;
-    arguments.values[0].getUnsigned(number);
-    sclFile& file = findFile(number, arguments.starts[0]);
+    sclFile& file = fileOfArgument(*this, arguments);
     uint32_t length = 0;
     settle(*this, file, file.getLength(length), arguments.starts[0]);
     result.setNumber(length);
@@ -195,9 +202,7 @@ void sclTask::functionFileLength(sclValue& result, sclArgumentList& arguments, c
 void sclTask::functionFilePosition(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    uint32_t number = 0;
-    arguments.values[0].getUnsigned(number);
-    sclFile& file = findFile(number, arguments.starts[0]);
+    sclFile& file = fileOfArgument(*this, arguments);
     uint32_t at = 0;
     settle(*this, file, file.getPosition(at), arguments.starts[0]);
     result.setNumber(at);

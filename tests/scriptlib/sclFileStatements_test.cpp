@@ -150,6 +150,8 @@ TEST(FILES, BadUseRaisesItsError)
         {"number in use", "OPEN 1, \"$D/r.txt\", 1, 1\nOPEN 1, \"$D/r.txt\", 1, 1", sclError::duplicateFileNumber, -1},
         {"close of no file", "CLOSE 4", sclError::fileNotOpen, 6},
         {"length of no file", "N = FLEN(4)", sclError::fileNotOpen, 9},
+        {"position of a number that is no file number", "OPEN 0, \"$D/r.txt\", 1, 1\nN = FPOS(-1)",
+         sclError::fileNotOpen, -1},
         {"writing a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nPRINT# 1, \"x\"",
          sclError::fileOpenedForReadingOnly, -1},
         {"limiting a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nLIMITFLEN 1, 2",
