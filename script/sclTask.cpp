@@ -11,6 +11,7 @@
 #include "stationobjects/g2device.h"
 #include "script/gargument.h"
 #include "script/sclDialog.h"
+#include "script/sclFile.h"
 #include "script/sclKeyword.h"
 #include "script/sclLinkSession.h"
 #include "script/sclKeywordTable.h"
@@ -45,7 +46,23 @@ sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments) : pr
 
 sclTask::~sclTask()
 {
+    closeFiles();
     delete remoteEvent;
+}
+
+sclFile& sclTask::findFile(uint32_t number, const char* position)
+{
+    auto found = openFiles.find(number);
+    if (found == openFiles.end())
+        raiseAt(position, sclError::fileNotOpen);
+    return *found->second;
+}
+
+void sclTask::closeFiles()
+{
+    for (auto& [number, file] : openFiles)
+        file->close();
+    openFiles.clear();
 }
 
 gstr sclTask::getProgramName() { return program.getName(); }
@@ -195,6 +212,11 @@ void sclTask::journalMissingKeyword(const char* word)
 
 int sclTask::run()
 {
+    // However the run ends (its end, an error, the tasks told to stop), its files close.
+    struct filesCloser {
+        sclTask& task;
+        ~filesCloser() { task.closeFiles(); }
+    } closer{*this};
     try {
         program.indexLineNumbers();
         readPosition = program.startPosition;

@@ -14,6 +14,7 @@
 // return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/gstr.h"
@@ -33,6 +34,7 @@ class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
 class sclDialog;
+class sclFile;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -263,6 +265,53 @@ public:
     int32_t statementDeleteMenuItem();
     int32_t statementClearListItems();
     int32_t statementClearMenuItems();
+    int32_t statementOpen();
+    int32_t statementClose();
+    int32_t statementPrintFile();
+    int32_t statementInputFile();
+    int32_t statementSetFilePosition();
+    int32_t statementLimitFileLength();
+    int32_t statementLog();
+    int32_t statementLogRed();
+    int32_t statementLogGreen();
+    int32_t statementLogBlue();
+    int32_t statementLogCyan();
+    int32_t statementLogMagenta();
+    int32_t statementLogYellow();
+    int32_t statementFileLog();
+    int32_t statementFileLogRed();
+    int32_t statementFileLogGreen();
+    int32_t statementFileLogBlue();
+    int32_t statementFileLogCyan();
+    int32_t statementFileLogMagenta();
+    int32_t statementFileLogYellow();
+    int32_t statementRun();
+    int32_t statementDelay();
+    int32_t statementLaunch();
+    int32_t statementSetParameter();
+    int32_t statementDriverCall();
+    int32_t statementDriverRun();
+    int32_t statementCallRemote();
+    int32_t statementRunRemote();
+    int32_t statementStartNet();
+    int32_t statementStopNet();
+    void functionNetUp(sclValue& result, sclArgumentList& arguments, const char* position);
+    int32_t statementAppendStr();
+    int32_t statementAppendCStr();
+    int32_t statementAppendHex();
+    int32_t statementAppendEnc();
+    int32_t statementParseDec();
+    int32_t statementSkipDec();
+    int32_t statementParseRegex();
+    int32_t statementSkipRegex();
+    void functionParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionUserName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionUserLevel(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionUserPrivilege(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionFileLength(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionFilePosition(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCountListItems(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionCountMenuItems(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionMaxListItem(sclValue& result, sclArgumentList& arguments, const char* position);
@@ -462,6 +511,12 @@ public:
     int32_t remoteResult = 0;
     // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
     int32_t replied = 0;
+
+    // The files the program opened, by their numbers; closed when the run ends.
+    std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
+    // The file of a number, or script error 22 at position.
+    sclFile& findFile(uint32_t number, const char* position);
+    void closeFiles();
 
     // The dialog the item statements build until DIALOG takes it; the task deletes one it
     // never ran.

@@ -1,12 +1,24 @@
-// CALL runs another program on this task's thread and waits for it; RTSSEND and RTSERROR
-// answer the computer that asked for this program; QLBUSREPLY and QLBUSERROR answer the
-// serial-bus master, once.
+// CALL runs another program on this task's thread and waits for it; RUN starts one on a thread
+// of its own, now or after a delay; DELAY waits; LAUNCH starts another application; SETPARAM
+// sets a station parameter. RTSSEND and RTSERROR answer the computer that asked for this
+// program; QLBUSREPLY and QLBUSERROR answer the serial-bus master, once.
+#include <string>
+
+#include "base/gnumFormat.h"
+#include "platform/process.h"
+#include "registers/gstationParameter.h"
+#include "drivers/jserialPort.h"
+#include "registers/gstationParameterTable.h"
 #include "script/gargument.h"
 #include "script/sclChildTask.h"
+#include "script/sclInteractiveTask.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
+#include "stationobjects/gdriver.h"
+#include "stationobjects/gprogramDefinition.h"
 
 namespace {
 
@@ -30,6 +42,83 @@ sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& li
             sclTask::raiseAt(nameStart, sclError::duplicateProgramArgument);
     }
     return end;
+}
+
+// Seconds as whole milliseconds (the fraction dropped); 29 at start when negative or too long
+// for a finite wait.
+uint32_t delayOf(const sclValue& seconds, const char* start)
+{
+    double milliseconds = roundToValuePrecision(seconds.number) * 1000;
+    if (!(milliseconds >= 0) || milliseconds >= 4294967295.0)
+        sclTask::raiseAt(start, sclError::illegalValue);
+    return static_cast<uint32_t>(milliseconds);
+}
+
+// RUN's named arguments and its delay (a number where a name would stand, the last argument),
+// then the start of the program on a thread task of its own with the device given. While the
+// tasks are being ended nothing starts, and that is no fault of the program.
+int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2device* device)
+{
+    gargumentList arguments;
+    uint32_t delay = 0;
+    while (end == &sclTokens().comma) {
+        task.skipBlanks();
+        const char* argumentStart = task.readPosition;
+        sclValue first;
+        end = task.parseExpression(sclValue::stringKind | sclValue::numberKind, first, sclTask::argumentPlace::either);
+        if (first.kindOf() == sclValue::numberKind) {
+            if (end == &sclTokens().comma)
+                task.raise(sclError::tooManyArguments);
+            delay = delayOf(first, argumentStart);
+            break;
+        }
+        if (end != &sclTokens().comma)
+            task.raise(sclError::tooFewArguments);
+        gstr argumentName;
+        first.getString(argumentName);
+        int kind = sclNameType(argumentName);
+        if (kind == sclValue::noKind)
+            sclTask::raiseAt(argumentStart, sclError::illegalValue);
+        sclValue value;
+        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
+        if (!arguments.addArgument(argumentName, value))
+            sclTask::raiseAt(argumentStart, sclError::duplicateProgramArgument);
+    }
+    int32_t state = end->isStatementEnd();
+    if (!sclThreadTask::mayStart())
+        return state;
+    auto* startedTask = new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay));
+    startedTask->driver = device;
+    sclThreadTask::start(startedTask);
+    return state;
+}
+
+// DRVCALL's and DRVRUN's port, device and program: 92, 87 and 91 at their arguments. A program
+// the driver keeps INTERNAL serves only the device's own tasks.
+gdriverProgram* findDriverProgram(sclTask& task, g2device*& device, const char*& nameStart, sclKeyword*& end)
+{
+    task.skipBlanks();
+    const char* portStart = task.readPosition;
+    sclValue portName;
+    task.parseExpression(sclValue::stringKind, portName, sclTask::argumentPlace::beforeMore);
+    jserialPort* port = task.findPort(portName.text.isNull() ? gstr("") : portName.text);
+    if (!port)
+        sclTask::raiseAt(portStart, sclError::unknownSerialPort);
+    task.skipBlanks();
+    const char* deviceStart = task.readPosition;
+    sclValue deviceName;
+    task.parseExpression(sclValue::stringKind, deviceName, sclTask::argumentPlace::beforeMore);
+    device = task.findDriver(port, deviceName.text.isNull() ? gstr("") : deviceName.text);
+    if (!device || !device->driver)
+        sclTask::raiseAt(deviceStart, sclError::unknownDeviceDriver);
+    task.skipBlanks();
+    nameStart = task.readPosition;
+    sclValue programName;
+    end = task.parseExpression(sclValue::stringKind, programName, sclTask::argumentPlace::either);
+    gdriverProgram* found = device->driver->programs.findElement(programName.text.isNull() ? gstr("") : programName.text);
+    if (!found || !found->defined || (device != task.driver && found->isInternal()))
+        sclTask::raiseAt(nameStart, sclError::unknownSclProgram);
+    return found;
 }
 
 int32_t sendRtsMessage(sclTask& task, int32_t error)
@@ -85,3 +174,105 @@ int32_t sclTask::statementRtsError() { return sendRtsMessage(*this, 1); }
 int32_t sclTask::statementQlbusReply() { return sendQlbusMessage(*this, 1); }
 
 int32_t sclTask::statementQlbusError() { return sendQlbusMessage(*this, 0); }
+
+int32_t sclTask::statementRun()
+{
+    skipBlanks();
+    const char* nameStart = readPosition;
+    sclValue nameValue;
+    sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, argumentPlace::either);
+    gstr name;
+    nameValue.getString(name);
+    sclSource* started = program.findLocalProgram(name);
+    if (!started)
+        raiseAt(nameStart, sclError::unknownSclProgram);
+    return startProgramTask(*this, *started, end, driver);
+}
+
+int32_t sclTask::statementDriverCall()
+{
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    g2device* device = nullptr;
+    gdriverProgram* called = findDriverProgram(*this, device, nameStart, end);
+    gargumentList arguments;
+    end = readNamedArguments(*this, end, arguments);
+    if (nesting > maximumNesting - callNesting)
+        raiseAt(nameStart, sclError::nestingTooDeep);
+    sclChildTask child(*called, &arguments.arguments, *this);
+    child.driver = device;
+    if (!child.run())
+        return stopped;
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementDriverRun()
+{
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    g2device* device = nullptr;
+    gdriverProgram* started = findDriverProgram(*this, device, nameStart, end);
+    return startProgramTask(*this, *started, end, device);
+}
+
+int32_t sclTask::statementDelay()
+{
+    skipBlanks();
+    const char* start = readPosition;
+    sclValue seconds;
+    sclKeyword* end = parseExpression(sclValue::numberKind, seconds, argumentPlace::either);
+    uint32_t milliseconds = delayOf(seconds, start);
+    if (end == &sclTokens().comma) {
+        sclVariableReference whole;
+        end = parseVariableReference(sclValue::booleanKind, whole, argumentPlace::last, false);
+        sclValue answer;
+        answer.setBoolean(milliseconds == 0 ? 1 : wait(gtimeout(milliseconds)));
+        whole.variable->setValue(whole.indices, answer);
+    } else if (milliseconds > 0) {
+        // An early answer is a stop: the interpreter's next check ends the program.
+        isStopRequested(gtimeout(milliseconds));
+    }
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementLaunch()
+{
+    skipBlanks();
+    const char* start = readPosition;
+    sclValue line;
+    sclKeyword* end = parseExpression(sclValue::stringKind, line, argumentPlace::last);
+    if (!launchProcess(std::string(line.text.c_str(), static_cast<size_t>(line.text.isNull() ? 0 : line.text.length))))
+        raiseAt(start, sclError::unknownApplication);
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementSetParameter()
+{
+    skipBlanks();
+    const char* nameStart = readPosition;
+    sclValue name;
+    parseExpression(sclValue::stringKind, name, argumentPlace::beforeMore);
+    gstationParameter* parameter = parameterTable.findElement(name.text);
+    if (!parameter)
+        raiseAt(nameStart, sclError::unknownParameter);
+    sclValue value;
+    sclKeyword* end = parseExpression(0xFF, value, argumentPlace::last);
+    gstr text("");
+    switch (value.kindOf()) {
+    case sclValue::stringKind:
+        value.getString(text);
+        if (text.isNull())
+            text = "";
+        break;
+    case sclValue::booleanKind:
+        text = value.truth ? "ON" : "OFF";
+        break;
+    default: {
+        static const gnumFormat decimal(10, '.', "");
+        decimal.appendToStringExp(text, value.number);
+        break;
+    }
+    }
+    parameter->setValue(text);
+    return end->isStatementEnd();
+}

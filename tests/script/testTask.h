@@ -43,7 +43,17 @@ public:
 
     int allows(int32_t category) override { return refused != category; }
     int32_t defaultInstructionLimit() override { return limit; }
-    int isStopRequested(gtimeout) override { return stopAfter >= 0 && statements++ >= stopAfter; }
+    int isStopRequested(gtimeout timeout) override
+    {
+        if (timeout.milliseconds > 0)
+            stopWaits.push_back(timeout.milliseconds);
+        return stopAfter >= 0 && statements++ >= stopAfter;
+    }
+    int wait(gtimeout timeout) override
+    {
+        waits.push_back(timeout.milliseconds);
+        return waitAnswer;
+    }
     void reportError(const sclError& error, sclSource& source) override
     {
         reports.push_back({error.number, static_cast<long>(error.position - source.code.data),
@@ -77,6 +87,10 @@ public:
     int32_t refused = -1;
     int32_t stopAfter = -1;
     int32_t statements = 0;
+    // The waits of DELAY: with a variable (answered waitAnswer), and without one.
+    std::vector<uint32_t> waits;
+    std::vector<uint32_t> stopWaits;
+    int waitAnswer = 1;
     std::vector<report> reports;
     std::vector<std::string> prints;
     std::deque<int> answers;
