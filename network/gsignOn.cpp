@@ -412,6 +412,8 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
 {
     signOnState& s = state();
     std::string origin = originOf(session);
+    uint32_t delayStart = 0;
+    uint32_t delay = 0;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);
         guser* user = userTable().find(name);
@@ -427,6 +429,9 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
             }
             return signOn(*user, session, force, gstr()) ? checkedSignOn::signedOn : checkedSignOn::declined;
         }
+        // Counted before the line is journaled, so the delay runs from the refusal itself.
+        delayStart = gclock::current().tickCount();
+        delay = s.guard.refused(origin);
         gstr line;
         if (session)
             line.appendFormat(french("Refus d'entrée de « ^1 » à partir de ^2"), name, session->peerAddress());
@@ -435,7 +440,7 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
         plog::write(line, plogKind::ordinary, false, false);
     }
     // The wait comes before the answer, and outside the lock: others sign on meanwhile.
-    gsignOnGuard::wait(s.guard.refused(origin));
+    gsignOnGuard::wait(delay, delayStart);
     if (session)
         sendCode(*session, signOnCodeRefused);
     else

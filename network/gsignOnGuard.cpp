@@ -40,14 +40,13 @@ void gsignOnGuard::forget()
     origins.clear();
 }
 
-void gsignOnGuard::wait(uint32_t milliseconds)
+void gsignOnGuard::wait(uint32_t milliseconds, uint32_t start)
 {
     // Waits on the one clock, in steps no longer than it allows, so that a manual clock ends
     // the wait when it is moved.
     gevent never;
     never.reset();
     gclock& clock = gclock::current();
-    uint32_t start = clock.tickCount();
     for (;;) {
         uint32_t passed = clock.tickCount() - start;
         if (passed >= milliseconds)

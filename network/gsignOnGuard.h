@@ -28,8 +28,9 @@ public:
     bool holding(const std::string& origin);
     // Every origin starts again.
     void forget();
-    // Waits that long on the system's one clock.
-    static void wait(uint32_t milliseconds);
+    // Waits that long on the system's one clock, counted from start: the tick count taken at
+    // the refusal, so that time the clock moved before the wait began counts.
+    static void wait(uint32_t milliseconds, uint32_t start);
 
 private:
     struct record {

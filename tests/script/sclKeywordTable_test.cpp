@@ -278,17 +278,30 @@ TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
         if (!statement && kind == sclKeywordDescription::statement)
             statement = word;
         auto& description = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->description;
-        if (!function && kind == sclKeywordDescription::function && description.argumentCount == 0 && !description.acceptsMore)
+        bool byValue = true;
+        for (int32_t i = 0; i < description.argumentCount; ++i)
+            byValue = byValue && !(description.types[i] & 256);
+        if (!function && kind == sclKeywordDescription::function && byValue)
             function = word;
     }
     ASSERT_NE(nullptr, statement);
     ASSERT_NE(nullptr, function);
+    // The call fails at its keyword, before any argument is looked at.
+    auto& description = table().findEntry(function, static_cast<int32_t>(std::strlen(function)))->description;
+    std::string call = function;
+    for (int32_t i = 0; i < description.argumentCount; ++i) {
+        call += i == 0 ? "(" : ", ";
+        call += description.types[i] & sclValue::numberKind ? "1" : "\"A\"";
+    }
+    if (description.argumentCount > 0)
+        call += ")";
+    std::string target = call.find('$') != std::string::npos ? "X$" : call.find('%') != std::string::npos ? "X%" : "X";
     struct {
         std::string text;
         const char* word;
     } cases[] = {
         {std::string("X = 1 : ") + statement + " 1", statement},
-        {std::string("X = ") + function, function},
+        {target + " = " + call, function},
     };
     for (const auto& c : cases) {
         recordingJournal journal;
