@@ -425,6 +425,7 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     // The pump simulator's «n» and «a»: its answer to the state request.
     deviceSimulator pump;
     pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=50.0\r");
     open(exampleStation(pump.devicePath()));
     CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
