@@ -58,9 +58,21 @@ int sclThreadTask::isStopRequested(gtimeout timeout)
     return books().forceEvent.wait(timeout) ? 1 : 0;
 }
 
+namespace {
+
+// True when the tasks are told to end, or forced to, within the time: a force can come without
+// the tell (a second quit question answered "force"), and a sleeping task must not outlast it.
+bool endOrForceWithin(bookkeeping& b, gtimeout timeout)
+{
+    gevent* events[] = {&b.quitEvent, &b.forceEvent};
+    return gevent::waitAny(events, 2, timeout) >= 0;
+}
+
+}
+
 int sclThreadTask::wait(gtimeout timeout)
 {
-    return books().quitEvent.wait(timeout) ? 0 : 1;
+    return endOrForceWithin(books(), timeout) ? 0 : 1;
 }
 
 gevent* sclThreadTask::getForceEvent()
@@ -130,7 +142,7 @@ void sclThreadTask::run(void* argument)
 {
     auto* task = static_cast<sclThreadTask*>(argument);
     bookkeeping& b = books();
-    if (!b.quitEvent.wait(gtimeout(static_cast<uint32_t>(task->startDelay < 0 ? 0 : task->startDelay))))
+    if (!endOrForceWithin(b, gtimeout(static_cast<uint32_t>(task->startDelay < 0 ? 0 : task->startDelay))))
         task->sclTask::run();
     {
         gmutexLock lock(b.runningTaskCount.mutex);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -130,6 +131,20 @@ TEST_F(threadTasks, DelayedTaskNeverRunsOnceTasksAreAskedToEnd)
     EXPECT_EQ(0, ranTheProgram);
     EXPECT_EQ(0, sclThreadTask::runningTaskCount());
     EXPECT_EQ(0, sclThreadTask::mayStart());
+}
+
+// A force can come without the tasks having been told to end: a task still waiting for its
+// start, or a program sleeping, wakes for it at once.
+TEST_F(threadTasks, AForceEndsTheWaitsOfDelayedAndSleepingTasks)
+{
+    sclThreadTask::start(new noteTask(setA, 60000));
+    testProgram sleeper("10 DELAY 60, OK%\n20 A = 1");
+    sclThreadTask::start(new sclInteractiveTask(sleeper, nullptr, 0));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
 }
 
 // A timer may hand over a task just after the close's wait found none running: it is dropped
