@@ -51,6 +51,15 @@ bool settleHold(sclTask& task, jserialPort& port, const char* at, std::unique_pt
     return local->hold(task.getForceEvent());
 }
 
+// The port named by the next argument, settled as above; null when the task was forced to end
+// while the port was being parked.
+jserialPort* settledPortArgument(sclTask& task, std::unique_ptr<gportHold>& hold, bool holdWhenFree)
+{
+    sclNameArgument portName = readNameArgument(task, place::beforeMore);
+    jserialPort& port = findPortArgument(task, portName);
+    return settleHold(task, port, portName.start, hold, holdWhenFree) ? &port : nullptr;
+}
+
 // The reply of the last exchange into the variable: its first reply entry, else empty.
 void storeReply(sclTask& task, sclVariableReference& target)
 {
@@ -62,11 +71,11 @@ void storeReply(sclTask& task, sclVariableReference& target)
 
 int32_t sendText(sclTask& task, bool binary)
 {
-    sclNameArgument portName = readNameArgument(task, place::beforeMore);
-    jserialPort& port = findPortArgument(task, portName);
     std::unique_ptr<gportHold> hold;
-    if (!settleHold(task, port, portName.start, hold, true))
+    jserialPort* settled = settledPortArgument(task, hold, true);
+    if (!settled)
         return sclTask::stopped;
+    jserialPort& port = *settled;
 
     sclValue text;
     sclKeyword* end = task.parseExpression(sclValue::stringKind, text, place::either);
@@ -105,12 +114,12 @@ int32_t sendText(sclTask& task, bool binary)
 int32_t sendCommand(sclTask& task, int32_t kind)
 {
     const bool isCommand = kind == gdriverCommandText::command;
-    sclNameArgument portName = readNameArgument(task, place::beforeMore);
-    jserialPort& port = findPortArgument(task, portName);
     std::unique_ptr<gportHold> hold;
     // A reply answers a device that is talking already: without GRAB nothing is parked.
-    if (!settleHold(task, port, portName.start, hold, isCommand))
+    jserialPort* settled = settledPortArgument(task, hold, isCommand);
+    if (!settled)
         return sclTask::stopped;
+    jserialPort& port = *settled;
 
     sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
     if (isCommand) {
@@ -146,11 +155,11 @@ void queueAndWait(grequest* request) { request->queue(true); }
 
 int32_t enableCommand(sclTask& task, int32_t state)
 {
-    sclNameArgument portName = readNameArgument(task, place::beforeMore);
-    jserialPort& port = findPortArgument(task, portName);
     std::unique_ptr<gportHold> hold;
-    if (!settleHold(task, port, portName.start, hold, true))
+    jserialPort* settled = settledPortArgument(task, hold, true);
+    if (!settled)
         return sclTask::stopped;
+    jserialPort& port = *settled;
     sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
     if (g2device* device = task.findDriver(&port, deviceName.text)) {
         g2driverParameterValueHashtable values;
@@ -171,11 +180,11 @@ int32_t enableCommand(sclTask& task, int32_t state)
 
 int32_t enableDevice(sclTask& task, int32_t state)
 {
-    sclNameArgument portName = readNameArgument(task, place::beforeMore);
-    jserialPort& port = findPortArgument(task, portName);
     std::unique_ptr<gportHold> hold;
-    if (!settleHold(task, port, portName.start, hold, true))
+    jserialPort* settled = settledPortArgument(task, hold, true);
+    if (!settled)
         return sclTask::stopped;
+    jserialPort& port = *settled;
     sclNameArgument deviceName = readNameArgument(task, place::last);
     gdevice* device = task.findDriver(&port, deviceName.text);
     if (!device)
@@ -188,11 +197,11 @@ int32_t enableDevice(sclTask& task, int32_t state)
 
 int32_t enableMessage(sclTask& task, int32_t state)
 {
-    sclNameArgument portName = readNameArgument(task, place::beforeMore);
-    jserialPort& port = findPortArgument(task, portName);
     std::unique_ptr<gportHold> hold;
-    if (!settleHold(task, port, portName.start, hold, true))
+    jserialPort* settled = settledPortArgument(task, hold, true);
+    if (!settled)
         return sclTask::stopped;
+    jserialPort& port = *settled;
     sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
     gtextDevice* device = task.findPortDriver(&port, deviceName.text);
     if (!device)
