@@ -142,19 +142,28 @@ int32_t sendQlbusMessage(sclTask& task, int32_t kind)
     return end->isStatementEnd();
 }
 
+// The program named by the statement's first argument, one of this program's library.
+sclSource* findProgramArgument(sclTask& task, const char*& nameStart, sclKeyword*& end)
+{
+    task.skipBlanks();
+    nameStart = task.readPosition;
+    sclValue nameValue;
+    end = task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::either);
+    gstr name;
+    nameValue.getString(name);
+    sclSource* found = task.program.findLocalProgram(name);
+    if (!found)
+        sclTask::raiseAt(nameStart, sclError::unknownSclProgram);
+    return found;
+}
+
 }
 
 int32_t sclTask::statementCall()
 {
-    skipBlanks();
-    const char* nameStart = readPosition;
-    sclValue nameValue;
-    sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, argumentPlace::either);
-    gstr name;
-    nameValue.getString(name);
-    sclSource* called = program.findLocalProgram(name);
-    if (!called)
-        raiseAt(nameStart, sclError::unknownSclProgram);
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    sclSource* called = findProgramArgument(*this, nameStart, end);
     gargumentList arguments;
     end = readNamedArguments(*this, end, arguments);
     // The called program runs on this thread's stack, on top of this one's.
@@ -177,15 +186,9 @@ int32_t sclTask::statementQlbusError() { return sendQlbusMessage(*this, 0); }
 
 int32_t sclTask::statementRun()
 {
-    skipBlanks();
-    const char* nameStart = readPosition;
-    sclValue nameValue;
-    sclKeyword* end = parseExpression(sclValue::stringKind, nameValue, argumentPlace::either);
-    gstr name;
-    nameValue.getString(name);
-    sclSource* started = program.findLocalProgram(name);
-    if (!started)
-        raiseAt(nameStart, sclError::unknownSclProgram);
+    const char* nameStart = nullptr;
+    sclKeyword* end = nullptr;
+    sclSource* started = findProgramArgument(*this, nameStart, end);
     return startProgramTask(*this, *started, end, driver);
 }
 
