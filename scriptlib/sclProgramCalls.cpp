@@ -15,6 +15,7 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclProgramArguments.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gdriver.h"
@@ -31,15 +32,7 @@ sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& li
         const char* nameStart = task.readPosition;
         sclValue nameValue;
         task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::beforeMore);
-        gstr name;
-        nameValue.getString(name);
-        int kind = sclNameType(name);
-        if (kind == sclValue::noKind)
-            sclTask::raiseAt(nameStart, sclError::illegalValue);
-        sclValue value;
-        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
-        if (!list.addArgument(name, value))
-            sclTask::raiseAt(nameStart, sclError::duplicateProgramArgument);
+        end = readArgumentValue(task, nameValue, nameStart, list);
     }
     return end;
 }
@@ -74,15 +67,7 @@ int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2d
         }
         if (end != &sclTokens().comma)
             task.raise(sclError::tooFewArguments);
-        gstr argumentName;
-        first.getString(argumentName);
-        int kind = sclNameType(argumentName);
-        if (kind == sclValue::noKind)
-            sclTask::raiseAt(argumentStart, sclError::illegalValue);
-        sclValue value;
-        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
-        if (!arguments.addArgument(argumentName, value))
-            sclTask::raiseAt(argumentStart, sclError::duplicateProgramArgument);
+        end = readArgumentValue(task, first, argumentStart, arguments);
     }
     int32_t state = end->isStatementEnd();
     if (!sclThreadTask::mayStart())

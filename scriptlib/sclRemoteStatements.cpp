@@ -6,6 +6,7 @@
 #include "script/sclRemoteCommands.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclProgramArguments.h"
 #include "stationobjects/gargumentList.h"
 
 namespace {
@@ -56,15 +57,7 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
         }
         if (end != &sclTokens().comma)
             task.raise(sclError::tooFewArguments);
-        gstr argumentName;
-        first.getString(argumentName);
-        int kind = sclNameType(argumentName);
-        if (kind == sclValue::noKind)
-            sclTask::raiseAt(argumentStart, sclError::illegalValue);
-        sclValue value;
-        end = task.parseExpression(kind, value, sclTask::argumentPlace::either);
-        if (!arguments.addArgument(argumentName, value))
-            sclTask::raiseAt(argumentStart, sclError::duplicateProgramArgument);
+        end = readArgumentValue(task, first, argumentStart, arguments);
     }
     // A new call knows nothing of the last one's end.
     task.remoteResult = 0;
