@@ -7,26 +7,11 @@
 #include "definition/gkeywordTokens.h"
 #include "script/sclVariable.h"
 #include "script/testTask.h"
+#include "scriptlib/programLines.h"
 
 namespace {
 
-using line = std::pair<int32_t, const char*>;
-
-// A program's DECODER and ENCODER lines, each entry's keywords up to its END.
-void define(testProgram& program, const std::vector<line>& lines)
-{
-    gparseObject* open = nullptr;
-    for (const line& l : lines) {
-        if (open) {
-            int r = open->setAttribute(l.first, gstr(l.second));
-            ASSERT_TRUE(r == setter::accepted || r == setter::complete) << l.second;
-            if (r == setter::complete)
-                open = nullptr;
-            continue;
-        }
-        ASSERT_EQ(setter::accepted, program.setAttribute(l.first, gstr(l.second), &open)) << l.second;
-    }
-}
+using line = programLine;
 
 const std::vector<line> codecs = {
     {kwDECODER, "1, DIGITAL STRINGS"}, {kwVALUE_STRING, "4, \"HAUT\""}, {kwVALUE_STRING, "9, \"BAS\""}, {kwEND, ""},
@@ -39,7 +24,7 @@ TEST(sclCodecFunctions, TheProgramsDecodersAndEncodersRunInExpressions)
     testProgram program("A = DECODE(\"BAS\", 1) + DECODE(\"HAUT\", 1)\n"
                         "B = DECODE(\"RIEN\", 1)\n"
                         "T$ = ENCODE$(2, \"ab\") + DECODE$(\"12x\", 3)");
-    define(program, codecs);
+    defineProgramLines(program, codecs);
     testTask task(program);
     task.run();
     EXPECT_EQ(-1, task.error());
@@ -68,7 +53,7 @@ TEST(sclCodecFunctions, MissingEntriesAndWrongKinds)
     };
     for (const row& r : rows) {
         testProgram program(r.text);
-        define(program, codecs);
+        defineProgramLines(program, codecs);
         testTask task(program);
         task.run();
         EXPECT_EQ(r.error, task.error()) << r.text;
@@ -79,7 +64,7 @@ TEST(sclCodecFunctions, MissingEntriesAndWrongKinds)
 TEST(sclCodecFunctions, ANumberUsedTwice)
 {
     testProgram program("");
-    define(program, codecs);
+    defineProgramLines(program, codecs);
     EXPECT_EQ(setter::givenTwice, program.setAttribute(kwDECODER, gstr("1, STRING")));
     EXPECT_EQ(setter::givenTwice, program.setAttribute(kwENCODER, gstr("2, BISTATE")));
     EXPECT_EQ(setter::badValue, program.setAttribute(kwENCODER, gstr("STRING, NAME")));

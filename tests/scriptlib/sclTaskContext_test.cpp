@@ -13,25 +13,11 @@
 #include "support/tempdir.h"
 #include "script/sclVariable.h"
 #include "script/testTask.h"
+#include "scriptlib/programLines.h"
 
 namespace {
 
-using line = std::pair<int32_t, const char*>;
-
-void define(testProgram& program, const std::vector<line>& lines)
-{
-    gparseObject* open = nullptr;
-    for (const line& l : lines) {
-        if (open) {
-            int r = open->setAttribute(l.first, gstr(l.second));
-            ASSERT_TRUE(r == setter::accepted || r == setter::complete) << l.second;
-            if (r == setter::complete)
-                open = nullptr;
-            continue;
-        }
-        ASSERT_EQ(setter::accepted, program.setAttribute(l.first, gstr(l.second), &open)) << l.second;
-    }
-}
+using line = programLine;
 
 const std::vector<line> codecs = {
     {kwDECODER, "1, DIGITAL STRINGS"}, {kwVALUE_STRING, "4, \"HAUT\""}, {kwVALUE_STRING, "9, \"BAS\""}, {kwEND, ""},
@@ -42,7 +28,7 @@ const std::vector<line> codecs = {
 std::string outcomeOf(const char* text, std::vector<const char*> names)
 {
     testProgram program(text);
-    define(program, codecs);
+    defineProgramLines(program, codecs);
     testTask task(program);
     task.run();
     if (task.error() >= 0)
@@ -113,7 +99,7 @@ TEST(sclTextBuilding, BadInputLeavesTheTextAsItWas)
     };
     for (const auto& c : cases) {
         testProgram program(c.text);
-        define(program, codecs);
+        defineProgramLines(program, codecs);
         testTask task(program);
         task.run();
         EXPECT_EQ(c.error, task.error()) << c.name;
