@@ -40,7 +40,9 @@ struct program {
 // A pump whose state "S?" is answered "ST=" and two digits and CR, or "99" and CR for a fault
 // (its error pattern, which completes on the same byte as a valid reply would); its commands
 // ETAT (with the response) and ARRET (without), its reply ACK and its message ALARME. A meter
-// whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK".
+// whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK"; its driver's
+// programs send LIRE with their arguments A$ and B to their own device and tell the outcome, by
+// SETPVAR to a caller (LECTURE, which also calls the INTERNAL one) or by PRINT (AFFICHE).
 std::string station(const std::string& pumpPath, const std::string& meterPath, const std::vector<program>& programs)
 {
     std::string s = R"(DRIVER POMPE
@@ -86,6 +88,20 @@ G2DRIVER COMPTEUR
         CR_TEMPLATE LECTURE
         PARAMETER A, STRING
         PARAMETER B, DIGITAL, 1, LOW
+    END
+    PROGRAM LECTURE
+        CODE "10 SENDCMD \"\", \"\", \"LIRE\", A$, B"
+        CODE "20 SETPVAR \"R%\", DRVSUCCESS%"
+        CODE "30 DRVCALL \"\", \"\", \"INTERNE\", \"K\", 6"
+        CODE "40 SETPVAR \"N\", N"
+    END
+    PROGRAM INTERNE
+        INTERNAL YES
+        CODE "10 SETPVAR \"N\", K + 1"
+    END
+    PROGRAM AFFICHE
+        CODE "10 SENDCMD \"\", \"\", \"LIRE\", A$, B"
+        CODE "20 PRINT A$; \" \"; DRVSUCCESS%"
     END
 END
 PORT LIGNE
@@ -391,6 +407,56 @@ TEST_F(driverStatements, WrongArgumentsAreScriptErrors)
         EXPECT_NE(jserialPort::statusHeld, pump->snapshot().status) << r.name << ": nothing stays parked";
     }
     EXPECT_EQ("", pumpDevice.received());
+}
+
+TEST_F(driverStatements, DrvcallRunsTheDevicesProgramWithItsArgumentsAndWaits)
+{
+    open({{"APPEL", {R"(10 N = 0)", R"(20 DRVCALL "LIGNE2", "M1", "LECTURE", "A$", "x", "B", 2.5)",
+                     R"(30 PRINT R%; " "; N)"}}});
+    capture(*meter);
+    meterDevice.expect("L\r").answer("OK");
+    EXPECT_EQ("vrai 7", run("APPEL")) << "the device's program, and the internal one it called in turn, set the caller's variables";
+    EXPECT_TRUE(meterDevice.waitForScript(5000));
+    std::vector<std::string> entries = capturedTexts(poster);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(0u, entries[0].find("Commande « LIRE (A = « x », B = 3) » envoyée à Compteur par télécommande"))
+        << entries[0] << ": the named arguments reached the called program, whose empty port and device name its own";
+}
+
+TEST_F(driverStatements, DrvrunStartsTheDevicesProgramAsATaskOfItsOwn)
+{
+    open({{"LANCE", {R"(10 DRVRUN "LIGNE2", "M1", "AFFICHE", "A$", "y", "B", 0, 0.2)", R"(20 PRINT "suite")"}}});
+    meterDevice.expect("L\r").answer("OK");
+    user.answer(messageAnswer::ok);
+    EXPECT_EQ("y vrai", run("LANCE")) << "the started task spoke last, after its delay";
+    EXPECT_TRUE(meterDevice.waitForScript(5000));
+    std::vector<scriptedAnswers::question> q = user.questions();
+    ASSERT_EQ(2u, q.size());
+    EXPECT_EQ("suite", cp1252ToUtf8(q[0].text.c_str())) << "the starter went on without waiting";
+}
+
+TEST_F(driverStatements, DriverProgramCallsNameAStructuredDeviceAndAProgramItOffers)
+{
+    struct row {
+        const char* name;
+        const char* code;
+        int32_t error;
+    } rows[] = {
+        {"CALLDEVICE", R"(DRVCALL "LIGNE2", "NUL", "LECTURE")", sclError::unknownDeviceDriver},
+        {"CALLTEXTDEVICE", R"(DRVCALL "LIGNE", "POMPE", "LECTURE")", sclError::unknownDeviceDriver},
+        {"RUNDEVICE", R"(DRVRUN "LIGNE2", "NUL", "AFFICHE", 0)", sclError::unknownDeviceDriver},
+        {"RUNTEXTDEVICE", R"(DRVRUN "LIGNE", "POMPE", "AFFICHE")", sclError::unknownDeviceDriver},
+        {"CALLPROGRAM", R"(DRVCALL "LIGNE2", "M1", "NUL")", sclError::unknownSclProgram},
+        {"CALLINTERNAL", R"(DRVCALL "LIGNE2", "M1", "INTERNE", "K", 1)", sclError::unknownSclProgram},
+        {"RUNINTERNAL", R"(DRVRUN "LIGNE2", "M1", "INTERNE")", sclError::unknownSclProgram},
+    };
+    std::vector<program> programs;
+    for (const row& r : rows)
+        programs.push_back({r.name, {std::string("10 ") + r.code}});
+    open(programs);
+    for (const row& r : rows)
+        EXPECT_EQ(error(r.name, r.error), run(r.name)) << r.name;
+    EXPECT_EQ("", meterDevice.received());
 }
 
 TEST(driverKeywords, EachIsBoundWithItsCategory)
