@@ -30,6 +30,15 @@ public:
     gtypedValue* findTriggerParameterValue(const gstr& name) override { return parent.findTriggerParameterValue(name); }
     gstr getRtsParameter(int32_t index) override { return parent.getRtsParameter(index); }
     gevent* getForceEvent() override { return parent.getForceEvent(); }
+    // The called program's exchanges are its caller's: they go out under the caller's name, and
+    // the caller's status functions read them once it returns.
+    gcustomPollInfo& getCustomPollInfo() override { return parent.getCustomPollInfo(); }
+    // The caller's GRAB covers the called program's exchanges too.
+    gportHold* getPortHold() const override
+    {
+        gportHold* own = sclTask::getPortHold();
+        return own ? own : parent.getPortHold();
+    }
     // The caller's variable of that name, made when it has none.
     sclVariable* getParentVariable(const gstr& name) override { return parent.getVariable(name); }
 

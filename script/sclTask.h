@@ -437,9 +437,9 @@ public:
 
     // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
     // SENDREPLY), which the driver status functions read.
-    gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
+    virtual gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
     // The ports that GRAB holds for this task; null without GRAB.
-    gportHold* getPortHold() const { return portHold.get(); }
+    virtual gportHold* getPortHold() const { return portHold.get(); }
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();

@@ -90,48 +90,48 @@ bool g2CommandEnabled(g2device& device, sclArgumentList& arguments, const char* 
 
 void sclTask::functionDriverSuccess(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(pollInfo.outcome == exchangeOutcome::validReply);
+    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::validReply);
 }
 
 void sclTask::functionDriverTimeout(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(pollInfo.outcome == exchangeOutcome::noReply);
+    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::noReply);
 }
 
 void sclTask::functionDriverErrorReply(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(pollInfo.outcome == exchangeOutcome::errorReply);
+    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::errorReply);
 }
 
 void sclTask::functionDriverErrorText(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setString(errorText(pollInfo.lastError));
+    result.setString(errorText(getCustomPollInfo().lastError));
 }
 
 void sclTask::functionDriverErrorNumber(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setNumber(errorNumber(pollInfo.lastError));
+    result.setNumber(errorNumber(getCustomPollInfo().lastError));
 }
 
 void sclTask::functionDriverData(sclValue& result, sclArgumentList&, const char*)
 {
-    result.setString(pollInfo.firstReply ? pollInfo.firstReply->text : gstr(""));
+    result.setString(getCustomPollInfo().firstReply ? getCustomPollInfo().firstReply->text : gstr(""));
 }
 
 void sclTask::functionDriverNamedData(sclValue& result, sclArgumentList& arguments, const char*)
 {
-    const gpollReplyEntry* entry = namedReply(pollInfo, nameAt(arguments, 0).text);
+    const gpollReplyEntry* entry = namedReply(getCustomPollInfo(), nameAt(arguments, 0).text);
     result.setString(entry ? entry->text : gstr(""));
 }
 
 void sclTask::functionDriverNamedErrorNumber(sclValue& result, sclArgumentList& arguments, const char*)
 {
-    result.setNumber(errorNumber(namedError(pollInfo, nameAt(arguments, 0).text)));
+    result.setNumber(errorNumber(namedError(getCustomPollInfo(), nameAt(arguments, 0).text)));
 }
 
 void sclTask::functionDriverNamedErrorText(sclValue& result, sclArgumentList& arguments, const char*)
 {
-    result.setString(errorText(namedError(pollInfo, nameAt(arguments, 0).text)));
+    result.setString(errorText(namedError(getCustomPollInfo(), nameAt(arguments, 0).text)));
 }
 
 void sclTask::functionDriverEnabled(sclValue& result, sclArgumentList& arguments, const char*)

@@ -234,7 +234,8 @@ int32_t sclTask::statementSendReply() { return sendCommand(*this, gdriverCommand
 
 int32_t sclTask::statementGrab()
 {
-    if (portHold)
+    // A called program may not grab again what its caller holds.
+    if (getPortHold())
         raise(sclError::secondGrab);
     // Kept in the task at once: an error below leaves it unstarted, and the task's end frees it.
     portHold = std::make_unique<gportHold>();

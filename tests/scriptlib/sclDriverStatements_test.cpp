@@ -419,8 +419,9 @@ TEST_F(driverStatements, DrvcallRunsTheDevicesProgramWithItsArgumentsAndWaits)
     EXPECT_TRUE(meterDevice.waitForScript(5000));
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(0u, entries[0].find("Commande « LIRE (A = « x », B = 3) » envoyée à Compteur par télécommande"))
-        << entries[0] << ": the named arguments reached the called program, whose empty port and device name its own";
+    // The named arguments reached the called program, whose empty port and device name its own;
+    // its exchange is its caller's, under the caller's name.
+    EXPECT_EQ("Commande « LIRE (A = « x », B = 3) » envoyée à Compteur par télécommande « APPEL »|L\\r", entries[0]);
 }
 
 TEST_F(driverStatements, DrvrunStartsTheDevicesProgramAsATaskOfItsOwn)
