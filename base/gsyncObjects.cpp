@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 
 #include "platform/uithread.h"
 
@@ -22,7 +23,19 @@ bool gmutex::lock(gtimeout timeout)
         }
         if (timeout.milliseconds == 0)
             return handle.try_lock();
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer does not see a lock taken by pthread_mutex_clocklock (which
+        // try_lock_for uses) and then reports its unlock: under it, try again until the bound.
+        auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout.milliseconds);
+        while (!handle.try_lock()) {
+            if (std::chrono::steady_clock::now() >= bound)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+#else
         return handle.try_lock_for(std::chrono::milliseconds(timeout.milliseconds));
+#endif
     } catch (const std::system_error&) {
         return false;
     }

@@ -121,14 +121,18 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
     ASSERT_TRUE(journaled("Niveau cuve : 50.0 %")) << testing::PrintToString(texts());
-    drainRequests();
     gregister* reg = gregisterTable.findElement(gstr("NIVEAU"));
     ASSERT_NE(nullptr, reg);
+    // The port keeps polling: the register is read where the replies change it.
     std::vector<double> values;
     std::vector<int8_t> statuses;
-    reg->getAnalogSupplement()->copyValues(values, statuses);
+    int32_t state = -1;
+    onRequestQueue([&] {
+        reg->getAnalogSupplement()->copyValues(values, statuses);
+        state = reg->state;
+    });
     EXPECT_EQ(std::vector<double>{50.0}, values);
-    EXPECT_EQ(0, reg->state);
+    EXPECT_EQ(0, state);
     gscreen* screen = screenTable.findElement(gstr("POMPE"));
     ASSERT_NE(nullptr, screen);
     bool shown = false;
@@ -140,9 +144,13 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     pump.respond("N?\r", "N=95.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
     ASSERT_TRUE(journaled("Niveau cuve : 95.0 %"));
-    drainRequests();
-    EXPECT_EQ(1, reg->state);
-    EXPECT_EQ(1, gstationAlarmCount);
+    int32_t alarms = -1;
+    onRequestQueue([&] {
+        state = reg->state;
+        alarms = gstationAlarmCount;
+    });
+    EXPECT_EQ(1, state);
+    EXPECT_EQ(1, alarms);
 
     pump.respond("N?\r", "N=05.0\r");
     ASSERT_TRUE(journaled("Niveau cuve : 5.0 %")) << "below MINIMUM, still in alarm";

@@ -3,6 +3,8 @@
 // so once an empty one queued after them has run, they have too.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/grequest.h"
 
 inline void drainRequests()
@@ -11,4 +13,16 @@ inline void drainRequests()
         void execute() override {}
     };
     ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
+}
+
+// Runs f on the request-queue thread and waits for it: how a test reads what the worker keeps
+// changing while the station runs.
+inline void onRequestQueue(const std::function<void()>& f)
+{
+    struct calling : grequest {
+        explicit calling(const std::function<void()>& f) : f(f) {}
+        void execute() override { f(); }
+        const std::function<void()>& f;
+    };
+    ASSERT_EQ(grequestResult::ran, (new calling(f))->queue(true));
 }
