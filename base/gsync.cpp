@@ -99,12 +99,15 @@ void gportHold::checkPoint(gholdablePort& port)
         }
         ++hold->inside;
         size_t index = static_cast<size_t>(found - hold->objects.begin());
-        if (hold->awaited[index]) {
-            hold->awaited[index] = false;
+        bool awaited = hold->awaited[index];
+        hold->awaited[index] = false;
+        queue.mutex.release();
+        // Parked before it counts as arrived: the holder, once every port has, finds them held.
+        port.setRunState(6);
+        if (awaited) {
+            gmutexLock counted(queue.mutex);
             --hold->arrivals;
         }
-        queue.mutex.release();
-        port.setRunState(6);
         while (!hold->released.wait(gtimeout::forever)) {
         }
         port.setRunState(1);
