@@ -60,6 +60,15 @@ jserialPort* settledPortArgument(sclTask& task, std::unique_ptr<gportHold>& hold
     return settleHold(task, port, portName.start, hold, holdWhenFree) ? &port : nullptr;
 }
 
+// The text device of that name on the port; 'unknown device' at the name when there is none.
+gtextDevice* textDeviceNamed(sclTask& task, jserialPort& port, const sclNameArgument& name)
+{
+    gtextDevice* device = task.findPortDriver(&port, name.text);
+    if (!device)
+        sclTask::raiseAt(name.start, sclError::unknownDeviceDriver);
+    return device;
+}
+
 // The reply of the last exchange into the variable: its first reply entry, else empty.
 void storeReply(sclTask& task, sclVariableReference& target)
 {
@@ -130,9 +139,7 @@ int32_t sendCommand(sclTask& task, int32_t kind)
             return parsed.end->isStatementEnd();
         }
     }
-    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
-    if (!device)
-        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    gtextDevice* device = textDeviceNamed(task, port, deviceName);
     sclNameArgument commandName = readNameArgument(task, isCommand ? place::either : place::last);
     gdriverCommand* command = device->commands.findElement(commandName.text);
     if (!command || command->kind != kind)
@@ -167,9 +174,7 @@ int32_t enableCommand(sclTask& task, int32_t state)
         queueAndWait(new grequestEnableCommandInstance(*parsed.command, values, state));
         return parsed.end->isStatementEnd();
     }
-    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
-    if (!device)
-        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    gtextDevice* device = textDeviceNamed(task, port, deviceName);
     sclNameArgument commandName = readNameArgument(task, place::last);
     gdriverCommand* command = device->commands.findElement(commandName.text);
     if (!command || command->kind != gdriverCommandText::command)
@@ -203,9 +208,7 @@ int32_t enableMessage(sclTask& task, int32_t state)
         return sclTask::stopped;
     jserialPort& port = *settled;
     sclNameArgument deviceName = readNameArgument(task, place::beforeMore);
-    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
-    if (!device)
-        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+    gtextDevice* device = textDeviceNamed(task, port, deviceName);
     sclNameArgument messageName = readNameArgument(task, place::last);
     gdriverResponse* message = device->responses.findElement(messageName.text);
     if (!message || message->kind != gdriverResponse::message)
