@@ -11,6 +11,7 @@
 // Lock order, everywhere: a supplement's own mutex, then the register's dataMutex, then the
 // mutexes of link sessions. dataMutex is held only while texts are read or composed: nothing
 // calls into a supplement, the journal, an indicator, a summary or a link while holding it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,9 +52,11 @@ public:
     gyesNo local = gyesNo::notGiven;  // never sent to other computers; NO after END
     int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
     int32_t countsInTotals = 1;  // takes part in the station's alarm counters
-    int32_t state = 0;           // in its set (alarm) state
-    int32_t latch = 0;           // 0 not latching, 1 latching, 2 latched until acknowledged
-    int32_t acknowledged = 0;
+    // The state flags change on the request-queue thread while windows paint from them, so
+    // each is read and written whole.
+    std::atomic<int32_t> state{0};         // in its set (alarm) state
+    std::atomic<int32_t> latch{0};         // 0 not latching, 1 latching, 2 latched until acknowledged
+    std::atomic<int32_t> acknowledged{0};
     std::vector<gregisterIndicator*> indicators;        // not owned
     std::vector<gregisterSummaryInterface*> summaries;  // not owned
     int32_t summaryGuard = 0;                           // set while the summaries are told
@@ -68,8 +71,8 @@ public:
     gyesNo keepLogStrings = gyesNo::notGiven;   // SET_LOG_STRINGS
     gyesNo autoMaskAllowed = gyesNo::notGiven;  // not given counts as YES
     gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
-    int32_t operatorMasked = 0, autoMasked = 0, interruptMasked = 0;
-    int32_t error = 1;  // no valid value yet
+    std::atomic<int32_t> operatorMasked{0}, autoMasked{0}, interruptMasked{0};
+    std::atomic<int32_t> error{1};  // no valid value yet
     gyesNo hidden = gyesNo::notGiven;  // NO after END
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
     std::unique_ptr<gregisterSupplement> supplement;

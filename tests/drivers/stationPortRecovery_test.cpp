@@ -68,7 +68,7 @@ protected:
             void execute() override
             {
                 gregister* r = gregisterTable.findElement(gstr(name));
-                out = r ? std::make_pair(r->state, r->error) : std::make_pair(-1, -1);
+                out = r ? std::make_pair(r->state.load(), r->error.load()) : std::make_pair(-1, -1);
             }
         };
         std::pair<int32_t, int32_t> out{-1, -1};
