@@ -73,7 +73,7 @@ public:
     gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
     std::atomic<int32_t> operatorMasked{0}, autoMasked{0}, interruptMasked{0};
     std::atomic<int32_t> error{1};  // no valid value yet
-    gyesNo hidden = gyesNo::notGiven;  // NO after END
+    std::atomic<gyesNo> hidden{gyesNo::notGiven};  // NO after END; changes while windows paint
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
     std::unique_ptr<gregisterSupplement> supplement;
 

@@ -101,8 +101,12 @@ int gregister::setAttribute(int32_t token, const gstr& value)
         return parseFlag(value, askMask);
     case kwAUTO_MASK:
         return parseFlag(value, autoMaskAllowed);
-    case kwHIDDEN:
-        return parseFlag(value, hidden);
+    case kwHIDDEN: {
+        gyesNo given = hidden;
+        const int result = parseFlag(value, given);
+        hidden = given;
+        return result;
+    }
     case kwLOCAL:
         return parseFlag(value, local);
     case kwMASK:
@@ -181,7 +185,8 @@ void gregister::setDefaults()
         int32_t quiet = isYes(askMask) && nameOverride.isNull() ? 1 : 0;
         (new grequestOperatorMask(*this, 1, quiet))->queue(false);
     }
-    settleYesNo(hidden, gyesNo::no);
+    if (hidden == gyesNo::notGiven)
+        hidden = gyesNo::no;
     if (level == levelNotGiven)
         level = levelNone;
     if (logMode == -1)
