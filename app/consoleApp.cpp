@@ -13,6 +13,8 @@
 #include "drivers/gserialLogPort.h"
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
 #include "network/guser.h"
 #include "platform/file.h"
 #include "platform/qt/application.h"
@@ -158,7 +160,14 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
                  app.stationCommands.openStation(gfileName(app.commandLineFile));
              return true;
          }},
-        // loadRemoteStations
+        // The stations remembered from the last run are followed again; their links start with
+        // the link threads.
+        {"loadRemoteStations", [](CConsoleApp&) {
+             installRemoteStationDirectory();
+             for (auto& station : loadRememberedStations())
+                 remoteStationTable().enter(station);
+             return true;
+         }},
         // openNetworkWindowAtStartup
         // Last, so that a shell command never finds the journal or the command line's station
         // still to come: earlier ones wait in the socket's queue.
@@ -173,6 +182,12 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"stopShellCommands", [](CConsoleApp& app) { app.stopShellCommands(); }},
         {"stopJournalKeepAlive", [](CConsoleApp& app) { app.keepAlive.reset(); }},
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
+        // The frame's shut-down is over: no window waits on a remote station any more, and the
+        // station model they refer to is still there.
+        {"closeAllRemoteStations", [](CConsoleApp&) {
+             closeAllRemoteStations();
+             uninstallRemoteStationDirectory();
+         }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},

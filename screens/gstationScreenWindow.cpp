@@ -84,7 +84,7 @@ void gstationScreenWindow::run()
     }
 
     gstationDirectory* directory = gstationDirectory::current();
-    gremoteStationRef held(directory ? directory->find(stationName) : nullptr);
+    const gremoteStationRef held = directory ? directory->find(stationName) : gremoteStationRef();
     if (!held.station) {
         tell(textNoStation, messageStyle::iconStop, stationName);
         return;

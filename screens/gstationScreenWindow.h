@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "network/gremoteStationRef.h"
 #include "screens/gwindowDefinition.h"
 
 class gremoteStation;
@@ -22,8 +23,8 @@ class gremoteStation;
 class gstationDirectory {
 public:
     virtual ~gstationDirectory() = default;
-    // The station of that name, or null.
-    virtual gremoteStation* find(const gstr& name) = 0;
+    // The station of that name, or null; counted before another thread may take it away.
+    virtual gremoteStationRef find(const gstr& name) = 0;
     // 0 while the station's link is up; the caller holds the station's lock.
     virtual int32_t linkState(gremoteStation& station) = 0;
 

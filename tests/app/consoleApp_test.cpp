@@ -18,9 +18,12 @@
 #include "definition/gstationState.h"
 #include "drivers/jserialPort.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gstationScreenWindow.h"
 #include "screens/gfontFamilies.h"
 #include "definition/gsignOnState.h"
 #include "ui/windows/mainFrame.h"
@@ -43,7 +46,7 @@ const std::vector<std::string> startOrder = {
     "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStartup", "serveShellCommands",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeStation", "closeJournal",
+    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeAllRemoteStations", "closeStation", "closeJournal",
     "stopWatchingTerminationSignals", "releaseSingleInstance",
 };
 
@@ -221,6 +224,42 @@ TEST_F(consoleApp, TheStoredActionLevelsAreInForceOnceStarted)
 
     security.deleteKey();
     readSecurityLevels(localSecurityLevels());
+}
+
+TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink)
+{
+    const auto remoteKey = [](const char* name) {
+        return gregistryKey(gstr((std::string("Remote Stations\\") + name).c_str()), registryHive::user);
+    };
+    remoteKey("Usine").writeInt(gstr("n"), 1);
+    remoteKey("Usine").writeString(gstr("0"), gstr("0200007F: poste-usine"));
+    remoteKey("Usine").writeInt(gstr("ConnectNow"), 1);
+    remoteKey("Casse").writeInt(gstr("n"), 2);
+    remoteKey("Casse").writeString(gstr("0"), gstr("0300007F: seul"));
+    setJournalFile();
+    ASSERT_TRUE(make().initInstance());
+
+    EXPECT_EQ(1, remoteStationTable().count()) << "a station whose settings do not load is not followed";
+    gstationDirectory* directory = gstationDirectory::current();
+    ASSERT_NE(nullptr, directory) << "the station screen windows find the linked stations";
+    {
+        gremoteStationRef usine = directory->find(gstr("USINE"));
+        ASSERT_NE(nullptr, usine.station);
+        EXPECT_TRUE(usine.station->remembered);
+        ASSERT_EQ(1, usine.station->computerCount());
+        EXPECT_EQ("poste-usine", std::string(usine.station->computerNames[0].c_str()));
+        // Its link threads are not there yet: nothing connects, nothing is faked.
+        EXPECT_EQ(gremoteStation::linkDown, directory->linkState(*usine.station));
+        EXPECT_FALSE(usine.station->link.socket.isOpen());
+        EXPECT_FALSE(usine.station->connected);
+    }
+
+    app->exitInstance();
+    app.reset();
+    EXPECT_EQ(0, remoteStationTable().count());
+    EXPECT_EQ(nullptr, gstationDirectory::current());
+    EXPECT_EQ(1, remoteKey("Usine").readInt(gstr("ConnectNow"), -1)) << "closing at exit forgets nothing";
+    EXPECT_EQ(1, remoteKey("Usine").readInt(gstr("n"), -1));
 }
 
 TEST_F(consoleApp, TheHelpFileLiesInTheFolderTheSettingsName)

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
 #include "screenFixture.h"
 #include "screens/gstationScreenWindow.h"
 #include "support/scriptedAnswers.h"
@@ -32,7 +34,7 @@ class testDirectory : public gstationDirectory {
 public:
     testDirectory() { previous = install(this); }
     ~testDirectory() override { install(previous); }
-    gremoteStation* find(const gstr& name) override
+    gremoteStationRef find(const gstr& name) override
     {
         auto it = stations.find(name.c_str());
         return it == stations.end() ? nullptr : it->second;
@@ -152,11 +154,35 @@ TEST_F(stationScreenWindow, ALinkedStationsScreenOpensUnderItsLockWhileTheLinkIs
     EXPECT_EQ(strings{"lie Vue"}, opened.calls);
     EXPECT_TRUE(directory.lockHeld);
     EXPECT_EQ(0, static_cast<int32_t>(linked.useCount)) << "the station is held only while the control opens it";
+    linked.screens.deleteAllEntries();
+}
 
-    directory.states[&linked] = 1;
+TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
+{
+    installRemoteStationDirectory();
+    auto made = std::make_unique<gremoteStation>();
+    gremoteStation* est = made.get();
+    est->name = gstr("Est");
+    est->screens.defineElement(gstr("Vue"), est->forwardReferences)->setStation(est);
+    ASSERT_EQ(1, remoteStationTable().enter(made));
+
+    // Remembered at start-up, its link not up yet.
+    answers.answer(messageAnswer::ok);
+    gstationScreenWindow& c = control("STATION est\nSCREEN Vue\n");
+    c.run();
+    EXPECT_TRUE(opened.calls.empty());
+    EXPECT_EQ(strings{"La connexion \xE0 station est est en d\xE9" "fault."}, boxes());
+    EXPECT_EQ(0, static_cast<int32_t>(est->useCount));
+
+    est->connectedIndex = 0;
+    c.run();
+    EXPECT_EQ(strings{"lie Vue"}, opened.calls) << "once the link is up";
+
+    closeAllRemoteStations();
     answers.answer(messageAnswer::ok);
     c.run();
-    EXPECT_EQ(strings{"lie Vue"}, opened.calls) << "nothing more opened";
-    EXPECT_EQ(strings{"La connexion \xE0 station Est est en d\xE9" "fault."}, boxes());
-    linked.screens.deleteAllEntries();
+    EXPECT_EQ(strings{"lie Vue"}, opened.calls);
+    EXPECT_EQ("La station est n'existe pas.", boxes().back()) << "closed at shut-down";
+    uninstallRemoteStationDirectory();
+    EXPECT_EQ(nullptr, gstationDirectory::current());
 }

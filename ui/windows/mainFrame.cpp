@@ -625,7 +625,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
 {
     // The services that do not exist yet take their places here when they come: the serial-bus
     // ports first, the image library after the palette, the network window after the log bar's
-    // sizes, and the remote stations last.
+    // sizes. The remote stations close in the application's exit, right after the frame.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
          [](CMainFrame& f) {

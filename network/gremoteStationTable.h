@@ -1,0 +1,72 @@
+#pragma once
+// The remote stations this console follows, by name, and the directory through which the
+// station screen windows find them.
+//
+// Names compare without regard to letter case: each station keeps its settings under
+// "Remote Stations\<name>", and the settings store does not tell "Nord" from "NORD", so two
+// such stations would share (and overwrite, and delete) one key.
+//
+// The user-interface thread and the link threads read the table; every operation takes the
+// table's lock. The table owns the stations entered in it. A pointer that find returns stays
+// valid only while nothing can remove the station (the user-interface thread, which alone
+// removes stations, or a caller holding the lock); others take a counted reference
+// (findReferenced, stations), which keeps the station alive after it leaves the table.
+// A station's name is its key: it does not change while the station is in the table.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/gstr.h"
+#include "base/gsyncObjects.h"
+#include "base/jhash.h"
+#include "network/gremoteStationRef.h"
+
+class gremoteStation;
+
+// Raised whenever a remote station's link comes up or goes down, and when a station enters or
+// leaves the table: the connection list compares it with the value it last filled from.
+inline std::atomic<int32_t> glinkChangeCount{0};
+
+class gremoteStationTable {
+public:
+    gremoteStationTable() = default;
+    // Deletes the stations still entered (none once closeAllRemoteStations ran).
+    ~gremoteStationTable();
+    gremoteStationTable(const gremoteStationTable&) = delete;
+    gremoteStationTable& operator=(const gremoteStationTable&) = delete;
+
+    // The station of that name in any letter case, or null.
+    gremoteStation* find(const gstr& name) const;
+    // The same, counted before the table's lock is released.
+    gremoteStationRef findReferenced(const gstr& name) const;
+    // 1: the table took the station (the pointer is emptied). 0: a station of an equal name is
+    // there; the caller keeps its station.
+    int enter(std::unique_ptr<gremoteStation>& station);
+    // Takes the station out and hands it back to the caller, who stops it and waits for its
+    // references before deleting it; null when it is not in the table.
+    std::unique_ptr<gremoteStation> remove(gremoteStation* station);
+
+    int32_t count() const;
+    // A counted reference to each station, in the table's order.
+    std::vector<gremoteStationRef> stations() const;
+
+    // Takes every station out, stops each (its windows close, it ends, its link is shut), then
+    // waits without time-out until none is referred to any more and deletes them.
+    void closeAll();
+
+private:
+    mutable gmutex lock;
+    jhashWordTable names{17};
+};
+
+// The console's one table.
+gremoteStationTable& remoteStationTable();
+
+// closeAll of the console's table: at shut-down, before the station model goes away.
+void closeAllRemoteStations();
+
+// Serves the station screen windows' directory from the console's table (at start-up), and
+// takes it away again (at shut-down; nothing when another directory was installed since).
+void installRemoteStationDirectory();
+void uninstallRemoteStationDirectory();
