@@ -4,6 +4,7 @@
 // script error), which the scripted user collects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ struct program {
 
 // A pump whose state "S?" is answered "ST=" and two digits and CR, or "99" and CR for a fault
 // (its error pattern, which completes on the same byte as a valid reply would); its commands
-// ETAT (with the response) and ARRET (without), its reply ACK and its message ALARME. A meter
+// ETAT (with the response), ARRET (without) and ATTENTE (with LENT, which waits 20 s), its reply ACK and its message ALARME. A meter
 // whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK"; its driver's
 // programs send LIRE with their arguments A$ and B to their own device and tell the outcome, by
 // SETPVAR to a caller (LECTURE, which also calls the INTERNAL one) or by PRINT (AFFICHE).
@@ -48,6 +49,7 @@ std::string station(const std::string& pumpPath, const std::string& meterPath, c
     std::string s = R"(DRIVER POMPE
     COMMAND ETAT, "S?\r", ETAT
     COMMAND ARRET, "STOP\r"
+    COMMAND ATTENTE, "W?\r", LENT
     REPLY ACK, "OK\r"
     RESPONSE ETAT, ETAT
     RESPONSE LENT, LENT
@@ -318,6 +320,37 @@ TEST_F(driverStatements, ATaskForcedToEndWhileGrabWaitsLeavesAtOnce)
     EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << "both tasks ended within the bound";
     EXPECT_TRUE(user.questions().empty());
     EXPECT_TRUE(waitUntil([&] { return pump->snapshot().status != jserialPort::statusHeld; }));
+}
+
+TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOnce)
+{
+    // The pump never answers "W?", and LENT would wait 20 s for it.
+    const std::vector<program> silent = {
+        {"TEXTE", {R"(10 SENDSTR "LIGNE", "W?", "POMPE", "LENT", R$)", R"(20 PRINT "jamais")"}},
+        {"COMMANDE", {R"(10 SENDCMD "LIGNE", "POMPE", "ATTENTE", R$)", R"(20 PRINT "jamais")"}},
+        {"TENU", {R"(10 GRAB "LIGNE")", R"(20 SENDSTR "LIGNE", "W?", "POMPE", "LENT")", R"(30 PRINT "jamais")"}},
+    };
+    std::vector<program> programs = silent;
+    programs.push_back({"APRES", {R"(10 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)", R"(20 PRINT R$; "/"; DRVSUCCESS%)"}});
+    open(programs);
+    for (const program& p : silent) {
+        pumpDevice.clearReceived();
+        const size_t asked = user.questions().size();
+        start(p.name);
+        ASSERT_TRUE(pumpDevice.waitForText("W?\n", 10000)) << p.name;
+        ASSERT_TRUE(waitUntil([&] { return pump->snapshot().status == jserialPort::statusAwaitingReply; })) << p.name;
+        const auto before = deviceSimulator::clock::now();
+        EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << p.name;
+        EXPECT_LT(deviceSimulator::clock::now() - before, std::chrono::seconds(5)) << p.name << ": not the reply's time-out";
+        EXPECT_EQ(asked, user.questions().size()) << p.name << ": the program stopped there";
+        EXPECT_TRUE(waitUntil([&] { return pump->snapshot().status != jserialPort::statusHeld; })) << p.name;
+
+        // The port is free and its reads work again.
+        pumpDevice.clearReceived();
+        pumpDevice.expect("S?\n").answer("ST=21\r");
+        EXPECT_EQ("21/vrai", run("APRES")) << p.name;
+        EXPECT_TRUE(pumpDevice.waitForScript(5000)) << p.name;
+    }
 }
 
 TEST_F(driverStatements, SuspendAndResumeThePortsPolling)
