@@ -47,6 +47,7 @@ bool gportHold::hold(gevent* stop)
         gmutexLock lock(queue.mutex);
         link.queue(queue);
         released.reset();
+        holderStop = stop;
         awaited.assign(static_cast<size_t>(objects.count), false);
         int32_t waiting = 0;
         for (int32_t i = 0; i < objects.count; ++i) {
@@ -85,6 +86,23 @@ void gportHold::release()
     released.set();
 }
 
+void gportHold::waitForRelease(gportHold& hold, gholdablePort& port)
+{
+    // The holder cannot watch its stop event while it blocks in a read of the port: the parked
+    // worker does it for it, once (the event stays signalled until the holder is gone).
+    if (hold.holderStop) {
+        gevent* events[] = {&hold.released, hold.holderStop};
+        int32_t which = -1;
+        while ((which = gevent::waitAny(events, 2)) < 0) {
+        }
+        if (which == 0)
+            return;
+        port.holderStopped();
+    }
+    while (!hold.released.wait(gtimeout::forever)) {
+    }
+}
+
 void gportHold::checkPoint(gholdablePort& port)
 {
     gqueue& queue = holdQueue();
@@ -108,8 +126,7 @@ void gportHold::checkPoint(gholdablePort& port)
             gmutexLock counted(queue.mutex);
             --hold->arrivals;
         }
-        while (!hold->released.wait(gtimeout::forever)) {
-        }
+        waitForRelease(*hold, port);
         port.setRunState(1);
         // The hold may be destroyed as soon as this count reaches 0.
         --hold->inside;

@@ -22,6 +22,9 @@ public:
     // The hold stands: the aborts that brought the worker to its check point are spent, so that
     // the holder's own use of the port is not taken for one.
     virtual void holdTaken() {}
+    // The holder was told to end while the worker is parked for it: whatever the holder is
+    // exchanging on the port ends at once (the worker calls it from its check point).
+    virtual void holderStopped() {}
 
 protected:
     gholdablePort() = default;
@@ -46,7 +49,10 @@ public:
     // the wait failed. Throws "object already queued in gqueueObject::queue()" for a hold that
     // already stands. A released hold may be held again. With a stop event, the wait also ends
     // when it is signalled: the hold is then released at once and hold answers false, so that a
-    // task told to end never waits for a worker that is slow to park.
+    // task told to end never waits for a worker that is slow to park. While the hold stands,
+    // each parked worker keeps watch on the stop event for the holder, whose own thread may be
+    // blocked in an exchange: when it is signalled the worker calls holderStopped once. The stop
+    // event is manual-reset and outlives the hold.
     bool hold(gevent* stop = nullptr);
     // Ends the hold: the held workers go on.
     void release();
@@ -64,11 +70,15 @@ public:
 
 private:
     void waitForLeavers();
+    // The parked worker's wait in checkPoint, keeping watch on the holder's stop event.
+    static void waitForRelease(gportHold& hold, gholdablePort& port);
 
     gqueueObject link{this};
     // Listed ports whose workers have not yet reached their check point in this hold.
     gthreadSynchCounter arrivals;
     gevent released{false, false};
+    // The holder's stop event, from hold; null without one.
+    gevent* holderStop = nullptr;
     // Held workers blocked in checkPoint on this hold at this moment.
     gthreadSynchCounter inside;
     // Per listed port: its worker is awaited and has not arrived yet.

@@ -228,6 +228,15 @@ void g2commandRequest::processReply()
     }
     matcher->reset();
     const exchangeOutcome outcome = matcher->receive(port, command->replyWait(), deviceName());
+    if (outcome == exchangeOutcome::aborted) {
+        // The holder was told to end: the device did not fail.
+        if (pollInfo) {
+            pollInfo->clear();
+            pollInfo->outcome = outcome;
+        }
+        result = outcome;
+        return;
+    }
     if (pollInfo) {
         pollInfo->clear();
         matcher->recordOutcome(*pollInfo, outcome);
@@ -312,31 +321,35 @@ void g2commandRequest::notifyResult()
 }
 
 exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
-                              gcustomPollInfo* pollInfo)
+                              gcustomPollInfo* pollInfo, gevent* stop)
 {
     if (pollInfo)
         pollInfo->clear();
-    g2commandRequest request(port, -1);
-    request.target = &command;
-    request.parameters.swap(values);
-    request.pollInfo = pollInfo;
-    request.prepare();
-    request.execute(g2portRequest::noSequence);
+    auto request = std::make_shared<g2commandRequest>(port, -1);
+    request->target = &command;
+    request->parameters.swap(values);
+    request->pollInfo = pollInfo;
+    request->prepare();
+    request->execute(g2portRequest::noSequence);
     port.setStatus(jserialPort::statusHeld);
     // The queued reply refers to the request until the request-queue thread lets it go.
-    request.completionEvent.wait();
+    if (!request->awaitCompletion(stop)) {
+        if (pollInfo)
+            pollInfo->outcome = exchangeOutcome::aborted;
+        return exchangeOutcome::aborted;
+    }
     // A request that could not run leaves its result in the record: it must not read as a
     // success.
     if (pollInfo)
-        switch (request.result) {
+        switch (request->result) {
         case exchangeOutcome::notEnabled:
         case exchangeOutcome::portClosed:
         case exchangeOutcome::writeFailed:
         case exchangeOutcome::aborted:
-            pollInfo->outcome = request.result;
+            pollInfo->outcome = request->result;
             break;
         default:
             break;
         }
-    return request.result;
+    return request->result;
 }

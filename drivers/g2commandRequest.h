@@ -99,6 +99,7 @@ private:
 // values (the table comes back empty), is prepared and sent outside any chain; the port's
 // status becomes "held". Returns once the request-queue thread has released the reply, so that
 // no notice outlives the request. Never call it on the request-queue thread. The result is the
-// request's.
+// request's. stop: the caller's stop event, or null; when it is signalled the exchange ends at
+// once as for runTextCommandNow (aborted), the shared request left to its reply.
 exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,
-                              gcustomPollInfo* pollInfo = nullptr);
+                              gcustomPollInfo* pollInfo = nullptr, gevent* stop = nullptr);

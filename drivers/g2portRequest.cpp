@@ -154,6 +154,9 @@ int g2portRequest::execute(int32_t sequence)
         processReply();
         if (result == exchangeOutcome::retry)
             continue;
+        // A read that an abort ended judged nothing: no reply is handed on.
+        if (result == exchangeOutcome::aborted)
+            return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
         if (result != exchangeOutcome::tolerated) {
             queueReply();
             port.notifyTimeoutListeners(result == exchangeOutcome::noReply ? 1 : 0);
@@ -167,6 +170,15 @@ void g2portRequest::queueReply()
 {
     completionEvent.reset();
     (new gportReplyRequest(*this))->queue(false);
+}
+
+bool g2portRequest::awaitCompletion(gevent* stop)
+{
+    if (!stop)
+        return completionEvent.wait();
+    // The completion wins when both are set: the request is then done with.
+    gevent* const events[] = {&completionEvent, stop};
+    return gevent::waitAny(events, 2) == 0;
 }
 
 void g2portRequest::drainLeftOverInput()
@@ -217,6 +229,8 @@ void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, 
 
 gportReplyRequest::~gportReplyRequest()
 {
+    // kept goes after this: whichever of the caller and this reply lets go last frees a shared
+    // request.
     request.completionEvent.set();
 }
 

@@ -9,6 +9,7 @@
 // the reply request is gone (run, cancelled or dropped), so a request is never sent again, nor
 // skipped, while its last reply still waits: the reply reads the result.
 #include <cstdint>
+#include <memory>
 
 #include "base/grequest.h"
 #include "base/gstr.h"
@@ -20,7 +21,9 @@
 class gdevice;
 class jserialPort;
 
-class g2portRequest {
+// A request that a script runs at once (runTextCommandNow, runCommandNow) is shared: its queued
+// reply keeps it alive, so that a caller told to end may leave before the reply is handed on.
+class g2portRequest : public std::enable_shared_from_this<g2portRequest> {
 public:
     // Sequences a request runs in.
     static constexpr int32_t noSequence = -1;
@@ -46,6 +49,10 @@ public:
     int execute(int32_t sequence);
     // Clears completionEvent and queues the reply for the request-queue thread.
     void queueReply();
+    // After execute, on the caller's thread: until the queued reply is gone (completionEvent),
+    // or until stop is signalled first. False when stop won: the caller may leave, and the
+    // reply, which shares the request, frees it once it is done.
+    bool awaitCompletion(gevent* stop);
 
     // 1 when the request belongs to the given device (running its own initialisation).
     virtual int isForDevice(const gdevice* owner) = 0;
@@ -98,12 +105,14 @@ private:
 // cancelled at the close, or dropped by a stopping queue) it releases the request.
 class gportReplyRequest : public grequest {
 public:
-    explicit gportReplyRequest(g2portRequest& request) : request(request) {}
+    explicit gportReplyRequest(g2portRequest& request) : request(request), kept(request.weak_from_this().lock()) {}
     ~gportReplyRequest() override;
     void execute() override;
 
 private:
     g2portRequest& request;
+    // A shared request lives at least as long as its reply; null for a chain's request.
+    std::shared_ptr<g2portRequest> kept;
 };
 
 // Tells a port's or a device's time-out listeners, in list order, whether it timed out; the

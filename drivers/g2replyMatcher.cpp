@@ -77,7 +77,7 @@ exchangeOutcome g2replyMatcher::receive(jserialPort& port, gtimeout wait, const 
         if (outcome != exchangeOutcome::pending)
             return outcome;
     }
-    return exchangeOutcome::noReply;
+    return port.replyReadAborted() ? exchangeOutcome::aborted : exchangeOutcome::noReply;
 }
 
 void g2replyMatcher::recordOutcome(gcustomPollInfo& info, exchangeOutcome outcome) const

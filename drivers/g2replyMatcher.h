@@ -37,7 +37,8 @@ public:
     // twice: it does not fit its template, and the exchange ends there.
     exchangeOutcome take(char byte);
     // Reads the port after a reset until an outcome, or noReply once `wait` (capped at
-    // longestReplyWait) has passed; the deadline is the port's reply deadline. A reply that
+    // longestReplyWait) has passed, or aborted when an abort of the port's reads ended the
+    // wait first; the deadline is the port's reply deadline. A reply that
     // gives one value twice is journaled under the device's name.
     exchangeOutcome receive(jserialPort& port, gtimeout wait, const gstr& deviceName);
     // Fills the task's record of its last exchange with the outcome of receive: after a valid

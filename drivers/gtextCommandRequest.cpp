@@ -204,6 +204,13 @@ void gtextCommandRequest::receiveReply()
             return;
         }
     }
+    if (port.replyReadAborted()) {
+        // The holder was told to end: the device did not fail, and no one waits for the reply.
+        result = exchangeOutcome::aborted;
+        if (pollInfo)
+            pollInfo->outcome = exchangeOutcome::aborted;
+        return;
+    }
     capture(port, reply, stringId::noReply);
     result = device->reportResult(1) ? exchangeOutcome::noReply : exchangeOutcome::tolerated;
     port.setNextSendTime(0);
@@ -223,30 +230,41 @@ void gtextCommandRequest::notifyResult()
 }
 
 exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
-                                  gcustomPollInfo& pollInfo, const gstr* frame)
+                                  gcustomPollInfo& pollInfo, const gstr* frame, gevent* stop)
 {
     pollInfo.clear();
-    gtextCommandRequest request(port, -1);
-    request.device = device;
-    request.command = &command;
-    request.pollInfo = &pollInfo;
-    if (frame)
-        request.setFrame(*frame);
-    else
-        request.prepare();
-    request.execute(g2portRequest::noSequence);
+    auto request = std::make_shared<gtextCommandRequest>(port, -1);
+    request->device = device;
+    request->pollInfo = &pollInfo;
+    if (frame) {
+        // The caller's command may not outlive a caller that leaves early: the request keeps its
+        // own, bound to the same response.
+        request->ownCommand = std::make_unique<gdriverCommand>(command.context, command.response);
+        request->ownCommand->owner = command.owner;
+        request->ownCommand->kind = command.kind;
+        request->ownCommand->enabled = command.enabled;
+        request->command = request->ownCommand.get();
+        request->setFrame(*frame);
+    } else {
+        request->command = &command;
+        request->prepare();
+    }
+    request->execute(g2portRequest::noSequence);
     port.setStatus(jserialPort::statusHeld);
     // The queued reply refers to the request until the request-queue thread lets it go.
-    request.completionEvent.wait();
-    switch (request.result) {
+    if (!request->awaitCompletion(stop)) {
+        pollInfo.outcome = exchangeOutcome::aborted;
+        return exchangeOutcome::aborted;
+    }
+    switch (request->result) {
     case exchangeOutcome::notEnabled:
     case exchangeOutcome::portClosed:
     case exchangeOutcome::writeFailed:
     case exchangeOutcome::aborted:
-        pollInfo.outcome = request.result;
+        pollInfo.outcome = request->result;
         break;
     default:
         break;
     }
-    return request.result;
+    return request->result;
 }

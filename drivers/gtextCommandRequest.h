@@ -8,11 +8,12 @@
 // whenever the driver defines the response, whether or not a polled command keeps it live, and
 // the outcome, the reply and the error text go into the record.
 #include <cstdint>
+#include <memory>
 
 #include "drivers/g2portRequest.h"
+#include "drivers/gdriverCommand.h"
 
 class gcustomPollInfo;
-class gdriverCommand;
 class gtextDevice;
 
 class gtextCommandRequest : public g2portRequest {
@@ -47,6 +48,8 @@ public:
     gcustomPollInfo* pollInfo = nullptr;
     // Sends these bytes as they are instead of the command's text (SENDSTR, SENDBIN).
     void setFrame(const gstr& bytes);
+    // The command of a script's text, owned by the request (command then points to it).
+    std::unique_ptr<gdriverCommand> ownCommand;
 
 protected:
     // While the device is ready, the fields waiting for the response learn that it is missing.
@@ -63,5 +66,9 @@ private:
 // frame, those bytes are sent in place of the command's text. Returns once the request-queue
 // thread has handed the reply on; the port's status is then "held". Never call it on the
 // request-queue thread.
+// stop: the caller's stop event (a task told to end), or null. The holder's parked port thread
+// ends the exchange's waits and reads when it is signalled (gportHold), and the wait for the
+// reply's hand-over ends with it too: the exchange then records aborted, and the request, which
+// the reply shares, never refers to the caller's command afterwards.
 exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
-                                  gcustomPollInfo& pollInfo, const gstr* frame = nullptr);
+                                  gcustomPollInfo& pollInfo, const gstr* frame = nullptr, gevent* stop = nullptr);

@@ -100,6 +100,9 @@ public:
     void setRunState(int state) override { status = state; }
     // The holder's thread now exchanges on the port: the abort of the check point is spent.
     void holdTaken() override;
+    // The holder's task was told to end: its waits and its reads on the port end at once. The
+    // thread clears both when it goes on.
+    void holderStopped() override;
     // The earliest next transmission: now plus the larger of ms and DELAY (at least 10 ms with
     // slow polling). Returns it.
     uint32_t setNextSendTime(int32_t ms);
@@ -109,6 +112,9 @@ public:
     void setReplyDeadline(uint32_t tick) { replyDeadline = tick; }
     // One byte before replyDeadline: 0 at once when it has passed.
     int readUntilDeadline(unsigned char& byte);
+    // The last readUntilDeadline that gave no byte was ended by an abort of the device's reads
+    // (a holder told to end), not by the deadline or a failure: no reply, but no time-out either.
+    bool replyReadAborted() const { return replyAborted; }
     // Until the tick deadline; false when an abort ended the pause first.
     bool pauseUntil(uint32_t deadline);
     // Waits for the event; false when an abort came first.
@@ -230,6 +236,8 @@ private:
 
     // Run time.
     std::atomic<uint32_t> replyDeadline{0};
+    // Whoever runs the exchange (the thread, or the holder) reads and writes it.
+    bool replyAborted = false;
     std::atomic<uint32_t> nextSendTime{0};
     int32_t messageByteTimeout = 0;
     std::vector<char> receiveBuffer;

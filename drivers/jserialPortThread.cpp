@@ -84,8 +84,13 @@ void jserialPort::run()
         if (stopRequested)
             break;
         gportHold::checkPoint(*this);
-        // Aborts so far were for the check point or for the turn that is over.
-        abortEvent.reset();
+        {
+            // Aborts so far were for the check point or for the turn that is over, and a holder
+            // told to end had the device's reads ended as well.
+            gmutexLock lock(mutex);
+            abortEvent.reset();
+            device.clearAbort();
+        }
         if (stopRequested)
             break;
 
@@ -333,6 +338,13 @@ void jserialPort::holdTaken()
     device.clearAbort();
 }
 
+void jserialPort::holderStopped()
+{
+    gmutexLock lock(mutex);
+    abortEvent.set();
+    device.abortReads();
+}
+
 uint32_t jserialPort::setNextSendTime(int32_t ms)
 {
     if (isSlowPolling() && ms < slowPollingSpacing)
@@ -397,11 +409,16 @@ void jserialPort::waitForWake(gtimeout timeout)
 
 int jserialPort::readUntilDeadline(unsigned char& byte)
 {
+    replyAborted = false;
     int32_t left = ticksUntil(replyDeadline);
     if (left <= 0)
         return 0;
     if (device.readByte(byte, static_cast<uint32_t>(left)))
         return 1;
+    if (device.lastReadEnd() == serialEnd::aborted) {
+        replyAborted = true;
+        return 0;
+    }
     // A device that hung up fails every read at once: the exchange ends as one without a reply,
     // and the device is closed for the thread to reopen.
     if (device.lastReadEnd() == serialEnd::failed && device.isOpen())

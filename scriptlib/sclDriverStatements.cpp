@@ -7,7 +7,8 @@
 // exchange when the task holds no ports; under GRAB the port must be one of the held ones. A
 // local hold, a built command and a parameter table are owned by the statement's frame, so a
 // script error unwinds them. A time-out or an error reply is no script error: the task's record
-// of its last exchange tells of it.
+// of its last exchange tells of it. A task told to end leaves an exchange at once, whatever the
+// response's time-out (the port's parked thread ends it), and its program stops there.
 #include <cmath>
 #include <memory>
 
@@ -58,6 +59,14 @@ jserialPort* settledPortArgument(sclTask& task, std::unique_ptr<gportHold>& hold
     sclNameArgument portName = readNameArgument(task, place::beforeMore);
     jserialPort& port = findPortArgument(task, portName);
     return settleHold(task, port, portName.start, hold, holdWhenFree) ? &port : nullptr;
+}
+
+// After an exchange: the task was told to end meanwhile (the exchange then ended at once), and
+// the statement stops the program.
+bool forcedToEnd(sclTask& task)
+{
+    gevent* stop = task.getForceEvent();
+    return stop && stop->wait(gtimeout(0));
 }
 
 // The text device of that name on the port; 'unknown device' at the name when there is none.
@@ -114,7 +123,9 @@ int32_t sendText(sclTask& task, bool binary)
         port.applyLineTerm(bytes);
     }
     gdriverCommand command(0, response);
-    runTextCommandNow(port, device, command, task.getCustomPollInfo(), &bytes);
+    runTextCommandNow(port, device, command, task.getCustomPollInfo(), &bytes, task.getForceEvent());
+    if (forcedToEnd(task))
+        return sclTask::stopped;
     if (withTarget)
         storeReply(task, target);
     return end->isStatementEnd();
@@ -135,7 +146,9 @@ int32_t sendCommand(sclTask& task, int32_t kind)
         if (g2device* device = task.findDriver(&port, deviceName.text)) {
             g2driverParameterValueHashtable values;
             sclCommandParameters parsed = parseCommandParameters(task, *device, values, parameterWalk::sending);
-            runCommandNow(port, *parsed.command, values, &task.getCustomPollInfo());
+            runCommandNow(port, *parsed.command, values, &task.getCustomPollInfo(), task.getForceEvent());
+            if (forcedToEnd(task))
+                return sclTask::stopped;
             return parsed.end->isStatementEnd();
         }
     }
@@ -151,7 +164,9 @@ int32_t sendCommand(sclTask& task, int32_t kind)
         end = task.parseVariableReference(sclValue::stringKind, target, place::last, false);
         withTarget = true;
     }
-    runTextCommandNow(port, device, *command, task.getCustomPollInfo());
+    runTextCommandNow(port, device, *command, task.getCustomPollInfo(), nullptr, task.getForceEvent());
+    if (forcedToEnd(task))
+        return sclTask::stopped;
     if (withTarget)
         storeReply(task, target);
     return end->isStatementEnd();

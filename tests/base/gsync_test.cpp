@@ -155,6 +155,7 @@ public:
         note(s == 6 ? "held" : "running");
     }
     void holdTaken() override { ++taken; }
+    void holderStopped() override { note("holder stopped"); }
 
     std::vector<std::string> events()
     {
@@ -378,12 +379,42 @@ TEST(gportHold, AStopEndsTheWaitForAWorkerThatDoesNotArriveAndUndoesTheHold)
     EXPECT_EQ(0, port.taken);
 }
 
+TEST(gportHold, TheParkedWorkerTellsItsPortOnceWhenTheHoldersStopComes)
+{
+    struct row {
+        const char* name;
+        bool stopFirst;
+        std::vector<std::string> events;
+    } rows[] = {
+        {"stopped while held", true, {"pass", "held", "holder stopped", "running", "pass"}},
+        {"released first", false, {"pass", "held", "running", "pass"}},
+    };
+    for (const row& r : rows) {
+        gevent stop{true, false};
+        testPort port;
+        {
+            gportHold hold;
+            hold.objects.append(&port);
+            ASSERT_TRUE(hold.hold(&stop)) << r.name;
+            if (r.stopFirst) {
+                stop.set();
+                ASSERT_TRUE(waitUntil([&] { return port.events().size() == 3; })) << r.name;
+            }
+            hold.release();
+            ASSERT_TRUE(waitUntil([&] { return port.passes() == 2; })) << r.name;
+            stop.set();
+        }
+        EXPECT_EQ(r.events, port.events()) << r.name;
+    }
+}
+
 TEST(gportHold, TheHeldPortsHearThatTheHoldStands)
 {
     testPort port;
+    // The parked worker watches the stop event until it leaves: the event outlives the hold.
+    gevent stop{true, false};
     gportHold hold;
     hold.objects.append(&port);
-    gevent stop{true, false};
     ASSERT_TRUE(hold.hold(&stop));
     EXPECT_EQ(1, port.taken);
     EXPECT_EQ(6, port.state) << "taken once the worker is parked";

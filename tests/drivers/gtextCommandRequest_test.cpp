@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "drivers/gportTable.h"
 #include "drivers/gtextCommandRequest.h"
 #include "drivers/jserialPort.h"
+#include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverDefinitionTable.h"
 #include "stationobjects/gmaskTable.h"
@@ -207,4 +210,52 @@ TEST_F(pollEntries, InitialisationPositionsAreUniqueAcrossThePort)
                                    r->position[g2portRequest::reinitialisation]);
     // PUMP does not re-initialise (INIT_ON_TIMEOUT NO): only TANK's entry counts there.
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, -1}, {1, -1}, {2, 0}}), positions);
+}
+
+TEST_F(pollEntries, AScriptThatLeavesBeforeItsReplyIsHandedOnLeavesTheReplyWhole)
+{
+    jserialPort& port = makePort({{kwPOLL, "PUMP, STATUS"}});
+    readDriver();
+    recordingField field;
+    gtextDevice* pump = port.devices.findElement(gstr("PUMP"));
+    gdriverResponse* status = pump->responses.crossReferenceElement(gstr("STATUS"), undefinedReferenceCount);
+    status->addListener(&field);
+    ASSERT_EQ(1, port.prepare());
+    ASSERT_EQ(1, port.device.open(gstr(device.devicePath().c_str()), 9600, 8, 0, 1, 0));
+    ASSERT_TRUE(startRequestQueue());
+
+    // The request-queue thread is busy elsewhere when the reply is queued.
+    struct gateRequest : grequest {
+        explicit gateRequest(gevent& gate) : gate(gate) {}
+        void execute() override { gate.wait(gtimeout::forever); }
+        gevent& gate;
+    };
+    gevent gate{true, false};
+    (new gateRequest(gate))->queue(false);
+
+    device.expect("S?\r").answer("OK42\r");
+    gevent stop{true, false};
+    exchangeOutcome outcome = exchangeOutcome::notEnabled;
+    exchangeOutcome recorded = exchangeOutcome::notEnabled;
+    {
+        // The caller's command and record are gone once it has left.
+        auto command = std::make_unique<gdriverCommand>(0, status);
+        auto info = std::make_unique<gcustomPollInfo>();
+        std::thread caller([&] {
+            const gstr bytes("S?\r");
+            outcome = runTextCommandNow(port, pump, *command, *info, &bytes, &stop);
+            recorded = info->outcome;
+        });
+        ASSERT_TRUE(device.waitForScript(5000));
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusHeld; }));
+        stop.set();
+        caller.join();
+    }
+    EXPECT_EQ(exchangeOutcome::aborted, outcome);
+    EXPECT_EQ(exchangeOutcome::aborted, recorded);
+    EXPECT_TRUE(field.heard().empty());
+
+    gate.set();
+    ASSERT_TRUE(waitUntil([&] { return !field.heard().empty(); })) << "the reply ran after its caller left";
+    EXPECT_EQ("text OK42", field.heard().back());
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/grequest.h"
@@ -361,6 +362,58 @@ TEST_F(portThread, HoldsWaitForTheThreadOnlyWhileItRuns)
     gportHold after;
     after.objects.append(&port);
     EXPECT_TRUE(after.hold()); // no thread: nothing to wait for
+}
+
+TEST_F(portThread, AHoldersStopEndsItsExchangeAtOnceAndThePortPollsOnAfterIt)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    port.timeoutListeners.push_back(&listener);
+    testPortRequest& polled = poll(port, "A\r");
+    polled.replyExpected = 1;
+    device.respond("A\r", "a\r");
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return polled.notified >= 1; }));
+
+    // The holder's exchange waits for a reply that never comes, far longer than the bound.
+    testPortRequest held(port, "SILENCE\r");
+    held.replyExpected = 1;
+    held.replyTimeout = 20000;
+    gevent stop{true, false};
+    int ok = -1;
+    {
+        gportHold hold;
+        hold.objects.append(&port);
+        ASSERT_TRUE(hold.hold(&stop));
+        gevent done{true, false};
+        std::thread holder([&] {
+            ok = held.execute(g2portRequest::noSequence);
+            done.set();
+        });
+        const bool sent = device.waitForText("SILENCE\r", 5000);
+        const auto before = deviceSimulator::clock::now();
+        stop.set();
+        const bool ended = done.wait(gtimeout(5000));
+        const auto took = deviceSimulator::clock::now() - before;
+        holder.join();
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(ended) << "the parked thread ended the holder's read";
+        EXPECT_LT(took, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(0, ok);
+    EXPECT_EQ(exchangeOutcome::aborted, held.result);
+    EXPECT_TRUE(held.completionEvent.wait(gtimeout(0))) << "no reply handed on";
+    EXPECT_EQ(0, held.notified.load());
+    for (int32_t timedOut : listener.seen())
+        EXPECT_EQ(0, timedOut) << "not a time-out";
+
+    // The abort ended with the hold: the thread polls again and reads its replies.
+    const int heard = polled.notified;
+    device.clearReceived();
+    ASSERT_TRUE(device.waitForText("A\r", 5000));
+    ASSERT_TRUE(waitUntil([&] { return polled.notified > heard; }));
+    EXPECT_EQ(exchangeOutcome::validReply, polled.lastNotified.load());
+    EXPECT_NE(jserialPort::statusHeld, port.snapshot().status);
 }
 
 TEST_F(portThread, StopEndsEveryKindOfWait)

@@ -52,7 +52,9 @@ public:
             std::lock_guard<std::mutex> g(lock);
             replies.push_back(got);
         }
-        if (got.empty() || got.back() != '\r')
+        if (got.empty() && port.replyReadAborted())
+            result = exchangeOutcome::aborted;
+        else if (got.empty() || got.back() != '\r')
             result = exchangeOutcome::noReply;
         else if (retries > 0 && retries--)
             result = exchangeOutcome::retry;

@@ -4,6 +4,7 @@
 // script error), which the scripted user collects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ struct program {
 
 // A pump whose state "S?" is answered "ST=" and two digits and CR, or "99" and CR for a fault
 // (its error pattern, which completes on the same byte as a valid reply would); its commands
-// ETAT (with the response) and ARRET (without), its reply ACK and its message ALARME. A meter
-// whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK"; its driver's
+// ETAT (with the response), ARRET (without) and ATTENTE (with LENT, which waits 20 s), its reply ACK and its message ALARME. A meter
+// whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK" (ATTENDRE sends
+// the same and waits 20 s for it); its driver's
 // programs send LIRE with their arguments A$ and B to their own device and tell the outcome, by
 // SETPVAR to a caller (LECTURE, which also calls the INTERNAL one) or by PRINT (AFFICHE).
 std::string station(const std::string& pumpPath, const std::string& meterPath, const std::vector<program>& programs)
@@ -48,6 +50,7 @@ std::string station(const std::string& pumpPath, const std::string& meterPath, c
     std::string s = R"(DRIVER POMPE
     COMMAND ETAT, "S?\r", ETAT
     COMMAND ARRET, "STOP\r"
+    COMMAND ATTENTE, "W?\r", LENT
     REPLY ACK, "OK\r"
     RESPONSE ETAT, ETAT
     RESPONSE LENT, LENT
@@ -88,6 +91,10 @@ G2DRIVER COMPTEUR
         CR_TEMPLATE LECTURE
         PARAMETER A, STRING
         PARAMETER B, DIGITAL, 1, LOW
+    END
+    COMMAND ATTENDRE
+        CR_TEMPLATE LECTURE
+        TIMEOUT 20
     END
     PROGRAM LECTURE
         CODE "10 SENDCMD \"\", \"\", \"LIRE\", A$, B"
@@ -318,6 +325,51 @@ TEST_F(driverStatements, ATaskForcedToEndWhileGrabWaitsLeavesAtOnce)
     EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << "both tasks ended within the bound";
     EXPECT_TRUE(user.questions().empty());
     EXPECT_TRUE(waitUntil([&] { return pump->snapshot().status != jserialPort::statusHeld; }));
+}
+
+TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOnce)
+{
+    // The devices never answer, and the responses would wait 20 s.
+    struct row {
+        program silent;
+        bool onMeter;
+        const char* sent;
+    } rows[] = {
+        {{"TEXTE", {R"(10 SENDSTR "LIGNE", "W?", "POMPE", "LENT", R$)", R"(20 PRINT "jamais")"}}, false, "W?\n"},
+        {{"COMMANDE", {R"(10 SENDCMD "LIGNE", "POMPE", "ATTENTE", R$)", R"(20 PRINT "jamais")"}}, false, "W?\n"},
+        {{"TENU", {R"(10 GRAB "LIGNE")", R"(20 SENDSTR "LIGNE", "W?", "POMPE", "LENT")", R"(30 PRINT "jamais")"}}, false, "W?\n"},
+        {{"STRUCTURE", {R"(10 SENDCMD "LIGNE2", "M1", "ATTENDRE")", R"(20 PRINT "jamais")"}}, true, "L\r"},
+    };
+    std::vector<program> programs;
+    for (const row& r : rows)
+        programs.push_back(r.silent);
+    programs.push_back({"APRES", {R"(10 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)", R"(20 SENDCMD "LIGNE2", "M1", "LIRE", "x", 1)",
+                                  R"(30 PRINT R$; "/"; DRVSUCCESS%)"}});
+    open(programs);
+    for (const row& r : rows) {
+        const char* name = r.silent.name;
+        deviceSimulator& device = r.onMeter ? meterDevice : pumpDevice;
+        jserialPort& port = r.onMeter ? *meter : *pump;
+        device.clearReceived();
+        const size_t asked = user.questions().size();
+        start(name);
+        ASSERT_TRUE(device.waitForText(r.sent, 10000)) << name;
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingReply; })) << name;
+        const auto before = deviceSimulator::clock::now();
+        EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << name;
+        EXPECT_LT(deviceSimulator::clock::now() - before, std::chrono::seconds(5)) << name << ": not the reply's time-out";
+        EXPECT_EQ(asked, user.questions().size()) << name << ": the program stopped there";
+        EXPECT_TRUE(waitUntil([&] { return port.snapshot().status != jserialPort::statusHeld; })) << name;
+
+        // The ports are free and their reads work again.
+        pumpDevice.clearReceived();
+        meterDevice.clearReceived();
+        pumpDevice.expect("S?\n").answer("ST=21\r");
+        meterDevice.expect("L\r").answer("OK");
+        EXPECT_EQ("21/vrai", run("APRES")) << name;
+        EXPECT_TRUE(pumpDevice.waitForScript(5000)) << name;
+        EXPECT_TRUE(meterDevice.waitForScript(5000)) << name;
+    }
 }
 
 TEST_F(driverStatements, SuspendAndResumeThePortsPolling)
