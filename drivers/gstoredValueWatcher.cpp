@@ -122,7 +122,10 @@ void gstoredValueWatcher::attach(gobserverGroup& owningList, int32_t at)
 
 void gstoredValueWatcher::notify(const g2driverParameterValueHashtable& parameters)
 {
-    known.push_back(std::make_unique<g2driverParameterValueHashtable>(parameters));
+    {
+        gmutexLock lock(knownMutex);
+        known.push_back(std::make_unique<g2driverParameterValueHashtable>(parameters));
+    }
     if (started && !loading && processor.defaultGiven)
         deliverDefault(parameters);
 }
@@ -138,17 +141,15 @@ void gstoredValueWatcher::deliverDefault(const g2driverParameterValueHashtable& 
     if (!record)
         return;
     // DEFAULT imposed is no change to keep: the store has nothing of it.
-    const bool wasLoading = loading;
-    loading = true;
+    const bool wasLoading = loading.exchange(true);
     processor.deliverDefault(*record, parameters);
     loading = wasLoading;
 }
 
 void gstoredValueWatcher::load()
 {
-    if (started)
+    if (started.exchange(true))
         return;
-    started = true;
     std::unordered_set<std::string> loaded;
     if (isYes(processor.persistent)) {
         loading = true;
@@ -157,12 +158,18 @@ void gstoredValueWatcher::load()
     }
     if (!processor.defaultGiven)
         return;
-    // DEFAULT may make instances in turn, which take it as they come.
-    const size_t count = known.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (!loaded.empty() && loaded.count(valueName(*known[i])))
+    // The instances known now; one made from here on takes DEFAULT as it comes (the tables
+    // stay where they are while the list grows).
+    std::vector<const g2driverParameterValueHashtable*> instances;
+    {
+        gmutexLock lock(knownMutex);
+        for (const auto& k : known)
+            instances.push_back(k.get());
+    }
+    for (const g2driverParameterValueHashtable* parameters : instances) {
+        if (!loaded.empty() && loaded.count(valueName(*parameters)))
             continue;
-        deliverDefault(*known[i]);
+        deliverDefault(*parameters);
     }
 }
 

@@ -16,6 +16,7 @@
 //
 // The watcher belongs to the entry's list of readers and goes with the station's model; a
 // watcher of a station that never started leaves neither registry values nor list links.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "base/gsyncObjects.h"
 #include "definition/gobserver.h"
 #include "stationobjects/g2deviceDataObject.h"
 
@@ -71,9 +73,11 @@ private:
     gstoredValueWatcher* older = nullptr;
     gobserverGroup* list = nullptr;
     int32_t position = -1;
-    bool started = false;
-    bool loading = false;  // values being loaded are not written back
-    std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known;
+    // Set once by the start walk; instances may be made on other threads meanwhile.
+    std::atomic<bool> started{false};
+    std::atomic<bool> loading{false};  // values being loaded (or DEFAULT imposed) are not written back
+    gmutex knownMutex;
+    std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known;  // guarded by knownMutex
 };
 
 // The newest watcher, or null.
