@@ -80,11 +80,16 @@ std::string text(const gstr& s) { return std::string(s.c_str(), static_cast<size
 
 class storedValues : public ::testing::Test {
 protected:
-    storedValues() { gstationPath::set(gstr((env.dir().path() + "/pompe.stn").c_str())); }
+    storedValues()
+    {
+        registryClose();  // the store of the folder made for this test, not of one before
+        gstationPath::set(gstr((env.dir().path() + "/pompe.stn").c_str()));
+    }
     ~storedValues() override
     {
         gstationPath::set(gstr());
         forgetStoredValueFailures();
+        registryClose();
     }
 
     // The value names kept for an object of device D1 (the device is on no port: its driver
