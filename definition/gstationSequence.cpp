@@ -16,6 +16,7 @@
 #include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "drivers/gparameterProcessor.h"
+#include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
@@ -273,6 +274,7 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
         {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
         {"forgetParameterStoreFailures", [] { forgetParameterStoreFailures(); return gstepResult::done; }, nullptr},
+        {"forgetStoredValueFailures", [] { forgetStoredValueFailures(); return gstepResult::done; }, nullptr},
         // emptyImageLibrary (under stationLock)
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };

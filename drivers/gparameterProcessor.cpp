@@ -2,80 +2,10 @@
 
 #include <cmath>
 
-#include "base/gsyncObjects.h"
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
-
-namespace {
-
-// The instances of one data object on one device, as its readers' list makes them.
-class parameterInstances : public gobserver {
-public:
-    explicit parameterInstances(gparameterProcessor& processor);
-    ~parameterInstances() override;
-
-    gparameterProcessor& processor;
-    parameterInstances* next = nullptr;  // the process-wide chain, newest first
-    gobserverGroup* list = nullptr;
-    int32_t position = -1;
-    bool started = false;
-    std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known;
-
-    void attach(gobserverGroup& owningList, int32_t at) override
-    {
-        list = &owningList;
-        position = at;
-    }
-    void notify(const g2driverParameterValueHashtable& parameters) override;
-    void deliver(const g2driverParameterValueHashtable& parameters);
-};
-
-gmutex& chainMutex()
-{
-    static gmutex mutex;
-    return mutex;
-}
-
-parameterInstances*& chainHead()
-{
-    static parameterInstances* head = nullptr;
-    return head;
-}
-
-parameterInstances::parameterInstances(gparameterProcessor& processor) : processor(processor)
-{
-    gmutexLock lock(chainMutex());
-    next = chainHead();
-    chainHead() = this;
-}
-
-// The lists go with the model, after the request-queue thread has stopped.
-parameterInstances::~parameterInstances()
-{
-    gmutexLock lock(chainMutex());
-    parameterInstances** link = &chainHead();
-    while (*link && *link != this)
-        link = &(*link)->next;
-    if (*link)
-        *link = next;
-}
-
-void parameterInstances::notify(const g2driverParameterValueHashtable& parameters)
-{
-    known.push_back(std::make_unique<g2driverParameterValueHashtable>(parameters));
-    if (started)
-        deliver(parameters);
-}
-
-void parameterInstances::deliver(const g2driverParameterValueHashtable& parameters)
-{
-    if (!list)
-        return;
-    if (g2serialObjectSourceData* record = list->memberRecord(position, parameters))
-        processor.deliverDefault(*record, parameters);
-}
-
-}
+#include "drivers/gstoredValueWatcher.h"
+#include "stationobjects/g2device.h"
 
 int gparameterProcessor::setAttribute(int32_t token, const gstr& value)
 {
@@ -128,9 +58,14 @@ void gparameterProcessor::setDefaults()
     gparseObject::setDefaults();
 }
 
-void gparameterProcessor::subscribe(gobserverGroup& list, g2device&)
+void gparameterProcessor::subscribe(gobserverGroup& list, g2device& device)
 {
-    list.add(new parameterInstances(*this));
+    // Without a value to keep or to impose there is nothing to do at the start.
+    const g2serialObject* object = descriptor();
+    if (!object || (!isYes(persistent) && !defaultGiven))
+        return;
+    if (g2deviceDataObject* entry = device.dataObjects.findElement(object->name))
+        list.add(new gstoredValueWatcher(*this, *entry));
 }
 
 void gparameterProcessor::deliverDefault(g2serialObjectSourceData& record, const g2driverParameterValueHashtable& parameters)
@@ -156,27 +91,13 @@ void gparameterProcessor::deliverDefault(g2serialObjectSourceData& record, const
     }
 }
 
-bool hasParameterProcessors()
-{
-    gmutexLock lock(chainMutex());
-    return chainHead() != nullptr;
-}
+bool hasParameterProcessors() { return storedValueWatchers() != nullptr; }
 
 void startParameterProcessors()
 {
-    std::vector<parameterInstances*> chain;
-    {
-        gmutexLock lock(chainMutex());
-        for (parameterInstances* p = chainHead(); p; p = p->next)
-            chain.push_back(p);
-    }
-    for (parameterInstances* p : chain) {
-        if (p->started)
-            continue;
-        p->started = true;
-        // A delivery may make a new instance, which takes its default as it comes.
-        size_t count = p->known.size();
-        for (size_t i = 0; i < count; ++i)
-            p->deliver(*p->known[i]);
-    }
+    std::vector<gstoredValueWatcher*> chain;
+    for (gstoredValueWatcher* w = storedValueWatchers(); w; w = w->next())
+        chain.push_back(w);
+    for (gstoredValueWatcher* w : chain)
+        w->load();
 }

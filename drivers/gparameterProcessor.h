@@ -4,9 +4,9 @@
 // and other computers set it later through the object. PERSISTENT says whether a value set at
 // run time is to be kept for the next start.
 //
-// Each device's entry of the object subscribes a list of its instances. The station's start
-// request walks the lists, the newest first, and hands DEFAULT to every instance known; an
-// instance made later gets it when it is made.
+// Each device's entry of the object that has a value to keep or to impose subscribes a
+// gstoredValueWatcher, which loads the stored values and hands DEFAULT to the instances at the
+// station's start and writes back the changes that follow.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,7 +35,8 @@ public:
     void deliverDefault(g2serialObjectSourceData& record, const g2driverParameterValueHashtable& parameters);
 };
 
-// Whether a device has subscribed the instances of an object fed by PARAMETER.
+// Whether a device has subscribed a watcher of an object fed by PARAMETER.
 bool hasParameterProcessors();
-// The start of the station's parameter processors, on the request-queue thread.
+// The start walk of the station's watchers, newest first, each once: on the request-queue
+// thread, in the station's start request.
 void startParameterProcessors();

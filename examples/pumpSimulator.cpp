@@ -1,9 +1,10 @@
 // morvik-pump-simulator: the pump of examples/pompe.stn on a pseudo-terminal. It answers the
 // state request "S?" (CR) with "ST=00" (normal) or "ST=04" (fault, bit 2), flips the fault every
 // 20 seconds, and answers the level request "N?" with "N=" and the tank's level in % ("45.5"),
-// which rises and falls between 20 and 80 by one a second. Commands on its standard input: a =
-// alarm, n = normal, h = level above the limits (95), l = below them (5), q = quit; from there
-// the level goes back into its range.
+// which rises and falls between 20 and 80 by one a second, and the message request "T?" with
+// "T=En service". Commands on its standard input: a = alarm, n = normal, h = level above the
+// limits (95), l = below them (5), t = the message "Maintenance requise" (again: "En service"),
+// q = quit; from there the level goes back into its range.
 //
 //     morvik-pump-simulator [--link PATH] [--interval SECONDS]
 //
@@ -39,7 +40,7 @@ void readCommands(commands& c)
 {
     int ch;
     while ((ch = std::getchar()) != EOF) {
-        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l')
+        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l' && ch != 't')
             continue;
         std::lock_guard<std::mutex> g(c.lock);
         c.pending = static_cast<char>(ch);
@@ -64,6 +65,13 @@ void setLevel(deviceSimulator& pump, double level)
     char reply[16];
     std::snprintf(reply, sizeof reply, "N=%04.1f\r", level);
     pump.respond("N?\r", reply);
+}
+
+void setMessage(deviceSimulator& pump, bool maintenance)
+{
+    pump.respond("T?\r", maintenance ? "T=Maintenance requise\r" : "T=En service\r");
+    std::printf("%s\n", maintenance ? "maintenance requise" : "en service");
+    std::fflush(stdout);
 }
 
 // One step of the level: between 20 and 80 it turns at the ends; outside, it heads back in.
@@ -102,6 +110,8 @@ int main(int argc, char** argv)
     setFault(pump, fault);
     double level = 50, direction = 1;
     setLevel(pump, level);
+    bool maintenance = false;
+    setMessage(pump, maintenance);
 
     commands c;
     std::thread reader(readCommands, std::ref(c));
@@ -133,6 +143,10 @@ int main(int argc, char** argv)
             level = nextLevel(level, direction);
             setLevel(pump, level);
             nextStep += std::chrono::seconds(1);
+        }
+        if (command == 't') {
+            maintenance = !maintenance;
+            setMessage(pump, maintenance);
         }
         if (command == 'a' || command == 'n') {
             fault = command == 'a';

@@ -8,6 +8,10 @@
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
+#include "registers/gdriverObjectFilterSource.h"
+#include "registers/gregisterFilterSource.h"
+#include "registers/gregisterLiteralSource.h"
+#include "registers/gregisterStringSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -59,7 +63,7 @@ int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
     case kwTRIGGER2:
         return addAlarmPattern(value, false);
     case kwVALUE_LOG_INFO:
-        if (valueLog.mode != gstringValueLogDefinition::notGiven)
+        if (valueLog.mode != gstringValueLog::notGiven)
             return setter::givenTwice;
         if (!value.isEmpty())
             return setter::badValue;
@@ -72,8 +76,8 @@ int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
 
 void gregisterStringSupplement::setDefaults(const gregisterStoredSettings&)
 {
-    if (valueLog.mode == gstringValueLogDefinition::notGiven)
-        valueLog.mode = gstringValueLogDefinition::none;
+    if (valueLog.mode == gstringValueLog::notGiven)
+        valueLog.mode = gstringValueLog::none;
 }
 
 int gregisterStringSupplement::isComplete() { return !alarmPatterns.empty() || owner.level == gregister::levelNone; }
@@ -106,17 +110,21 @@ void gregisterStringSupplement::getValueLogText(gstr& out, plogKind& kind)
     const bool alarm = !owner.isMasked() && !owner.error && owner.state;
     {
         gmutexLock lock(mutex);
-        valueLog.compose(owner, text, alarm, out);
+        out = gstr();
+        valueLog.composeLine(owner, text, alarm, out);
     }
     kind = owner.journalKindFor(alarm);
 }
 
 int gregisterStringSupplement::setSource(const gstr& value)
 {
-    // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
         using made = std::unique_ptr<gvalueField<gregisterStringSupplement>>;
         switch (word) {
+        case kwFILTER: return made(std::make_unique<gregisterFilterSource>(*this));
+        case kwG2D_FILTER: return made(std::make_unique<gdriverObjectFilterSource>(*this));
+        case kwLITERAL: return made(std::make_unique<gregisterLiteralSource>(*this));
+        case kwSTRING: return made(std::make_unique<gregisterStringSource>(*this));
         case kwG2_PARAMETER: return made(std::make_unique<gdefaultValueField<gregisterStringSupplement>>(*this));
         case kwNETWORK2: return made(std::make_unique<gremoteRegisterSource<gregisterStringSupplement>>(*this));
         case kwPARAMETER: return made(std::make_unique<gregisterParameterSource<gregisterStringSupplement>>(*this));
@@ -147,7 +155,7 @@ void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)
         text = std::move(newText);
         matched = matchesAlarm(text);
         if (!owner.isMasked())
-            valueLog.compose(owner, text, matched != 0, line);
+            valueLog.composeLine(owner, text, matched != 0, line);
     }
     if (notifySource && source)
         source->storeValue();

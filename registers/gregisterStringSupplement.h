@@ -15,7 +15,7 @@
 
 #include "base/gbytePattern.h"
 #include "base/gsyncObjects.h"
-#include "definition/gstringValueLogDefinition.h"
+#include "definition/gstringValueLog.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
 
@@ -73,7 +73,7 @@ public:
 
     gmutex mutex;
     std::vector<std::unique_ptr<gbytePatternList>> alarmPatterns;
-    gstringValueLogDefinition valueLog;
+    gstringValueLog valueLog;
     std::unique_ptr<gvalueField<gregisterStringSupplement>> source;
 
 private:

@@ -125,6 +125,7 @@ const entry entries[] = {
     {59277, "Le réglage « ^2 » de ^1 n'a pas pu être enregistré ; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
     {59278, "La commande « ^1 » de ^2 ne peut pas être composée : elle n'est jamais envoyée."},
     {59279, "Le paramètre « ^1 » n'a pas pu être enregistré ; sa valeur reste en vigueur jusqu'à la fermeture de la station et les échecs suivants ne sont plus signalés."},
+    {59280, "La valeur « ^1 » de ^2 n'a pas pu être enregistrée ; elle reste en vigueur jusqu'à la fermeture de la station et les échecs suivants ne sont plus signalés."},
     {59290, "Erreur interne dans le programme SCL « ^1 » : ^2"},
     {59291, "Le programme SCL « ^1 » n'a pas pu démarrer : le système refuse un nouveau fil d'exécution."},
     {59292, "Des programmes SCL forcés de terminer sont encore en progrès."},

@@ -125,6 +125,8 @@ void g2deviceDataObject::valueChanged(g2serialObjectParameterValueTreeLeaf& leaf
 {
     if (listener)
         listener->valueChanged(leaf, parameters);
+    for (g2dataObjectListener* keeper : keepers)
+        keeper->valueChanged(leaf, parameters);
 }
 
 void g2deviceDataObject::notifyActivity(int32_t flag)

@@ -47,6 +47,7 @@ public:
     g2serialObject* definition = nullptr;  // the driver's data object of that name; not owned
     gmutex mutex;                          // guards the leaves' table
     g2dataObjectListener* listener = nullptr;  // not owned
+    std::vector<g2dataObjectListener*> keepers;  // the stored-value watchers, told after the listener; not owned
     // Non-zero while register bindings are to hear of changes.
     int32_t observersEnabled = 0;
     gdeviceObjectBinding* firstBinding = nullptr;  // chained through their next binding

@@ -15,8 +15,10 @@
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterStringSupplement.h"
 #include "screens/gindBistateObject.h"
 #include "screens/gindAnalogValue.h"
+#include "screens/gindStringValue.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
@@ -71,6 +73,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
 {
     pump.respond("S?\r", "ST=04\r");
     pump.respond("N?\r", "N=50.0\r");
+    pump.respond("T?\r", "T=En service\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -100,7 +103,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
     EXPECT_EQ(nullptr, screen->alarmLink.owner) << "and leaves it with the fault";
-    EXPECT_TRUE(pump.waitForText("S?\rN?\rS?\rN?\r", 10000)) << pump.received();
+    EXPECT_TRUE(pump.waitForText("S?\rN?\rT?\rS?\rN?\rT?\r", 10000)) << pump.received();
 
     closeStation();
     EXPECT_EQ(0, portThreadCounter());
@@ -117,6 +120,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 {
     pump.respond("S?\r", "ST=00\r");
     pump.respond("N?\r", "N=50.0\r");
+    pump.respond("T?\r", "T=En service\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -156,6 +160,56 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     ASSERT_TRUE(journaled("Niveau cuve : 5.0 %")) << "below MINIMUM, still in alarm";
     pump.respond("N?\r", "N=50.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve normale"));
+    closeStation();
+    EXPECT_EQ(0, gregisterTable.countEntries());
+}
+
+TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarmItsTriggerNames)
+{
+    pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=50.0\r");
+    pump.respond("T?\r", "T=En service\r");
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+
+    ASSERT_TRUE(journaled("Message pompe : En service")) << testing::PrintToString(texts());
+    gregister* reg = gregisterTable.findElement(gstr("MESSAGE"));
+    ASSERT_NE(nullptr, reg);
+    std::string text;
+    int32_t state = -1;
+    onRequestQueue([&] {
+        const gstr t = reg->getStringSupplement()->getText();
+        text.assign(t.c_str(), static_cast<size_t>(t.length));
+        state = reg->state;
+    });
+    EXPECT_EQ("En service", text);
+    EXPECT_EQ(0, state);
+    gscreen* screen = screenTable.findElement(gstr("POMPE"));
+    ASSERT_NE(nullptr, screen);
+    bool shown = false;
+    for (const auto& indicator : screen->indicators)
+        if (auto* value = dynamic_cast<gindStringValue*>(indicator.get()))
+            shown = shown || value->supplement == reg->getStringSupplement();
+    EXPECT_TRUE(shown) << "the message on the pump's screen";
+
+    // The simulator's «t».
+    pump.respond("T?\r", "T=Maintenance requise\r");
+    ASSERT_TRUE(journaled("Message pompe : Maintenance requise")) << testing::PrintToString(texts());
+    ASSERT_TRUE(journaled("Alarme Message pompe")) << testing::PrintToString(texts());
+    int32_t alarms = -1;
+    onRequestQueue([&] {
+        state = reg->state;
+        alarms = gstationAlarmCount;
+    });
+    EXPECT_EQ(1, state);
+    EXPECT_EQ(1, alarms);
+    size_t lines = 0;
+    for (const std::string& t : texts())
+        lines += t == "Message pompe : Maintenance requise" ? 1 : 0;
+    EXPECT_EQ(1u, lines) << "a text journaled once, however often it is polled";
+
+    pump.respond("T?\r", "T=En service\r");
+    ASSERT_TRUE(journaled("Alarme Message pompe normale")) << testing::PrintToString(texts());
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
 }

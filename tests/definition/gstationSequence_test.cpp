@@ -41,7 +41,7 @@ const std::vector<std::string> closeOrder = {
     "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
-    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures",
+    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",
     "emptyImageLibrary", "clearStationFeatures",
     "destroyStationModel", "clearStationPath", "journalStationClosed",
 };

@@ -7,7 +7,9 @@
 #include "drivers/gbitCollectionProcessor.h"
 #include "drivers/gmultipleProcessor.h"
 #include "drivers/gparameterProcessor.h"
+#include "platform/registry.h"
 #include "processorFixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -196,6 +198,9 @@ TEST_F(driverProcessors, SummaryByAProgramTakesObjectsOfAnyKindAndDeliversItsRes
 
 TEST_F(driverProcessors, ParameterHandsItsDefaultToEveryInstanceAtTheStart)
 {
+    // PERSISTENT YES reads the store at the start: a store of its own.
+    isolatedEnvironment env;
+    registryClose();
     define("CH_LEVEL, ANALOG", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwELEMENTS, "2"},
                                 {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "2.5"}, {kwPERSISTENT, "YES"}, {kwEND, ""}, {kwEND, ""}});
     define("NAME, STRING", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "\"pompe 1\""}, {kwEND, ""}, {kwEND, ""}});
@@ -217,6 +222,7 @@ TEST_F(driverProcessors, ParameterHandsItsDefaultToEveryInstanceAtTheStart)
     startParameterProcessors();
     level.leafFor(channel(4));
     EXPECT_EQ((strings{"CH_LEVEL 2.5/0 2.5/0"}), heard.calls) << "each once; a later instance as it comes";
+    registryClose();
 }
 
 TEST_F(driverProcessors, BitCollectionCombinesItsSections)

@@ -32,12 +32,15 @@ TEST_F(gregisterStringSupplement_, Keywords)
         {"a pattern that does not parse", "TRIGGER \"(A\"\n", setter::badValue},
         {"no pattern at level ALARM", "LEVEL ALARM\nEND\n", setter::incomplete},
         {"no pattern at level NONE", "END\n", setter::complete},
-        {"a source kind", "SOURCE LITERAL\n", setter::badValue},
+        {"a source kind of another register kind", "SOURCE TIMEOUT\n", setter::badValue},
         {"value log info with a value", "VALUE_LOG_INFO ALL\n", setter::badValue},
         {"value log info twice", "VALUE_LOG_INFO\nVALUES ALL\nEND\nVALUE_LOG_INFO\n", setter::givenTwice},
         {"values of another word", "VALUE_LOG_INFO\nVALUES INSIDE\n", setter::badValue},
         {"values INCLUDE without a pattern", "VALUE_LOG_INFO\nVALUES INCLUDE\n", setter::badValue},
         {"prefix twice", "VALUE_LOG_INFO\nPREFIX a\nPREFIX b\n", setter::givenTwice},
+        {"a prefix that no mode writes", "VALUE_LOG_INFO\nPREFIX a\nEND\n", setter::incomplete},
+        {"a suffix with NONE", "VALUE_LOG_INFO\nVALUES NONE\nSUFFIX a\nEND\n", setter::incomplete},
+        {"a comma after ALL", "VALUE_LOG_INFO\nVALUES ALL,\n", setter::badValue},
     };
     for (const row& r : rows) {
         EXPECT_EQ(r.answer, define(stringRegisterType, "S", r.lines)) << r.what;
@@ -85,6 +88,34 @@ TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
     s.getValueLogText(line, kind);
     EXPECT_EQ("Message : ALARM 9.", str(line));
     EXPECT_EQ(plogKind::ordinary, kind);
+}
+
+TEST_F(gregisterStringSupplement_, ValueLogLinesOfEachMode)
+{
+    struct row {
+        const char* what;
+        const char* block;
+        const char* text;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"ALL with the name in the prefix", "VALUES ALL\nPREFIX \"^1 = \"\n", "RUN", {"0 PUMP = RUN"}},
+        {"ON_STATE and a text that is no alarm", "VALUES ON_STATE\n", "RUN", {}},
+        {"ON_STATE and an alarm", "VALUES ON_STATE\nSUFFIX \" (^1)\"\n", "ALARM", {"0 ALARM (PUMP)"}},
+        {"OFF_STATE and an alarm", "VALUES OFF_STATE\n", "ALARM", {}},
+        {"INCLUDE a matching text", "VALUES INCLUDE, \"R.*\"\n", "RUN", {"0 RUN"}},
+        {"INCLUDE a text matched only in part", "VALUES INCLUDE, \"R\"\n", "RUN", {}},
+        {"EXCLUDE a matching text", "VALUES EXCLUDE, \"R.*\"\n", "RUN", {}},
+        {"NONE", "VALUES NONE\n", "RUN", {}},
+    };
+    for (const row& r : rows) {
+        gregisterStringSupplement& s =
+            text("PUMP", std::string("TRIGGER ALARM\nVALUE_LOG_INFO\n") + r.block + "END\nEND\n");
+        const size_t before = journalLines().size();
+        s.setValue(gstr(r.text), 1);
+        const std::vector<std::string> all = journalLines();
+        EXPECT_EQ(r.lines, std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end())) << r.what;
+        emptyStationTables();
+    }
 }
 
 TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)

@@ -12,7 +12,7 @@
 
 class gregister;
 
-class gstringValueLogDefinition : public gparseObject {
+class gstringValueLog : public gparseObject {
 public:
     enum selection : int32_t {
         notGiven = logValues::notGiven,
@@ -28,15 +28,19 @@ public:
     gbytePatternList pattern;  // of INCLUDE and EXCLUDE
     gstr prefix, suffix;       // null until given
 
-    gstringValueLogDefinition();
-    ~gstringValueLogDefinition() override;
+    gstringValueLog();
+    ~gstringValueLog() override;
 
     // VALUES, PREFIX, SUFFIX; END.
     int setAttribute(int32_t token, const gstr& value) override;
+    // No VALUES is NONE; a mode that journals has an empty PREFIX and SUFFIX when not given.
+    void setDefaults() override;
+    // A PREFIX or SUFFIX with a mode that journals nothing is a mistake of the file.
+    int isComplete() override;
 
-    // The journal line of a text (alarm: the text is an alarm); null when the mode journals
-    // none. Not for two threads at once (the match keeps its buffers).
-    void compose(gregister& reg, const gstr& text, bool alarm, gstr& out);
+    // Appends the journal line of a text to out (alarm: the text is an alarm); nothing when
+    // the mode does not journal it. Not for two threads at once (the match keeps its buffers).
+    void composeLine(gregister& reg, const gstr& text, bool alarm, gstr& out);
 
 private:
     std::unique_ptr<gpatternMatch> match;

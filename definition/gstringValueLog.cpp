@@ -1,15 +1,15 @@
-#include "definition/gstringValueLogDefinition.h"
+#include "definition/gstringValueLog.h"
 
 #include <utility>
 
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 
-gstringValueLogDefinition::gstringValueLogDefinition() : match(std::make_unique<gpatternMatch>()) {}
+gstringValueLog::gstringValueLog() : match(std::make_unique<gpatternMatch>()) {}
 
-gstringValueLogDefinition::~gstringValueLogDefinition() = default;
+gstringValueLog::~gstringValueLog() = default;
 
-int gstringValueLogDefinition::setAttribute(int32_t token, const gstr& value)
+int gstringValueLog::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwPREFIX:
@@ -37,9 +37,28 @@ int gstringValueLogDefinition::setAttribute(int32_t token, const gstr& value)
     }
 }
 
-void gstringValueLogDefinition::compose(gregister& reg, const gstr& text, bool alarm, gstr& out)
+void gstringValueLog::setDefaults()
 {
-    out = gstr();
+    if (mode == notGiven)
+        mode = none;
+    if (mode != none) {
+        if (prefix.isNull())
+            prefix = gstr::emptyString;
+        if (suffix.isNull())
+            suffix = gstr::emptyString;
+    }
+    gparseObject::setDefaults();
+}
+
+int gstringValueLog::isComplete()
+{
+    if (!gparseObject::isComplete())
+        return 0;
+    return mode != none || (prefix.isNull() && suffix.isNull()) ? 1 : 0;
+}
+
+void gstringValueLog::composeLine(gregister& reg, const gstr& text, bool alarm, gstr& out)
+{
     bool selected = false;
     switch (mode) {
     case all:
@@ -64,9 +83,11 @@ void gstringValueLogDefinition::compose(gregister& reg, const gstr& text, bool a
     }
     if (!selected)
         return;
-    reg.getDisplayName(out, prefix);
-    out.append(text);
-    gstr after;
-    reg.getDisplayName(after, suffix);
-    out.append(after);
+    gstr part;
+    reg.getDisplayName(part, prefix);
+    out.append(part);
+    if (!text.isNull())
+        out.append(text);
+    reg.getDisplayName(part, suffix);
+    out.append(part);
 }

@@ -1,0 +1,25 @@
+#include "registers/gregisterLiteralSource.h"
+
+#include "registers/gregister.h"
+#include "registers/gregisterStringSupplement.h"
+
+int gregisterLiteralSource::setAttribute(int32_t token, const gstr& value)
+{
+    const int result = gmessageField::setAttribute(token, value);
+    return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
+}
+
+void gregisterLiteralSource::setDefaults()
+{
+    if (offset == offsetNotGiven)
+        offset = 0;
+    gparseObject::setDefaults();
+}
+
+int gregisterLiteralSource::isComplete() { return hasResponse() && gparseObject::isComplete() ? 1 : 0; }
+
+void gregisterLiteralSource::fieldFound(const char* bytes, int32_t count) { owner.setValue(gstr(bytes, count), 1); }
+
+void gregisterLiteralSource::fieldMissing() { owner.setValue(gstr(), 1); }
+
+void gregisterLiteralSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
