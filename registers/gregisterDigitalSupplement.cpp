@@ -15,6 +15,8 @@
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
+#include "registers/gdirectSource.h"
+#include "registers/gthresholdsSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -248,6 +250,8 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterDigitalSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterDigitalSupplement>>(*this));
         case kwSTRINGS: return made(std::make_unique<gdigitalStringsSource>(*this));
+        case kwDIRECT: return made(std::make_unique<gdirectSource>(*this));
+        case kwTHRESHOLDS: return made(std::make_unique<gthresholdsSource>(*this));
         default: return made();
         }
     });
