@@ -15,7 +15,9 @@
 #include "registers/gregister.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
+#include "registers/gdigitalDriverSource.h"
 #include "registers/gdirectSource.h"
+#include "registers/g2thresholdsSource.h"
 #include "registers/gthresholdsSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
@@ -252,6 +254,8 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         case kwSTRINGS: return made(std::make_unique<gdigitalStringsSource>(*this));
         case kwDIRECT: return made(std::make_unique<gdirectSource>(*this));
         case kwTHRESHOLDS: return made(std::make_unique<gthresholdsSource>(*this));
+        case kwDIGITAL: return made(std::make_unique<gdigitalDriverSource>(*this));
+        case kwG2D_THRESHOLDS: return made(std::make_unique<g2thresholdsSource>(*this));
         default: return made();
         }
     });

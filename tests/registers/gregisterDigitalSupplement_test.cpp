@@ -42,7 +42,7 @@ TEST_F(gregisterDigitalSupplement_, Keywords)
         {"a negative alarm value", "ALARM_VALUES -1\n", setter::badValue},
         {"no alarm value at level ALARM", "LEVEL ALARM\nEND\n", setter::incomplete},
         {"no alarm value at level NONE", "END\n", setter::complete},
-        {"a source kind", "SOURCE DIGITAL\n", setter::badValue},
+        {"a source of another kind of register", "SOURCE LEVEL\n", setter::badValue},
         {"a value program named", "VALUE_CONTROL 3, Prog\nEND\n", setter::complete},
         {"a value program in its own block", "VALUE_CONTROL 3\nPROGRAM Prog\nEND\nEND\n", setter::complete},
         {"a value with two programs", "VALUE_CONTROL 3, Prog\nVALUE_CONTROL 3, Prog\n", setter::givenTwice},
