@@ -3,7 +3,8 @@
 // 20 seconds, and answers the level request "N?" with "N=" and the tank's level in % ("45.5"),
 // which rises and falls between 20 and 80 by one a second. Commands on its standard input: a =
 // alarm, n = normal, h = level above the limits (95), l = below them (5), q = quit; from there
-// the level goes back into its range.
+// the level goes back into its range. The mode request "M?" is answered with "M=" and the
+// mode (0 stopped, 1 manual, 2 automatic, at the start), which m steps to the next one.
 //
 //     morvik-pump-simulator [--link PATH] [--interval SECONDS]
 //
@@ -39,7 +40,7 @@ void readCommands(commands& c)
 {
     int ch;
     while ((ch = std::getchar()) != EOF) {
-        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l')
+        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l' && ch != 'm')
             continue;
         std::lock_guard<std::mutex> g(c.lock);
         c.pending = static_cast<char>(ch);
@@ -64,6 +65,17 @@ void setLevel(deviceSimulator& pump, double level)
     char reply[16];
     std::snprintf(reply, sizeof reply, "N=%04.1f\r", level);
     pump.respond("N?\r", reply);
+}
+
+// The mode as the pump writes it: one digit, which the example's pattern "#" expects.
+void setMode(deviceSimulator& pump, int mode)
+{
+    static const char* const names[] = {"arrêt", "manuel", "automatique"};
+    char reply[8];
+    std::snprintf(reply, sizeof reply, "M=%d\r", mode);
+    pump.respond("M?\r", reply);
+    std::printf("mode %s\n", names[mode]);
+    std::fflush(stdout);
 }
 
 // One step of the level: between 20 and 80 it turns at the ends; outside, it heads back in.
@@ -102,6 +114,8 @@ int main(int argc, char** argv)
     setFault(pump, fault);
     double level = 50, direction = 1;
     setLevel(pump, level);
+    int mode = 2;
+    setMode(pump, mode);
 
     commands c;
     std::thread reader(readCommands, std::ref(c));
@@ -133,6 +147,10 @@ int main(int argc, char** argv)
             level = nextLevel(level, direction);
             setLevel(pump, level);
             nextStep += std::chrono::seconds(1);
+        }
+        if (command == 'm') {
+            mode = (mode + 1) % 3;
+            setMode(pump, mode);
         }
         if (command == 'a' || command == 'n') {
             fault = command == 'a';

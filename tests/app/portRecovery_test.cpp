@@ -94,6 +94,7 @@ protected:
         auto pump = std::make_unique<deviceSimulator>(pumpLink);
         pump->respond("S?\r", std::string("ST=") + state + "\r");
         pump->respond("N?\r", "N=50.0\r");
+        pump->respond("M?\r", "M=2\r");
         return pump;
     }
 
@@ -117,7 +118,7 @@ TEST_F(consolePortRecovery, ThePumpIsPolledAgainAfterItsSimulatorRestarts)
     pump = startPump("00");
     ASSERT_TRUE(journalSays(pumpRecovery)) << journalText();
     pump->clearReceived();
-    EXPECT_TRUE(pump->waitForText("S?\rN?\rS?\r", 30000)) << "polling did not go on";
+    EXPECT_TRUE(pump->waitForText("S?\rN?\rM?\rS?\r", 30000)) << "polling did not go on";
 
     EXPECT_EQ(0, stopConsole()) << tempDir::read(errorPath);
     const std::string journal = journalText();

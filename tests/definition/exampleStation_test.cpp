@@ -17,6 +17,8 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "screens/gindBistateObject.h"
 #include "screens/gindAnalogValue.h"
+#include "screens/gindDigitalValue.h"
+#include "registers/gregisterDigitalSupplement.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
@@ -71,6 +73,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
 {
     pump.respond("S?\r", "ST=04\r");
     pump.respond("N?\r", "N=50.0\r");
+    pump.respond("M?\r", "M=2\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -100,7 +103,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
     EXPECT_EQ(nullptr, screen->alarmLink.owner) << "and leaves it with the fault";
-    EXPECT_TRUE(pump.waitForText("S?\rN?\rS?\rN?\r", 10000)) << pump.received();
+    EXPECT_TRUE(pump.waitForText("S?\rN?\rM?\rS?\rN?\r", 10000)) << pump.received();
 
     closeStation();
     EXPECT_EQ(0, portThreadCounter());
@@ -117,6 +120,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 {
     pump.respond("S?\r", "ST=00\r");
     pump.respond("N?\r", "N=50.0\r");
+    pump.respond("M?\r", "M=2\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -156,6 +160,57 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     ASSERT_TRUE(journaled("Niveau cuve : 5.0 %")) << "below MINIMUM, still in alarm";
     pump.respond("N?\r", "N=50.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve normale"));
+    closeStation();
+    EXPECT_EQ(0, gregisterTable.countEntries());
+}
+
+TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
+{
+    pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=50.0\r");
+    pump.respond("M?\r", "M=2\r");
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+
+    ASSERT_TRUE(journaled("Mode : Automatique")) << testing::PrintToString(texts());
+    gregister* reg = gregisterTable.findElement(gstr("MODE"));
+    ASSERT_NE(nullptr, reg);
+    gscreen* screen = screenTable.findElement(gstr("POMPE"));
+    ASSERT_NE(nullptr, screen);
+    gindDigitalValue* shown = nullptr;
+    for (const auto& indicator : screen->indicators)
+        if (auto* value = dynamic_cast<gindDigitalValue*>(indicator.get()))
+            shown = value->supplement == reg->getDigitalSupplement() ? value : shown;
+    ASSERT_NE(nullptr, shown) << "the mode on the pump's screen";
+    std::string text;
+    onRequestQueue([&] {
+        gstr first, second, third;
+        shown->formatText(first, second, third);
+        text = first.c_str();
+    });
+    EXPECT_EQ("Automatique", text);
+
+    pump.respond("M?\r", "M=0\r");
+    ASSERT_TRUE(journaled("Mode : Arrêt")) << testing::PrintToString(texts());
+    pump.respond("M?\r", "M=1\r");
+    ASSERT_TRUE(journaled("Mode : Manuel")) << testing::PrintToString(texts());
+    onRequestQueue([&] {
+        gstr first, second, third;
+        shown->formatText(first, second, third);
+        text = first.c_str();
+    });
+    EXPECT_EQ("Manuel", text);
+    int lines = 0;
+    for (const std::string& t : texts())
+        lines += t == "Mode : Manuel" ? 1 : 0;
+    EXPECT_EQ(1, lines) << "journaled once, though polled again and again";
+
+    pump.respond("M?\r", "M=x\r");
+    EXPECT_TRUE(waitUntil([&] {
+        int32_t error = 0;
+        onRequestQueue([&] { error = reg->error; });
+        return error == 1;
+    })) << "a reply that is no mode";
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
 }
