@@ -13,6 +13,8 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
+#include "registers/g2bitCollectionSource.h"
+#include "registers/gbitCollectionSource.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
 #include "registers/gdigitalDriverSource.h"
@@ -242,7 +244,6 @@ void gregisterDigitalSupplement::startValueControl()
 
 int gregisterDigitalSupplement::setSource(const gstr& value)
 {
-    // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
         using made = std::unique_ptr<gvalueField<gregisterDigitalSupplement>>;
         switch (word) {
@@ -256,6 +257,8 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         case kwTHRESHOLDS: return made(std::make_unique<gthresholdsSource>(*this));
         case kwDIGITAL: return made(std::make_unique<gdigitalDriverSource>(*this));
         case kwG2D_THRESHOLDS: return made(std::make_unique<g2thresholdsSource>(*this));
+        case kwBIT_COLLECTION: return made(std::make_unique<gbitCollectionSource>(*this));
+        case kwG2D_BIT_COLLECTION: return made(std::make_unique<g2bitCollectionSource>(*this));
         default: return made();
         }
     });

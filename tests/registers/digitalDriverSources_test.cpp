@@ -10,6 +10,7 @@
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
+#include "registers/g2bitCollectionSource.h"
 #include "registers/g2thresholdsSource.h"
 #include "registers/gdigitalDriverSource.h"
 #include "registers/gregisterDigitalSupplement.h"
@@ -232,4 +233,45 @@ TEST_F(digitalDriverSources, Keywords)
         const std::string name = "K" + std::to_string(++n);
         EXPECT_EQ(r.answer, define(digitalRegisterType, name.c_str(), "LEVEL NONE\n" + r.lines)) << r.what;
     }
+}
+
+TEST_F(digitalDriverSources, BitCollectionOfObjects)
+{
+    object("FLAGS", "DIGITAL", {});
+    gregister* made = nullptr;
+    const std::string on = "DEVICE P1, D1\nDRIVER DRV\nOBJECT ";
+    ASSERT_EQ(setter::complete,
+              define(digitalRegisterType, "B",
+                     "LEVEL NONE\nSOURCE G2D BIT COLLECTION\nMASK 1\n"
+                     "SECTION\nMASK 15\n" + on + "MODE\nEND\nEND\n"
+                     "SECTION\nMASK 240\nROTATE_LEFT 4\n" + on + "MODE\nEND\nEND\n"
+                     "SECTION\nMASK 3840, 256\nROTATE_LEFT 8\n" + on + "FLAGS\nEND\nEND\n"
+                     "END\nEND\n",
+                     &made));
+    reg = made;
+    enterDataObject(device(), gstr("MODE")).start();
+    enterDataObject(device(), gstr("FLAGS")).start();
+    auto& source = dynamic_cast<g2bitCollectionSource&>(*reg->getDigitalSupplement()->source);
+    g2serialObjectParameterValueTreeLeaf* mode = dynamic_cast<g2bitCollectionSection&>(*source.sections.at(0)).deliveredLeaf;
+    g2serialObjectParameterValueTreeLeaf* flags = dynamic_cast<g2bitCollectionSection&>(*source.sections.at(2)).deliveredLeaf;
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, flags);
+
+    dataObject("MODE").setDigital(*mode->state, mode->key, 0x0A);
+    // 0x0A and 0xA0 from MODE; FLAGS, not heard yet, holds no bit.
+    EXPECT_EQ(0x0ABu, value()) << "MODE's two sections combined once both read it";
+    dataObject("FLAGS").setDigital(*flags->state, flags->key, 0x03);
+    EXPECT_EQ(0x2ABu, value()) << "0x300 XOR 0x100, with MODE's bits";
+
+    dataObject("FLAGS").reportNoValue(*flags->state, flags->key);  // a lost value: nothing, its flag is clear
+    flags->state->setFlag(g2serialObjectSourceData::noValue, true);
+    dataObject("FLAGS").reportNoValue(*flags->state, flags->key);
+    EXPECT_EQ(1, reg->error);
+    dataObject("MODE").setDigital(*mode->state, mode->key, 0x0B);
+    EXPECT_EQ(0x2ABu, value()) << "held back while FLAGS is in error";
+    dataObject("FLAGS").autoMaskChanged(*flags->state, flags->key);
+
+    EXPECT_EQ(setter::incomplete, define(digitalRegisterType, "K",
+                                         "LEVEL NONE\nSOURCE G2D BIT COLLECTION\nSECTION\nMASK 1\n" + on + "LEVELS\nEND\nEND\n"))
+        << "an analog object";
 }

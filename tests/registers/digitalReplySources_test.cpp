@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
+#include "registers/gbitCollectionSource.h"
 #include "registers/gdirectSource.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterTable.h"
@@ -160,6 +162,81 @@ TEST_F(digitalReplySources, ThresholdsRefuseWhatIsNoNumber)
         {"no THRESHOLD", "SOURCE THRESHOLDS\nTYPE BYTE\nBOTTOM 1\nRESPONSE NORD, POMPE, R\nEND\n", setter::incomplete},
     };
     for (const keywordRow& c : keywordRows) {
+        const std::string name = "K" + std::to_string(++n);
+        EXPECT_EQ(c.answer, define(digitalRegisterType, name.c_str(), std::string("LEVEL NONE\n") + c.lines)) << c.what;
+    }
+}
+
+TEST_F(digitalReplySources, BitCollectionSectionsOfOneReplyCombineOnceAllHaveRead)
+{
+    gregister* reg = nullptr;
+    ASSERT_EQ(setter::complete, define(digitalRegisterType, "B",
+                                       "LEVEL NONE\nVALUE_LOG_INFO\nVALUES ALL\nBASE 16\nEND\n"
+                                       "SOURCE BIT COLLECTION\nMASK 255\nVALUE_MAP 202, 1\n"
+                                       "SECTION\nTYPE BYTE\nMASK 15\nRESPONSE NORD, POMPE, R\nEND\n"
+                                       "SECTION\nTYPE BYTE\nOFFSET 1\nMASK 240\nRESPONSE NORD, POMPE, R\nEND\n"
+                                       "SECTION\nTYPE BYTE\nMASK 256\nROTATE_LEFT 8\nRESPONSE NORD, POMPE, AUTRE\nEND\n"
+                                       "END\nEND\n",
+                                       &reg));
+    gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
+    reply(response("R"), "\x05\x30");
+    EXPECT_EQ(1u, d.value.load()) << "0x35 XOR 0xFF is 0xCA, which VALUE_MAP makes 1";
+    EXPECT_EQ((std::vector<std::string>{"0 1"}), journalLines()) << "one value per reply, not one per section";
+    reply(response("R"), "\x05\x70");
+    EXPECT_EQ(0x8Au, d.value.load()) << "0x75 XOR 0xFF";
+    reply(response("AUTRE"), "\x01");
+    EXPECT_EQ(0x18Au, d.value.load()) << "another reply combines with what the others hold";
+
+    reply(response("R"), "\x05");  // the second section's byte is missing
+    EXPECT_EQ(1, reg->error);
+    EXPECT_EQ(0x18Au, d.value.load());
+    reply(response("AUTRE"), std::string("\x00", 1));
+    EXPECT_EQ(0x18Au, d.value.load()) << "a section in error holds the value back";
+    reply(response("R"), "\x0F\xF0");
+    EXPECT_EQ(0, reg->error);
+    EXPECT_EQ(0u, d.value.load()) << "0xFF XOR 0xFF: nothing of the reply that lacked a field";
+    reply(response("R"), "\x05");
+    reply(response("R"), "\x01\x10");
+    EXPECT_EQ(0xEEu, d.value.load()) << "0x11 XOR 0xFF, whichever section reads first";
+
+    auto* source = dynamic_cast<gregisterBitCollection*>(d.source.get());
+    ASSERT_NE(nullptr, source);
+    dynamic_cast<gbitCollectionReplySection&>(*source->sections.at(2)).setResponseActivity(1);
+    EXPECT_EQ(1, reg->autoMasked);
+    dynamic_cast<gbitCollectionReplySection&>(*source->sections.at(0)).setResponseActivity(0);
+    EXPECT_EQ(1, reg->autoMasked) << "while any section's response has stopped";
+    dynamic_cast<gbitCollectionReplySection&>(*source->sections.at(2)).setResponseActivity(0);
+    EXPECT_EQ(0, reg->autoMasked);
+}
+
+TEST_F(digitalReplySources, BitCollectionRotatesAndItsKeywords)
+{
+    gregister* reg = nullptr;
+    ASSERT_EQ(setter::complete,
+              define(digitalRegisterType, "B",
+                     "LEVEL NONE\nSOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nMASK 15\nROTATE_LEFT -4\nRESPONSE NORD, POMPE, R\nEND\nEND\nEND\n",
+                     &reg));
+    reply(response("R"), "\x30");
+    EXPECT_EQ(3u, reg->getDigitalSupplement()->value.load());
+
+    struct row {
+        const char* what;
+        const char* lines;
+        int answer;  // to the last line
+    } rows[] = {
+        {"MASK twice", "SOURCE BIT COLLECTION\nMASK 1\nMASK 2\n", setter::givenTwice},
+        {"a MASK that is no number", "SOURCE BIT COLLECTION\nMASK x\n", setter::badValue},
+        {"SECTION with a value", "SOURCE BIT COLLECTION\nSECTION 1\n", setter::badValue},
+        {"no SECTION", "SOURCE BIT COLLECTION\nEND\n", setter::incomplete},
+        {"a section without MASK", "SOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nRESPONSE NORD, POMPE, R\nEND\n", setter::incomplete},
+        {"a section MASK of 0", "SOURCE BIT COLLECTION\nSECTION\nMASK 0\n", setter::badValue},
+        {"a section MASK with a pattern", "SOURCE BIT COLLECTION\nSECTION\nMASK 3, 1\n", setter::accepted},
+        {"ROTATE_LEFT beyond 31", "SOURCE BIT COLLECTION\nSECTION\nROTATE_LEFT 32\n", setter::badValue},
+        {"ROTATE_LEFT twice", "SOURCE BIT COLLECTION\nSECTION\nROTATE_LEFT 1\nROTATE_LEFT 1\n", setter::givenTwice},
+        {"a section mapped twice", "SOURCE BIT COLLECTION\nVALUE_MAP 1, 2\nVALUE_MAP 1, 3\n", setter::badValue},
+    };
+    int n = 0;
+    for (const row& c : rows) {
         const std::string name = "K" + std::to_string(++n);
         EXPECT_EQ(c.answer, define(digitalRegisterType, name.c_str(), std::string("LEVEL NONE\n") + c.lines)) << c.what;
     }
