@@ -58,7 +58,7 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwALARM_VALUES:
-        return parseUnsignedList(value.c_str(), alarmValues) ? setter::accepted : setter::badValue;
+        return addAlarmValues(value);
     case kwSOURCE:
         return setSource(value);
     case kwVALUE_CONTROL:
@@ -76,6 +76,21 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
         return setValueName(value);
     default:
         return setter::unknown;
+    }
+}
+
+int gregisterDigitalSupplement::addAlarmValues(const gstr& value)
+{
+    // The values before a bad item stay alarm values: the line is refused, not its good part.
+    const char* next = value.c_str();
+    for (;;) {
+        uint32_t v = 0;
+        const int read = parseUnsignedItem(next, next, v);
+        if (read == 0)
+            return setter::badValue;
+        alarmValues.append(v);
+        if (read == 1)
+            return setter::accepted;
     }
 }
 

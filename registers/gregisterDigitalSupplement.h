@@ -97,6 +97,7 @@ public:
     std::unique_ptr<gvalueField<gregisterDigitalSupplement>> source;
 
 private:
+    int addAlarmValues(const gstr& value);
     int setSource(const gstr& value);
     int setValueControl(const gstr& value);
     int setValueName(const gstr& value);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fsocketError.h"
+#include "definition/gkeywordTokens.h"
 #include "registerFixture.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -128,6 +129,18 @@ TEST_F(gregisterDigitalSupplement_, ValueTexts)
     discarded.setValue(1, 1);
     EXPECT_EQ(4u, journalLines().size()) << "texts without VALUE_LOG_INFO journal nothing";
     EXPECT_EQ(gdigitalValueLogDefinition::none, discarded.valueLog.mode);
+}
+
+TEST_F(gregisterDigitalSupplement_, AlarmValuesBeforeABadItemStay)
+{
+    gregister* reg = nullptr;
+    EXPECT_EQ(setter::badValue, define(digitalRegisterType, "D", "LEVEL ALARM\nALARM_VALUES 1, X\n", &reg));
+    ASSERT_NE(nullptr, reg);
+    gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
+    EXPECT_TRUE(d.isAlarmValue(1));
+    EXPECT_EQ(1, d.alarmValues.count);
+    EXPECT_EQ(setter::accepted, d.setAttribute(kwALARM_VALUES, gstr("4")));
+    EXPECT_TRUE(d.isAlarmValue(4)) << "the keyword adds more";
 }
 
 TEST_F(gregisterDigitalSupplement_, ProgramOfEachValue)
