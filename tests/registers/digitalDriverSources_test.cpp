@@ -156,7 +156,7 @@ TEST_F(digitalDriverSources, ThresholdsChooseAnElement)
         std::initializer_list<double> elements;
         uint32_t expected;
     } rows[] = {
-        {"minimum of 3, 1, 1", "VALUE MINIMUM\n", {3, 1, 1, 3}, 1},
+        {"minimum of 3, 1, 1", "VALUE MINIMUM\n", {3, 1, 1}, 1},
         {"minimum of 5, 2, 2, 9", "VALUE MINIMUM\n", {5, 2, 2, 9}, 2},
         {"maximum of 5, 2, 2, 9", "VALUE MAXIMUM\n", {5, 2, 2, 9}, 9},
         {"value of 5, 2, 2, 9", "VALUE VALUE\n", {5, 2, 2, 9}, 9},
