@@ -4,7 +4,9 @@
 // which rises and falls between 20 and 80 by one a second, and the message request "T?" with
 // "T=En service". Commands on its standard input: a = alarm, n = normal, h = level above the
 // limits (95), l = below them (5), t = the message "Maintenance requise" (again: "En service"),
-// q = quit; from there the level goes back into its range.
+// q = quit; from there the level goes back into its range. The mode request "M?" is answered
+// with "M=" and the mode (0 stopped, 1 manual, 2 automatic, at the start), which m steps to the
+// next one.
 //
 //     morvik-pump-simulator [--link PATH] [--interval SECONDS]
 //
@@ -40,7 +42,7 @@ void readCommands(commands& c)
 {
     int ch;
     while ((ch = std::getchar()) != EOF) {
-        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l' && ch != 't')
+        if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l' && ch != 't' && ch != 'm')
             continue;
         std::lock_guard<std::mutex> g(c.lock);
         c.pending = static_cast<char>(ch);
@@ -71,6 +73,17 @@ void setMessage(deviceSimulator& pump, bool maintenance)
 {
     pump.respond("T?\r", maintenance ? "T=Maintenance requise\r" : "T=En service\r");
     std::printf("%s\n", maintenance ? "maintenance requise" : "en service");
+    std::fflush(stdout);
+}
+
+// The mode as the pump writes it: one digit, which the example's pattern "#" expects.
+void setMode(deviceSimulator& pump, int mode)
+{
+    static const char* const names[] = {"arrêt", "manuel", "automatique"};
+    char reply[8];
+    std::snprintf(reply, sizeof reply, "M=%d\r", mode);
+    pump.respond("M?\r", reply);
+    std::printf("mode %s\n", names[mode]);
     std::fflush(stdout);
 }
 
@@ -112,6 +125,8 @@ int main(int argc, char** argv)
     setLevel(pump, level);
     bool maintenance = false;
     setMessage(pump, maintenance);
+    int mode = 2;
+    setMode(pump, mode);
 
     commands c;
     std::thread reader(readCommands, std::ref(c));
@@ -147,6 +162,10 @@ int main(int argc, char** argv)
         if (command == 't') {
             maintenance = !maintenance;
             setMessage(pump, maintenance);
+        }
+        if (command == 'm') {
+            mode = (mode + 1) % 3;
+            setMode(pump, mode);
         }
         if (command == 'a' || command == 'n') {
             fault = command == 'a';

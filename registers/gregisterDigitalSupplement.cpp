@@ -13,8 +13,14 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gvalueStrings.h"
 #include "registers/gregister.h"
+#include "registers/g2bitCollectionSource.h"
+#include "registers/gbitCollectionSource.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
+#include "registers/gdigitalDriverSource.h"
+#include "registers/gdirectSource.h"
+#include "registers/g2thresholdsSource.h"
+#include "registers/gthresholdsSource.h"
 #include "registers/gregisterParameterSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "registers/gregisterProcessorSource.h"
@@ -52,7 +58,7 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwALARM_VALUES:
-        return parseUnsignedList(value.c_str(), alarmValues) ? setter::accepted : setter::badValue;
+        return addAlarmValues(value);
     case kwSOURCE:
         return setSource(value);
     case kwVALUE_CONTROL:
@@ -70,6 +76,21 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
         return setValueName(value);
     default:
         return setter::unknown;
+    }
+}
+
+int gregisterDigitalSupplement::addAlarmValues(const gstr& value)
+{
+    // The values before a bad item stay alarm values: the line is refused, not its good part.
+    const char* next = value.c_str();
+    for (;;) {
+        uint32_t v = 0;
+        const int read = parseUnsignedItem(next, next, v);
+        if (read == 0)
+            return setter::badValue;
+        alarmValues.append(v);
+        if (read == 1)
+            return setter::accepted;
     }
 }
 
@@ -238,7 +259,6 @@ void gregisterDigitalSupplement::startValueControl()
 
 int gregisterDigitalSupplement::setSource(const gstr& value)
 {
-    // The other kinds come with their own work.
     return setValueFieldOnce(value, source, owner, [this](int32_t word) {
         using made = std::unique_ptr<gvalueField<gregisterDigitalSupplement>>;
         switch (word) {
@@ -248,6 +268,12 @@ int gregisterDigitalSupplement::setSource(const gstr& value)
         case kwPROCESSOR: return made(std::make_unique<gregisterProcessorSource<gregisterDigitalSupplement>>(*this));
         case kwSUMMARY: return made(std::make_unique<gregisterSummarySource<gregisterDigitalSupplement>>(*this));
         case kwSTRINGS: return made(std::make_unique<gdigitalStringsSource>(*this));
+        case kwDIRECT: return made(std::make_unique<gdirectSource>(*this));
+        case kwTHRESHOLDS: return made(std::make_unique<gthresholdsSource>(*this));
+        case kwDIGITAL: return made(std::make_unique<gdigitalDriverSource>(*this));
+        case kwG2D_THRESHOLDS: return made(std::make_unique<g2thresholdsSource>(*this));
+        case kwBIT_COLLECTION: return made(std::make_unique<gbitCollectionSource>(*this));
+        case kwG2D_BIT_COLLECTION: return made(std::make_unique<g2bitCollectionSource>(*this));
         default: return made();
         }
     });

@@ -8,7 +8,7 @@
 // request. The value is an atomic because screens read it while they draw.
 //
 // SOURCE names where values come from; the source is made and opened, so that the lines up to
-// its END describe it. The supplement owns it. Kinds not built here are refused as a bad value.
+// its END describe it. The supplement owns it. A word that names no digital source is a bad value.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -97,6 +97,7 @@ public:
     std::unique_ptr<gvalueField<gregisterDigitalSupplement>> source;
 
 private:
+    int addAlarmValues(const gstr& value);
     int setSource(const gstr& value);
     int setValueControl(const gstr& value);
     int setValueName(const gstr& value);

@@ -1,9 +1,7 @@
 #include "registers/gregisterLevelSource.h"
 
 #include <cmath>
-#include <string>
 
-#include "base/gnumFormat.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
@@ -18,12 +16,6 @@ int setScaleOnce(const gstr& value, double& field)
         return setter::badValue;
     field = d;
     return setter::accepted;
-}
-
-bool isSignedType(int32_t type)
-{
-    return type == gnumericField::signedByte || type == gnumericField::signedBigEndian ||
-           type == gnumericField::signedLittleEndian;
 }
 } // namespace
 
@@ -55,27 +47,7 @@ int gregisterLevelSource::isComplete() { return gnumericField::isComplete() && g
 
 bool gregisterLevelSource::decodeNumber(int32_t type, const char* bytes, int32_t count, double& out)
 {
-    if (type != decimal) {
-        uint32_t v = 0;
-        if (!decodeValue(type, bytes, count, v))
-            return false;
-        out = isSignedType(type) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
-        return true;
-    }
-    if (count <= 0)
-        return false;
-    // The field is not ended by a zero byte; the number stops at the first byte that is not its own.
-    std::string text(bytes, static_cast<size_t>(count));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    static const gnumFormat format(10, '.', nullptr);
-    const char* end = nullptr;
-    double v = 0;
-    if (format.parse(text.c_str() + first, end, v, true) != gnumFormat::valid || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    return decodeReal(type, bytes, count, out);
 }
 
 void gregisterLevelSource::decode(const char* bytes, int32_t count)

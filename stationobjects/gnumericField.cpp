@@ -1,6 +1,10 @@
 #include "stationobjects/gnumericField.h"
 
+#include <cmath>
+#include <string>
+
 #include "base/gbyteForm.h"
+#include "base/gnumFormat.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 
@@ -151,4 +155,29 @@ void gnumericField::decode(const char* bytes, int32_t count)
         value(static_cast<int32_t>(v));
     else
         valueFailure();
+}
+
+bool gnumericField::decodeReal(int32_t type, const char* bytes, int32_t count, double& out)
+{
+    if (type != decimal) {
+        uint32_t v = 0;
+        if (!decodeValue(type, bytes, count, v))
+            return false;
+        out = isSignedType(type) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
+        return true;
+    }
+    if (count <= 0)
+        return false;
+    // The field is not ended by a zero byte; the number stops at the first byte that is not its own.
+    std::string text(bytes, static_cast<size_t>(count));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    static const gnumFormat format(10, '.', nullptr);
+    const char* end = nullptr;
+    double v = 0;
+    if (format.parse(text.c_str() + first, end, v, true) != gnumFormat::valid || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
 }

@@ -40,6 +40,14 @@ public:
     virtual void decode(const char* bytes, int32_t count);
     // The decoder alone: false when the bytes do not make a value.
     static bool decodeValue(int32_t type, const char* bytes, int32_t count, uint32_t& out);
+    // The field as a number, for owners that classify or scale it: DECIMAL is read as a real
+    // number ("12.5", an exponent allowed, leading blanks skipped); every other type gives its
+    // integer, signed for the SIGNED kinds. False when the bytes make no finite number.
+    static bool decodeReal(int32_t type, const char* bytes, int32_t count, double& out);
+    static bool isSignedType(int32_t type)
+    {
+        return type == signedByte || type == signedBigEndian || type == signedLittleEndian;
+    }
 
     void fieldFound(const char* bytes, int32_t count) final { decode(bytes, count); }
     void fieldMissing() final { valueFailure(); }

@@ -146,6 +146,7 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     pump.respond("S?\r", "ST=04\r");
     pump.respond("N?\r", "N=95.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=1\r");
     std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
     console first(env.dir(), {station}, {});
     ASSERT_TRUE(first.started());
@@ -157,6 +158,7 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     pump.respond("T?\r", "T=Maintenance requise\r");
     ASSERT_TRUE(journalSays("Alarme Message pompe")) << journalText();
     ASSERT_TRUE(journalSays("Message pompe : Maintenance requise")) << journalText();
+    ASSERT_TRUE(journalSays("Mode : Manuel")) << journalText();
 
     first.signal(SIGTERM);
     EXPECT_EQ(0, first.waitForExit()) << first.errorText();

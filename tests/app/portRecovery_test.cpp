@@ -95,6 +95,7 @@ protected:
         pump->respond("S?\r", std::string("ST=") + state + "\r");
         pump->respond("N?\r", "N=50.0\r");
         pump->respond("T?\r", "T=En service\r");
+        pump->respond("M?\r", "M=2\r");
         return pump;
     }
 
@@ -118,7 +119,7 @@ TEST_F(consolePortRecovery, ThePumpIsPolledAgainAfterItsSimulatorRestarts)
     pump = startPump("00");
     ASSERT_TRUE(journalSays(pumpRecovery)) << journalText();
     pump->clearReceived();
-    EXPECT_TRUE(pump->waitForText("S?\rN?\rT?\rS?\r", 30000)) << "polling did not go on";
+    EXPECT_TRUE(pump->waitForText("S?\rN?\rT?\rM?\rS?\r", 30000)) << "polling did not go on";
 
     EXPECT_EQ(0, stopConsole()) << tempDir::read(errorPath);
     const std::string journal = journalText();

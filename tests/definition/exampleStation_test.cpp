@@ -19,6 +19,8 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gindAnalogValue.h"
 #include "screens/gindStringValue.h"
+#include "screens/gindDigitalValue.h"
+#include "registers/gregisterDigitalSupplement.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
@@ -74,6 +76,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     pump.respond("S?\r", "ST=04\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -103,7 +106,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
     EXPECT_EQ(nullptr, screen->alarmLink.owner) << "and leaves it with the fault";
-    EXPECT_TRUE(pump.waitForText("S?\rN?\rT?\rS?\rN?\rT?\r", 10000)) << pump.received();
+    EXPECT_TRUE(pump.waitForText("S?\rN?\rT?\rM?\rS?\rN?\r", 10000)) << pump.received();
 
     closeStation();
     EXPECT_EQ(0, portThreadCounter());
@@ -121,6 +124,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     pump.respond("S?\r", "ST=00\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -169,6 +173,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
     pump.respond("S?\r", "ST=00\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
 
@@ -210,6 +215,54 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
 
     pump.respond("T?\r", "T=En service\r");
     ASSERT_TRUE(journaled("Alarme Message pompe normale")) << testing::PrintToString(texts());
+TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
+{
+    pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=50.0\r");
+    pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+
+    ASSERT_TRUE(journaled("Mode : Automatique")) << testing::PrintToString(texts());
+    gregister* reg = gregisterTable.findElement(gstr("MODE"));
+    ASSERT_NE(nullptr, reg);
+    gscreen* screen = screenTable.findElement(gstr("POMPE"));
+    ASSERT_NE(nullptr, screen);
+    gindDigitalValue* shown = nullptr;
+    for (const auto& indicator : screen->indicators)
+        if (auto* value = dynamic_cast<gindDigitalValue*>(indicator.get()))
+            shown = value->supplement == reg->getDigitalSupplement() ? value : shown;
+    ASSERT_NE(nullptr, shown) << "the mode on the pump's screen";
+    std::string text;
+    onRequestQueue([&] {
+        gstr first, second, third;
+        shown->formatText(first, second, third);
+        text = first.c_str();
+    });
+    EXPECT_EQ("Automatique", text);
+
+    pump.respond("M?\r", "M=0\r");
+    ASSERT_TRUE(journaled("Mode : Arrêt")) << testing::PrintToString(texts());
+    pump.respond("M?\r", "M=1\r");
+    ASSERT_TRUE(journaled("Mode : Manuel")) << testing::PrintToString(texts());
+    onRequestQueue([&] {
+        gstr first, second, third;
+        shown->formatText(first, second, third);
+        text = first.c_str();
+    });
+    EXPECT_EQ("Manuel", text);
+    int lines = 0;
+    for (const std::string& t : texts())
+        lines += t == "Mode : Manuel" ? 1 : 0;
+    EXPECT_EQ(1, lines) << "journaled once, though polled again and again";
+
+    pump.respond("M?\r", "M=x\r");
+    EXPECT_TRUE(waitUntil([&] {
+        int32_t error = 0;
+        onRequestQueue([&] { error = reg->error; });
+        return error == 1;
+    })) << "a reply that is no mode";
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
 }

@@ -104,6 +104,7 @@ TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOthe
     pump->respond("S?\r", "ST=04\r");
     pump->respond("N?\r", "N=50.0\r");
     pump->respond("T?\r", "T=En service\r");
+    pump->respond("M?\r", "M=2\r");
     deviceSimulator spare;
     spare.respond("S?\r", "ST=00\r");
     const std::string path = journal.folder().write("pompes.stn", twoPumpStation(pumpLink, spare.devicePath()));
@@ -124,6 +125,7 @@ TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOthe
         pump->respond("S?\r", "ST=00\r");
         pump->respond("N?\r", "N=50.0\r");
         pump->respond("T?\r", "T=En service\r");
+        pump->respond("M?\r", "M=2\r");
         EXPECT_TRUE(reaches("DEFAUT_POMPE", 0, 0)) << "series " << series;
         ASSERT_TRUE(journalSays(pumpRecovery, size_t(series))) << journal.text();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fsocketError.h"
+#include "definition/gkeywordTokens.h"
 #include "registerFixture.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -42,7 +43,7 @@ TEST_F(gregisterDigitalSupplement_, Keywords)
         {"a negative alarm value", "ALARM_VALUES -1\n", setter::badValue},
         {"no alarm value at level ALARM", "LEVEL ALARM\nEND\n", setter::incomplete},
         {"no alarm value at level NONE", "END\n", setter::complete},
-        {"a source kind", "SOURCE DIGITAL\n", setter::badValue},
+        {"a source of another kind of register", "SOURCE LEVEL\n", setter::badValue},
         {"a value program named", "VALUE_CONTROL 3, Prog\nEND\n", setter::complete},
         {"a value program in its own block", "VALUE_CONTROL 3\nPROGRAM Prog\nEND\nEND\n", setter::complete},
         {"a value with two programs", "VALUE_CONTROL 3, Prog\nVALUE_CONTROL 3, Prog\n", setter::givenTwice},
@@ -128,6 +129,18 @@ TEST_F(gregisterDigitalSupplement_, ValueTexts)
     discarded.setValue(1, 1);
     EXPECT_EQ(4u, journalLines().size()) << "texts without VALUE_LOG_INFO journal nothing";
     EXPECT_EQ(gdigitalValueLogDefinition::none, discarded.valueLog.mode);
+}
+
+TEST_F(gregisterDigitalSupplement_, AlarmValuesBeforeABadItemStay)
+{
+    gregister* reg = nullptr;
+    EXPECT_EQ(setter::badValue, define(digitalRegisterType, "D", "LEVEL ALARM\nALARM_VALUES 1, X\n", &reg));
+    ASSERT_NE(nullptr, reg);
+    gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
+    EXPECT_TRUE(d.isAlarmValue(1));
+    EXPECT_EQ(1, d.alarmValues.count);
+    EXPECT_EQ(setter::accepted, d.setAttribute(kwALARM_VALUES, gstr("4")));
+    EXPECT_TRUE(d.isAlarmValue(4)) << "the keyword adds more";
 }
 
 TEST_F(gregisterDigitalSupplement_, ProgramOfEachValue)

@@ -270,6 +270,7 @@ TEST_F(logWindowFixture, ThePollingOfTheExampleStationShowsLiveInTheLogBar)
     pump.respond("S?\r", "ST=04\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
     make();
     const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
     auto lineOf = [&](const std::string& text) {

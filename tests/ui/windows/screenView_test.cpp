@@ -427,6 +427,7 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     pump.respond("S?\r", "ST=00\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=2\r");
     open(exampleStation(pump.devicePath()));
     CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
