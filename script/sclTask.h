@@ -483,6 +483,26 @@ public:
     void functionRegisterName(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionRegisterState(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionStringValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    int32_t statementMaskDriverObject();
+    int32_t statementUnmaskDriverObject();
+    int32_t statementSetDriverObjectValue();
+    int32_t statementSetDriverObjectValueMark();
+    int32_t statementSetDriverObjectValues();
+    int32_t statementSetDriverObjectValuesMarks();
+    void functionDriverObjectError(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectMasked(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectMark(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectHigh(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectLow(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
     // SENDREPLY), which the driver status functions read.

@@ -3,6 +3,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "script/sclTask.h"
+#include "script/sclTokens.h"
 #include "script/sclValue.h"
 
 namespace {
@@ -54,4 +55,45 @@ int8_t markOfNumber(double number)
 {
     const double rounded = roundToValuePrecision(number);
     return static_cast<int8_t>(rounded < 0 ? -1 : rounded > 0 ? 1 : 0);
+}
+
+sclValueArgument readValueArgument(sclTask& task, int32_t kinds, sclTask::argumentPlace place)
+{
+    sclValueArgument a;
+    task.skipBlanks();
+    a.start = task.readPosition;
+    a.end = task.parseExpression(kinds, a.value, place);
+    return a;
+}
+
+bool followedByComma(const sclValueArgument& argument) { return argument.end == &sclTokens().comma; }
+
+int32_t elementIndexArgument(const sclValueArgument& argument, size_t count)
+{
+    uint32_t index = 0;
+    if (!argument.value.getPositive(index))
+        sclTask::raiseAt(argument.start, sclError::positiveIntegerExpected);
+    if (index > count)
+        sclTask::raiseAt(argument.start, sclError::illegalValue);
+    return static_cast<int32_t>(index - 1);
+}
+
+sclArrayArgument readArrayArgument(sclTask& task, size_t count, sclTask::argumentPlace place)
+{
+    task.skipBlanks();
+    const char* start = task.readPosition;
+    sclVariableReference reference;
+    sclArrayArgument a;
+    a.end = task.parseVariableReference(sclValue::numberKind, reference, place, true);
+    if (reference.variable->isArray() != 1)
+        sclTask::raiseAt(start, sclError::arrayHasWrongNumberOfDimensions);
+    a.elements.reserve(count);
+    std::vector<int32_t> index(1);
+    sclValue element;
+    for (size_t i = 1; i <= count; ++i) {
+        index[0] = static_cast<int32_t>(i);
+        reference.variable->getValue(index, element);
+        a.elements.push_back(element.kindOf() == sclValue::numberKind ? element.number : 0);
+    }
+    return a;
 }

@@ -23,40 +23,12 @@ namespace {
 
 using place = sclTask::argumentPlace;
 
-struct numberArgument {
-    sclValue value;
-    const char* start = nullptr;
-    sclKeyword* end = nullptr;
-};
-
-numberArgument readArgument(sclTask& task, int32_t kinds, place where)
-{
-    numberArgument a;
-    task.skipBlanks();
-    a.start = task.readPosition;
-    a.end = task.parseExpression(kinds, a.value, where);
-    return a;
-}
-
-numberArgument readNumber(sclTask& task, place where) { return readArgument(task, sclValue::numberKind, where); }
-
-bool followedByComma(const numberArgument& a) { return a.end == &sclTokens().comma; }
+sclValueArgument readNumber(sclTask& task, place where) { return readValueArgument(task, sclValue::numberKind, where); }
 
 size_t elementCount(gregisterAnalogSupplement& analog)
 {
     gmutexLock lock(analog.mutex);
     return analog.calibrated.size();
-}
-
-// An index counted from 1 among count elements, made zero-based.
-int32_t analogIndex(const numberArgument& a, size_t count)
-{
-    uint32_t index = 0;
-    if (!a.value.getPositive(index))
-        sclTask::raiseAt(a.start, sclError::positiveIntegerExpected);
-    if (index > count)
-        sclTask::raiseAt(a.start, sclError::illegalValue);
-    return static_cast<int32_t>(index - 1);
 }
 
 int32_t queued(sclTask& task, grequest* request, sclKeyword* end)
@@ -73,7 +45,7 @@ int32_t setLimit(sclTask& task, grequestAnalogLimit::which_t which, bool clear)
     double value = which == grequestAnalogLimit::highLimit ? DBL_MAX : -DBL_MAX;
     sclKeyword* end = name.end;
     if (!clear) {
-        numberArgument limit = readNumber(task, place::last);
+        sclValueArgument limit = readNumber(task, place::last);
         value = limit.value.number;
         end = limit.end;
     }
@@ -86,14 +58,14 @@ int32_t setAnalogValue(sclTask& task, bool withMark)
     sclNameArgument name = readNameArgument(task, place::beforeMore);
     gregisterAnalogSupplement& analog = analogRegisterArgument(name.text, name.start);
     int32_t index = grequestAnalogValue::noIndex;
-    numberArgument first = readNumber(task, withMark ? place::beforeMore : place::either);
-    numberArgument value = first;
+    sclValueArgument first = readNumber(task, withMark ? place::beforeMore : place::either);
+    sclValueArgument value = first;
     if (withMark) {
-        numberArgument second = readNumber(task, place::either);
+        sclValueArgument second = readNumber(task, place::either);
         if (followedByComma(second)) {
-            index = analogIndex(first, elementCount(analog));
+            index = elementIndexArgument(first, elementCount(analog));
             value = second;
-            numberArgument mark = readNumber(task, place::last);
+            sclValueArgument mark = readNumber(task, place::last);
             return queued(task, new grequestAnalogValue(analog, index, value.value.number, markOfNumber(mark.value.number)),
                           mark.end);
         }
@@ -101,36 +73,10 @@ int32_t setAnalogValue(sclTask& task, bool withMark)
                       second.end);
     }
     if (followedByComma(first)) {
-        index = analogIndex(first, elementCount(analog));
+        index = elementIndexArgument(first, elementCount(analog));
         value = readNumber(task, place::last);
     }
     return queued(task, new grequestAnalogValue(analog, index, value.value.number, 0), value.end);
-}
-
-// A whole numeric array of one dimension, read by its elements 1 to count (0 outside its bounds).
-struct arrayArgument {
-    std::vector<double> elements;
-    sclKeyword* end = nullptr;
-};
-
-arrayArgument readArray(sclTask& task, size_t count, place where)
-{
-    task.skipBlanks();
-    const char* start = task.readPosition;
-    sclVariableReference reference;
-    arrayArgument a;
-    a.end = task.parseVariableReference(sclValue::numberKind, reference, where, true);
-    if (reference.variable->isArray() != 1)
-        sclTask::raiseAt(start, sclError::arrayHasWrongNumberOfDimensions);
-    a.elements.reserve(count);
-    std::vector<int32_t> index(1);
-    sclValue element;
-    for (size_t i = 1; i <= count; ++i) {
-        index[0] = static_cast<int32_t>(i);
-        reference.variable->getValue(index, element);
-        a.elements.push_back(element.kindOf() == sclValue::numberKind ? element.number : 0);
-    }
-    return a;
 }
 
 int32_t setAnalogValues(sclTask& task, bool withMarks)
@@ -138,11 +84,11 @@ int32_t setAnalogValues(sclTask& task, bool withMarks)
     sclNameArgument name = readNameArgument(task, place::beforeMore);
     gregisterAnalogSupplement& analog = analogRegisterArgument(name.text, name.start);
     const size_t count = elementCount(analog);
-    arrayArgument values = readArray(task, count, withMarks ? place::beforeMore : place::last);
+    sclArrayArgument values = readArrayArgument(task, count, withMarks ? place::beforeMore : place::last);
     std::vector<int8_t> marks(count, 0);
     sclKeyword* end = values.end;
     if (withMarks) {
-        arrayArgument signs = readArray(task, count, place::last);
+        sclArrayArgument signs = readArrayArgument(task, count, place::last);
         for (size_t i = 0; i < count; ++i)
             marks[i] = markOfNumber(signs.elements[i]);
         end = signs.end;
@@ -224,7 +170,7 @@ int32_t sclTask::statementSetBistateDelay()
 {
     sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
     gregisterBistateSupplement& bistate = bistateRegisterArgument(name.text, name.start);
-    numberArgument seconds = readNumber(*this, argumentPlace::last);
+    sclValueArgument seconds = readNumber(*this, argumentPlace::last);
     const double milliseconds = roundToValuePrecision(seconds.value.number) * 1000;
     if (!(milliseconds >= 0 && milliseconds < delayBound))
         raiseAt(seconds.start, sclError::illegalValue);
@@ -235,7 +181,7 @@ int32_t sclTask::statementSetBistateValue()
 {
     sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
     gregisterBistateSupplement& bistate = bistateRegisterArgument(name.text, name.start);
-    numberArgument state = readArgument(*this, sclValue::booleanKind, argumentPlace::last);
+    sclValueArgument state = readValueArgument(*this, sclValue::booleanKind, argumentPlace::last);
     return queued(*this, new grequestBistateState(bistate, state.value.truth ? 1 : 0), state.end);
 }
 
@@ -243,8 +189,8 @@ int32_t sclTask::statementSetDigitalValue()
 {
     sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
     gregisterDigitalSupplement& digital = digitalRegisterArgument(name.text, name.start);
-    numberArgument given =
-        readArgument(*this, sclValue::stringKind | sclValue::numberKind | sclValue::booleanKind, argumentPlace::last);
+    sclValueArgument given =
+        readValueArgument(*this, sclValue::stringKind | sclValue::numberKind | sclValue::booleanKind, argumentPlace::last);
     uint32_t value = 0;
     if (given.value.kindOf() == sclValue::stringKind) {
         if (!digital.findValueByName(given.value.text, value))
@@ -267,8 +213,8 @@ int32_t sclTask::statementSetIndicatorRange()
 {
     sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
     gregisterAnalogSupplement& analog = analogRegisterArgument(name.text, name.start);
-    numberArgument low = readNumber(*this, argumentPlace::beforeMore);
-    numberArgument high = readNumber(*this, argumentPlace::last);
+    sclValueArgument low = readNumber(*this, argumentPlace::beforeMore);
+    sclValueArgument high = readNumber(*this, argumentPlace::last);
     return queued(*this, new grequestIndicatorRange(analog, low.value.number, high.value.number), high.end);
 }
 
