@@ -11,6 +11,7 @@
 #include "drivers/jserialPort.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
+#include "script/sclTokens.h"
 #include "scriptlib/gtypedValue.h"
 #include "scriptlib/sclDriverArguments.h"
 #include "scriptlib/sclRegisterArguments.h"
@@ -163,7 +164,7 @@ void readObjectParameters(sclTask& task, objectStatement& s, bool all)
     s.objectStart = name.start;
     s.end = name.end;
     for (const gparameterDeclaration* p = firstDeclared(*s.object->definition); p; p = p->nextDeclaration()) {
-        if (!followedByComma({sclValue(), nullptr, s.end})) {
+        if (s.end != &sclTokens().comma) {
             if (!all)
                 return;
             task.raise(sclError::tooFewArguments);
@@ -176,7 +177,7 @@ void readObjectParameters(sclTask& task, objectStatement& s, bool all)
         s.values.setValue(typed);
         s.end = given.end;
     }
-    const bool comma = followedByComma({sclValue(), nullptr, s.end});
+    const bool comma = s.end == &sclTokens().comma;
     if (all && !comma)
         task.raise(sclError::tooFewArguments);
     if (!all && comma)
