@@ -17,10 +17,12 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
+#include "registers/gregisterIndicator.h"
 #include "registers/gregisterStringSupplement.h"
 #include "registers/gregisterTable.h"
 #include "script/sclError.h"
 #include "script/testTask.h"
+#include "stationobjects/g2device.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -312,4 +314,48 @@ TEST_F(registerStatements, StatementsWaitForTheirRequestAndTheCloseOrAForceEndsT
     gate.set();
     EXPECT_EQ(grequestResult::ran, (new gateRequest(gate, entered))->queue(true));
     EXPECT_EQ(50u, reg("D").getDigitalSupplement()->value.load()) << "the abandoned request never ran";
+}
+
+namespace {
+// Notes the range calls it gets.
+class rangeIndicator : public gregisterIndicator {
+public:
+    std::vector<std::string> calls;
+    void markChanged() override {}
+    void setBlinking(int32_t) override {}
+    void setScreenAlarm(int32_t) override {}
+    void redraw() override {}
+    void setRange(gregister*, double low, double high) override
+    {
+        calls.push_back(std::to_string(static_cast<int>(low)) + ".." + std::to_string(static_cast<int>(high)));
+    }
+    void resetRange(gregister*) override { calls.push_back("own"); }
+};
+}
+
+TEST_F(registerStatements, IndicatorRangeReachesTheIndicatorsOfTheRegister)
+{
+    rangeIndicator indicator;
+    reg("A").attachIndicator(&indicator);
+    ASSERT_EQ(-1, run("SETINDRANGE \"A\", 100, 0").error);
+    EXPECT_TRUE(reg("A").getAnalogSupplement()->hasRange);
+    ASSERT_EQ(-1, run("REVERTINDRANGE \"A\"").error);
+    EXPECT_FALSE(reg("A").getAnalogSupplement()->hasRange);
+    reg("A").detachIndicator(&indicator);
+    EXPECT_EQ((std::vector<std::string>{"100..0", "own"}), indicator.calls);
+}
+
+TEST_F(registerStatements, ADriverProgramReachesNoRegister)
+{
+    g2device device;
+    for (const char* text : {"MASK \"A\"", "R = ANAVAL(\"A\")"}) {
+        testProgram program(text);
+        testTask task(program);
+        task.driver = &device;
+        task.run();
+        EXPECT_EQ(text[0] == 'M' ? sclError::illegalCommandInDriverProgram : sclError::illegalFunctionInDriverProgram,
+                  task.error())
+            << text;
+    }
+    EXPECT_EQ(0, reg("A").operatorMasked.load());
 }
