@@ -25,15 +25,22 @@ struct grequestQueueState {
         return state;
     }
 
-    // A waiting sender gets the request back with its result; any other request is deleted.
+    // A waiting sender gets the request back with its result; any other request, and one whose
+    // sender stopped waiting, is deleted.
     static void finish(grequest* request, grequestResult result)
     {
         if (request->senderWaits) {
-            request->outcome = result;
-            request->completion.set();
-        } else {
-            delete request;
+            grequestQueueState& s = get();
+            gmutexLock lock(s.queue.mutex);
+            // Decided under the lock that the abandoning sender takes, so exactly one of the
+            // two deletes the request.
+            if (!request->abandoned) {
+                request->outcome = result;
+                request->completion.set();
+                return;
+            }
         }
+        delete request;
     }
 
     // Disposes of a request that will not run.
@@ -120,6 +127,16 @@ void grequest::cancel() {}
 
 grequestResult grequest::queue(bool waits)
 {
+    return hand(nullptr, waits);
+}
+
+grequestResult grequest::queueWaiting(gevent* stop)
+{
+    return hand(stop, true);
+}
+
+grequestResult grequest::hand(gevent* stop, bool waits)
+{
     grequestQueueState& s = grequestQueueState::get();
     bool accepted;
     bool waitsOnWorker = false;
@@ -144,6 +161,38 @@ grequestResult grequest::queue(bool waits)
     if (!waits)
         return grequestResult::queued;
     // The worker owns the request until it sets the completion, so the wait must end.
+    if (stop) {
+        gevent* events[] = {&completion, stop};
+        if (gevent::waitAny(events, 2, gtimeout::forever) != 0 && !completion.wait(gtimeout(0))) {
+            bool cancelNow = false;
+            bool left = false;
+            {
+                gmutexLock lock(s.queue.mutex);
+                if (!completion.wait(gtimeout(0))) {
+                    // Still in the worker's queue: taken out unrun. Anywhere else (in the
+                    // worker's hands, or in the stop's list of waited requests) its finisher
+                    // deletes it.
+                    cancelNow = link.owner == &s.queue;
+                    if (cancelNow)
+                        link.remove();
+                    else
+                        abandoned = left = true;
+                }
+            }
+            if (cancelNow) {
+                try {
+                    cancel();
+                } catch (...) {
+                    reportFault("cancelling a request failed: ");
+                }
+                delete this;
+                return grequestResult::abandoned;
+            }
+            // Not read from the request: its finisher may have deleted it already.
+            if (left)
+                return grequestResult::abandoned;
+        }
+    }
     while (!completion.wait(gtimeout::forever)) {
     }
     grequestResult result = outcome;

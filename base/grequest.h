@@ -19,6 +19,8 @@ enum class grequestResult {
     failed, // waited for: it ran and threw; the journal has the text
     notRun, // deleted unrun: the queue was stopping, it was cancelled at the close, or a wait
             // could not be served (no worker, or the sender is the worker itself)
+    abandoned, // waited for, but the sender stopped waiting first (its stop event): the request
+               // was cancelled unrun, or runs and is deleted without the sender
 };
 
 class grequest {
@@ -38,6 +40,12 @@ public:
     // request has been deleted; the results reach it through what execute wrote into the sender's
     // own data. Waiting is refused on the worker's own thread and while no worker runs.
     grequestResult queue(bool senderWaits);
+    // Queues and waits as queue(true), but the wait also ends when stop is signalled (a task
+    // told to end at once), with "abandoned": a request still queued is then cancelled and
+    // deleted at once; one the worker holds is deleted by the worker after it ran, so execute
+    // must reach only what the request owns or what outlives the queue's run (the model). A
+    // null stop waits as queue(true).
+    grequestResult queueWaiting(gevent* stop);
 
     gqueueObject link{this};
     gevent completion{false, false};
@@ -45,7 +53,11 @@ public:
 
 private:
     friend struct grequestQueueState;
+    grequestResult hand(gevent* stop, bool waits);
     grequestResult outcome = grequestResult::notRun;
+    // Set under the queue's mutex by a sender that stopped waiting while the worker held the
+    // request: whoever finishes it then deletes it.
+    bool abandoned = false;
 };
 
 // The stop marker: queued by the stop to wake the worker, never run.

@@ -12,6 +12,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"
 #include "registers/gregister.h"
+#include "registers/gregisterRequests.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/ganalogDriverSource.h"
 #include "registers/gdefaultValueField.h"
@@ -24,20 +25,6 @@
 #include "registers/registerData.h"
 
 namespace {
-class grequestAnalogValues : public grequest {
-public:
-    grequestAnalogValues(gregisterAnalogSupplement& supplement, std::vector<double> values, std::vector<int8_t> statuses)
-        : supplement(supplement), values(std::move(values)), statuses(std::move(statuses))
-    {
-    }
-    void execute() override { supplement.setValues(values, statuses, 1); }
-
-private:
-    gregisterAnalogSupplement& supplement;
-    std::vector<double> values;
-    std::vector<int8_t> statuses;
-};
-
 // Same count and the same bytes: a NaN equals itself, -0 differs from 0.
 template <typename valueType>
 bool sameBytes(const std::vector<valueType>& a, const std::vector<valueType>& b)

@@ -15,6 +15,7 @@
 #include "registers/gdriverObjectBitMaskSource.h"
 #include "registers/gdriverObjectStateSource.h"
 #include "registers/gregister.h"
+#include "registers/gregisterRequests.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/ggrandSummarySource.h"
 #include "registers/gregisterParameterSource.h"
@@ -28,16 +29,6 @@
 #include "registers/registerData.h"
 
 namespace {
-class grequestBistateState : public grequest {
-public:
-    grequestBistateState(gregisterBistateSupplement& supplement, int32_t state) : supplement(supplement), state(state) {}
-    void execute() override { supplement.setState(state, 0, 1); }
-
-private:
-    gregisterBistateSupplement& supplement;
-    int32_t state;
-};
-
 class grequestApplyPolarity : public grequest {
 public:
     explicit grequestApplyPolarity(gregisterBistateSupplement& supplement) : supplement(supplement) {}

@@ -8,6 +8,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"
+#include "registers/gregisterRequests.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/registerData.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -26,19 +27,6 @@ int parseText(const gstr& value, gstr& field)
 }
 
 int parseFlag(const gstr& value, gyesNo& flag) { return parseYesNo(value, flag); }
-
-// The operator mask that a register's stored "Masked" value asks for, set on the
-// request-queue thread before the station runs.
-class grequestOperatorMask : public grequest {
-public:
-    grequestOperatorMask(gregister& reg, int32_t mask, int32_t quiet) : reg(reg), mask(mask), quiet(quiet) {}
-    void execute() override { reg.setOperatorMask(mask, quiet); }
-
-private:
-    gregister& reg;
-    int32_t mask;
-    int32_t quiet;
-};
 
 // A program name, or nothing: the following PROGRAM and ARGUMENT lines then fill the call.
 int parseProgramCall(gregister& reg, gargumentList& call, const gstr& value)
@@ -181,9 +169,10 @@ void gregister::setDefaults()
                 savedOffLogString = std::move(stored.offLogString);
         }
     }
+    // The stored mask is set on the request-queue thread before the station runs.
     if (maskAllowed != gyesNo::no && stored.masked) {
         int32_t quiet = isYes(askMask) && nameOverride.isNull() ? 1 : 0;
-        (new grequestOperatorMask(*this, 1, quiet))->queue(false);
+        (new grequestRegisterMask(*this, 1, quiet))->queue(false);
     }
     if (hidden == gyesNo::notGiven)
         hidden = gyesNo::no;

@@ -15,6 +15,7 @@
 #include "registers/gregister.h"
 #include "registers/g2bitCollectionSource.h"
 #include "registers/gbitCollectionSource.h"
+#include "registers/gregisterRequests.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdigitalStringsSource.h"
 #include "registers/gdigitalDriverSource.h"
@@ -31,16 +32,6 @@
 #include "stationobjects/gprogramTable.h"
 
 namespace {
-class grequestDigitalValue : public grequest {
-public:
-    grequestDigitalValue(gregisterDigitalSupplement& supplement, uint32_t value) : supplement(supplement), value(value) {}
-    void execute() override { supplement.setValue(value, 1); }
-
-private:
-    gregisterDigitalSupplement& supplement;
-    uint32_t value;
-};
-
 // The pattern with each "%" the register's display name ("%%" gives "%").
 gstr withDisplayName(const gstr& pattern, gregister& reg)
 {

@@ -7,6 +7,7 @@
 #include "base/grequest.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
+#include "registers/gregisterRequests.h"
 #include "registers/gdefaultValueField.h"
 #include "registers/gdriverObjectFilterSource.h"
 #include "registers/gregisterFilterSource.h"
@@ -19,19 +20,6 @@
 #include "script/sclProcessorTask.h"
 
 namespace {
-class grequestStringValue : public grequest {
-public:
-    grequestStringValue(gregisterStringSupplement& supplement, gstr text)
-        : supplement(supplement), text(std::move(text))
-    {
-    }
-    void execute() override { supplement.setValue(std::move(text), 1); }
-
-private:
-    gregisterStringSupplement& supplement;
-    gstr text;
-};
-
 // Null and empty are different texts here: a source that delivers no text is news.
 bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
 }

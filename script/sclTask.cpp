@@ -5,6 +5,7 @@
 #include "base/garray.h"
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
+#include "base/grequest.h"
 #include "base/gsync.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
@@ -341,4 +342,11 @@ void sclTask::adoptStringVariable(const gstr& name, gstr& value)
 {
     if (sclVariable* v = setterTarget(*this, name, 1))
         v->adoptString(value);
+}
+
+bool sclTask::queueAndWait(grequest* request)
+{
+    // A forced end must not hang on a queue that is busy or stopping: the task leaves the wait
+    // and the request goes on without it (it owns what it needs).
+    return request->queueWaiting(getForceEvent()) != grequestResult::abandoned;
 }

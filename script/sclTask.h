@@ -29,6 +29,7 @@ class g2device;
 class gargument;
 class gbyteStream;
 class gparameterDeclaration;
+class grequest;
 class gportHold;
 class gtypedValue;
 class sclLinkSession;
@@ -120,6 +121,10 @@ public:
     // task was told to stop first (the statement then releases what it holds and answers
     // state 2).
     bool waitForStatementEvent(gevent& event);
+    // Queues a request for the request-queue thread and waits until it has run, or until the
+    // closing station dropped it (the statement goes on without its effect): true. False when
+    // the task was told to stop first; the statement then answers state 2.
+    bool queueAndWait(grequest* request);
 
     // The link's services while the task waits in a remote call. serveRemoteVariable answers
     // one read (83) or write (84) request for a variable of this task on the link's stream;
@@ -434,6 +439,70 @@ public:
     void functionMessageEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionDriverReady(sclValue& result, sclArgumentList& arguments, const char* position);
     void functionSuspended(sclValue& result, sclArgumentList& arguments, const char* position);
+    int32_t statementClearAnalogMaximum();
+    int32_t statementClearAnalogMinimum();
+    int32_t statementSetAnalogMaximum();
+    int32_t statementSetAnalogMinimum();
+    int32_t statementSetAnalogValue();
+    int32_t statementSetAnalogValueMark();
+    int32_t statementSetAnalogValues();
+    int32_t statementSetAnalogValuesMarks();
+    int32_t statementSetBistateDelay();
+    int32_t statementSetBistateValue();
+    int32_t statementSetDigitalValue();
+    int32_t statementSetStringValue();
+    int32_t statementSetIndicatorRange();
+    int32_t statementRevertIndicatorRange();
+    int32_t statementMask();
+    int32_t statementUnmask();
+    int32_t statementInterruptMask();
+    int32_t statementInterruptUnmask();
+    int32_t statementHide();
+    int32_t statementUnhide();
+    int32_t statementSetRegisterName();
+    int32_t statementRevertRegisterName();
+    int32_t statementSetOnLogString();
+    int32_t statementRevertOnLogString();
+    int32_t statementSetOffLogString();
+    int32_t statementRevertOffLogString();
+    void functionAnalogMark(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAnalogHigh(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAnalogLow(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAnalogMaximum(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAnalogMinimum(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionAnalogValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBistateDelay(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionBistateValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDigitalValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDigitalValueName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionOnLogString(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionOffLogString(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegisterError(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegisterHidden(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegisterMasked(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegisterName(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionRegisterState(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionStringValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    int32_t statementMaskDriverObject();
+    int32_t statementUnmaskDriverObject();
+    int32_t statementSetDriverObjectValue();
+    int32_t statementSetDriverObjectValueMark();
+    int32_t statementSetDriverObjectValues();
+    int32_t statementSetDriverObjectValuesMarks();
+    void functionDriverObjectError(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectMasked(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectValue(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectMark(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectHigh(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverObjectLow(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionDriverParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameter(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
+    void functionTriggerParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
     // SENDREPLY), which the driver status functions read.

@@ -172,9 +172,6 @@ int32_t sendCommand(sclTask& task, int32_t kind)
     return end->isStatementEnd();
 }
 
-// A switch is made on the request-queue thread before the statement goes on.
-void queueAndWait(grequest* request) { request->queue(true); }
-
 int32_t enableCommand(sclTask& task, int32_t state)
 {
     std::unique_ptr<gportHold> hold;
@@ -186,7 +183,8 @@ int32_t enableCommand(sclTask& task, int32_t state)
     if (g2device* device = task.findDriver(&port, deviceName.text)) {
         g2driverParameterValueHashtable values;
         sclCommandParameters parsed = parseCommandParameters(task, *device, values, parameterWalk::enabling);
-        queueAndWait(new grequestEnableCommandInstance(*parsed.command, values, state));
+        if (!task.queueAndWait(new grequestEnableCommandInstance(*parsed.command, values, state)))
+            return sclTask::stopped;
         return parsed.end->isStatementEnd();
     }
     gtextDevice* device = textDeviceNamed(task, port, deviceName);
@@ -194,7 +192,8 @@ int32_t enableCommand(sclTask& task, int32_t state)
     gdriverCommand* command = device->commands.findElement(commandName.text);
     if (!command || command->kind != gdriverCommandText::command)
         sclTask::raiseAt(commandName.start, sclError::unknownDeviceCommand);
-    queueAndWait(new grequestEnableCommand(*command, state));
+    if (!task.queueAndWait(new grequestEnableCommand(*command, state)))
+        return sclTask::stopped;
     return commandName.end->isStatementEnd();
 }
 
@@ -211,7 +210,8 @@ int32_t enableDevice(sclTask& task, int32_t state)
         device = task.findPortDriver(&port, deviceName.text);
     if (!device)
         sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
-    queueAndWait(new grequestEnableDevice(*device, state));
+    if (!task.queueAndWait(new grequestEnableDevice(*device, state)))
+        return sclTask::stopped;
     return deviceName.end->isStatementEnd();
 }
 
@@ -228,7 +228,8 @@ int32_t enableMessage(sclTask& task, int32_t state)
     gdriverResponse* message = device->responses.findElement(messageName.text);
     if (!message || message->kind != gdriverResponse::message)
         sclTask::raiseAt(messageName.start, sclError::unknownDeviceMessage);
-    queueAndWait(new grequestEnableMessage(*message, state));
+    if (!task.queueAndWait(new grequestEnableMessage(*message, state)))
+        return sclTask::stopped;
     return messageName.end->isStatementEnd();
 }
 

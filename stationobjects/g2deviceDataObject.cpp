@@ -61,6 +61,18 @@ g2serialObjectParameterValueTreeLeaf* g2deviceDataObject::findLeaf(const g2drive
     return found == leaves.end() ? nullptr : found->second.get();
 }
 
+std::vector<g2serialObjectParameterValueTreeLeaf*>
+g2deviceDataObject::leavesSelectedBy(const g2driverParameterValueHashtable& given)
+{
+    const gparameterDeclarationList* declarations = definition ? &definition->parameters : nullptr;
+    std::vector<g2serialObjectParameterValueTreeLeaf*> selected;
+    gmutexLock lock(mutex);
+    for (auto& [key, leaf] : leaves)
+        if (leaf->key.matchesFixedValues(given, declarations))
+            selected.push_back(leaf.get());
+    return selected;
+}
+
 int32_t g2deviceDataObject::leafCount()
 {
     gmutexLock lock(mutex);

@@ -63,6 +63,9 @@ public:
     // The leaf of that combination when it exists.
     g2serialObjectParameterValueTreeLeaf* findLeaf(const g2driverParameterValueHashtable& parameters);
     int32_t leafCount();
+    // The leaves whose values equal every value given (a parameter not given selects them all),
+    // in no particular order. Request-queue thread: the table does not change meanwhile.
+    std::vector<g2serialObjectParameterValueTreeLeaf*> leavesSelectedBy(const g2driverParameterValueHashtable& given);
 
     // Once every data object of the device exists: attaches the bindings to their leaves,
     // lets the SOURCE subscribe to what it reads on the device, and makes the first leaf.

@@ -253,6 +253,58 @@ TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorker
               r.snapshot());
 }
 
+// Runs until its gate opens, like gateRequest, and records its end and deletion.
+class heldNoteRequest : public noteRequest {
+public:
+    heldNoteRequest(record& r, std::string name, gevent& gate, std::atomic<bool>& entered)
+        : noteRequest(r, std::move(name)), gate(gate), entered(entered)
+    {
+    }
+    void execute() override
+    {
+        entered = true;
+        gate.wait(gtimeout::forever);
+        noteRequest::execute();
+    }
+    gevent& gate;
+    std::atomic<bool>& entered;
+};
+
+TEST_F(requestQueue, SenderToldToStopLeavesTheWaitAndTheRequestIsCancelledOrLeftToTheWorker)
+{
+    // Still queued behind a busy worker: taken out and cancelled by the sender, never run.
+    startAndOccupy();
+    gevent stop{true, false};
+    std::atomic<grequestResult> result{grequestResult::queued};
+    auto* queued = new noteRequest(r, "q");
+    std::thread sender([&] { result = queued->queueWaiting(&stop); });
+    ASSERT_TRUE(waitUntil([] { return countQueuedRequests() == 1; }));
+    stop.set();
+    sender.join();
+    EXPECT_EQ(grequestResult::abandoned, result.load());
+    EXPECT_EQ(0, countQueuedRequests());
+    EXPECT_EQ((std::vector<std::string>{"cancel q", "delete q elsewhere"}), r.snapshot());
+    gate.set();
+
+    // In the worker's hands: the sender goes, the worker runs it to its end and deletes it.
+    stop.reset();
+    gevent hold{true, false};
+    std::atomic<bool> held{false};
+    auto* running = new heldNoteRequest(r, "h", hold, held);
+    std::thread second([&] { result = running->queueWaiting(&stop); });
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }));
+    stop.set();
+    second.join();
+    EXPECT_EQ(grequestResult::abandoned, result.load());
+    hold.set();
+    ASSERT_TRUE(waitUntil([&] { return r.snapshot().size() == 4; }));
+    EXPECT_EQ((std::vector<std::string>{"cancel q", "delete q elsewhere", "run h", "delete h on worker"}), r.snapshot());
+
+    // Not told to stop: the wait ends with the run, as queue(true).
+    stop.reset();
+    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "n"))->queueWaiting(&stop));
+}
+
 TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
 {
     ASSERT_TRUE(startRequestQueue());

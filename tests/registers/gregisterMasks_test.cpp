@@ -2,7 +2,7 @@
 
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
-#include "registers/grequestOperatorMask.h"
+#include "registers/gregisterRequests.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 
@@ -161,11 +161,11 @@ TEST_F(gregisterMasks, HidingSentOnlyToPeersThatKnowIt)
 TEST_F(gregisterMasks, TheOperatorsMaskRequestMasksAndUnmasksWhenItRuns)
 {
     gregister& reg = on("X", "LEVEL ALARM\n");
-    grequestOperatorMask mask(reg, 1, 0);
+    grequestRegisterMask mask(reg, 1, 0);
     EXPECT_EQ(0, reg.operatorMasked);  // built, not run: nothing yet
     mask.execute();
     EXPECT_EQ(1, reg.operatorMasked);
-    grequestOperatorMask unmask(reg, 0, 0);
+    grequestRegisterMask unmask(reg, 0, 0);
     unmask.execute();
     EXPECT_EQ(0, reg.operatorMasked);
     strings lines = journalLines();

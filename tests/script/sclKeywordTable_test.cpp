@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "script/sclHandlers.h"
 #include "script/sclKeywordTable.h"
@@ -87,12 +88,12 @@ TEST(sclKeywordTable, EveryFamilyRunsAsItsFamily)
         {9, "INFO", "INFO \"i\"", "", "shown 0:i"},
         {10, "ADDLITEM", "ADDLITEM 1", "", "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 0"},
         {11, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R", "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 10"},
-        {12, "ANAMAX", "R = ANAMAX(\"A\")", "R", "unbuilt ANAMAX"},
-        {13, "CLRANAMAX", "CLRANAMAX \"A\"", "", "unbuilt CLRANAMAX"},
+        {12, "ANAMAX", "R = ANAMAX(\"A\")", "R", "error " + std::to_string(sclError::unknownRegister) + " at 11"},
+        {13, "CLRANAMAX", "CLRANAMAX \"A\"", "", "error " + std::to_string(sclError::unknownRegister) + " at 10"},
         {14, "DRVDATA$", "R$ = DRVDATA$", "R$", ""},
         {15, "DISABLECMD", "DISABLECMD 1", "", "error 76 at 12"},
-        {16, "DRVPRM", "R = DRVPRM(\"a\", \"b\", \"c\")", "R", "unbuilt DRVPRM"},
-        {17, "MASKDRVOBJ", "MASKDRVOBJ 1", "", "unbuilt MASKDRVOBJ"},
+        {16, "DRVPRM", "R = DRVPRM(\"a\", \"b\", \"c\")", "R", "error " + std::to_string(sclError::unknownSerialPort) + " at 11"},
+        {17, "MASKDRVOBJ", "MASKDRVOBJ 1", "", "error " + std::to_string(sclError::tooFewArguments) + " at 12"},
         {18, "CALL", "CALL \"INCONNU\"", "", "error " + std::to_string(sclError::unknownSclProgram) + " at 5"},
         {19, "PRGNAME$", "R$ = PRGNAME$", "R$", "TEST"},
     };
@@ -285,24 +286,25 @@ TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
             function = word;
     }
     ASSERT_NE(nullptr, statement);
-    ASSERT_NE(nullptr, function);
-    // The call fails at its keyword, before any argument is looked at.
-    auto& description = table().findEntry(function, static_cast<int32_t>(std::strlen(function)))->description;
-    std::string call = function;
-    for (int32_t i = 0; i < description.argumentCount; ++i) {
-        call += i == 0 ? "(" : ", ";
-        call += description.types[i] & sclValue::numberKind ? "1" : "\"A\"";
-    }
-    if (description.argumentCount > 0)
-        call += ")";
-    std::string target = call.find('$') != std::string::npos ? "X$" : call.find('%') != std::string::npos ? "X%" : "X";
-    struct {
+    struct unboundCase {
         std::string text;
         const char* word;
-    } cases[] = {
-        {std::string("X = 1 : ") + statement + " 1", statement},
-        {target + " = " + call, function},
     };
+    std::vector<unboundCase> cases{{std::string("X = 1 : ") + statement + " 1", statement}};
+    // Once every function is built only statements are left to try.
+    if (function) {
+        // The call fails at its keyword, before any argument is looked at.
+        auto& description = table().findEntry(function, static_cast<int32_t>(std::strlen(function)))->description;
+        std::string call = function;
+        for (int32_t i = 0; i < description.argumentCount; ++i) {
+            call += i == 0 ? "(" : ", ";
+            call += description.types[i] & sclValue::numberKind ? "1" : "\"A\"";
+        }
+        if (description.argumentCount > 0)
+            call += ")";
+        std::string target = call.find('$') != std::string::npos ? "X$" : call.find('%') != std::string::npos ? "X%" : "X";
+        cases.push_back({target + " = " + call, function});
+    }
     for (const auto& c : cases) {
         recordingJournal journal;
         testProgram program(c.text.c_str());

@@ -235,9 +235,9 @@ TEST(sclTask, InternalFaultsAreJournaledAndEndTheRun)
 TEST(sclTask, KeywordsNotBuiltYetAreJournaledInFrenchOncePerProgram)
 {
     recordingJournal journal;
-    // CLRANAMAX and ANAMAX are keywords of the language that this console does not run yet.
-    testProgram every5s("A = 1\nCLRANAMAX \"x\"\nB = 1", "CYCLIQUE");
-    testProgram other("X = ANAMAX(\"x\")", "AUTRE");
+    // CONNECT is a keyword of the language that this console does not run yet.
+    testProgram every5s("A = 1\nCONNECT \"x\"\nB = 1", "CYCLIQUE");
+    testProgram other("X = 1\nCONNECT \"x\"", "AUTRE");
     for (int run = 0; run < 3; ++run) {
         testTask task(every5s);
         EXPECT_EQ(0, task.run());
@@ -251,10 +251,10 @@ TEST(sclTask, KeywordsNotBuiltYetAreJournaledInFrenchOncePerProgram)
     ASSERT_EQ(2u, entries.size());
     // The journal's texts are in the system's code page: \xAB and \xBB are the guillemets,
     // \xE9 is an e with an acute accent.
-    EXPECT_EQ("Le programme SCL \xAB CYCLIQUE \xBB utilise le mot-cl\xE9 CLRANAMAX, qui n'est pas encore disponible "
+    EXPECT_EQ("Le programme SCL \xAB CYCLIQUE \xBB utilise le mot-cl\xE9 CONNECT, qui n'est pas encore disponible "
               "dans cette console : il s'arr\xEAte l\xE0.",
               entries[0].text);
-    EXPECT_NE(std::string::npos, entries[1].text.find("\xAB AUTRE \xBB utilise le mot-cl\xE9 ANAMAX,"))
+    EXPECT_NE(std::string::npos, entries[1].text.find("\xAB AUTRE \xBB utilise le mot-cl\xE9 CONNECT,"))
         << entries[1].text;
     EXPECT_EQ(journalFaultKind, entries[0].kind);
 }

@@ -9,7 +9,7 @@
 #include "platform/qt/mdi.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/textcodec.h"
-#include "registers/grequestOperatorMask.h"
+#include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
@@ -166,7 +166,7 @@ void CScreenDoc::bindCommands()
             onCommand(id, [this, slot, mask] {
                 if (!shown || slot >= shown->capabilities.size())
                     return;
-                (new grequestOperatorMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
+                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
             });
             onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
         }

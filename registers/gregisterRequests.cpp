@@ -1,0 +1,63 @@
+#include "registers/gregisterRequests.h"
+
+#include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterDigitalSupplement.h"
+#include "registers/gregisterIndicator.h"
+#include "registers/gregisterStringSupplement.h"
+
+void grequestAnalogLimit::execute()
+{
+    if (which == lowLimit)
+        supplement.setLowLimit(value);
+    else
+        supplement.setHighLimit(value);
+}
+
+void grequestAnalogValue::execute()
+{
+    const auto status = static_cast<int8_t>(mark < 0 ? -1 : mark > 0 ? 1 : 0);
+    if (index == noIndex)
+        supplement.appendValue(value, status, 1);
+    else
+        supplement.setElementValue(index, value, status, 1);
+}
+
+void grequestAnalogValues::execute() { supplement.setValues(values, marks, 1); }
+
+void grequestRegisterMask::execute() { reg.setOperatorMask(mask, quiet); }
+
+void grequestInterruptMask::execute() { reg.setInterruptMasked(masked); }
+
+void grequestRegisterHidden::execute() { reg.setHidden(hidden); }
+
+void grequestSetRegisterError::execute() { reg.setError(1, 0); }
+
+void grequestBistateDelay::execute() { supplement.setDelay(milliseconds); }
+
+void grequestBistateState::execute() { supplement.setState(state, 0, 1); }
+
+void grequestDigitalValue::execute() { supplement.setValue(value, 1); }
+
+void grequestStringValue::execute() { supplement.setValue(std::move(text), 1); }
+
+void grequestIndicatorRange::execute()
+{
+    supplement.rangeLow = low;
+    supplement.rangeHigh = high;
+    supplement.hasRange = true;
+    gregister& reg = supplement.owner;
+    for (gregisterIndicator* indicator : reg.indicators)
+        indicator->setRange(&reg, low, high);
+    reg.broadcastChange(gregisterAnalogSupplement::rangeCode, gregisterAnalogSupplement::elementsVersion);
+}
+
+void grequestRevertIndicatorRange::execute()
+{
+    supplement.hasRange = false;
+    gregister& reg = supplement.owner;
+    for (gregisterIndicator* indicator : reg.indicators)
+        indicator->resetRange(&reg);
+    reg.broadcastChange(gregisterAnalogSupplement::rangeClearedCode, gregisterAnalogSupplement::elementsVersion);
+}

@@ -1,0 +1,26 @@
+#include "registers/grequestBulkMask.h"
+
+#include "base/gexception.h"
+#include "registers/gregister.h"
+
+grequestBulkMask::grequestBulkMask(int32_t slotCount)
+    : registers(new gregister*[slotCount > 0 ? slotCount : 0]()),
+      maskStates(new int32_t[slotCount > 0 ? slotCount : 0]()),
+      slotCount(slotCount > 0 ? slotCount : 0)
+{
+}
+
+void grequestBulkMask::set(int32_t index, gregister* reg, int32_t maskState)
+{
+    if (index < 0 || index >= slotCount)
+        throw gtextException("index out of range in grequestBulkMask::set()");
+    registers[index] = reg;
+    maskStates[index] = maskState;
+}
+
+void grequestBulkMask::execute()
+{
+    for (int32_t i = 0; i < slotCount; ++i)
+        if (registers[i])
+            registers[i]->setOperatorMask(maskStates[i], 0);
+}

@@ -1,8 +1,0 @@
-#include "registers/grequestOperatorMask.h"
-
-#include "registers/gregister.h"
-
-void grequestOperatorMask::execute()
-{
-    reg.setOperatorMask(mask, quiet);
-}
