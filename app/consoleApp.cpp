@@ -12,6 +12,7 @@
 #include "definition/gstationSequence.h"
 #include "drivers/gserialLogPort.h"
 #include "drivers/jserialPort.h"
+#include "network/gconsoleProbe.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
@@ -88,7 +89,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              return true;
          }},
         // Sockets need no start-up of their own here.
-        // signalNetworkReady
+        // The probe responder, started before the start-up, binds from here on.
+        {"signalNetworkReady", [](CConsoleApp&) {
+             signalNetworkReady();
+             return true;
+         }},
         {"readHelpFilePath", [](CConsoleApp& app) {
              gregistryKey key = keyAt("SOFTWARE\\MORVIK Communications inc.", registryHive::machine);
              gstr folder;
@@ -139,7 +144,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
                  std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
              return true;
          }},
-        // loadRemoteHostAddresses
+        {"loadRemoteHostAddresses", [](CConsoleApp&) {
+             loadRemoteHostAddresses();
+             return true;
+         }},
         {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
         // loadImageLibrarySetting

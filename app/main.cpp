@@ -9,6 +9,7 @@
 
 #include "app/consoleApp.h"
 #include "app/consoleWindows.h"
+#include "network/gconsoleProbe.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();
+    // Other consoles find this one from the start-up on (it binds once the network is ready).
+    startProbeResponder();
     std::vector<std::string> arguments = app.arguments();
     int status = 1;
     {

@@ -28,3 +28,5 @@ constexpr uint16_t linkPort = 8700;
 // Reads "Settings\ListenAddress" (dotted; empty or missing: every address) and makes it the
 // address that every socket binds to. Text that is no dotted address counts as missing.
 uint32_t applyListenAddressSetting();
+// The same address, read without applying it.
+uint32_t readListenAddressSetting();

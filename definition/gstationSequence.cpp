@@ -22,6 +22,7 @@
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gdeferredObject.h"
+#include "registers/ghostProbe.h"
 #include "registers/gpingSource.h"
 #include "registers/gregister.h"
 #include "registers/registerData.h"
@@ -247,7 +248,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
          [] { sclThreadTask::queryQuit(1); }},
         // releaseSerialBusPorts
         // stopLinkServer
-        // stopHostProbes
+        {"stopHostProbes", [] { stopHostProbes(); return gstepResult::done; }, nullptr},
         {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
         {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
         {"closeScreenWindows", [] { closeScreenWindows(); return gstepResult::done; }, nullptr},

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +60,7 @@ fsocketError getSocketError(int errorNumber)
         return fsocketError::hostUnreachable;
     case ECONNABORTED:
     case ETIMEDOUT:
+    case EAGAIN:  // a receive time-out
         return fsocketError::timedOut;
     case ENOBUFS:
     case ENOMEM:
@@ -131,27 +135,48 @@ bool _fsocket::accept(_fsocket& into)
     }
 }
 
-int _fsocket::connect(uint32_t address, uint16_t port)
+int _fsocket::connect(uint32_t address, uint16_t port) { return connect(address, port, -1); }
+
+int _fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
 {
     int fd = handle.load();
     if (fd == -1)
         throw fsocketError::connectionLost;
     sockaddr_in a = makeAddress(address, htons(port));
+    // A bounded connect runs non-blocking and waits for its outcome with a deadline; the
+    // socket is blocking again afterwards, for the reads and writes that follow.
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool bounded = timeoutMs >= 0 && flags != -1;
+    if (bounded)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int e = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         e = errno;
         // An interrupted connect goes on by itself: wait for its outcome.
         if (e == EINTR || e == EINPROGRESS) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
             pollfd p{fd, POLLOUT, 0};
             int r;
-            do
-                r = ::poll(&p, 1, -1);
-            while (r < 0 && errno == EINTR);
+            for (;;) {
+                int wait = -1;
+                if (bounded) {
+                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now());
+                    wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+                }
+                r = ::poll(&p, 1, wait);
+                if (!(r < 0 && errno == EINTR))
+                    break;
+            }
             socklen_t len = sizeof e;
-            if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len) != 0)
+            if (r == 0)
+                e = ETIMEDOUT;
+            else if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len) != 0)
                 e = errno;
         }
     }
+    if (bounded)
+        ::fcntl(fd, F_SETFL, flags);
     if (e == 0 && stopped.load())
         e = ECONNABORTED;
     if (e == 0)
@@ -161,6 +186,18 @@ int _fsocket::connect(uint32_t address, uint16_t port)
         || mapped == fsocketError::hostUnreachable)
         return 0;
     throw mapped;
+}
+
+void _fsocket::setReceiveTimeout(int32_t milliseconds)
+{
+    int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    timeval t{};
+    t.tv_sec = milliseconds / 1000;
+    t.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0)
+        throwLastError();
 }
 
 void _fsocket::close()

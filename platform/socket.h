@@ -34,6 +34,10 @@ public:
     // 1 when connected; 0 when the peer refused, timed out or cannot be reached. Without a
     // socket (bind first) fsocketError::connectionLost; other failures are thrown mapped.
     int connect(uint32_t address, uint16_t port);
+    // The same, given up (0) when no answer came within timeoutMs.
+    int connect(uint32_t address, uint16_t port, int32_t timeoutMs);
+    // Bounds every later receive: one that waits longer fails with fsocketError::timedOut.
+    void setReceiveTimeout(int32_t milliseconds);
     void close();
     // Wakes the calls blocked on the socket from any thread; later calls fail.
     void shutdown();

@@ -6,6 +6,7 @@
 #include "base/gtimeout.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
+#include "registers/ghostProbe.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 
@@ -19,7 +20,7 @@ gqueue& pingSources()
 
 std::atomic<ghostProber*>& installedProber()
 {
-    static std::atomic<ghostProber*> prober{nullptr};
+    static std::atomic<ghostProber*> prober{&gthreadHostProber::instance()};
     return prober;
 }
 
@@ -124,6 +125,7 @@ void gpingSource::probeTimer::fire()
 
 int allowHostProbes()
 {
+    enableHostProbes();
     gqueue& list = pingSources();
     gmutexLock lock(list.mutex);
     int count = 0;

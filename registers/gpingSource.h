@@ -28,7 +28,8 @@ public:
     virtual ~ghostProber() = default;
     virtual void probeDue(gpingSource& source) = 0;
 
-    // The prober in force, null for none (then nothing is probed); returns the previous one.
+    // The prober in force (the thread prober of ghostProbe.h unless a test installed another),
+    // null for none (then nothing is probed); returns the previous one.
     static ghostProber* install(ghostProber* prober);
 };
 
@@ -70,6 +71,6 @@ private:
     gqueueObject link{this};
 };
 
-// Station open: every PING source's timer joins the timer service, due at its first pass; the
-// number that joined.
+// Station open: probes are allowed and every PING source's timer joins the timer service, due
+// at its first pass; the number that joined.
 int allowHostProbes();

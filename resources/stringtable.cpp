@@ -312,6 +312,11 @@ const entry entries[] = {
     {60148, "Out of memory"},
     {59465, "Le programme SCL « ^1 » s'arrête : le fichier « ^2 » ne s'ouvre pas."},
     {59467, "Le programme SCL « ^1 » s'arrête : le programme « ^2 » n'a pas pu être lancé sur l'ordinateur ^3."},
+    {59470, "Cette console ne répond pas aux recherches des autres consoles : le port UDP 8700 de l'adresse ^1 ne s'ouvre pas (^2)."},
+    {59471, "le port est déjà pris par un autre programme"},
+    {59472, "l'adresse n'est pas une adresse de cet ordinateur"},
+    {59473, "accès refusé"},
+    {59468, "Le programme SCL « ^1 » s'arrête : la connexion à « ^2 » ne s'établit pas."},
     {59466, "Le programme SCL « ^1 » n'a pas pu écrire dans le fichier « ^2 » ni s'y déplacer ; les échecs suivants de ce fichier ne sont pas notés."},
     {59293, "Le programme SCL « ^1 » utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console : il s'arrête là."},
 };

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "base/gfileName.h"
+#include "script/sclError.h"
+#include "script/sclTask.h"
 
 namespace {
 
@@ -149,4 +151,86 @@ bool sclDiskFile::keepFrom(uint32_t offset)
     // The open file is the old one: the program goes on with the new one, at its end.
     file.close();
     return file.open(gfileName(path), gfile::modeReadWrite, type == lfLines ? 1 : 0, 0) != 0;
+}
+
+bool sclSocketFile::connect(int32_t timeoutMs)
+{
+    try {
+        socket.bind(0, false);
+        socket.setReceiveTimeout(timeoutMs);
+        return socket.connect(address, port, timeoutMs) == 1;
+    } catch (fsocketError) {
+        return false;
+    }
+}
+
+void sclSocketFile::close() { socket.close(); }
+
+int32_t sclSocketFile::write(const gstr& text)
+{
+    try {
+        socket.send(text.data, text.length);
+    } catch (fsocketError) {
+    }
+    return done;
+}
+
+int32_t sclSocketFile::read(sclTask& task, gstr& text, uint32_t length, uint32_t count)
+{
+    text = "";
+    if (length == 0)
+        return sclError::inputNeedsLengthForNetworkConnection;
+    if (length > maxInputLength)
+        return sclError::illegalValue;
+    text.setLength(static_cast<int32_t>(length));
+    uint32_t received = 0;
+    while (received < length) {
+        try {
+            received += static_cast<uint32_t>(
+                socket.receiveSome(text.data + received, static_cast<int32_t>(length - received)));
+        } catch (fsocketError e) {
+            if (e != fsocketError::timedOut)
+                break;
+        }
+        if (task.wait(gtimeout(0)) == 0)
+            break;
+        if (count == 1)
+            break;
+        if (count > 1)
+            --count;
+    }
+    text.setLength(static_cast<int32_t>(received));
+    return done;
+}
+
+int32_t sclSocketFile::getLength(uint32_t& length)
+{
+    (void)length;
+    return sclError::illegalCommandForNetworkConnection;
+}
+
+int32_t sclSocketFile::getPosition(uint32_t& position)
+{
+    (void)position;
+    return sclError::illegalCommandForNetworkConnection;
+}
+
+int32_t sclSocketFile::setPosition(uint32_t position)
+{
+    (void)position;
+    return sclError::illegalCommandForNetworkConnection;
+}
+
+int32_t sclSocketFile::limitLength(uint32_t limit)
+{
+    (void)limit;
+    return sclError::illegalCommandForNetworkConnection;
+}
+
+gstr sclSocketFile::describe() const
+{
+    gstr text(addressText(address).c_str());
+    text.appendCharacter(':');
+    text.appendUnsigned(port);
+    return text;
 }

@@ -10,6 +10,7 @@
 
 #include "base/gfile.h"
 #include "base/gstr.h"
+#include "platform/socket.h"
 
 class sclTask;
 
@@ -76,4 +77,35 @@ private:
     gstr path;
     const accessMode mode;
     const lineType type;
+};
+
+// A TCP connection that a program opened under a number (CONNECT). Bytes go as they are, both
+// ways; the position operations are refused. Socket faults never reach the program: a write
+// drops them and a read ends early with what arrived.
+class sclSocketFile : public sclFile {
+public:
+    // The longest INPUT# of a connection: the text is made that long before the bytes come.
+    static constexpr uint32_t maxInputLength = 1048576;
+
+    sclSocketFile(uint32_t number, uint32_t address, uint16_t port) : sclFile(number), address(address), port(port) {}
+
+    // Connects within timeoutMs, which also bounds every single receive; false when the peer
+    // cannot be reached in that time.
+    bool connect(int32_t timeoutMs);
+
+    void close() override;
+    int32_t write(const gstr& text) override;
+    // Receives until length bytes came, the peer closed, the tasks are told to end or count
+    // attempts (a piece or a receive time-out each; 0 for no bound) were made.
+    int32_t read(sclTask& task, gstr& text, uint32_t length, uint32_t count) override;
+    int32_t getLength(uint32_t& length) override;
+    int32_t getPosition(uint32_t& position) override;
+    int32_t setPosition(uint32_t position) override;
+    int32_t limitLength(uint32_t limit) override;
+    gstr describe() const override;
+
+private:
+    _fsocket socket;
+    const uint32_t address;  // network order
+    const uint16_t port;     // host order
 };

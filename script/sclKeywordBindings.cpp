@@ -120,6 +120,7 @@ const std::vector<sclStatementBinding>& sclStatementBindings()
         {"ENABLEMSG", &sclTask::statementEnableMessage},
         {"DISABLEMSG", &sclTask::statementDisableMessage},
         {"OPEN", &sclTask::statementOpen},
+        {"CONNECT", &sclTask::statementConnect},
         {"CLOSE", &sclTask::statementClose},
         {"PRINT#", &sclTask::statementPrintFile},
         {"INPUT#", &sclTask::statementInputFile},

@@ -271,6 +271,7 @@ public:
     int32_t statementClearListItems();
     int32_t statementClearMenuItems();
     int32_t statementOpen();
+    int32_t statementConnect();
     int32_t statementClose();
     int32_t statementPrintFile();
     int32_t statementInputFile();

@@ -1,5 +1,7 @@
-// OPEN, CLOSE, PRINT#, INPUT#, SETFPOS, LIMITFLEN, FLEN and FPOS work on the files a program
+// OPEN, CONNECT, CLOSE, PRINT#, INPUT#, SETFPOS, LIMITFLEN, FLEN and FPOS work on the files a program
 // opened under numbers of its own; LOG and FILELOG, with their colours, write journal entries.
+#include <climits>
+#include <cmath>
 #include <memory>
 
 #include "base/gjournalSink.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int openFailedText = 59465;
 constexpr int fileFaultText = 59466;
+constexpr int connectFailedText = 59468;
+constexpr uint32_t defaultConnectTimeout = 250;  // ms
 
 uint32_t readUnsigned(sclTask& task, sclTask::argumentPlace place, sclKeyword*& end)
 {
@@ -104,6 +108,64 @@ int32_t sclTask::statementOpen()
         // The program ends as with END; the journal says which file stopped it.
         gstr message("");
         message.appendFormat(gstr::loaded(openFailedText), getProgramName(), path);
+        writeJournalEntry(message, journalFaultKind);
+        return programEnded;
+    }
+    return end->isStatementEnd();
+}
+
+int32_t sclTask::statementConnect()
+{
+    skipBlanks();
+    const char* numberStart = readPosition;
+    sclKeyword* end = nullptr;
+    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
+    skipBlanks();
+    const char* addressStart = readPosition;
+    sclValue addressValue;
+    parseExpression(sclValue::stringKind, addressValue, argumentPlace::beforeMore);
+    gstr addressText;
+    addressValue.getString(addressText);
+    uint32_t address = 0;
+    if (parseIpAddress(addressText.c_str(), address, true) != 1)
+        raiseAt(addressStart, sclError::illegalValue);
+    skipBlanks();
+    const char* portStart = readPosition;
+    sclValue portValue;
+    end = parseExpression(sclValue::numberKind, portValue, argumentPlace::either);
+    double portNumber = 0;
+    portValue.getNumber(portNumber);
+    portNumber = std::round(portNumber);
+    if (!(portNumber >= 1 && portNumber <= 65535))
+        raiseAt(portStart, sclError::illegalValue);
+    sclVariableReference status;
+    bool withStatus = end == &sclTokens().comma;
+    uint32_t timeout = defaultConnectTimeout;
+    if (withStatus) {
+        end = parseVariableReference(sclValue::booleanKind, status, argumentPlace::either, false);
+        if (end == &sclTokens().comma) {
+            skipBlanks();
+            const char* timeoutStart = readPosition;
+            timeout = readUnsigned(*this, argumentPlace::last, end);
+            // Also a receive time-out, which the system holds in a signed count of ms.
+            if (timeout == 0 || timeout > INT32_MAX)
+                raiseAt(timeoutStart, sclError::illegalValue);
+        }
+    }
+    if (openFiles.count(number))
+        raiseAt(numberStart, sclError::duplicateFileNumber);
+    auto file = std::make_unique<sclSocketFile>(number, address, static_cast<uint16_t>(portNumber));
+    bool connected = file->connect(static_cast<int32_t>(timeout));
+    gstr peer = file->describe();
+    if (connected)
+        openFiles.emplace(number, std::move(file));
+    if (withStatus) {
+        sclValue answer;
+        answer.setBoolean(connected ? 1 : 0);
+        status.variable->setValue(status.indices, answer);
+    } else if (!connected) {
+        gstr message("");
+        message.appendFormat(gstr::loaded(connectFailedText), getProgramName(), peer);
         writeJournalEntry(message, journalFaultKind);
         return programEnded;
     }

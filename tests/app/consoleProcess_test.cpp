@@ -2,6 +2,8 @@
 // can only be seen across processes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "network/gconsoleProbe.h"
 #include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
@@ -98,6 +101,9 @@ protected:
     {
         registryClose();
         gregistryKey(gstr("Settings")).writeString(gstr("LogFile"), gstr(journalPath.c_str()));
+        // The probe responder binds port 8700 of this address: never every address, which
+        // would take the port from the probe tests that run beside.
+        gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr(listenAddress));
         registryClose();
     }
     ~consoleProcess() override { registryClose(); }
@@ -116,6 +122,7 @@ protected:
 
     isolatedEnvironment env;
     std::string journalPath = env.dir().file("journal.log");
+    const char* listenAddress = "127.0.0.1";
 };
 }
 
@@ -188,4 +195,35 @@ TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)
     ASSERT_TRUE(alone.started());
     EXPECT_EQ(1, alone.waitForExit());
     EXPECT_NE(std::string::npos, alone.errorText().find("QT_QPA_PLATFORM=vnc")) << alone.errorText();
+}
+
+TEST_F(consoleProcess, TheConsoleAnswersTheProbeOnItsOwnListenAddress)
+{
+    registryClose();
+    gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr("127.0.0.8"));
+    registryClose();
+    console running(env.dir(), {}, {});
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(journalPath); }, 30000)) << running.errorText();
+
+    const uint32_t own = htonl(0x7F000008);
+    _fudpSocket client(0, htonl(0x7F000001));
+    std::atomic<bool> answered{false};
+    uint32_t from = 0;
+    uint16_t port = 0;
+    std::thread reader([&] {
+        answered = receiveProbe(client, from, port) == 1;
+    });
+    // The responder binds once the start-up reached it: probe until it answers.
+    bool heard = waitUntil([&] {
+        client.sendTo(probeText, probeLength, own, probePort);
+        return waitUntil([&] { return answered.load(); }, 50);
+    }, 30000);
+    client.close();
+    reader.join();
+    EXPECT_TRUE(heard) << running.errorText();
+    EXPECT_EQ(own, from);
+    EXPECT_EQ(probePort, port);
+    running.signal(SIGTERM);
+    EXPECT_EQ(0, running.waitForExit());
 }

@@ -53,6 +53,7 @@ TEST(socketErrors, SystemErrorsMapToTheirNames)
     } rows[] = {
         {ECONNREFUSED, fsocketError::connectionRefused}, {ETIMEDOUT, fsocketError::timedOut},
         {ECONNABORTED, fsocketError::timedOut},          {ENETUNREACH, fsocketError::hostUnreachable},
+        {EAGAIN, fsocketError::timedOut},
         {EHOSTUNREACH, fsocketError::hostUnreachable},   {EADDRINUSE, fsocketError::addressInUse},
         {EADDRNOTAVAIL, fsocketError::addressInUse},     {EMFILE, fsocketError::tooManySockets},
         {ECONNRESET, fsocketError::connectionLost},      {EPIPE, fsocketError::connectionLost},

@@ -18,6 +18,7 @@
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
+#include "registers/ghostProbe.h"
 #include "registers/gpingSource.h"
 #include "registers/gremoteRegisterSource.h"
 #include "support/drainRequests.h"
@@ -274,6 +275,14 @@ TEST_F(remoteAnswers, ReferencesOfOneRegisterEachGetTheValue)
 // The sources that wait for the link, through a whole station's open and close.
 TEST_F(remoteRegisterSources, AStationOpensAndClosesWithItsNetworkSources)
 {
+    // Nothing leaves the machine: the PING source's echoes are answered here.
+    struct answeringPinger : ghostPinger {
+        int ping(uint32_t, uint32_t) override { return 1; }
+    } pinger;
+    struct restorePinger {
+        ghostPinger* previous;
+        ~restorePinger() { ghostPinger::install(previous); }
+    } restore{ghostPinger::install(&pinger)};
     const std::string path = env.dir().write("Usine.stn", R"(BISTATE_REG Distant
     SOURCE NETWORK2
         ADDRESS 10.0.0.7

@@ -1,0 +1,39 @@
+#pragma once
+// One UDP socket over IPv4, owned by one object: the console probe's and its responder's.
+//
+// - Addresses are in network byte order, ports in host order. Address 0 as a destination is
+//   the broadcast address 255.255.255.255.
+// - No socket is -1: every operation then does nothing and reports failure.
+// - Only the owner closes the number (at destruction). Another thread ends a blocked receive
+//   with close(): the receive returns 0 and every later operation fails.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class _fudpSocket {
+public:
+    // Binds to the port (0: any free one) of the local address (0: every address). bindError()
+    // tells why no socket is held.
+    _fudpSocket(uint16_t port, uint32_t localAddress);
+    ~_fudpSocket();
+    _fudpSocket(const _fudpSocket&) = delete;
+    _fudpSocket& operator=(const _fudpSocket&) = delete;
+
+    bool isOpen() const { return handle != -1 && !stopped.load(); }
+    // The system error of the failed creation or bind, 0 when the socket is held.
+    int bindError() const { return error; }
+    uint16_t localPort() const;
+
+    bool sendTo(const void* bytes, size_t count, uint32_t address, uint16_t port);
+    // Receives until a datagram of exactly size bytes arrives (shorter and longer ones are
+    // skipped) and gives its sender: 1, or 0 on a socket failure or once close() was called.
+    int receiveFrom(void* buffer, size_t size, uint32_t& address, uint16_t& port);
+    bool enableBroadcast();
+    // Ends the receive blocked on the socket, from any thread; the socket is unusable after.
+    void close();
+
+private:
+    int error = 0;  // before handle: its initialiser sets it
+    const int handle;
+    std::atomic<bool> stopped{false};
+};

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/gregistryKey.h"
+#include "network/gconsoleProbe.h"
+#include "platform/registry.h"
+#include "platform/socket.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+// 127.0.0.n in network order. Every test case binds port 8700 on addresses of its own, so that
+// cases running side by side never take each other's port.
+uint32_t loopback(uint8_t n) { return htonl(0x7F000000u | n); }
+
+// A responder on an address of its own, bound before the test goes on.
+struct runningResponder {
+    explicit runningResponder(uint8_t n)
+    {
+        signalNetworkReady();
+        EXPECT_TRUE(responder.start(loopback(n)));
+        EXPECT_TRUE(responder.ready.wait(gtimeout(10000)));
+    }
+    gprobeResponder responder;
+};
+
+// Sends from the client and waits for the responder to have read count datagrams of probe length.
+void sendAndWait(_fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to,
+                 uint32_t readBefore)
+{
+    ASSERT_TRUE(client.sendTo(bytes.data(), bytes.size(), to, probePort));
+    if (bytes.size() == probeLength) {
+        ASSERT_TRUE(waitUntil([&] { return responder.received.load() > readBefore; }));
+    }
+}
+
+TEST(probeGate, OnlyTheExactProbeFromOneOrdinarySenderIsAnswered)
+{
+    const std::string probe(probeText, probeLength);
+    EXPECT_EQ(22u, probe.size());
+    EXPECT_EQ("Just say \"NO\" to Zorb!", probe);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint32_t address;
+        uint16_t port;
+        bool answered;
+    } rows[] = {
+        {"the probe", probe, loopback(9), 40000, true},
+        {"with its NUL", probe + '\0', loopback(9), 40000, false},
+        {"one byte short", probe.substr(0, 21), loopback(9), 40000, false},
+        {"22 other bytes", "Just say \"NO\" to Zorb?", loopback(9), 40000, false},
+        {"from port 8700: another responder's echo", probe, loopback(9), 8700, false},
+        {"from port 0", probe, loopback(9), 0, false},
+        {"from 0.0.0.0", probe, 0, 40000, false},
+        {"from 255.255.255.255", probe, htonl(0xFFFFFFFF), 40000, false},
+        {"from a multicast address", probe, htonl(0xE0000001), 40000, false},
+        {"from 239.255.255.250", probe, htonl(0xEFFFFFFA), 40000, false},
+        {"from another machine", probe, htonl(0x0A000005), 1024, true},
+    };
+    for (const auto& row : rows) {
+        gprobeGate gate;
+        EXPECT_EQ(row.answered, gate.admits(row.bytes.data(), row.bytes.size(), row.address, row.port, 5000))
+            << row.name;
+    }
+}
+
+TEST(probeGate, AtMostTwentyAnswersASecond)
+{
+    gprobeGate gate;
+    int answered = 0;
+    for (int i = 0; i < 30; ++i)
+        answered += gate.admits(probeText, probeLength, loopback(9), 40000, 100 + static_cast<uint32_t>(i)) ? 1 : 0;
+    EXPECT_EQ(20, answered);
+    EXPECT_FALSE(gate.admits(probeText, probeLength, loopback(9), 40000, 1099)) << "still the same second";
+    EXPECT_TRUE(gate.admits(probeText, probeLength, loopback(9), 40000, 1100)) << "a new second";
+    EXPECT_TRUE(gate.admits(probeText, probeLength, loopback(9), 40000, 0xFFFFFFF0u)) << "across the tick wrap";
+}
+
+TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
+{
+    runningResponder r(5);
+    ASSERT_TRUE(r.responder.isListening());
+    _fudpSocket client(0, loopback(1));
+    ASSERT_TRUE(client.isOpen());
+
+    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(5), 0);
+    char echo[64];
+    uint32_t from = 0;
+    uint16_t port = 0;
+    ASSERT_EQ(1, client.receiveFrom(echo, probeLength, from, port));
+    EXPECT_EQ(std::string(probeText, probeLength), std::string(echo, probeLength));
+    EXPECT_EQ(loopback(5), from);
+    EXPECT_EQ(probePort, port);
+
+    // Datagrams of another length or content, and a probe from port 8700, go unanswered; the
+    // probe that follows them is answered, which shows that they were read before it.
+    _fudpSocket otherResponder(probePort, loopback(1));
+    ASSERT_TRUE(otherResponder.isOpen());
+    sendAndWait(client, r.responder, std::string(probeText, 21), loopback(5), 1);
+    sendAndWait(client, r.responder, std::string(probeText) + "!", loopback(5), 1);
+    sendAndWait(client, r.responder, "Just say \"NO\" to Zorb?", loopback(5), 1);
+    sendAndWait(otherResponder, r.responder, std::string(probeText, probeLength), loopback(5), 2);
+    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(5), 3);
+    ASSERT_EQ(1, client.receiveFrom(echo, probeLength, from, port));
+    EXPECT_EQ(2u, r.responder.answered.load());
+    EXPECT_EQ(4u, r.responder.received.load());
+}
+
+TEST(probeResponder, ABindThatFailsIsJournaledOnce)
+{
+    testJournal journal;
+    _fudpSocket taken(probePort, loopback(6));
+    ASSERT_TRUE(taken.isOpen());
+    runningResponder r(6);
+    EXPECT_FALSE(r.responder.isListening());
+    r.responder.stop();
+    const std::string expected = "Cette console ne répond pas aux recherches des autres consoles : le port UDP 8700 de "
+                                 "l'adresse 127.0.0.6 ne s'ouvre pas (le port est déjà pris par un autre programme).";
+    int count = 0;
+    for (const std::string& line : journal.lines())
+        count += line.find(expected) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, count) << journal.text();
+}
+
+// Runs a finder on its own thread and collects what it finds.
+struct runningFinder {
+    explicit runningFinder(const probeSettings& settings)
+    {
+        worker = std::thread([this, settings] {
+            sent = finder.run(settings, [this](uint32_t address, const std::string& name) {
+                std::lock_guard<std::mutex> hold(guard);
+                ++found[address];
+                names[address] = name;
+            }, false);
+        });
+    }
+    ~runningFinder() { stop(); }
+    int timesFound(uint32_t address)
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        auto at = found.find(address);
+        return at == found.end() ? 0 : at->second;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        return found.size();
+    }
+    // Milliseconds that the stop took.
+    long long stop()
+    {
+        auto start = std::chrono::steady_clock::now();
+        finder.stop();
+        if (worker.joinable())
+            worker.join();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    gconsoleFinder finder;
+    std::thread worker;
+    std::mutex guard;
+    std::map<uint32_t, int> found;
+    std::map<uint32_t, std::string> names;
+    bool sent = false;
+};
+
+TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
+{
+    isolatedEnvironment env;
+    registryClose();
+    loadRemoteHostAddresses();
+    rememberHostAddress(loopback(4));
+    rememberHostAddress(loopback(3));
+    runningResponder three(3);
+    runningResponder four(4);
+    probeSettings settings;
+    settings.broadcastAddress = loopback(4);
+
+    {
+        runningFinder finder(settings);
+        ASSERT_TRUE(waitUntil([&] { return finder.count() == 2; }));
+        // 127.0.0.4 heard the probe twice (remembered and broadcast) and echoed both.
+        ASSERT_TRUE(waitUntil([&] { return four.responder.answered.load() == 2; }));
+        EXPECT_LT(finder.stop(), 1000) << "closing the socket ends the search at once";
+        EXPECT_TRUE(finder.sent);
+        EXPECT_EQ(1, finder.timesFound(loopback(3)));
+        EXPECT_EQ(1, finder.timesFound(loopback(4)));
+        EXPECT_EQ("127.0.0.3", finder.names[loopback(3)]);
+    }
+
+    settings.localOnly = true;
+    const uint32_t heardByThree = three.responder.received.load();
+    {
+        runningFinder finder(settings);
+        ASSERT_TRUE(waitUntil([&] { return finder.timesFound(loopback(4)) == 1; }));
+        EXPECT_FALSE(waitUntil([&] { return three.responder.received.load() > heardByThree; }, 200))
+            << "only the broadcast address is probed";
+        finder.stop();
+        EXPECT_EQ(1u, finder.count());
+    }
+    registryClose();
+}
+
+TEST(consoleFinder, AStopBeforeTheSearchEndsItAtOnce)
+{
+    gconsoleFinder finder;
+    finder.stop();
+    EXPECT_TRUE(finder.run(probeSettings{}, [](uint32_t, const std::string&) { FAIL() << "nothing to find"; }, false));
+}
+
+TEST(rememberedHosts, MostRecentFirstTwentyFiveAtMostAndKeptInTheSettings)
+{
+    isolatedEnvironment env;
+    registryClose();
+    loadRemoteHostAddresses();
+    const uint32_t a = htonl(0x0A000001), b = htonl(0x0A000002);
+    rememberHostAddress(a);
+    rememberHostAddress(b);
+    rememberHostAddress(a);
+    hostAddressList list = rememberedHostAddresses();
+    EXPECT_EQ(a, list[0]);
+    EXPECT_EQ(b, list[1]);
+    EXPECT_EQ(0u, list[2]) << "A, B then A gives A, B";
+
+    loadRemoteHostAddresses();
+    for (uint32_t n = 1; n <= 26; ++n)
+        rememberHostAddress(htonl(0x0A010000 + n));
+    list = rememberedHostAddresses();
+    EXPECT_EQ(htonl(0x0A010000 + 26), list[0]);
+    EXPECT_EQ(htonl(0x0A010000 + 2), list[24]) << "the 26th new address drops the oldest";
+
+    const uint32_t tenth = list[9];
+    rememberHostAddress(tenth);
+    hostAddressList moved = rememberedHostAddresses();
+    EXPECT_EQ(tenth, moved[0]);
+    size_t held = 0;
+    while (held < moved.size() && moved[held] != 0)
+        ++held;
+    EXPECT_EQ(24u, held) << "the old 25th entry is not carried over";
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(list[i], moved[i + 1]);
+    for (size_t i = 10; i < 24; ++i)
+        EXPECT_EQ(list[i], moved[i]);
+
+    ASSERT_TRUE(saveRemoteHostAddresses());
+    EXPECT_EQ(100, gregistryKey(gstr("Settings")).binarySize(gstr("RemoteHostAddresses")));
+    rememberHostAddress(a);
+    loadRemoteHostAddresses();
+    EXPECT_EQ(moved, rememberedHostAddresses()) << "RemoteHostAddresses round-trips";
+
+    gregistryKey(gstr("Settings")).deleteValue(gstr("RemoteHostAddresses"));
+    loadRemoteHostAddresses();
+    EXPECT_EQ(0u, rememberedHostAddresses()[0]) << "a missing value: no address";
+    registryClose();
+}
+
+}
