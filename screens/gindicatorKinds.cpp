@@ -6,6 +6,7 @@
 #include "screens/gindBoundedObject.h"
 #include "screens/gindDigitalValue.h"
 #include "screens/gindMultistateObject.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeText.h"
 #include "screens/gindStringValue.h"
 #include "screens/gshape.h"
@@ -28,7 +29,7 @@ const gindicatorKind kinds[] = {
     {kwN3D_RECT, 15, false, false, nullptr},
     {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
     {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
-    {kwBITMAP, 3, false, false, nullptr},
+    {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>},
     {kwDIAL, 13, true, false, nullptr},
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
