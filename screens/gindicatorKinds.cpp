@@ -5,6 +5,7 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gindBoundedObject.h"
 #include "screens/gindDigitalValue.h"
+#include "screens/gindLabel.h"
 #include "screens/gindMultistateObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeText.h"
@@ -34,7 +35,7 @@ const gindicatorKind kinds[] = {
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
     {kwGRAPH, 14, true, false, nullptr},
-    {kwLABEL, 12, false, false, nullptr},
+    {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
     {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
