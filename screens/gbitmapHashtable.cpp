@@ -9,6 +9,7 @@
 #include "base/gbyteStream.h"
 #include "base/gexception.h"
 #include "base/gfile.h"
+#include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
 #include "base/plog.h"
@@ -29,6 +30,8 @@ constexpr int builtInColourBitmap = 278;
 constexpr int builtInMaskBitmap = 279;
 constexpr int32_t headerSize = 12;
 constexpr int imageFileType = 2;
+const char settingsKey[] = "Settings";
+const char pathValue[] = "ImageLib";
 
 int16_t bigEndian16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 uint32_t bigEndian32(const uint8_t* p)
@@ -387,4 +390,21 @@ int chooseImageLibraryFile(gfileName& file)
 {
     getImageLibraryPath(file);
     return file.browse(gfileName::browseOpen, imageFileType, gstr("Choisir une collection d'images"));
+}
+
+void loadImageLibrarySetting()
+{
+    gstr path;
+    if (gregistryKey(gstr(settingsKey)).queryString(gstr(pathValue), path) && !path.isEmpty())
+        setImageLibraryPath(gfileName(path));
+}
+
+void saveImageLibrarySetting()
+{
+    gfileName path;
+    const gregistryKey settings{gstr(settingsKey)};
+    if (getImageLibraryPath(path) && !path.path.isEmpty())
+        settings.writeString(gstr(pathValue), path.path);
+    else
+        settings.deleteValue(gstr(pathValue));
 }

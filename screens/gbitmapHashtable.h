@@ -138,3 +138,8 @@ int getImageLibraryPath(gfileName& out);
 // The file dialog for an image collection, starting at the stored path; 1 when one was chosen
 // (in file). The choice is not stored.
 int chooseImageLibraryFile(gfileName& file);
+
+// Start-up: the "ImageLib" setting becomes the stored path (the library is read on first use).
+void loadImageLibrarySetting();
+// Shut-down: the stored path is written to "ImageLib", or the value deleted when none is set.
+void saveImageLibrarySetting();

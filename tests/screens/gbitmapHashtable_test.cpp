@@ -8,6 +8,8 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gfileName.h"
+#include "base/gregistryKey.h"
+#include "platform/registry.h"
 #include "screens/gbitmapHashtable.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -278,4 +280,25 @@ TEST(gbitmapHashtableStream, MalformedStreamsAreBadData)
             EXPECT_EQ(fsocketError::badData, e);
         }
     }
+}
+
+TEST(imageLibrarySetting, ThePathIsLoadedAndSavedAndAnEmptyChoiceDeletesIt)
+{
+    isolatedEnvironment env;
+    registryClose();
+    const gregistryKey settings{gstr("Settings")};
+    settings.writeString(gstr("ImageLib"), gstr("/images/pompe.uil"));
+    loadImageLibrarySetting();
+    gfileName path;
+    ASSERT_EQ(1, getImageLibraryPath(path));
+    EXPECT_STREQ("/images/pompe.uil", path.path.c_str());
+
+    setImageLibraryPath(gfileName(gstr("/images/autres.morvik-images")));
+    saveImageLibrarySetting();
+    EXPECT_STREQ("/images/autres.morvik-images", settings.readString(gstr("ImageLib"), gstr()).c_str());
+
+    clearImageLibraryPath();
+    saveImageLibrarySetting();
+    EXPECT_EQ(0, settings.valueExists(gstr("ImageLib")));
+    registryClose();
 }
