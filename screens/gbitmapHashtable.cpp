@@ -199,6 +199,15 @@ int32_t gbitmapHashtable::count() const
     return n;
 }
 
+std::vector<gstr> gbitmapHashtable::names() const
+{
+    std::vector<gstr> out;
+    for (const auto& chain : buckets)
+        for (const auto& entry : chain)
+            out.push_back(entry->name);
+    return out;
+}
+
 void gbitmapHashtable::forgetPictures()
 {
     defaultImage.reset();

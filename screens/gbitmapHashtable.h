@@ -107,6 +107,8 @@ public:
     bool enter(std::unique_ptr<gbitmapEntry> entry);
     gbitmapEntry* find(const gstr& name) const;
     int32_t count() const;
+    // The names of the pictures, in the order of the stream form.
+    std::vector<gstr> names() const;
     const gbitmapEntry* defaultPicture() const { return defaultImage.get(); }
     bool holdsStationImages() const { return stationImages != 0; }
 
