@@ -1,6 +1,7 @@
 #include "screens/gbitmapHashtable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -92,7 +93,7 @@ std::unique_ptr<gbitmapEntry> gbitmapEntry::makeBuiltIn()
     return entry;
 }
 
-int gbitmapEntry::readHeader(gfile& file)
+int gbitmapEntry::readHeader(gfile& file, uint32_t fileLength)
 {
     dataOffset = noPixels;
     uint8_t header[headerSize];
@@ -104,7 +105,7 @@ int gbitmapEntry::readHeader(gfile& file)
     if (!isPictureSizeAcceptable(std::abs(w), std::abs(h), length))
         return 0;
     const uint32_t position = file.getPosition();
-    if (static_cast<uint64_t>(position) + length > file.getLength() || !file.skip(length))
+    if (static_cast<uint64_t>(position) + length > fileLength || !file.skip(length))
         return 0;
     bounds = grectangle(-hotX, -hotY, w - hotX, h - hotY);
     dataLength = length;
@@ -249,8 +250,9 @@ int gbitmapHashtable::openFile(int showErrors)
     gfileName path;
     const bool pathSet = getImageLibraryPath(path) != 0;
     if (pathSet) {
+        // Through the read-ahead buffer: names and headers come a few bytes at a time.
         auto opened = std::make_unique<gfile>();
-        if (opened->open(path, 0, 1, showErrors))
+        if (opened->open(path, gfile::modeRead, 0, showErrors))
             file = std::move(opened);
     }
     forgetPictures();
@@ -259,7 +261,8 @@ int gbitmapHashtable::openFile(int showErrors)
         defaultImage = gbitmapEntry::makeBuiltIn();
         return pathSet ? 0 : 1;
     }
-    if (!defaultImage->readHeader(*file))
+    const uint32_t fileLength = file->getLength();
+    if (!defaultImage->readHeader(*file, fileLength))
         return invalidFile(path.path, showErrors);
     defaultImage->loadPixels(*file);
     if (!defaultImage->isDecoded())
@@ -272,7 +275,7 @@ int gbitmapHashtable::openFile(int showErrors)
             return invalidFile(path.path, showErrors);
         auto entry = std::make_unique<gbitmapEntry>(name);
         gbitmapEntry* made = entry.get();
-        if (!enter(std::move(entry)) || !made->readHeader(*file))
+        if (!enter(std::move(entry)) || !made->readHeader(*file, fileLength))
             return invalidFile(path.path, showErrors);
     }
 }
@@ -401,8 +404,14 @@ int chooseImageLibraryFile(gfileName& file)
     return file.browse(gfileName::browseOpen, imageFileType, gstr("Choisir une collection d'images"));
 }
 
+namespace {
+// A start-up cut short before the setting was read must not delete it at shut-down.
+std::atomic<bool> settingRead{false};
+}
+
 void loadImageLibrarySetting()
 {
+    settingRead = true;
     gstr path;
     if (gregistryKey(gstr(settingsKey)).queryString(gstr(pathValue), path) && !path.isEmpty())
         setImageLibraryPath(gfileName(path));
@@ -410,6 +419,8 @@ void loadImageLibrarySetting()
 
 void saveImageLibrarySetting()
 {
+    if (!settingRead)
+        return;
     gfileName path;
     const gregistryKey settings{gstr(settingsKey)};
     if (getImageLibraryPath(path) && !path.path.isEmpty())

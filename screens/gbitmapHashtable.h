@@ -60,8 +60,9 @@ public:
     static std::unique_ptr<gbitmapEntry> makeBuiltIn();
 
     // The 12-byte header at the file's position; the data are skipped. 0 (pixels none) when
-    // the header is short, its sizes are out of bounds or the data run past the file's end.
-    int readHeader(gfile& file);
+    // the header is short, its sizes are out of bounds or the data run past the file's end
+    // (fileLength).
+    int readHeader(gfile& file, uint32_t fileLength);
     // Decodes the data at dataOffset; nothing for pixels decoded, built in or none.
     void loadPixels(gfile& file);
     // Decodes given data for these bounds; 1 when they make the picture.
@@ -143,5 +144,6 @@ int chooseImageLibraryFile(gfileName& file);
 
 // Start-up: the "ImageLib" setting becomes the stored path (the library is read on first use).
 void loadImageLibrarySetting();
-// Shut-down: the stored path is written to "ImageLib", or the value deleted when none is set.
+// Shut-down: the stored path is written to "ImageLib", or the value deleted when none is set;
+// nothing when the setting was never read (a start-up cut short).
 void saveImageLibrarySetting();
