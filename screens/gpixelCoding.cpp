@@ -45,7 +45,11 @@ bool isPictureSizeAcceptable(int32_t width, int32_t height, uint64_t dataLength)
     if (width < 0 || height < 0 || width > maxPictureSide || height > maxPictureSide)
         return false;
     const int64_t pixels = int64_t{width} * height;
-    return pixels <= maxPicturePixels && dataLength <= static_cast<uint64_t>(2 * pixels);
+    // Each row needs a run for every 256 pixels: fewer bytes cannot be the picture, and a
+    // large size with little data would otherwise allocate the picture before failing.
+    const int64_t fewest = 2 * ((int64_t{width} + 255) / 256) * height;
+    return pixels <= maxPicturePixels && dataLength <= static_cast<uint64_t>(2 * pixels) &&
+           dataLength >= static_cast<uint64_t>(fewest);
 }
 
 int buildBitmapFromData(gimageBitmaps& bitmaps, int32_t width, int32_t height, const uint8_t* data,

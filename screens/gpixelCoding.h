@@ -5,8 +5,8 @@
 // to 215 index the fixed 216-colour table; 255 is transparent; 216 to 254 are invalid.
 //
 // Sizes are checked before anything is allocated: |width| and |height| at most 32767, at most
-// maxPicturePixels pixels, and no more than two bytes of data per pixel (the longest valid
-// coding).
+// maxPicturePixels pixels, no more than two bytes of data per pixel (the longest valid coding)
+// and no fewer than two per 256 pixels of each row (the shortest).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -147,4 +147,6 @@ TEST(gpixelCoding, SizeBounds)
     EXPECT_FALSE(isPictureSizeAcceptable(4, 4, 33)); // more than two bytes a pixel
     EXPECT_FALSE(isPictureSizeAcceptable(8192, 8192, 2));
     EXPECT_TRUE(isPictureSizeAcceptable(0, 0, 0));
+    EXPECT_FALSE(isPictureSizeAcceptable(4096, 4096, 2)); // fewer bytes than the rows need
+    EXPECT_TRUE(isPictureSizeAcceptable(300, 2, 8));
 }
