@@ -24,6 +24,7 @@
 #include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gbitmapHashtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
 #include "definition/gsignOnState.h"
@@ -150,7 +151,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
          }},
         {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
-        // loadImageLibrarySetting
+        {"loadImageLibrarySetting", [](CConsoleApp&) {
+             loadImageLibrarySetting();
+             return true;
+         }},
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
         // Before the security levels, so that nobody can sign on before the accounts are known.
         {"loadUsers", [](CConsoleApp&) {

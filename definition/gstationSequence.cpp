@@ -13,6 +13,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
+#include "definition/gstationLock.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "drivers/gparameterProcessor.h"
@@ -29,6 +30,8 @@
 #include "registers/stationParameterStore.h"
 #include "registers/ggrandSummaryList.h"
 #include "registers/gregisterEventTask.h"
+#include "screens/gbitmapHashtable.h"
+#include "screens/gimageDefinition.h"
 #include "screens/gscreenWindows.h"
 #include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
@@ -203,7 +206,7 @@ std::span<const gstationReadCheck> stationReadChecks()
 {
     static const std::vector<gstationReadCheck> checks = {
         {"prepareAllPorts", [] { return prepareAllPorts() ? 0 : stationResult::incompletePorts; }},
-        // releaseImageDefinitions
+        {"releaseImageDefinitions", [] { releaseImageDefinitions(); return 0; }},
     };
     return checks;
 }
@@ -276,7 +279,11 @@ std::span<const gstationCloseStep> stationDestroySteps()
         {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
         {"forgetParameterStoreFailures", [] { forgetParameterStoreFailures(); return gstepResult::done; }, nullptr},
         {"forgetStoredValueFailures", [] { forgetStoredValueFailures(); return gstepResult::done; }, nullptr},
-        // emptyImageLibrary (under stationLock)
+        {"emptyImageLibrary", [] {
+             gmutexLock hold(stationLock);
+             imageLibrary.empty();
+             return gstepResult::done;
+         }, nullptr},
         {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
     };
     return steps;

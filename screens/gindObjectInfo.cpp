@@ -23,6 +23,11 @@ const gfontStyle& gindObjectInfo::getTextInfo() const
     throw gtextException("gindObjectInfo::getTextInfo() was called");
 }
 
+gbitmapEntry* gindObjectInfo::getBitmap() const
+{
+    throw gtextException("gindObjectInfo::getBitmap() was called");
+}
+
 int gindLineInfo::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwLINE_STYLE)

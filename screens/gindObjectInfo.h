@@ -9,6 +9,7 @@
 #include "screens/gbrush.h"
 #include "screens/glineStyle.h"
 
+class gbitmapEntry;
 class gbyteStream;
 class gfontStyle;
 class gregister;
@@ -21,6 +22,8 @@ public:
     // The text to draw, the register's current title put in.
     virtual const gstr& getText() const;
     virtual const gfontStyle& getTextInfo() const;
+    // The state's picture (the library's), null until looked up.
+    virtual gbitmapEntry* getBitmap() const;
 
     virtual void writeTo(gbyteStream&) const {}
     virtual void readFrom(gbyteStream&) {}

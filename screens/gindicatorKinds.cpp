@@ -5,7 +5,9 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gindBoundedObject.h"
 #include "screens/gindDigitalValue.h"
+#include "screens/gindLabel.h"
 #include "screens/gindMultistateObject.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeText.h"
 #include "screens/gindStringValue.h"
 #include "screens/gshape.h"
@@ -28,12 +30,12 @@ const gindicatorKind kinds[] = {
     {kwN3D_RECT, 15, false, false, nullptr},
     {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
     {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
-    {kwBITMAP, 3, false, false, nullptr},
+    {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>},
     {kwDIAL, 13, true, false, nullptr},
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
     {kwGRAPH, 14, true, false, nullptr},
-    {kwLABEL, 12, false, false, nullptr},
+    {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
     {kwLINE, 1, false, false, nullptr},
     {kwMARKER, 16, true, false, nullptr},
     {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},

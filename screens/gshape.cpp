@@ -1,6 +1,7 @@
 #include "screens/gshape.h"
 
 #include "definition/gkeywordTokens.h"
+#include "screens/gshapeBitmap.h"
 #include "screens/gshapeBounded.h"
 #include "screens/gshapeLine.h"
 #include "screens/gshapeSpline.h"
@@ -9,6 +10,8 @@
 std::unique_ptr<gshape> createShapeForKeyword(int32_t token)
 {
     switch (token) {
+    case kwBITMAP:
+        return std::make_unique<gshapeBitmap>();
     case kwELLIPSE:
         return std::make_unique<gshapeEllipse>();
     case kwLINE:
@@ -31,6 +34,8 @@ std::unique_ptr<gshape> createShapeForType(int32_t type)
         return std::make_unique<gshapeLine>();
     case gshapeSpline::type:
         return std::make_unique<gshapeSpline>();
+    case gshapeBitmap::type:
+        return std::make_unique<gshapeBitmap>();
     case gshapeText::type:
         return std::make_unique<gshapeText>();
     case gshapeRectangle::type:

@@ -2,7 +2,7 @@
 // The shapes a register indicator draws its states with (the word after BISTATE_IND or
 // MULTISTATE_IND): each state is a drawing-information object that the shape makes and then
 // draws. Kinds made by keyword in a station file and by type byte on the link: 1 LINE,
-// 2 SPLINE, 3 BITMAP, 4 TEXT, 5 RECTANGLE, 6 ELLIPSE; a kind not built yet is made by neither.
+// 2 SPLINE, 3 BITMAP, 4 TEXT, 5 RECTANGLE, 6 ELLIPSE.
 #include <cstdint>
 #include <memory>
 

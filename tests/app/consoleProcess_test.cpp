@@ -227,3 +227,27 @@ TEST_F(consoleProcess, TheConsoleAnswersTheProbeOnItsOwnListenAddress)
     running.signal(SIGTERM);
     EXPECT_EQ(0, running.waitForExit());
 }
+
+TEST_F(consoleProcess, TheImageLibraryPathComesBackAfterARestart)
+{
+    const std::string library = env.dir().write("pompe.morvik-images", std::string());
+    registryClose();
+    gregistryKey(gstr("Settings")).writeString(gstr("ImageLib"), gstr(library.c_str()));
+    registryClose();
+    // Read at start-up, held while the console runs, written back when its window closes: a
+    // path that was not read would be deleted then.
+    const std::string sud = env.dir().write("Sud.stn", "BISTATE_REG Pompe\nEND\n");
+    for (int run = 0; run < 2; ++run) {
+        console c(env.dir(), {sud}, {});
+        ASSERT_TRUE(c.started());
+        // The station opens after the setting was read.
+        ASSERT_TRUE(journalSays(std::string(stationOpened) + sud)) << c.errorText();
+        c.signal(SIGTERM);
+        ASSERT_EQ(0, c.waitForExit()) << c.errorText();
+        registryClose();
+        EXPECT_STREQ(library.c_str(), gregistryKey(gstr("Settings")).readString(gstr("ImageLib"), gstr()).c_str())
+            << "after run " << run;
+        registryClose();
+        std::filesystem::remove(journalPath);
+    }
+}

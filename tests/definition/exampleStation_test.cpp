@@ -215,6 +215,10 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
 
     pump.respond("T?\r", "T=En service\r");
     ASSERT_TRUE(journaled("Alarme Message pompe normale")) << testing::PrintToString(texts());
+    closeStation();
+    EXPECT_EQ(0, gregisterTable.countEntries());
+}
+
 TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
 {
     pump.respond("S?\r", "ST=00\r");

@@ -22,6 +22,7 @@
 #include "registers/gregisterStringSupplement.h"
 #include "registers/gregisterTable.h"
 #include "registers/gstationParameterTable.h"
+#include "screens/gbitmapHashtable.h"
 #include "screens/gindAnalogValue.h"
 #include "screens/gindDigitalValue.h"
 #include "screens/gindMultistateObject.h"
@@ -237,12 +238,16 @@ TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
         jhashIterator it(blockTypeTable());
         gdatabaseTableType* type = nullptr;
         while (it.get(type)) {
-            if (type != &probeType) {
+            // The IMAGE definitions are gone once the file is read: their pictures are the library's.
+            if (type == &imageType) {
+                EXPECT_NE(nullptr, imageLibrary.find(gstr("Logo"))) << name;
+            } else if (type != &probeType) {
                 EXPECT_LT(0, type->table.countEntries()) << name << " " << type->name.c_str();
             }
         }
         EXPECT_TRUE(destroyStationModel());
         expectModelEmpty();
+        EXPECT_EQ(0, imageLibrary.count()) << name;
     }
 }
 

@@ -67,7 +67,7 @@ TEST(typedTables, StationTablesMakeTheirDocumentedDefaults)
     EXPECT_EQ(0, request->opcode);
     EXPECT_EQ(0, request->prefixTexts.count);
     auto image = made(imageTable);
-    EXPECT_EQ(0, image->pictureTaken);
+    EXPECT_EQ(0, image->entered);
     auto reg = made(gregisterTable);
     EXPECT_EQ(nullptr, reg->getClass());
     made(screenTable);

@@ -500,6 +500,23 @@ for chooser, version in ((0, 599), (1, 600), (2, 601)):
             struct.pack(">i", -1))
 add("dialogStream", b"\x01" + wire(b"T") + b"\x06" + wire(b"L") + struct.pack(">i", 0x7FFFFFFF))
 
+# ---- image library: 0 a library file, 1 a stream, 2 coded pixels (width, height, data) ----
+def picture_record(hx, hy, w, h, runs):
+    data = b"".join(bytes([v, n - 1]) for v, n in runs)
+    return struct.pack(">hhhhI", hx, hy, w, h, len(data)) + data
+
+
+default_picture = picture_record(0, 0, 2, 1, [(5, 2)])
+pump = picture_record(4, 3, 3, 2, [(5, 2), (255, 1), (20, 3)])
+add("imageLibrary", b"\x00" + default_picture + b"Pompe\x00" + pump + b"Vanne\x00" + default_picture)
+add("imageLibrary", b"\x00" + default_picture + b"Pompe\x00" + pump + b"POMPE\x00" + pump)
+add("imageLibrary", b"\x00" + default_picture + b"Vann")
+add("imageLibrary", b"\x00" + default_picture + b"A\x00" + pump[:7])
+add("imageLibrary", b"\x01&'" + wire(b"Pompe") + struct.pack(">iiiiI", -1, -2, 2, 0, 6) + bytes([5, 2, 255, 0, 20, 1]) + b"(")
+add("imageLibrary", b"\x01&'" + b"\xff\xff\xff\xff" + struct.pack(">iiiiI", 0, 0, 1, 1, 2) + bytes([5, 0]) + b"*(")
+add("imageLibrary", b"\x02\x03\x01" + bytes([5, 1, 255, 0]))
+add("imageLibrary", b"\x02\xff\x02" + bytes([7, 255, 7, 254, 9, 255, 9, 254]))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -82,7 +82,7 @@ TEST_F(bistate, Keywords)
     }
 }
 
-TEST_F(bistate, EveryShapeButThePictureIsTaken)
+TEST_F(bistate, EveryShapeIsTaken)
 {
     alarmRegister("B");
     const std::string states = "REGISTER B\nON_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\nEND\n";
@@ -95,6 +95,7 @@ TEST_F(bistate, EveryShapeButThePictureIsTaken)
         {"LINE", "POINTS 0,0,9,9\nLINE_STYLE SOLID, 1, 00-00-00\nREGISTER B\nON_STATE\nEND\nEND\n"},
         {"SPLINE", "POINTS 0,0,5,0,9,9,9,5\n" + states},
         {"TEXT", "BOUNDS 0,0,9,9\nREGISTER B\n" + textState("ON_STATE", "x") + "END\n"},
+        {"BITMAP", "POSITION 0,0\nREGISTER B\nON_STATE\nIMAGE Pompe\nEND\nEND\n"},
     };
     for (const row& r : rows)
         EXPECT_EQ(setter::accepted, define(r.word, "BOUNDS 0,0,99,99\nBISTATE_IND " + std::string(r.word) + "\n" + r.lines))

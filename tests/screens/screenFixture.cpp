@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gbitmapHashtable.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreenWindows.h"
 #include "definition/gsignOnState.h"
@@ -95,6 +96,8 @@ screenTest::~screenTest()
     stopRequestQueue();
     flushRequestQueue();
     emptyStationTables();
+    imageLibrary.empty();
+    clearImageLibraryPath();
     undefinedReferenceCount = 0;
     localSecurityLevels().userLevel = 1;
     gstationPath::set(gstr());

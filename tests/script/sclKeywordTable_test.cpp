@@ -270,51 +270,13 @@ TEST(sclKeywordTable, ParentVariables)
     expectScriptErrors(cases, [&parent](testProgram& p) { return std::make_unique<childTask>(p, parent); });
 }
 
-TEST(sclKeywordTable, UnboundKeywordFailsNamingIt)
+// Every statement and function of the language has its handler.
+TEST(sclKeywordTable, EveryKeywordIsBound)
 {
-    const char* statement = nullptr;
-    const char* function = nullptr;
-    for (const char* word : table().unboundKeywords()) {
-        auto kind = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->description.kind;
-        if (!statement && kind == sclKeywordDescription::statement)
-            statement = word;
-        auto& description = table().findEntry(word, static_cast<int32_t>(std::strlen(word)))->description;
-        bool byValue = true;
-        for (int32_t i = 0; i < description.argumentCount; ++i)
-            byValue = byValue && !(description.types[i] & 256);
-        if (!function && kind == sclKeywordDescription::function && byValue)
-            function = word;
-    }
-    ASSERT_NE(nullptr, statement);
-    struct unboundCase {
-        std::string text;
-        const char* word;
-    };
-    std::vector<unboundCase> cases{{std::string("X = 1 : ") + statement + " 1", statement}};
-    // Once every function is built only statements are left to try.
-    if (function) {
-        // The call fails at its keyword, before any argument is looked at.
-        auto& description = table().findEntry(function, static_cast<int32_t>(std::strlen(function)))->description;
-        std::string call = function;
-        for (int32_t i = 0; i < description.argumentCount; ++i) {
-            call += i == 0 ? "(" : ", ";
-            call += description.types[i] & sclValue::numberKind ? "1" : "\"A\"";
-        }
-        if (description.argumentCount > 0)
-            call += ")";
-        std::string target = call.find('$') != std::string::npos ? "X$" : call.find('%') != std::string::npos ? "X%" : "X";
-        cases.push_back({target + " = " + call, function});
-    }
-    for (const auto& c : cases) {
-        recordingJournal journal;
-        testProgram program(c.text.c_str());
-        testTask task(program);
-        EXPECT_EQ(0, task.run()) << c.text;
-        EXPECT_EQ(-1, task.error()) << c.text;
-        auto entries = journal.snapshot();
-        ASSERT_EQ(1u, entries.size()) << c.text;
-        EXPECT_NE(std::string::npos, entries[0].text.find(std::string("mot-cl\xE9 ") + c.word + ",")) << entries[0].text;
-    }
+    std::string list;
+    for (const char* word : table().unboundKeywords())
+        list += std::string(word) + " ";
+    EXPECT_EQ("", list);
 }
 
 // The statements and functions that are not built yet. Each issue that builds one binds it and

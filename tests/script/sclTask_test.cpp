@@ -232,29 +232,36 @@ TEST(sclTask, InternalFaultsAreJournaledAndEndTheRun)
     EXPECT_EQ(nullptr, task.findVariable("B", 1));
 }
 
+// A task that cannot serve a statement (a program run for another console cannot show a
+// dialog yet) stops the program there and journals it once per program.
+class dialogLessTask : public testTask {
+public:
+    using testTask::testTask;
+    int32_t doDialog(sclDialog&) override { throw sclMissingKeyword{"DIALOG"}; }
+};
+
 TEST(sclTask, KeywordsNotBuiltYetAreJournaledInFrenchOncePerProgram)
 {
     recordingJournal journal;
-    // CONNECT is a keyword of the language that this console does not run yet.
-    testProgram every5s("A = 1\nCONNECT \"x\"\nB = 1", "CYCLIQUE");
-    testProgram other("X = 1\nCONNECT \"x\"", "AUTRE");
+    testProgram every5s("A = 1\nV = 0\nSLIST \"\", V, 3, \"pear\", \"apple\"\nDIALOG\nB = 1", "CYCLIQUE");
+    testProgram other("X = 1\nV = 0\nSLIST \"\", V, 3, \"pear\"\nDIALOG", "AUTRE");
     for (int run = 0; run < 3; ++run) {
-        testTask task(every5s);
+        dialogLessTask task(every5s);
         EXPECT_EQ(0, task.run());
         EXPECT_EQ(-1, task.error());
         EXPECT_EQ(1, numberOf(task, "A"));
         EXPECT_EQ(nullptr, task.findVariable("B", 1));
     }
-    testTask otherTask(other);
+    dialogLessTask otherTask(other);
     EXPECT_EQ(0, otherTask.run());
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
     // The journal's texts are in the system's code page: \xAB and \xBB are the guillemets,
     // \xE9 is an e with an acute accent.
-    EXPECT_EQ("Le programme SCL \xAB CYCLIQUE \xBB utilise le mot-cl\xE9 CONNECT, qui n'est pas encore disponible "
+    EXPECT_EQ("Le programme SCL \xAB CYCLIQUE \xBB utilise le mot-cl\xE9 DIALOG, qui n'est pas encore disponible "
               "dans cette console : il s'arr\xEAte l\xE0.",
               entries[0].text);
-    EXPECT_NE(std::string::npos, entries[1].text.find("\xAB AUTRE \xBB utilise le mot-cl\xE9 CONNECT,"))
+    EXPECT_NE(std::string::npos, entries[1].text.find("\xAB AUTRE \xBB utilise le mot-cl\xE9 DIALOG,"))
         << entries[1].text;
     EXPECT_EQ(journalFaultKind, entries[0].kind);
 }

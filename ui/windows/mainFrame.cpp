@@ -21,6 +21,7 @@
 #include "resources/menus.h"
 #include "resources/stringIds.h"
 #include "resources/stringtable.h"
+#include "screens/gbitmapHashtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
@@ -624,8 +625,8 @@ void CMainFrame::OnEndSession(bool ending)
 std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
 {
     // The services that do not exist yet take their places here when they come: the serial-bus
-    // ports first, the image library after the palette, the network window after the log bar's
-    // sizes. The remote stations close in the application's exit, right after the frame.
+    // ports first, the network window after the log bar's sizes. The remote stations close in the
+    // application's exit, right after the frame.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
          [](CMainFrame& f) {
@@ -637,6 +638,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              gsignOnWindows::remove(&f);
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
+        {"saveImageLibrarySetting", [](CMainFrame&) { saveImageLibrarySetting(); }},
         {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},
         {"saveBarState", [](CMainFrame& f) { f.SaveBarState(gstr(barStateSection)); }},
         {"saveLogBarSizes", [](CMainFrame& f) { f.logBarWindow.saveSizes(); }},

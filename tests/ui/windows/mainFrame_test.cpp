@@ -368,7 +368,7 @@ TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
     std::vector<std::string> names;
     for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
         names.push_back(s.name);
-    EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "savePlacement", "saveBarState",
+    EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "saveImageLibrarySetting", "savePlacement", "saveBarState",
                                         "saveLogBarSizes", "hideWindows", "stopBlinkThread"}),
               names);
 }

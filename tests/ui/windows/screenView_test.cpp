@@ -421,7 +421,7 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
 {
     constexpr gcolour red = rgbColour(255, 0, 0);
     constexpr gcolour yellow = rgbColour(255, 255, 0);
-    constexpr gcolour pumpGreen = rgbColour(0, 0xc0, 0);
+    constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     // The pump simulator's «n» and «a»: its answer to the state request.
     deviceSimulator pump;
     pump.respond("S?\r", "ST=00\r");
@@ -577,4 +577,32 @@ TEST_F(screenViewFixture, TheSelectorsNextScreenReachesTheDocumentInFront)
     EXPECT_EQ(&screenNamed("CACHE"), blue1.document().screen());
     EXPECT_EQ("CACHE", std::string(blue1.document().title().c_str()));
     setApplicationMainWindow(nullptr);
+}
+
+TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLevel)
+{
+    constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
+    constexpr gcolour pumpRed = rgbColour(255, 0, 0);
+    deviceSimulator pump;
+    pump.respond("S?\r", "ST=00\r");
+    pump.respond("N?\r", "N=45.5\r");
+    open(exampleStation(pump.devicePath()));
+    CScreenView* view = &viewOf("POMPE");
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            processEventsFor(5);
+        return done();
+    };
+    // The running picture at its POSITION: its body under the centre, its transparent corner
+    // showing the screen's background.
+    ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
+    gregister& level = *gregisterTable.findElement(gstr("NIVEAU"));
+    EXPECT_TRUE(until([&] { return !level.error; }));
+    processEventsFor(50);
+    const QImage running = shot(*view, "screenView-example-running.png");
+    EXPECT_NE(pumpGreen, pixelAt(running, 21, 21)) << "the picture's corner is transparent";
+    pump.respond("S?\r", "ST=04\r");
+    // Until it is acknowledged, the fault blinks between the red picture and the yellow one.
+    EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpRed; }));
+    shot(*view, "screenView-example-fault.png");
 }

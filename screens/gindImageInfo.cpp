@@ -1,0 +1,37 @@
+#include "screens/gindImageInfo.h"
+
+#include "base/gbyteStream.h"
+#include "definition/gkeywordTokens.h"
+#include "screens/gbitmapHashtable.h"
+
+int gindImageInfo::setAttribute(int32_t token, const gstr& value)
+{
+    if (token != kwIMAGE)
+        return gindObjectInfo::setAttribute(token, value);
+    if (!imageName.isNull())
+        return setter::givenTwice;
+    gstr name;
+    if (parseTextOnce(value, name) != setter::accepted || name.length == 0)
+        return setter::badValue;
+    imageName = std::move(name);
+    return setter::accepted;
+}
+
+int gindImageInfo::reloadImage()
+{
+    picture = imageLibrary.getBitmap(imageName);
+    return 1;
+}
+
+void gindImageInfo::writeTo(gbyteStream& stream) const
+{
+    const gbitmapEntry* found = picture ? picture : imageLibrary.getBitmap(imageName);
+    found->name.writeTo(stream);
+}
+
+void gindImageInfo::readFrom(gbyteStream& stream)
+{
+    gstr name;
+    name.readFrom(stream, true);
+    picture = imageLibrary.getBitmap(name);
+}
