@@ -100,6 +100,7 @@ int main(int argc, char** argv)
             status = 0; // a termination signal ended the start-up: the end that was asked for
         console.exitInstance();
     }
+    stopProbeResponder();
     gqtLayer::stop();
     registryClose();
     return status;

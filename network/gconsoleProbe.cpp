@@ -125,7 +125,12 @@ void signalNetworkReady() { networkReady().set(); }
 void runProbeResponder(void* argument)
 {
     auto& responder = *static_cast<gprobeResponder*>(argument);
-    networkReady().wait();
+    gevent* const wakes[] = {&networkReady(), &responder.stopRequested};
+    if (gevent::waitAny(wakes, 2) != 0 || responder.stopping.load()) {
+        responder.ready.set();
+        responder.ended.set();
+        return;
+    }
     if (responder.addressFromSetting)
         responder.localAddress = readListenAddressSetting();
     {
@@ -172,6 +177,7 @@ bool gprobeResponder::start(uint32_t address, bool fromSetting)
     stopping = false;
     ended.reset();
     ready.reset();
+    stopRequested.reset();
     gthread thread;
     if (!thread.start(&runProbeResponder, this)) {
         running = false;
@@ -190,15 +196,28 @@ void gprobeResponder::stop()
         if (socket)
             socket->close();
     }
+    stopRequested.set();
     ended.wait();
     running = false;
 }
 
+namespace {
+gprobeResponder& programResponder()
+{
+    // Never deleted: its thread may still be starting when the program ends in a hurry.
+    static gprobeResponder& responder = *new gprobeResponder;
+    return responder;
+}
+}
+
 bool startProbeResponder()
 {
-    // Never stopped: it answers as long as the program runs.
-    static gprobeResponder& responder = *new gprobeResponder;
-    return responder.start(0, true);
+    return programResponder().start(0, true);
+}
+
+void stopProbeResponder()
+{
+    programResponder().stop();
 }
 
 bool gconsoleFinder::run(const probeSettings& settings, const found& report, bool lookUpNames)

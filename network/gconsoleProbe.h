@@ -70,7 +70,8 @@ public:
     // one) once the network is ready; fromSetting: of "Settings\ListenAddress" as it reads
     // then. False when it could not start.
     bool start(uint32_t localAddress, bool fromSetting = false);
-    // Closes the socket and waits for the thread to end (once the network is ready).
+    // Closes the socket and waits for the thread to end; a thread still waiting for the
+    // network ends without binding.
     void stop();
 
     // For tests: the datagrams of probe length read and those answered.
@@ -91,14 +92,17 @@ private:
     uint32_t localAddress = 0;
     bool addressFromSetting = false;
     gevent ended{true, false};
+    gevent stopRequested{true, false};  // wakes a thread still waiting for the network
 };
 
 // The responder thread's function.
 void runProbeResponder(void* responder);
 
 // The console's own responder, started once before the application's start-up (which signals
-// the network ready after reading the settings' store is possible); never stopped.
+// the network ready after reading the settings' store is possible), and stopped before the
+// program ends, so that its thread is done with the program's tables before they go.
 bool startProbeResponder();
+void stopProbeResponder();
 
 // Finding consoles: sends the probe from a port of its own and reports every console that
 // echoes it, each once, by host name (looked up on the finder's thread, within a bound) or

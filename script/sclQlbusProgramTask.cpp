@@ -41,8 +41,9 @@ void sclQlbusProgramTask::reportError(const sclError& error, sclSource& erring)
     postProgramErrorReport(erring.getName(), error);
     if (replied)
         return;
-    char head[8];
-    std::snprintf(head, sizeof head, "PRG%04d", static_cast<int>(std::min<int32_t>(sclErrorLine(erring, error.position), 9999)));
+    char head[16];
+    const int32_t line = std::clamp<int32_t>(sclErrorLine(erring, error.position), 0, 9999);
+    std::snprintf(head, sizeof head, "PRG%04d", static_cast<int>(line));
     gstr text(head);
     text.append(scriptErrorText(error.number));
     writeQlbusData(sclQlbusReplyChannel::refusal, text);

@@ -101,8 +101,8 @@ protected:
     {
         registryClose();
         gregistryKey(gstr("Settings")).writeString(gstr("LogFile"), gstr(journalPath.c_str()));
-        // The probe responder binds port 8700 of this address: never every address, which
-        // would take the port from the probe tests that run beside.
+        // The probe responder binds port 8700 of this address: never every address, nor one
+        // that the probe tests bind beside it.
         gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr(listenAddress));
         registryClose();
     }
@@ -122,7 +122,7 @@ protected:
 
     isolatedEnvironment env;
     std::string journalPath = env.dir().file("journal.log");
-    const char* listenAddress = "127.0.0.1";
+    const char* listenAddress = "127.0.0.31";
 };
 }
 

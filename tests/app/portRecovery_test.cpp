@@ -39,6 +39,8 @@ protected:
     {
         registryClose();
         gregistryKey(gstr("Settings")).writeString(gstr("LogFile"), gstr(journalPath.c_str()));
+        // Port 8700 of an address of its own, not of every one, which the probe tests bind.
+        gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr("127.0.0.32"));
         registryClose();
     }
     ~consolePortRecovery() override
