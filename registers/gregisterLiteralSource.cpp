@@ -22,4 +22,8 @@ void gregisterLiteralSource::fieldFound(const char* bytes, int32_t count) { owne
 
 void gregisterLiteralSource::fieldMissing() { owner.setValue(gstr(), 1); }
 
+// A device that did not answer said nothing: its last text is no longer known, which is not
+// the empty text that would clear the alarm and be journaled.
+void gregisterLiteralSource::replyMissing() { owner.owner.setError(1, 0); }
+
 void gregisterLiteralSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }

@@ -21,5 +21,6 @@ public:
 
     void fieldFound(const char* bytes, int32_t length) override;
     void fieldMissing() override;
+    void replyMissing() override;
     void setResponseActivity(int32_t flag) override;
 };

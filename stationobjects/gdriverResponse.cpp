@@ -83,7 +83,7 @@ void gdriverResponse::applyToCommands(const gstr& text)
 void gdriverResponse::finishCommands()
 {
     for (gmessageField* f = firstListener(); f; f = f->nextField)
-        f->fieldMissing();
+        f->replyMissing();
 }
 
 const gbytePatternList* gdriverResponse::getPrefix() const

@@ -37,8 +37,11 @@ public:
     virtual void fieldFound(const char* bytes, int32_t length) = 0;
     // 1 when the response stopped being live (its values go stale), 0 when it became live.
     virtual void setResponseActivity(int32_t flag) = 0;
-    // The reply did not hold the field, or no reply came.
+    // The reply did not hold the field.
     virtual void fieldMissing() = 0;
+    // No reply came: the same as a reply without the field, unless the field's reader tells
+    // the two apart.
+    virtual void replyMissing() { fieldMissing(); }
 
     bool hasResponse() const { return response != nullptr; }
 

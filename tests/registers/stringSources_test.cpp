@@ -91,6 +91,14 @@ TEST_F(stringSources, LiteralGivesTheFieldsBytesAndAMissingFieldTheNullText)
     reply("X=1");
     EXPECT_TRUE(t.getText().isNull()) << "no field: the null text";
     EXPECT_EQ(0, t.owner.error);
+    // No reply at all is not a reply without text: the register is in error, and its text
+    // (the alarm it may raise) is neither changed nor journaled.
+    reply("T=Maintenance requise");
+    response().finishCommands();
+    EXPECT_EQ(1, t.owner.error);
+    EXPECT_EQ("Maintenance requise", str(t.getText()));
+    reply("T=Maintenance requise");
+    EXPECT_EQ(0, t.owner.error) << "the next reply clears the error";
     response().firstListener()->setResponseActivity(1);
     EXPECT_EQ(1, t.owner.autoMasked) << "a response no longer polled masks the register";
 }
