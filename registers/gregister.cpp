@@ -171,6 +171,7 @@ void gregister::rename(gstr newName)
             deleteRegisterName(name);
     }
     broadcastChange(displayNameCode);
+    redrawIndicators();
 }
 
 void gregister::clearRename()
@@ -184,6 +185,7 @@ void gregister::clearRename()
     if (isYes(keepSettings))
         deleteRegisterName(name);
     broadcastChange(displayNameCode);
+    redrawIndicators();
 }
 
 namespace {
@@ -276,8 +278,14 @@ void gregister::commitUserData()
     if (kind && supplement)
         supplement->updateChangedUserData();
     if (renamed)
-        for (gregisterIndicator* indicator : indicators)
-            indicator->redraw();
+        redrawIndicators();
+}
+
+// A new display name shows in the labels and captions that carry it.
+void gregister::redrawIndicators()
+{
+    for (gregisterIndicator* indicator : indicators)
+        indicator->redraw();
 }
 
 // ---- indicators and followers ----

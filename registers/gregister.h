@@ -154,6 +154,8 @@ public:
     // After a new value: every attached indicator redraws and blinks while the register is an
     // unacknowledged alarm (the screens' alarm marks follow the state changes, not the values).
     void refreshIndicators();
+    // After a rename: every attached indicator redraws what carries the display name.
+    void redrawIndicators();
     // Starts the call's program as a register event task when it names a defined program and
     // script tasks may start.
     void startTask(const gargumentList& call);

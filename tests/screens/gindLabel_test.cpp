@@ -106,6 +106,12 @@ TEST_F(labelTest, ARenameRedrawsOnlyTheLabelsWithAPlaceholder)
     EXPECT_EQ(std::vector<std::string>{"Etat Pompe nord"}, drawn(label(s, 0)));
     updateRegisterLabels(r);
     EXPECT_EQ(4u, s.changedAreas().size()) << "the same two areas once more";
+
+    // A script's rename and its revert reach the labels as the operator's does.
+    r.rename(gstr("Pompe sud"));
+    EXPECT_STREQ("Etat Pompe sud", label(s, 0).shown.c_str());
+    r.clearRename();
+    EXPECT_STREQ("Etat Pompe 1", label(s, 0).shown.c_str());
 }
 
 TEST_F(labelTest, HiddenAndLocalRegisters)
