@@ -64,6 +64,18 @@ protected:
         });
     }
 
+    // The example station on the pump, which answers its four polls with status (no fault by
+    // default), a level of 50 %, its message "En service" and mode 2.
+    int openExampleStation(const char* status = "ST=00\r")
+    {
+        pump.respond("S?\r", status);
+        pump.respond("N?\r", "N=50.0\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=2\r");
+        const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+        return openStationFile(gstr(path.c_str()));
+    }
+
     isolatedEnvironment env;
     testJournal journal;
     deviceSimulator pump;
@@ -73,12 +85,7 @@ protected:
 
 TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWhole)
 {
-    pump.respond("S?\r", "ST=04\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation("ST=04\r"));
 
     ASSERT_TRUE(journaled("Alarme Défaut pompe")) << testing::PrintToString(texts());
     drainRequests();
@@ -121,12 +128,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
 
 TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Niveau cuve : 50.0 %")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("NIVEAU"));
@@ -170,12 +172,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 
 TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarmItsTriggerNames)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Message pompe : En service")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("MESSAGE"));
@@ -221,12 +218,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
 
 TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Mode : Automatique")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("MODE"));
