@@ -76,6 +76,19 @@ protected:
         return openStationFile(gstr(path.c_str()));
     }
 
+    // The indicator of that kind on the pump's screen that shows the supplement, or null.
+    template <class indicatorType, class supplementType>
+    static indicatorType* shownOnPumpScreen(const supplementType* supplement)
+    {
+        gscreen* screen = screenTable.findElement(gstr("POMPE"));
+        if (!screen)
+            return nullptr;
+        for (const auto& indicator : screen->indicators)
+            if (auto* value = dynamic_cast<indicatorType*>(indicator.get()); value && value->supplement == supplement)
+                return value;
+        return nullptr;
+    }
+
     isolatedEnvironment env;
     testJournal journal;
     deviceSimulator pump;
@@ -143,13 +156,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     });
     EXPECT_EQ(std::vector<double>{50.0}, values);
     EXPECT_EQ(0, state);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    bool shown = false;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindAnalogValue*>(indicator.get()))
-            shown = shown || value->supplement == reg->getAnalogSupplement();
-    EXPECT_TRUE(shown) << "the level on the pump's screen";
+    EXPECT_NE(nullptr, shownOnPumpScreen<gindAnalogValue>(reg->getAnalogSupplement())) << "the level on the pump's screen";
 
     pump.respond("N?\r", "N=95.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
@@ -186,13 +193,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
     });
     EXPECT_EQ("En service", text);
     EXPECT_EQ(0, state);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    bool shown = false;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindStringValue*>(indicator.get()))
-            shown = shown || value->supplement == reg->getStringSupplement();
-    EXPECT_TRUE(shown) << "the message on the pump's screen";
+    EXPECT_NE(nullptr, shownOnPumpScreen<gindStringValue>(reg->getStringSupplement())) << "the message on the pump's screen";
 
     // The simulator's «t».
     pump.respond("T?\r", "T=Maintenance requise\r");
@@ -223,12 +224,7 @@ TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
     ASSERT_TRUE(journaled("Mode : Automatique")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("MODE"));
     ASSERT_NE(nullptr, reg);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    gindDigitalValue* shown = nullptr;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindDigitalValue*>(indicator.get()))
-            shown = value->supplement == reg->getDigitalSupplement() ? value : shown;
+    gindDigitalValue* shown = shownOnPumpScreen<gindDigitalValue>(reg->getDigitalSupplement());
     ASSERT_NE(nullptr, shown) << "the mode on the pump's screen";
     std::string text;
     onRequestQueue([&] {
