@@ -116,6 +116,18 @@ int parseTextOnce(const gstr& value, gstr& field, bool literal)
     return setter::accepted;
 }
 
+int parseMaskOnce(const gstr& value, uint32_t& mask, int32_t& maskGiven)
+{
+    if (maskGiven)
+        return setter::givenTwice;
+    uint32_t n = 0;
+    if (parseUnsigned(value.c_str(), n) != 1)
+        return setter::badValue;
+    mask = n;
+    maskGiven = 1;
+    return setter::accepted;
+}
+
 int parseNumberOnce(const gstr& value, double& field, double notGiven)
 {
     if (field != notGiven)

@@ -57,6 +57,8 @@ int parseIntegerOnce(const gstr& value, int32_t& field, int32_t notGiven, int32_
 // as not given. literal doubles every "%", so that a text that puts a title in for "%" shows it
 // as written.
 int parseTextOnce(const gstr& value, gstr& field, bool literal = false);
+// MASK of a bit collection: an unsigned integer, once (maskGiven still 0, then 1).
+int parseMaskOnce(const gstr& value, uint32_t& mask, int32_t& maskGiven);
 // A finite number: the field still holds notGiven.
 int parseNumberOnce(const gstr& value, double& field, double notGiven);
 // A time in seconds: the field is still forever (not given); with refuseZero a time of 0 is

@@ -2,86 +2,37 @@
 
 #include <utility>
 
-#include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 
 gstringValueLog::gstringValueLog() : match(std::make_unique<gpatternMatch>()) {}
 
 gstringValueLog::~gstringValueLog() = default;
 
-int gstringValueLog::setAttribute(int32_t token, const gstr& value)
+bool gstringValueLog::readSelectionList(const char* list)
 {
-    switch (token) {
-    case kwPREFIX:
-        return parseTextOnce(value, prefix);
-    case kwSUFFIX:
-        return parseTextOnce(value, suffix);
-    case kwVALUES: {
-        int32_t word = -1;
-        int read = 0;
-        const char* next = nullptr;
-        const int answer = parseLogValues(value, mode, word, read, next);
-        if (answer != setter::unknown)
-            return answer;
-        if (word != kwINCLUDE && word != kwEXCLUDE)
-            return setter::badValue;
-        gbytePatternList compiled;
-        if (read != 2 || compiled.parseItem(next, next, true) != 1)
-            return setter::badValue;
-        pattern.swapPattern(compiled);
-        mode = word == kwINCLUDE ? include : exclude;
-        return setter::accepted;
-    }
-    default:
-        return gparseObject::setAttribute(token, value);
-    }
-}
-
-void gstringValueLog::setDefaults()
-{
-    if (mode == notGiven)
-        mode = none;
-    if (mode != none) {
-        if (prefix.isNull())
-            prefix = gstr::emptyString;
-        if (suffix.isNull())
-            suffix = gstr::emptyString;
-    }
-    gparseObject::setDefaults();
+    gbytePatternList compiled;
+    const char* next = list;
+    if (compiled.parseItem(next, next, true) != 1)
+        return false;
+    pattern.swapPattern(compiled);
+    return true;
 }
 
 int gstringValueLog::isComplete()
 {
     if (!gparseObject::isComplete())
         return 0;
-    return mode != none || (prefix.isNull() && suffix.isNull()) ? 1 : 0;
+    return textsWithoutLog() ? 0 : 1;
 }
 
 void gstringValueLog::composeLine(gregister& reg, const gstr& text, bool alarm, gstr& out)
 {
-    bool selected = false;
-    switch (mode) {
-    case all:
-        selected = true;
-        break;
-    case onState:
-        selected = alarm;
-        break;
-    case offState:
-        selected = !alarm;
-        break;
-    case include:
-    case exclude: {
+    bool listed = false;
+    if (mode == include || mode == exclude) {
         gbytePatternList* parts[1] = {&pattern};
-        const bool matched =
-            match->find(parts, 1, gbyteSpan{text.c_str(), static_cast<uint32_t>(text.length)}, 1, 1) == 1;
-        selected = matched == (mode == include);
-        break;
+        listed = match->find(parts, 1, gbyteSpan{text.c_str(), static_cast<uint32_t>(text.length)}, 1, 1) == 1;
     }
-    default:
-        break;
-    }
-    if (!selected)
+    if (!selects(alarm, listed))
         return;
     gstr part;
     reg.getDisplayName(part, prefix);

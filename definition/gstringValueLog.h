@@ -8,33 +8,17 @@
 
 #include "base/gbytePattern.h"
 #include "base/gstr.h"
-#include "definition/gparseObject.h"
+#include "definition/gselectiveValueLog.h"
 
 class gregister;
 
-class gstringValueLog : public gparseObject {
+class gstringValueLog : public gselectiveValueLog {
 public:
-    enum selection : int32_t {
-        notGiven = logValues::notGiven,
-        none = logValues::none,
-        all = logValues::all,
-        onState = logValues::onState,
-        offState = logValues::offState,
-        include = 5,
-        exclude = 6,
-    };
-
-    int32_t mode = notGiven;
     gbytePatternList pattern;  // of INCLUDE and EXCLUDE
-    gstr prefix, suffix;       // null until given
 
     gstringValueLog();
     ~gstringValueLog() override;
 
-    // VALUES, PREFIX, SUFFIX; END.
-    int setAttribute(int32_t token, const gstr& value) override;
-    // No VALUES is NONE; a mode that journals has an empty PREFIX and SUFFIX when not given.
-    void setDefaults() override;
     // A PREFIX or SUFFIX with a mode that journals nothing is a mistake of the file.
     int isComplete() override;
 
@@ -43,5 +27,8 @@ public:
     void composeLine(gregister& reg, const gstr& text, bool alarm, gstr& out);
 
 private:
+    // One pattern item.
+    bool readSelectionList(const char* list) override;
+
     std::unique_ptr<gpatternMatch> match;
 };

@@ -24,16 +24,8 @@ bool sameField(const g2driverObjectRefBase& a, const g2driverObjectRefBase& b)
 int gbitCollectionProcessor::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwMASK: {
-        if (maskGiven)
-            return setter::givenTwice;
-        uint32_t n = 0;
-        if (parseUnsigned(value.c_str(), n) != 1)
-            return setter::badValue;
-        mask = n;
-        maskGiven = 1;
-        return setter::accepted;
-    }
+    case kwMASK:
+        return parseMaskOnce(value, mask, maskGiven);
     case kwSECTION: {
         if (value.length != 0)
             return setter::badValue;

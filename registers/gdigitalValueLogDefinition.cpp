@@ -17,28 +17,10 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
         base = b;
         return setter::accepted;
     }
-    case kwPREFIX:
-        return parseTextOnce(value, prefix);
-    case kwSUFFIX:
-        return parseTextOnce(value, suffix);
     case kwUSE_VALUE_NAMES:
         return parseYesNo(value, useValueNames);
     case kwVALUE_LOG_STR:
         return addLogText(value);
-    case kwVALUES: {
-        int32_t word = -1;
-        int read = 0;
-        const char* next = nullptr;
-        const int answer = parseLogValues(value, mode, word, read, next);
-        if (answer != setter::unknown)
-            return answer;
-        if (word != kwINCLUDE && word != kwEXCLUDE)
-            return setter::badValue;
-        if (read != 2 || !parseUnsignedList(next, list))
-            return setter::badValue;
-        mode = word == kwINCLUDE ? include : exclude;
-        return setter::accepted;
-    }
     case kwWIDTH: {
         if (width != 0)
             return setter::givenTwice;
@@ -49,9 +31,11 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     default:
-        return gparseObject::setAttribute(token, value);
+        return gselectiveValueLog::setAttribute(token, value);
     }
 }
+
+bool gdigitalValueLogDefinition::readSelectionList(const char* text) { return parseUnsignedList(text, list); }
 
 int gdigitalValueLogDefinition::addLogText(const gstr& value)
 {
@@ -76,18 +60,12 @@ void gdigitalValueLogDefinition::discardLogTexts()
 
 void gdigitalValueLogDefinition::setDefaults()
 {
-    if (mode == notGiven)
-        mode = none;
+    gselectiveValueLog::setDefaults();
     if (mode > none) {
-        if (prefix.isNull())
-            prefix = gstr::emptyString;
-        if (suffix.isNull())
-            suffix = gstr::emptyString;
         if (base == 0)
             base = 10;
         settleYesNo(useValueNames, gyesNo::yes);
     }
-    gparseObject::setDefaults();
 }
 
 int gdigitalValueLogDefinition::isComplete()
@@ -101,18 +79,5 @@ int gdigitalValueLogDefinition::isComplete()
 
 bool gdigitalValueLogDefinition::selects(uint32_t value, bool on) const
 {
-    switch (mode) {
-    case all:
-        return true;
-    case onState:
-        return on;
-    case offState:
-        return !on;
-    case include:
-        return list.find(value) >= 0;
-    case exclude:
-        return list.find(value) < 0;
-    default:
-        return false;
-    }
+    return gselectiveValueLog::selects(on, list.find(value) >= 0);
 }

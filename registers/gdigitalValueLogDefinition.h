@@ -8,24 +8,12 @@
 #include "base/garray.h"
 #include "base/gstr.h"
 #include "base/gyesNo.h"
-#include "definition/gparseObject.h"
+#include "definition/gselectiveValueLog.h"
 
-class gdigitalValueLogDefinition : public gparseObject {
+class gdigitalValueLogDefinition : public gselectiveValueLog {
 public:
-    enum selection : int32_t {
-        notGiven = logValues::notGiven,
-        none = logValues::none,
-        all = logValues::all,
-        onState = logValues::onState,
-        offState = logValues::offState,
-        include = 5,
-        exclude = 6,
-    };
-
     gindexedPtrArray<gstr> logTexts;  // VALUE_LOG_STR, by value
-    int32_t mode = notGiven;
     gvector<uint32_t> list;            // the values of INCLUDE and EXCLUDE
-    gstr prefix, suffix;               // null until given
     int32_t base = 0;                  // 0 until BASE
     int32_t width = 0;                 // 0 until WIDTH
     gyesNo useValueNames = gyesNo::notGiven;  // USE_VALUE_NAMES
@@ -43,4 +31,8 @@ public:
     void discardLogTexts();
     // Whether the mode journals the value; on: the value is an alarm value in force.
     bool selects(uint32_t value, bool on) const;
+
+private:
+    // One or more values, comma separated.
+    bool readSelectionList(const char* text) override;
 };

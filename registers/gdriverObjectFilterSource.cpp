@@ -2,29 +2,19 @@
 
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
-#include "registers/gregisterStringSource.h"
 #include "registers/gregisterStringSupplement.h"
 
 int gdriverObjectFilterSource::setAttribute(int32_t token, const gstr& value)
 {
     if (token == kwALLOW)
         return allowed.add(value, false);
-    const int result = gdeviceObjectBinding::setAttribute(token, value);
-    return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;
-}
-
-void gdriverObjectFilterSource::setDefaults()
-{
-    gdeviceObjectBinding::setDefaults();
-    gparseObject::setDefaults();
+    return gregisterStringSource::setAttribute(token, value);
 }
 
 int gdriverObjectFilterSource::isComplete()
 {
-    return !allowed.empty() && gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
+    return !allowed.empty() && gregisterStringSource::isComplete() ? 1 : 0;
 }
-
-gregister& gdriverObjectFilterSource::ownerRegister() { return owner.owner; }
 
 void gdriverObjectFilterSource::valueChanged()
 {
@@ -38,7 +28,3 @@ void gdriverObjectFilterSource::valueChanged()
     if (allowed.allows(text))
         owner.setValue(std::move(text), 1);
 }
-
-void gdriverObjectFilterSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
-
-void gdriverObjectFilterSource::dataMissing() { owner.owner.setError(1, 0); }

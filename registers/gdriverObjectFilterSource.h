@@ -5,29 +5,20 @@
 // matches none is ignored. While the object's value is not valid, void or masked the
 // register's text is the null text. The object's automatic mask becomes the register's, and a
 // lost value puts the register in error.
-#include "definition/gdeviceObjectBinding.h"
+//
+// The binding, the mask and the lost value behave as in SOURCE STRING; only the patterns differ.
 #include "registers/gallowPatterns.h"
-#include "registers/gvalueField.h"
+#include "registers/gregisterStringSource.h"
 
-class gregisterStringSupplement;
-
-class gdriverObjectFilterSource : public gvalueField<gregisterStringSupplement>, public gdeviceObjectBinding {
+class gdriverObjectFilterSource : public gregisterStringSource {
 public:
-    using gvalueField::gvalueField;
+    using gregisterStringSource::gregisterStringSource;
 
     // ALLOW (any number), then the binding's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;
-    void setDefaults() override;
     // Some pattern and the binding complete, on a string object.
     int isComplete() override;
-    int needsRefresh() override { return 1; }
-
-    gregister& ownerRegister() override;
-    int acceptsValueType(valueKind kind) const override { return kind == valueKind::string ? 1 : 0; }
-    void openObjectBlock(gparseObject& block) override { openChild = &block; }
     void valueChanged() override;
-    void maskChanged(int32_t flag) override;
-    void dataMissing() override;
 
     gallowPatterns allowed;
 };

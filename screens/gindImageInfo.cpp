@@ -3,18 +3,13 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "screens/gbitmapHashtable.h"
+#include "screens/gindShapeBitmap.h"
 
 int gindImageInfo::setAttribute(int32_t token, const gstr& value)
 {
     if (token != kwIMAGE)
         return gindObjectInfo::setAttribute(token, value);
-    if (!imageName.isNull())
-        return setter::givenTwice;
-    gstr name;
-    if (parseTextOnce(value, name) != setter::accepted || name.length == 0)
-        return setter::badValue;
-    imageName = std::move(name);
-    return setter::accepted;
+    return parseImageNameOnce(value, imageName);
 }
 
 int gindImageInfo::reloadImage()

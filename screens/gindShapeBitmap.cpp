@@ -22,6 +22,17 @@ int parsePositionOnce(const gstr& value, int32_t& x, int32_t& y)
     return setter::accepted;
 }
 
+int parseImageNameOnce(const gstr& value, gstr& imageName)
+{
+    if (!imageName.isNull())
+        return setter::givenTwice;
+    gstr name;
+    if (parseTextOnce(value, name) != setter::accepted || name.length == 0)
+        return setter::badValue;
+    imageName = std::move(name);
+    return setter::accepted;
+}
+
 gbitmapHashtable& imageLibraryOf(const gscreen&)
 {
     // A linked computer's screens draw from this computer's library until the stations of
@@ -32,15 +43,8 @@ gbitmapHashtable& imageLibraryOf(const gscreen&)
 int gindShapeBitmap::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwIMAGE: {
-        if (!imageName.isNull())
-            return setter::givenTwice;
-        gstr name;
-        if (parseTextOnce(value, name) != setter::accepted || name.length == 0)
-            return setter::badValue;
-        imageName = std::move(name);
-        return setter::accepted;
-    }
+    case kwIMAGE:
+        return parseImageNameOnce(value, imageName);
     case kwPOSITION:
         return parsePositionOnce(value, x, y);
     default:

@@ -18,6 +18,9 @@ class gbitmapHashtable;
 // POSITION: "x, y", two integers with a comma, blanks allowed around either; x may not be
 // INT_MAX, which stands for not given. 4 when x was given before, 3 for anything else.
 int parsePositionOnce(const gstr& value, int32_t& x, int32_t& y);
+// IMAGE: a picture's name, one non-empty text, once. 4 when given before, 3 for an empty or
+// unreadable name (the field is then left null).
+int parseImageNameOnce(const gstr& value, gstr& imageName);
 
 // The library the screens of the owner's station draw from.
 gbitmapHashtable& imageLibraryOf(const gscreen& screen);

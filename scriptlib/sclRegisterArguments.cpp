@@ -6,16 +6,6 @@
 #include "script/sclTokens.h"
 #include "script/sclValue.h"
 
-namespace {
-template <class supplementType>
-supplementType& ofKind(supplementType* supplement, const char* position)
-{
-    if (!supplement)
-        sclTask::raiseAt(position, sclError::registerIsWrongType);
-    return *supplement;
-}
-}
-
 gregister& findRegisterArgument(const gstr& name, const char* position)
 {
     gregister* reg = gregisterTable.findElement(name);
@@ -24,29 +14,37 @@ gregister& findRegisterArgument(const gstr& name, const char* position)
     return *reg;
 }
 
+namespace {
 // A register without a class would take the kind asked for: only one of that kind answers.
-gregisterAnalogSupplement& analogRegisterArgument(const gstr& name, const char* position)
+template <class supplementType>
+supplementType& supplementArgument(const gstr& name, const char* position, supplementType* (gregister::*supplementOf)())
 {
     gregister& reg = findRegisterArgument(name, position);
-    return ofKind(reg.getClass() ? reg.getAnalogSupplement() : nullptr, position);
+    supplementType* supplement = reg.getClass() ? (reg.*supplementOf)() : nullptr;
+    if (!supplement)
+        sclTask::raiseAt(position, sclError::registerIsWrongType);
+    return *supplement;
+}
+}
+
+gregisterAnalogSupplement& analogRegisterArgument(const gstr& name, const char* position)
+{
+    return supplementArgument(name, position, &gregister::getAnalogSupplement);
 }
 
 gregisterBistateSupplement& bistateRegisterArgument(const gstr& name, const char* position)
 {
-    gregister& reg = findRegisterArgument(name, position);
-    return ofKind(reg.getClass() ? reg.getBistateSupplement() : nullptr, position);
+    return supplementArgument(name, position, &gregister::getBistateSupplement);
 }
 
 gregisterDigitalSupplement& digitalRegisterArgument(const gstr& name, const char* position)
 {
-    gregister& reg = findRegisterArgument(name, position);
-    return ofKind(reg.getClass() ? reg.getDigitalSupplement() : nullptr, position);
+    return supplementArgument(name, position, &gregister::getDigitalSupplement);
 }
 
 gregisterStringSupplement& stringRegisterArgument(const gstr& name, const char* position)
 {
-    gregister& reg = findRegisterArgument(name, position);
-    return ofKind(reg.getClass() ? reg.getStringSupplement() : nullptr, position);
+    return supplementArgument(name, position, &gregister::getStringSupplement);
 }
 
 bool hasRegisterValue(const gregister& reg) { return !reg.isMasked() && !reg.error; }

@@ -64,6 +64,31 @@ protected:
         });
     }
 
+    // The example station on the pump, which answers its four polls with status (no fault by
+    // default), a level of 50 %, its message "En service" and mode 2.
+    int openExampleStation(const char* status = "ST=00\r")
+    {
+        pump.respond("S?\r", status);
+        pump.respond("N?\r", "N=50.0\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=2\r");
+        const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+        return openStationFile(gstr(path.c_str()));
+    }
+
+    // The indicator of that kind on the pump's screen that shows the supplement, or null.
+    template <class indicatorType, class supplementType>
+    static indicatorType* shownOnPumpScreen(const supplementType* supplement)
+    {
+        gscreen* screen = screenTable.findElement(gstr("POMPE"));
+        if (!screen)
+            return nullptr;
+        for (const auto& indicator : screen->indicators)
+            if (auto* value = dynamic_cast<indicatorType*>(indicator.get()); value && value->supplement == supplement)
+                return value;
+        return nullptr;
+    }
+
     isolatedEnvironment env;
     testJournal journal;
     deviceSimulator pump;
@@ -73,12 +98,7 @@ protected:
 
 TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWhole)
 {
-    pump.respond("S?\r", "ST=04\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation("ST=04\r"));
 
     ASSERT_TRUE(journaled("Alarme Défaut pompe")) << testing::PrintToString(texts());
     drainRequests();
@@ -121,12 +141,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
 
 TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Niveau cuve : 50.0 %")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("NIVEAU"));
@@ -141,13 +156,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     });
     EXPECT_EQ(std::vector<double>{50.0}, values);
     EXPECT_EQ(0, state);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    bool shown = false;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindAnalogValue*>(indicator.get()))
-            shown = shown || value->supplement == reg->getAnalogSupplement();
-    EXPECT_TRUE(shown) << "the level on the pump's screen";
+    EXPECT_NE(nullptr, shownOnPumpScreen<gindAnalogValue>(reg->getAnalogSupplement())) << "the level on the pump's screen";
 
     pump.respond("N?\r", "N=95.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
@@ -170,12 +179,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 
 TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarmItsTriggerNames)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Message pompe : En service")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("MESSAGE"));
@@ -189,13 +193,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
     });
     EXPECT_EQ("En service", text);
     EXPECT_EQ(0, state);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    bool shown = false;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindStringValue*>(indicator.get()))
-            shown = shown || value->supplement == reg->getStringSupplement();
-    EXPECT_TRUE(shown) << "the message on the pump's screen";
+    EXPECT_NE(nullptr, shownOnPumpScreen<gindStringValue>(reg->getStringSupplement())) << "the message on the pump's screen";
 
     // The simulator's «t».
     pump.respond("T?\r", "T=Maintenance requise\r");
@@ -221,22 +219,12 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
 
 TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
 {
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
-    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    ASSERT_EQ(stationResult::opened, openExampleStation());
 
     ASSERT_TRUE(journaled("Mode : Automatique")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("MODE"));
     ASSERT_NE(nullptr, reg);
-    gscreen* screen = screenTable.findElement(gstr("POMPE"));
-    ASSERT_NE(nullptr, screen);
-    gindDigitalValue* shown = nullptr;
-    for (const auto& indicator : screen->indicators)
-        if (auto* value = dynamic_cast<gindDigitalValue*>(indicator.get()))
-            shown = value->supplement == reg->getDigitalSupplement() ? value : shown;
+    gindDigitalValue* shown = shownOnPumpScreen<gindDigitalValue>(reg->getDigitalSupplement());
     ASSERT_NE(nullptr, shown) << "the mode on the pump's screen";
     std::string text;
     onRequestQueue([&] {

@@ -8,6 +8,7 @@
 
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
+#include "driverRegisterTest.h"
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
@@ -23,30 +24,13 @@ using line = std::pair<int32_t, const char*>;
 
 // A G2DRIVER DRV with an analog object LEVELS of two elements, a digital COUNT and a bistate
 // ONOFF, run by device P1/D1.
-class analogDriverSource : public registerTest {
+class analogDriverSource : public driverRegisterTest {
 protected:
-    gdriver* driver = nullptr;
-
     analogDriverSource()
     {
-        driver = g2driverTable.defineElement(gstr("DRV"), undefinedReferenceCount);
-        driver->defined = 1;
         object("LEVELS", "ANALOG", {{kwELEMENTS, "2"}});
         object("COUNT", "DIGITAL", {});
         object("ONOFF", "BISTATE", {});
-    }
-    void object(const char* name, const char* type, std::initializer_list<line> lines)
-    {
-        g2serialObject* o = driver->dataObjects.defineElement(gstr(name), undefinedReferenceCount);
-        o->parseType(type);
-        o->setOwner(driver);
-        for (const line& l : lines)
-            EXPECT_EQ(setter::accepted, o->setAttribute(l.first, gstr(l.second)));
-        o->setDefaults();
-    }
-    static g2device& device()
-    {
-        return *gportTable.crossReferenceElement(gstr("P1"), undefinedReferenceCount)->getG2Device(gstr("D1"));
     }
 
     // Register A following objectName, started; its leaf.

@@ -7,6 +7,7 @@
 
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
+#include "driverRegisterTest.h"
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
@@ -25,30 +26,13 @@ using strings = std::vector<std::string>;
 
 // A G2DRIVER DRV with an analog object LEVELS of four elements, a digital MODE with value names
 // and a bistate ONOFF, run by device P1/D1.
-class digitalDriverSources : public registerTest {
+class digitalDriverSources : public driverRegisterTest {
 protected:
-    gdriver* driver = nullptr;
-
     digitalDriverSources()
     {
-        driver = g2driverTable.defineElement(gstr("DRV"), undefinedReferenceCount);
-        driver->defined = 1;
         object("LEVELS", "ANALOG", {{kwELEMENTS, "4"}});
         object("MODE", "DIGITAL", {{kwVALUE_NAME, "0, Arrêt"}, {kwVALUE_NAME, "1, Marche"}});
         object("ONOFF", "BISTATE", {});
-    }
-    void object(const char* name, const char* type, std::initializer_list<line> lines)
-    {
-        g2serialObject* o = driver->dataObjects.defineElement(gstr(name), undefinedReferenceCount);
-        o->parseType(type);
-        o->setOwner(driver);
-        for (const line& l : lines)
-            EXPECT_EQ(setter::accepted, o->setAttribute(l.first, gstr(l.second)));
-        o->setDefaults();
-    }
-    static g2device& device()
-    {
-        return *gportTable.crossReferenceElement(gstr("P1"), undefinedReferenceCount)->getG2Device(gstr("D1"));
     }
     g2serialObject& dataObject(const char* name) { return *driver->dataObjects.findElement(gstr(name)); }
 

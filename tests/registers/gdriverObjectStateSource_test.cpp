@@ -7,6 +7,7 @@
 
 #include "definition/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
+#include "driverRegisterTest.h"
 #include "registerFixture.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
@@ -24,28 +25,16 @@ using line = std::pair<int32_t, const char*>;
 
 // A G2DRIVER DRV with a bistate object ONOFF (parameter CH), an internal bistate HIDDEN and a
 // digital COUNT; a bistate register R that may be masked automatically.
-class driverObjectSource : public registerTest {
+class driverObjectSource : public driverRegisterTest {
 protected:
-    gdriver* driver = nullptr;
     std::vector<std::unique_ptr<gdriverObjectStateSource>> sources;
 
     driverObjectSource()
     {
-        driver = g2driverTable.defineElement(gstr("DRV"), undefinedReferenceCount);
-        driver->defined = 1;
         object("ONOFF", "BISTATE", {{kwPARAMETER, "CH, DIGITAL 0"}});
         object("HIDDEN", "BISTATE", {{kwINTERNAL, "YES"}});
         object("COUNT", "DIGITAL", {});
         g2driverTable.defineElement(gstr("OTHER"), undefinedReferenceCount)->defined = 1;
-    }
-    void object(const char* name, const char* type, std::initializer_list<line> lines)
-    {
-        g2serialObject* o = driver->dataObjects.defineElement(gstr(name), undefinedReferenceCount);
-        o->parseType(type);
-        o->setOwner(driver);
-        for (const line& l : lines)
-            EXPECT_EQ(setter::accepted, o->setAttribute(l.first, gstr(l.second)));
-        o->setDefaults();
     }
     // A source of register `name`, fed the lines; the answer to the last one.
     int source(const char* name, std::initializer_list<line> lines, gdriverObjectStateSource** made = nullptr)

@@ -9,6 +9,7 @@
 #include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
+#include "driverRegisterTest.h"
 #include "registerFixture.h"
 #include "registers/gdriverObjectFilterSource.h"
 #include "registers/gregisterLiteralSource.h"
@@ -27,27 +28,12 @@ std::string str(const gstr& s) { return s.isNull() ? "(null)" : std::string(s.c_
 
 // String registers fed by the replies of NORD/POMPE and by the objects of a G2DRIVER DRV run
 // by device P1/D1: a string TEXT and a digital COUNT.
-class stringSources : public registerTest {
+class stringSources : public driverRegisterTest {
 protected:
-    gdriver* driver = nullptr;
-
     stringSources()
     {
-        driver = g2driverTable.defineElement(gstr("DRV"), undefinedReferenceCount);
-        driver->defined = 1;
         object("TEXT", "STRING");
         object("COUNT", "DIGITAL");
-    }
-    void object(const char* name, const char* type)
-    {
-        g2serialObject* o = driver->dataObjects.defineElement(gstr(name), undefinedReferenceCount);
-        o->parseType(type);
-        o->setOwner(driver);
-        o->setDefaults();
-    }
-    static g2device& device()
-    {
-        return *gportTable.crossReferenceElement(gstr("P1"), undefinedReferenceCount)->getG2Device(gstr("D1"));
     }
     static gdriverResponse& response()
     {

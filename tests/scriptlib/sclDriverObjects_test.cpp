@@ -18,6 +18,7 @@
 #include "drivers/jserialPort.h"
 #include "script/sclError.h"
 #include "script/testTask.h"
+#include "scriptErrorRows.h"
 #include "scriptlib/gtypedValue.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
@@ -192,12 +193,7 @@ TEST_F(driverObjects, MaskWithFewerValuesMasksEveryInstanceTheySelect)
 
 TEST_F(driverObjects, ErrorsAtTheirArgument)
 {
-    struct row {
-        const char* what;
-        const char* program;
-        int32_t error;
-        long offset;
-    } rows[] = {
+    const scriptErrorRow rows[] = {
         {"one value for two parameters", "R = DRVOBJVAL(\"P1\", \"D1\", \"NIV\", 1)", sclError::tooFewParameters, 34},
         {"three values for two", "R = DRVOBJERR%(\"P1\", \"D1\", \"NIV\", 1, 2, 3)", sclError::tooManyParameters, 38},
         {"index E + 1", "R = DRVOBJVAL(\"P1\", \"D1\", \"NIV\", 1, 2, 4)", sclError::illegalValue, 39},
@@ -222,11 +218,7 @@ TEST_F(driverObjects, ErrorsAtTheirArgument)
          sclError::arrayHasWrongNumberOfDimensions, 51},
         {"MASKDRVOBJ one value too many", "MASKDRVOBJ \"P1\", \"D1\", \"ETAT\", 1, 2", sclError::tooManyArguments, 32},
     };
-    for (const row& r : rows) {
-        outcome o = run(r.program);
-        EXPECT_EQ(r.error, o.error) << r.what;
-        EXPECT_EQ(r.offset, o.offset) << r.what;
-    }
+    expectErrorsAt(rows, [this](const char* program) { return run(program); });
     g2serialObjectParameterValueTreeLeaf* mode = entry("MODE").findLeaf(g2driverParameterValueHashtable());
     EXPECT_TRUE(!mode || !mode->isUsable()) << "no value was set by a failed statement";
 }

@@ -7,6 +7,7 @@
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "variableText.h"
 
 namespace {
 
@@ -22,21 +23,7 @@ struct fileRun {
         task.stopAfter = stopAfter;
         ended = task.run();
     }
-    std::string text(const char* name)
-    {
-        sclValue v;
-        sclVariable* variable = task.findVariable(name, static_cast<int32_t>(std::strlen(name)));
-        if (!variable)
-            return "(none)";
-        variable->getValueDirect(v);
-        if (v.kindOf() == sclValue::stringKind)
-            return std::string(v.text.data ? v.text.data : "", static_cast<size_t>(v.text.length));
-        if (v.kindOf() == sclValue::booleanKind)
-            return v.truth ? "TRUE" : "FALSE";
-        char n[32];
-        std::snprintf(n, sizeof n, "%g", v.number);
-        return n;
-    }
+    std::string text(const char* name) { return variableText(task, name); }
     std::string code;
     testProgram source;
     testTask task;

@@ -22,6 +22,7 @@
 #include "registers/gregisterTable.h"
 #include "script/sclError.h"
 #include "script/testTask.h"
+#include "scriptErrorRows.h"
 #include "stationobjects/g2device.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -169,12 +170,7 @@ TEST_F(registerStatements, AnalogValuesAndMarks)
 
 TEST_F(registerStatements, ArgumentErrorsAtTheirArgument)
 {
-    struct row {
-        const char* what;
-        const char* program;
-        int32_t error;
-        long offset;
-    } rows[] = {
+    const scriptErrorRow rows[] = {
         {"ANAVAL index 0", "R = ANAVAL(\"A\", 0)", sclError::positiveIntegerExpected, 16},
         {"ANAVAL index 2.5", "R = ANAVAL(\"A\", 2.5)", sclError::positiveIntegerExpected, 16},
         {"ANAVAL index N + 1", "R = ANAVAL(\"A\", 4)", sclError::illegalValue, 16},
@@ -205,11 +201,7 @@ TEST_F(registerStatements, ArgumentErrorsAtTheirArgument)
         {"MASK two names", "MASK \"A\", \"B\"", sclError::tooManyArguments, 8},
         {"SETREGNAME without text", "SETREGNAME \"A\"", sclError::tooFewArguments, 14},
     };
-    for (const row& r : rows) {
-        outcome o = run(r.program);
-        EXPECT_EQ(r.error, o.error) << r.what;
-        EXPECT_EQ(r.offset, o.offset) << r.what;
-    }
+    expectErrorsAt(rows, [this](const char* program) { return run(program); });
     EXPECT_EQ(0, reg("A").operatorMasked.load()) << "no request queued when a check fails";
     EXPECT_EQ(1000, reg("B").getBistateSupplement()->getEffectiveDelay());
     EXPECT_EQ(0u, reg("D").getDigitalSupplement()->value.load());

@@ -12,6 +12,7 @@
 #include "script/sclFile.h"
 #include "script/testTask.h"
 #include "support/testJournal.h"
+#include "variableText.h"
 
 namespace {
 
@@ -83,19 +84,7 @@ struct connectRun {
         elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                         .count();
     }
-    std::string text(const char* name)
-    {
-        sclValue v;
-        sclVariable* variable = task.findVariable(name, static_cast<int32_t>(std::strlen(name)));
-        if (!variable)
-            return "(none)";
-        variable->getValueDirect(v);
-        if (v.kindOf() == sclValue::stringKind)
-            return std::string(v.text.data ? v.text.data : "", static_cast<size_t>(v.text.length));
-        if (v.kindOf() == sclValue::booleanKind)
-            return v.truth ? "TRUE" : "FALSE";
-        return std::to_string(v.number);
-    }
+    std::string text(const char* name) { return variableText(task, name); }
     std::string code;
     testProgram source;
     testTask task;

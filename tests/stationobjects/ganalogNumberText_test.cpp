@@ -9,22 +9,14 @@
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
+#include "dataItemTest.h"
 #include "stationobjects/ganalogNumberText.h"
 
 namespace {
-struct line {
-    int32_t token;
-    const char* value;
-};
+using line = dataItemLine;
 
-class ganalogNumberText_ : public ::testing::Test {
+class ganalogNumberText_ : public dataItemTest {
 protected:
-    void TearDown() override
-    {
-        gregisterTable.deleteAllEntries();
-        undefinedReferenceCount = 0;
-    }
-
     // A register of the values given, valid, as a source would leave it.
     gregisterAnalogSupplement& analog(const char* name, const std::vector<double>& values)
     {
@@ -44,15 +36,6 @@ protected:
             if ((last = item.parseAttribute(l.token, gstr(l.value))) != setter::accepted)
                 break;
         return last;
-    }
-
-    static std::string text(ganalogNumberText& item)
-    {
-        gqlbusRequest request;
-        gstr out;
-        out.setLength(0);
-        item.appendTo(request, out);
-        return std::string(out.c_str(), static_cast<size_t>(out.length));
     }
 };
 } // namespace

@@ -10,24 +10,16 @@
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterTable.h"
+#include "dataItemTest.h"
 #include "stationobjects/gdataItemFactory.h"
 #include "stationobjects/gregisterNumberText.h"
 #include "stationobjects/gregisterStringsText.h"
 
 namespace {
-struct line {
-    int32_t token;
-    const char* value;
-};
+using line = dataItemLine;
 
-class gregisterDigitalTexts : public ::testing::Test {
+class gregisterDigitalTexts : public dataItemTest {
 protected:
-    void TearDown() override
-    {
-        gregisterTable.deleteAllEntries();
-        undefinedReferenceCount = 0;
-    }
-
     // A register holding the value, valid, as a source would leave it.
     static gregisterDigitalSupplement& digital(const char* name, uint32_t value)
     {
@@ -45,15 +37,6 @@ protected:
         for (const line& l : lines)
             last = item.parseAttribute(l.token, gstr(l.value));
         return last;
-    }
-
-    static std::string text(gdataItem& item)
-    {
-        gqlbusRequest request;
-        gstr out;
-        out.setLength(0);
-        item.appendTo(request, out);
-        return std::string(out.c_str(), static_cast<size_t>(out.length));
     }
 };
 } // namespace
