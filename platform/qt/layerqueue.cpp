@@ -7,7 +7,9 @@
 namespace qtlayer {
 layerState& state()
 {
-    static layerState s;
+    // Never destroyed: a worker that sets an event the user-interface thread waited for wakes
+    // it through here, and may still be doing so while that thread ends the program.
+    static layerState& s = *new layerState;
     return s;
 }
 
