@@ -102,50 +102,50 @@ protected:
     ghostProber* previousProber = nullptr;
 };
 
-TEST_F(hostProbe, AnAnswerGivesStateZeroAtTheFirstEcho)
+// How one probe ends: what the pinger answers, how many echoes it takes, what the register shows.
+struct probeOutcome {
+    const char* name;
+    int answer; // 1 echo, 0 silence, -1 no ICMP on this machine
+    const char* lines;
+    int echoes;
+    int error;
+    int state;
+    uint64_t elapsedMs; // silent echoes take their whole time-out
+};
+
+class hostProbeOutcome : public hostProbe, public ::testing::WithParamInterface<probeOutcome> {};
+
+TEST_P(hostProbeOutcome, SetsTheRegister)
 {
-    pinger.script({1});
-    gregister& reg = pinged("RETRIES 3\nTIMEOUT 1\n");
+    const probeOutcome& c = GetParam();
+    pinger.script({c.answer});
+    gregister& reg = pinged(c.lines);
     start();
-    settled(1);
-    EXPECT_EQ(0, reg.error);
-    EXPECT_EQ(0, reg.state);
+    settled(c.echoes);
+    EXPECT_EQ(c.elapsedMs, clock.tickCount());
+    EXPECT_EQ(c.error, reg.error);
+    EXPECT_EQ(c.state, reg.state);
 }
 
-TEST_F(hostProbe, ASilentHostGivesStateOneAfterItsRetries)
-{
-    pinger.script({0});
-    gregister& reg = pinged("RETRIES 3\nTIMEOUT 1\n");
-    start();
-    settled(3);
-    EXPECT_EQ(3000u, clock.tickCount()) << "three echoes of one second";
-    EXPECT_EQ(0, reg.error);
-    EXPECT_EQ(1, reg.state);
-}
+INSTANTIATE_TEST_SUITE_P(
+    hostProbe, hostProbeOutcome,
+    ::testing::Values(probeOutcome{"AnAnswerAtTheFirstEcho", 1, "RETRIES 3\nTIMEOUT 1\n", 1, 0, 0, 0},
+                      probeOutcome{"ASilentHostAfterItsRetries", 0, "RETRIES 3\nTIMEOUT 1\n", 3, 0, 1, 3000},
+                      probeOutcome{"NoIcmpWithErrorAsAlarmIsASilentHost", -1,
+                                   "RETRIES 3\nTIMEOUT 1\nERROR_AS_ALARM YES\n", 3, 0, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(hostProbe, WithoutIcmpTheRegisterIsInErrorAtEachExpiryUnlessErrorsAreAlarms)
 {
-    {
-        pinger.script({-1});
-        gregister& reg = pinged("RETRIES 3\nTIMEOUT 1\n");
-        start();
-        settled(1);
-        EXPECT_EQ(1, reg.error);
-        onRequestQueue([&] { reg.setError(0, 1); });
-        clock.advance(60000);
-        settled(2);
-        EXPECT_EQ(1, reg.error) << "again at the next expiry";
-    }
-}
-
-TEST_F(hostProbe, WithErrorAsAlarmNoIcmpCountsAsASilentHost)
-{
     pinger.script({-1});
-    gregister& reg = pinged("RETRIES 3\nTIMEOUT 1\nERROR_AS_ALARM YES\n");
+    gregister& reg = pinged("RETRIES 3\nTIMEOUT 1\n");
     start();
-    settled(3);
-    EXPECT_EQ(0, reg.error);
-    EXPECT_EQ(1, reg.state);
+    settled(1);
+    EXPECT_EQ(1, reg.error);
+    onRequestQueue([&] { reg.setError(0, 1); });
+    clock.advance(60000);
+    settled(2);
+    EXPECT_EQ(1, reg.error) << "again at the next expiry";
 }
 
 TEST_F(hostProbe, AMaskedRegisterIsNotProbedUntilUnmasked)
