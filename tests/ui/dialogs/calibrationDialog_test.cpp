@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ struct calibrationDialog : ::testing::Test {
     }
     static std::string png(CCalibrationDialog& d, const std::string& name)
     {
-        const std::string path = std::string(::testing::TempDir()) + name;
+        const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
+        const std::string path = (folder && *folder ? std::string(folder) + "/" : std::string(::testing::TempDir())) + name;
         renderWindow(d).save(QString::fromStdString(path));
         std::printf("PNG: %s\n", path.c_str());
         return path;
