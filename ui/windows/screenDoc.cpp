@@ -11,6 +11,7 @@
 #include "platform/textcodec.h"
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
+#include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/screenView.h"
@@ -170,8 +171,18 @@ void CScreenDoc::bindCommands()
             });
             onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
         }
+        // The dialog has no parent: a station closing under it takes the screen's frame away
+        // before the dialog's run is over, and nothing of the document is touched after it.
+        const uint32_t calibrate = idCalibrateFirst + slot;
+        onCommand(calibrate, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CCalibrationDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        onUpdate(calibrate, [this, calibrate](gcommandUi& ui) { ui.enable(mayRun(calibrate)); });
         // Their dialogs are not part of the console yet: shown, and disabled.
-        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
+        for (uint32_t first : {idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
             onUpdate(first + slot, [](gcommandUi& ui) { ui.enable(false); });
     }
 }
