@@ -6,6 +6,47 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // The operator's limits of analog registers.
+        {168,
+         {168,
+          "Limites",
+          263,
+          130,
+          {
+              {gcontrolKind::staticText, 0xffff, "Limites &pour :", 7, 7, 130, 8},
+              {gcontrolKind::listBox, 1081, "", 7, 18, 130, 105, ctlTabStop | ctlSorted},
+              {gcontrolKind::groupBox, 0xffff, "", 144, 14, 62, 66},
+              {gcontrolKind::staticText, 1178, "&Inférieure :", 150, 24, 50, 8},
+              {gcontrolKind::edit, 1099, "", 150, 34, 50, 12, ctlTabStop},
+              {gcontrolKind::staticText, 1177, "&Supérieure :", 150, 52, 50, 8},
+              {gcontrolKind::edit, 1098, "", 150, 62, 50, 12, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 212, 7, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 212, 24, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1078, "&Appliquer", 212, 41, 44, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1164, "&Révertir", 212, 58, 44, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1175, "&Défauts", 212, 75, 44, 14, ctlTabStop},
+          },
+          dlgCentered}},
+        // The operator's reaction delays of bistate registers.
+        {169,
+         {169,
+          "Délais de réaction",
+          281,
+          130,
+          {
+              {gcontrolKind::staticText, 0xffff, "Délai &pour :", 7, 7, 130, 8},
+              {gcontrolKind::listBox, 1081, "", 7, 18, 130, 105, ctlTabStop | ctlSorted},
+              {gcontrolKind::groupBox, 0xffff, "", 144, 14, 80, 40},
+              {gcontrolKind::staticText, 1176, "&Délai de réaction :", 150, 24, 70, 8},
+              {gcontrolKind::edit, 1071, "", 150, 34, 36, 12, ctlTabStop | ctlRightAlign},
+              {gcontrolKind::staticText, 1293, "secondes", 189, 36, 33, 8},
+              {gcontrolKind::defaultPushButton, 1, "OK", 230, 7, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 230, 24, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1078, "&Appliquer", 230, 41, 44, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1164, "&Révertir", 230, 58, 44, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1175, "Dé&faut", 230, 75, 44, 14, ctlTabStop},
+          },
+          dlgCentered}},
         {172,
          {172,
           "Fermeture de station",
@@ -27,6 +68,39 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
               {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
           }}},
+        // Which devices of a port are polled; the device list's place is taken by the
+        // program's check list.
+        {210,
+         {210,
+          "Activer/désactiver contrôle du matériel",
+          290,
+          130,
+          {
+              {gcontrolKind::staticText, 0xffff, "Matériel &sur :", 7, 7, 100, 8},
+              {gcontrolKind::listBox, 1073, "", 7, 18, 100, 105, ctlTabStop | ctlSorted},
+              {gcontrolKind::groupBox, 0xffff, "", 114, 14, 118, 109},
+              {gcontrolKind::staticText, 1187, "&Contrôle actif pour :", 120, 24, 106, 8},
+              {gcontrolKind::listBox, 1185, "", 120, 34, 106, 84, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 239, 7, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 239, 24, 44, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1078, "Appliquer", 239, 41, 44, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1164, "Révertir", 239, 58, 44, 14, ctlTabStop | ctlDisabled},
+          },
+          dlgCentered}},
+        // The operator's masks, every maskable register at once; the list's place is taken by
+        // the program's check list.
+        {269,
+         {269,
+          "Masquer/démasquer données",
+          244,
+          222,
+          {
+              {gcontrolKind::staticText, 0xffff, "Veuillez cocher les données à masquer :", 7, 7, 230, 8},
+              {gcontrolKind::listBox, 1081, "", 7, 18, 230, 178, ctlTabStop | ctlSorted},
+              {gcontrolKind::defaultPushButton, 1, "OK", 67, 201, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 127, 201, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The report of a script error; the listing's place is taken by the program's own
         // owner-drawn list box.
         {271,

@@ -20,6 +20,7 @@ const entry entries[] = {
     {117, "Êtes-vous sûr que vous voulez cesser de contrôler %s ?"},
     {118, "Êtes-vous sûr que vous voulez cesser de contrôler %s et quitter M.O.R.V.I.K. ?"},
     {119, "%s (à distance)"},
+    {123, "Veuillez spécifier un délai entre 0 et  2147483 s."},
     {127, "Personne"},
     {128, "M.O.R.V.I.K."},
     {144, "Barre d'outils"},
@@ -62,6 +63,9 @@ const entry entries[] = {
     {57733, "Vous n'avez pas permission d'ouvrir le fichier %1."},
     {57734, "Il y a eu une erreur de matériel en essayant d'ouvrir le fichier %1."},
     {57735, "Le fichier %1 n'est pas un fichier de station M.O.R.V.I.K. valide."},
+    {57748, "Appliquer les modifications à %s ?"},
+    {57749, "La limite supérieure que vous avez entrée n'est pas un nombre valide."},
+    {57750, "La limite inférieure que vous avez entrée n'est pas un nombre valide."},
     {57752, "Le fichier %1 est utilisé par un autre programme."},
     {58216, "Aucun fichier de journal n'a été spécifié pour M.O.R.V.I.K. Il faut que vous choisissez un fichier de "
             "journal, ou en créez un nouveau, avant que M.O.R.V.I.K. peu procéder. Le fichier que vous choisissez va "

@@ -26,6 +26,7 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
+#include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
 
@@ -381,6 +382,8 @@ void CMainFrame::bindCommands()
         ui.setText(text);
         ui.enable(true);
     });
+
+    bindOperatorDialogCommands(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
