@@ -26,6 +26,7 @@
 #include "registers/ghostProbe.h"
 #include "registers/gpingSource.h"
 #include "registers/gregister.h"
+#include "registers/gregisterDialogs.h"
 #include "registers/registerData.h"
 #include "registers/stationParameterStore.h"
 #include "registers/ggrandSummaryList.h"
@@ -247,6 +248,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
 std::span<const gstationCloseStep> stationCloseSteps()
 {
     static const std::vector<gstationCloseStep> steps = {
+        {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; },
+         nullptr},
         {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
          [] { sclThreadTask::queryQuit(1); }},
         // releaseSerialBusPorts

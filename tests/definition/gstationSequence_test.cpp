@@ -38,7 +38,7 @@ const std::vector<std::string> openOrder = {
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
-    "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
+    "closeRegisterDialogs", "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
     "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",

@@ -1,0 +1,28 @@
+#include "ui/controls/extentListBox.h"
+
+#include "platform/qt/dialog.h"
+#include "platform/qt/fieldcontrols.h"
+
+bool CExtentListBox::subclassDlgItem(uint32_t id, gdialog& dialog)
+{
+    if (!isListBox(dialog.item(id)))
+        return false;
+    owner = &dialog;
+    controlId = id;
+    extent = 0;
+    return true;
+}
+
+QWidget* CExtentListBox::list() const
+{
+    return owner ? owner->item(controlId) : nullptr;
+}
+
+void CExtentListBox::updateHorizontalExtent()
+{
+    QWidget* box = list();
+    if (!box)
+        return;
+    extent = widestListEntry(box) + 4;
+    setListHorizontalExtent(box, extent);
+}
