@@ -83,6 +83,8 @@ public:
     void applyParameterText(gstationParameter& parameter);
 
     int32_t getEffectiveDelay() const { return effectiveDelay; }
+    // The station file's DELAY in milliseconds (0 without one), fixed once the block ended.
+    int32_t getFileDelay() const { return delay; }
     int32_t getEffectivePolarity() const { return effectivePolarity; }
 
     // Membership in the pending list, and what the timer reads under the list's mutex.

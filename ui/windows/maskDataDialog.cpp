@@ -18,11 +18,11 @@ const gdialogTemplate& maskDataTemplate()
 }
 }
 
-CMaskDataDialog::CMaskDataDialog(gwindow* parent) : gdialog(maskDataTemplate(), parent) {}
+CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(maskDataTemplate(), parent) {}
 
 CMaskDataDialog::~CMaskDataDialog() = default;
 
-bool CMaskDataDialog::OnInitDialog()
+bool CMaskDataDialog::OnInitRegisterDialog()
 {
     // The template's list box marks the place; the check list takes it.
     QWidget* placeholder = item(idRegisterList);
@@ -43,6 +43,18 @@ bool CMaskDataDialog::OnInitDialog()
     }
     list->updateHorizontalExtent();
     return true;
+}
+
+void CMaskDataDialog::OnStationClosing()
+{
+    if (list)
+        list->removeAllEntries();
+}
+
+void CMaskDataDialog::OnDestroy()
+{
+    list = nullptr;
+    CRegisterDialog::OnDestroy();
 }
 
 void CMaskDataDialog::OnOK()

@@ -8,13 +8,13 @@
 // first.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/dialogs/registerDialog.h"
 
 class CWidthListBox;
 
 constexpr uint32_t iddMaskData = 269;
 
-class CMaskDataDialog : public gdialog {
+class CMaskDataDialog : public CRegisterDialog {
 public:
     explicit CMaskDataDialog(gwindow* parent = nullptr);
     ~CMaskDataDialog() override;
@@ -23,9 +23,10 @@ public:
     CWidthListBox* registerList() const { return list; }
 
 protected:
-    bool OnInitDialog() override;
+    bool OnInitRegisterDialog() override;
+    void OnStationClosing() override;
     void OnOK() override;
-    void OnDestroy() override { list = nullptr; }
+    void OnDestroy() override;
 
 private:
     CWidthListBox* list = nullptr;  // a child of the dialog's window, which deletes it

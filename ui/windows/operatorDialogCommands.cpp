@@ -3,7 +3,10 @@
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "platform/qt/window.h"
+#include "ui/windows/hardwareControlDialog.h"
+#include "ui/windows/limitsDialog.h"
 #include "ui/windows/maskDataDialog.h"
+#include "ui/windows/reactionDelaysDialog.h"
 
 namespace {
 struct operatorCommand {
@@ -21,7 +24,10 @@ void runDialog()
 }
 
 const operatorCommand operatorCommands[] = {
+    {idHardwareControl, &gstationHasDrivers, actionDisableDriver, &runDialog<CHardwareControlDialog>},
     {idMaskData, &gstationHasMaskable, actionMask, &runDialog<CMaskDataDialog>},
+    {idSetLimits, &gstationHasLimits, actionSetLimits, &runDialog<CLimitsDialog>},
+    {idSetDelays, &gstationHasDelays, actionSetResponseTime, &runDialog<CReactionDelaysDialog>},
 };
 }
 

@@ -12,7 +12,9 @@
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
 #include "ui/windows/childFrame.h"
+#include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/reactionDelaysDialog.h"
 #include "ui/windows/screenView.h"
 
 CScreenDocTemplate screenDocumentTemplate;
@@ -170,8 +172,22 @@ void CScreenDoc::bindCommands()
             });
             onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
         }
+        onCommand(idSetLimitsFirst + slot, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CLimitsDialog dialog(shown->capabilities[slot].first, viewWindow.get());
+            dialog.doModal();
+        });
+        onCommand(idSetDelayFirst + slot, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CReactionDelaysDialog dialog(shown->capabilities[slot].first, viewWindow.get());
+            dialog.doModal();
+        });
+        for (uint32_t first : {idSetLimitsFirst, idSetDelayFirst})
+            onUpdate(first + slot, [this, id = first + slot](gcommandUi& ui) { ui.enable(mayRun(id)); });
         // Their dialogs are not part of the console yet: shown, and disabled.
-        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
+        for (uint32_t first : {idCalibrateFirst, idConfigureFirst})
             onUpdate(first + slot, [](gcommandUi& ui) { ui.enable(false); });
     }
 }

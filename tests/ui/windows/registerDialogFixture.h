@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,4 +102,35 @@ inline void savePicture(const gdialog& dialog, const char* fileName)
         std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
     EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
     std::printf("PNG: %s\n", path.string().c_str());
+}
+
+// The dialog's edit of that id.
+inline QLineEdit* lineEdit(gdialog& dialog, uint32_t id)
+{
+    auto* edit = qobject_cast<QLineEdit*>(dialog.item(id));
+    EXPECT_NE(nullptr, edit) << id;
+    return edit;
+}
+// The operator empties the edit and types the text, key by key (the edit's filter applies).
+inline void typeInto(QLineEdit* edit, const char* utf8)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromUtf8(utf8));
+}
+// The operator pastes the text over the edit's (no filter applies).
+inline void pasteInto(QLineEdit* edit, const char* utf8)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(utf8));
+}
+inline std::string shownText(gdialog& dialog, uint32_t id)
+{
+    return lineEdit(dialog, id)->text().toStdString();
+}
+inline bool enabled(gdialog& dialog, uint32_t id)
+{
+    return dialog.item(id) && dialog.item(id)->isEnabled();
 }

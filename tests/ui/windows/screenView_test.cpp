@@ -398,8 +398,8 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
             EXPECT_EQ(r.delay, doc.mayRun(idSetDelayFirst + slot));
             EXPECT_EQ(r.configure, doc.mayRun(idConfigureFirst + slot));
             EXPECT_FALSE(doc.mayRun(idCalibrateFirst + slot)) << "no calibratable register";
-            // The dialog is not part of the console yet.
-            EXPECT_FALSE(view.queryCommand(idSetDelayFirst + slot).enabled);
+            // The menu item follows what the document allows.
+            EXPECT_EQ(r.delay, view.queryCommand(idSetDelayFirst + slot).enabled);
         }
         EXPECT_FALSE(doc.mayRun(idAcknowledgeAlarms)) << "nothing to acknowledge";
     }
