@@ -111,6 +111,7 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         {"beyond a double", ".", "1e400", "1", "La limite sup\xe9rieure", 90, 10},
         {"a point where the comma is the separator", ",", "80", "1.5", "La limite inf\xe9rieure", 90, 10},
         {"minus zero is zero", ".", "-0", "-1.25", nullptr, 0, -1.25},
+        {"a separator of two characters", "::", "12::5", "1::25", nullptr, 12.5, 1.25},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -91,3 +91,15 @@ TEST_F(maskDataDialog, CancelLeavesTheMasks)
     drainRequests();
     EXPECT_EQ(0, reg("NIVEAU").operatorMasked.load());
 }
+
+TEST_F(maskDataDialog, ClosingTheStationEndsTheDialogWithoutARequest)
+{
+    open(maskStation);
+    CMaskDataDialog dialog;
+    EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
+        dialog.registerList()->setChecked(0, true);
+        closeStation();
+        EXPECT_TRUE(d.ended());
+        EXPECT_EQ(0, dialog.registerList()->entryCount()) << "no register pointer left";
+    }));
+}

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStation.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/printer.h"
@@ -403,6 +405,18 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
         }
         EXPECT_FALSE(doc.mayRun(idAcknowledgeAlarms)) << "nothing to acknowledge";
     }
+    // The reaction delay item opens its dialog on the register of its slot.
+    localSecurityLevels().userLevel = userLevelSupervisor;
+    std::string shownFirst;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        auto* list = qobject_cast<QListWidget*>(d.item(1081));
+        if (list && list->currentItem())
+            shownFirst = list->currentItem()->text().toStdString();
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(view.runCommand(idSetDelayFirst + 2));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ(doc.screen()->capabilities[2].first->getDisplayName().c_str(), shownFirst);
     localSecurityLevels().userLevel = userLevelNone;
     EXPECT_FALSE(view.runCommand(idMaskFirst + 3));
     localSecurityLevels().userLevel = userLevelOperator;
