@@ -161,7 +161,7 @@ int32_t gcalibration::pointCount() const
     return n;
 }
 
-int gcalibration::loadFromRegistry(const gstr& registerName)
+int gcalibration::loadPoints(const gstr& registerName)
 {
     clearPoints();
     gcalibrationPoints stored;
@@ -176,7 +176,25 @@ int gcalibration::loadFromRegistry(const gstr& registerName)
             return 0;
         }
     }
-    return fitPolynomial();
+    return 1;
+}
+
+bool gcalibration::savePoints(const gstr& registerName) const
+{
+    gcalibrationPoints stored;
+    for (const gregisterCalibrationPoint* p = points.first; p; p = p->next)
+        stored.emplace_back(p->raw(), p->calibrated);
+    return saveRegisterCalibrationPoints(stored, registerName);
+}
+
+bool gcalibration::deletePoints(const gstr& registerName)
+{
+    return deleteRegisterCalibrationPoints(registerName);
+}
+
+int gcalibration::loadFromRegistry(const gstr& registerName)
+{
+    return loadPoints(registerName) ? fitPolynomial() : 0;
 }
 
 int gcalibration::fitPolynomial()

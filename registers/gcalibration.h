@@ -61,6 +61,15 @@ public:
     int samePoints(const gcalibration& other) const;
     void clearPoints();
     int32_t pointCount() const;
+    // The operator's points of a register, kept in the store (registers/registerData.h).
+    // loadPoints replaces the points by the stored ones: 1 when every stored point was read,
+    // else 0 and no points (a missing count, a point missing, malformed, not finite, repeating
+    // a raw value, or not above 0 for a logarithmic curve). savePoints writes the points in
+    // their order; deletePoints removes them from the store. Both answer whether the store now
+    // holds what was asked.
+    int loadPoints(const gstr& registerName);
+    bool savePoints(const gstr& registerName) const;
+    static bool deletePoints(const gstr& registerName);
     // Reads the register's stored points and fits them: 1 on success; 0 when none are
     // stored, one is bad, or the fit is singular. The points are cleared first.
     int loadFromRegistry(const gstr& registerName);

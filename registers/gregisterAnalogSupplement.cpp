@@ -377,18 +377,15 @@ bool gregisterAnalogSupplement::setHighLimit(double limit) { return setLimit(1, 
 
 void gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
 {
-    gcalibrationPoints points;
     bool fileOne = false;
     {
         gmutexLock lock(mutex);
         active = calibration;
         fileOne = active.samePoints(fileCalibration) != 0;
-        for (const gregisterCalibrationPoint* p = active.points.first; p; p = p->next)
-            points.emplace_back(p->raw(), p->calibrated);
     }
-    // The store is written outside the mutex: value changes need not wait for the disk.
-    const bool stored =
-        fileOne ? deleteRegisterCalibrationPoints(owner.name) : saveRegisterCalibrationPoints(points, owner.name);
+    // The store is written outside the mutex from the caller's copy, the same points: value
+    // changes need not wait for the disk.
+    const bool stored = fileOne ? gcalibration::deletePoints(owner.name) : calibration.savePoints(owner.name);
     if (!stored && !fileOne)
         noteRegisterSettingNotStored(owner.name, "CalPoint");
 }

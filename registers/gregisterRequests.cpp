@@ -15,6 +15,11 @@ void grequestAnalogLimit::execute()
         supplement.setHighLimit(value);
 }
 
+void grequestRecalibrate::execute()
+{
+    supplement.recalibrate();
+}
+
 void grequestAnalogValue::execute()
 {
     const auto status = static_cast<int8_t>(mark < 0 ? -1 : mark > 0 ? 1 : 0);

@@ -177,6 +177,16 @@ private:
     double high;
 };
 
+// The calibrated values again from the raw ones, after the operator's calibration took effect.
+class grequestRecalibrate : public grequest {
+public:
+    explicit grequestRecalibrate(gregisterAnalogSupplement& supplement) : supplement(supplement) {}
+    void execute() override;
+
+private:
+    gregisterAnalogSupplement& supplement;
+};
+
 // The indicators back to their own range; state 87 to linked computers of version 600 and later.
 class grequestRevertIndicatorRange : public grequest {
 public:

@@ -6,6 +6,33 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // The calibration of analog registers.
+        {167,
+         {167,
+          "Calibrage",
+          349,
+          208,
+          {
+              {gcontrolKind::groupBox, 0xffff, "&Calibrage pour :", 7, 7, 162, 173},
+              {gcontrolKind::listBox, 1081, "", 14, 19, 148, 154, ctlTabStop | ctlSorted},
+              {gcontrolKind::groupBox, 0xffff, "", 179, 7, 163, 173},
+              {gcontrolKind::staticText, 1169, "Valeur brute :", 186, 19, 70, 8},
+              {gcontrolKind::edit, 1084, "", 260, 17, 75, 12, ctlReadOnly | ctlRightAlign},
+              {gcontrolKind::staticText, 1170, "Valeur actuelle :", 186, 35, 70, 8},
+              {gcontrolKind::edit, 1085, "", 260, 33, 75, 12, ctlReadOnly | ctlRightAlign},
+              {gcontrolKind::staticText, 1171, "&Nouvelle valeur :", 186, 51, 70, 8},
+              {gcontrolKind::edit, 1087, "", 260, 49, 75, 12, ctlTabStop | ctlRightAlign},
+              {gcontrolKind::pushButton, 1086, "&Mettre", 285, 65, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::staticText, 1172, "&Points de calibrage :", 186, 84, 100, 8},
+              {gcontrolKind::listBox, 1096, "", 186, 94, 149, 62, ctlTabStop},
+              {gcontrolKind::pushButton, 1095, "&Grapher...", 186, 160, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1142, "&Supprimer", 285, 160, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1175, "&Défaut", 7, 187, 50, 14, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 130, 187, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 184, 187, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1078, "&Appliquer", 238, 187, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 1164, "&Révertir", 292, 187, 50, 14, ctlTabStop | ctlDisabled},
+          }}},
         // The operator's limits of analog registers.
         {168,
          {168,

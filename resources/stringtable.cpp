@@ -63,10 +63,13 @@ const entry entries[] = {
     {57733, "Vous n'avez pas permission d'ouvrir le fichier %1."},
     {57734, "Il y a eu une erreur de matériel en essayant d'ouvrir le fichier %1."},
     {57735, "Le fichier %1 n'est pas un fichier de station M.O.R.V.I.K. valide."},
+    {57747, "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
     {57748, "Appliquer les modifications à %s ?"},
     {57749, "La limite supérieure que vous avez entrée n'est pas un nombre valide."},
     {57750, "La limite inférieure que vous avez entrée n'est pas un nombre valide."},
     {57752, "Le fichier %1 est utilisé par un autre programme."},
+    {57757, "Cette donnée ne peut avoir que des valeurs positives. Veuillez spécifier un nombre positif dans la case "
+            "« Nouvelle valeur »."},
     {58216, "Aucun fichier de journal n'a été spécifié pour M.O.R.V.I.K. Il faut que vous choisissez un fichier de "
             "journal, ou en créez un nouveau, avant que M.O.R.V.I.K. peu procéder. Le fichier que vous choisissez va "
             "être utilisé automatiquement à l'avenir. Vous pouvez changer de fichier de journal plus tard dans le "

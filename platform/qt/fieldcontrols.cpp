@@ -1,6 +1,11 @@
 #include "platform/qt/fieldcontrols.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,4 +104,216 @@ void setListHorizontalExtent(QWidget* list, int32_t extent)
     box->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int i = 0; i < box->count(); ++i)
         box->item(i)->setSizeHint(QSize(extent, box->sizeHintForRow(i)));
+}
+
+namespace {
+QListWidget* listOf(QWidget* w)
+{
+    return qobject_cast<QListWidget*>(w);
+}
+const QListWidget* listOf(const QWidget* w)
+{
+    return qobject_cast<const QListWidget*>(w);
+}
+QListWidgetItem* entryOf(const QWidget* w, int32_t at)
+{
+    const QListWidget* box = listOf(w);
+    return box && at >= 0 && at < box->count() ? box->item(at) : nullptr;
+}
+
+class focusWatch : public QObject {
+public:
+    focusWatch(std::function<void(bool)> w, QObject* parent) : QObject(parent), watch(std::move(w)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+            watch(e->type() == QEvent::FocusIn);
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void(bool)> watch;
+};
+
+// Draws an entry's text in two parts: what follows the tab starts at the tab stop.
+class tabStopDelegate : public QStyledItemDelegate {
+public:
+    tabStopDelegate(int32_t stop, QObject* parent) : QStyledItemDelegate(parent), stop(stop) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const qsizetype tab = text.indexOf(u'\t');
+        if (tab < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+        const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
+        painter->save();
+        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect first(textArea.left(), textArea.top(), std::max(0, stop - textArea.left()), textArea.height());
+        painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, text.left(tab));
+        const QRect second(option.rect.left() + stop, textArea.top(), std::max(0, textArea.right() - stop), textArea.height());
+        painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter, text.mid(tab + 1));
+        painter->restore();
+    }
+
+private:
+    int32_t stop;
+};
+}
+
+void selectEditText(QWidget* edit)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        line->setFocus();
+        line->selectAll();
+    }
+}
+
+void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch)
+{
+    if (control)
+        control->installEventFilter(new focusWatch(std::move(watch), control));
+}
+
+int32_t listCount(const QWidget* list)
+{
+    const QListWidget* box = listOf(list);
+    return box ? box->count() : 0;
+}
+
+int32_t listAdd(QWidget* list, const gstr& text, void* data)
+{
+    QListWidget* box = listOf(list);
+    if (!box)
+        return -1;
+    const QSignalBlocker quiet(box);
+    auto* entry = new QListWidgetItem(toQString(text));
+    entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    box->addItem(entry);
+    return box->row(entry);
+}
+
+void listInsert(QWidget* list, int32_t at, const gstr& text, void* data)
+{
+    QListWidget* box = listOf(list);
+    if (!box)
+        return;
+    const QSignalBlocker quiet(box);
+    auto* entry = new QListWidgetItem(toQString(text));
+    entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    box->insertItem(std::clamp(at, 0, box->count()), entry);
+}
+
+void listRemove(QWidget* list, int32_t at)
+{
+    QListWidget* box = listOf(list);
+    if (!entryOf(list, at))
+        return;
+    const QSignalBlocker quiet(box);
+    delete box->takeItem(at);
+}
+
+void listClear(QWidget* list)
+{
+    if (QListWidget* box = listOf(list)) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+    }
+}
+
+gstr listText(const QWidget* list, int32_t at)
+{
+    QListWidgetItem* entry = entryOf(list, at);
+    return entry ? fromQString(entry->text()) : gstr();
+}
+
+void listSetText(QWidget* list, int32_t at, const gstr& text)
+{
+    if (QListWidgetItem* entry = entryOf(list, at))
+        entry->setText(toQString(text));
+}
+
+void* listData(const QWidget* list, int32_t at)
+{
+    QListWidgetItem* entry = entryOf(list, at);
+    return entry ? reinterpret_cast<void*>(entry->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+int32_t listCurrent(const QWidget* list)
+{
+    const QListWidget* box = listOf(list);
+    if (!box)
+        return -1;
+    const int row = box->currentRow();
+    return row >= 0 && box->item(row)->isSelected() ? row : -1;
+}
+
+void listSetCurrent(QWidget* list, int32_t at)
+{
+    if (QListWidget* box = listOf(list)) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentRow(at < box->count() ? at : -1);
+    }
+}
+
+void listSetTop(QWidget* list, int32_t at)
+{
+    if (QListWidgetItem* entry = entryOf(list, at))
+        listOf(list)->scrollToItem(entry, QAbstractItemView::PositionAtTop);
+}
+
+void listAllowSeveral(QWidget* list, std::function<void()> selectionChanged)
+{
+    QListWidget* box = listOf(list);
+    if (!box)
+        return;
+    box->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QObject::connect(box, &QListWidget::itemSelectionChanged, box, [f = std::move(selectionChanged)] { f(); });
+}
+
+bool listSelected(const QWidget* list, int32_t at)
+{
+    QListWidgetItem* entry = entryOf(list, at);
+    return entry && entry->isSelected();
+}
+
+void listSelect(QWidget* list, int32_t at, bool selected)
+{
+    if (QListWidgetItem* entry = entryOf(list, at)) {
+        const QSignalBlocker quiet(listOf(list));
+        entry->setSelected(selected);
+    }
+}
+
+void listSelectNone(QWidget* list)
+{
+    if (QListWidget* box = listOf(list)) {
+        const QSignalBlocker quiet(box);
+        box->clearSelection();
+    }
+}
+
+void listSetTabStop(QWidget* list, int32_t pixels)
+{
+    if (QListWidget* box = listOf(list))
+        box->setItemDelegate(new tabStopDelegate(pixels, box));
+}
+
+void listShowOnFace(QWidget* list, bool onFace)
+{
+    QListWidget* box = listOf(list);
+    if (!box)
+        return;
+    QPalette p = box->palette();
+    const QPalette standard = QApplication::palette(box);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, onFace ? standard.color(g, QPalette::Button) : standard.color(g, QPalette::Base));
+    box->setPalette(p);
 }

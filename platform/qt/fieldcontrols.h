@@ -27,3 +27,36 @@ void setEditText(QWidget* edit, const gstr& text);
 int32_t widestListEntry(const QWidget* list);
 // Lets the list scroll horizontally over that many pixels.
 void setListHorizontalExtent(QWidget* list, int32_t extent);
+
+// Selects the whole text of an edit and gives it the focus, so that what the user types next
+// replaces it.
+void selectEditText(QWidget* edit);
+// Runs the watch with true when the control gets the focus and false when it loses it.
+void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch);
+
+// List box entries: each has a text and a datum of the caller's. A sorted list places an added
+// entry in text order; add answers where it landed (-1 for no list box). Selecting through
+// these calls tells nobody: notifications are the user's doing.
+int32_t listCount(const QWidget* list);
+int32_t listAdd(QWidget* list, const gstr& text, void* data);
+void listInsert(QWidget* list, int32_t at, const gstr& text, void* data);
+void listRemove(QWidget* list, int32_t at);
+void listClear(QWidget* list);
+gstr listText(const QWidget* list, int32_t at);
+void listSetText(QWidget* list, int32_t at, const gstr& text);
+void* listData(const QWidget* list, int32_t at);
+// The one selected entry of a single-selection list; -1 for none.
+int32_t listCurrent(const QWidget* list);
+void listSetCurrent(QWidget* list, int32_t at);
+// The entry shown first; entries scroll so that it is.
+void listSetTop(QWidget* list, int32_t at);
+// Several entries may be selected, by click with Ctrl or Shift; the watch runs at each change
+// of the selection that the user makes.
+void listAllowSeveral(QWidget* list, std::function<void()> selectionChanged);
+bool listSelected(const QWidget* list, int32_t at);
+void listSelect(QWidget* list, int32_t at, bool selected);
+void listSelectNone(QWidget* list);
+// Texts with a tab show what follows the tab from that many pixels.
+void listSetTabStop(QWidget* list, int32_t pixels);
+// Painted on the dialog's face rather than the white of a field, or back.
+void listShowOnFace(QWidget* list, bool onFace);

@@ -246,3 +246,52 @@ TEST(gcalibration, StoredPointsReplaceThePointsAndAreFitted)
     gcalibration notANumber = made({"1, 1"});
     EXPECT_EQ(0, notANumber.loadFromRegistry("N1")) << "a point edited into one that is not finite";
 }
+
+TEST(gcalibration, PointsSavedReadBackAndStoresThatCannotBeReadLeaveNoPoints)
+{
+    isolatedEnvironment env;
+    registryClose();
+    gstationPath::set("/srv/stations/Nord.stn");
+    struct restore {
+        ~restore()
+        {
+            gstationPath::set(gstr());
+            registryClose();
+        }
+    } restoreAtEnd;
+    gcalibration saved = made({"4, 20", "0.1, 1e-300", "-7, 2"});
+    ASSERT_TRUE(saved.savePoints("A1"));
+    std::string text;
+    registryKeyContents key;
+    ASSERT_EQ(0, registryReadKey(registryHive::machine, registerDataKeyPath("A1").c_str(), key));
+    ASSERT_TRUE(key.find("CalPoint2")->asString(text));
+    EXPECT_EQ("(4; 20)", text);
+    gcalibration loaded = made({"1, 1"});
+    ASSERT_EQ(1, loaded.loadPoints("A1"));
+    EXPECT_EQ(1, loaded.samePoints(saved)) << "every digit back";
+
+    struct stored {
+        const char* what;
+        uint32_t count;
+        std::vector<const char*> points;
+    } unreadable[] = {
+        {"a raw value twice", 2, {"(1; 2)", "(1; 3)"}},
+        {"a count far above what is stored", 2000000000, {"(1; 2)"}},
+        {"the largest count", 0xffffffffu, {"(1; 2)"}},
+        {"a number that is not finite", 1, {"(1; inf)"}},
+    };
+    for (const stored& s : unreadable) {
+        ASSERT_TRUE(gcalibration::deletePoints("B1"));
+        registryEditKey(registryHive::machine, registerDataKeyPath("B1").c_str(), true, [&](registryKeyContents& k) {
+            k.set(registryValue::dword("nCalPoints", s.count));
+            for (size_t i = 0; i < s.points.size(); ++i)
+                k.set(registryValue::string("CalPoint" + std::to_string(i), s.points[i]));
+            return true;
+        });
+        gcalibration c = made({"1, 1"});
+        EXPECT_EQ(0, c.loadPoints("B1")) << s.what;
+        EXPECT_EQ(0, c.pointCount()) << s.what;
+    }
+    ASSERT_TRUE(gcalibration::deletePoints("A1"));
+    EXPECT_EQ(0, loaded.loadPoints("A1")) << "nothing stored any more";
+}

@@ -10,6 +10,20 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/fieldcontrols.h"
 
+std::string formatUserNumber(const char* format, double value)
+{
+    char buffer[64];
+    cFormat(buffer, sizeof buffer, format, value);
+    const std::string separator = userLocale().decimalSeparator;
+    std::string shown;
+    for (const char* p = buffer; *p; ++p)
+        if (*p == '.')
+            shown += separator;
+        else
+            shown += *p;
+    return shown;
+}
+
 bool readUserNumber(const char* text, double& value)
 {
     value = 0;
@@ -73,14 +87,6 @@ void CNumberEdit::setValue(double value)
     QWidget* field = edit();
     if (!field)
         return;
-    char buffer[64];
-    cFormat(buffer, sizeof buffer, "%.10G", value == 0 ? 0.0 : value);
-    const std::string separator = userLocale().decimalSeparator;
-    std::string shown;
-    for (const char* p = buffer; *p; ++p)
-        if (*p == '.')
-            shown += separator;
-        else
-            shown += *p;
+    const std::string shown = formatUserNumber("%.10G", value == 0 ? 0.0 : value);
     setEditText(field, gstr(shown.c_str()));
 }

@@ -11,6 +11,7 @@
 // most ten significant digits, with an exponent "E" for very large or small values; what it
 // writes reads back as the same number to those ten digits.
 #include <cstdint>
+#include <string>
 
 class QWidget;
 class gdialog;
@@ -31,6 +32,10 @@ private:
     gdialog* owner = nullptr;
     uint32_t controlId = 0;
 };
+
+// The number as printf's format writes it (one conversion of a double), with the user's
+// decimal separator in place of the point.
+std::string formatUserNumber(const char* format, double value);
 
 // The number of a text as the user writes it: the user's separator (and, where it is longer
 // than one character, its first character) stands for the decimal point. True only for a
