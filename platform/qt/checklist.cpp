@@ -58,12 +58,15 @@ int gcheckListBox::addEntry(const gstr& text, void* data, bool checked)
     if (!sorted)
         return appendEntry(text, data, checked);
     const QString shown = toQString(text);
-    int at = count();
-    for (int i = 0; i < count(); ++i)
-        if (QString::compare(shown, item(i)->text(), Qt::CaseInsensitive) < 0) {
-            at = i;
-            break;
-        }
+    // After the entries of an equal text; a search, so that long lists fill in n log n.
+    int low = 0, at = count();
+    while (low < at) {
+        const int middle = low + (at - low) / 2;
+        if (QString::compare(shown, item(middle)->text(), Qt::CaseInsensitive) < 0)
+            at = middle;
+        else
+            low = middle + 1;
+    }
     return insertAt(at, text, data, checked);
 }
 

@@ -27,12 +27,17 @@ int addListEntry(QWidget* widget, const gstr& text, void* data)
     }
     const QString shown = toQString(text);
     int at = list->count();
-    if (list->property(keepsSortedOrder).toBool())
-        for (int i = 0; i < list->count(); ++i)
-            if (QString::compare(shown, list->item(i)->text(), Qt::CaseInsensitive) < 0) {
-                at = i;
-                break;
-            }
+    if (list->property(keepsSortedOrder).toBool()) {
+        // After the entries of an equal text; a search, so that long lists fill in n log n.
+        int low = 0;
+        while (low < at) {
+            const int middle = low + (at - low) / 2;
+            if (QString::compare(shown, list->item(middle)->text(), Qt::CaseInsensitive) < 0)
+                at = middle;
+            else
+                low = middle + 1;
+        }
+    }
     auto* entry = new QListWidgetItem(shown);
     entry->setData(dataRole, QVariant::fromValue(data));
     list->insertItem(at, entry);
