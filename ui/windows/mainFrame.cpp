@@ -10,6 +10,7 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
+#include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/file.h"
@@ -26,6 +27,7 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
+#include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
@@ -352,6 +354,16 @@ void CMainFrame::bindCommands()
             screen->show();
     });
     onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
+
+    // "Calibrer...": the calibration dialog on the first of the station's calibratable registers.
+    onCommand(idCalibrate, [] {
+        CCalibrationDialog dialog;
+        dialog.doModal();
+    });
+    onUpdate(idCalibrate, [](gcommandUi& ui) {
+        const gsignOnState& levels = localSecurityLevels();
+        ui.enable(gstationIsOpen != 0 && gstationHasCalibratable != 0 && levels.reaches(levels.actionLevel(actionCalibrate)));
+    });
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });

@@ -51,6 +51,7 @@ constexpr uint32_t idNextScreen = 57682;
 constexpr uint32_t idPreviousScreen = 57683;
 // Alarme suivante (F2).
 constexpr uint32_t idNextAlarm = 32885;
+constexpr uint32_t idCalibrate = 32803;
 constexpr uint32_t idRecentStationFirst = 57616;
 constexpr uint32_t idRecentStationLast = 57631;
 constexpr uint32_t idViewLogWindow = 32773;

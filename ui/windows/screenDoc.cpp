@@ -11,6 +11,7 @@
 #include "platform/textcodec.h"
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
+#include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
@@ -172,23 +173,31 @@ void CScreenDoc::bindCommands()
             });
             onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
         }
+        // The dialogs have no parent: a station closing under one takes the screen's frame away
+        // before the dialog's run is over, and nothing of the document is touched after it.
+        const uint32_t calibrate = idCalibrateFirst + slot;
+        onCommand(calibrate, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CCalibrationDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
         onCommand(idSetLimitsFirst + slot, [this, slot] {
             if (!shown || slot >= shown->capabilities.size())
                 return;
-            CLimitsDialog dialog(shown->capabilities[slot].first, viewWindow.get());
+            CLimitsDialog dialog(shown->capabilities[slot].first);
             dialog.doModal();
         });
         onCommand(idSetDelayFirst + slot, [this, slot] {
             if (!shown || slot >= shown->capabilities.size())
                 return;
-            CReactionDelaysDialog dialog(shown->capabilities[slot].first, viewWindow.get());
+            CReactionDelaysDialog dialog(shown->capabilities[slot].first);
             dialog.doModal();
         });
-        for (uint32_t first : {idSetLimitsFirst, idSetDelayFirst})
+        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst})
             onUpdate(first + slot, [this, id = first + slot](gcommandUi& ui) { ui.enable(mayRun(id)); });
-        // Their dialogs are not part of the console yet: shown, and disabled.
-        for (uint32_t first : {idCalibrateFirst, idConfigureFirst})
-            onUpdate(first + slot, [](gcommandUi& ui) { ui.enable(false); });
+        // Its dialog is not part of the console yet: shown, and disabled.
+        onUpdate(idConfigureFirst + slot, [](gcommandUi& ui) { ui.enable(false); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ struct calibrationDialog : ::testing::Test {
     }
     static std::string png(CCalibrationDialog& d, const std::string& name)
     {
-        const std::string path = std::string(::testing::TempDir()) + name;
+        const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
+        const std::string path = (folder && *folder ? std::string(folder) + "/" : std::string(::testing::TempDir())) + name;
         renderWindow(d).save(QString::fromStdString(path));
         std::printf("PNG: %s\n", path.c_str());
         return path;
@@ -214,6 +216,12 @@ TEST_F(calibrationDialog, PutReplacesThePointOfTheSameRawValueAndInsertsOthersIn
             EXPECT_EQ(half, text(d, CCalibrationDialog::idCurrentValue));
             EXPECT_EQ(50, calibratedOf("DEB")) << "nothing applied yet";
             png(d, std::string("morvik-calibration-points") + (separator[0] == ',' ? "-comma" : "-point") + ".png");
+            click(d, CCalibrationDialog::idRevert);
+            EXPECT_EQ((std::vector<std::string>{"0\t0", "10\t100"}), entries(d, CCalibrationDialog::idPointList))
+                << "the register's points again";
+            EXPECT_EQ("50", text(d, CCalibrationDialog::idCurrentValue));
+            EXPECT_FALSE(d.isModified());
+            EXPECT_FALSE(d.item(CCalibrationDialog::idApply)->isEnabled());
             d.endDialog(2);
         });
         EXPECT_EQ(50, calibratedOf("DEB")) << "Annuler applies nothing";

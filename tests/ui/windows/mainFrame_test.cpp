@@ -31,6 +31,9 @@
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
+#include "definition/gsignOnState.h"
+#include "definition/gstationFeatures.h"
+#include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
 
@@ -287,6 +290,43 @@ TEST_F(mainFrameFixture, SizesOfNothingOrNoneSavedShowTheWindowWhereItIs)
         EXPECT_EQ(1, frame->maximizeChildren);
         frame.reset();
     }
+}
+
+TEST_F(mainFrameFixture, CalibrateOpensTheCalibrationDialogForAUserAllowedToWithCalibratableRegisters)
+{
+    make();
+    struct restore {
+        ~restore()
+        {
+            gstationHasCalibratable = 0;
+            localSecurityLevels().userLevel = userLevelNone;
+            gdialog::setModalHook(nullptr);
+        }
+    } restoreAtEnd;
+    struct row {
+        bool open;
+        int32_t calibratable;
+        int32_t level;
+        bool enabled;
+    } rows[] = {
+        {false, 1, userLevelAdministrator, false},
+        {true, 0, userLevelAdministrator, false},
+        {true, 1, userLevelNone, false},
+        {true, 1, userLevelAdministrator, true},
+    };
+    for (const row& r : rows) {
+        gstationIsOpen = r.open ? 1 : 0;
+        gstationHasCalibratable = r.calibratable;
+        localSecurityLevels().userLevel = r.level;
+        EXPECT_EQ(r.enabled, frame->queryCommand(idCalibrate).enabled) << r.open << r.calibratable << r.level;
+    }
+    bool shown = false;
+    gdialog::setModalHook([&](gdialog& d) {
+        shown = dynamic_cast<CCalibrationDialog*>(&d) != nullptr;
+        d.endDialog(2);
+    });
+    EXPECT_TRUE(frame->runCommand(idCalibrate));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(mainFrameFixture, TheTitleNamesTheStationAndAScreenThatIsNotMaximised)

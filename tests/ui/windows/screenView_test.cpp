@@ -39,6 +39,8 @@
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/pageLayout.h"
@@ -429,6 +431,36 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
     for (int i = 0; i < 2000 && r4.operatorMasked; ++i)
         processEventsFor(1);
     EXPECT_EQ(0, r4.operatorMasked);
+}
+
+TEST_F(screenViewFixture, TheCalibrateEntryOpensTheCalibrationDialogOnItsRegister)
+{
+    open("ANALOG_REG A\n    TITLE \"Débit\"\n    LEVEL NONE\n    CALIBRATE YES\n    CALIBRATION\n"
+         "        POINT 0, 0\n        POINT 10, 100\n    END\nEND\n"
+         "ANALOG_REG B\n    TITLE \"Autre\"\n    LEVEL NONE\n    CALIBRATE YES\nEND\n"
+         "SCREEN CAL\n    BOUNDS 0,0,199,99\n    SHOW YES\n"
+         "    BISTATE_IND ELLIPSE\n        BOUNDS 10,10,49,49\n        REGISTER B\n"
+         "        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n        END\n"
+         "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, FF-00-00\n        END\n"
+         "    END\nEND\n");
+    CScreenView& view = viewOf("CAL");
+    const QPoint at = view.qwidget()->mapToGlobal(QPoint(20, 20));
+    view.openContextMenu({at.x(), at.y()}, {20, 20});
+    view.contextMenu()->qmenu()->hide();
+    localSecurityLevels().userLevel = userLevelNone;
+    EXPECT_FALSE(view.queryCommand(idCalibrateFirst).enabled);
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    EXPECT_TRUE(view.queryCommand(idCalibrateFirst).enabled);
+    gregisterAnalogSupplement* shownOn = nullptr;
+    gdialog::setModalHook([&](gdialog& d) {
+        if (auto* calibration = dynamic_cast<CCalibrationDialog*>(&d))
+            shownOn = calibration->currentRegister();
+        d.endDialog(2);
+    });
+    EXPECT_TRUE(view.runCommand(idCalibrateFirst));
+    gdialog::setModalHook(nullptr);
+    EXPECT_EQ(gregisterTable.findElement(gstr("B"))->getAnalogSupplement(), shownOn)
+        << "the register under the point, not the first of the list";
 }
 
 TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt)
