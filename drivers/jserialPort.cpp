@@ -213,6 +213,9 @@ int jserialPort::prepare()
     for (gdevice* d : deviceList)
         if (!d->bindDriver())
             return 0;
+    // Every device of a port, DEVICE or G2DEVICE, is one the operator may switch on and off.
+    if (!deviceList.empty())
+        gstationHasDrivers = 1;
     int32_t firstCounter = 0, reinitCounter = 0;
     for (gdevice* d : deviceList)
         d->prepareInitialisation(firstCounter, reinitCounter);

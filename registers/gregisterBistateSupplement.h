@@ -7,6 +7,7 @@
 // SOURCE names where the state comes from; the source is made and opened, so that the lines up
 // to its END describe it. The supplement owns it. Kinds not built here are refused as a bad
 // value.
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     void applyParameterText(gstationParameter& parameter);
 
     int32_t getEffectiveDelay() const { return effectiveDelay; }
+    // The station file's DELAY in milliseconds (0 without one), fixed once the block ended.
+    int32_t getFileDelay() const { return delay; }
     int32_t getEffectivePolarity() const { return effectivePolarity; }
 
     // Membership in the pending list, and what the timer reads under the list's mutex.
@@ -95,7 +98,9 @@ private:
     void applyNow(int32_t state, int32_t notifySource);
     int setSource(const gstr& value);
 
-    int32_t effectiveDelay = -1;  // milliseconds; -1 until the block's defaults
+    // Milliseconds; -1 until the block's defaults. Changed on the request-queue thread while the
+    // reaction delays dialog reads it.
+    std::atomic<int32_t> effectiveDelay{-1};
     int32_t delay = -1;           // DELAY; -1 until given
     int32_t effectivePolarity = 0;
     int32_t userPolarity = 0;  // guarded by the register's data mutex

@@ -20,6 +20,7 @@ const entry entries[] = {
     {117, "Êtes-vous sûr que vous voulez cesser de contrôler %s ?"},
     {118, "Êtes-vous sûr que vous voulez cesser de contrôler %s et quitter M.O.R.V.I.K. ?"},
     {119, "%s (à distance)"},
+    {123, "Veuillez spécifier un délai entre 0 et  2147483 s."},
     {127, "Personne"},
     {128, "M.O.R.V.I.K."},
     {144, "Barre d'outils"},
@@ -64,6 +65,8 @@ const entry entries[] = {
     {57735, "Le fichier %1 n'est pas un fichier de station M.O.R.V.I.K. valide."},
     {57747, "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
     {57748, "Appliquer les modifications à %s ?"},
+    {57749, "La limite supérieure que vous avez entrée n'est pas un nombre valide."},
+    {57750, "La limite inférieure que vous avez entrée n'est pas un nombre valide."},
     {57752, "Le fichier %1 est utilisé par un autre programme."},
     {57757, "Cette donnée ne peut avoir que des valeurs positives. Veuillez spécifier un nombre positif dans la case "
             "« Nouvelle valeur »."},

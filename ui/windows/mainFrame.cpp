@@ -28,6 +28,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
 
@@ -393,6 +394,8 @@ void CMainFrame::bindCommands()
         ui.setText(text);
         ui.enable(true);
     });
+
+    bindOperatorDialogCommands(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)

@@ -13,7 +13,9 @@
 #include "screens/gscreen.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
+#include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/reactionDelaysDialog.h"
 #include "ui/windows/screenView.h"
 
 CScreenDocTemplate screenDocumentTemplate;
@@ -171,7 +173,7 @@ void CScreenDoc::bindCommands()
             });
             onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
         }
-        // The dialog has no parent: a station closing under it takes the screen's frame away
+        // The dialogs have no parent: a station closing under one takes the screen's frame away
         // before the dialog's run is over, and nothing of the document is touched after it.
         const uint32_t calibrate = idCalibrateFirst + slot;
         onCommand(calibrate, [this, slot] {
@@ -180,10 +182,22 @@ void CScreenDoc::bindCommands()
             CCalibrationDialog dialog(shown->capabilities[slot].first);
             dialog.doModal();
         });
-        onUpdate(calibrate, [this, calibrate](gcommandUi& ui) { ui.enable(mayRun(calibrate)); });
-        // Their dialogs are not part of the console yet: shown, and disabled.
-        for (uint32_t first : {idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
-            onUpdate(first + slot, [](gcommandUi& ui) { ui.enable(false); });
+        onCommand(idSetLimitsFirst + slot, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CLimitsDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        onCommand(idSetDelayFirst + slot, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CReactionDelaysDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst})
+            onUpdate(first + slot, [this, id = first + slot](gcommandUi& ui) { ui.enable(mayRun(id)); });
+        // Its dialog is not part of the console yet: shown, and disabled.
+        onUpdate(idConfigureFirst + slot, [](gcommandUi& ui) { ui.enable(false); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStation.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/printer.h"
@@ -400,11 +402,23 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
             EXPECT_EQ(r.delay, doc.mayRun(idSetDelayFirst + slot));
             EXPECT_EQ(r.configure, doc.mayRun(idConfigureFirst + slot));
             EXPECT_FALSE(doc.mayRun(idCalibrateFirst + slot)) << "no calibratable register";
-            // The dialog is not part of the console yet.
-            EXPECT_FALSE(view.queryCommand(idSetDelayFirst + slot).enabled);
+            // The menu item follows what the document allows.
+            EXPECT_EQ(r.delay, view.queryCommand(idSetDelayFirst + slot).enabled);
         }
         EXPECT_FALSE(doc.mayRun(idAcknowledgeAlarms)) << "nothing to acknowledge";
     }
+    // The reaction delay item opens its dialog on the register of its slot.
+    localSecurityLevels().userLevel = userLevelSupervisor;
+    std::string shownFirst;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        auto* list = qobject_cast<QListWidget*>(d.item(1081));
+        if (list && list->currentItem())
+            shownFirst = list->currentItem()->text().toStdString();
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(view.runCommand(idSetDelayFirst + 2));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ(doc.screen()->capabilities[2].first->getDisplayName().c_str(), shownFirst);
     localSecurityLevels().userLevel = userLevelNone;
     EXPECT_FALSE(view.runCommand(idMaskFirst + 3));
     localSecurityLevels().userLevel = userLevelOperator;

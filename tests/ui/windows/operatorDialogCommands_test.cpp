@@ -1,0 +1,76 @@
+// The Options commands that open the operator's dialogs: enabled by the open station's
+// features and the signed-on user's level, and each opening its dialog.
+#include <memory>
+#include <string>
+
+#include "definition/gsignOnState.h"
+#include "platform/qt/screens.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/registerDialogFixture.h"
+
+namespace {
+struct operatorDialogCommands : registerDialogFixture {
+    void SetUp() override
+    {
+        registerDialogFixture::SetUp();
+        setScreensOverride(&screens);
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+    }
+    void TearDown() override
+    {
+        registerDialogFixture::TearDown();
+        frame.reset();
+        QCoreApplication::processEvents();
+        setScreensOverride(nullptr);
+        localSecurityLevels().userLevel = userLevelNone;
+    }
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+struct command {
+    uint32_t id;
+    const char* caption;
+};
+const command commands[] = {
+    {idHardwareControl, "Activer/désactiver contrôle du matériel"},
+    {idMaskData, "Masquer/démasquer données"},
+    {idSetLimits, "Limites"},
+    {idSetDelays, "Délais de réaction"},
+};
+}
+
+TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
+{
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    for (const command& c : commands)
+        EXPECT_FALSE(frame->queryCommand(c.id).enabled) << c.caption << ": no station";
+    open("DRIVER POMPE\nEND\n"
+         "PORT L\n    DEVICE_PATH \"/dev/null\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n"
+         "    DEVICE POMPE\n    END\nEND\n"
+         "ANALOG_REG NIVEAU\n    LEVEL ALARM\n    SET_LIMITS YES\n    MINIMUM 10\n    MAXIMUM 90\nEND\n"
+         "BISTATE_REG VANNE\n    SET_DELAY YES\nEND\n");
+    // Masking needs an operator, the others a supervisor by default.
+    struct row {
+        int32_t level;
+        bool mask, others;
+    } rows[] = {{userLevelNone, false, false}, {userLevelOperator, true, false}, {userLevelSupervisor, true, true}};
+    for (const row& r : rows) {
+        localSecurityLevels().userLevel = r.level;
+        for (const command& c : commands)
+            EXPECT_EQ(c.id == idMaskData ? r.mask : r.others, frame->queryCommand(c.id).enabled)
+                << c.caption << " at level " << r.level;
+    }
+    for (const command& c : commands) {
+        std::string caption;
+        gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+            caption = d.qwidget()->windowTitle().toStdString();
+            d.runCommand(2);
+        });
+        EXPECT_TRUE(frame->runCommand(c.id)) << c.caption;
+        gdialog::setModalHook(previous);
+        EXPECT_EQ(c.caption, caption);
+    }
+}

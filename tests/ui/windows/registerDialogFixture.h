@@ -1,0 +1,136 @@
+#pragma once
+// What the tests of the operator's register and hardware dialogs share: a station opened
+// through the real sequence in a settings folder and journal of their own, message boxes
+// answered from a script, a dialog run modally while the test acts on it, and its picture
+// saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/gstationPath.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
+#include "platform/locale.h"
+#include "platform/qt/dialog.h"
+#include "platform/registry.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
+#include "support/drainRequests.h"
+#include "support/qt/uiharness.h"
+#include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+
+struct registerDialogFixture : ::testing::Test {
+    void SetUp() override { registryClose(); }
+    void TearDown() override
+    {
+        closeStation();
+        QCoreApplication::processEvents();
+        setUserLocale(nullptr);
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    void open(const std::string& stationText)
+    {
+        const std::string path = journal.folder().write("essai.stn", stationText);
+        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
+            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        drainRequests();
+        QCoreApplication::processEvents();
+    }
+    // Decimal comma or point in what dialogs show and read.
+    void useDecimalSeparator(const char* separator)
+    {
+        conventions.decimalSeparator = separator;
+        setUserLocale(&conventions);
+    }
+    static gregister& reg(const char* name)
+    {
+        gregister* r = gregisterTable.findElement(gstr(name));
+        EXPECT_NE(nullptr, r) << name;
+        return *r;
+    }
+    // The journal lines that hold the text, in order.
+    std::vector<std::string> linesWith(const std::string& text) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.lines())
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    scriptedAnswers answers;
+    localeConventions conventions;
+};
+
+// Runs the dialog modally; act works on it, then events are handled until it ends (Cancel
+// when act left it open).
+inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act)
+{
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        if (act)
+            act(d);
+        if (!d.ended())
+            d.runCommand(2);
+        for (int i = 0; i < 1000 && !d.ended(); ++i)
+            processEventsFor(2);
+    });
+    const int64_t result = dialog.doModal();
+    gdialog::setModalHook(previous);
+    return result;
+}
+
+// The dialog as it shows now, saved where the tests' output goes; the path is printed.
+inline void savePicture(const gdialog& dialog, const char* fileName)
+{
+    const QImage picture = renderWindow(dialog);
+    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
+    const std::filesystem::path path =
+        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+    std::printf("PNG: %s\n", path.string().c_str());
+}
+
+// The dialog's edit of that id.
+inline QLineEdit* lineEdit(gdialog& dialog, uint32_t id)
+{
+    auto* edit = qobject_cast<QLineEdit*>(dialog.item(id));
+    EXPECT_NE(nullptr, edit) << id;
+    return edit;
+}
+// The operator empties the edit and types the text, key by key (the edit's filter applies).
+inline void typeInto(QLineEdit* edit, const char* utf8)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromUtf8(utf8));
+}
+// The operator pastes the text over the edit's (no filter applies).
+inline void pasteInto(QLineEdit* edit, const char* utf8)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(utf8));
+}
+inline std::string shownText(gdialog& dialog, uint32_t id)
+{
+    return lineEdit(dialog, id)->text().toStdString();
+}
+inline bool enabled(gdialog& dialog, uint32_t id)
+{
+    return dialog.item(id) && dialog.item(id)->isEnabled();
+}

@@ -1,0 +1,154 @@
+#include "ui/windows/hardwareControlDialog.h"
+
+#include "base/jhash.h"
+#include "drivers/gdevice.h"
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
+#include "platform/qt/dialogfields.h"
+#include "resources/dialogs.h"
+#include "ui/controls/widthListBox.h"
+#include "ui/windows/applyChanges.h"
+
+namespace {
+constexpr uint32_t idPortList = 1073;
+constexpr uint32_t idDeviceList = 1185;
+constexpr uint32_t idDeviceLabel = 1187;
+constexpr uint32_t idApply = 1078;
+constexpr uint32_t idRevert = 1164;
+
+const gdialogTemplate& hardwareTemplate()
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(iddHardwareControl);
+    return t ? *t : none;
+}
+}
+
+CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(hardwareTemplate(), parent)
+{
+    onCommand(idApply, [this] {
+        apply();
+        setModified(false);
+    });
+    onCommand(idRevert, [this] { revert(); });
+}
+
+CHardwareControlDialog::~CHardwareControlDialog() = default;
+
+bool CHardwareControlDialog::OnInitRegisterDialog()
+{
+    QWidget* placeholder = item(idDeviceList);
+    if (placeholder) {
+        devices = new CWidthListBox(placeholder->parentWidget());
+        devices->setGeometry(placeholder->geometry());
+        placeholder->hide();
+        devices->show();
+        devices->onCheckChange = [this](int) {
+            if (!modified)
+                setModified(true);
+        };
+    }
+    if (!ports.subclassDlgItem(idPortList, *this) || !devices)
+        return true;
+    QWidget* list = ports.list();
+    jhashIterator it(gportTable);
+    jhashKeyedObject* e = nullptr;
+    while (it.get(e)) {
+        jserialPort* port = gportTable.elementOf(e);
+        addListEntry(list, port->displayName(), port);
+    }
+    if (listEntryCount(list) > 0) {
+        selectListEntry(list, 0);
+        selectPort();
+    } else {
+        devices->setEnabled(false);
+        devices->setDimmed(true);
+        enableItem(idDeviceLabel, false);
+    }
+    ports.updateHorizontalExtent();
+    return true;
+}
+
+void CHardwareControlDialog::OnStationClosing()
+{
+    if (devices)
+        devices->removeAllEntries();
+    currentPort = nullptr;
+    currentIndex = -1;
+    modified = false;
+}
+
+void CHardwareControlDialog::OnDestroy()
+{
+    devices = nullptr;
+    CRegisterDialog::OnDestroy();
+}
+
+bool CHardwareControlDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (controlId == idPortList && code == notifySelectionChanged) {
+        selectPort();
+        return true;
+    }
+    return CRegisterDialog::OnControlNotify(controlId, code);
+}
+
+void CHardwareControlDialog::setModified(bool on)
+{
+    modified = on;
+    enableItem(idApply, on);
+    enableItem(idRevert, on);
+}
+
+void CHardwareControlDialog::selectPort()
+{
+    QWidget* list = ports.list();
+    const int selected = selectedListEntry(list);
+    if (stationClosed() || !devices || selected < 0 || selected == currentIndex)
+        return;
+    if (modified) {
+        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        if (stationClosed())
+            return;
+        if (answer == messageAnswer::cancel) {
+            selectListEntry(list, currentIndex);
+            return;
+        }
+        if (answer == messageAnswer::yes)
+            apply();
+        setModified(false);
+    }
+    currentIndex = selected;
+    currentPort = static_cast<jserialPort*>(listEntryData(list, selected));
+    devices->setUpdatesEnabled(false);
+    devices->removeAllEntries();
+    // The chain's order, although the list sorts what it is given by addEntry.
+    for (gdevice* device : currentPort->deviceList)
+        devices->appendEntry(device->name, device, device->enabled != 0);
+    devices->updateHorizontalExtent();
+    devices->setUpdatesEnabled(true);
+}
+
+void CHardwareControlDialog::apply()
+{
+    if (!devices)
+        return;
+    for (int i = devices->entryCount(); i-- > 0;) {
+        auto* device = static_cast<gdevice*>(devices->entryData(i));
+        (new gdeviceEnableRequest(*device, devices->isChecked(i) ? 1 : 0, 1))->queue(false);
+    }
+}
+
+void CHardwareControlDialog::revert()
+{
+    if (devices)
+        for (int i = devices->entryCount(); i-- > 0;)
+            devices->setChecked(i, static_cast<gdevice*>(devices->entryData(i))->enabled != 0);
+    setModified(false);
+}
+
+void CHardwareControlDialog::OnOK()
+{
+    apply();
+    endDialog(1);
+}

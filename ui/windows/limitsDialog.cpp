@@ -1,0 +1,214 @@
+#include "ui/windows/limitsDialog.h"
+
+#include <cfloat>
+
+#include "base/jhash.h"
+#include "platform/qt/dialogfields.h"
+#include "platform/qt/fieldcontrols.h"
+#include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterRequests.h"
+#include "registers/gregisterTable.h"
+#include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
+#include "ui/windows/messageRelay.h"
+
+namespace {
+constexpr uint32_t idRegisterList = 1081;
+constexpr uint32_t idLowEdit = 1099;
+constexpr uint32_t idHighEdit = 1098;
+constexpr uint32_t idLowLabel = 1178;
+constexpr uint32_t idHighLabel = 1177;
+constexpr uint32_t idApply = 1078;
+constexpr uint32_t idRevert = 1164;
+constexpr uint32_t idDefaults = 1175;
+constexpr int textBadHighLimit = 57749;
+constexpr int textBadLowLimit = 57750;
+
+const gdialogTemplate& limitsTemplate()
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(iddLimits);
+    return t ? *t : none;
+}
+
+// The register's analog supplement when it has one whose limits the operator may set; never
+// gives a register without a class a supplement.
+gregisterAnalogSupplement* settableLimits(gregister& reg)
+{
+    if (!reg.supplement || reg.supplement->kind() != gregisterKind::analog)
+        return nullptr;
+    auto* analog = static_cast<gregisterAnalogSupplement*>(reg.supplement.get());
+    return isYes(analog->limitsAllowed) ? analog : nullptr;
+}
+
+struct limitPair {
+    double high;
+    double low;
+};
+
+// The limits in force, read under the supplement's lock.
+limitPair limitsInForce(gregisterAnalogSupplement& supplement)
+{
+    gmutexLock lock(supplement.mutex);
+    return {supplement.highLimit, supplement.lowLimit};
+}
+}
+
+CLimitsDialog::CLimitsDialog(gregister* initial, gwindow* parent)
+    : CRegisterDialog(limitsTemplate(), parent), initialRegister(initial)
+{
+    onCommand(idApply, [this] {
+        if (!apply() || stationClosed())
+            return;
+        modified = false;
+        setEditModified(low.edit(), false);
+        setEditModified(high.edit(), false);
+        enableItem(idApply, false);
+        enableItem(idRevert, false);
+    });
+    onCommand(idRevert, [this] {
+        if (!current)
+            return;
+        const limitPair limits = limitsInForce(*current);
+        setValues(limits.high, limits.low, false);
+    });
+    onCommand(idDefaults, [this] {
+        if (current)
+            setValues(current->maximum, current->minimum, true);
+    });
+}
+
+CLimitsDialog::~CLimitsDialog() = default;
+
+bool CLimitsDialog::OnInitRegisterDialog()
+{
+    if (!registers.subclassDlgItem(idRegisterList, *this) || !low.subclassDlgItem(idLowEdit, *this) ||
+        !high.subclassDlgItem(idHighEdit, *this))
+        return true;
+    QWidget* list = registers.list();
+    gregisterAnalogSupplement* initial = initialRegister ? settableLimits(*initialRegister) : nullptr;
+    jhashIterator it(gregisterTable);
+    jhashKeyedObject* e = nullptr;
+    while (it.get(e)) {
+        gregister* reg = gregisterTable.elementOf(e);
+        if (gregisterAnalogSupplement* analog = settableLimits(*reg))
+            addListEntry(list, reg->getDisplayName(), analog);
+    }
+    if (listEntryCount(list) == 0) {
+        for (uint32_t id : {idLowLabel, idHighLabel, idLowEdit, idHighEdit, idDefaults})
+            enableItem(id, false);
+    } else {
+        int selected = 0;
+        for (int i = 0; initial && i < listEntryCount(list); ++i)
+            if (listEntryData(list, i) == initial)
+                selected = i;
+        selectListEntry(list, selected);
+        if (selected > 0)
+            setListTopIndex(list, selected - 1);
+        selectRegister();
+    }
+    registers.updateHorizontalExtent();
+    return true;
+}
+
+void CLimitsDialog::OnStationClosing()
+{
+    current = nullptr;
+    initialRegister = nullptr;
+    currentIndex = -1;
+    modified = false;
+}
+
+bool CLimitsDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (controlId == idRegisterList && code == notifySelectionChanged) {
+        selectRegister();
+        return true;
+    }
+    if (code == notifyEditChanged && (controlId == idLowEdit || controlId == idHighEdit)) {
+        editChanged(controlId == idLowEdit ? low : high);
+        return true;
+    }
+    return CRegisterDialog::OnControlNotify(controlId, code);
+}
+
+void CLimitsDialog::editChanged(CNumberEdit& edit)
+{
+    // Only typing sets an edit's modify flag; the texts the dialog shows leave it clear.
+    if (modified || !isEditModified(edit.edit()))
+        return;
+    modified = true;
+    enableItem(idRevert, true);
+    enableItem(idApply, true);
+}
+
+void CLimitsDialog::setValues(double highLimit, double lowLimit, bool flag)
+{
+    modified = flag;
+    enableItem(idApply, flag);
+    enableItem(idRevert, flag);
+    if (highLimit >= DBL_MAX)
+        setEditText(high.edit(), gstr(""));
+    else
+        high.setValue(highLimit);
+    setEditModified(high.edit(), flag);
+    if (lowLimit <= -DBL_MAX)
+        setEditText(low.edit(), gstr(""));
+    else
+        low.setValue(lowLimit);
+    setEditModified(low.edit(), flag);
+}
+
+void CLimitsDialog::selectRegister()
+{
+    QWidget* list = registers.list();
+    const int selected = selectedListEntry(list);
+    if (stationClosed() || selected < 0 || selected == currentIndex)
+        return;
+    if (modified) {
+        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        if (stationClosed())
+            return;
+        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
+            if (!stationClosed())
+                selectListEntry(list, currentIndex);
+            return;
+        }
+    }
+    currentIndex = selected;
+    current = static_cast<gregisterAnalogSupplement*>(listEntryData(list, selected));
+    const limitPair limits = limitsInForce(*current);
+    setValues(limits.high, limits.low, false);
+}
+
+bool CLimitsDialog::apply()
+{
+    if (!current)
+        return true;
+    double highLimit = DBL_MAX;
+    if (!editText(high.edit()).isEmpty() && !high.getValue(highLimit)) {
+        gwarningBoxById(textBadHighLimit, 0);
+        selectWholeEditText(high.edit());
+        return false;
+    }
+    double lowLimit = -DBL_MAX;
+    if (!editText(low.edit()).isEmpty() && !low.getValue(lowLimit)) {
+        gwarningBoxById(textBadLowLimit, 0);
+        selectWholeEditText(low.edit());
+        return false;
+    }
+    // The station may close while the dialog waits: the supplement is not touched after that.
+    gregisterAnalogSupplement& target = *current;
+    (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit))->queue(true);
+    if (stationClosed())
+        return false;
+    (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit))->queue(true);
+    return !stationClosed();
+}
+
+void CLimitsDialog::OnOK()
+{
+    if (apply() && !stationClosed())
+        endDialog(1);
+}

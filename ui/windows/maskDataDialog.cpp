@@ -1,0 +1,70 @@
+#include "ui/windows/maskDataDialog.h"
+
+#include "base/jhash.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
+#include "registers/grequestBulkMask.h"
+#include "resources/dialogs.h"
+#include "ui/controls/widthListBox.h"
+
+namespace {
+constexpr uint32_t idRegisterList = 1081;
+
+const gdialogTemplate& maskDataTemplate()
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(iddMaskData);
+    return t ? *t : none;
+}
+}
+
+CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(maskDataTemplate(), parent) {}
+
+CMaskDataDialog::~CMaskDataDialog() = default;
+
+bool CMaskDataDialog::OnInitRegisterDialog()
+{
+    // The template's list box marks the place; the check list takes it.
+    QWidget* placeholder = item(idRegisterList);
+    if (!placeholder)
+        return true;
+    list = new CWidthListBox(placeholder->parentWidget());
+    list->setGeometry(placeholder->geometry());
+    list->setSorted(true);
+    placeholder->hide();
+    list->show();
+    jhashIterator it(gregisterTable);
+    jhashKeyedObject* e = nullptr;
+    while (it.get(e)) {
+        gregister* reg = gregisterTable.elementOf(e);
+        if (reg->maskAllowed == gyesNo::no)
+            continue;
+        list->addEntry(reg->getDisplayName(), reg, reg->operatorMasked != 0);
+    }
+    list->updateHorizontalExtent();
+    return true;
+}
+
+void CMaskDataDialog::OnStationClosing()
+{
+    if (list)
+        list->removeAllEntries();
+}
+
+void CMaskDataDialog::OnDestroy()
+{
+    list = nullptr;
+    CRegisterDialog::OnDestroy();
+}
+
+void CMaskDataDialog::OnOK()
+{
+    const int n = list ? list->entryCount() : 0;
+    if (n > 0) {
+        auto* request = new grequestBulkMask(n);
+        for (int i = 0; i < n; ++i)
+            request->set(i, static_cast<gregister*>(list->entryData(i)), list->isChecked(i) ? 1 : 0);
+        request->queue(false);
+    }
+    endDialog(1);
+}

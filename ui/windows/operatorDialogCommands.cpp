@@ -1,0 +1,43 @@
+#include "ui/windows/operatorDialogCommands.h"
+
+#include "definition/gsignOnState.h"
+#include "definition/gstationFeatures.h"
+#include "platform/qt/window.h"
+#include "ui/windows/hardwareControlDialog.h"
+#include "ui/windows/limitsDialog.h"
+#include "ui/windows/maskDataDialog.h"
+#include "ui/windows/reactionDelaysDialog.h"
+
+namespace {
+struct operatorCommand {
+    uint32_t id;
+    const int32_t* feature;
+    gaction right;
+    void (*run)();
+};
+
+template <class dialogType>
+void runDialog()
+{
+    dialogType dialog;
+    dialog.doModal();
+}
+
+const operatorCommand operatorCommands[] = {
+    {idHardwareControl, &gstationHasDrivers, actionDisableDriver, &runDialog<CHardwareControlDialog>},
+    {idMaskData, &gstationHasMaskable, actionMask, &runDialog<CMaskDataDialog>},
+    {idSetLimits, &gstationHasLimits, actionSetLimits, &runDialog<CLimitsDialog>},
+    {idSetDelays, &gstationHasDelays, actionSetResponseTime, &runDialog<CReactionDelaysDialog>},
+};
+}
+
+void bindOperatorDialogCommands(gcommandTarget& frame)
+{
+    for (const operatorCommand& c : operatorCommands) {
+        frame.onCommand(c.id, c.run);
+        frame.onUpdate(c.id, [&c](gcommandUi& ui) {
+            const gsignOnState& levels = localSecurityLevels();
+            ui.enable(*c.feature != 0 && levels.allows(c.right));
+        });
+    }
+}

@@ -1,0 +1,198 @@
+#include "ui/windows/reactionDelaysDialog.h"
+
+#include <cmath>
+
+#include "base/jhash.h"
+#include "platform/qt/dialogfields.h"
+#include "platform/qt/fieldcontrols.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterRequests.h"
+#include "registers/gregisterTable.h"
+#include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
+#include "ui/windows/messageRelay.h"
+
+namespace {
+constexpr uint32_t idRegisterList = 1081;
+constexpr uint32_t idDelayEdit = 1071;
+constexpr uint32_t idDelayLabel = 1176;
+constexpr uint32_t idSecondsLabel = 1293;
+constexpr uint32_t idApply = 1078;
+constexpr uint32_t idRevert = 1164;
+constexpr uint32_t idDefault = 1175;
+constexpr uint32_t idOk = 1;
+constexpr int textBadDelay = 123;
+
+const gdialogTemplate& delaysTemplate()
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(iddReactionDelays);
+    return t ? *t : none;
+}
+
+// The register's bistate supplement when it has one whose delay the operator may set; never
+// gives a register without a class a supplement.
+gregisterBistateSupplement* settableDelay(gregister& reg)
+{
+    if (!reg.supplement || reg.supplement->kind() != gregisterKind::bistate)
+        return nullptr;
+    auto* bistate = static_cast<gregisterBistateSupplement*>(reg.supplement.get());
+    return bistate->canSetDelay() ? bistate : nullptr;
+}
+}
+
+bool CReactionDelaysDialog::delayMilliseconds(double seconds, int32_t& milliseconds)
+{
+    // Written so that a NaN fails too.
+    if (!(seconds >= 0 && seconds <= longestDelaySeconds))
+        return false;
+    double scaled = seconds * 1000;
+    const double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) <= 1e-9 * std::fmax(1.0, nearest))
+        scaled = nearest;
+    milliseconds = static_cast<int32_t>(std::ceil(scaled));
+    return true;
+}
+
+CReactionDelaysDialog::CReactionDelaysDialog(gregister* initial, gwindow* parent)
+    : CRegisterDialog(delaysTemplate(), parent), initialRegister(initial)
+{
+    onCommand(idApply, [this] {
+        if (!apply() || stationClosed())
+            return;
+        setEditModified(delay.edit(), false);
+        enableItem(idApply, false);
+        enableItem(idRevert, false);
+    });
+    onCommand(idRevert, [this] {
+        if (!current)
+            return;
+        showDelay(current->getEffectiveDelay());
+        enableItem(idApply, false);
+        enableItem(idRevert, false);
+        enableItem(idOk, true);
+    });
+    onCommand(idDefault, [this] {
+        if (!current)
+            return;
+        showDelay(current->getFileDelay());
+        setEditModified(delay.edit(), true);
+        enableItem(idApply, true);
+        enableItem(idRevert, true);
+        enableItem(idOk, true);
+    });
+}
+
+CReactionDelaysDialog::~CReactionDelaysDialog() = default;
+
+bool CReactionDelaysDialog::OnInitRegisterDialog()
+{
+    if (!registers.subclassDlgItem(idRegisterList, *this) || !delay.subclassDlgItem(idDelayEdit, *this))
+        return true;
+    QWidget* list = registers.list();
+    gregisterBistateSupplement* initial = initialRegister ? settableDelay(*initialRegister) : nullptr;
+    jhashIterator it(gregisterTable);
+    jhashKeyedObject* e = nullptr;
+    while (it.get(e)) {
+        gregister* reg = gregisterTable.elementOf(e);
+        if (gregisterBistateSupplement* bistate = settableDelay(*reg))
+            addListEntry(list, reg->getDisplayName(), bistate);
+    }
+    if (listEntryCount(list) == 0) {
+        for (uint32_t id : {idDelayLabel, idSecondsLabel, idDelayEdit, idDefault})
+            enableItem(id, false);
+    } else {
+        int selected = 0;
+        for (int i = 0; initial && i < listEntryCount(list); ++i)
+            if (listEntryData(list, i) == initial)
+                selected = i;
+        selectListEntry(list, selected);
+        if (selected > 0)
+            setListTopIndex(list, selected - 1);
+        selectRegister();
+    }
+    registers.updateHorizontalExtent();
+    return true;
+}
+
+void CReactionDelaysDialog::OnStationClosing()
+{
+    current = nullptr;
+    initialRegister = nullptr;
+    currentIndex = -1;
+}
+
+bool CReactionDelaysDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (controlId == idRegisterList && code == notifySelectionChanged) {
+        selectRegister();
+        return true;
+    }
+    if (controlId == idDelayEdit && code == notifyEditChanged) {
+        editChanged();
+        return true;
+    }
+    return CRegisterDialog::OnControlNotify(controlId, code);
+}
+
+void CReactionDelaysDialog::editChanged()
+{
+    const bool typed = isEditModified(delay.edit());
+    const bool hasText = !editText(delay.edit()).isEmpty();
+    if (typed)
+        enableItem(idRevert, true);
+    enableItem(idApply, typed && hasText);
+    enableItem(idOk, hasText);
+}
+
+void CReactionDelaysDialog::showDelay(int32_t milliseconds)
+{
+    delay.setValue(static_cast<uint32_t>(milliseconds) * 0.001);
+    setEditModified(delay.edit(), false);
+}
+
+void CReactionDelaysDialog::selectRegister()
+{
+    QWidget* list = registers.list();
+    const int selected = selectedListEntry(list);
+    if (stationClosed() || selected < 0 || selected == currentIndex)
+        return;
+    if (isEditModified(delay.edit())) {
+        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        if (stationClosed())
+            return;
+        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
+            if (!stationClosed())
+                selectListEntry(list, currentIndex);
+            return;
+        }
+        enableItem(idApply, false);
+        enableItem(idRevert, false);
+        enableItem(idOk, true);
+    }
+    currentIndex = selected;
+    current = static_cast<gregisterBistateSupplement*>(listEntryData(list, selected));
+    showDelay(current->getEffectiveDelay());
+}
+
+bool CReactionDelaysDialog::apply()
+{
+    if (!current)
+        return true;
+    double seconds = 0;
+    int32_t milliseconds = 0;
+    if (!delay.getValue(seconds) || !delayMilliseconds(seconds, milliseconds)) {
+        gwarningBoxById(textBadDelay, 0);
+        selectWholeEditText(delay.edit());
+        return false;
+    }
+    (new grequestBistateDelay(*current, milliseconds))->queue(true);
+    return !stationClosed();
+}
+
+void CReactionDelaysDialog::OnOK()
+{
+    if (apply() && !stationClosed())
+        endDialog(1);
+}
