@@ -499,6 +499,13 @@ bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
     return false;
 }
 
+bool busPortHoldsSignOn(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const signOnState& s = state();
+    return s.user && s.owner == busOwner() && s.port == &port;
+}
+
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
 {
     gmutexLock hold(localSecurityLevels().signOnLock);
