@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,7 @@
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gstringDataItem.h"
-#include "support/recordingQlbusChannel.h"
-#include "network/gsignOn.h"
-#include "definition/gqlbusAnswerPort.h"
+#include "support/recordingAnswerPort.h"
 
 namespace {
 using line = dataItemLine;
@@ -68,14 +67,6 @@ std::string hex(const std::string& s)
     }
     return out;
 }
-
-class answerPort : public gqlbusAnswerPort {
-public:
-    void sendReply(int32_t kind, uint8_t valueByte, const gstr& data) override { replies.sendReply(kind, valueByte, data); }
-    gbusSignOnPort& signOnRecord() override { return record; }
-    recordingQlbusChannel replies;
-    gbusSignOnPort record{gstr("/dev/ttyS9"), 1};
-};
 
 } // namespace
 
@@ -246,7 +237,7 @@ TEST_F(gdataItems, QueriesAnswerWithTheItemsInOrder)
         ASSERT_EQ(setter::accepted, query.parseAttribute(l.token, gstr(l.value))) << l.value;
     ASSERT_EQ(setter::complete, query.parseAttribute(kwEND, gstr("")));
 
-    answerPort port;
+    recordingAnswerPort port;
     query.answer(port, gstr("QX"), 2);
     // One byte more than the fixed texts read: refused before any item is asked.
     query.answer(port, gstr("QX!"), 2);
