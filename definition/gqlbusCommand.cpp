@@ -97,6 +97,8 @@ int gqlbusCommand::setAttribute(int32_t token, const gstr& value)
     case kwPROGRAM: {
         if (call.program)
             return setter::givenTwice;
+        if (value.length == 0)
+            return call.openAsChild(*this, value);
         gstr name;
         const char* next = nullptr;
         if (name.interpretItem(value.c_str(), next) != 1)
