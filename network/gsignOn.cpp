@@ -245,6 +245,13 @@ gsignOnSession* busOwner()
     return &marker;
 }
 
+bool busPortHoldsSignOn(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const signOnState& s = state();
+    return s.user && s.owner == busOwner() && s.port == &port;
+}
+
 bool isSignedOn()
 {
     gmutexLock hold(localSecurityLevels().signOnLock);
@@ -497,13 +504,6 @@ bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
     journalLine("Refus d'entrée de « ^1 » à partir du port série ^2", name, port.portName);
     s.guard.refused(origin);
     return false;
-}
-
-bool busPortHoldsSignOn(const gbusSignOnPort& port)
-{
-    gmutexLock hold(localSecurityLevels().signOnLock);
-    const signOnState& s = state();
-    return s.user && s.owner == busOwner() && s.port == &port;
 }
 
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
