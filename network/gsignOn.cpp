@@ -245,6 +245,13 @@ gsignOnSession* busOwner()
     return &marker;
 }
 
+bool busPortHoldsSignOn(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const signOnState& s = state();
+    return s.user && s.owner == busOwner() && s.port == &port;
+}
+
 bool isSignedOn()
 {
     gmutexLock hold(localSecurityLevels().signOnLock);

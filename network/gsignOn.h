@@ -117,6 +117,9 @@ void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream);
 void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream);
 bool checkUserDigest(const gstr& name, const uint8_t* digest);
 
+// True while the bus port's record holds the sign-on (takes the sign-on lock).
+bool busPortHoldsSignOn(const gbusSignOnPort& port);
+
 // For tests and the sign-on dialogs.
 bool isSignedOn();
 gstr signedOnName();
