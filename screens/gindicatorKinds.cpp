@@ -7,6 +7,7 @@
 #include "screens/gindDial.h"
 #include "screens/gindDigitalValue.h"
 #include "screens/gindLabel.h"
+#include "screens/gindMarker.h"
 #include "screens/gindMultistateObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeLine.h"
@@ -39,7 +40,7 @@ const gindicatorKind kinds[] = {
     {kwGRAPH, 14, true, false, nullptr},
     {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
     {kwLINE, gindShapeLine::recordTag, false, false, make<gindShapeLine>},
-    {kwMARKER, 16, true, false, nullptr},
+    {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>},
     {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},
