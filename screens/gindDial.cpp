@@ -384,6 +384,9 @@ void gindDial::transmitState(gbyteStream& stream)
 
 void gindDial::receiveState(gbyteStream& stream)
 {
+    // An older peer knows no DIAL: its stream cannot hold one.
+    if (stream.version < recordVersion)
+        throw fsocketError::badData;
     gindBlinkableObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);

@@ -72,8 +72,9 @@ public:
     int isVisible() override;
     void draw(gdrawContext& context) override;
     void transmitState(gbyteStream& stream) override;
-    // A register that is not analog, a mode outside 1 to 3, a flag byte that is no flag, a
-    // limit that is not finite or a negative range is fsocketError::badData.
+    // A stream below version 600, a register that is not analog, a mode outside 1 to 3, a flag
+    // byte that is no flag, a limit that is not finite or a negative range is
+    // fsocketError::badData.
     void receiveState(gbyteStream& stream) override;
     int isTransmitted() override;
     // Masking, configuring, calibration and limits as the register allows them.

@@ -540,6 +540,9 @@ void gindMarker::transmitState(gbyteStream& stream)
 
 void gindMarker::receiveState(gbyteStream& stream)
 {
+    // An older peer knows no MARKER: its stream cannot hold one.
+    if (stream.version < recordVersion)
+        throw fsocketError::badData;
     gindBlinkableObject::receiveState(stream);
     gstr registerName, xName, yName, labelName;
     registerName.readFrom(stream, true);

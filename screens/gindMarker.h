@@ -80,8 +80,9 @@ public:
     int isVisible() override;
     void draw(gdrawContext& context) override;
     void transmitState(gbyteStream& stream) override;
-    // A register missing or of another kind, a mode outside 1 to 3, a presence byte that is no
-    // flag, a style without a picture or a mapping that is not finite is fsocketError::badData.
+    // A stream below version 600, a register of another kind, a mode outside 1 to 3, a presence
+    // byte that is no flag, a style without a picture or a mapping that is not finite is
+    // fsocketError::badData.
     void receiveState(gbyteStream& stream) override;
     int isTransmitted() override;
     gregister* getCapabilities(int32_t& bits) override;
