@@ -368,4 +368,5 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         EXPECT_THROW(received(bad, 601), fsocketError) << f.what;
     }
     EXPECT_THROW(received(bytes(good.begin(), good.end() - 5), 601), fsocketError) << "a record cut short";
+    EXPECT_THROW(received(good, 599), fsocketError) << "a stream that cannot hold a DIAL";
 }

@@ -412,6 +412,7 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     ASSERT_EQ('X', bad.at(xName));
     bad[xName] = 'Z';
     EXPECT_THROW(received(bad, 601), fsocketError);
+    EXPECT_THROW(received(out, 599), fsocketError) << "a stream that cannot hold a MARKER";
 }
 
 TEST_F(markerTest, ReloadingThePicturesQueuesTheOldAreaAndTheNew)
