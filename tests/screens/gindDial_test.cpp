@@ -201,6 +201,17 @@ TEST_F(dialTest, TheBarIsCutWhereTheValueLies)
     }
 }
 
+TEST_F(dialTest, AMarkerSquareBeyondTheCoordinatesIsHeldAtTheirEnds)
+{
+    gregister& reg = analog("A");
+    gscreen& s = dialScreen("REGISTER A, VALUE, 0, 100\nHORIZONTAL YES\nBOUNDS -2000000000,-2000000000,2000000000,2000000000\n"
+                            "MARKER_OFF_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n");
+    setValues(reg, {0});
+    const gindDial::cut c = dial(s).cutAt(dial(s).fraction());
+    EXPECT_EQ("-2147483648,-2000000000,0,2000000000", text(c.marker)) << "half the bar's height either side of -2000000000";
+    EXPECT_EQ("-2147483648,-2000000001,2147483647,2000000001", text(dial(s).bounds));
+}
+
 TEST_F(dialTest, TheModeChoosesTheValueAndNoValuesShowTheRestLook)
 {
     gregister& reg = analog("A");
