@@ -214,6 +214,11 @@ TEST_F(markerTest, PointsPairTheNewestValuesAndTheModesChooseTheCrosshair)
     EXPECT_EQ("3,40", crosshairOf(m)) << "x: the first smallest (index 7, point 2); y: the first largest (index 1, point 2)";
 
     setValues(*xReg, {5, 3, 3, 7});
+    setValues(*yReg, {1, 2, 3, 4});
+    m.recomputePoints();
+    EXPECT_EQ("7,4 3,3 3,2 5,1", pointsOf(m));
+    EXPECT_EQ("3,4", crosshairOf(m)) << "x: MINIMUM over 5, 3, 3, 7 picks index 1; y: the largest, the newest";
+
     setValues(*yReg, {9, 1, 2, 3, 4, 5});
     m.recomputePoints();
     EXPECT_EQ("none", crosshairOf(m)) << "y's largest value has no x to pair with";
