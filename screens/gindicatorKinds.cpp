@@ -4,10 +4,13 @@
 #include "screens/gindAnalogValue.h"
 #include "screens/gindBistateObject.h"
 #include "screens/gindBoundedObject.h"
+#include "screens/gindDial.h"
 #include "screens/gindDigitalValue.h"
 #include "screens/gindLabel.h"
+#include "screens/gindMarker.h"
 #include "screens/gindMultistateObject.h"
 #include "screens/gindShapeBitmap.h"
+#include "screens/gindShapeLine.h"
 #include "screens/gindShapeText.h"
 #include "screens/gindStringValue.h"
 #include "screens/gshape.h"
@@ -31,13 +34,13 @@ const gindicatorKind kinds[] = {
     {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
     {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
     {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>},
-    {kwDIAL, 13, true, false, nullptr},
+    {kwDIAL, gindDial::recordTag, true, false, make<gindDial>},
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
     {kwGRAPH, 14, true, false, nullptr},
     {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
-    {kwLINE, 1, false, false, nullptr},
-    {kwMARKER, 16, true, false, nullptr},
+    {kwLINE, gindShapeLine::recordTag, false, false, make<gindShapeLine>},
+    {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>},
     {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
     {kwSPLINE, 2, false, false, nullptr},

@@ -374,6 +374,39 @@ for version in (510, 512, 600, 601):
 add("screenRecord", screen_record(601, indicators=bistate(b"\x07" + rect(0, 0, 1, 1), [None] * 5)))
 add("screenRecord", screen_record(601, indicators=bistate(b"\x01" + rect(0, 0, 1, 1) + b"\x00", [b"\x00"] * 5)))
 
+# LINE (1): the points and the line style. DIAL (13) and MARKER (16), from version 600 on: the
+# dial's register, bar, mode, direction bytes, range and low limit, then eleven looks behind
+# presence bytes (fills: line and brush; markers: a line, or no line and a picture's name); the
+# marker's four register names (null: none), plot, label bounds, modes, mapping, then its point
+# styles (picture name, X leader, Y leader, line, text, and a font with a text).
+line_ind = b"\x01" + indicator_base() + rect(10, 20, 0, 5) + line_style
+picture_marker = b"\x00" + wire(b"Aiguille")
+def dial(looks=None):
+    looks = looks or [line_fill, None, line_fill, line_fill, line_style, None, line_fill, picture_marker, None,
+                      line_fill, line_style]
+    out = b"\x0d" + indicator_base() + wire(b"A") + rect(0, 0, 100, 10) + b"\x01\x01\x00" + double(100) + double(0)
+    for look in looks:
+        out += b"\x00" if look is None else b"\x01" + look
+    return out
+
+null_name = b"\xff\xff\xff\xff"
+point_style = wire(b"Point") + line_style + b"\x00" + line_style + wire(b"% : %%") + font
+plain_point = wire(b"Point") + b"\x00\x00\x00" + null_name
+def marker(register, styles):
+    out = (b"\x10" + indicator_base() + register + wire(b"X") + wire(b"Y") + (wire(b"S") if register != null_name else null_name) +
+           rect(10, 10, 110, 60) + rect(-20, -10, 20, 0) + b"\x01\x02" + double(1) + double(10.5) + double(-1) + double(60.5))
+    if register == null_name:
+        return out + styles[0]
+    for style in styles:
+        out += b"\x00" if style is None else b"\x01" + style
+    return out
+
+for version in (599, 600, 601):
+    add("screenRecord", screen_record(version, indicators=line_ind + dial() +
+                                      marker(wire(b"B"), [None, plain_point, point_style, None, point_style])))
+add("screenRecord", screen_record(601, indicators=marker(null_name, [plain_point]) + dial(looks=[None] * 11)))
+add("screenRecord", screen_record(601, indicators=dial(looks=[b"\x00" + b"\xff\xff\xff\xff"] + [None] * 10)))
+
 # ---- rectangles: two from a peer, offsets dx and dy, a point, a BOUNDS text ----
 def offsets(*v):
     return struct.pack(">iiii", *v)
