@@ -349,6 +349,12 @@ void gbitmapHashtable::receiveState(gbyteStream& stream, gremoteStation* station
     forgetPictures();
     if (stream.readByte() != startByte)
         throw fsocketError::badData;
+    receiveItems(stream, station);
+}
+
+void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station)
+{
+    forgetPictures();
     for (;;) {
         const uint8_t item = stream.readByte();
         if (item == endByte)

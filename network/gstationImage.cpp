@@ -1,0 +1,128 @@
+#include "network/gstationImage.h"
+
+#include <memory>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "definition/gstationLock.h"
+#include "network/gremoteStation.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
+#include "screens/gbitmapHashtable.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+
+namespace {
+
+template <typename objectType, typename action>
+void forEachElement(jhashTypedTable<objectType>& table, action&& act)
+{
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        act(*jhashTypedTable<objectType>::elementOf(element));
+}
+
+// The progress of a load: a station whose total is 0 sent no count worth following.
+void noteReceivedItems(gremoteStation& station, int32_t items)
+{
+    if (station.totalItems == 0)
+        station.receivedItems = 0;
+    else
+        station.receivedItems += items;
+}
+
+// The pictures of this computer's library file stay open while the screens take theirs up,
+// and are closed however the image ends.
+class libraryFileOpen {
+public:
+    explicit libraryFileOpen(gbitmapHashtable& library) : library(library) { library.openFile(0); }
+    ~libraryFileOpen() { library.closeFile(); }
+    libraryFileOpen(const libraryFileOpen&) = delete;
+    libraryFileOpen& operator=(const libraryFileOpen&) = delete;
+
+private:
+    gbitmapHashtable& library;
+};
+
+}
+
+void transmitStationData(gbyteStream& stream, int withLibrary)
+{
+    if (withLibrary) {
+        gmutexLock hold(stationLock);
+        imageLibrary.transmitState(stream);
+    }
+    stream.writeByte(stationImage::startByte);
+    // The tables change only while a station opens or closes, and sessions end before that.
+    forEachElement(screenTable, [&](gscreen& screen) { screen.transmitState(stream); });
+    forEachElement(gregisterTable, [&](gregister& reg) { reg.write(stream); });
+    stream.writeByte(stationImage::endByte);
+}
+
+int32_t countStationItems(int withLibrary)
+{
+    int32_t count = 0;
+    if (withLibrary) {
+        gmutexLock hold(stationLock);
+        count += imageLibrary.countLoadedImages();
+    }
+    forEachElement(screenTable, [&](gscreen& screen) { count += screen.countTransmittedItems(); });
+    forEachElement(gregisterTable, [&](gregister& reg) { count += reg.isLinked() ? 1 : 0; });
+    return count;
+}
+
+void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+{
+    std::unique_ptr<libraryFileOpen> libraryFile;
+    if (withLibrary) {
+        if (firstByte != stationImage::libraryByte)
+            throw fsocketError::badData;
+        images.receiveItems(stream, this);
+        firstByte = stream.readByte();
+    } else {
+        libraryFile = std::make_unique<libraryFileOpen>(images);
+    }
+    if (firstByte != stationImage::startByte)
+        throw fsocketError::badData;
+
+    forwardReferences = 0;
+    for (;;) {
+        const uint8_t kind = stream.readByte();
+        if (kind == stationImage::endByte)
+            break;
+        if (kind != stationImage::screenKind && kind != gregister::oldRecordKind && kind != gregister::recordKind)
+            throw fsocketError::badData;
+        gstr name;
+        name.readFrom(stream, true);
+        if (kind == stationImage::screenKind) {
+            gscreen* screen = screens.defineElement(name, forwardReferences);
+            if (!screen)
+                throw fsocketError::badData;
+            screen->defined = 1;
+            screen->setStation(this);
+            screen->receiveState(stream);
+            noteReceivedItems(*this, screen->countTransmittedItems());
+        } else {
+            gregister* reg = registers.defineElement(name, forwardReferences);
+            if (!reg)
+                throw fsocketError::badData;
+            reg->defined = 1;
+            reg->station = this;
+            reg->read(stream, kind);
+            noteReceivedItems(*this, 1);
+        }
+    }
+    if (forwardReferences != 0)
+        throw fsocketError::badData;
+}
+
+void gremoteStation::dropLinkedObjects()
+{
+    // Screens first: their indicators hang on the registers.
+    screens.deleteAllEntries();
+    registers.deleteAllEntries();
+    images.empty();
+    forwardReferences = 0;
+    receivedItems = 0;
+}
