@@ -53,10 +53,15 @@ void transmitStationData(gbyteStream& stream, int withLibrary)
         gmutexLock hold(stationLock);
         imageLibrary.transmitState(stream);
     }
-    stream.writeByte(stationImage::startByte);
     // The tables change only while a station opens or closes, and sessions end before that.
-    forEachElement(screenTable, [&](gscreen& screen) { screen.transmitState(stream); });
-    forEachElement(gregisterTable, [&](gregister& reg) { reg.write(stream); });
+    transmitStationRecords(stream, screenTable, gregisterTable);
+}
+
+void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers)
+{
+    stream.writeByte(stationImage::startByte);
+    forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
+    forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
     stream.writeByte(stationImage::endByte);
 }
 
