@@ -13,6 +13,7 @@
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gindObject.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gscreenTable.h"
 #include "support/tempdir.h"
 
@@ -207,4 +208,20 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     remote.dropLinkedObjects();
     EXPECT_EQ(0, read(join({{0}, vanne, suite, {2}}), 0)) << "records in any order";
     EXPECT_FALSE(remote.images.isFileOpen());
+}
+
+TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
+{
+    // A picture of one row of two pixels, and a screen that shows it.
+    open("IMAGE Pompe\nBOUNDS 0,0,2,1\nSIZE 2\nBITMAP BwE=\nEND\n"
+         "SCREEN Vue\nBOUNDS 0,0,99,99\nBITMAP\nIMAGE Pompe\nPOSITION 10,10\nEND\nEND\n");
+    ASSERT_NE(nullptr, imageLibrary.find(gstr("Pompe")));
+    const bytes image = imageOf(1);
+    ASSERT_EQ(0, read(image, 1));
+    gbitmapEntry* received = remote.images.find(gstr("Pompe"));
+    ASSERT_NE(nullptr, received);
+    EXPECT_TRUE(received->isDecoded());
+    auto* shown = dynamic_cast<gindShapeBitmap*>(remote.screens.findElement(gstr("Vue"))->indicators.at(0).get());
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(received, shown->picture);
 }
