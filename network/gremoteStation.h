@@ -178,6 +178,8 @@ public:
 
 private:
     void closeScreenWindows();
+    // receiveStationData on any stream.
+    void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
 };
 
 // 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fsocketError.h"
@@ -120,9 +121,11 @@ TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
         streamPair pair;
         ASSERT_TRUE(pair.server);
         transmitStationData(*pair.server, withLibrary);
+        pair.server->writeByte(24);
         pair.server->flush();
         remote.totalItems = count;
         remote.receiveStationData(pair.viewer, withLibrary, pair.viewer.readByte());
+        EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
 
         EXPECT_EQ(count, remote.receivedItems.load());
         EXPECT_EQ(0, remote.forwardReferences);
@@ -224,4 +227,25 @@ TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
     auto* shown = dynamic_cast<gindShapeBitmap*>(remote.screens.findElement(gstr("Vue"))->indicators.at(0).get());
     ASSERT_NE(nullptr, shown);
     EXPECT_EQ(received, shown->picture);
+}
+
+TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "BISTATE_REG \"Pompe " + std::to_string(i) + "\"\nTITLE \"Pompe de relevage " + std::to_string(i) + "\"\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    ASSERT_GT(image.size(), 100000u) << "more than one read-ahead window";
+    streamPair pair;
+    ASSERT_TRUE(pair.server);
+    std::thread server([&] {
+        transmitStationData(*pair.server, 0);
+        pair.server->writeByte(26);
+        pair.server->flush();
+    });
+    remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
+    EXPECT_EQ(26, pair.viewer.readByte());
+    server.join();
+    EXPECT_EQ(3000, remote.registers.countEntries());
 }
