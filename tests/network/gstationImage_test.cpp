@@ -203,6 +203,9 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
         {"a screen led to but never sent", join({{0}, vue, pompe, {2}}), 0, fsocketError::badData},
         {"no end byte", cut, 0, fsocketError::endOfFile},
         {"a library without its end", {38, 39}, 1, fsocketError::endOfFile},
+        // 4096 by 4096 pixels announced with 32 MB of data, and eight bytes sent.
+        {"a picture longer than what came", join({{38, 39, 0x55, 0x55, 0, 0}, bytes(8, 0), {0, 0, 16, 0, 0, 0, 16, 0, 2, 0, 0, 0},
+                                                   bytes(8, 0)}), 1, fsocketError::endOfFile},
     };
     for (const auto& row : rows) {
         remote.dropLinkedObjects();
