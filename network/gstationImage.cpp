@@ -170,6 +170,9 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             throw fsocketError::badData;
         gstr name;
         name.readFrom(stream, true);
+        // No station file names an object with nothing.
+        if (name.isNull() || name.isEmpty())
+            throw fsocketError::badData;
         if (kind == stationImage::screenKind) {
             gscreen* screen = screens.defineElement(name, forwardReferences);
             if (!screen)

@@ -197,6 +197,8 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
         {"a library asked for but a station start", good, 1, fsocketError::badData},
         {"a first byte that is no start", join({{1}, bytes(good.begin() + 1, good.end())}), 0, fsocketError::badData},
         {"a record kind beyond 3", join({{0, 4}}), 0, fsocketError::badData},
+        {"a register without a name", join({{0, 3, 0xFF, 0xFF, 0xFF, 0xFF}}), 0, fsocketError::badData},
+        {"a screen with an empty name", join({{0, 0, 0x55, 0x55, 0, 0}}), 0, fsocketError::badData},
         {"a register twice", join({{0}, vanne, vanne, {2}}), 0, fsocketError::badData},
         {"a screen twice", join({{0}, suite, suite, {2}}), 0, fsocketError::badData},
         {"a register named but never sent", join({{0}, vue, suite, {2}}), 0, fsocketError::badData},
