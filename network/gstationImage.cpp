@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
@@ -71,10 +70,10 @@ public:
     {
         auto* to = static_cast<unsigned char*>(buffer);
         while (n > 0) {
-            if (position == window.size())
+            if (position == filled)
                 refill();
-            const auto k = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(n), window.size() - position));
-            std::memcpy(to, window.data() + position, static_cast<size_t>(k));
+            const auto k = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(n), filled - position));
+            std::memcpy(to, window.get() + position, static_cast<size_t>(k));
             position += static_cast<size_t>(k);
             to += k;
             n -= k;
@@ -84,8 +83,8 @@ public:
     void release()
     {
         if (position > 0)
-            link.socket.receive(window.data(), static_cast<int32_t>(position));
-        window.clear();
+            link.socket.receive(window.get(), static_cast<int32_t>(position));
+        filled = 0;
         position = 0;
     }
 
@@ -95,12 +94,12 @@ private:
     void refill()
     {
         release();
-        window.resize(capacity);
-        window.resize(static_cast<size_t>(link.socket.peekSome(window.data(), capacity)));
+        filled = static_cast<size_t>(link.socket.peekSome(window.get(), capacity));
     }
 
     _fsocketStream& link;
-    std::vector<unsigned char> window;
+    std::unique_ptr<unsigned char[]> window{new unsigned char[capacity]};
+    size_t filled = 0;
     size_t position = 0;
 };
 
