@@ -9,6 +9,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
+#include "base/gfile.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "base/gobject.h"
@@ -16,6 +17,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "registers/gregister.h"
+#include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
 
@@ -153,8 +155,31 @@ public:
     gmutex sessionKeyLock;
     gstr sessionKey;
 
+    // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
+    // The computer's pictures, as its station image or this computer's library file gave them.
+    gbitmapHashtable images;
+    // Reads a station image into the tables; firstByte is its first byte, which the caller read.
+    // withLibrary: the image starts with the library (firstByte 38); without it the pictures
+    // come from this computer's library file, open while the screens take theirs up. Malformed
+    // (fsocketError::badData): a first byte that does not fit, a record kind outside 0 to 3, a
+    // screen or register received twice, a name referred to that no record defines. Link
+    // thread, before the tables are shown; what was read before a failure stays.
+    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    // Every screen, register and picture of the station deleted (the tables stay, empty) and
+    // the received items back to 0: the next connect loads the station again.
+    void dropLinkedObjects();
+    // The station as received, stamped, to the cache file of the address at tryIndex; nothing
+    // happens (and nothing is said) when the folder or the file cannot be written.
+    void writeCacheFile(const uint8_t stamp[gfile::stampSize]);
+    // True when the cache file of the address at tryIndex carried this stamp and a whole station,
+    // which the tables now hold; false (the tables empty) when the station must come over the
+    // link. Never throws an fsocketError.
+    bool loadCacheFile(const uint8_t stamp[gfile::stampSize]);
+
 private:
     void closeScreenWindows();
+    // receiveStationData on any stream.
+    void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
 };
 
 // 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For

@@ -45,6 +45,8 @@ public:
     void receive(void* buffer, int32_t n);
     // One receive of at most n bytes: the count (0 at once for n below 1).
     int32_t receiveSome(void* buffer, int32_t n);
+    // The same bytes left in place: the next receive gets them again.
+    int32_t peekSome(void* buffer, int32_t n);
     // All n bytes; nothing without a socket; any failure is fsocketError::connectionLost.
     void send(const void* bytes, int32_t n);
 
@@ -58,6 +60,8 @@ public:
     static uint32_t getLocalAddress();
 
 private:
+    int32_t receiveSome(void* buffer, int32_t n, int flags);
+
     std::atomic<int> handle{-1};
     std::atomic<bool> stopped{false};
 };

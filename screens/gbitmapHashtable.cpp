@@ -148,9 +148,15 @@ void gbitmapEntry::receiveState(gbyteStream& stream)
     // Checked before the buffer is made: a peer's length must fit the picture it describes.
     if (bounds.isNull() || !isPictureSizeAcceptable(width(), height(), dataLength))
         throw fsocketError::badData;
-    std::vector<uint8_t> data(dataLength);
-    if (dataLength)
-        stream.readRaw(data.data(), static_cast<int32_t>(dataLength));
+    // Grown as the bytes arrive: a length that the peer does not back with data costs no more
+    // than the data that came.
+    constexpr uint32_t chunk = 64 * 1024;
+    std::vector<uint8_t> data;
+    while (data.size() < dataLength) {
+        const size_t at = data.size();
+        data.resize(at + std::min<size_t>(chunk, dataLength - at));
+        stream.readRaw(data.data() + at, static_cast<int32_t>(data.size() - at));
+    }
     if (!setPixels(data.data(), dataLength))
         throw fsocketError::badData;
     dataOffset = decoded;
@@ -349,6 +355,12 @@ void gbitmapHashtable::receiveState(gbyteStream& stream, gremoteStation* station
     forgetPictures();
     if (stream.readByte() != startByte)
         throw fsocketError::badData;
+    receiveItems(stream, station);
+}
+
+void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station)
+{
+    forgetPictures();
     for (;;) {
         const uint8_t item = stream.readByte();
         if (item == endByte)

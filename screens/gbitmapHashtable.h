@@ -117,6 +117,8 @@ public:
     // From the start byte on. Replaces everything the library held; counts each picture on
     // the station when given.
     void receiveState(gbyteStream& stream, gremoteStation* station = nullptr);
+    // The same after a start byte that the caller read itself.
+    void receiveItems(gbyteStream& stream, gremoteStation* station = nullptr);
 
     // The bucket of a name (case-insensitive).
     static uint32_t bucketOf(const gstr& name);

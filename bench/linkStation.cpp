@@ -1,0 +1,235 @@
+// A linked computer's station loaded by a viewer: 1,000 to 50,000 bistate registers, one screen
+// per 100 registers with an indicator for each, written by transmitStationData on one end of a
+// loopback socket pair and read into a remote station on the other, and loaded from the
+// station's cache file. Beside them, the same bytes through a plain socket pair and read from
+// the same file with plain reads: what the medium alone costs; and the two ends apart (the image
+// written into memory, read from memory). The time per register must stay flat as the station
+// grows.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gbyteStream.h"
+#include "base/gsocketStream.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
+#include "network/gremoteStation.h"
+#include "network/gstationCache.h"
+#include "network/gstationImage.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr int64_t registersPerScreen = 100;
+const uint32_t peerAddress = htonl(0x7F000003);
+const uint8_t stamp[gfile::stampSize] = {9, 8, 7};
+
+std::string stationText(int64_t registers)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(registers) * 260);
+    for (int64_t i = 0; i < registers; ++i) {
+        text.append("BISTATE_REG \"Pompe ").append(std::to_string(i)).append("\"\n");
+        text.append("    TITLE \"Pompe de relevage ").append(std::to_string(i)).append("\"\n");
+        text.append(i % 3 == 0 ? "    LEVEL LATCHING ALARM\nEND\n" : "    LEVEL ALARM\nEND\n");
+    }
+    for (int64_t s = 0; s * registersPerScreen < registers; ++s) {
+        text.append("SCREEN \"Vue ").append(std::to_string(s)).append("\"\n    BOUNDS 0,0,1000,1000\n");
+        for (int64_t r = s * registersPerScreen; r < (s + 1) * registersPerScreen && r < registers; ++r) {
+            const int64_t x = (r % 10) * 90, y = ((r / 10) % 10) * 90;
+            text.append("    BISTATE_IND TEXT\n        BOUNDS ")
+                .append(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 80) + "," +
+                        std::to_string(y + 20))
+                .append("\n        REGISTER \"Pompe ").append(std::to_string(r)).append("\"\n");
+            text.append("        ON_STATE\n            TEXT \"En marche\"\n"
+                        "            STYLE COURIER, NORMAL, 10, LEFT, 00-00-00\n        END\n    END\n");
+        }
+        text.append("END\n");
+    }
+    return text;
+}
+
+// The station of this many registers, read once per size: the model is the process's.
+class benchStation {
+public:
+    explicit benchStation(int64_t registers)
+    {
+        emptyStationTables();
+        const std::string path = env.dir().write("Nord.stn", stationText(registers));
+        if (readStationFile(gstr(path.c_str())) != 0)
+            throw std::runtime_error("the station file was refused");
+        gmemoryStream out;
+        transmitStationData(out, 1);
+        out.flush();
+        image.assign(out.bytes(), out.bytes() + out.size());
+        items = countStationItems(1);
+    }
+    ~benchStation() { emptyStationTables(); }
+    static void prepare(gremoteStation& station)
+    {
+        station.setComputerCount(1);
+        station.addresses[0] = peerAddress;
+        station.tryIndex = 0;
+        station.settings.useCachedStation = 1;
+    }
+
+    isolatedEnvironment env;
+    std::vector<unsigned char> image;
+    int32_t items = 0;
+};
+
+// The server's end and the viewer's, on loopback.
+struct streamPair {
+    streamPair()
+    {
+        listener.bind(0, false);
+        listener.listen();
+        uint32_t a = 0;
+        uint16_t port = 0;
+        listener.localAddress(a, port);
+        viewer.socket.bind(0, true);
+        if (viewer.socket.connect(a, ntohs(port)) != 1)
+            throw std::runtime_error("no loopback connection");
+        server = acceptStream(listener);
+    }
+    _fsocket listener;
+    _fsocketStream viewer;
+    std::unique_ptr<_fsocketStream> server;
+};
+
+void fromPeer(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    streamPair pair;
+    gremoteStation remote;
+    for (auto _ : state) {
+        std::thread writer([&] {
+            transmitStationData(*pair.server, 1);
+            pair.server->flush();
+        });
+        remote.totalItems = station.items;
+        remote.receiveStationData(pair.viewer, 1, pair.viewer.readByte());
+        writer.join();
+        state.PauseTiming();
+        remote.dropLinkedObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes"] = static_cast<double>(station.image.size());
+}
+
+// The viewer's part alone: the image read from memory.
+void readMemory(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    gremoteStation remote;
+    for (auto _ : state) {
+        gmemoryStream in;
+        in.setBytes(station.image.data(), station.image.size());
+        remote.totalItems = station.items;
+        remote.receiveStationData(in, 1, in.readByte());
+        state.PauseTiming();
+        remote.dropLinkedObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The server's part alone: the image written into memory.
+void writeImage(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    for (auto _ : state) {
+        gmemoryStream out;
+        transmitStationData(out, 1);
+        out.flush();
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void plainSocket(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    streamPair pair;
+    std::vector<unsigned char> buffer(64 * 1024);
+    const auto size = static_cast<int32_t>(station.image.size());
+    for (auto _ : state) {
+        std::thread writer([&] { pair.server->socket.send(station.image.data(), size); });
+        for (int32_t got = 0; got < size;) {
+            const int32_t n = std::min<int32_t>(size - got, static_cast<int32_t>(buffer.size()));
+            pair.viewer.socket.receive(buffer.data(), n);
+            got += n;
+        }
+        writer.join();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void fromCache(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    gremoteStation written;
+    benchStation::prepare(written);
+    {
+        gmemoryStream in;
+        in.setBytes(station.image.data(), station.image.size());
+        written.totalItems = station.items;
+        written.receiveStationData(in, 1, in.readByte());
+        written.writeCacheFile(stamp);
+        written.dropLinkedObjects();
+    }
+    gremoteStation remote;
+    benchStation::prepare(remote);
+    for (auto _ : state) {
+        if (!remote.loadCacheFile(stamp))
+            state.SkipWithError("the cache was not used");
+        state.PauseTiming();
+        remote.dropLinkedObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void plainFile(benchmark::State& state)
+{
+    benchStation station(state.range(0));
+    {
+        gremoteStation written;
+        benchStation::prepare(written);
+        gmemoryStream in;
+        in.setBytes(station.image.data(), station.image.size());
+        written.receiveStationData(in, 1, in.readByte());
+        written.writeCacheFile(stamp);
+        written.dropLinkedObjects();
+    }
+    const std::string path = cacheFileName(peerAddress).path.c_str();
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        size_t total = 0;
+        for (size_t n = 0; f && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+            total += n;
+        if (f)
+            std::fclose(f);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(fromPeer)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readMemory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(writeImage)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainSocket)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fromCache)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainFile)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
+
+BENCHMARK_MAIN();

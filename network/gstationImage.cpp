@@ -1,0 +1,205 @@
+#include "network/gstationImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gsocketStream.h"
+#include "definition/gstationLock.h"
+#include "network/gremoteStation.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
+#include "screens/gbitmapHashtable.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+
+namespace {
+
+template <typename objectType, typename action>
+void forEachElement(jhashTypedTable<objectType>& table, action&& act)
+{
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        act(*jhashTypedTable<objectType>::elementOf(element));
+}
+
+// The progress of a load: a station whose total is 0 sent no count worth following.
+void noteReceivedItems(gremoteStation& station, int32_t items)
+{
+    if (station.totalItems == 0)
+        station.receivedItems = 0;
+    else
+        station.receivedItems += items;
+}
+
+// The pictures of this computer's library file stay open while the screens take theirs up,
+// and are closed however the image ends.
+class libraryFileOpen {
+public:
+    explicit libraryFileOpen(gbitmapHashtable& library) : library(library) { library.openFile(0); }
+    ~libraryFileOpen() { library.closeFile(); }
+    libraryFileOpen(const libraryFileOpen&) = delete;
+    libraryFileOpen& operator=(const libraryFileOpen&) = delete;
+
+private:
+    gbitmapHashtable& library;
+};
+
+// A socket stream's bytes read from a window peeked from the socket, and taken off the socket
+// only as far as they were read: an image of a megabyte costs a few dozen system calls instead
+// of one per field, and the bytes that follow it (the user record) stay for the next reader.
+class socketWindow : public gbyteStream {
+public:
+    explicit socketWindow(_fsocketStream& link) : link(link) { version = link.version; }
+    ~socketWindow() override
+    {
+        try {
+            release();
+        } catch (fsocketError) {
+            // The link is lost; its next reader learns so.
+        }
+    }
+    socketWindow(const socketWindow&) = delete;
+    socketWindow& operator=(const socketWindow&) = delete;
+
+    void writeRaw(const void* bytes, int32_t n) override { link.writeRaw(bytes, n); }
+    void readRaw(void* buffer, int32_t n) override
+    {
+        auto* to = static_cast<unsigned char*>(buffer);
+        while (n > 0) {
+            if (position == filled)
+                refill();
+            const auto k = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(n), filled - position));
+            std::memcpy(to, window.get() + position, static_cast<size_t>(k));
+            position += static_cast<size_t>(k);
+            to += k;
+            n -= k;
+        }
+    }
+    // Takes what was read off the socket.
+    void release()
+    {
+        if (position > 0)
+            link.socket.receive(window.get(), static_cast<int32_t>(position));
+        filled = 0;
+        position = 0;
+    }
+
+private:
+    static constexpr int32_t capacity = 64 * 1024;
+
+    void refill()
+    {
+        release();
+        filled = static_cast<size_t>(link.socket.peekSome(window.get(), capacity));
+    }
+
+    _fsocketStream& link;
+    std::unique_ptr<unsigned char[]> window{new unsigned char[capacity]};
+    size_t filled = 0;
+    size_t position = 0;
+};
+
+}
+
+void transmitStationData(gbyteStream& stream, int withLibrary)
+{
+    if (withLibrary) {
+        gmutexLock hold(stationLock);
+        imageLibrary.transmitState(stream);
+    }
+    // The tables change only while a station opens or closes, and sessions end before that.
+    transmitStationRecords(stream, screenTable, gregisterTable);
+}
+
+void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers)
+{
+    stream.writeByte(stationImage::startByte);
+    forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
+    forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
+    stream.writeByte(stationImage::endByte);
+}
+
+int32_t countStationItems(int withLibrary)
+{
+    int32_t count = 0;
+    if (withLibrary) {
+        gmutexLock hold(stationLock);
+        count += imageLibrary.countLoadedImages();
+    }
+    forEachElement(screenTable, [&](gscreen& screen) { count += screen.countTransmittedItems(); });
+    forEachElement(gregisterTable, [&](gregister& reg) { count += reg.isLinked() ? 1 : 0; });
+    return count;
+}
+
+void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+{
+    if (auto* link = dynamic_cast<_fsocketStream*>(&stream)) {
+        socketWindow window(*link);
+        readStationImage(window, withLibrary, firstByte);
+        window.release();
+        return;
+    }
+    readStationImage(stream, withLibrary, firstByte);
+}
+
+void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+{
+    std::unique_ptr<libraryFileOpen> libraryFile;
+    if (withLibrary) {
+        if (firstByte != stationImage::libraryByte)
+            throw fsocketError::badData;
+        images.receiveItems(stream, this);
+        firstByte = stream.readByte();
+    } else {
+        libraryFile = std::make_unique<libraryFileOpen>(images);
+    }
+    if (firstByte != stationImage::startByte)
+        throw fsocketError::badData;
+
+    forwardReferences = 0;
+    for (;;) {
+        const uint8_t kind = stream.readByte();
+        if (kind == stationImage::endByte)
+            break;
+        if (kind != stationImage::screenKind && kind != gregister::oldRecordKind && kind != gregister::recordKind)
+            throw fsocketError::badData;
+        gstr name;
+        name.readFrom(stream, true);
+        // No station file names an object with nothing.
+        if (name.isNull() || name.isEmpty())
+            throw fsocketError::badData;
+        if (kind == stationImage::screenKind) {
+            gscreen* screen = screens.defineElement(name, forwardReferences);
+            if (!screen)
+                throw fsocketError::badData;
+            screen->defined = 1;
+            screen->setStation(this);
+            screen->receiveState(stream);
+            noteReceivedItems(*this, screen->countTransmittedItems());
+        } else {
+            gregister* reg = registers.defineElement(name, forwardReferences);
+            if (!reg)
+                throw fsocketError::badData;
+            reg->defined = 1;
+            reg->station = this;
+            reg->read(stream, kind);
+            noteReceivedItems(*this, 1);
+        }
+    }
+    if (forwardReferences != 0)
+        throw fsocketError::badData;
+}
+
+void gremoteStation::dropLinkedObjects()
+{
+    // Screens first: their indicators hang on the registers.
+    screens.deleteAllEntries();
+    registers.deleteAllEntries();
+    images.empty();
+    forwardReferences = 0;
+    receivedItems = 0;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/fsocketError.h"
+#include "base/gsocketStream.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
+#include "network/gremoteStation.h"
+#include "network/gstationImage.h"
+#include "registers/gregisterTable.h"
+#include "screens/gbitmapHashtable.h"
+#include "screens/gindObject.h"
+#include "screens/gindShapeBitmap.h"
+#include "screens/gscreenTable.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+// Two registers sent and one LOCAL, a screen whose indicator shows a register, a screen that
+// leads to another, and a LOCAL screen that stays home.
+const char stationText[] =
+    "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
+    "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nLEVEL ALARM\nEND\n"
+    "BISTATE_REG Interne\nLOCAL YES\nEND\n"
+    "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
+    "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+    "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n"
+    "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Suite\nEND\nEND\n"
+    "SCREEN Suite\nBOUNDS 0,0,100,100\nEND\n"
+    "SCREEN Atelier\nBOUNDS 0,0,100,100\nLOCAL YES\nEND\n";
+
+// Two connected streams on loopback: the server's end and the viewer's.
+struct streamPair {
+    streamPair()
+    {
+        _fsocket::setLocalAddress(htonl(0x7F000003));
+        listener.bind(0, false);
+        listener.listen();
+        uint32_t a = 0;
+        uint16_t port = 0;
+        listener.localAddress(a, port);
+        _fsocket::setLocalAddress(htonl(0x7F000002));
+        viewer.socket.bind(0, true);
+        EXPECT_EQ(1, viewer.socket.connect(a, ntohs(port)));
+        _fsocket::setLocalAddress(0);
+        server = acceptStream(listener);
+    }
+    _fsocket listener;
+    _fsocketStream viewer;
+    std::unique_ptr<_fsocketStream> server;
+};
+
+bytes imageOf(int withLibrary, int32_t version = gbyteStream::ownVersion)
+{
+    gmemoryStream out;
+    out.version = version;
+    transmitStationData(out, withLibrary);
+    out.flush();
+    return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+class stationImageTest : public ::testing::Test {
+protected:
+    ~stationImageTest() override
+    {
+        remote.dropLinkedObjects();
+        emptyStationTables();
+        imageLibrary.empty();
+    }
+    void open(const std::string& text)
+    {
+        ASSERT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", text).c_str())))
+            << "line " << lastStationReadFault().line;
+    }
+    // Reads the bytes as an image; the error it threw, or 0.
+    int read(const bytes& image, int withLibrary, int32_t version = gbyteStream::ownVersion)
+    {
+        gmemoryStream in;
+        in.version = version;
+        in.setBytes(image.data(), image.size());
+        try {
+            remote.receiveStationData(in, withLibrary, in.readByte());
+        } catch (fsocketError e) {
+            return static_cast<int>(e);
+        }
+        EXPECT_EQ(image.size(), in.readPosition()) << "the image ends at its end byte";
+        return 0;
+    }
+
+    isolatedEnvironment env;
+    gremoteStation remote;
+};
+
+}
+
+TEST_F(stationImageTest, AnEmptyStationIsItsTwoBytesAfterTheLibrary)
+{
+    EXPECT_EQ((bytes{0, 2}), imageOf(0));
+    EXPECT_EQ(0, countStationItems(0));
+    imageLibrary.getBitmap(gstr("rien"));  // no library file: the built-in picture alone
+    EXPECT_EQ((bytes{38, 40, 0, 2}), imageOf(1)) << "the built-in picture is not sent";
+    EXPECT_EQ(1, countStationItems(1));
+}
+
+TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
+{
+    open(stationText);
+    ASSERT_NE(nullptr, screenTable.findElement(gstr("Atelier")));
+    const int32_t count = countStationItems(0);
+    EXPECT_EQ(2 + 2, count) << "two screens with one indicator and one control, two registers";
+    EXPECT_EQ(count + 1, countStationItems(1));
+    for (int withLibrary : {0, 1}) {
+        SCOPED_TRACE(withLibrary);
+        remote.dropLinkedObjects();
+        streamPair pair;
+        ASSERT_TRUE(pair.server);
+        transmitStationData(*pair.server, withLibrary);
+        pair.server->writeByte(24);
+        pair.server->flush();
+        remote.totalItems = count;
+        remote.receiveStationData(pair.viewer, withLibrary, pair.viewer.readByte());
+        EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
+
+        EXPECT_EQ(count, remote.receivedItems.load());
+        EXPECT_EQ(0, remote.forwardReferences);
+        EXPECT_EQ(2, remote.screens.countEntries()) << "the LOCAL screen stays home";
+        EXPECT_EQ(nullptr, remote.screens.findElement(gstr("Atelier")));
+        EXPECT_EQ(2, remote.registers.countEntries());
+        EXPECT_EQ(nullptr, remote.registers.findElement(gstr("Interne")));
+        gregister* pompe = remote.registers.findElement(gstr("Pompe"));
+        ASSERT_NE(nullptr, pompe);
+        EXPECT_EQ(&remote, pompe->station);
+        EXPECT_STREQ("Pompe de relevage", pompe->title.c_str());
+        gscreen* vue = remote.screens.findElement(gstr("Vue"));
+        ASSERT_NE(nullptr, vue);
+        EXPECT_EQ(&remote, vue->station);
+        EXPECT_EQ(screenTable.findElement(gstr("Vue"))->title, vue->title);
+        ASSERT_EQ(1u, vue->indicators.size());
+        ASSERT_EQ(1u, vue->controls.size());
+        EXPECT_NE(nullptr, remote.images.defaultPicture()) << "a library, sent or this computer's";
+    }
+    EXPECT_EQ(imageOf(1), imageOf(1)) << "writing changes nothing";
+}
+
+TEST_F(stationImageTest, OlderPeersGetTheOldRegisterRecords)
+{
+    open("BISTATE_REG Pompe\nEND\n");
+    const bytes image = imageOf(0, 508);
+    ASSERT_GT(image.size(), 3u);
+    EXPECT_EQ(gregister::oldRecordKind, image[1]);
+    EXPECT_EQ(0, read(image, 0, 508));
+    EXPECT_NE(nullptr, remote.registers.findElement(gstr("Pompe")));
+}
+
+TEST_F(stationImageTest, MalformedImagesAreRefused)
+{
+    open(stationText);
+    const bytes good = imageOf(0);
+    // The screens come first (each record starts with 0 then its name), then the registers.
+    auto recordOf = [](auto& table, const char* name) {
+        gmemoryStream out;
+        table.findElement(gstr(name))->transmitState(out);
+        out.flush();
+        return bytes(out.bytes(), out.bytes() + out.size());
+    };
+    auto registerOf = [](const char* name) {
+        gmemoryStream out;
+        gregisterTable.findElement(gstr(name))->write(out);
+        out.flush();
+        return bytes(out.bytes(), out.bytes() + out.size());
+    };
+    const bytes vanne = registerOf("Vanne");
+    const bytes pompe = registerOf("Pompe");
+    const bytes suite = recordOf(screenTable, "Suite");
+    const bytes vue = recordOf(screenTable, "Vue");
+
+    auto join = [](std::initializer_list<bytes> parts) {
+        bytes b;
+        for (const bytes& p : parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    bytes cut = good;
+    cut.pop_back();
+    const struct {
+        const char* name;
+        bytes image;
+        int withLibrary;
+        fsocketError error;
+    } rows[] = {
+        {"a library asked for but a station start", good, 1, fsocketError::badData},
+        {"a first byte that is no start", join({{1}, bytes(good.begin() + 1, good.end())}), 0, fsocketError::badData},
+        {"a record kind beyond 3", join({{0, 4}}), 0, fsocketError::badData},
+        {"a register without a name", join({{0, 3, 0xFF, 0xFF, 0xFF, 0xFF}}), 0, fsocketError::badData},
+        {"a screen with an empty name", join({{0, 0, 0x55, 0x55, 0, 0}}), 0, fsocketError::badData},
+        {"a register twice", join({{0}, vanne, vanne, {2}}), 0, fsocketError::badData},
+        {"a screen twice", join({{0}, suite, suite, {2}}), 0, fsocketError::badData},
+        {"a register named but never sent", join({{0}, vue, suite, {2}}), 0, fsocketError::badData},
+        {"a screen led to but never sent", join({{0}, vue, pompe, {2}}), 0, fsocketError::badData},
+        {"no end byte", cut, 0, fsocketError::endOfFile},
+        {"a library without its end", {38, 39}, 1, fsocketError::endOfFile},
+        // 4096 by 4096 pixels announced with 32 MB of data, and eight bytes sent.
+        {"a picture longer than what came", join({{38, 39, 0x55, 0x55, 0, 0}, bytes(8, 0), {0, 0, 16, 0, 0, 0, 16, 0, 2, 0, 0, 0},
+                                                   bytes(8, 0)}), 1, fsocketError::endOfFile},
+    };
+    for (const auto& row : rows) {
+        remote.dropLinkedObjects();
+        EXPECT_EQ(static_cast<int>(row.error), read(row.image, row.withLibrary)) << row.name;
+    }
+    remote.dropLinkedObjects();
+    EXPECT_EQ(0, read(join({{0}, vanne, suite, {2}}), 0)) << "records in any order";
+    EXPECT_FALSE(remote.images.isFileOpen());
+}
+
+TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
+{
+    // A picture of one row of two pixels, and a screen that shows it.
+    open("IMAGE Pompe\nBOUNDS 0,0,2,1\nSIZE 2\nBITMAP BwE=\nEND\n"
+         "SCREEN Vue\nBOUNDS 0,0,99,99\nBITMAP\nIMAGE Pompe\nPOSITION 10,10\nEND\nEND\n");
+    ASSERT_NE(nullptr, imageLibrary.find(gstr("Pompe")));
+    const bytes image = imageOf(1);
+    ASSERT_EQ(0, read(image, 1));
+    gbitmapEntry* received = remote.images.find(gstr("Pompe"));
+    ASSERT_NE(nullptr, received);
+    EXPECT_TRUE(received->isDecoded());
+    auto* shown = dynamic_cast<gindShapeBitmap*>(remote.screens.findElement(gstr("Vue"))->indicators.at(0).get());
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(received, shown->picture);
+}
+
+TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "BISTATE_REG \"Pompe " + std::to_string(i) + "\"\nTITLE \"Pompe de relevage " + std::to_string(i) + "\"\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    ASSERT_GT(image.size(), 100000u) << "more than one read-ahead window";
+    streamPair pair;
+    ASSERT_TRUE(pair.server);
+    std::thread server([&] {
+        transmitStationData(*pair.server, 0);
+        pair.server->writeByte(26);
+        pair.server->flush();
+    });
+    remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
+    EXPECT_EQ(26, pair.viewer.readByte());
+    server.join();
+    EXPECT_EQ(3000, remote.registers.countEntries());
+}
