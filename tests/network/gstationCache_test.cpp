@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
+#include "network/gremoteStation.h"
+#include "network/gstationCache.h"
+#include "network/gstationImage.h"
+#include "screens/gbitmapHashtable.h"
+#include "support/tempdir.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+const char stationText[] =
+    "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
+    "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nEND\n"
+    "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
+    "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+    "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
+
+const uint32_t peerAddress = htonl(0x7F000003);
+
+std::string cacheHome() { return std::getenv("XDG_CACHE_HOME"); }
+
+struct stamp {
+    explicit stamp(uint8_t fill) { std::fill(std::begin(b), std::end(b), fill); }
+    uint8_t b[gfile::stampSize];
+};
+
+class stationCacheTest : public ::testing::Test {
+protected:
+    stationCacheTest()
+    {
+        EXPECT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", stationText).c_str())));
+        for (gremoteStation* s : {&viewer, &later}) {
+            s->setComputerCount(1);
+            s->addresses[0] = peerAddress;
+            s->tryIndex = 0;
+            s->settings.useCachedStation = 1;
+        }
+        // The viewer has the station as the link gave it.
+        gmemoryStream image;
+        transmitStationData(image, 1);
+        image.flush();
+        gmemoryStream in;
+        in.setBytes(image.bytes(), image.size());
+        viewer.totalItems = countStationItems(1);
+        viewer.receiveStationData(in, 1, in.readByte());
+    }
+    ~stationCacheTest() override
+    {
+        viewer.dropLinkedObjects();
+        later.dropLinkedObjects();
+        emptyStationTables();
+        imageLibrary.empty();
+    }
+    std::string path() const { return cacheFileName(peerAddress).path.c_str(); }
+    void writeFile(const bytes& content) const
+    {
+        std::ofstream(path(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    }
+    bytes file() const
+    {
+        const std::string text = tempDir::read(path());
+        return bytes(text.begin(), text.end());
+    }
+    void expectEmpty(const gremoteStation& s)
+    {
+        EXPECT_EQ(0, s.screens.countEntries());
+        EXPECT_EQ(0, s.registers.countEntries());
+        EXPECT_EQ(0, s.receivedItems.load());
+        EXPECT_EQ(nullptr, s.images.defaultPicture());
+    }
+
+    isolatedEnvironment env;
+    gremoteStation viewer;
+    gremoteStation later;
+};
+
+}
+
+TEST(stationCacheName, TheDottedAddressInTheCacheFolder)
+{
+    isolatedEnvironment env;
+    const gfileName name = cacheFileName(peerAddress);
+    EXPECT_STREQ("127.0.0.3.morvik-cacheFile", name.name.c_str());
+    EXPECT_EQ(cacheHome() + "/morvik/127.0.0.3.morvik-cacheFile", std::string(name.path.c_str()));
+    ASSERT_TRUE(createCacheFolder());
+    struct stat info;
+    ASSERT_EQ(0, ::stat((cacheHome() + "/morvik").c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    EXPECT_TRUE(createCacheFolder()) << "an existing folder";
+}
+
+TEST_F(stationCacheTest, TheFileKeepsTheStationForTheNextLinkOfTheSameStamp)
+{
+    viewer.writeCacheFile(stamp(7).b);
+    const bytes written = file();
+    ASSERT_GT(written.size(), 30u);
+    EXPECT_EQ(bytes(20, 7), bytes(written.begin(), written.begin() + 20));
+    EXPECT_EQ((bytes{0x59, 0x02, 0, 0}), bytes(written.begin() + 20, written.begin() + 24));
+    const int32_t count = viewer.totalItems.load();
+    EXPECT_EQ((bytes{0, 0, 0, static_cast<unsigned char>(count)}), bytes(written.begin() + 24, written.begin() + 28));
+    EXPECT_EQ(38, written[28]) << "the library always";
+    struct stat info;
+    ASSERT_EQ(0, ::stat(path().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+
+    ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
+    EXPECT_EQ(count, later.totalItems.load());
+    EXPECT_EQ(1, later.screens.countEntries());
+    EXPECT_EQ(2, later.registers.countEntries());
+    ASSERT_NE(nullptr, later.registers.findElement(gstr("Pompe")));
+    EXPECT_EQ(viewer.registers.findElement(gstr("Pompe"))->title, later.registers.findElement(gstr("Pompe"))->title);
+    ASSERT_EQ(1u, later.screens.findElement(gstr("Vue"))->indicators.size());
+
+    // What the cache gave is written back byte for byte.
+    later.writeCacheFile(stamp(7).b);
+    EXPECT_EQ(written, file());
+}
+
+TEST_F(stationCacheTest, AnotherStampIsNoCacheAndIsReplaced)
+{
+    viewer.writeCacheFile(stamp(7).b);
+    EXPECT_FALSE(later.loadCacheFile(stamp(8).b));
+    expectEmpty(later);
+    viewer.writeCacheFile(stamp(8).b);
+    EXPECT_TRUE(later.loadCacheFile(stamp(8).b));
+    later.dropLinkedObjects();
+    EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
+}
+
+TEST_F(stationCacheTest, AFileCutAnywhereIsClearedAndTheStationComesOverTheLink)
+{
+    viewer.writeCacheFile(stamp(7).b);
+    const bytes whole = file();
+    for (size_t length = 0; length < whole.size(); ++length) {
+        writeFile(bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+        EXPECT_FALSE(later.loadCacheFile(stamp(7).b)) << length;
+        expectEmpty(later);
+    }
+    bytes damaged = whole;
+    damaged.back() = 9;  // no end byte but a kind that is none
+    writeFile(damaged);
+    EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
+    expectEmpty(later);
+}
+
+TEST_F(stationCacheTest, NothingHappensWithoutTheSettingOrAnAddress)
+{
+    viewer.settings.useCachedStation = 0;
+    viewer.writeCacheFile(stamp(7).b);
+    EXPECT_NE(0, ::access(path().c_str(), F_OK));
+    viewer.settings.useCachedStation = 1;
+    viewer.tryIndex = 1;
+    viewer.writeCacheFile(stamp(7).b);
+    EXPECT_NE(0, ::access(path().c_str(), F_OK));
+
+    viewer.tryIndex = 0;
+    viewer.writeCacheFile(stamp(7).b);
+    later.settings.useCachedStation = 0;
+    EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
+    later.settings.useCachedStation = 1;
+    later.tryIndex = -1;
+    EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
+    expectEmpty(later);
+}
+
+TEST_F(stationCacheTest, AReadOnlyFolderIsStillReadButNeverWritten)
+{
+    viewer.writeCacheFile(stamp(7).b);
+    const bytes before = file();
+    const std::string folder = cacheHome() + "/morvik";
+    ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            EXPECT_FALSE(createCacheFolder());
+            viewer.writeCacheFile(stamp(8).b);
+            EXPECT_TRUE(later.loadCacheFile(stamp(7).b));
+            EXPECT_EQ(2, later.registers.countEntries());
+        },
+        {env.dir().path()}));
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(before, file()) << "nothing written";
+}
