@@ -95,7 +95,12 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     uint8_t stamp[gfile::stampSize];
     link.readRaw(stamp, sizeof stamp);
     const bool useCache = station.settings.useCachedStation != 0;
-    link.writeByte(1);
+    const bool fromCache = useCache && station.loadCacheFile(stamp);
+    link.writeByte(fromCache ? 0 : 1);
+    if (fromCache) {
+        link.flush();
+        return;
+    }
     // A cache keeps the pictures, so it asks for them whatever UseLocalImages says.
     const bool withLibrary = station.settings.useLocalImages == 0 || useCache;
     link.writeByte(withLibrary ? 1 : 0);
@@ -106,6 +111,8 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     station.receivedItems = 0;
     uint8_t first = link.readByte();
     station.receiveStationData(link, withLibrary, first);
+    if (useCache)
+        station.writeCacheFile(stamp);
 }
 
 // The other servers: the short offer (511 to 513) or the station at once (510 and older).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "network/gsignOn.h"
+#include "network/gstationCache.h"
 #include "network/guser.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
@@ -23,6 +25,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -680,4 +683,106 @@ TEST_F(linkHandshake, AViewerSignsOnAtAServerThatDemandsIt)
     EXPECT_EQ(handshakeEnd::served, r.serverEnd);
     EXPECT_EQ(1u, dialog.asked.size());
     EXPECT_EQ(601, station.link.version);
+}
+
+// ---- the station cache through the offer ----
+
+namespace {
+bytes fileBytes(const std::string& path)
+{
+    std::string text = tempDir::read(path);
+    return bytes(text.begin(), text.end());
+}
+
+std::string cachePath()
+{
+    return std::string(cacheFileName(htonl(serverAddress)).path.c_str());
+}
+
+gremoteStationSettings cached()
+{
+    gremoteStationSettings s;
+    s.useCachedStation = 1;
+    s.useLocalImages = 1;  // a cache asks for the library all the same
+    return s;
+}
+
+const bytes opening = {2, 0, 0, 2, 0x59};
+}
+
+TEST_F(linkHandshake, TheFirstLinkWritesTheCacheAndTheNextLoadsIt)
+{
+    {
+        gremoteStation station(cached());
+        scriptedServer server(station);
+        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
+        EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard());
+    }
+    EXPECT_EQ(cat({stampOf(0xA5), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary}), fileBytes(cachePath()));
+
+    gremoteStation station(cached());
+    scriptedServer server(station);
+    server.say(cat({stampedOffer(601), nobody}));  // nothing after the client's 00
+    EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
+    EXPECT_EQ(cat({opening, {0, 0}}), server.heard());
+    EXPECT_EQ(1, station.totalItems.load()) << "the count kept in the file";
+}
+
+TEST_F(linkHandshake, ACacheThatCannotServeIsReplacedByWhatTheLinkBrings)
+{
+    const bytes header = cat({stampOf(0xA5), {0x59, 0x02, 0, 0}, int32(1)});
+    const struct {
+        const char* name;
+        bytes file;
+    } rows[] = {
+        {"another stamp", cat({stampOf(0x5A), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary})},
+        {"cut after its header", header},
+        {"cut inside its image", cat({header, {0x26}})},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(createCacheFolder());
+        {
+            FILE* f = std::fopen(cachePath().c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            std::fwrite(row.file.data(), 1, row.file.size(), f);
+            std::fclose(f);
+        }
+        gremoteStation station(cached());
+        scriptedServer server(station);
+        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
+        EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard()) << row.name << ": the station asked for";
+        EXPECT_EQ(cat({header, emptyImageWithLibrary}), fileBytes(cachePath())) << row.name;
+    }
+}
+
+TEST_F(linkHandshake, AReadOnlyCacheFolderIsReadAndNotWritten)
+{
+    {
+        gremoteStation station(cached());
+        scriptedServer server(station);
+        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        ASSERT_EQ(std::nullopt, runClient(station, openViewerLink));
+    }
+    const bytes before = fileBytes(cachePath());
+    const std::string folder = cacheFolder();
+    ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            for (uint8_t offered : {uint8_t(0xA5), uint8_t(0x5A)}) {
+                gremoteStation station(cached());
+                scriptedServer server(station);
+                bytes offer = cat({{'8'}, v601, {0}, stampOf(offered)});
+                if (offered == 0xA5)
+                    server.say(cat({offer, nobody}));
+                else
+                    server.say(cat({offer, int32(1), emptyImageWithLibrary, nobody}));
+                EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
+                EXPECT_EQ(cat({opening, offered == 0xA5 ? bytes{0, 0} : bytes{1, 1, 0}}), server.heard());
+            }
+        },
+        {env.dir().path()}));
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(before, fileBytes(cachePath())) << "nothing written";
 }
