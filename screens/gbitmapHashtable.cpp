@@ -148,9 +148,15 @@ void gbitmapEntry::receiveState(gbyteStream& stream)
     // Checked before the buffer is made: a peer's length must fit the picture it describes.
     if (bounds.isNull() || !isPictureSizeAcceptable(width(), height(), dataLength))
         throw fsocketError::badData;
-    std::vector<uint8_t> data(dataLength);
-    if (dataLength)
-        stream.readRaw(data.data(), static_cast<int32_t>(dataLength));
+    // Grown as the bytes arrive, so that a length the peer does not back with data costs little.
+    constexpr uint32_t chunk = 64 * 1024;
+    std::vector<uint8_t> data;
+    while (data.size() < dataLength) {
+        const size_t at = data.size();
+        const size_t n = std::min<size_t>(chunk, dataLength - at);
+        data.resize(at + n);
+        stream.readRaw(data.data() + at, static_cast<int32_t>(n));
+    }
     if (!setPixels(data.data(), dataLength))
         throw fsocketError::badData;
     dataOffset = decoded;
