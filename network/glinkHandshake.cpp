@@ -168,6 +168,14 @@ void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kin
 
 }
 
+linkKind readLinkKind(gbyteStream& stream)
+{
+    uint8_t kind = stream.readByte();
+    if (kind < static_cast<uint8_t>(linkKind::olderViewer) || kind > static_cast<uint8_t>(linkKind::remoteValues))
+        throw fsocketError::badData;
+    return static_cast<linkKind>(kind);
+}
+
 linkVersionRules linkRulesFor(int32_t peerVersion)
 {
     linkVersionRules rules;
@@ -297,7 +305,6 @@ public:
     {
         session.boundReads(milliseconds);
     }
-    ~boundedReads() = default;
     void release() { session.boundReads(0); }
 
 private:

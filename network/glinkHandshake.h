@@ -28,6 +28,9 @@ enum class linkKind : uint8_t {
     remoteValues = 6,
 };
 
+// A connection's first byte; one outside 1 to 6 is fsocketError::badData (the session ends).
+linkKind readLinkKind(gbyteStream& stream);
+
 // The handshake's bytes.
 namespace handshakeByte {
 constexpr uint8_t signOnRequired = '4';

@@ -1,7 +1,7 @@
 // The opening of a link from both ends. The first byte picks the side and its choices: any
 // bytes are a server's to this console's client (kind 2 with its station's settings, kinds 3
-// and 6), or a client's to this console's server (kinds 1 and 2, kinds 3 and 6, with or without
-// a demanded sign-on). Each run either ends or throws one of the stream's errors (a cancelled
+// and 6), or a client's to this console's server (its kind byte first, with or without a
+// demanded sign-on). Each run either ends or throws one of the stream's errors (a cancelled
 // sign-on on the client side); nothing else may happen, whatever the bytes.
 #include <cstdio>
 #include <cstdlib>
@@ -91,16 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ConnectAuthentication = choice & 1;
             AuthenticateAllKinds = (choice >> 1) & 1;
             scriptedSession session(peer);
-            switch ((choice >> 2) & 3) {
-            case 0:
-                answerViewerHandshake(session, linkKind::olderViewer);
-                break;
-            case 1:
-                if (answerViewerHandshake(session, linkKind::viewer) == handshakeEnd::served)
+            const linkKind kind = readLinkKind(peer);
+            switch (kind) {
+            case linkKind::olderViewer:
+            case linkKind::viewer:
+                if (answerViewerHandshake(session, kind) == handshakeEnd::served)
                     readLogOnlyAlarms(session);
                 break;
-            default:
+            case linkKind::remoteCommand:
+            case linkKind::remoteValues:
                 answerVersionHandshake(session);
+                break;
+            default:
                 break;
             }
         } else {

@@ -519,7 +519,7 @@ add("imageLibrary", b"\x02\xff\x02" + bytes([7, 255, 7, 254, 9, 255, 9, 254]))
 
 # ---- the link's opening (first byte: bit 7 the server side; client: bits 0-2 the station's
 # settings, bits 3-4 kind 3, 6 or 2; server: bit 0 ConnectAuthentication, bit 1
-# AuthenticateAllKinds, bits 2-3 kind 1, 2 or 3/6; then the peer's bytes) ----
+# AuthenticateAllKinds; then the peer's bytes, for the server its kind byte first) ----
 v601 = struct.pack(">i", 601)
 stamp = b"\xa5" * 20
 user_record = b"\x18" + name_bytes(b"Pupitre") + name_bytes(b"COM3")
@@ -532,11 +532,13 @@ add("handshake", b"\x10" + b"4" + struct.pack(">II", 0x12345678, 0x9abcdef0) + b
     struct.pack(">i", 0) + b"\x26\x28\x00\x02\x1a")
 add("handshake", b"\x00" + v601)
 add("handshake", b"\x08" + v601 + b"4" + struct.pack(">II", 1, 2) + b"6")
-add("handshake", b"\x80")
-add("handshake", b"\x84" + v601 + b"\x01\x01\x00")
-add("handshake", b"\x84" + struct.pack(">i", 512) + b"\x01")
-add("handshake", b"\x85" + v601 + (b"5" + name_bytes(b"Admin") + b"\x01" * 20) * 2 + b"\x00")
-add("handshake", b"\x8a" + v601 + b"5" + name_bytes(b"Admin") + b"\x02" * 20)
+add("handshake", b"\x80\x01")
+add("handshake", b"\x80\x02" + v601 + b"\x01\x01\x00")
+add("handshake", b"\x80\x02" + struct.pack(">i", 512) + b"\x01")
+add("handshake", b"\x81\x02" + v601 + (b"5" + name_bytes(b"Admin") + b"\x01" * 20) * 2 + b"\x00")
+add("handshake", b"\x82\x03" + v601 + b"5" + name_bytes(b"Admin") + b"\x02" * 20)
+add("handshake", b"\x80\x06" + v601)
+add("handshake", b"\x80\x09")
 
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)

@@ -268,6 +268,25 @@ TEST_F(linkHandshake, VersionRules)
     }
 }
 
+TEST_F(linkHandshake, AKindOutsideOneToSixIsBadData)
+{
+    for (uint8_t kind = 0; kind < 9; ++kind) {
+        gmemoryStream in;
+        in.writeByte(kind);
+        in.flush();
+        if (kind >= 1 && kind <= 6) {
+            EXPECT_EQ(kind, static_cast<uint8_t>(readLinkKind(in)));
+            continue;
+        }
+        try {
+            readLinkKind(in);
+            ADD_FAILURE() << int(kind) << ": nothing thrown";
+        } catch (fsocketError e) {
+            EXPECT_EQ(fsocketError::badData, e) << int(kind);
+        }
+    }
+}
+
 // Our client against scripted servers of every version that changes the opening.
 TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
 {
