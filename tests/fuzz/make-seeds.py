@@ -532,6 +532,9 @@ add("handshake", b"\x10" + b"4" + struct.pack(">II", 0x12345678, 0x9abcdef0) + b
     struct.pack(">i", 0) + b"\x26\x28\x00\x02\x1a")
 add("handshake", b"\x00" + v601)
 add("handshake", b"\x08" + v601 + b"4" + struct.pack(">II", 1, 2) + b"6")
+# A picture that claims 30 MB of data and brings none: read as it arrives, never made whole.
+add("handshake", b"\x10" + b"8" + v601 + b"\x00" + stamp + struct.pack(">i", 1) + b"&'" + name_bytes(b"Grand") +
+    struct.pack(">iiiiI", 0, 0, 4000, 4000, 30000000) + b"\x05\x02")
 add("handshake", b"\x80\x01")
 add("handshake", b"\x80\x02" + v601 + b"\x01\x01\x00")
 add("handshake", b"\x80\x02" + struct.pack(">i", 512) + b"\x01")
