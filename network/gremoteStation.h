@@ -188,6 +188,8 @@ private:
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;
+    // receiveStationData on any stream.
+    void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
 };
 
 // 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For

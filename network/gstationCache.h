@@ -3,8 +3,8 @@
 // computer's station did not change since it was last received.
 //
 // Folder: $XDG_CACHE_HOME/morvik (else ~/.cache/morvik), mode 0700. File: the computer's dotted
-// address then ".morvik-cacheFile", mode 0600, written whole to a temporary name and renamed, so
-// that a reader sees the old file or the new one. Layout: the 20-byte station stamp, the format
+// address then ".morvik-cacheFile", mode 0600, made in memory, written whole to a temporary name,
+// flushed to the disk and renamed, so that a reader sees the old file or the new one. Layout: the 20-byte station stamp, the format
 // version 601 little-endian, the station's item count big-endian, then a station image that
 // always carries the library, read as a stream of the stored version.
 //

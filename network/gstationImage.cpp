@@ -1,9 +1,13 @@
 #include "network/gstationImage.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gsocketStream.h"
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
@@ -45,6 +49,61 @@ private:
     gbitmapHashtable& library;
 };
 
+// A socket stream's bytes read from a window peeked from the socket, and taken off the socket
+// only as far as they were read: an image of a megabyte costs a few dozen system calls instead
+// of one per field, and the bytes that follow it (the user record) stay for the next reader.
+class socketWindow : public gbyteStream {
+public:
+    explicit socketWindow(_fsocketStream& link) : link(link) { version = link.version; }
+    ~socketWindow() override
+    {
+        try {
+            release();
+        } catch (fsocketError) {
+            // The link is lost; its next reader learns so.
+        }
+    }
+    socketWindow(const socketWindow&) = delete;
+    socketWindow& operator=(const socketWindow&) = delete;
+
+    void writeRaw(const void* bytes, int32_t n) override { link.writeRaw(bytes, n); }
+    void readRaw(void* buffer, int32_t n) override
+    {
+        auto* to = static_cast<unsigned char*>(buffer);
+        while (n > 0) {
+            if (position == window.size())
+                refill();
+            const auto k = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(n), window.size() - position));
+            std::memcpy(to, window.data() + position, static_cast<size_t>(k));
+            position += static_cast<size_t>(k);
+            to += k;
+            n -= k;
+        }
+    }
+    // Takes what was read off the socket.
+    void release()
+    {
+        if (position > 0)
+            link.socket.receive(window.data(), static_cast<int32_t>(position));
+        window.clear();
+        position = 0;
+    }
+
+private:
+    static constexpr int32_t capacity = 64 * 1024;
+
+    void refill()
+    {
+        release();
+        window.resize(capacity);
+        window.resize(static_cast<size_t>(link.socket.peekSome(window.data(), capacity)));
+    }
+
+    _fsocketStream& link;
+    std::vector<unsigned char> window;
+    size_t position = 0;
+};
+
 }
 
 void transmitStationData(gbyteStream& stream, int withLibrary)
@@ -53,10 +112,15 @@ void transmitStationData(gbyteStream& stream, int withLibrary)
         gmutexLock hold(stationLock);
         imageLibrary.transmitState(stream);
     }
-    stream.writeByte(stationImage::startByte);
     // The tables change only while a station opens or closes, and sessions end before that.
-    forEachElement(screenTable, [&](gscreen& screen) { screen.transmitState(stream); });
-    forEachElement(gregisterTable, [&](gregister& reg) { reg.write(stream); });
+    transmitStationRecords(stream, screenTable, gregisterTable);
+}
+
+void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers)
+{
+    stream.writeByte(stationImage::startByte);
+    forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
+    forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
     stream.writeByte(stationImage::endByte);
 }
 
@@ -73,6 +137,17 @@ int32_t countStationItems(int withLibrary)
 }
 
 void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+{
+    if (auto* link = dynamic_cast<_fsocketStream*>(&stream)) {
+        socketWindow window(*link);
+        readStationImage(window, withLibrary, firstByte);
+        window.release();
+        return;
+    }
+    readStationImage(stream, withLibrary, firstByte);
+}
+
+void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
 {
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
@@ -95,6 +170,9 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
             throw fsocketError::badData;
         gstr name;
         name.readFrom(stream, true);
+        // No station file names an object with nothing.
+        if (name.isNull() || name.isEmpty())
+            throw fsocketError::badData;
         if (kind == stationImage::screenKind) {
             gscreen* screen = screens.defineElement(name, forwardReferences);
             if (!screen)

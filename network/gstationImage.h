@@ -8,7 +8,11 @@
 // order, and byte 2. A reader takes the records in any order (gremoteStation::receiveStationData).
 #include <cstdint>
 
+#include "base/gdatabaseTable.h"
+
 class gbyteStream;
+class gregister;
+class gscreen;
 
 namespace stationImage {
 constexpr uint8_t libraryByte = 38;
@@ -23,3 +27,6 @@ void transmitStationData(gbyteStream& stream, int withLibrary);
 // The items of that image, for the peer's progress bar: the library's pictures (withLibrary),
 // every screen's transmitted items and one per register that is sent.
 int32_t countStationItems(int withLibrary);
+// The image from its start byte to its end byte, of these tables (the open station's, or a
+// linked computer's for its cache file).
+void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers);

@@ -217,13 +217,23 @@ void _fsocket::shutdown()
 
 int32_t _fsocket::receiveSome(void* buffer, int32_t n)
 {
+    return receiveSome(buffer, n, 0);
+}
+
+int32_t _fsocket::peekSome(void* buffer, int32_t n)
+{
+    return receiveSome(buffer, n, MSG_PEEK);
+}
+
+int32_t _fsocket::receiveSome(void* buffer, int32_t n, int flags)
+{
     if (n < 1)
         return 0;
     for (;;) {
         int fd = handle.load();
         if (fd == -1)
             throw fsocketError::connectionLost;
-        ssize_t got = ::recv(fd, buffer, static_cast<size_t>(n), 0);
+        ssize_t got = ::recv(fd, buffer, static_cast<size_t>(n), flags);
         if (got > 0)
             return static_cast<int32_t>(got);
         if (got == 0)

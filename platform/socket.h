@@ -47,6 +47,8 @@ public:
     int32_t receiveSome(void* buffer, int32_t n);
     // True when a receive would find a byte (or the peer's end) without waiting.
     bool hasInput() const;
+    // The same bytes left in place: the next receive gets them again.
+    int32_t peekSome(void* buffer, int32_t n);
     // All n bytes; nothing without a socket; any failure is fsocketError::connectionLost.
     void send(const void* bytes, int32_t n);
 
@@ -60,6 +62,8 @@ public:
     static uint32_t getLocalAddress();
 
 private:
+    int32_t receiveSome(void* buffer, int32_t n, int flags);
+
     std::atomic<int> handle{-1};
     std::atomic<bool> stopped{false};
 };

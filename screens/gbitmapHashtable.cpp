@@ -148,14 +148,14 @@ void gbitmapEntry::receiveState(gbyteStream& stream)
     // Checked before the buffer is made: a peer's length must fit the picture it describes.
     if (bounds.isNull() || !isPictureSizeAcceptable(width(), height(), dataLength))
         throw fsocketError::badData;
-    // Grown as the bytes arrive, so that a length the peer does not back with data costs little.
+    // Grown as the bytes arrive: a length that the peer does not back with data costs no more
+    // than the data that came.
     constexpr uint32_t chunk = 64 * 1024;
     std::vector<uint8_t> data;
     while (data.size() < dataLength) {
         const size_t at = data.size();
-        const size_t n = std::min<size_t>(chunk, dataLength - at);
-        data.resize(at + n);
-        stream.readRaw(data.data() + at, static_cast<int32_t>(n));
+        data.resize(at + std::min<size_t>(chunk, dataLength - at));
+        stream.readRaw(data.data() + at, static_cast<int32_t>(data.size() - at));
     }
     if (!setPixels(data.data(), dataLength))
         throw fsocketError::badData;

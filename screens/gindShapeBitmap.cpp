@@ -2,6 +2,7 @@
 
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
+#include "network/gremoteStation.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
@@ -33,10 +34,10 @@ int parseImageNameOnce(const gstr& value, gstr& imageName)
     return setter::accepted;
 }
 
-gbitmapHashtable& imageLibraryOf(const gscreen&)
+gbitmapHashtable& imageLibraryOf(const gscreen& screen)
 {
-    // A linked computer's screens draw from this computer's library until the stations of
-    // other computers carry their own.
+    if (screen.station && screen.station != localStation)
+        return screen.station->images;
     return imageLibrary;
 }
 

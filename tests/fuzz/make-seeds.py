@@ -543,6 +543,32 @@ add("handshake", b"\x82\x03" + v601 + b"5" + name_bytes(b"Admin") + b"\x02" * 20
 add("handshake", b"\x80\x06" + v601)
 add("handshake", b"\x80\x09")
 
+# ---- station image and cache (0 image alone, 1 with the library, 2 cache of its own stamp, 3 cache
+# of a zero stamp): the image of the unit test's station, two registers and two screens ----
+station_records = bytes.fromhex(
+    "0000555000055375697465ffffffff00000000000000000000006400000064000001000000555600035675655559000c5675"
+    "652067e96ee972616c650000000000000000000000c80000006400000107040000000a0000000a0000003c00000014000000"
+    "0a0000000a0000003c000000140055500005506f6d706500000001555c0009456e206d617263686555520007434f55524945"
+    "52000000000a00010000000000010000000000000050000000280000005f5550000553756974650000555000055375697465"
+    "000355500005506f6d706555440011506f6d70652064652072656c6576616765030101010000035550000556616e6e65555e"
+    "000b56616e6e6520616d6f6e7403000101000002")
+picture_item = b"'" + wire(b"Pompe") + struct.pack(">iiiiI", -1, -2, 2, 0, 6) + bytes([5, 2, 255, 0, 20, 1])
+station_library = b"&" + picture_item + b"("
+add("stationImage", b"\x00\x00\x02")
+add("stationImage", b"\x01&(\x00\x02")
+add("stationImage", b"\x00" + station_records)
+add("stationImage", b"\x01" + station_library + station_records)
+add("stationImage", b"\x00" + station_records[:40])
+# A picture whose length the few bytes after it do not back.
+add("stationImage", b"\x01&'" + wire(b"Grand") + struct.pack(">iiiiI", 0, 0, 4096, 4096, 0x2000000) + bytes(8))
+cache_stamp = bytes(range(1, 21))
+for library in (b"&(", station_library):
+    cache = cache_stamp + struct.pack("<i", 601) + struct.pack(">i", 7) + library + station_records
+    add("stationImage", b"\x02" + cache)
+    add("stationImage", b"\x02" + cache[:30])
+add("stationImage", b"\x03" + bytes(20) + struct.pack("<i", 601) + struct.pack(">i", -1) + b"&(\x00\x02")
+add("stationImage", b"\x03" + bytes(20) + struct.pack("<i", 508) + struct.pack(">i", 3) + b"&(" + station_records)
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

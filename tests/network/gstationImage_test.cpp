@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fsocketError.h"
@@ -13,6 +14,7 @@
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gindObject.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gscreenTable.h"
 #include "support/tempdir.h"
 
@@ -119,9 +121,11 @@ TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
         streamPair pair;
         ASSERT_TRUE(pair.server);
         transmitStationData(*pair.server, withLibrary);
+        pair.server->writeByte(24);
         pair.server->flush();
         remote.totalItems = count;
         remote.receiveStationData(pair.viewer, withLibrary, pair.viewer.readByte());
+        EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
 
         EXPECT_EQ(count, remote.receivedItems.load());
         EXPECT_EQ(0, remote.forwardReferences);
@@ -193,12 +197,17 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
         {"a library asked for but a station start", good, 1, fsocketError::badData},
         {"a first byte that is no start", join({{1}, bytes(good.begin() + 1, good.end())}), 0, fsocketError::badData},
         {"a record kind beyond 3", join({{0, 4}}), 0, fsocketError::badData},
+        {"a register without a name", join({{0, 3, 0xFF, 0xFF, 0xFF, 0xFF}}), 0, fsocketError::badData},
+        {"a screen with an empty name", join({{0, 0, 0x55, 0x55, 0, 0}}), 0, fsocketError::badData},
         {"a register twice", join({{0}, vanne, vanne, {2}}), 0, fsocketError::badData},
         {"a screen twice", join({{0}, suite, suite, {2}}), 0, fsocketError::badData},
         {"a register named but never sent", join({{0}, vue, suite, {2}}), 0, fsocketError::badData},
         {"a screen led to but never sent", join({{0}, vue, pompe, {2}}), 0, fsocketError::badData},
         {"no end byte", cut, 0, fsocketError::endOfFile},
         {"a library without its end", {38, 39}, 1, fsocketError::endOfFile},
+        // 4096 by 4096 pixels announced with 32 MB of data, and eight bytes sent.
+        {"a picture longer than what came", join({{38, 39, 0x55, 0x55, 0, 0}, bytes(8, 0), {0, 0, 16, 0, 0, 0, 16, 0, 2, 0, 0, 0},
+                                                   bytes(8, 0)}), 1, fsocketError::endOfFile},
     };
     for (const auto& row : rows) {
         remote.dropLinkedObjects();
@@ -207,4 +216,41 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     remote.dropLinkedObjects();
     EXPECT_EQ(0, read(join({{0}, vanne, suite, {2}}), 0)) << "records in any order";
     EXPECT_FALSE(remote.images.isFileOpen());
+}
+
+TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
+{
+    // A picture of one row of two pixels, and a screen that shows it.
+    open("IMAGE Pompe\nBOUNDS 0,0,2,1\nSIZE 2\nBITMAP BwE=\nEND\n"
+         "SCREEN Vue\nBOUNDS 0,0,99,99\nBITMAP\nIMAGE Pompe\nPOSITION 10,10\nEND\nEND\n");
+    ASSERT_NE(nullptr, imageLibrary.find(gstr("Pompe")));
+    const bytes image = imageOf(1);
+    ASSERT_EQ(0, read(image, 1));
+    gbitmapEntry* received = remote.images.find(gstr("Pompe"));
+    ASSERT_NE(nullptr, received);
+    EXPECT_TRUE(received->isDecoded());
+    auto* shown = dynamic_cast<gindShapeBitmap*>(remote.screens.findElement(gstr("Vue"))->indicators.at(0).get());
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(received, shown->picture);
+}
+
+TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "BISTATE_REG \"Pompe " + std::to_string(i) + "\"\nTITLE \"Pompe de relevage " + std::to_string(i) + "\"\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    ASSERT_GT(image.size(), 100000u) << "more than one read-ahead window";
+    streamPair pair;
+    ASSERT_TRUE(pair.server);
+    std::thread server([&] {
+        transmitStationData(*pair.server, 0);
+        pair.server->writeByte(26);
+        pair.server->flush();
+    });
+    remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
+    EXPECT_EQ(26, pair.viewer.readByte());
+    server.join();
+    EXPECT_EQ(3000, remote.registers.countEntries());
 }
