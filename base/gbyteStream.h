@@ -24,6 +24,9 @@ public:
     virtual void writeRaw(const void* bytes, int32_t count) = 0;
     // Reads exactly count bytes or throws.
     virtual void readRaw(void* buffer, int32_t count) = 0;
+    // True when a read would find a byte already there (a peer's answer that came with what
+    // was read before it); false when it would wait, or cannot tell.
+    virtual bool inputWaiting() { return false; }
 
     void writeBytes(const void* bytes, int32_t count);
     void flush();
@@ -51,6 +54,7 @@ class gmemoryStream : public gbyteStream {
 public:
     void writeRaw(const void* bytes, int32_t count) override;
     void readRaw(void* buffer, int32_t count) override;
+    bool inputWaiting() override { return position < store.size(); }
     const unsigned char* bytes() const { return store.data(); }
     size_t size() const { return store.size(); }
     size_t readPosition() const { return position; }

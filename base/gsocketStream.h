@@ -14,6 +14,7 @@ public:
 
     void writeRaw(const void* bytes, int32_t n) override { socket.send(bytes, n); }
     void readRaw(void* buffer, int32_t n) override { socket.receive(buffer, n); }
+    bool inputWaiting() override { return socket.hasInput(); }
 
     _fsocket socket;
 };

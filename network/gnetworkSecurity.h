@@ -10,6 +10,9 @@ extern std::atomic<int32_t> AllowConnect;
 extern std::atomic<int32_t> ConnectAuthentication;
 extern std::atomic<int32_t> AllowSignOn;
 extern std::atomic<int32_t> AllowRtsRequests;
+// Remote commands (kind 3) and remote-value watchers (kind 6) must sign on too, as a viewer
+// does under ConnectAuthentication. Consoles of other programs cannot, so it is off by default.
+extern std::atomic<int32_t> AuthenticateAllKinds;
 
-// Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0.
+// Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0, 0.
 void loadNetworkSecuritySettings();

@@ -233,6 +233,23 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
     return signOnSent::written;
 }
 
+void gremoteStation::rememberUser(const gstr& userName, const gstr& password)
+{
+    gmutexLock hold(rememberedUserLock);
+    rememberedName = userName;
+    rememberedPassword = password;
+}
+
+bool gremoteStation::rememberedUser(gstr& userName, gstr& password) const
+{
+    gmutexLock hold(rememberedUserLock);
+    if (rememberedName.length == 0)
+        return false;
+    userName = rememberedName;
+    password = rememberedPassword;
+    return true;
+}
+
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
 {
     std::vector<std::unique_ptr<gremoteStation>> stations;

@@ -176,8 +176,18 @@ public:
     // link. Never throws an fsocketError.
     bool loadCacheFile(const uint8_t stamp[gfile::stampSize]);
 
+    // ---- the handshake's sign-on ----
+    // The name and password last accepted when this computer asked for them; tried first at
+    // its next demand, and by the other connections to its address, for the rest of the run.
+    void rememberUser(const gstr& userName, const gstr& password);
+    // False while none was accepted.
+    bool rememberedUser(gstr& userName, gstr& password) const;
+
 private:
     void closeScreenWindows();
+    mutable gmutex rememberedUserLock;
+    gstr rememberedName;
+    gstr rememberedPassword;
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
 };

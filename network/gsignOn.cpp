@@ -583,6 +583,43 @@ void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& 
     secureWipe(digest, sizeof digest);
 }
 
+bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAddress)
+{
+    signOnState& s = state();
+    std::string origin = std::string("peer ") + peerAddress.c_str();
+    uint32_t delayStart = 0;
+    uint32_t delay = 0;
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        guser* user = userTable().find(name);
+        if (user && std::memcmp(user->digest, digest, guser::digestSize) == 0 && !isDefaultDigest(*user)) {
+            s.guard.succeeded(origin);
+            return true;
+        }
+        delayStart = gclock::current().tickCount();
+        delay = s.guard.refused(origin);
+        gstr line;
+        line.appendFormat(french("Refus d'entrée de « ^1 » à partir de ^2"), name, peerAddress);
+        plog::write(line, plogKind::ordinary, false, false);
+    }
+    gsignOnGuard::wait(delay, delayStart);
+    return false;
+}
+
+void writeSignedOnUser(gbyteStream& stream)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    if (!s.user) {
+        stream.writeByte(signOnCodeNobody);
+        return;
+    }
+    stream.writeByte(signOnCodeOther);
+    s.user->name.writeTo(stream);
+    if (stream.version >= placeVersion)
+        (s.owner == busOwner() ? s.place : gstr()).writeTo(stream);
+}
+
 bool checkUserDigest(const gstr& name, const uint8_t* digest)
 {
     gmutexLock hold(localSecurityLevels().signOnLock);

@@ -116,6 +116,13 @@ void writeSignOnRecord(gbyteStream& stream);
 void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream);
 void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream);
 bool checkUserDigest(const gstr& name, const uint8_t* digest);
+// The sign-on that a server demands while a connection opens: true for a user's name and
+// digest. A refusal is journaled and counted for the peer's address with the refusals of its
+// sessions, and returns once the delay it earned has passed.
+bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAddress);
+// The signed-on user as the handshake ends: 24, the name and, for peers of 517 and later, the
+// bus port's name (null for any other sign-on); 26 while nobody is signed on.
+void writeSignedOnUser(gbyteStream& stream);
 
 // True while the bus port's record holds the sign-on (takes the sign-on lock).
 bool busPortHoldsSignOn(const gbusSignOnPort& port);

@@ -243,6 +243,19 @@ int32_t _fsocket::receiveSome(void* buffer, int32_t n, int flags)
     }
 }
 
+bool _fsocket::hasInput() const
+{
+    int fd = handle.load();
+    if (fd == -1)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&p, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 void _fsocket::receive(void* buffer, int32_t n)
 {
     auto p = static_cast<char*>(buffer);

@@ -45,6 +45,8 @@ public:
     void receive(void* buffer, int32_t n);
     // One receive of at most n bytes: the count (0 at once for n below 1).
     int32_t receiveSome(void* buffer, int32_t n);
+    // True when a receive would find a byte (or the peer's end) without waiting.
+    bool hasInput() const;
     // The same bytes left in place: the next receive gets them again.
     int32_t peekSome(void* buffer, int32_t n);
     // All n bytes; nothing without a socket; any failure is fsocketError::connectionLost.

@@ -550,6 +550,32 @@ add("imageLibrary", b"\x01&'" + b"\xff\xff\xff\xff" + struct.pack(">iiiiI", 0, 0
 add("imageLibrary", b"\x02\x03\x01" + bytes([5, 1, 255, 0]))
 add("imageLibrary", b"\x02\xff\x02" + bytes([7, 255, 7, 254, 9, 255, 9, 254]))
 
+# ---- the link's opening (first byte: bit 7 the server side; client: bits 0-2 the station's
+# settings, bits 3-4 kind 3, 6 or 2; server: bit 0 ConnectAuthentication, bit 1
+# AuthenticateAllKinds; then the peer's bytes, for the server its kind byte first) ----
+v601 = struct.pack(">i", 601)
+stamp = b"\xa5" * 20
+user_record = b"\x18" + name_bytes(b"Pupitre") + name_bytes(b"COM3")
+add("handshake", b"\x10" + b"8" + v601 + b"\x00" + stamp + struct.pack(">i", 1) + b"\x26\x28\x00\x02" + user_record)
+add("handshake", b"\x13" + b"8" + v601 + b"\x00" + stamp + struct.pack(">i", 0) + b"\x26\x28\x00\x02\x1a")
+add("handshake", b"\x10" + b"%" + struct.pack(">i", 513) + b"\x00\x26\x28\x00\x02\x1a")
+add("handshake", b"\x12" + b"%" + struct.pack(">i", 511) + b"\x00\x02" + b"\x18" + name_bytes(b"Pupitre"))
+add("handshake", b"\x10\x00\x02\x1a")
+add("handshake", b"\x10" + b"4" + struct.pack(">II", 0x12345678, 0x9abcdef0) + b"6" + b"8" + v601 + b"\x00" + stamp +
+    struct.pack(">i", 0) + b"\x26\x28\x00\x02\x1a")
+add("handshake", b"\x00" + v601)
+add("handshake", b"\x08" + v601 + b"4" + struct.pack(">II", 1, 2) + b"6")
+# A picture that claims 30 MB of data and brings none: read as it arrives, never made whole.
+add("handshake", b"\x10" + b"8" + v601 + b"\x00" + stamp + struct.pack(">i", 1) + b"&'" + name_bytes(b"Grand") +
+    struct.pack(">iiiiI", 0, 0, 4000, 4000, 30000000) + b"\x05\x02")
+add("handshake", b"\x80\x01")
+add("handshake", b"\x80\x02" + v601 + b"\x01\x01\x00")
+add("handshake", b"\x80\x02" + struct.pack(">i", 512) + b"\x01")
+add("handshake", b"\x81\x02" + v601 + (b"5" + name_bytes(b"Admin") + b"\x01" * 20) * 2 + b"\x00")
+add("handshake", b"\x82\x03" + v601 + b"5" + name_bytes(b"Admin") + b"\x02" * 20)
+add("handshake", b"\x80\x06" + v601)
+add("handshake", b"\x80\x09")
+
 # ---- station image and cache (0 image alone, 1 with the library, 2 cache of its own stamp, 3 cache
 # of a zero stamp): the image of the unit test's station, two registers and two screens ----
 station_records = bytes.fromhex(

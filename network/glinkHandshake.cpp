@@ -1,0 +1,390 @@
+#include "network/glinkHandshake.h"
+
+#include <optional>
+#include <string>
+
+#include "base/gdigest.h"
+#include "base/gsyncObjects.h"
+#include "definition/gstationState.h"
+#include "network/gnetworkSecurity.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
+#include "network/gsignOn.h"
+#include "network/gstationImage.h"
+#include "network/guser.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+#include "platform/userverification.h"
+
+namespace {
+
+constexpr int32_t ownVersion = gbyteStream::ownVersion;
+
+std::string french(const char* utf8)
+{
+    return utf8ToCp1252(utf8);
+}
+
+// ---- client side ----
+
+// The address of the connection: the one being tried, else the one in use.
+bool addressInUse(const gremoteStation& station, uint32_t& address)
+{
+    int32_t index = station.tryIndex.load();
+    if (index < 0)
+        index = station.connectedIndex.load();
+    if (index < 0 || index >= station.computerCount())
+        return false;
+    address = station.addresses[static_cast<size_t>(index)];
+    return true;
+}
+
+// The computer's name as the dialog shows it: its name when known, else its dotted address.
+std::string computerShown(const gremoteStation& station)
+{
+    int32_t index = station.tryIndex.load();
+    if (index >= 0 && index < static_cast<int32_t>(station.computerNames.size()) &&
+        station.computerNames[static_cast<size_t>(index)].length > 0)
+        return station.computerNames[static_cast<size_t>(index)].c_str();
+    uint32_t address = 0;
+    return addressInUse(station, address) ? addressText(address) : std::string();
+}
+
+// One sign-on packet: '5', the challenge answered, and the server's verdict.
+bool trySignOn(gbyteStream& link, const gstr& name, const gstr& password)
+{
+    link.writeByte(handshakeByte::signOnPacket);
+    answerSignOnChallenge(name, password, link);
+    uint8_t answer = link.readByte();
+    if (answer == handshakeByte::signOnAccepted)
+        return true;
+    if (answer != handshakeByte::signOnRefused)
+        throw fsocketError::badData;
+    return false;
+}
+
+// One sign-on dialog at a time, whichever station asks.
+gmutex& verificationLock()
+{
+    static gmutex lock;
+    return lock;
+}
+
+[[noreturn]] void giveUp(gremoteStation& station)
+{
+    station.tryIndex = -1;
+    throw fsocketError::signOnCancelled;
+}
+
+void readSignedOnUser(gremoteStation& station, gbyteStream& link)
+{
+    uint8_t byte = link.readByte();
+    if (byte == handshakeByte::nobodySignedOn)
+        return;
+    if (byte != handshakeByte::userRecord)
+        throw fsocketError::badData;
+    gmutexLock hold(station.levels.signOnLock);
+    station.levels.readNameOnly(link);
+}
+
+// The stamped offer, after its '8'.
+void takeStampedOffer(gremoteStation& station, gbyteStream& link)
+{
+    link.version = link.readInt32();
+    link.readByte();  // reserved
+    uint8_t stamp[gfile::stampSize];
+    link.readRaw(stamp, sizeof stamp);
+    const bool useCache = station.settings.useCachedStation != 0;
+    const bool fromCache = useCache && station.loadCacheFile(stamp);
+    link.writeByte(fromCache ? 0 : 1);
+    if (fromCache) {
+        link.flush();
+        return;
+    }
+    // A cache keeps the pictures, so it asks for them whatever UseLocalImages says.
+    const bool withLibrary = station.settings.useLocalImages == 0 || useCache;
+    link.writeByte(withLibrary ? 1 : 0);
+    link.flush();
+    // Only the progress bar reads the count: a negative one is no count at all.
+    int32_t count = link.readInt32();
+    station.totalItems = count < 0 ? -1 : count;
+    station.receivedItems = 0;
+    uint8_t first = link.readByte();
+    station.receiveStationData(link, withLibrary, first);
+    if (useCache)
+        station.writeCacheFile(stamp);
+}
+
+// The other servers: the short offer (511 to 513) or the station at once (510 and older).
+void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
+{
+    station.totalItems = -1;
+    station.receivedItems = 0;
+    bool withLibrary = false;
+    if (byte == handshakeByte::shortOffer) {
+        link.version = link.readInt32();
+        withLibrary = station.settings.useLocalImages == 0;
+        link.writeByte(withLibrary ? 1 : 0);
+        link.flush();
+        if (linkRulesFor(link.version).reservedByte)
+            link.readByte();
+        byte = link.readByte();
+    } else {
+        link.version = linkVersion::withoutOffer;
+    }
+    station.receiveStationData(link, withLibrary, byte);
+}
+
+// Kinds 3 and 6: the server's version, and its demand when every kind must sign on.
+void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kind)
+{
+    link.writeByte(static_cast<uint8_t>(kind));
+    link.writeInt32(ownVersion);
+    link.flush();
+    link.version = link.readInt32();
+    // The demand comes in one piece with the version; a server that demands nothing sends
+    // nothing more until this side speaks.
+    if (!link.inputWaiting())
+        return;
+    if (link.readByte() != handshakeByte::signOnRequired)
+        throw fsocketError::badData;
+    uint32_t address = 0;
+    if (!addressInUse(connection, address))
+        giveUp(connection);
+    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
+        gremoteStation* station = ref.station;
+        bool sameComputer = false;
+        for (uint32_t a : station->addresses)
+            sameComputer = sameComputer || a == address;
+        gstr name, password;
+        if (sameComputer && station->rememberedUser(name, password)) {
+            if (trySignOn(link, name, password))
+                return;
+            break;
+        }
+    }
+    giveUp(connection);
+}
+
+}
+
+linkKind readLinkKind(gbyteStream& stream)
+{
+    uint8_t kind = stream.readByte();
+    if (kind < static_cast<uint8_t>(linkKind::olderViewer) || kind > static_cast<uint8_t>(linkKind::remoteValues))
+        throw fsocketError::badData;
+    return static_cast<linkKind>(kind);
+}
+
+linkVersionRules linkRulesFor(int32_t peerVersion)
+{
+    linkVersionRules rules;
+    if (peerVersion >= linkVersion::stampedOffer)
+        rules.stationOffer = linkVersionRules::offer::stamped;
+    else if (peerVersion >= linkVersion::shortOffer)
+        rules.stationOffer = linkVersionRules::offer::shortOffer;
+    rules.reservedByte = peerVersion >= linkVersion::reservedByte;
+    rules.logOnlyAlarms = peerVersion >= linkVersion::logOnlyAlarms;
+    rules.userPlace = peerVersion >= linkVersion::userPlace;
+    return rules;
+}
+
+void signOnAtComputer(gremoteStation& station, gbyteStream& link)
+{
+    gstr name, password;
+    if (station.rememberedUser(name, password) && trySignOn(link, name, password))
+        return;
+    gmutexLock hold(verificationLock());
+    guserVerificationRequest request;
+    request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");
+    request.prompt = french("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur ") +
+                     computerShown(station) + ".";
+    for (;;) {
+        std::string typedName, typedPassword;
+        if (!askUserVerification(request, typedName, typedPassword))
+            giveUp(station);
+        gstr userName(typedName.c_str(), static_cast<int32_t>(typedName.size()));
+        gstr userPassword(typedPassword.c_str(), static_cast<int32_t>(typedPassword.size()));
+        secureWipe(typedPassword.data(), typedPassword.size());
+        if (trySignOn(link, userName, userPassword)) {
+            station.rememberUser(userName, userPassword);
+            return;
+        }
+        gstr text;
+        text.appendFormat(gstr(french("Le nom d'usager et mot de passe pour ^1 ne sont pas valides.").c_str()),
+                          station.name, gstr());
+        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+    }
+}
+
+void openViewerLink(gremoteStation& station, gbyteStream& link)
+{
+    link.writeByte(static_cast<uint8_t>(linkKind::viewer));
+    link.writeInt32(ownVersion);
+    link.flush();
+    uint8_t byte = link.readByte();
+    if (byte == handshakeByte::signOnRequired) {
+        signOnAtComputer(station, link);
+        byte = link.readByte();
+    }
+    if (byte == handshakeByte::stampedOffer)
+        takeStampedOffer(station, link);
+    else
+        takeOlderOffer(station, link, byte);
+    readSignedOnUser(station, link);
+    if (linkRulesFor(link.version).logOnlyAlarms) {
+        link.writeByte(station.settings.logOnlyAlarms ? 1 : 0);
+        link.flush();
+    }
+}
+
+void openRemoteCommandLink(gremoteStation& connection, gbyteStream& link)
+{
+    openServiceLink(connection, link, linkKind::remoteCommand);
+}
+
+void openRemoteValueLink(gremoteStation& connection, gbyteStream& link)
+{
+    openServiceLink(connection, link, linkKind::remoteValues);
+}
+
+// ---- server side ----
+
+gstr gsocketHandshakeSession::peerAddress()
+{
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (!link.socket.peerAddress(address, port))
+        return gstr();
+    return gstr(addressText(address).c_str());
+}
+
+namespace {
+
+// The demand: '4', then sign-on packets until one is a user's. False once the client was
+// refused as often as the bounds allow.
+bool demandSignOn(ghandshakeSession& session, const handshakeBounds& bounds)
+{
+    gbyteStream& out = session.stream();
+    out.writeByte(handshakeByte::signOnRequired);
+    out.flush();
+    for (int32_t refusals = 0;;) {
+        // The operator types the first packet, and again after each refusal.
+        session.boundReads(bounds.typedAnswer);
+        uint8_t byte = out.readByte();
+        session.boundReads(bounds.anyOtherRead);
+        if (byte != handshakeByte::signOnPacket)
+            throw fsocketError::badData;
+        gstr name;
+        uint8_t digest[guser::digestSize];
+        sendSignOnChallenge(name, digest, out);
+        if (verifyLinkUser(name, digest, session.peerAddress())) {
+            out.writeByte(handshakeByte::signOnAccepted);
+            out.flush();
+            return true;
+        }
+        out.writeByte(handshakeByte::signOnRefused);
+        out.flush();
+        if (++refusals >= bounds.refusals)
+            return false;
+    }
+}
+
+void sendStationAndUser(gbyteStream& out, bool withLibrary)
+{
+    transmitStationData(out, withLibrary);
+    writeSignedOnUser(out);
+    out.flush();
+}
+
+// Reads are bounded while the handshake runs, and free again once it is over (a viewer may
+// stay silent for as long as it likes); on a failure the session ends anyway.
+class boundedReads {
+public:
+    boundedReads(ghandshakeSession& session, int32_t milliseconds) : session(session)
+    {
+        session.boundReads(milliseconds);
+    }
+    void release() { session.boundReads(0); }
+
+private:
+    ghandshakeSession& session;
+};
+
+}
+
+handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, const handshakeBounds& bounds)
+{
+    gbyteStream& out = session.stream();
+    boundedReads bounded(session, bounds.anyOtherRead);
+    if (kind == linkKind::olderViewer)
+        out.version = linkVersion::olderViewer;
+    else
+        out.version = out.readInt32();
+    const bool mustSignOn = ConnectAuthentication.load() != 0;
+    const linkVersionRules rules = linkRulesFor(out.version);
+    if (rules.stationOffer == linkVersionRules::offer::none) {
+        // Such a client cannot sign on: it gets no station, and no session.
+        if (mustSignOn)
+            return handshakeEnd::closed;
+        sendStationAndUser(out, false);
+        bounded.release();
+        return handshakeEnd::served;
+    }
+    if (mustSignOn && !demandSignOn(session, bounds))
+        return handshakeEnd::closed;
+    if (rules.stationOffer == linkVersionRules::offer::shortOffer) {
+        out.writeByte(handshakeByte::shortOffer);
+        out.writeInt32(ownVersion);
+        out.flush();
+        const bool withLibrary = out.readByte() != 0;
+        if (rules.reservedByte)
+            out.writeByte(handshakeByte::reserved);
+        sendStationAndUser(out, withLibrary);
+        bounded.release();
+        return handshakeEnd::served;
+    }
+    out.writeByte(handshakeByte::stampedOffer);
+    out.writeInt32(ownVersion);
+    out.writeByte(handshakeByte::reserved);
+    out.writeBytes(gstationStamp, gfile::stampSize);
+    out.flush();
+    if (out.readByte() != 0) {
+        const bool withLibrary = out.readByte() != 0;
+        out.writeInt32(countStationItems(withLibrary));
+        transmitStationData(out, withLibrary);
+    }
+    writeSignedOnUser(out);
+    out.flush();
+    bounded.release();
+    return handshakeEnd::served;
+}
+
+handshakeEnd answerVersionHandshake(ghandshakeSession& session, const handshakeBounds& bounds)
+{
+    gbyteStream& out = session.stream();
+    boundedReads bounded(session, bounds.anyOtherRead);
+    out.version = out.readInt32();
+    out.writeInt32(ownVersion);
+    if (AuthenticateAllKinds.load() == 0) {
+        out.flush();
+        bounded.release();
+        return handshakeEnd::served;
+    }
+    // The demand leaves with the version, so that the client finds it waiting.
+    if (!demandSignOn(session, bounds))
+        return handshakeEnd::closed;
+    bounded.release();
+    return handshakeEnd::served;
+}
+
+int32_t readLogOnlyAlarms(ghandshakeSession& session, const handshakeBounds& bounds)
+{
+    gbyteStream& in = session.stream();
+    if (!linkRulesFor(in.version).logOnlyAlarms)
+        return 0;
+    boundedReads bounded(session, bounds.anyOtherRead);
+    int32_t value = in.readByte() != 0 ? 1 : 0;
+    bounded.release();
+    return value;
+}
