@@ -6,13 +6,17 @@
 #include "registers/gregister.h"
 
 namespace {
+// An empty text is accepted: a device may expect nothing at all in the value's place.
 int parsePrintableTextOnce(const gstr& value, gstr& field)
 {
     if (!field.isNull())
         return setter::givenTwice;
     gstr text;
-    if (!parseOneItem(value, text) || !text.isPrintable())
+    const char* next = nullptr;
+    if (text.interpretItem(value.c_str(), next) != 1 || !text.isPrintable())
         return setter::badValue;
+    if (text.isNull())
+        text = gstr::emptyString;
     field = std::move(text);
     return setter::accepted;
 }

@@ -11,7 +11,7 @@ public:
     gstr errorText;   // ERROR_STRING; null until given, empty by default
     gstr maskedText;  // MASKED_STRING; null until given, empty by default
 
-    // ERROR_STRING and MASKED_STRING, once each: one printable, non-empty text item.
+    // ERROR_STRING and MASKED_STRING, once each: one printable text item, which may be empty.
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
 

@@ -5,6 +5,8 @@
 #include "base/grequest.h"
 #include "base/gthread.h"
 #include "base/jhash.h"
+#include "definition/gqlbusRequest.h"
+#include "definition/gqlbusRequestTable.h"
 #include "definition/gsignOnState.h"
 #include "drivers/gqlbusFrameReader.h"
 #include "drivers/gqlbusPorts.h"
@@ -288,7 +290,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         gmutexLock hold(localSecurityLevels().signOnLock);
         level = session.user.level;
     }
-    if (signOnOriginFor(session).from != gsignOnOrigin::thisPort ||
+    if (!busPortHoldsSignOn(session) ||
         level < localSecurityLevels().actionLevel(actionAcknowledge)) {
         sendReply(refusal, opcode, gstr(textUser));
         return;
@@ -306,5 +308,28 @@ void gqlbusPort::stationRequest(const gstr& payload)
         sendReply(refusal, opcode, gstr(textOpcode));
         return;
     }
-    sendReply(refusal, opcode, gstr(textOpcode));
+    bool known = false;
+    uint32_t furthest = 0;
+    jhashIterator walk(requestTable);
+    gqlbusRequest* request = nullptr;
+    while (walk.get(request)) {
+        if (request->opcode != opcode)
+            continue;
+        known = true;
+        uint32_t position = 1;
+        if (request->matchPrefix(payload, position)) {
+            request->answer(*this, payload, position);
+            return;
+        }
+        furthest = std::max(furthest, position);
+    }
+    if (!known) {
+        sendReply(refusal, opcode, gstr(textOpcode));
+        return;
+    }
+    gstr text("PRM");
+    const uint32_t number = std::min<uint32_t>(furthest, 98) + 1;
+    text.appendCharacter(static_cast<char>('0' + number / 10));
+    text.appendCharacter(static_cast<char>('0' + number % 10));
+    sendReply(refusal, opcode, text);
 }

@@ -20,9 +20,9 @@
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gserialDevice.h"
 #include "network/gsignOn.h"
-#include "script/sclQlbusReplyChannel.h"
+#include "definition/gqlbusAnswerPort.h"
 
-class gqlbusPort : public gserialDevice, public sclQlbusReplyChannel {
+class gqlbusPort : public gserialDevice, public gqlbusAnswerPort {
 public:
     static constexpr uint8_t ack = 0x06;
     static constexpr uint8_t nak = 0x15;
@@ -45,12 +45,17 @@ public:
     void readSettings(gbusPortSettings& out) const;
     // One reply frame, written at once.
     void sendReply(int32_t kind, uint8_t valueByte, const gstr& text) override;
+    gbusSignOnPort& signOnRecord() override { return session; }
 
     bool isRunning() const { return running.load(); }
     // The settings of the last successful open.
     gbusPortSettings settings() const;
     // Bytes the thread has taken from the device since the port was made (tests wait on it).
     uint32_t bytesTaken() const { return taken.load(); }
+
+    // Answers one payload as the port's thread does (the fuzzer's entry; on a closed port the
+    // reply is dropped).
+    void dispatch(const gstr& payload);
 
     // For closeAllBusPorts: ends the thread without waiting for it.
     void askToStop();
@@ -71,7 +76,6 @@ private:
     // 1 a byte, 2 a byte that came after the gap allowed inside a frame, 0 the gap passed
     // without one, -1 the read ended (stop, or a device that failed).
     int nextByte(uint8_t& byte, bool insideFrame);
-    void dispatch(const gstr& payload);
     void userFunctions(const gstr& payload);
     void acknowledgeAlarms(const gstr& payload);
     void stationRequest(const gstr& payload);

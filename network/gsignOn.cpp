@@ -520,6 +520,13 @@ gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port)
     return o;
 }
 
+bool busPortHoldsSignOn(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const signOnState& s = state();
+    return s.user && s.owner == busOwner() && s.port == &port;
+}
+
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
 {
     gmutexLock hold(localSecurityLevels().signOnLock);

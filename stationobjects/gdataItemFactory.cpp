@@ -2,8 +2,13 @@
 
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/ganalogNumberText.h"
+#include "stationobjects/gbitFieldDataItem.h"
+#include "stationobjects/gfixedStringDataItem.h"
+#include "stationobjects/gprocessorDataItem.h"
 #include "stationobjects/gregisterNumberText.h"
+#include "stationobjects/gregisterStatusDataItem.h"
 #include "stationobjects/gregisterStringsText.h"
+#include "stationobjects/gstringDataItem.h"
 
 std::unique_ptr<gdataItem> createDataItem(int32_t word)
 {
@@ -11,6 +16,11 @@ std::unique_ptr<gdataItem> createDataItem(int32_t word)
     case kwANALOG_NUMBER: return std::make_unique<ganalogNumberText>();
     case kwDIGITAL_NUMBER: return std::make_unique<gregisterNumberText>();
     case kwDIGITAL_STRINGS: return std::make_unique<gregisterStringsText>();
+    case kwBIT_FIELD: return std::make_unique<gbitFieldDataItem>();
+    case kwFIXED_STRING: return std::make_unique<gfixedStringDataItem>();
+    case kwPROCESSOR: return std::make_unique<gprocessorDataItem>();
+    case kwREGISTER_STATUS: return std::make_unique<gregisterStatusDataItem>();
+    case kwSTRING: return std::make_unique<gstringDataItem>();
     default: return nullptr;
     }
 }

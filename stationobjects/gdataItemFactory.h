@@ -1,6 +1,7 @@
 #pragma once
-// The items of a DATA list by their type words: ANALOG NUMBER, DIGITAL NUMBER and DIGITAL
-// STRINGS. Null for a word that names no item type.
+// The items of a DATA list by their type words: ANALOG NUMBER, BIT FIELD, DIGITAL NUMBER,
+// DIGITAL STRINGS, FIXED STRING, PROCESSOR, REGISTER STATUS and STRING. Null for a word that
+// names no item type.
 #include <cstdint>
 #include <memory>
 

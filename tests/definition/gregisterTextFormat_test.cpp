@@ -35,7 +35,6 @@ TEST(gregisterTextFormat, TextsGivenOnceEachAsOnePrintableItem)
     } rows[] = {
         {"an error text", kwERROR_STRING, "\"hors service\"", setter::accepted},
         {"again", kwERROR_STRING, "x", setter::givenTwice},
-        {"an empty masked text", kwMASKED_STRING, "\"\"", setter::badValue},
         {"two items", kwMASKED_STRING, "a, b", setter::badValue},
         {"a control byte", kwMASKED_STRING, "\"a\\x01\"", setter::badValue},
         {"a masked text", kwMASKED_STRING, "---", setter::accepted},
@@ -44,6 +43,13 @@ TEST(gregisterTextFormat, TextsGivenOnceEachAsOnePrintableItem)
     stateItem item(reg);
     for (const row& r : rows)
         EXPECT_EQ(r.answer, item.setAttribute(r.token, gstr(r.value))) << r.what;
+
+    // An empty text is a text: given, and kept empty rather than as not given.
+    stateItem empty(reg);
+    EXPECT_EQ(setter::accepted, empty.setAttribute(kwERROR_STRING, gstr("\"\"")));
+    EXPECT_EQ(setter::accepted, empty.setAttribute(kwMASKED_STRING, gstr("\"\"")));
+    EXPECT_TRUE(empty.errorText.isEmpty() && !empty.errorText.isNull());
+    EXPECT_EQ(setter::givenTwice, empty.setAttribute(kwMASKED_STRING, gstr("x")));
 }
 
 TEST(gregisterTextFormat, MaskedThenErrorStandForTheValue)

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "base/gregistryKey.h"
 #include "definition/gsignOnState.h"
+#include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gqlbusFrameReader.h"
 #include "drivers/gqlbusPort.h"
@@ -242,4 +245,110 @@ TEST_F(busPort, OpensStoresAndCloses)
     EXPECT_EQ(readBusPortSettings(port->name, stored, false), 0) << "Open 0";
     ASSERT_EQ(readBusPortSettings(port->name, stored, true), 1);
     EXPECT_EQ(stored, s);
+}
+
+namespace {
+
+std::string busStation(const std::string& linePath)
+{
+    return R"(
+PORT LIGNE
+    TITLE "Ligne"
+    DEVICE_PATH ")" + linePath + R"("
+    SETTINGS 9600,8,NONE,1
+    LINE_TERM CR
+END
+REQUEST LECTURE
+    OPCODE L
+    PARAMETERS AB, C
+    TYPE QUERY
+        DATA FIXED STRING
+            STRING "12"
+        END
+        DATA FIXED STRING
+            STRING ON
+        END
+    END
+END
+REQUEST AUTRE
+    OPCODE L
+    PARAMETERS X
+    TYPE QUERY
+        DATA FIXED STRING
+            STRING "X"
+        END
+    END
+END
+)";
+}
+
+class busService : public ::testing::Test {
+protected:
+    busService() { registryClose(); }
+    ~busService() override
+    {
+        closeStation();
+        closeAllBusPorts();
+        resetSignOn();
+        registryClose();
+    }
+    std::string exchange(const std::string& bytes, const std::string& expected)
+    {
+        master.clearReceived();
+        master.send(bytes);
+        master.waitForReceived(expected.size(), 5000);
+        return master.received();
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    deviceSimulator master;
+    deviceSimulator line;
+};
+
+}
+
+TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
+{
+    // The bus master's port is open for the bus; the station's own line is listed, not opened.
+    gregistryKey(gstr("Settings"))
+        .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
+    gbusPortSettings s;
+    s.address = 'B';
+    writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
+    markBusPortClosed(gstr(line.devicePath().c_str()));
+    setUpBusPorts();
+    gqlbusPort* bus = findBusPort(gstr(master.devicePath().c_str()));
+    gqlbusPort* station = findBusPort(gstr(line.devicePath().c_str()));
+    ASSERT_TRUE(bus && station);
+    ASSERT_TRUE(bus->isRunning());
+    EXPECT_FALSE(station->isRunning()) << "its own key says Open 0";
+
+    EXPECT_EQ(exchange(request('B', "LABC"), nak("LOPC", 'B')), nak("LOPC", 'B')) << "no station";
+
+    const std::string path = journal.folder().write("bus.stn", busStation(line.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+    EXPECT_EQ(station->usedByStation.load(), 1);
+    EXPECT_EQ(bus->usedByStation.load(), 0);
+    struct row {
+        const char* name;
+        const char* payload;
+        std::string reply;
+    };
+    const row rows[] = {
+        {"the items' texts in order", "LABC", ack("L12ON", 'B')},
+        {"the other request of the opcode", "LX", ack("LX", 'B')},
+        {"the second part fails", "LABD", nak("LPRM02", 'B')},
+        {"the first part fails everywhere", "LQ", nak("LPRM01", 'B')},
+        {"longer than the items read", "LABCD", nak("LPRM##", 'B')},
+        {"an unknown opcode", "Z", nak("ZOPC", 'B')},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(exchange(request('B', r.payload), r.reply), r.reply);
+    }
+
+    closeStation();
+    EXPECT_EQ(station->usedByStation.load(), 0);
+    EXPECT_EQ(exchange(request('B', "LABC"), nak("LOPC", 'B')), nak("LOPC", 'B')) << "closed";
 }
