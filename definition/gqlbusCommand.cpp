@@ -1,6 +1,5 @@
 #include "definition/gqlbusCommand.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -56,9 +55,9 @@ public:
     }
 };
 
-void refuse(gqlbusAnswerPort& port, const gqlbusRequest& request, const char* text)
+void refuse(gqlbusAnswerPort& port, const gqlbusRequest& request, const gstr& text)
 {
-    port.sendReply(sclQlbusReplyChannel::refusal, request.opcode, gstr(text));
+    port.sendReply(sclQlbusReplyChannel::refusal, request.opcode, text);
 }
 
 // The port's user, signed on through this very port, with the console's control level.
@@ -97,6 +96,8 @@ int gqlbusCommand::setAttribute(int32_t token, const gstr& value)
     case kwPROGRAM: {
         if (call.program)
             return setter::givenTwice;
+        if (value.length == 0)
+            return call.openAsChild(*this, value);
         gstr name;
         const char* next = nullptr;
         if (name.interpretItem(value.c_str(), next) != 1)
@@ -119,7 +120,7 @@ int gqlbusCommand::isComplete()
 void gqlbusCommand::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position)
 {
     if (!sclThreadTask::mayStart() || !call.program) {
-        refuse(port, owner, "OPC");
+        refuse(port, owner, gstr(qlbusRefusal::unknownOpcode));
         return;
     }
     auto shared = std::make_shared<commandReply>();
@@ -128,18 +129,16 @@ void gqlbusCommand::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t
     int32_t number = owner.prefixTexts.count + 1;
     for (grequestParameter* parameter : parameters) {
         if (!parameter->read(*task, message.c_str(), length, position, number)) {
-            char text[8];
-            std::snprintf(text, sizeof text, "PRM%02d", static_cast<int>(std::min(number, 99)));
-            refuse(port, owner, text);
+            refuse(port, owner, parameterRefusal(number));
             return;
         }
     }
     if (position < length) {
-        refuse(port, owner, "PRM##");
+        refuse(port, owner, gstr(qlbusRefusal::extraBytes));
         return;
     }
     if (call.program->showAlways != gyesNo::yes && !portMayControl(port)) {
-        refuse(port, owner, "USR");
+        refuse(port, owner, gstr(qlbusRefusal::notAllowed));
         return;
     }
     sclThreadTask::start(task.release());
@@ -152,5 +151,5 @@ void gqlbusCommand::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t
         shared->abandoned = true;
     }
     journalUnanswered(owner, answerBound);
-    refuse(port, owner, "OPC");
+    refuse(port, owner, gstr(qlbusRefusal::unknownOpcode));
 }

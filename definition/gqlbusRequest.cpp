@@ -101,7 +101,7 @@ int gqlbusRequest::matchPrefix(const gstr& message, uint32_t& position) const
 void gqlbusRequest::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position)
 {
     if (!type) {
-        port.sendReply(sclQlbusReplyChannel::refusal, opcode, gstr("OPC"));
+        port.sendReply(sclQlbusReplyChannel::refusal, opcode, gstr(qlbusRefusal::unknownOpcode));
         return;
     }
     type->answer(port, message, position);

@@ -17,11 +17,7 @@
 
 namespace {
 
-const char textOpcode[] = "OPC";
-const char textUser[] = "USR";
-const char textParameters[] = "PRM##";
-const char textFirstParameter[] = "PRM01";
-const char textSecondParameter[] = "PRM02";
+using namespace qlbusRefusal;
 
 // A failed device (hung up, unplugged) is looked at again after this pause.
 constexpr uint32_t failedDevicePauseMs = 1000;
@@ -205,7 +201,7 @@ void gqlbusPort::sendReply(int32_t kind, uint8_t valueByte, const gstr& text)
 void gqlbusPort::dispatch(const gstr& payload)
 {
     if (payload.length == 0) {
-        sendReply(refusal, noOpcode, gstr(textOpcode));
+        sendReply(refusal, noOpcode, gstr(unknownOpcode));
         return;
     }
     switch (payload.data[0]) {
@@ -259,30 +255,30 @@ void gqlbusPort::userFunctions(const gstr& payload)
     const char second = payload.data[1];
     if (second == '-') {
         if (payload.length > 2)
-            sendReply(refusal, opcode, gstr(textParameters));
+            sendReply(refusal, opcode, gstr(extraBytes));
         else if (signOff(busOwner(), &session))
             sendReply(acknowledgement, opcode, gstr(""));
         else
-            sendReply(refusal, opcode, gstr(textUser));
+            sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }
     if (second == 'R') {
         if (payload.length == 2)
-            sendReply(refusal, opcode, gstr(textSecondParameter));
+            sendReply(refusal, opcode, parameterRefusal(2));
         else if (signOnSerialBus(gstr(payload.data + 2, payload.length - 2), session))
             sendReply(acknowledgement, opcode, gstr(""));
         else
-            sendReply(refusal, opcode, gstr(textUser));
+            sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }
-    sendReply(refusal, opcode, gstr(textFirstParameter));
+    sendReply(refusal, opcode, parameterRefusal(1));
 }
 
 void gqlbusPort::acknowledgeAlarms(const gstr& payload)
 {
     const uint8_t opcode = 'A';
     if (payload.length > 1) {
-        sendReply(refusal, opcode, gstr(textParameters));
+        sendReply(refusal, opcode, gstr(extraBytes));
         return;
     }
     int32_t level = 0;
@@ -292,7 +288,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
     }
     if (!busPortHoldsSignOn(session) ||
         level < localSecurityLevels().actionLevel(actionAcknowledge)) {
-        sendReply(refusal, opcode, gstr(textUser));
+        sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }
     // Without a station there is nothing to acknowledge: the queue does not run then.
@@ -305,7 +301,7 @@ void gqlbusPort::stationRequest(const gstr& payload)
     const uint8_t opcode = static_cast<uint8_t>(payload.data[0]);
     gmutexLock hold(busMutex());
     if (!busStationActive()) {
-        sendReply(refusal, opcode, gstr(textOpcode));
+        sendReply(refusal, opcode, gstr(unknownOpcode));
         return;
     }
     bool known = false;
@@ -324,12 +320,8 @@ void gqlbusPort::stationRequest(const gstr& payload)
         furthest = std::max(furthest, position);
     }
     if (!known) {
-        sendReply(refusal, opcode, gstr(textOpcode));
+        sendReply(refusal, opcode, gstr(unknownOpcode));
         return;
     }
-    gstr text("PRM");
-    const uint32_t number = std::min<uint32_t>(furthest, 98) + 1;
-    text.appendCharacter(static_cast<char>('0' + number / 10));
-    text.appendCharacter(static_cast<char>('0' + number % 10));
-    sendReply(refusal, opcode, text);
+    sendReply(refusal, opcode, parameterRefusal(static_cast<int32_t>(std::min<uint32_t>(furthest, 98)) + 1));
 }

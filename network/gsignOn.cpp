@@ -245,6 +245,13 @@ gsignOnSession* busOwner()
     return &marker;
 }
 
+bool busPortHoldsSignOn(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const signOnState& s = state();
+    return s.user && s.owner == busOwner() && s.port == &port;
+}
+
 bool isSignedOn()
 {
     gmutexLock hold(localSecurityLevels().signOnLock);
@@ -518,13 +525,6 @@ gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port)
         o.place = s.place;
     }
     return o;
-}
-
-bool busPortHoldsSignOn(const gbusSignOnPort& port)
-{
-    gmutexLock hold(localSecurityLevels().signOnLock);
-    const signOnState& s = state();
-    return s.user && s.owner == busOwner() && s.port == &port;
 }
 
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)

@@ -107,8 +107,6 @@ gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port);
 // null for the local operator, the bus port's marker (busOwner) for a bus port.
 bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port = nullptr);
 gsignOnSession* busOwner();
-// True while the bus port's record holds the sign-on (takes the sign-on lock).
-bool busPortHoldsSignOn(const gbusSignOnPort& port);
 // Ends the sign-on when the owner (and for a bus, the port) holds it. True when it did.
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port);
 // The session duration has passed (under the sign-on lock, user-interface thread).
@@ -127,6 +125,9 @@ void writeSignOnRecord(gbyteStream& stream);
 void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream);
 void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream);
 bool checkUserDigest(const gstr& name, const uint8_t* digest);
+
+// True while the bus port's record holds the sign-on (takes the sign-on lock).
+bool busPortHoldsSignOn(const gbusSignOnPort& port);
 
 // For tests and the sign-on dialogs.
 bool isSignedOn();

@@ -30,7 +30,7 @@ int gbusDataAnswer::isComplete()
 void gbusDataAnswer::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position)
 {
     if (static_cast<uint32_t>(message.length) > position) {
-        port.sendReply(sclQlbusReplyChannel::refusal, owner.opcode, gstr("PRM##"));
+        port.sendReply(sclQlbusReplyChannel::refusal, owner.opcode, gstr(qlbusRefusal::extraBytes));
         return;
     }
     gstr text;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "definition/gkeywordTokens.h"
+#include "definition/gqlbusAnswerPort.h"
 #include "definition/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
 #include "stationobjects/gbusDataAnswer.h"
@@ -108,4 +109,11 @@ TEST(gqlbusRequest, MatchesItsTextsInOrder)
         EXPECT_EQ(r.result, request.matchPrefix(gstr(r.message), position)) << r.name;
         EXPECT_EQ(r.position, position) << r.name;
     }
+}
+
+TEST(gqlbusRequest, ParameterRefusalsInTwoDigits)
+{
+    EXPECT_EQ(gstr("PRM03"), parameterRefusal(3));
+    EXPECT_EQ(gstr("PRM99"), parameterRefusal(99));
+    EXPECT_EQ(gstr("PRM99"), parameterRefusal(150)) << "capped";
 }
