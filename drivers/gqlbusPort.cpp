@@ -47,7 +47,7 @@ gqlbusPort::~gqlbusPort()
 
 gbusPortSettings gqlbusPort::settings() const
 {
-    gmutexLock hold(const_cast<gmutex&>(control));
+    gmutexLock hold(control);
     return current;
 }
 

@@ -81,7 +81,7 @@ private:
     void stationRequest(const gstr& payload);
 
     // Serialises open, close and the destructor.
-    gmutex control;
+    mutable gmutex control;
     // Serialises the writes of replies from several threads.
     gmutex writing;
     gbusPortSettings current;

@@ -270,6 +270,15 @@ REQUEST LECTURE
         END
     END
 END
+PROGRAM P
+    CODE "10 QLBUSREPLY \"OK\""
+END
+REQUEST ORDRE
+    OPCODE C
+    TYPE COMMAND
+        PROGRAM P
+    END
+END
 REQUEST AUTRE
     OPCODE L
     PARAMETERS X
@@ -315,6 +324,7 @@ TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
         .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
     gbusPortSettings s;
     s.address = 'B';
+    s.userLevel = userLevelOperator;
     writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
     markBusPortClosed(gstr(line.devicePath().c_str()));
     setUpBusPorts();
@@ -342,6 +352,9 @@ TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
         {"the first part fails everywhere", "LQ", nak("LPRM01", 'B')},
         {"longer than the items read", "LABCD", nak("LPRM##", 'B')},
         {"an unknown opcode", "Z", nak("ZOPC", 'B')},
+        {"a command nobody on this port may give", "C", nak("CUSR", 'B')},
+        {"a sign-on at the port's level", "URPupitre", ack("U", 'B')},
+        {"the command's program answers", "C", ack("COK", 'B')},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
