@@ -17,6 +17,8 @@
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gstringDataItem.h"
 #include "support/recordingAnswerPort.h"
+#include "support/scriptedAnswers.h"
+#include "support/waitUntil.h"
 
 namespace {
 using line = dataItemLine;
@@ -163,6 +165,9 @@ TEST_F(gdataItems, ProcessorItemsAppendTheirResult)
     };
     gqlbusRequest request;
     request.name = "LIRE";
+    // The statement limit is a script error, which the user is told of.
+    scriptedAnswers user;
+    user.answer(messageAnswer::ok);
     for (const row& r : rows) {
         gprogramDefinition* p = programTable.defineElement(gstr("P"), undefinedReferenceCount);
         ASSERT_EQ(setter::accepted, p->parseAttribute(kwCODE, gstr(r.code))) << r.what;
@@ -175,6 +180,7 @@ TEST_F(gdataItems, ProcessorItemsAppendTheirResult)
         processor.reset();
         programTable.deleteAllEntries();
     }
+    ASSERT_TRUE(waitUntil([&] { return user.questions().size() == 1; }));
     // A PROGRAM whose block never came runs nothing.
     std::unique_ptr<gdataItem> undefined = item(kwPROCESSOR, {{kwPROGRAM, "ABSENT"}});
     EXPECT_EQ("", text(*undefined));
