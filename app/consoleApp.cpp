@@ -10,6 +10,7 @@
 #include "base/gsocketStream.h"
 #include "base/plog.h"
 #include "definition/gstationSequence.h"
+#include "drivers/gqlbusPorts.h"
 #include "drivers/gserialLogPort.h"
 #include "drivers/jserialPort.h"
 #include "network/gconsoleProbe.h"
@@ -166,7 +167,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              readSecurityLevels(localSecurityLevels());
              return true;
          }},
-        // setUpBusPorts
+        // After the users and levels: a bus port's master may sign on as soon as its port opens.
+        {"setUpBusPorts", [](CConsoleApp&) {
+             setUpBusPorts();
+             return true;
+         }},
         {"openCommandLineStation", [](CConsoleApp& app) {
              if (!app.commandLineFile.isEmpty())
                  app.stationCommands.openStation(gfileName(app.commandLineFile));
@@ -202,6 +207,7 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
          }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
+        {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
         {"stopWatchingTerminationSignals", [](CConsoleApp& app) {
              if (app.watchingSignals)

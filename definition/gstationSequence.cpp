@@ -17,6 +17,7 @@
 #include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "drivers/gparameterProcessor.h"
+#include "drivers/gqlbusPorts.h"
 #include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
@@ -238,7 +239,10 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
         {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
         // startLinkServer
-        // markSerialBusPorts
+        {"markBusPortsUsedByStation", [](gstationOpening&) {
+             markBusPortsUsedByStation();
+             return gstepResult::done;
+         }},
         {"queueStationAlarmRequest", queueStationAlarmRequest},
         // startRemoteValueConnections
     };
@@ -252,7 +256,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
          nullptr},
         {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
          [] { sclThreadTask::queryQuit(1); }},
-        // releaseSerialBusPorts
+        // Under the bus mutex: a bus request being answered ends before the station goes.
+        {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
         // stopLinkServer
         {"stopHostProbes", [] { stopHostProbes(); return gstepResult::done; }, nullptr},
         {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},

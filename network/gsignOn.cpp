@@ -497,13 +497,34 @@ bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
     // neither counted nor journaled, which keeps a device that polls from filling the journal.
     if (s.guard.holding(origin))
         return false;
-    if (signOn(port.user, busOwner(), true, name, &port)) {
+    if (name.compareNoCase(gstr(builtInUserName)) != 0 && signOn(port.user, busOwner(), true, name, &port)) {
         s.guard.succeeded(origin);
         return true;
     }
     journalLine("Refus d'entrée de « ^1 » à partir du port série ^2", name, port.portName);
     s.guard.refused(origin);
     return false;
+}
+
+gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    gsignOnOrigin o;
+    if (!s.user)
+        return o;
+    o.name = s.user->name;
+    if (!s.owner)
+        o.from = gsignOnOrigin::local;
+    else if (s.place.length == 0)
+        o.from = gsignOnOrigin::unnamed;
+    else if (s.port == &port)
+        o.from = gsignOnOrigin::thisPort;
+    else {
+        o.from = gsignOnOrigin::elsewhere;
+        o.place = s.place;
+    }
+    return o;
 }
 
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port)

@@ -93,7 +93,16 @@ bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* s
 // A bus port's device: refused (the bus's NAK "USR") while another owner outranks the port;
 // from its fourth refusal on, also while that refusal's delay runs, without being tried or
 // journaled (the port's thread answers every frame at once, so it never waits).
+// The bus carries no password: the built-in user's name is refused there.
 bool signOnSerialBus(const gstr& name, gbusSignOnPort& port);
+// Who is signed on, as a bus port tells its master: the user's name and where from.
+struct gsignOnOrigin {
+    enum where { nobody, local, unnamed, thisPort, elsewhere };
+    where from = nobody;
+    gstr name;
+    gstr place; // elsewhere: the other bus port's name or the peer computer's
+};
+gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port);
 // The rules of who may take the sign-on over. The caller holds the sign-on lock; owner is
 // null for the local operator, the bus port's marker (busOwner) for a bus port.
 bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port = nullptr);

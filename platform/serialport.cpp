@@ -2,12 +2,16 @@
 
 #include "platform/serialtermios.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -269,4 +273,37 @@ void serialPort::discardInput()
     const int handle = fd.load(std::memory_order_relaxed);
     if (handle >= 0)
         tcflush(handle, TCIFLUSH);
+}
+
+std::vector<std::string> listSerialDevices()
+{
+    // Virtual terminals and pseudo-terminals have no "device" entry: only real lines do. The
+    // 8250 driver also lists every legacy UART slot; its "type" 0 says no chip answered there.
+    std::vector<std::string> paths;
+    DIR* dir = opendir("/sys/class/tty");
+    if (!dir)
+        return paths;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;
+        const std::string base = "/sys/class/tty/" + name;
+        struct stat info;
+        if (::stat((base + "/device").c_str(), &info) != 0)
+            continue;
+        int typeFile = ::open((base + "/type").c_str(), O_RDONLY | O_CLOEXEC);
+        if (typeFile >= 0) {
+            char text[16] = {};
+            ssize_t got = ::read(typeFile, text, sizeof text - 1);
+            ::close(typeFile);
+            if (got > 0 && std::atoi(text) == 0)
+                continue;
+        }
+        const std::string path = "/dev/" + name;
+        if (::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode))
+            paths.push_back(path);
+    }
+    closedir(dir);
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The numbers are the codes that the settings store and the journal printer's interface carry;
 // a code that names none of these keeps the device's own setting.
@@ -57,6 +58,14 @@ enum class serialEnd {
     aborted,  // abortRead ended it
     failed,   // the device failed (unplugged, hung up) or the port is not open
 };
+
+// True when the rate is one the line can be set to (the one table of rates the device takes).
+bool isSerialBaudRate(int32_t rate);
+
+// The device paths of the computer's serial ports: the hardware serial lines the kernel lists
+// under /sys/class/tty (a legacy UART slot that no chip answers is left out), each under /dev,
+// sorted by name.
+std::vector<std::string> listSerialDevices();
 
 struct serialTransfer {
     int32_t count = 0; // bytes read or written

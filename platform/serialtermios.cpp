@@ -27,6 +27,12 @@ bool speedCode(int32_t rate, speed_t& code)
 
 }
 
+bool isSerialBaudRate(int32_t rate)
+{
+    speed_t code;
+    return speedCode(rate, code);
+}
+
 int32_t serialBaudRateOf(speed_t code)
 {
     for (const speedEntry& e : speeds)

@@ -33,12 +33,12 @@ const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
     "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
     "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
-    "startTimerService", "startLinkServer", "markSerialBusPorts", "queueStationAlarmRequest",
+    "startTimerService", "startLinkServer", "markBusPortsUsedByStation", "queueStationAlarmRequest",
     "startRemoteValueConnections",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
-    "closeRegisterDialogs", "endTasks", "releaseSerialBusPorts", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
+    "closeRegisterDialogs", "endTasks", "releaseBusPortsFromStation", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
     "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
     "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",

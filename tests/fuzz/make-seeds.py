@@ -602,6 +602,25 @@ for library in (b"&(", station_library):
 add("stationImage", b"\x03" + bytes(20) + struct.pack("<i", 601) + struct.pack(">i", -1) + b"&(\x00\x02")
 add("stationImage", b"\x03" + bytes(20) + struct.pack("<i", 508) + struct.pack(">i", 3) + b"&(" + station_records)
 
+# ---- serial bus (first byte even: frames for the address '0'; odd: a CommSettings text) ----
+def bus_frame(payload, address=b"0"):
+    frame = b"\x02" + address + payload + b"\x03"
+    total = 0
+    for b in frame:
+        total ^= b
+    return frame + bytes([total])
+
+
+add("serialBus", b"\x00" + bus_frame(b"U") + bus_frame(b"A") + bus_frame(b"AB") + bus_frame(b""))
+add("serialBus", b"\x00" + bus_frame(b"URPupitre") + bus_frame(b"U") + bus_frame(b"A") + bus_frame(b"U-"))
+add("serialBus", b"\x00" + bus_frame(b"BABC!OFF") + bus_frame(b"BABC(ONX") + bus_frame(b"BABD"))
+add("serialBus", b"\x00" + bus_frame(b"N-12.51FAB;MANUAL") + bus_frame(b"N12 AB"))
+add("serialBus", b"\x00" + bus_frame(b"LXY") + bus_frame(b"LXYZ") + bus_frame(b"LZ") + bus_frame(b"Q"))
+add("serialBus", b"\x00" + bus_frame(b"U", b"1") + b"\x02" + b"0U\x07\x03" + bus_frame(b"x" * 1025) + bus_frame(b"U"))
+add("serialBus", b"\x019600, 7E2, RTS/CTS")
+add("serialBus", b"\x0119200, 8N1, no flow control")
+add("serialBus", b"\x019600,7E2, none")
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
