@@ -348,7 +348,7 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         EXPECT_EQ(-20, back.low);
         EXPECT_EQ(100, back.range);
         EXPECT_EQ(text(dial(s).bounds), text(back.bounds));
-        EXPECT_EQ(imageLibrary.getBitmap(gstr("Aiguille")), back.markers[gindDial::markerOffLook]->picture)
+        EXPECT_EQ(remote.images.getBitmap(gstr("Aiguille")), back.markers[gindDial::markerOffLook]->picture)
             << "the name looked up in the viewing station's library";
         gregister* mirrored = remote.registers.findElement(gstr("A"));
         ASSERT_NE(nullptr, mirrored);

@@ -390,7 +390,7 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         const bytes out = written(withRegister, version);
         gindMarker& back = marker(received(out, version));
         EXPECT_EQ(text(marker(withRegister).bounds), text(back.bounds));
-        EXPECT_EQ(imageLibrary.getBitmap(gstr("Point")), back.styles[gindMarker::blinkStyle]->picture)
+        EXPECT_EQ(remote.images.getBitmap(gstr("Point")), back.styles[gindMarker::blinkStyle]->picture)
             << "the name looked up in the viewing station's library";
         EXPECT_EQ(nullptr, back.styles[gindMarker::offStyle]);
         EXPECT_EQ(-1.0, back.y.scale);
