@@ -13,6 +13,14 @@ struct serviceState {
     gmutex mutex;
     bool stationActive = false; // under mutex
     gthreadSynchCounter threads;
+
+    // A port's thread counts itself out after its port saw it end: let the last one leave the
+    // counter before the counter goes (a port closed on its own, without closeAllBusPorts).
+    ~serviceState()
+    {
+        threads.waitForZero(gtimeout(5000));
+        threads.settle();
+    }
 };
 
 serviceState& service()
