@@ -29,14 +29,18 @@ int32_t widestListEntry(const QWidget* list);
 void setListHorizontalExtent(QWidget* list, int32_t extent);
 
 // Selects the whole text of an edit and gives it the focus, so that what the user types next
-// replaces it.
+// replaces it: where a refused value is corrected.
 void selectEditText(QWidget* edit);
+// Set by typing and by setEditModified, cleared when the program sets the text.
+bool isEditModified(const QWidget* edit);
+void setEditModified(QWidget* edit, bool modified);
 // Runs the watch with true when the control gets the focus and false when it loses it.
 void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch);
 
-// List box entries: each has a text and a datum of the caller's. A sorted list places an added
-// entry in text order; add answers where it landed (-1 for no list box). Selecting through
-// these calls tells nobody: notifications are the user's doing.
+// List box entries: each has a text and a datum of the caller's. A list made sorted by its
+// template places an added entry in text order, letter case aside, after the entries of an
+// equal text, as the platform's list boxes sort; add answers where it landed (-1 for no list
+// box). Selecting through these calls tells nobody: notifications are the user's doing.
 int32_t listCount(const QWidget* list);
 int32_t listAdd(QWidget* list, const gstr& text, void* data);
 void listInsert(QWidget* list, int32_t at, const gstr& text, void* data);
@@ -49,6 +53,7 @@ void* listData(const QWidget* list, int32_t at);
 int32_t listCurrent(const QWidget* list);
 void listSetCurrent(QWidget* list, int32_t at);
 // The entry shown first; entries scroll so that it is.
+int32_t listTop(const QWidget* list);
 void listSetTop(QWidget* list, int32_t at);
 // Several entries may be selected, by click with Ctrl or Shift; the watch runs at each change
 // of the selection that the user makes.

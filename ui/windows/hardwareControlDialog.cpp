@@ -4,7 +4,7 @@
 #include "drivers/gdevice.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
-#include "platform/qt/dialogfields.h"
+#include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/controls/widthListBox.h"
 #include "ui/windows/applyChanges.h"
@@ -55,10 +55,10 @@ bool CHardwareControlDialog::OnInitRegisterDialog()
     jhashKeyedObject* e = nullptr;
     while (it.get(e)) {
         jserialPort* port = gportTable.elementOf(e);
-        addListEntry(list, port->displayName(), port);
+        listAdd(list, port->displayName(), port);
     }
-    if (listEntryCount(list) > 0) {
-        selectListEntry(list, 0);
+    if (listCount(list) > 0) {
+        listSetCurrent(list, 0);
         selectPort();
     } else {
         devices->setEnabled(false);
@@ -103,15 +103,15 @@ void CHardwareControlDialog::setModified(bool on)
 void CHardwareControlDialog::selectPort()
 {
     QWidget* list = ports.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || !devices || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
         if (stationClosed())
             return;
         if (answer == messageAnswer::cancel) {
-            selectListEntry(list, currentIndex);
+            listSetCurrent(list, currentIndex);
             return;
         }
         if (answer == messageAnswer::yes)
@@ -119,7 +119,7 @@ void CHardwareControlDialog::selectPort()
         setModified(false);
     }
     currentIndex = selected;
-    currentPort = static_cast<jserialPort*>(listEntryData(list, selected));
+    currentPort = static_cast<jserialPort*>(listData(list, selected));
     devices->setUpdatesEnabled(false);
     devices->removeAllEntries();
     // The chain's order, although the list sorts what it is given by addEntry.

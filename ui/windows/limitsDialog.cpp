@@ -3,7 +3,6 @@
 #include <cfloat>
 
 #include "base/jhash.h"
-#include "platform/qt/dialogfields.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
@@ -93,19 +92,19 @@ bool CLimitsDialog::OnInitRegisterDialog()
     while (it.get(e)) {
         gregister* reg = gregisterTable.elementOf(e);
         if (gregisterAnalogSupplement* analog = settableLimits(*reg))
-            addListEntry(list, reg->getDisplayName(), analog);
+            listAdd(list, reg->getDisplayName(), analog);
     }
-    if (listEntryCount(list) == 0) {
+    if (listCount(list) == 0) {
         for (uint32_t id : {idLowLabel, idHighLabel, idLowEdit, idHighEdit, idDefaults})
             enableItem(id, false);
     } else {
         int selected = 0;
-        for (int i = 0; initial && i < listEntryCount(list); ++i)
-            if (listEntryData(list, i) == initial)
+        for (int i = 0; initial && i < listCount(list); ++i)
+            if (listData(list, i) == initial)
                 selected = i;
-        selectListEntry(list, selected);
+        listSetCurrent(list, selected);
         if (selected > 0)
-            setListTopIndex(list, selected - 1);
+            listSetTop(list, selected - 1);
         selectRegister();
     }
     registers.updateHorizontalExtent();
@@ -163,21 +162,21 @@ void CLimitsDialog::setValues(double highLimit, double lowLimit, bool flag)
 void CLimitsDialog::selectRegister()
 {
     QWidget* list = registers.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
         if (stationClosed())
             return;
         if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
             if (!stationClosed())
-                selectListEntry(list, currentIndex);
+                listSetCurrent(list, currentIndex);
             return;
         }
     }
     currentIndex = selected;
-    current = static_cast<gregisterAnalogSupplement*>(listEntryData(list, selected));
+    current = static_cast<gregisterAnalogSupplement*>(listData(list, selected));
     const limitPair limits = limitsInForce(*current);
     setValues(limits.high, limits.low, false);
 }
@@ -189,13 +188,13 @@ bool CLimitsDialog::apply()
     double highLimit = DBL_MAX;
     if (!editText(high.edit()).isEmpty() && !high.getValue(highLimit)) {
         gwarningBoxById(textBadHighLimit, 0);
-        selectWholeEditText(high.edit());
+        selectEditText(high.edit());
         return false;
     }
     double lowLimit = -DBL_MAX;
     if (!editText(low.edit()).isEmpty() && !low.getValue(lowLimit)) {
         gwarningBoxById(textBadLowLimit, 0);
-        selectWholeEditText(low.edit());
+        selectEditText(low.edit());
         return false;
     }
     // The station may close while the dialog waits: the supplement is not touched after that.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/jhash.h"
-#include "platform/qt/dialogfields.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -97,19 +96,19 @@ bool CReactionDelaysDialog::OnInitRegisterDialog()
     while (it.get(e)) {
         gregister* reg = gregisterTable.elementOf(e);
         if (gregisterBistateSupplement* bistate = settableDelay(*reg))
-            addListEntry(list, reg->getDisplayName(), bistate);
+            listAdd(list, reg->getDisplayName(), bistate);
     }
-    if (listEntryCount(list) == 0) {
+    if (listCount(list) == 0) {
         for (uint32_t id : {idDelayLabel, idSecondsLabel, idDelayEdit, idDefault})
             enableItem(id, false);
     } else {
         int selected = 0;
-        for (int i = 0; initial && i < listEntryCount(list); ++i)
-            if (listEntryData(list, i) == initial)
+        for (int i = 0; initial && i < listCount(list); ++i)
+            if (listData(list, i) == initial)
                 selected = i;
-        selectListEntry(list, selected);
+        listSetCurrent(list, selected);
         if (selected > 0)
-            setListTopIndex(list, selected - 1);
+            listSetTop(list, selected - 1);
         selectRegister();
     }
     registers.updateHorizontalExtent();
@@ -155,16 +154,16 @@ void CReactionDelaysDialog::showDelay(int32_t milliseconds)
 void CReactionDelaysDialog::selectRegister()
 {
     QWidget* list = registers.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (isEditModified(delay.edit())) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
+        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
         if (stationClosed())
             return;
         if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
             if (!stationClosed())
-                selectListEntry(list, currentIndex);
+                listSetCurrent(list, currentIndex);
             return;
         }
         enableItem(idApply, false);
@@ -172,7 +171,7 @@ void CReactionDelaysDialog::selectRegister()
         enableItem(idOk, true);
     }
     currentIndex = selected;
-    current = static_cast<gregisterBistateSupplement*>(listEntryData(list, selected));
+    current = static_cast<gregisterBistateSupplement*>(listData(list, selected));
     showDelay(current->getEffectiveDelay());
 }
 
@@ -184,7 +183,7 @@ bool CReactionDelaysDialog::apply()
     int32_t milliseconds = 0;
     if (!delay.getValue(seconds) || !delayMilliseconds(seconds, milliseconds)) {
         gwarningBoxById(textBadDelay, 0);
-        selectWholeEditText(delay.edit());
+        selectEditText(delay.edit());
         return false;
     }
     (new grequestBistateDelay(*current, milliseconds))->queue(true);
