@@ -16,15 +16,9 @@ constexpr uint32_t idDeviceLabel = 1187;
 constexpr uint32_t idApply = 1078;
 constexpr uint32_t idRevert = 1164;
 
-const gdialogTemplate& hardwareTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddHardwareControl);
-    return t ? *t : none;
-}
 }
 
-CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(hardwareTemplate(), parent)
+CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddHardwareControl), parent)
 {
     onCommand(idApply, [this] {
         apply();

@@ -24,13 +24,6 @@ constexpr uint32_t idDefaults = 1175;
 constexpr int textBadHighLimit = 57749;
 constexpr int textBadLowLimit = 57750;
 
-const gdialogTemplate& limitsTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddLimits);
-    return t ? *t : none;
-}
-
 // The register's analog supplement when it has one whose limits the operator may set; never
 // gives a register without a class a supplement.
 gregisterAnalogSupplement* settableLimits(gregister& reg)
@@ -55,7 +48,7 @@ limitPair limitsInForce(gregisterAnalogSupplement& supplement)
 }
 
 CLimitsDialog::CLimitsDialog(gregister* initial, gwindow* parent)
-    : CRegisterDialog(limitsTemplate(), parent), initialRegister(initial)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddLimits), parent), initialRegister(initial)
 {
     onCommand(idApply, [this] {
         if (!apply() || stationClosed())

@@ -10,15 +10,9 @@
 namespace {
 constexpr uint32_t idRegisterList = 1081;
 
-const gdialogTemplate& maskDataTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddMaskData);
-    return t ? *t : none;
-}
 }
 
-CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(maskDataTemplate(), parent) {}
+CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddMaskData), parent) {}
 
 CMaskDataDialog::~CMaskDataDialog() = default;
 

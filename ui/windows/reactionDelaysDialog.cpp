@@ -23,13 +23,6 @@ constexpr uint32_t idDefault = 1175;
 constexpr uint32_t idOk = 1;
 constexpr int textBadDelay = 123;
 
-const gdialogTemplate& delaysTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddReactionDelays);
-    return t ? *t : none;
-}
-
 // The register's bistate supplement when it has one whose delay the operator may set; never
 // gives a register without a class a supplement.
 gregisterBistateSupplement* settableDelay(gregister& reg)
@@ -55,7 +48,7 @@ bool CReactionDelaysDialog::delayMilliseconds(double seconds, int32_t& milliseco
 }
 
 CReactionDelaysDialog::CReactionDelaysDialog(gregister* initial, gwindow* parent)
-    : CRegisterDialog(delaysTemplate(), parent), initialRegister(initial)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddReactionDelays), parent), initialRegister(initial)
 {
     onCommand(idApply, [this] {
         if (!apply() || stationClosed())
