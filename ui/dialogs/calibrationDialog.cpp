@@ -1,6 +1,5 @@
 #include "ui/dialogs/calibrationDialog.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,12 @@
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
 #include "ui/windows/plotWindow.h"
 
 namespace {
 enum : int {
     textNotANumber = 57747,
-    textApplyChanges = 57748,
     textPositiveOnly = 57757,
 };
 constexpr uint32_t valuesTimer = 0;
@@ -42,20 +41,6 @@ gstr pointText(const gregisterCalibrationPoint& p)
     return gstr(text.c_str());
 }
 
-// The text with its "%s" replaced by the value.
-gstr withValue(int textId, const gstr& value)
-{
-    const gstr pattern = gstr::loaded(textId);
-    gstr text("");
-    const char* p = pattern.c_str();
-    if (const char* at = std::strstr(p, "%s")) {
-        text.append(p, static_cast<int32_t>(at - p));
-        text.append(value);
-        p = at + 2;
-    }
-    text.append(p);
-    return text;
-}
 }
 
 CCalibrationDialog::CCalibrationDialog(gregister* initial, gwindow* parent)
@@ -175,11 +160,10 @@ void CCalibrationDialog::selectRegister()
     if (modified && current) {
         if (selected == currentIndex)
             return;
-        const gstr question = withValue(textApplyChanges, listText(registers, currentIndex));
-        const messageAnswer answer = showMessage(question.c_str(), messageStyle::yesNoCancel);
+        const messageAnswer answer = askToApplyChanges(listText(registers, currentIndex));
         if (stationClosed())
             return;
-        if (answer != messageAnswer::yes && answer != messageAnswer::no) {
+        if (answer == messageAnswer::cancel) {
             listSetCurrent(registers, currentIndex);
             return;
         }
