@@ -310,6 +310,20 @@ void listSetTop(QWidget* list, int32_t at)
         listOf(list)->scrollToItem(entry, QAbstractItemView::PositionAtTop);
 }
 
+void listSetCurrentByData(QWidget* list, const void* data)
+{
+    const int32_t count = listCount(list);
+    if (count == 0)
+        return;
+    int32_t selected = 0;
+    for (int32_t i = 0; data && i < count; ++i)
+        if (listData(list, i) == data)
+            selected = i;
+    listSetCurrent(list, selected);
+    if (selected > 0)
+        listSetTop(list, selected - 1);
+}
+
 void listAllowSeveral(QWidget* list, std::function<void()> selectionChanged)
 {
     QListWidget* box = listOf(list);

@@ -52,6 +52,9 @@ void* listData(const QWidget* list, int32_t at);
 // The one selected entry of a single-selection list; -1 for none.
 int32_t listCurrent(const QWidget* list);
 void listSetCurrent(QWidget* list, int32_t at);
+// Selects the entry whose datum is data (the first entry when none has it, or data is null)
+// with the entry above it shown first, so that the choice shows with what precedes it.
+void listSetCurrentByData(QWidget* list, const void* data);
 // The entry shown first; entries scroll so that it is.
 int32_t listTop(const QWidget* list);
 void listSetTop(QWidget* list, int32_t at);

@@ -108,13 +108,7 @@ bool CCalibrationDialog::OnInitRegisterDialog()
             enableItem(id, false);
         listShowOnFace(points, true);
     } else {
-        int32_t selected = 0;
-        for (int32_t i = 0; i < count; ++i)
-            if (initial && listData(registers, i) == initial)
-                selected = i;
-        listSetCurrent(registers, selected);
-        if (selected > 0)
-            listSetTop(registers, selected - 1);
+        listSetCurrentByData(registers, initial);
         selectRegister();
         setTimer(valuesTimer, valuesPeriodMs);
     }

@@ -2,15 +2,14 @@
 
 #include <cfloat>
 
-#include "base/jhash.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterRequests.h"
-#include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/settableRegisters.h"
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
@@ -78,27 +77,12 @@ bool CLimitsDialog::OnInitRegisterDialog()
     if (!registers.subclassDlgItem(idRegisterList, *this) || !low.subclassDlgItem(idLowEdit, *this) ||
         !high.subclassDlgItem(idHighEdit, *this))
         return true;
-    QWidget* list = registers.list();
-    gregisterAnalogSupplement* initial = initialRegister ? settableLimits(*initialRegister) : nullptr;
-    jhashIterator it(gregisterTable);
-    jhashKeyedObject* e = nullptr;
-    while (it.get(e)) {
-        gregister* reg = gregisterTable.elementOf(e);
-        if (gregisterAnalogSupplement* analog = settableLimits(*reg))
-            listAdd(list, reg->getDisplayName(), analog);
-    }
-    if (listCount(list) == 0) {
+    const auto settable = [](gregister& reg) -> void* { return settableLimits(reg); };
+    if (listSettableRegisters(registers.list(), initialRegister, settable)) {
+        selectRegister();
+    } else {
         for (uint32_t id : {idLowLabel, idHighLabel, idLowEdit, idHighEdit, idDefaults})
             enableItem(id, false);
-    } else {
-        int selected = 0;
-        for (int i = 0; initial && i < listCount(list); ++i)
-            if (listData(list, i) == initial)
-                selected = i;
-        listSetCurrent(list, selected);
-        if (selected > 0)
-            listSetTop(list, selected - 1);
-        selectRegister();
     }
     registers.updateHorizontalExtent();
     return true;

@@ -2,15 +2,14 @@
 
 #include <cmath>
 
-#include "base/jhash.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterRequests.h"
-#include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/settableRegisters.h"
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
@@ -82,27 +81,12 @@ bool CReactionDelaysDialog::OnInitRegisterDialog()
 {
     if (!registers.subclassDlgItem(idRegisterList, *this) || !delay.subclassDlgItem(idDelayEdit, *this))
         return true;
-    QWidget* list = registers.list();
-    gregisterBistateSupplement* initial = initialRegister ? settableDelay(*initialRegister) : nullptr;
-    jhashIterator it(gregisterTable);
-    jhashKeyedObject* e = nullptr;
-    while (it.get(e)) {
-        gregister* reg = gregisterTable.elementOf(e);
-        if (gregisterBistateSupplement* bistate = settableDelay(*reg))
-            listAdd(list, reg->getDisplayName(), bistate);
-    }
-    if (listCount(list) == 0) {
+    const auto settable = [](gregister& reg) -> void* { return settableDelay(reg); };
+    if (listSettableRegisters(registers.list(), initialRegister, settable)) {
+        selectRegister();
+    } else {
         for (uint32_t id : {idDelayLabel, idSecondsLabel, idDelayEdit, idDefault})
             enableItem(id, false);
-    } else {
-        int selected = 0;
-        for (int i = 0; initial && i < listCount(list); ++i)
-            if (listData(list, i) == initial)
-                selected = i;
-        listSetCurrent(list, selected);
-        if (selected > 0)
-            listSetTop(list, selected - 1);
-        selectRegister();
     }
     registers.updateHorizontalExtent();
     return true;
