@@ -15,7 +15,6 @@ constexpr uint32_t idDeviceList = 1185;
 constexpr uint32_t idDeviceLabel = 1187;
 constexpr uint32_t idApply = 1078;
 constexpr uint32_t idRevert = 1164;
-
 }
 
 CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddHardwareControl), parent)
@@ -31,12 +30,8 @@ CHardwareControlDialog::~CHardwareControlDialog() = default;
 
 bool CHardwareControlDialog::OnInitRegisterDialog()
 {
-    QWidget* placeholder = item(idDeviceList);
-    if (placeholder) {
-        devices = new CWidthListBox(placeholder->parentWidget());
-        devices->setGeometry(placeholder->geometry());
-        placeholder->hide();
-        devices->show();
+    devices = CWidthListBox::inPlaceOf(item(idDeviceList));
+    if (devices) {
         devices->onCheckChange = [this](int) {
             if (!modified)
                 setModified(true);
