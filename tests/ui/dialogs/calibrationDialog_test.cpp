@@ -28,6 +28,7 @@
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterTable.h"
 #include "registers/registerData.h"
+#include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/separatorScope.h"
 #include "support/scriptedAnswers.h"
@@ -74,9 +75,7 @@ struct calibrationDialog : ::testing::Test {
     void SetUp() override
     {
         registryClose();
-        const std::string path = journal.folder().write("essai.stn", station);
-        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
-            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        ASSERT_TRUE(openStationText(journal, station));
     }
     void TearDown() override
     {
