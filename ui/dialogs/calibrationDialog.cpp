@@ -154,18 +154,12 @@ void CCalibrationDialog::selectRegister()
     if (modified && current) {
         if (selected == currentIndex)
             return;
-        const messageAnswer answer = askToApplyChanges(listText(registers, currentIndex));
-        if (stationClosed())
-            return;
-        if (answer == messageAnswer::cancel) {
-            listSetCurrent(registers, currentIndex);
-            return;
-        }
-        if (answer == messageAnswer::yes) {
+        const auto applyShown = [this] {
             applyTo(*current);
-            if (stationClosed())
-                return;
-        }
+            return !stationClosed();
+        };
+        if (!mayLeaveEntry(registers, currentIndex, applyShown, [this] { return stationClosed(); }))
+            return;
         setModified(false);
     }
     currentIndex = selected;

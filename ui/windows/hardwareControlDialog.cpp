@@ -96,15 +96,12 @@ void CHardwareControlDialog::selectPort()
     if (stationClosed() || !devices || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
-        if (stationClosed())
-            return;
-        if (answer == messageAnswer::cancel) {
-            listSetCurrent(list, currentIndex);
-            return;
-        }
-        if (answer == messageAnswer::yes)
+        const auto applyChecks = [this] {
             apply();
+            return true;
+        };
+        if (!mayLeaveEntry(list, currentIndex, applyChecks, [this] { return stationClosed(); }))
+            return;
         setModified(false);
     }
     currentIndex = selected;

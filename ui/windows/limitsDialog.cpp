@@ -143,14 +143,8 @@ void CLimitsDialog::selectRegister()
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
-        if (stationClosed())
+        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
-        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
-            if (!stationClosed())
-                listSetCurrent(list, currentIndex);
-            return;
-        }
     }
     currentIndex = selected;
     current = static_cast<gregisterAnalogSupplement*>(listData(list, selected));

@@ -135,14 +135,8 @@ void CReactionDelaysDialog::selectRegister()
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (isEditModified(delay.edit())) {
-        const messageAnswer answer = askToApplyChanges(listText(list, currentIndex));
-        if (stationClosed())
+        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
-        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
-            if (!stationClosed())
-                listSetCurrent(list, currentIndex);
-            return;
-        }
         enableItem(idApply, false);
         enableItem(idRevert, false);
         enableItem(idOk, true);
