@@ -172,3 +172,10 @@ const gdialogTemplate* findDialogTemplate(uint32_t id)
     auto it = templates().find(id);
     return it == templates().end() ? nullptr : &it->second;
 }
+
+const gdialogTemplate& dialogTemplateOrEmpty(uint32_t id)
+{
+    static const gdialogTemplate none;
+    const gdialogTemplate* t = findDialogTemplate(id);
+    return t ? *t : none;
+}

@@ -4,3 +4,6 @@
 
 // The template with that number, or null when there is none.
 const gdialogTemplate* findDialogTemplate(uint32_t id);
+// The same, or an empty template when there is none: the dialog built on it shows nothing
+// rather than failing.
+const gdialogTemplate& dialogTemplateOrEmpty(uint32_t id);

@@ -18,6 +18,8 @@
 
 namespace {
 constexpr char filterName[] = "morvikCharacterFilter";
+// Set on a list whose template sorts it, once the list keeps its order itself.
+constexpr char keepsSortedOrder[] = "morvikSortedList";
 
 class characterFilter : public QObject {
 public:
@@ -176,6 +178,18 @@ void selectEditText(QWidget* edit)
     }
 }
 
+bool isEditModified(const QWidget* edit)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(edit);
+    return line && line->isModified();
+}
+
+void setEditModified(QWidget* edit, bool modified)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->setModified(modified);
+}
+
 void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch)
 {
     if (control)
@@ -194,10 +208,28 @@ int32_t listAdd(QWidget* list, const gstr& text, void* data)
     if (!box)
         return -1;
     const QSignalBlocker quiet(box);
-    auto* entry = new QListWidgetItem(toQString(text));
+    // Qt's own sorting is case-sensitive and would move the entries the program placed.
+    if (box->isSortingEnabled()) {
+        box->setSortingEnabled(false);
+        box->setProperty(keepsSortedOrder, true);
+    }
+    const QString shown = toQString(text);
+    int at = box->count();
+    if (box->property(keepsSortedOrder).toBool()) {
+        // After the entries of an equal text; a search, so that long lists fill in n log n.
+        int low = 0;
+        while (low < at) {
+            const int middle = low + (at - low) / 2;
+            if (QString::compare(shown, box->item(middle)->text(), Qt::CaseInsensitive) < 0)
+                at = middle;
+            else
+                low = middle + 1;
+        }
+    }
+    auto* entry = new QListWidgetItem(shown);
     entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
-    box->addItem(entry);
-    return box->row(entry);
+    box->insertItem(at, entry);
+    return at;
 }
 
 void listInsert(QWidget* list, int32_t at, const gstr& text, void* data)
@@ -263,10 +295,33 @@ void listSetCurrent(QWidget* list, int32_t at)
     }
 }
 
+int32_t listTop(const QWidget* list)
+{
+    const QListWidget* box = listOf(list);
+    if (!box || box->count() == 0)
+        return 0;
+    const QListWidgetItem* top = box->itemAt(1, 1);
+    return top ? box->row(top) : 0;
+}
+
 void listSetTop(QWidget* list, int32_t at)
 {
     if (QListWidgetItem* entry = entryOf(list, at))
         listOf(list)->scrollToItem(entry, QAbstractItemView::PositionAtTop);
+}
+
+void listSetCurrentByData(QWidget* list, const void* data)
+{
+    const int32_t count = listCount(list);
+    if (count == 0)
+        return;
+    int32_t selected = 0;
+    for (int32_t i = 0; data && i < count; ++i)
+        if (listData(list, i) == data)
+            selected = i;
+    listSetCurrent(list, selected);
+    if (selected > 0)
+        listSetTop(list, selected - 1);
 }
 
 void listAllowSeveral(QWidget* list, std::function<void()> selectionChanged)

@@ -29,14 +29,18 @@ int32_t widestListEntry(const QWidget* list);
 void setListHorizontalExtent(QWidget* list, int32_t extent);
 
 // Selects the whole text of an edit and gives it the focus, so that what the user types next
-// replaces it.
+// replaces it: where a refused value is corrected.
 void selectEditText(QWidget* edit);
+// Set by typing and by setEditModified, cleared when the program sets the text.
+bool isEditModified(const QWidget* edit);
+void setEditModified(QWidget* edit, bool modified);
 // Runs the watch with true when the control gets the focus and false when it loses it.
 void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch);
 
-// List box entries: each has a text and a datum of the caller's. A sorted list places an added
-// entry in text order; add answers where it landed (-1 for no list box). Selecting through
-// these calls tells nobody: notifications are the user's doing.
+// List box entries: each has a text and a datum of the caller's. A list made sorted by its
+// template places an added entry in text order, letter case aside, after the entries of an
+// equal text, as the platform's list boxes sort; add answers where it landed (-1 for no list
+// box). Selecting through these calls tells nobody: notifications are the user's doing.
 int32_t listCount(const QWidget* list);
 int32_t listAdd(QWidget* list, const gstr& text, void* data);
 void listInsert(QWidget* list, int32_t at, const gstr& text, void* data);
@@ -48,7 +52,11 @@ void* listData(const QWidget* list, int32_t at);
 // The one selected entry of a single-selection list; -1 for none.
 int32_t listCurrent(const QWidget* list);
 void listSetCurrent(QWidget* list, int32_t at);
+// Selects the entry whose datum is data (the first entry when none has it, or data is null)
+// with the entry above it shown first, so that the choice shows with what precedes it.
+void listSetCurrentByData(QWidget* list, const void* data);
 // The entry shown first; entries scroll so that it is.
+int32_t listTop(const QWidget* list);
 void listSetTop(QWidget* list, int32_t at);
 // Several entries may be selected, by click with Ctrl or Shift; the watch runs at each change
 // of the selection that the user makes.

@@ -3,24 +3,14 @@
 #include <string>
 
 #include "platform/locale.h"
+#include "support/separatorScope.h"
 #include "scriptlib/scriptEvaluation.h"
 
 namespace {
 
-// The user's conventions with a decimal comma, for the life of the object.
-struct commaLocale {
-    commaLocale()
-    {
-        localeConventions c;
-        c.decimalSeparator = ",";
-        setUserLocale(&c);
-    }
-    ~commaLocale() { setUserLocale(nullptr); }
-};
-
 TEST(sclConversions, NumbersFromTexts)
 {
-    commaLocale locale;
+    separatorScope locale(",");
     struct {
         std::string expression;
         double value;
@@ -62,7 +52,7 @@ TEST(sclConversions, NumbersFromTexts)
 
 TEST(sclConversions, TextsAndByteStrings)
 {
-    commaLocale locale;
+    separatorScope locale(",");
     struct {
         const char* expression;
         std::string value;

@@ -4,6 +4,17 @@
 
 CWidthListBox::CWidthListBox(QWidget* parent) : gcheckListBox(parent) {}
 
+CWidthListBox* CWidthListBox::inPlaceOf(QWidget* placeholder)
+{
+    if (!placeholder)
+        return nullptr;
+    auto* list = new CWidthListBox(placeholder->parentWidget());
+    list->setGeometry(placeholder->geometry());
+    placeholder->hide();
+    list->show();
+    return list;
+}
+
 void CWidthListBox::updateHorizontalExtent()
 {
     int32_t widest = 0;

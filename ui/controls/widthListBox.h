@@ -14,6 +14,9 @@ public:
     static constexpr int32_t checkBoxRoom = 15;
 
     explicit CWidthListBox(QWidget* parent = nullptr);
+    // A check list in the place of a dialog's list box, which it hides: a template has no check
+    // list of its own. Null when there is no list box; the dialog's window owns the list.
+    static CWidthListBox* inPlaceOf(QWidget* placeholder);
 
     // The widest entry's text plus checkBoxRoom; with no entries, checkBoxRoom alone.
     void updateHorizontalExtent();

@@ -1,6 +1,5 @@
 #include "ui/dialogs/calibrationDialog.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,12 @@
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
 #include "ui/windows/plotWindow.h"
 
 namespace {
 enum : int {
     textNotANumber = 57747,
-    textApplyChanges = 57748,
     textPositiveOnly = 57757,
 };
 constexpr uint32_t valuesTimer = 0;
@@ -42,20 +41,6 @@ gstr pointText(const gregisterCalibrationPoint& p)
     return gstr(text.c_str());
 }
 
-// The text with its "%s" replaced by the value.
-gstr withValue(int textId, const gstr& value)
-{
-    const gstr pattern = gstr::loaded(textId);
-    gstr text("");
-    const char* p = pattern.c_str();
-    if (const char* at = std::strstr(p, "%s")) {
-        text.append(p, static_cast<int32_t>(at - p));
-        text.append(value);
-        p = at + 2;
-    }
-    text.append(p);
-    return text;
-}
 }
 
 CCalibrationDialog::CCalibrationDialog(gregister* initial, gwindow* parent)
@@ -123,13 +108,7 @@ bool CCalibrationDialog::OnInitRegisterDialog()
             enableItem(id, false);
         listShowOnFace(points, true);
     } else {
-        int32_t selected = 0;
-        for (int32_t i = 0; i < count; ++i)
-            if (initial && listData(registers, i) == initial)
-                selected = i;
-        listSetCurrent(registers, selected);
-        if (selected > 0)
-            listSetTop(registers, selected - 1);
+        listSetCurrentByData(registers, initial);
         selectRegister();
         setTimer(valuesTimer, valuesPeriodMs);
     }
@@ -175,19 +154,12 @@ void CCalibrationDialog::selectRegister()
     if (modified && current) {
         if (selected == currentIndex)
             return;
-        const gstr question = withValue(textApplyChanges, listText(registers, currentIndex));
-        const messageAnswer answer = showMessage(question.c_str(), messageStyle::yesNoCancel);
-        if (stationClosed())
-            return;
-        if (answer != messageAnswer::yes && answer != messageAnswer::no) {
-            listSetCurrent(registers, currentIndex);
-            return;
-        }
-        if (answer == messageAnswer::yes) {
+        const auto applyShown = [this] {
             applyTo(*current);
-            if (stationClosed())
-                return;
-        }
+            return !stationClosed();
+        };
+        if (!mayLeaveEntry(registers, currentIndex, applyShown, [this] { return stationClosed(); }))
+            return;
         setModified(false);
     }
     currentIndex = selected;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/qt/fieldcontrols.h"
+
 namespace {
 constexpr int textApplyChanges = 57748;
 }
@@ -15,4 +17,18 @@ messageAnswer askToApplyChanges(const gstr& entryText)
         text.replace(at, 2, entryText.isNull() ? "" : entryText.c_str());
     const messageAnswer answer = showMessage(text.c_str(), messageStyle::yesNoCancel);
     return answer == messageAnswer::none ? messageAnswer::cancel : answer;
+}
+
+bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply,
+                   const std::function<bool()>& stationClosed)
+{
+    const messageAnswer answer = askToApplyChanges(listText(list, shown));
+    if (stationClosed())
+        return false;
+    if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
+        if (!stationClosed())
+            listSetCurrent(list, shown);
+        return false;
+    }
+    return true;
 }

@@ -4,7 +4,7 @@
 #include "drivers/gdevice.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
-#include "platform/qt/dialogfields.h"
+#include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/controls/widthListBox.h"
 #include "ui/windows/applyChanges.h"
@@ -15,16 +15,9 @@ constexpr uint32_t idDeviceList = 1185;
 constexpr uint32_t idDeviceLabel = 1187;
 constexpr uint32_t idApply = 1078;
 constexpr uint32_t idRevert = 1164;
-
-const gdialogTemplate& hardwareTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddHardwareControl);
-    return t ? *t : none;
-}
 }
 
-CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(hardwareTemplate(), parent)
+CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddHardwareControl), parent)
 {
     onCommand(idApply, [this] {
         apply();
@@ -37,12 +30,8 @@ CHardwareControlDialog::~CHardwareControlDialog() = default;
 
 bool CHardwareControlDialog::OnInitRegisterDialog()
 {
-    QWidget* placeholder = item(idDeviceList);
-    if (placeholder) {
-        devices = new CWidthListBox(placeholder->parentWidget());
-        devices->setGeometry(placeholder->geometry());
-        placeholder->hide();
-        devices->show();
+    devices = CWidthListBox::inPlaceOf(item(idDeviceList));
+    if (devices) {
         devices->onCheckChange = [this](int) {
             if (!modified)
                 setModified(true);
@@ -55,10 +44,10 @@ bool CHardwareControlDialog::OnInitRegisterDialog()
     jhashKeyedObject* e = nullptr;
     while (it.get(e)) {
         jserialPort* port = gportTable.elementOf(e);
-        addListEntry(list, port->displayName(), port);
+        listAdd(list, port->displayName(), port);
     }
-    if (listEntryCount(list) > 0) {
-        selectListEntry(list, 0);
+    if (listCount(list) > 0) {
+        listSetCurrent(list, 0);
         selectPort();
     } else {
         devices->setEnabled(false);
@@ -103,23 +92,20 @@ void CHardwareControlDialog::setModified(bool on)
 void CHardwareControlDialog::selectPort()
 {
     QWidget* list = ports.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || !devices || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
-        if (stationClosed())
-            return;
-        if (answer == messageAnswer::cancel) {
-            selectListEntry(list, currentIndex);
-            return;
-        }
-        if (answer == messageAnswer::yes)
+        const auto applyChecks = [this] {
             apply();
+            return true;
+        };
+        if (!mayLeaveEntry(list, currentIndex, applyChecks, [this] { return stationClosed(); }))
+            return;
         setModified(false);
     }
     currentIndex = selected;
-    currentPort = static_cast<jserialPort*>(listEntryData(list, selected));
+    currentPort = static_cast<jserialPort*>(listData(list, selected));
     devices->setUpdatesEnabled(false);
     devices->removeAllEntries();
     // The chain's order, although the list sorts what it is given by addEntry.

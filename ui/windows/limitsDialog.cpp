@@ -2,16 +2,14 @@
 
 #include <cfloat>
 
-#include "base/jhash.h"
-#include "platform/qt/dialogfields.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterRequests.h"
-#include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/settableRegisters.h"
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
@@ -24,13 +22,6 @@ constexpr uint32_t idRevert = 1164;
 constexpr uint32_t idDefaults = 1175;
 constexpr int textBadHighLimit = 57749;
 constexpr int textBadLowLimit = 57750;
-
-const gdialogTemplate& limitsTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddLimits);
-    return t ? *t : none;
-}
 
 // The register's analog supplement when it has one whose limits the operator may set; never
 // gives a register without a class a supplement.
@@ -56,7 +47,7 @@ limitPair limitsInForce(gregisterAnalogSupplement& supplement)
 }
 
 CLimitsDialog::CLimitsDialog(gregister* initial, gwindow* parent)
-    : CRegisterDialog(limitsTemplate(), parent), initialRegister(initial)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddLimits), parent), initialRegister(initial)
 {
     onCommand(idApply, [this] {
         if (!apply() || stationClosed())
@@ -86,27 +77,12 @@ bool CLimitsDialog::OnInitRegisterDialog()
     if (!registers.subclassDlgItem(idRegisterList, *this) || !low.subclassDlgItem(idLowEdit, *this) ||
         !high.subclassDlgItem(idHighEdit, *this))
         return true;
-    QWidget* list = registers.list();
-    gregisterAnalogSupplement* initial = initialRegister ? settableLimits(*initialRegister) : nullptr;
-    jhashIterator it(gregisterTable);
-    jhashKeyedObject* e = nullptr;
-    while (it.get(e)) {
-        gregister* reg = gregisterTable.elementOf(e);
-        if (gregisterAnalogSupplement* analog = settableLimits(*reg))
-            addListEntry(list, reg->getDisplayName(), analog);
-    }
-    if (listEntryCount(list) == 0) {
+    const auto settable = [](gregister& reg) -> void* { return settableLimits(reg); };
+    if (listSettableRegisters(registers.list(), initialRegister, settable)) {
+        selectRegister();
+    } else {
         for (uint32_t id : {idLowLabel, idHighLabel, idLowEdit, idHighEdit, idDefaults})
             enableItem(id, false);
-    } else {
-        int selected = 0;
-        for (int i = 0; initial && i < listEntryCount(list); ++i)
-            if (listEntryData(list, i) == initial)
-                selected = i;
-        selectListEntry(list, selected);
-        if (selected > 0)
-            setListTopIndex(list, selected - 1);
-        selectRegister();
     }
     registers.updateHorizontalExtent();
     return true;
@@ -163,21 +139,15 @@ void CLimitsDialog::setValues(double highLimit, double lowLimit, bool flag)
 void CLimitsDialog::selectRegister()
 {
     QWidget* list = registers.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
-        if (stationClosed())
+        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
-        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
-            if (!stationClosed())
-                selectListEntry(list, currentIndex);
-            return;
-        }
     }
     currentIndex = selected;
-    current = static_cast<gregisterAnalogSupplement*>(listEntryData(list, selected));
+    current = static_cast<gregisterAnalogSupplement*>(listData(list, selected));
     const limitPair limits = limitsInForce(*current);
     setValues(limits.high, limits.low, false);
 }
@@ -189,13 +159,13 @@ bool CLimitsDialog::apply()
     double highLimit = DBL_MAX;
     if (!editText(high.edit()).isEmpty() && !high.getValue(highLimit)) {
         gwarningBoxById(textBadHighLimit, 0);
-        selectWholeEditText(high.edit());
+        selectEditText(high.edit());
         return false;
     }
     double lowLimit = -DBL_MAX;
     if (!editText(low.edit()).isEmpty() && !low.getValue(lowLimit)) {
         gwarningBoxById(textBadLowLimit, 0);
-        selectWholeEditText(low.edit());
+        selectEditText(low.edit());
         return false;
     }
     // The station may close while the dialog waits: the supplement is not touched after that.

@@ -9,30 +9,19 @@
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
-
-const gdialogTemplate& maskDataTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddMaskData);
-    return t ? *t : none;
-}
 }
 
-CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(maskDataTemplate(), parent) {}
+CMaskDataDialog::CMaskDataDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddMaskData), parent) {}
 
 CMaskDataDialog::~CMaskDataDialog() = default;
 
 bool CMaskDataDialog::OnInitRegisterDialog()
 {
     // The template's list box marks the place; the check list takes it.
-    QWidget* placeholder = item(idRegisterList);
-    if (!placeholder)
+    list = CWidthListBox::inPlaceOf(item(idRegisterList));
+    if (!list)
         return true;
-    list = new CWidthListBox(placeholder->parentWidget());
-    list->setGeometry(placeholder->geometry());
     list->setSorted(true);
-    placeholder->hide();
-    list->show();
     jhashIterator it(gregisterTable);
     jhashKeyedObject* e = nullptr;
     while (it.get(e)) {

@@ -2,16 +2,14 @@
 
 #include <cmath>
 
-#include "base/jhash.h"
-#include "platform/qt/dialogfields.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterRequests.h"
-#include "registers/gregisterTable.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/settableRegisters.h"
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
@@ -23,13 +21,6 @@ constexpr uint32_t idRevert = 1164;
 constexpr uint32_t idDefault = 1175;
 constexpr uint32_t idOk = 1;
 constexpr int textBadDelay = 123;
-
-const gdialogTemplate& delaysTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddReactionDelays);
-    return t ? *t : none;
-}
 
 // The register's bistate supplement when it has one whose delay the operator may set; never
 // gives a register without a class a supplement.
@@ -56,7 +47,7 @@ bool CReactionDelaysDialog::delayMilliseconds(double seconds, int32_t& milliseco
 }
 
 CReactionDelaysDialog::CReactionDelaysDialog(gregister* initial, gwindow* parent)
-    : CRegisterDialog(delaysTemplate(), parent), initialRegister(initial)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddReactionDelays), parent), initialRegister(initial)
 {
     onCommand(idApply, [this] {
         if (!apply() || stationClosed())
@@ -90,27 +81,12 @@ bool CReactionDelaysDialog::OnInitRegisterDialog()
 {
     if (!registers.subclassDlgItem(idRegisterList, *this) || !delay.subclassDlgItem(idDelayEdit, *this))
         return true;
-    QWidget* list = registers.list();
-    gregisterBistateSupplement* initial = initialRegister ? settableDelay(*initialRegister) : nullptr;
-    jhashIterator it(gregisterTable);
-    jhashKeyedObject* e = nullptr;
-    while (it.get(e)) {
-        gregister* reg = gregisterTable.elementOf(e);
-        if (gregisterBistateSupplement* bistate = settableDelay(*reg))
-            addListEntry(list, reg->getDisplayName(), bistate);
-    }
-    if (listEntryCount(list) == 0) {
+    const auto settable = [](gregister& reg) -> void* { return settableDelay(reg); };
+    if (listSettableRegisters(registers.list(), initialRegister, settable)) {
+        selectRegister();
+    } else {
         for (uint32_t id : {idDelayLabel, idSecondsLabel, idDelayEdit, idDefault})
             enableItem(id, false);
-    } else {
-        int selected = 0;
-        for (int i = 0; initial && i < listEntryCount(list); ++i)
-            if (listEntryData(list, i) == initial)
-                selected = i;
-        selectListEntry(list, selected);
-        if (selected > 0)
-            setListTopIndex(list, selected - 1);
-        selectRegister();
     }
     registers.updateHorizontalExtent();
     return true;
@@ -155,24 +131,18 @@ void CReactionDelaysDialog::showDelay(int32_t milliseconds)
 void CReactionDelaysDialog::selectRegister()
 {
     QWidget* list = registers.list();
-    const int selected = selectedListEntry(list);
+    const int selected = listCurrent(list);
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (isEditModified(delay.edit())) {
-        const messageAnswer answer = askToApplyChanges(listEntryText(list, currentIndex));
-        if (stationClosed())
+        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
-        if (answer == messageAnswer::cancel || (answer == messageAnswer::yes && !apply())) {
-            if (!stationClosed())
-                selectListEntry(list, currentIndex);
-            return;
-        }
         enableItem(idApply, false);
         enableItem(idRevert, false);
         enableItem(idOk, true);
     }
     currentIndex = selected;
-    current = static_cast<gregisterBistateSupplement*>(listEntryData(list, selected));
+    current = static_cast<gregisterBistateSupplement*>(listData(list, selected));
     showDelay(current->getEffectiveDelay());
 }
 
@@ -184,7 +154,7 @@ bool CReactionDelaysDialog::apply()
     int32_t milliseconds = 0;
     if (!delay.getValue(seconds) || !delayMilliseconds(seconds, milliseconds)) {
         gwarningBoxById(textBadDelay, 0);
-        selectWholeEditText(delay.edit());
+        selectEditText(delay.edit());
         return false;
     }
     (new grequestBistateDelay(*current, milliseconds))->queue(true);

@@ -9,12 +9,6 @@ constexpr uint32_t idListing = 1224;
 constexpr uint32_t idMessage = 1225;
 constexpr int32_t tabColumns = 4;
 
-const gdialogTemplate& errorTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddScriptError);
-    return t ? *t : none;
-}
 }
 
 gstr CScriptErrorDialog::expandTabs(const gstr& programText, int32_t errorPosition, int32_t& mark)
@@ -44,7 +38,7 @@ gstr CScriptErrorDialog::expandTabs(const gstr& programText, int32_t errorPositi
 
 CScriptErrorDialog::CScriptErrorDialog(const gstr& message, const gstr& programText, int32_t errorPosition,
                                        gwindow* parent)
-    : gdialog(errorTemplate(), parent), messageText(message)
+    : gdialog(dialogTemplateOrEmpty(iddScriptError), parent), messageText(message)
 {
     shown = expandTabs(programText, errorPosition, markAt);
 }

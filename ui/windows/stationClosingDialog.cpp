@@ -3,16 +3,7 @@
 #include "resources/dialogs.h"
 #include "script/sclThreadTask.h"
 
-namespace {
-const gdialogTemplate& closingTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddStationClosing);
-    return t ? *t : none;
-}
-}
-
-CStationClosingDialog::CStationClosingDialog(gwindow* parent) : gdialog(closingTemplate(), parent) {}
+CStationClosingDialog::CStationClosingDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddStationClosing), parent) {}
 
 bool CStationClosingDialog::OnInitDialog()
 {

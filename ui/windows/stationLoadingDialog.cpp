@@ -2,16 +2,7 @@
 
 #include "resources/dialogs.h"
 
-namespace {
-const gdialogTemplate& loadingTemplate()
-{
-    static const gdialogTemplate none;
-    const gdialogTemplate* t = findDialogTemplate(iddStationLoading);
-    return t ? *t : none;
-}
-}
-
-CStationLoadingDialog::CStationLoadingDialog() : gdialog(loadingTemplate()) {}
+CStationLoadingDialog::CStationLoadingDialog() : gdialog(dialogTemplateOrEmpty(iddStationLoading)) {}
 
 CStationLoadingDialog::~CStationLoadingDialog()
 {

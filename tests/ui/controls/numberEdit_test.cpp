@@ -17,6 +17,7 @@
 #include "platform/locale.h"
 #include "platform/qt/dialog.h"
 #include "support/qt/uiharness.h"
+#include "support/separatorScope.h"
 #include "ui/controls/extentListBox.h"
 #include "ui/controls/integerEdit.h"
 #include "ui/controls/numberEdit.h"
@@ -75,20 +76,6 @@ QListWidget* listOf(const CExtentListBox& c)
     return qobject_cast<QListWidget*>(c.list());
 }
 
-// The user's conventions for one test.
-class localeScope {
-public:
-    explicit localeScope(const char* separator)
-    {
-        conventions.decimalSeparator = separator;
-        setUserLocale(&conventions);
-    }
-    ~localeScope() { setUserLocale(nullptr); }
-
-private:
-    localeConventions conventions;
-};
-
 struct typedCase {
     const char* name;
     const char* separator;
@@ -108,7 +95,7 @@ TEST(numberEdit, TypingKeepsOnlyWhatANumberInTheUsersConventionHolds)
         {"a two-character separator: only its first", ",,", "3,,4", "3,,4"},
     };
     for (const typedCase& c : cases) {
-        localeScope locale(c.separator);
+        separatorScope locale(c.separator);
         withFields([&](fieldsDialog& f) {
             QTest::keyClicks(lineEdit(f.number), QString::fromUtf8(c.typed));
             EXPECT_EQ(QString::fromUtf8(c.shown), lineEdit(f.number)->text()) << c.name;
@@ -143,7 +130,7 @@ TEST(numberEdit, ReadsAWholeFiniteNumberInTheUsersConvention)
         {"two-character separator as typed", ",,", "3,25", true, 3.25},
     };
     for (const readCase& c : cases) {
-        localeScope locale(c.separator);
+        separatorScope locale(c.separator);
         double value = -7;
         EXPECT_EQ(c.whole, readUserNumber(c.text, value)) << c.name;
         EXPECT_EQ(c.value, value) << c.name;
@@ -163,7 +150,7 @@ TEST(numberEdit, WritesTenDigitsInTheUsersConventionAndReadsThemBack)
         {",,", 2.5, "2,,5"},    {",", 123456789012.0, "1,23456789E+11"},
     };
     for (const writeCase& c : cases) {
-        localeScope locale(c.separator);
+        separatorScope locale(c.separator);
         withFields([&](fieldsDialog& f) {
             f.number.setValue(c.value);
             EXPECT_EQ(QString::fromUtf8(c.shown), lineEdit(f.number)->text()) << c.value;
@@ -173,7 +160,7 @@ TEST(numberEdit, WritesTenDigitsInTheUsersConventionAndReadsThemBack)
         });
     }
     for (const char* separator : {",", ".", ",,"}) {
-        localeScope locale(separator);
+        separatorScope locale(separator);
         withFields([&](fieldsDialog& f) {
             f.number.setValue(0.5);
             double back = 0;

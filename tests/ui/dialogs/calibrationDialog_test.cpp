@@ -28,7 +28,9 @@
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterTable.h"
 #include "registers/registerData.h"
+#include "support/openStationText.h"
 #include "support/qt/uiharness.h"
+#include "support/separatorScope.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -69,26 +71,11 @@ const char station[] =
     "    LEVEL NONE\n"
     "END\n";
 
-class localeScope {
-public:
-    explicit localeScope(const char* separator)
-    {
-        conventions.decimalSeparator = separator;
-        setUserLocale(&conventions);
-    }
-    ~localeScope() { setUserLocale(nullptr); }
-
-private:
-    localeConventions conventions;
-};
-
 struct calibrationDialog : ::testing::Test {
     void SetUp() override
     {
         registryClose();
-        const std::string path = journal.folder().write("essai.stn", station);
-        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
-            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        ASSERT_TRUE(openStationText(journal, station));
     }
     void TearDown() override
     {
@@ -158,7 +145,7 @@ struct calibrationDialog : ::testing::Test {
 
 TEST_F(calibrationDialog, OpensOnTheFirstCalibratableRegisterOrTheOneGivenAndPreviewsItsValue)
 {
-    localeScope comma(",");
+    separatorScope comma(",");
     setRaw("DEB", 2.5);
     CCalibrationDialog first;
     run(first, [&](CCalibrationDialog& d) {
@@ -191,7 +178,7 @@ TEST_F(calibrationDialog, OpensOnTheFirstCalibratableRegisterOrTheOneGivenAndPre
 TEST_F(calibrationDialog, PutReplacesThePointOfTheSameRawValueAndInsertsOthersInOrder)
 {
     for (const char* separator : {",", "."}) {
-        localeScope locale(separator);
+        separatorScope locale(separator);
         const std::string half = std::string("0") + separator + "5";
         setRaw("DEB", 10);
         CCalibrationDialog dialog;
@@ -230,7 +217,7 @@ TEST_F(calibrationDialog, PutReplacesThePointOfTheSameRawValueAndInsertsOthersIn
 
 TEST_F(calibrationDialog, DeletingPointsLeavesTheIdentityOrAHorizontalLine)
 {
-    localeScope comma(",");
+    separatorScope comma(",");
     setRaw("NIV", 7);
     CCalibrationDialog dialog(&reg("NIV"));
     run(dialog, [&](CCalibrationDialog& d) {
@@ -258,7 +245,7 @@ TEST_F(calibrationDialog, DeletingPointsLeavesTheIdentityOrAHorizontalLine)
 
 TEST_F(calibrationDialog, ApplyStoresThePointsAndRecalibratesBeforeGoingOn)
 {
-    localeScope point(".");
+    separatorScope point(".");
     setRaw("DEB", 4);
     CCalibrationDialog dialog;
     run(dialog, [&](CCalibrationDialog& d) {
@@ -301,7 +288,7 @@ TEST_F(calibrationDialog, ApplyStoresThePointsAndRecalibratesBeforeGoingOn)
 
 TEST_F(calibrationDialog, ChangingTheRegisterAsksAboutTheEdits)
 {
-    localeScope comma(",");
+    separatorScope comma(",");
     setRaw("DEB", 4);
     setRaw("NIV", 4);
     CCalibrationDialog dialog;
@@ -338,7 +325,7 @@ TEST_F(calibrationDialog, ChangingTheRegisterAsksAboutTheEdits)
 
 TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCurveIsRefused)
 {
-    localeScope comma(",");
+    separatorScope comma(",");
     setRaw("LOGA", 5);
     CCalibrationDialog dialog(&reg("LOGA"));
     run(dialog, [&](CCalibrationDialog& d) {
@@ -377,7 +364,7 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
 
 TEST_F(calibrationDialog, ClosingTheStationClosesTheDialogFirst)
 {
-    localeScope comma(",");
+    separatorScope comma(",");
     CCalibrationDialog dialog;
     const int64_t result = run(dialog, [&](CCalibrationDialog& d) {
         typeNewValue(d, "3");

@@ -25,6 +25,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "support/drainRequests.h"
+#include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -42,9 +43,7 @@ struct registerDialogFixture : ::testing::Test {
     }
     void open(const std::string& stationText)
     {
-        const std::string path = journal.folder().write("essai.stn", stationText);
-        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
-            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        ASSERT_TRUE(openStationText(journal, stationText));
         drainRequests();
         QCoreApplication::processEvents();
     }

@@ -36,6 +36,7 @@
 #include "screens/gscreenTable.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -99,9 +100,7 @@ struct screenViewFixture : ::testing::Test {
     }
     void open(const std::string& stationText)
     {
-        const std::string path = journal.folder().write("essai.stn", stationText);
-        ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
-            << (journal.lines().empty() ? std::string() : journal.lines().back());
+        ASSERT_TRUE(openStationText(journal, stationText));
         QCoreApplication::processEvents();
     }
     gscreen& screenNamed(const char* name)

@@ -1,5 +1,5 @@
-// The operator dialogs' access to a dialog's list boxes and edits: entries with their data at
-// their sorted place, the selection, and an edit's modify flag.
+// The dialogs' list boxes and edits: entries with their data at their sorted place, the
+// selection, and an edit's modify flag.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
-#include "platform/qt/dialogfields.h"
+#include "platform/qt/fieldcontrols.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -29,13 +29,13 @@ const gdialogTemplate fields{
 std::vector<std::string> textsOf(const QWidget* list)
 {
     std::vector<std::string> texts;
-    for (int i = 0; i < listEntryCount(list); ++i)
-        texts.push_back(listEntryText(list, i).c_str());
+    for (int i = 0; i < listCount(list); ++i)
+        texts.push_back(listText(list, i).c_str());
     return texts;
 }
 }
 
-TEST(dialogFields, SortedListsPlaceEntriesLetterCaseAsideAndKeepTheirData)
+TEST(fieldControls, SortedListsPlaceEntriesLetterCaseAsideAndKeepTheirData)
 {
     gdialog dialog(fields);
     gdialog::modalHook previous = gdialog::setModalHook([](gdialog& d) {
@@ -43,20 +43,20 @@ TEST(dialogFields, SortedListsPlaceEntriesLetterCaseAsideAndKeepTheirData)
         int data[5] = {};
         const char* names[] = {"vanne", "Niveau", "alarme", "niveau", "Pompe"};
         for (int i = 0; i < 5; ++i)
-            addListEntry(sorted, gstr(names[i]), &data[i]);
+            listAdd(sorted, gstr(names[i]), &data[i]);
         EXPECT_EQ((std::vector<std::string>{"alarme", "Niveau", "niveau", "Pompe", "vanne"}), textsOf(sorted))
             << "an equal text goes after the earlier one";
-        EXPECT_EQ(&data[3], listEntryData(sorted, 2));
-        EXPECT_EQ(&data[0], listEntryData(sorted, 4));
-        EXPECT_EQ(nullptr, listEntryData(sorted, 5));
+        EXPECT_EQ(&data[3], listData(sorted, 2));
+        EXPECT_EQ(&data[0], listData(sorted, 4));
+        EXPECT_EQ(nullptr, listData(sorted, 5));
         QWidget* plain = d.item(11);
-        addListEntry(plain, gstr("b"), nullptr);
-        addListEntry(plain, gstr("a"), nullptr);
+        listAdd(plain, gstr("b"), nullptr);
+        listAdd(plain, gstr("a"), nullptr);
         EXPECT_EQ((std::vector<std::string>{"b", "a"}), textsOf(plain)) << "an unsorted list appends";
-        EXPECT_EQ(-1, selectedListEntry(sorted));
-        selectListEntry(sorted, 3);
-        EXPECT_EQ(3, selectedListEntry(sorted));
-        EXPECT_EQ(-1, addListEntry(d.item(20), gstr("x"), nullptr)) << "no list there";
+        EXPECT_EQ(-1, listCurrent(sorted));
+        listSetCurrent(sorted, 3);
+        EXPECT_EQ(3, listCurrent(sorted));
+        EXPECT_EQ(-1, listAdd(d.item(20), gstr("x"), nullptr)) << "no list there";
 
         QWidget* edit = d.item(20);
         EXPECT_FALSE(isEditModified(edit));
@@ -67,7 +67,7 @@ TEST(dialogFields, SortedListsPlaceEntriesLetterCaseAsideAndKeepTheirData)
         EXPECT_FALSE(isEditModified(edit)) << "the program's text";
         setEditModified(edit, true);
         EXPECT_TRUE(isEditModified(edit));
-        selectWholeEditText(edit);
+        selectEditText(edit);
         EXPECT_EQ("3", qobject_cast<QLineEdit*>(edit)->selectedText().toStdString());
         d.endDialog(1);
     });
