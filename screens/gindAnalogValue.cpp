@@ -120,12 +120,8 @@ int gindAnalogValue::isTransmitted() { return registerTransmitted(bound()); }
 gregister* gindAnalogValue::getCapabilities(int32_t& bits)
 {
     gregister* reg = registerCapabilities(bound(), bits);
-    if (reg) {
-        if (isYes(supplement->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(supplement->limitsAllowed))
-            bits |= capability::setLimits;
-    }
+    if (reg)
+        addAnalogCapabilities(*supplement, bits);
     return reg;
 }
 

@@ -6,8 +6,6 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
-#include "registers/gregisterAnalogSupplement.h"
-#include "registers/gregisterBistateSupplement.h"
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
@@ -98,22 +96,7 @@ int gindBistateObject::isVisible() { return registerShown(reg); }
 
 int gindBistateObject::isTransmitted() { return registerTransmitted(reg); }
 
-gregister* gindBistateObject::getCapabilities(int32_t& bits)
-{
-    gregister* shown = registerCapabilities(reg, bits);
-    if (!shown)
-        return nullptr;
-    // The bistate supplement first: a register without a class becomes bistate here.
-    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
-        bits |= capability::reactionDelay;
-    if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
-        if (isYes(analog->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(analog->limitsAllowed))
-            bits |= capability::setLimits;
-    }
-    return shown;
-}
+gregister* gindBistateObject::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
 const gindObjectInfo* gindBistateObject::chooseDrawing(const gindObjectInfo*& under) const
 {

@@ -294,12 +294,8 @@ int gindDial::isTransmitted() { return registerTransmitted(supplement ? &supplem
 gregister* gindDial::getCapabilities(int32_t& bits)
 {
     gregister* reg = registerCapabilities(supplement ? &supplement->owner : nullptr, bits);
-    if (reg) {
-        if (isYes(supplement->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(supplement->limitsAllowed))
-            bits |= capability::setLimits;
-    }
+    if (reg)
+        addAnalogCapabilities(*supplement, bits);
     return reg;
 }
 

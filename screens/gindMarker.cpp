@@ -438,21 +438,7 @@ int gindMarker::isTransmitted()
     return 1;
 }
 
-gregister* gindMarker::getCapabilities(int32_t& bits)
-{
-    gregister* shown = registerCapabilities(reg, bits);
-    if (!shown)
-        return nullptr;
-    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
-        bits |= capability::reactionDelay;
-    if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
-        if (isYes(analog->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(analog->limitsAllowed))
-            bits |= capability::setLimits;
-    }
-    return shown;
-}
+gregister* gindMarker::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
 void gindMarker::acknowledge() { acknowledgeRegister(reg); }
 
