@@ -9,6 +9,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 
 gindBistateObject::gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
     : gindBlinkableObject(owner), shape(std::move(shape))
@@ -37,13 +38,7 @@ int gindBistateObject::bindRegister(const gstr& value)
 
 int gindBistateObject::openState(drawingSlot slot, const gstr& value)
 {
-    if (drawings[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    drawings[slot] = shape->createInfo();
-    openChild = drawings[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, drawings[slot], openChild, [this] { return shape->createInfo(); });
 }
 
 int gindBistateObject::setAttribute(int32_t token, const gstr& value)

@@ -104,24 +104,12 @@ int gindDial::parseRegister(const gstr& value)
 
 int gindDial::openFill(fillSlot slot, const gstr& value)
 {
-    if (fills[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    fills[slot] = std::make_unique<gindFillStyle>();
-    openChild = fills[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, fills[slot], openChild);
 }
 
 int gindDial::openMarker(markerSlot slot, const gstr& value)
 {
-    if (markers[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    markers[slot] = std::make_unique<gindMarkerStyle>();
-    openChild = markers[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, markers[slot], openChild);
 }
 
 int gindDial::setAttribute(int32_t token, const gstr& value)

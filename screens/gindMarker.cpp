@@ -198,13 +198,7 @@ int gindMarker::parseLabel(const gstr& value)
 
 int gindMarker::openStyle(styleSlot slot, const gstr& value)
 {
-    if (styles[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    styles[slot] = std::make_unique<ggraphPointStyle>();
-    openChild = styles[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, styles[slot], openChild);
 }
 
 int gindMarker::setAttribute(int32_t token, const gstr& value)

@@ -10,6 +10,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 
 gindMultistateObject::gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
     : gindBlinkableObject(owner), shape(std::move(shape))
@@ -40,13 +41,7 @@ int gindMultistateObject::bindRegister(const gstr& value)
 
 int gindMultistateObject::openState(std::unique_ptr<gindObjectInfo>& slot, const gstr& value)
 {
-    if (slot)
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    slot = shape->createInfo();
-    openChild = slot.get();
-    return setter::accepted;
+    return openBlockOnce(value, slot, openChild, [this] { return shape->createInfo(); });
 }
 
 int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
