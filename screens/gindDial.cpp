@@ -34,16 +34,6 @@ bool isLimit(double d)
     return std::isfinite(d);
 }
 
-// The index of the smallest (or largest) value, the first of equal ones.
-size_t extremeIndex(const std::vector<double>& values, bool largest)
-{
-    size_t best = 0;
-    for (size_t i = 1; i < values.size(); ++i)
-        if (largest ? values[best] < values[i] : values[best] > values[i])
-            best = i;
-    return best;
-}
-
 uint8_t readFlag(gbyteStream& stream)
 {
     const uint8_t b = stream.readByte();
@@ -73,25 +63,9 @@ int gindDial::parseRegister(const gstr& value)
     if (supplement)
         return setter::givenTwice;
     gstr registerName;
-    const char* next = nullptr;
-    if (registerName.interpretItem(value.c_str(), next) != 2 || registerName.isEmpty())
-        return setter::badValue;
-    int32_t word = -1;
-    if (parseKeywordItem(next, next, word) != 2)
-        return setter::badValue;
     int32_t chosen = notGiven;
-    if (word == kwVALUE)
-        chosen = newest;
-    else if (word == kwMINIMUM)
-        chosen = smallest;
-    else if (word == kwMAXIMUM)
-        chosen = largest;
-    else
-        return setter::badValue;
     double first = 0, second = 0;
-    if (parseDoubleItem(next, next, first) != 2 || !isLimit(first))
-        return setter::badValue;
-    if (parseDoubleItem(next, next, second) != 1 || !isLimit(second))
+    if (valueChoice::parseRegisterLine(value, registerName, chosen, first, second) != setter::accepted)
         return setter::badValue;
     // Bound last: a refused line leaves the register without this indicator.
     if (!bindNamedRegister(registerName))
@@ -203,9 +177,7 @@ double gindDial::fraction() const
         return 0;
     if (range == 0)
         return 1;
-    size_t index = values.size() - 1;
-    if (mode == smallest || mode == largest)
-        index = extremeIndex(values, mode == largest);
+    const size_t index = valueChoice::chosenIndex(values, mode);
     const int8_t status = index < statuses.size() ? statuses[index] : 0;
     if (status > 0)
         return 1;
@@ -378,10 +350,7 @@ void gindDial::receiveState(gbyteStream& stream)
         throw fsocketError::badData;
     dial.readFrom(stream);
     dial = dial.normalised();
-    const uint8_t readMode = stream.readByte();
-    if (readMode < newest || readMode > largest)
-        throw fsocketError::badData;
-    mode = readMode;
+    mode = valueChoice::read(stream);
     horizontal = readFlag(stream);
     savedReversed = readFlag(stream);
     savedRange = stream.readDouble();

@@ -30,6 +30,7 @@
 #include "screens/gindFillStyle.h"
 #include "screens/gindMarkerStyle.h"
 #include "screens/gindObject.h"
+#include "screens/gvalueChoice.h"
 
 class gregisterAnalogSupplement;
 
@@ -37,7 +38,8 @@ class gindDial : public gindBlinkableObject {
 public:
     static constexpr uint8_t recordTag = 13;
     static constexpr int32_t recordVersion = 600;
-    enum valueMode : int32_t { notGiven = 0, newest = 1, smallest = 2, largest = 3 };
+    using valueMode = valueChoice::mode;
+    using enum valueChoice::mode;
     enum fillSlot : size_t { maskedLook, errorLook, topOffLook, offLook, topOnLook, onLook, topBlinkLook, blinkLook, fillCount };
     enum markerSlot : size_t { markerOffLook, markerOnLook, markerBlinkLook, markerCount };
 

@@ -33,6 +33,7 @@
 #include "platform/drawing.h"
 #include "screens/ggraphPointStyle.h"
 #include "screens/gindObject.h"
+#include "screens/gvalueChoice.h"
 
 class gregisterAnalogSupplement;
 class gregisterStringSupplement;
@@ -42,7 +43,8 @@ public:
     static constexpr uint8_t recordTag = 16;
     static constexpr int32_t recordVersion = 600;
     static constexpr int32_t none = INT32_MAX;
-    enum valueMode : int32_t { notGiven = 0, newest = 1, smallest = 2, largest = 3 };
+    using valueMode = valueChoice::mode;
+    using enum valueChoice::mode;
     enum styleSlot : size_t { maskedStyle, errorStyle, offStyle, onStyle, blinkStyle, styleCount };
     // queueRedraw's reasons: the areas drawn now; after X or Y changed, what moved; after
     // REGISTER or LABEL changed, everything drawn before and after.
