@@ -12,7 +12,7 @@
 #include "screens/gscreenKeywordValues.h"
 
 gindBistateObject::gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
-    : gindBlinkableObject(owner), shape(std::move(shape))
+    : gindRegisterObject(owner), shape(std::move(shape))
 {
 }
 
@@ -58,7 +58,7 @@ int gindBistateObject::setAttribute(int32_t token, const gstr& value)
         return openState(blinkDrawing, value);
     default: {
         const int result = shape->setAttribute(token, value);
-        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+        return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;
     }
     }
 }
@@ -76,7 +76,7 @@ void gindBistateObject::setDefaults()
 {
     shape->finish();
     bounds = areaOfDrawings();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindBistateObject::isComplete()
@@ -84,12 +84,8 @@ int gindBistateObject::isComplete()
     bool anyDrawing = false;
     for (const auto& drawing : drawings)
         anyDrawing = anyDrawing || drawing;
-    return shape->isComplete() && reg && anyDrawing && gindBlinkableObject::isComplete();
+    return shape->isComplete() && reg && anyDrawing && gindRegisterObject::isComplete();
 }
-
-int gindBistateObject::isVisible() { return registerShown(reg); }
-
-int gindBistateObject::isTransmitted() { return registerTransmitted(reg); }
 
 gregister* gindBistateObject::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
@@ -126,7 +122,7 @@ void gindBistateObject::transmitState(gbyteStream& stream)
         return;
     stream.writeByte(recordTag);
     shape->writeTo(stream);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     reg->name.writeTo(stream);
     for (const auto& drawing : drawings) {
         stream.writeByte(drawing ? 1 : 0);
@@ -138,7 +134,7 @@ void gindBistateObject::transmitState(gbyteStream& stream)
 void gindBistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (registerName.isEmpty())
@@ -183,9 +179,3 @@ void gindBistateObject::refresh()
     if (replaced)
         queueRedraw(0);
 }
-
-void gindBistateObject::acknowledge() { acknowledgeRegister(reg); }
-
-int gindBistateObject::isInAlarm() { return registerInAlarm(reg); }
-
-int gindBistateObject::isAlarmPending() { return registerAlarmPending(reg); }

@@ -44,7 +44,7 @@ uint8_t readFlag(gbyteStream& stream)
 }
 
 gindDial::gindDial(gscreen& owner)
-    : gindBlinkableObject(owner), low(HUGE_VAL), range(HUGE_VAL), savedLow(HUGE_VAL), savedRange(HUGE_VAL)
+    : gindRegisterObject(owner), low(HUGE_VAL), range(HUGE_VAL), savedLow(HUGE_VAL), savedRange(HUGE_VAL)
 {
 }
 
@@ -118,7 +118,7 @@ int gindDial::setAttribute(int32_t token, const gstr& value)
     case kwMARKER_BLINK_STATE:
         return openMarker(markerBlinkLook, value);
     default:
-        return gindBlinkableObject::setAttribute(token, value);
+        return gindRegisterObject::setAttribute(token, value);
     }
 }
 
@@ -137,7 +137,7 @@ void gindDial::setDefaults()
     savedLow = low;
     savedRange = range;
     bounds = extent();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindDial::isComplete()
@@ -147,7 +147,7 @@ int gindDial::isComplete()
         anyLook = anyLook || look;
     for (const auto& look : markers)
         anyLook = anyLook || look;
-    return !dial.isNull() && supplement && anyLook && gindBlinkableObject::isComplete();
+    return !dial.isNull() && supplement && anyLook && gindRegisterObject::isComplete();
 }
 
 grectangle gindDial::extent() const
@@ -247,23 +247,15 @@ void gindDial::draw(gdrawContext& context)
     drawMarker(context, markers[blinking ? markerBlinkLook : markerOnLook].get(), parts.marker);
 }
 
-int gindDial::isVisible() { return registerShown(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isTransmitted() { return registerTransmitted(supplement ? &supplement->owner : nullptr); }
+gregister* gindDial::bound() const { return supplement ? &supplement->owner : nullptr; }
 
 gregister* gindDial::getCapabilities(int32_t& bits)
 {
-    gregister* reg = registerCapabilities(supplement ? &supplement->owner : nullptr, bits);
+    gregister* reg = registerCapabilities(bound(), bits);
     if (reg)
         addAnalogCapabilities(*supplement, bits);
     return reg;
 }
-
-void gindDial::acknowledge() { acknowledgeRegister(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isInAlarm() { return registerInAlarm(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isAlarmPending() { return registerAlarmPending(supplement ? &supplement->owner : nullptr); }
 
 void gindDial::setRange(gregister*, double newLow, double newHigh)
 {
@@ -307,7 +299,7 @@ void gindDial::transmitState(gbyteStream& stream)
     if (!supplement || !isTransmitted() || stream.version < recordVersion)
         return;
     stream.writeByte(recordTag);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     supplement->owner.name.writeTo(stream);
     dial.writeTo(stream);
     stream.writeByte(static_cast<uint8_t>(mode));
@@ -343,7 +335,7 @@ void gindDial::receiveState(gbyteStream& stream)
     // An older peer knows no DIAL: its stream cannot hold one.
     if (stream.version < recordVersion)
         throw fsocketError::badData;
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (registerName.isEmpty())

@@ -85,7 +85,7 @@ double readFinite(gbyteStream& stream)
 }
 }
 
-gindMarker::gindMarker(gscreen& owner) : gindBlinkableObject(owner)
+gindMarker::gindMarker(gscreen& owner) : gindRegisterObject(owner)
 {
     x.low = x.high = y.low = y.high = HUGE_VAL;
 }
@@ -186,7 +186,7 @@ int gindMarker::setAttribute(int32_t token, const gstr& value)
     case kwBLINK_STATE:
         return openStyle(blinkStyle, value);
     default:
-        return gindBlinkableObject::setAttribute(token, value);
+        return gindRegisterObject::setAttribute(token, value);
     }
 }
 
@@ -211,12 +211,12 @@ void gindMarker::setDefaults()
         y.savedOffset = y.offset;
     }
     computeExtents();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindMarker::isComplete()
 {
-    if (!gindBlinkableObject::isComplete())
+    if (!gindRegisterObject::isComplete())
         return 0;
     bool anyStyle = false, anyText = false;
     for (const auto& style : styles) {
@@ -393,12 +393,6 @@ int gindMarker::isTransmitted()
 
 gregister* gindMarker::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
-void gindMarker::acknowledge() { acknowledgeRegister(reg); }
-
-int gindMarker::isInAlarm() { return registerInAlarm(reg); }
-
-int gindMarker::isAlarmPending() { return registerAlarmPending(reg); }
-
 void gindMarker::refresh()
 {
     if (!reg || label)
@@ -452,7 +446,7 @@ void gindMarker::transmitState(gbyteStream& stream)
     if (!reg && !styles[offStyle])
         return;
     stream.writeByte(recordTag);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     (reg ? reg->name : gstr()).writeTo(stream);
     x.supplement->owner.name.writeTo(stream);
     y.supplement->owner.name.writeTo(stream);
@@ -482,7 +476,7 @@ void gindMarker::receiveState(gbyteStream& stream)
     // An older peer knows no MARKER: its stream cannot hold one.
     if (stream.version < recordVersion)
         throw fsocketError::badData;
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName, xName, yName, labelName;
     registerName.readFrom(stream, true);
     xName.readFrom(stream, true);

@@ -13,7 +13,7 @@
 #include "screens/gscreenKeywordValues.h"
 
 gindMultistateObject::gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
-    : gindBlinkableObject(owner), shape(std::move(shape))
+    : gindRegisterObject(owner), shape(std::move(shape))
 {
 }
 
@@ -68,7 +68,7 @@ int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
         return openState(blink, value);
     default: {
         const int result = shape->setAttribute(token, value);
-        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+        return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;
     }
     }
 }
@@ -94,17 +94,13 @@ void gindMultistateObject::setDefaults()
 {
     shape->finish();
     bounds = areaOfDrawings();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindMultistateObject::isComplete()
 {
-    return shape->isComplete() && supplement && !states.empty() && gindBlinkableObject::isComplete();
+    return shape->isComplete() && supplement && !states.empty() && gindRegisterObject::isComplete();
 }
-
-int gindMultistateObject::isVisible() { return registerShown(bound()); }
-
-int gindMultistateObject::isTransmitted() { return registerTransmitted(bound()); }
 
 gregister* gindMultistateObject::getCapabilities(int32_t& bits) { return registerCapabilities(bound(), bits); }
 
@@ -152,7 +148,7 @@ void gindMultistateObject::transmitState(gbyteStream& stream)
         return;
     stream.writeByte(recordTag);
     shape->writeTo(stream);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     bound()->name.writeTo(stream);
     for (const auto* slot : {&masked, &error, &blink}) {
         stream.writeByte(*slot ? 1 : 0);
@@ -170,7 +166,7 @@ void gindMultistateObject::transmitState(gbyteStream& stream)
 void gindMultistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (!bindNamedRegister(registerName))
@@ -229,9 +225,3 @@ void gindMultistateObject::refresh()
     if (replaced)
         moveArea();
 }
-
-void gindMultistateObject::acknowledge() { acknowledgeRegister(bound()); }
-
-int gindMultistateObject::isInAlarm() { return registerInAlarm(bound()); }
-
-int gindMultistateObject::isAlarmPending() { return registerAlarmPending(bound()); }
