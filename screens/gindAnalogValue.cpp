@@ -98,10 +98,6 @@ void gindAnalogValue::setDefaults()
         bounds.y1 -= exponent->raise;
 }
 
-int gindAnalogValue::isVisible() { return registerShown(bound()); }
-
-int gindAnalogValue::isTransmitted() { return registerTransmitted(bound()); }
-
 gregister* gindAnalogValue::getCapabilities(int32_t& bits)
 {
     gregister* reg = registerCapabilities(bound(), bits);

@@ -41,8 +41,6 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     // The value-text layout, the defaults; an exponent's raise widens the area upwards.
     void setDefaults() override;
-    int isVisible() override;
-    int isTransmitted() override;
     // The register, with the calibrate and limits bits where its block allows them.
     gregister* getCapabilities(int32_t& bits) override;
     void transmitState(gbyteStream& stream) override;

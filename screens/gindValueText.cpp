@@ -154,6 +154,10 @@ int gindValueText::isComplete()
 
 // ---- the register ----
 
+int gindValueText::isVisible() { return registerShown(bound()); }
+
+int gindValueText::isTransmitted() { return registerTransmitted(bound()); }
+
 void gindValueText::acknowledge() { acknowledgeRegister(bound()); }
 
 int gindValueText::isInAlarm() { return registerInAlarm(bound()); }
