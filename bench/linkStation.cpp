@@ -78,6 +78,18 @@ public:
         station.tryIndex = 0;
         station.settings.useCachedStation = 1;
     }
+    // The image read by a station of the peer, as from the link, and written to its cache file.
+    void writeCache() const
+    {
+        gremoteStation written;
+        prepare(written);
+        gmemoryStream in;
+        in.setBytes(image.data(), image.size());
+        written.totalItems = items;
+        written.receiveStationData(in, 1, in.readByte());
+        written.writeCacheFile(stamp);
+        written.dropLinkedObjects();
+    }
 
     isolatedEnvironment env;
     std::vector<unsigned char> image;
@@ -175,16 +187,7 @@ void plainSocket(benchmark::State& state)
 void fromCache(benchmark::State& state)
 {
     benchStation station(state.range(0));
-    gremoteStation written;
-    benchStation::prepare(written);
-    {
-        gmemoryStream in;
-        in.setBytes(station.image.data(), station.image.size());
-        written.totalItems = station.items;
-        written.receiveStationData(in, 1, in.readByte());
-        written.writeCacheFile(stamp);
-        written.dropLinkedObjects();
-    }
+    station.writeCache();
     gremoteStation remote;
     benchStation::prepare(remote);
     for (auto _ : state) {
@@ -200,15 +203,7 @@ void fromCache(benchmark::State& state)
 void plainFile(benchmark::State& state)
 {
     benchStation station(state.range(0));
-    {
-        gremoteStation written;
-        benchStation::prepare(written);
-        gmemoryStream in;
-        in.setBytes(station.image.data(), station.image.size());
-        written.receiveStationData(in, 1, in.readByte());
-        written.writeCacheFile(stamp);
-        written.dropLinkedObjects();
-    }
+    station.writeCache();
     const std::string path = cacheFileName(peerAddress).path.c_str();
     std::vector<char> buffer(64 * 1024);
     for (auto _ : state) {

@@ -10,15 +10,8 @@
 int gpatternParameter::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwVARIABLE: {
-        if (!variable.isNull())
-            return setter::givenTwice;
-        gstr name;
-        if (!parseOneItem(value, name) || sclNameType(name) != sclValue::stringKind)
-            return setter::badValue;
-        variable = std::move(name);
-        return setter::accepted;
-    }
+    case kwVARIABLE:
+        return parseVariableOnce(value, variable, sclValue::stringKind);
     case kwPATTERN:
         return parsePatternOnce(value, pattern);
     default:

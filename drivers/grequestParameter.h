@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/gstr.h"
 #include "definition/gparseObject.h"
 
 class sclTask;
@@ -15,6 +16,10 @@ public:
     // what was read and number (the parameter's running number, which names a refused one in
     // the reply) has grown by one. 0: nothing could be read; position and number are unchanged.
     virtual int read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number) = 0;
+
+protected:
+    // VARIABLE: the one name of a variable of the kind (an sclValue kind bit), given once.
+    static int parseVariableOnce(const gstr& value, gstr& variable, int32_t kind);
 };
 
 // The parameter of a type word: BIT FIELD, BOOLEAN, NUMBER, STRING or STRINGS; null for any

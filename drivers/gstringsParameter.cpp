@@ -11,15 +11,8 @@
 int gstringsParameter::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwVARIABLE: {
-        if (!variable.isNull())
-            return setter::givenTwice;
-        gstr name;
-        if (!parseOneItem(value, name) || sclNameType(name) != sclValue::numberKind)
-            return setter::badValue;
-        variable = std::move(name);
-        return setter::accepted;
-    }
+    case kwVARIABLE:
+        return parseVariableOnce(value, variable, sclValue::numberKind);
     case kwSTRING: {
         const char* next = nullptr;
         uint32_t key = 0;

@@ -26,16 +26,6 @@ int parseNumberOnce(const gstr& value, double& field)
     field = d;
     return setter::accepted;
 }
-
-// The index of the smallest (or largest) value, the first of equal ones.
-size_t extremeIndex(const std::vector<double>& values, bool largest)
-{
-    size_t best = 0;
-    for (size_t i = 1; i < values.size(); ++i)
-        if (largest ? values[best] < values[i] : values[best] > values[i])
-            best = i;
-    return best;
-}
 }
 
 gindAnalogValue::gindAnalogValue(gscreen& owner) : gindValueText(owner), factor(HUGE_VAL), offset(HUGE_VAL) {}
@@ -56,13 +46,8 @@ int gindAnalogValue::parseAnalogRegister(const gstr& value)
         int32_t word = -1;
         if (parseKeyword(next, word) != 1)
             return setter::badValue;
-        if (word == kwVALUE)
-            chosen = newest;
-        else if (word == kwMINIMUM)
-            chosen = smallest;
-        else if (word == kwMAXIMUM)
-            chosen = largest;
-        else
+        chosen = valueChoice::ofWord(word);
+        if (chosen == notGiven)
             return setter::badValue;
     }
     if (!bindNamedRegister(registerName))
@@ -113,19 +98,11 @@ void gindAnalogValue::setDefaults()
         bounds.y1 -= exponent->raise;
 }
 
-int gindAnalogValue::isVisible() { return registerShown(bound()); }
-
-int gindAnalogValue::isTransmitted() { return registerTransmitted(bound()); }
-
 gregister* gindAnalogValue::getCapabilities(int32_t& bits)
 {
     gregister* reg = registerCapabilities(bound(), bits);
-    if (reg) {
-        if (isYes(supplement->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(supplement->limitsAllowed))
-            bits |= capability::setLimits;
-    }
+    if (reg)
+        addAnalogCapabilities(*supplement, bits);
     return reg;
 }
 
@@ -152,7 +129,7 @@ void gindAnalogValue::formatText(gstr& first, gstr& second, gstr& third)
     const bool usable = !reg->isMasked() && !reg->error;
     size_t index = values.size() - 1;
     if (mode == smallest || mode == largest)
-        index = usable ? extremeIndex(values, mode == largest) : 0;
+        index = usable ? valueChoice::chosenIndex(values, mode) : 0;
 
     int32_t shownDecimals = decimals;
     if (isYes(reg->keepSettings)) {
@@ -216,10 +193,7 @@ void gindAnalogValue::receiveState(gbyteStream& stream)
     mode = newest;
     if (stream.version < modeVersion)
         return;
-    const uint8_t received = stream.readByte();
-    if (received < newest || received > largest)
-        throw fsocketError::badData;
-    mode = received;
+    mode = valueChoice::read(stream);
     if (stream.readByte()) {
         auto made = std::make_unique<gfontDefinition>();
         made->readFrom(stream);

@@ -14,6 +14,7 @@
 #include "base/gyesNo.h"
 #include "screens/gfontDefinition.h"
 #include "screens/gindValueText.h"
+#include "screens/gvalueChoice.h"
 
 class gregisterAnalogSupplement;
 
@@ -21,7 +22,8 @@ class gindAnalogValue : public gindValueText {
 public:
     static constexpr uint8_t recordTag = 10;
     static constexpr int32_t modeVersion = 600;
-    enum valueMode : int32_t { notGiven = 0, newest = 1, smallest = 2, largest = 3 };
+    using valueMode = valueChoice::mode;
+    using enum valueChoice::mode;
 
     explicit gindAnalogValue(gscreen& owner);
     ~gindAnalogValue() override;
@@ -39,8 +41,6 @@ public:
     int setAttribute(int32_t token, const gstr& value) override;
     // The value-text layout, the defaults; an exponent's raise widens the area upwards.
     void setDefaults() override;
-    int isVisible() override;
-    int isTransmitted() override;
     // The register, with the calibrate and limits bits where its block allows them.
     gregister* getCapabilities(int32_t& bits) override;
     void transmitState(gbyteStream& stream) override;

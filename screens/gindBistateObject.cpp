@@ -6,14 +6,13 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
-#include "registers/gregisterAnalogSupplement.h"
-#include "registers/gregisterBistateSupplement.h"
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 
 gindBistateObject::gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
-    : gindBlinkableObject(owner), shape(std::move(shape))
+    : gindRegisterObject(owner), shape(std::move(shape))
 {
 }
 
@@ -39,13 +38,7 @@ int gindBistateObject::bindRegister(const gstr& value)
 
 int gindBistateObject::openState(drawingSlot slot, const gstr& value)
 {
-    if (drawings[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    drawings[slot] = shape->createInfo();
-    openChild = drawings[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, drawings[slot], openChild, [this] { return shape->createInfo(); });
 }
 
 int gindBistateObject::setAttribute(int32_t token, const gstr& value)
@@ -65,7 +58,7 @@ int gindBistateObject::setAttribute(int32_t token, const gstr& value)
         return openState(blinkDrawing, value);
     default: {
         const int result = shape->setAttribute(token, value);
-        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+        return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;
     }
     }
 }
@@ -83,7 +76,7 @@ void gindBistateObject::setDefaults()
 {
     shape->finish();
     bounds = areaOfDrawings();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindBistateObject::isComplete()
@@ -91,29 +84,10 @@ int gindBistateObject::isComplete()
     bool anyDrawing = false;
     for (const auto& drawing : drawings)
         anyDrawing = anyDrawing || drawing;
-    return shape->isComplete() && reg && anyDrawing && gindBlinkableObject::isComplete();
+    return shape->isComplete() && reg && anyDrawing && gindRegisterObject::isComplete();
 }
 
-int gindBistateObject::isVisible() { return registerShown(reg); }
-
-int gindBistateObject::isTransmitted() { return registerTransmitted(reg); }
-
-gregister* gindBistateObject::getCapabilities(int32_t& bits)
-{
-    gregister* shown = registerCapabilities(reg, bits);
-    if (!shown)
-        return nullptr;
-    // The bistate supplement first: a register without a class becomes bistate here.
-    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
-        bits |= capability::reactionDelay;
-    if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
-        if (isYes(analog->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(analog->limitsAllowed))
-            bits |= capability::setLimits;
-    }
-    return shown;
-}
+gregister* gindBistateObject::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
 const gindObjectInfo* gindBistateObject::chooseDrawing(const gindObjectInfo*& under) const
 {
@@ -148,7 +122,7 @@ void gindBistateObject::transmitState(gbyteStream& stream)
         return;
     stream.writeByte(recordTag);
     shape->writeTo(stream);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     reg->name.writeTo(stream);
     for (const auto& drawing : drawings) {
         stream.writeByte(drawing ? 1 : 0);
@@ -160,7 +134,7 @@ void gindBistateObject::transmitState(gbyteStream& stream)
 void gindBistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (registerName.isEmpty())
@@ -205,9 +179,3 @@ void gindBistateObject::refresh()
     if (replaced)
         queueRedraw(0);
 }
-
-void gindBistateObject::acknowledge() { acknowledgeRegister(reg); }
-
-int gindBistateObject::isInAlarm() { return registerInAlarm(reg); }
-
-int gindBistateObject::isAlarmPending() { return registerAlarmPending(reg); }

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "screens/gindObject.h"
 #include "screens/gindObjectInfo.h"
+#include "screens/gindRegisterObject.h"
 #include "screens/gshape.h"
 
-class gindBistateObject : public gindBlinkableObject {
+class gindBistateObject : public gindRegisterObject {
 public:
     static constexpr uint8_t recordTag = 7;
 
@@ -36,6 +36,8 @@ public:
     std::unique_ptr<gshape> shape;
     std::array<std::unique_ptr<gindObjectInfo>, drawingCount> drawings;
 
+    gregister* bound() const override { return reg; }
+
     // REGISTER, MASKED_STATE, ERROR_STATE, OFF_STATE, ON_STATE, BLINK_STATE; then the shape's
     // keywords, then USER_LEVEL.
     int setAttribute(int32_t token, const gstr& value) override;
@@ -43,21 +45,16 @@ public:
     void setDefaults() override;
     // The shape complete, a register, and at least one drawing.
     int isComplete() override;
-    int isVisible() override;
     void draw(gdrawContext& context) override;
     void transmitState(gbyteStream& stream) override;
     // After the tag and the shape's type byte.
     void receiveState(gbyteStream& stream) override;
-    int isTransmitted() override;
     // Masking and configuring as the register allows; the reaction delay of a bistate
     // register (a register without a class becomes one), calibration and limits of an analog one.
     gregister* getCapabilities(int32_t& bits) override;
     // The drawings look their images up again; the area follows when one changed.
     void reloadImages() override;
 
-    void acknowledge() override;
-    int isInAlarm() override;
-    int isAlarmPending() override;
     // The drawings put the register's current title in again; redrawn when one did.
     void refresh() override;
 

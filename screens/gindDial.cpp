@@ -34,16 +34,6 @@ bool isLimit(double d)
     return std::isfinite(d);
 }
 
-// The index of the smallest (or largest) value, the first of equal ones.
-size_t extremeIndex(const std::vector<double>& values, bool largest)
-{
-    size_t best = 0;
-    for (size_t i = 1; i < values.size(); ++i)
-        if (largest ? values[best] < values[i] : values[best] > values[i])
-            best = i;
-    return best;
-}
-
 uint8_t readFlag(gbyteStream& stream)
 {
     const uint8_t b = stream.readByte();
@@ -54,7 +44,7 @@ uint8_t readFlag(gbyteStream& stream)
 }
 
 gindDial::gindDial(gscreen& owner)
-    : gindBlinkableObject(owner), low(HUGE_VAL), range(HUGE_VAL), savedLow(HUGE_VAL), savedRange(HUGE_VAL)
+    : gindRegisterObject(owner), low(HUGE_VAL), range(HUGE_VAL), savedLow(HUGE_VAL), savedRange(HUGE_VAL)
 {
 }
 
@@ -73,25 +63,9 @@ int gindDial::parseRegister(const gstr& value)
     if (supplement)
         return setter::givenTwice;
     gstr registerName;
-    const char* next = nullptr;
-    if (registerName.interpretItem(value.c_str(), next) != 2 || registerName.isEmpty())
-        return setter::badValue;
-    int32_t word = -1;
-    if (parseKeywordItem(next, next, word) != 2)
-        return setter::badValue;
     int32_t chosen = notGiven;
-    if (word == kwVALUE)
-        chosen = newest;
-    else if (word == kwMINIMUM)
-        chosen = smallest;
-    else if (word == kwMAXIMUM)
-        chosen = largest;
-    else
-        return setter::badValue;
     double first = 0, second = 0;
-    if (parseDoubleItem(next, next, first) != 2 || !isLimit(first))
-        return setter::badValue;
-    if (parseDoubleItem(next, next, second) != 1 || !isLimit(second))
+    if (valueChoice::parseRegisterLine(value, registerName, chosen, first, second) != setter::accepted)
         return setter::badValue;
     // Bound last: a refused line leaves the register without this indicator.
     if (!bindNamedRegister(registerName))
@@ -104,24 +78,12 @@ int gindDial::parseRegister(const gstr& value)
 
 int gindDial::openFill(fillSlot slot, const gstr& value)
 {
-    if (fills[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    fills[slot] = std::make_unique<gindFillStyle>();
-    openChild = fills[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, fills[slot], openChild);
 }
 
 int gindDial::openMarker(markerSlot slot, const gstr& value)
 {
-    if (markers[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    markers[slot] = std::make_unique<gindMarkerStyle>();
-    openChild = markers[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, markers[slot], openChild);
 }
 
 int gindDial::setAttribute(int32_t token, const gstr& value)
@@ -156,7 +118,7 @@ int gindDial::setAttribute(int32_t token, const gstr& value)
     case kwMARKER_BLINK_STATE:
         return openMarker(markerBlinkLook, value);
     default:
-        return gindBlinkableObject::setAttribute(token, value);
+        return gindRegisterObject::setAttribute(token, value);
     }
 }
 
@@ -175,7 +137,7 @@ void gindDial::setDefaults()
     savedLow = low;
     savedRange = range;
     bounds = extent();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindDial::isComplete()
@@ -185,7 +147,7 @@ int gindDial::isComplete()
         anyLook = anyLook || look;
     for (const auto& look : markers)
         anyLook = anyLook || look;
-    return !dial.isNull() && supplement && anyLook && gindBlinkableObject::isComplete();
+    return !dial.isNull() && supplement && anyLook && gindRegisterObject::isComplete();
 }
 
 grectangle gindDial::extent() const
@@ -215,9 +177,7 @@ double gindDial::fraction() const
         return 0;
     if (range == 0)
         return 1;
-    size_t index = values.size() - 1;
-    if (mode == smallest || mode == largest)
-        index = extremeIndex(values, mode == largest);
+    const size_t index = valueChoice::chosenIndex(values, mode);
     const int8_t status = index < statuses.size() ? statuses[index] : 0;
     if (status > 0)
         return 1;
@@ -287,27 +247,15 @@ void gindDial::draw(gdrawContext& context)
     drawMarker(context, markers[blinking ? markerBlinkLook : markerOnLook].get(), parts.marker);
 }
 
-int gindDial::isVisible() { return registerShown(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isTransmitted() { return registerTransmitted(supplement ? &supplement->owner : nullptr); }
+gregister* gindDial::bound() const { return supplement ? &supplement->owner : nullptr; }
 
 gregister* gindDial::getCapabilities(int32_t& bits)
 {
-    gregister* reg = registerCapabilities(supplement ? &supplement->owner : nullptr, bits);
-    if (reg) {
-        if (isYes(supplement->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(supplement->limitsAllowed))
-            bits |= capability::setLimits;
-    }
+    gregister* reg = registerCapabilities(bound(), bits);
+    if (reg)
+        addAnalogCapabilities(*supplement, bits);
     return reg;
 }
-
-void gindDial::acknowledge() { acknowledgeRegister(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isInAlarm() { return registerInAlarm(supplement ? &supplement->owner : nullptr); }
-
-int gindDial::isAlarmPending() { return registerAlarmPending(supplement ? &supplement->owner : nullptr); }
 
 void gindDial::setRange(gregister*, double newLow, double newHigh)
 {
@@ -351,7 +299,7 @@ void gindDial::transmitState(gbyteStream& stream)
     if (!supplement || !isTransmitted() || stream.version < recordVersion)
         return;
     stream.writeByte(recordTag);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     supplement->owner.name.writeTo(stream);
     dial.writeTo(stream);
     stream.writeByte(static_cast<uint8_t>(mode));
@@ -387,17 +335,14 @@ void gindDial::receiveState(gbyteStream& stream)
     // An older peer knows no DIAL: its stream cannot hold one.
     if (stream.version < recordVersion)
         throw fsocketError::badData;
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (registerName.isEmpty())
         throw fsocketError::badData;
     dial.readFrom(stream);
     dial = dial.normalised();
-    const uint8_t readMode = stream.readByte();
-    if (readMode < newest || readMode > largest)
-        throw fsocketError::badData;
-    mode = readMode;
+    mode = valueChoice::read(stream);
     horizontal = readFlag(stream);
     savedReversed = readFlag(stream);
     savedRange = stream.readDouble();

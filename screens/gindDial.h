@@ -29,15 +29,17 @@
 
 #include "screens/gindFillStyle.h"
 #include "screens/gindMarkerStyle.h"
-#include "screens/gindObject.h"
+#include "screens/gindRegisterObject.h"
+#include "screens/gvalueChoice.h"
 
 class gregisterAnalogSupplement;
 
-class gindDial : public gindBlinkableObject {
+class gindDial : public gindRegisterObject {
 public:
     static constexpr uint8_t recordTag = 13;
     static constexpr int32_t recordVersion = 600;
-    enum valueMode : int32_t { notGiven = 0, newest = 1, smallest = 2, largest = 3 };
+    using valueMode = valueChoice::mode;
+    using enum valueChoice::mode;
     enum fillSlot : size_t { maskedLook, errorLook, topOffLook, offLook, topOnLook, onLook, topBlinkLook, blinkLook, fillCount };
     enum markerSlot : size_t { markerOffLook, markerOnLook, markerBlinkLook, markerCount };
 
@@ -65,27 +67,24 @@ public:
     std::array<std::unique_ptr<gindFillStyle>, fillCount> fills;
     std::array<std::unique_ptr<gindMarkerStyle>, markerCount> markers;
 
+    gregister* bound() const override;
+
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     // BOUNDS, the register and at least one look.
     int isComplete() override;
-    int isVisible() override;
     void draw(gdrawContext& context) override;
     void transmitState(gbyteStream& stream) override;
     // A stream below version 600, a register that is not analog, a mode outside 1 to 3, a flag
     // byte that is no flag, a limit that is not finite or a negative range is
     // fsocketError::badData.
     void receiveState(gbyteStream& stream) override;
-    int isTransmitted() override;
     // Masking, configuring, calibration and limits as the register allows them.
     gregister* getCapabilities(int32_t& bits) override;
     // The picture markers look their pictures up again; when one did, the old area and the new
     // are redrawn.
     void reloadImages() override;
 
-    void acknowledge() override;
-    int isInAlarm() override;
-    int isAlarmPending() override;
     void refresh() override {}
     void setRange(gregister* reg, double newLow, double newHigh) override;
     void resetRange(gregister* reg) override;

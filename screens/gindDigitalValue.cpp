@@ -41,10 +41,6 @@ void gindDigitalValue::setDefaults()
     settleYesNo(useValueNames, gyesNo::yes);
 }
 
-int gindDigitalValue::isVisible() { return registerShown(bound()); }
-
-int gindDigitalValue::isTransmitted() { return registerTransmitted(bound()); }
-
 gregister* gindDigitalValue::getCapabilities(int32_t& bits) { return registerCapabilities(bound(), bits); }
 
 void gindDigitalValue::bindRegister(gregister& reg) { supplement = reg.getDigitalSupplement(); }

@@ -25,8 +25,6 @@ public:
     // BASE, USE_VALUE_NAMES, WIDTH, then the value-text keywords.
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
-    int isVisible() override;
-    int isTransmitted() override;
     gregister* getCapabilities(int32_t& bits) override;
     void transmitState(gbyteStream& stream) override;
     // A register that is not digital, or a base that is not 2, 8, 10 or 16, is

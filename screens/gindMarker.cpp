@@ -47,32 +47,6 @@ int32_t marginOf(uint32_t width)
     return held(-((int64_t{width} + 1) / 2));
 }
 
-int32_t modeOfWord(int32_t word)
-{
-    switch (word) {
-    case kwVALUE:
-        return gindMarker::newest;
-    case kwMINIMUM:
-        return gindMarker::smallest;
-    case kwMAXIMUM:
-        return gindMarker::largest;
-    default:
-        return gindMarker::notGiven;
-    }
-}
-
-// The index of the value the mode chooses: the newest, or the first smallest or largest.
-size_t chosenIndex(const std::vector<double>& values, int32_t mode)
-{
-    if (mode != gindMarker::smallest && mode != gindMarker::largest)
-        return values.size() - 1;
-    size_t best = 0;
-    for (size_t i = 1; i < values.size(); ++i)
-        if (mode == gindMarker::largest ? values[best] < values[i] : values[best] > values[i])
-            best = i;
-    return best;
-}
-
 // A value's pixel on an axis from lowEdge to highEdge: a flagged value on the edge its flag
 // names, any other held between the edges. Computed in doubles, so that no value overflows.
 int32_t place(const gindMarker::axis& a, double value, int8_t mark, int32_t lowEdge, int32_t highEdge)
@@ -102,14 +76,6 @@ uint8_t readFlag(gbyteStream& stream)
     return b;
 }
 
-int32_t readMode(gbyteStream& stream)
-{
-    const uint8_t m = stream.readByte();
-    if (m < gindMarker::newest || m > gindMarker::largest)
-        throw fsocketError::badData;
-    return m;
-}
-
 double readFinite(gbyteStream& stream)
 {
     const double d = stream.readDouble();
@@ -119,7 +85,7 @@ double readFinite(gbyteStream& stream)
 }
 }
 
-gindMarker::gindMarker(gscreen& owner) : gindBlinkableObject(owner)
+gindMarker::gindMarker(gscreen& owner) : gindRegisterObject(owner)
 {
     x.low = x.high = y.low = y.high = HUGE_VAL;
 }
@@ -167,20 +133,13 @@ int gindMarker::parseAxis(const gstr& value, axis& which, std::unique_ptr<second
     if (which.supplement)
         return setter::givenTwice;
     gstr name;
-    const char* next = nullptr;
-    if (name.interpretItem(value.c_str(), next) != 2 || name.isEmpty())
-        return setter::badValue;
-    int32_t word = -1;
-    if (parseKeywordItem(next, next, word) != 2 || modeOfWord(word) == notGiven)
-        return setter::badValue;
+    int32_t chosen = notGiven;
     double low = 0, high = 0;
-    if (parseDoubleItem(next, next, low) != 2 || !std::isfinite(low))
-        return setter::badValue;
-    if (parseDoubleItem(next, next, high) != 1 || !std::isfinite(high))
+    if (valueChoice::parseRegisterLine(value, name, chosen, low, high) != setter::accepted)
         return setter::badValue;
     if (!bindAxis(name, which, link))
         return setter::badValue;
-    which.mode = modeOfWord(word);
+    which.mode = chosen;
     which.low = low;
     which.high = high;
     return setter::accepted;
@@ -198,13 +157,7 @@ int gindMarker::parseLabel(const gstr& value)
 
 int gindMarker::openStyle(styleSlot slot, const gstr& value)
 {
-    if (styles[slot])
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    styles[slot] = std::make_unique<ggraphPointStyle>();
-    openChild = styles[slot].get();
-    return setter::accepted;
+    return openBlockOnce(value, styles[slot], openChild);
 }
 
 int gindMarker::setAttribute(int32_t token, const gstr& value)
@@ -233,7 +186,7 @@ int gindMarker::setAttribute(int32_t token, const gstr& value)
     case kwBLINK_STATE:
         return openStyle(blinkStyle, value);
     default:
-        return gindBlinkableObject::setAttribute(token, value);
+        return gindRegisterObject::setAttribute(token, value);
     }
 }
 
@@ -258,12 +211,12 @@ void gindMarker::setDefaults()
         y.savedOffset = y.offset;
     }
     computeExtents();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindMarker::isComplete()
 {
-    if (!gindBlinkableObject::isComplete())
+    if (!gindRegisterObject::isComplete())
         return 0;
     bool anyStyle = false, anyText = false;
     for (const auto& style : styles) {
@@ -327,7 +280,7 @@ void gindMarker::recomputePoints()
     if (n == 0)
         return;
     // A value beyond the shorter list has no point: no crosshair then.
-    const size_t px = nx - 1 - chosenIndex(xValues, x.mode), py = ny - 1 - chosenIndex(yValues, y.mode);
+    const size_t px = nx - 1 - valueChoice::chosenIndex(xValues, x.mode), py = ny - 1 - valueChoice::chosenIndex(yValues, y.mode);
     if (px >= n || py >= n)
         return;
     crossX = points[px].x;
@@ -438,27 +391,7 @@ int gindMarker::isTransmitted()
     return 1;
 }
 
-gregister* gindMarker::getCapabilities(int32_t& bits)
-{
-    gregister* shown = registerCapabilities(reg, bits);
-    if (!shown)
-        return nullptr;
-    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
-        bits |= capability::reactionDelay;
-    if (gregisterAnalogSupplement* analog = shown->getAnalogSupplement()) {
-        if (isYes(analog->calibrationAllowed))
-            bits |= capability::calibrate;
-        if (isYes(analog->limitsAllowed))
-            bits |= capability::setLimits;
-    }
-    return shown;
-}
-
-void gindMarker::acknowledge() { acknowledgeRegister(reg); }
-
-int gindMarker::isInAlarm() { return registerInAlarm(reg); }
-
-int gindMarker::isAlarmPending() { return registerAlarmPending(reg); }
+gregister* gindMarker::getCapabilities(int32_t& bits) { return registerActionCapabilities(reg, bits); }
 
 void gindMarker::refresh()
 {
@@ -513,7 +446,7 @@ void gindMarker::transmitState(gbyteStream& stream)
     if (!reg && !styles[offStyle])
         return;
     stream.writeByte(recordTag);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     (reg ? reg->name : gstr()).writeTo(stream);
     x.supplement->owner.name.writeTo(stream);
     y.supplement->owner.name.writeTo(stream);
@@ -543,7 +476,7 @@ void gindMarker::receiveState(gbyteStream& stream)
     // An older peer knows no MARKER: its stream cannot hold one.
     if (stream.version < recordVersion)
         throw fsocketError::badData;
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName, xName, yName, labelName;
     registerName.readFrom(stream, true);
     xName.readFrom(stream, true);
@@ -555,8 +488,8 @@ void gindMarker::receiveState(gbyteStream& stream)
     plot = plot.normalised();
     labelBounds.readFrom(stream);
     labelBounds = labelBounds.normalised();
-    x.mode = readMode(stream);
-    y.mode = readMode(stream);
+    x.mode = valueChoice::read(stream);
+    y.mode = valueChoice::read(stream);
     x.scale = x.savedScale = readFinite(stream);
     x.offset = x.savedOffset = readFinite(stream);
     y.scale = y.savedScale = readFinite(stream);

@@ -32,17 +32,19 @@
 
 #include "platform/drawing.h"
 #include "screens/ggraphPointStyle.h"
-#include "screens/gindObject.h"
+#include "screens/gindRegisterObject.h"
+#include "screens/gvalueChoice.h"
 
 class gregisterAnalogSupplement;
 class gregisterStringSupplement;
 
-class gindMarker : public gindBlinkableObject {
+class gindMarker : public gindRegisterObject {
 public:
     static constexpr uint8_t recordTag = 16;
     static constexpr int32_t recordVersion = 600;
     static constexpr int32_t none = INT32_MAX;
-    enum valueMode : int32_t { notGiven = 0, newest = 1, smallest = 2, largest = 3 };
+    using valueMode = valueChoice::mode;
+    using enum valueChoice::mode;
     enum styleSlot : size_t { maskedStyle, errorStyle, offStyle, onStyle, blinkStyle, styleCount };
     // queueRedraw's reasons: the areas drawn now; after X or Y changed, what moved; after
     // REGISTER or LABEL changed, everything drawn before and after.
@@ -74,6 +76,9 @@ public:
     std::vector<gpoint> points;  // newest first
     int32_t crossX = none, crossY = none;
 
+    // REGISTER: what the marker acknowledges and the alarm it answers for.
+    gregister* bound() const override { return reg; }
+
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     int isComplete() override;
@@ -89,9 +94,6 @@ public:
     // Every style looks its picture up again; the old area and the new are queued.
     void reloadImages() override;
 
-    void acknowledge() override;
-    int isInAlarm() override;
-    int isAlarmPending() override;
     // REGISTER's name shows in the label: redrawn when a style has a text.
     void refresh() override;
     void setRange(gregister* changed, double newLow, double newHigh) override;

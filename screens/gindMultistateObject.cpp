@@ -10,9 +10,10 @@
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenKeywordValues.h"
 
 gindMultistateObject::gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
-    : gindBlinkableObject(owner), shape(std::move(shape))
+    : gindRegisterObject(owner), shape(std::move(shape))
 {
 }
 
@@ -40,13 +41,7 @@ int gindMultistateObject::bindRegister(const gstr& value)
 
 int gindMultistateObject::openState(std::unique_ptr<gindObjectInfo>& slot, const gstr& value)
 {
-    if (slot)
-        return setter::givenTwice;
-    if (!value.isEmpty())
-        return setter::badValue;
-    slot = shape->createInfo();
-    openChild = slot.get();
-    return setter::accepted;
+    return openBlockOnce(value, slot, openChild, [this] { return shape->createInfo(); });
 }
 
 int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
@@ -73,7 +68,7 @@ int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
         return openState(blink, value);
     default: {
         const int result = shape->setAttribute(token, value);
-        return result == setter::unknown ? gindBlinkableObject::setAttribute(token, value) : result;
+        return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;
     }
     }
 }
@@ -99,17 +94,13 @@ void gindMultistateObject::setDefaults()
 {
     shape->finish();
     bounds = areaOfDrawings();
-    gindBlinkableObject::setDefaults();
+    gindRegisterObject::setDefaults();
 }
 
 int gindMultistateObject::isComplete()
 {
-    return shape->isComplete() && supplement && !states.empty() && gindBlinkableObject::isComplete();
+    return shape->isComplete() && supplement && !states.empty() && gindRegisterObject::isComplete();
 }
-
-int gindMultistateObject::isVisible() { return registerShown(bound()); }
-
-int gindMultistateObject::isTransmitted() { return registerTransmitted(bound()); }
 
 gregister* gindMultistateObject::getCapabilities(int32_t& bits) { return registerCapabilities(bound(), bits); }
 
@@ -157,7 +148,7 @@ void gindMultistateObject::transmitState(gbyteStream& stream)
         return;
     stream.writeByte(recordTag);
     shape->writeTo(stream);
-    gindBlinkableObject::transmitState(stream);
+    gindRegisterObject::transmitState(stream);
     bound()->name.writeTo(stream);
     for (const auto* slot : {&masked, &error, &blink}) {
         stream.writeByte(*slot ? 1 : 0);
@@ -175,7 +166,7 @@ void gindMultistateObject::transmitState(gbyteStream& stream)
 void gindMultistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
-    gindBlinkableObject::receiveState(stream);
+    gindRegisterObject::receiveState(stream);
     gstr registerName;
     registerName.readFrom(stream, true);
     if (!bindNamedRegister(registerName))
@@ -234,9 +225,3 @@ void gindMultistateObject::refresh()
     if (replaced)
         moveArea();
 }
-
-void gindMultistateObject::acknowledge() { acknowledgeRegister(bound()); }
-
-int gindMultistateObject::isInAlarm() { return registerInAlarm(bound()); }
-
-int gindMultistateObject::isAlarmPending() { return registerAlarmPending(bound()); }

@@ -19,13 +19,13 @@
 #include <map>
 #include <memory>
 
-#include "screens/gindObject.h"
 #include "screens/gindObjectInfo.h"
+#include "screens/gindRegisterObject.h"
 #include "screens/gshape.h"
 
 class gregisterDigitalSupplement;
 
-class gindMultistateObject : public gindBlinkableObject {
+class gindMultistateObject : public gindRegisterObject {
 public:
     static constexpr uint8_t recordTag = 8;
 
@@ -44,25 +44,21 @@ public:
     void setDefaults() override;
     // The shape complete, a register, and at least one STATE.
     int isComplete() override;
-    int isVisible() override;
     void draw(gdrawContext& context) override;
     void transmitState(gbyteStream& stream) override;
     // After the tag and the shape's type byte. A register that is not digital, or a STATE
     // given twice, is fsocketError::badData.
     void receiveState(gbyteStream& stream) override;
-    int isTransmitted() override;
     gregister* getCapabilities(int32_t& bits) override;
     // The drawings look their images up again; the area follows when one changed.
     void reloadImages() override;
 
-    void acknowledge() override;
-    int isInAlarm() override;
-    int isAlarmPending() override;
     // The drawings put the register's current title in again; the area follows when one did.
     void refresh() override;
 
+    gregister* bound() const override;
+
 private:
-    gregister* bound() const;
     // REGISTER: 3 for no name or a register that is not digital, 4 once one is bound.
     int bindRegister(const gstr& value);
     // The digital register of that name bound; false for no name or another class.

@@ -8,6 +8,8 @@
 
 #include "base/gstr.h"
 #include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterBistateSupplement.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 
@@ -26,6 +28,30 @@ inline gregister* registerCapabilities(gregister* reg, int32_t& bits)
     if (isYes(reg->keepSettings))
         bits |= capability::configure;
     return reg;
+}
+
+// Adds the calibrate and limits bits the analog register allows.
+inline void addAnalogCapabilities(const gregisterAnalogSupplement& analog, int32_t& bits)
+{
+    if (isYes(analog.calibrationAllowed))
+        bits |= capability::calibrate;
+    if (isYes(analog.limitsAllowed))
+        bits |= capability::setLimits;
+}
+
+// registerCapabilities, with the reaction delay of a bistate register and calibration and
+// limits of an analog one. The bistate supplement is asked first: a register without a class
+// becomes bistate here.
+inline gregister* registerActionCapabilities(gregister* reg, int32_t& bits)
+{
+    gregister* shown = registerCapabilities(reg, bits);
+    if (!shown)
+        return nullptr;
+    if (gregisterBistateSupplement* bistate = shown->getBistateSupplement(); bistate && bistate->canSetDelay())
+        bits |= capability::reactionDelay;
+    if (const gregisterAnalogSupplement* analog = shown->getAnalogSupplement())
+        addAnalogCapabilities(*analog, bits);
+    return shown;
 }
 
 inline void acknowledgeRegister(gregister* reg)

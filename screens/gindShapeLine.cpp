@@ -4,20 +4,13 @@
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
 #include "screens/gdrawContext.h"
+#include "screens/gscreenKeywordValues.h"
 
 int gindShapeLine::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPOINTS: {
-        if (!points.isNull())
-            return setter::givenTwice;
-        grectangle given;
-        const char* next = nullptr;
-        if (given.parse(value.c_str(), next) != 1)
-            return setter::badValue;
-        points = given;
-        return setter::accepted;
-    }
+    case kwPOINTS:
+        return parseBoundsOnce(value, points, false);
     case kwLINE_STYLE:
         return line.parseOnce(value);
     default:

@@ -5,10 +5,6 @@
 #include "registers/gregisterStringSupplement.h"
 #include "screens/gindRegisterQueries.h"
 
-int gindStringValue::isVisible() { return registerShown(bound()); }
-
-int gindStringValue::isTransmitted() { return registerTransmitted(bound()); }
-
 gregister* gindStringValue::getCapabilities(int32_t& bits) { return registerCapabilities(bound(), bits); }
 
 void gindStringValue::bindRegister(gregister& reg) { supplement = reg.getStringSupplement(); }

@@ -16,8 +16,6 @@ public:
 
     gregisterStringSupplement* supplement = nullptr;
 
-    int isVisible() override;
-    int isTransmitted() override;
     gregister* getCapabilities(int32_t& bits) override;
     void transmitState(gbyteStream& stream) override;
     // A register that is not of the string class is fsocketError::badData.

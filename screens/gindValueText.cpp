@@ -101,14 +101,7 @@ int gindValueText::setAttribute(int32_t token, const gstr& value)
         return parseBoundsOnce(value, bounds, true);
     case kwMASKED_STATE:
     case kwERROR_STATE: {
-        std::unique_ptr<gindTextInfo>& slot = token == kwMASKED_STATE ? maskedText : errorText;
-        if (slot)
-            return setter::givenTwice;
-        if (!value.isEmpty())
-            return setter::badValue;
-        slot = std::make_unique<gindTextInfo>();
-        openChild = slot.get();
-        return setter::accepted;
+        return openBlockOnce(value, token == kwMASKED_STATE ? maskedText : errorText, openChild);
     }
     case kwOFF_STYLE:
         return parseStyleOnce(value, offStyle);
@@ -160,6 +153,10 @@ int gindValueText::isComplete()
 }
 
 // ---- the register ----
+
+int gindValueText::isVisible() { return registerShown(bound()); }
+
+int gindValueText::isTransmitted() { return registerTransmitted(bound()); }
 
 void gindValueText::acknowledge() { acknowledgeRegister(bound()); }
 

@@ -52,6 +52,8 @@ public:
     void transmitState(gbyteStream& stream) override;
     void receiveState(gbyteStream& stream) override;
 
+    int isVisible() override;
+    int isTransmitted() override;
     void acknowledge() override;
     // The register's level is ALARM.
     int isInAlarm() override;

@@ -3,6 +3,7 @@
 // reader answers as a keyword setter does: 0 taken, 3 a bad value, 4 given before; a refused
 // value leaves the field as it was.
 #include <cstdint>
+#include <memory>
 
 #include "base/grectangle.h"
 #include "base/gstr.h"
@@ -24,4 +25,24 @@ int parseValueOnce(const gstr& value, valueType& field)
         return setter::badValue;
     field = read;
     return setter::accepted;
+}
+
+// A keyword that takes no value and opens a block of its own (a state's drawing, a look): the
+// block make gives is kept in the slot and entered through openChild. Given once.
+template <class blockType, class makeType>
+int openBlockOnce(const gstr& value, std::unique_ptr<blockType>& slot, gparseObject*& openChild, makeType&& make)
+{
+    if (slot)
+        return setter::givenTwice;
+    if (!value.isEmpty())
+        return setter::badValue;
+    slot = make();
+    openChild = slot.get();
+    return setter::accepted;
+}
+
+template <class blockType>
+int openBlockOnce(const gstr& value, std::unique_ptr<blockType>& slot, gparseObject*& openChild)
+{
+    return openBlockOnce(value, slot, openChild, [] { return std::make_unique<blockType>(); });
 }

@@ -5,6 +5,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "screens/gdrawContext.h"
+#include "screens/gscreenKeywordValues.h"
 
 std::unique_ptr<gindObjectInfo> gshapeLine::createInfo() const
 {
@@ -39,14 +40,7 @@ int gshapeLine::setAttribute(int32_t token, const gstr& value)
         return line.parseOnce(value);
     if (token != kwPOINTS)
         return setter::unknown;
-    if (!points.isNull())
-        return setter::givenTwice;
-    grectangle given;
-    const char* next = nullptr;
-    if (given.parse(value.c_str(), next) != 1)
-        return setter::badValue;
-    points = given;
-    return setter::accepted;
+    return parseBoundsOnce(value, points, false);
 }
 
 void gshapeLine::writeTo(gbyteStream& stream) const

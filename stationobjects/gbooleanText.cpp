@@ -36,15 +36,8 @@ int gbooleanText::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwTRUE: return parsePrintableText(value, trueText);
     case kwFALSE: return parsePrintableText(value, falseText);
-    case kwVARIABLE: {
-        if (!variable.isNull())
-            return setter::givenTwice;
-        gstr name;
-        if (!parseOneItem(value, name) || sclNameType(name) != sclValue::booleanKind)
-            return setter::badValue;
-        variable = std::move(name);
-        return setter::accepted;
-    }
+    case kwVARIABLE:
+        return parseVariableOnce(value, variable, sclValue::booleanKind);
     default:
         return gparseObject::setAttribute(token, value);
     }

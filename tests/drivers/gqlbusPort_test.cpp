@@ -44,7 +44,24 @@ std::string nak(const std::string& opcodeAndText, char address = '0')
     return withSum(std::string("\x15") + address + opcodeAndText + "\x03");
 }
 
-class busPort : public ::testing::Test {
+// A bus master on a pseudo-terminal, in an isolated settings store and journal.
+class busMasterTest : public ::testing::Test {
+protected:
+    // Sends the bytes and returns what the console answered, once as much as expected came.
+    std::string exchange(const std::string& bytes, const std::string& expected)
+    {
+        master.clearReceived();
+        master.send(bytes);
+        master.waitForReceived(expected.size(), 5000);
+        return master.received();
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    deviceSimulator master;
+};
+
+class busPort : public busMasterTest {
 protected:
     busPort()
     {
@@ -66,20 +83,9 @@ protected:
         port = std::make_unique<gqlbusPort>(gstr(master.devicePath().c_str()));
         ASSERT_EQ(port->open(s, 0), 1);
     }
-    // Sends the bytes and returns what the console answered, once as much as expected came.
-    std::string exchange(const std::string& bytes, const std::string& expected)
-    {
-        master.clearReceived();
-        master.send(bytes);
-        master.waitForReceived(expected.size(), 5000);
-        return master.received();
-    }
 
-    isolatedEnvironment env;
-    testJournal journal;
     gmanualClock clock;
     gclock* previousClock = nullptr;
-    deviceSimulator master;
     std::unique_ptr<gqlbusPort> port;
 };
 
@@ -291,7 +297,7 @@ END
 )";
 }
 
-class busService : public ::testing::Test {
+class busService : public busMasterTest {
 protected:
     busService() { registryClose(); }
     ~busService() override
@@ -301,17 +307,7 @@ protected:
         resetSignOn();
         registryClose();
     }
-    std::string exchange(const std::string& bytes, const std::string& expected)
-    {
-        master.clearReceived();
-        master.send(bytes);
-        master.waitForReceived(expected.size(), 5000);
-        return master.received();
-    }
 
-    isolatedEnvironment env;
-    testJournal journal;
-    deviceSimulator master;
     deviceSimulator line;
 };
 

@@ -68,26 +68,36 @@ bytes stampOf(uint8_t fill)
     return bytes(gfile::stampSize, fill);
 }
 
+// The listener on the server's address and the client's socket bound to the client's address
+// and connected to it; the listener's accepted end.
+std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client)
+{
+    _fsocket::setLocalAddress(htonl(serverAddress));
+    listener.bind(0, false);
+    listener.listen();
+    _fsocket::setLocalAddress(htonl(clientAddress));
+    uint32_t a = 0;
+    uint16_t port = 0;
+    listener.localAddress(a, port);
+    client.bind(0, true);
+    EXPECT_EQ(1, client.connect(a, ntohs(port)));
+    _fsocket::setLocalAddress(0);
+    return acceptStream(listener);
+}
+
+// The same for the station's link, the server's address being the station's only one.
+std::unique_ptr<_fsocketStream> connectStation(_fsocket& listener, gremoteStation& station)
+{
+    station.setComputerCount(1);
+    station.addresses[0] = htonl(serverAddress);
+    station.tryIndex = 0;
+    return connectOnLoopback(listener, station.link.socket);
+}
+
 // A scripted server on 127.0.0.3 that a station's link reaches from 127.0.0.2; the station's
 // only address is the server's.
 struct scriptedServer {
-    explicit scriptedServer(gremoteStation& station)
-    {
-        _fsocket::setLocalAddress(htonl(serverAddress));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(clientAddress));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        station.setComputerCount(1);
-        station.addresses[0] = htonl(serverAddress);
-        station.tryIndex = 0;
-        station.link.socket.bind(0, true);
-        EXPECT_EQ(1, station.link.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        served = acceptStream(listener);
-    }
+    explicit scriptedServer(gremoteStation& station) { served = connectStation(listener, station); }
     // What the server says, all of it before the client reads: the client's reads never
     // depend on when it comes.
     void say(const bytes& b)
@@ -117,17 +127,7 @@ struct scriptedServer {
 struct scriptedClient {
     scriptedClient()
     {
-        _fsocket::setLocalAddress(htonl(serverAddress));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(clientAddress));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        client.socket.bind(0, true);
-        EXPECT_EQ(1, client.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        served = acceptStream(listener);
+        served = connectOnLoopback(listener, client.socket);
         session = std::make_unique<gsocketHandshakeSession>(*served);
     }
     void say(const bytes& b)
@@ -623,21 +623,8 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
 {
     linkedPair result;
     // The accepted end serves; the station's link is the client.
-    _fsocket::setLocalAddress(htonl(serverAddress));
     _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
-    _fsocket::setLocalAddress(htonl(clientAddress));
-    uint32_t a = 0;
-    uint16_t port = 0;
-    listener.localAddress(a, port);
-    connection.setComputerCount(1);
-    connection.addresses[0] = htonl(serverAddress);
-    connection.tryIndex = 0;
-    connection.link.socket.bind(0, true);
-    EXPECT_EQ(1, connection.link.socket.connect(a, ntohs(port)));
-    _fsocket::setLocalAddress(0);
-    auto served = acceptStream(listener);
+    auto served = connectStation(listener, connection);
     std::thread server([&] {
         gsocketHandshakeSession session(*served);
         try {

@@ -208,18 +208,27 @@ TEST(gcalibration, CopiesComparisonsAndSettings)
     EXPECT_EQ(8, source.apply(8));
 }
 
+namespace {
+// An isolated settings store in which the station's path names the calibrations' keys; both
+// are undone at the end.
+struct stationStore {
+    stationStore()
+    {
+        registryClose();
+        gstationPath::set("/srv/stations/Nord.stn");
+    }
+    ~stationStore()
+    {
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    isolatedEnvironment env;
+};
+}
+
 TEST(gcalibration, StoredPointsReplaceThePointsAndAreFitted)
 {
-    isolatedEnvironment env;
-    registryClose();
-    gstationPath::set("/srv/stations/Nord.stn");
-    struct restore {
-        ~restore()
-        {
-            gstationPath::set(gstr());
-            registryClose();
-        }
-    } restoreAtEnd;
+    stationStore store;
     gcalibration c = made({"100, 100"}, "0, 1, NO");
     EXPECT_EQ(0, c.loadFromRegistry("A1")) << "nothing stored";
     EXPECT_EQ(0, c.pointCount());
@@ -249,16 +258,7 @@ TEST(gcalibration, StoredPointsReplaceThePointsAndAreFitted)
 
 TEST(gcalibration, PointsSavedReadBackAndStoresThatCannotBeReadLeaveNoPoints)
 {
-    isolatedEnvironment env;
-    registryClose();
-    gstationPath::set("/srv/stations/Nord.stn");
-    struct restore {
-        ~restore()
-        {
-            gstationPath::set(gstr());
-            registryClose();
-        }
-    } restoreAtEnd;
+    stationStore store;
     gcalibration saved = made({"4, 20", "0.1, 1e-300", "-7, 2"});
     ASSERT_TRUE(saved.savePoints("A1"));
     std::string text;

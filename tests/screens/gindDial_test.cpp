@@ -13,7 +13,7 @@
 #include "network/gremoteStation.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterRequests.h"
-#include "screenFixture.h"
+#include "remoteScreenFixture.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
@@ -62,59 +62,13 @@ std::string look(const char* keyword, int colour)
     return std::string(keyword) + "\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR, " + word + "\nEND\n";
 }
 
-bytes written(gscreen& s, int32_t version)
-{
-    gmemoryStream out;
-    out.version = version;
-    s.transmitState(out);
-    out.flush();
-    return bytes(out.bytes(), out.bytes() + out.size());
-}
-
-class dialTest : public screenTest {
+class dialTest : public remoteScreenTest {
 protected:
-    ~dialTest() override { remote.screens.deleteAllEntries(); }
-
-    gregister& analog(const char* name, const char* lines = "END\n")
-    {
-        auto* reg = dynamic_cast<gregister*>(analogRegisterType.createObject(gstr(name)));
-        EXPECT_EQ(setter::complete, feed(*reg, lines));
-        return *reg;
-    }
-    // The newest value of the register (and its range mark), valid.
-    static void setValues(gregister& reg, std::vector<double> values, std::vector<int8_t> marks = {})
-    {
-        gregisterAnalogSupplement& a = *reg.getAnalogSupplement();
-        marks.resize(values.size());
-        {
-            gmutexLock lock(a.mutex);
-            a.calibrated = std::move(values);
-            a.statuses = std::move(marks);
-        }
-        reg.error = 0;
-    }
     gindDial& dial(gscreen& s, size_t i = 0) { return dynamic_cast<gindDial&>(*s.indicators.at(i)); }
     gscreen& dialScreen(const std::string& dialLines)
     {
         return screen("Vue", "BOUNDS 0,0,199,199\nDIAL\n" + dialLines + look("OFF_STATE", 0x0000FF) + "END\nEND\n");
     }
-    // The bytes of a screen of the remote station read from what the local screen wrote.
-    gscreen& received(const bytes& record, int32_t version)
-    {
-        remote.screens.deleteAllEntries();
-        gscreen* s = remote.screens.defineElement(gstr("Recu"), remote.forwardReferences);
-        s->setStation(&remote);
-        gmemoryStream in;
-        in.version = version;
-        in.setBytes(record.data(), record.size());
-        EXPECT_EQ(0, in.readByte());
-        gstr name;
-        name.readFrom(in, true);
-        s->receiveState(in);
-        EXPECT_EQ(in.size(), in.readPosition());
-        return *s;
-    }
-    gremoteStation remote;
 };
 }
 
@@ -340,7 +294,7 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     for (int32_t version : {600, 601}) {
         SCOPED_TRACE(version);
         const bytes out = written(s, version);
-        gscreen& copy = received(out, version);
+        gscreen& copy = receivedRecord(out, version);
         ASSERT_EQ(1u, copy.indicators.size());
         gindDial& back = dial(copy);
         EXPECT_EQ(gindDial::largest, back.mode);
@@ -376,8 +330,8 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         ASSERT_LT(f.at, bad.size()) << f.what;
         std::copy(f.replace.begin(), f.replace.end(), bad.begin() + static_cast<ptrdiff_t>(f.at));
         remote.registers.crossReferenceElement(gstr("B"), remote.forwardReferences)->setClass(&bistateRegisterType);
-        EXPECT_THROW(received(bad, 601), fsocketError) << f.what;
+        EXPECT_THROW(receivedRecord(bad, 601), fsocketError) << f.what;
     }
-    EXPECT_THROW(received(bytes(good.begin(), good.end() - 5), 601), fsocketError) << "a record cut short";
-    EXPECT_THROW(received(good, 599), fsocketError) << "a stream that cannot hold a DIAL";
+    EXPECT_THROW(receivedRecord(bytes(good.begin(), good.end() - 5), 601), fsocketError) << "a record cut short";
+    EXPECT_THROW(receivedRecord(good, 599), fsocketError) << "a stream that cannot hold a DIAL";
 }

@@ -13,7 +13,7 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterStringSupplement.h"
-#include "screenFixture.h"
+#include "remoteScreenFixture.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
@@ -56,41 +56,12 @@ strings shown(gindObject& indicator)
     return out;
 }
 
-bytes written(gscreen& s, int32_t version)
-{
-    gmemoryStream out;
-    out.version = version;
-    s.transmitState(out);
-    out.flush();
-    return bytes(out.bytes(), out.bytes() + out.size());
-}
-
-class markerTest : public screenTest {
+class markerTest : public remoteScreenTest {
 protected:
     markerTest()
     {
         xReg = &analog("X");
         yReg = &analog("Y");
-    }
-    ~markerTest() override { remote.screens.deleteAllEntries(); }
-
-    gregister& analog(const char* name)
-    {
-        auto* reg = dynamic_cast<gregister*>(analogRegisterType.createObject(gstr(name)));
-        EXPECT_EQ(setter::complete, feed(*reg, "END\n"));
-        return *reg;
-    }
-    // The register's values, oldest first, with their range marks; valid.
-    static void setValues(gregister& reg, std::vector<double> values, std::vector<int8_t> marks = {})
-    {
-        gregisterAnalogSupplement& a = *reg.getAnalogSupplement();
-        marks.resize(values.size());
-        {
-            gmutexLock lock(a.mutex);
-            a.calibrated = std::move(values);
-            a.statuses = std::move(marks);
-        }
-        reg.error = 0;
     }
     gindMarker& marker(gscreen& s) { return dynamic_cast<gindMarker&>(*s.indicators.at(0)); }
     // A screen of one marker, its pictures looked up as the station's opening does.
@@ -101,25 +72,9 @@ protected:
         s.handOverChangedAreas();
         return s;
     }
-    gscreen& received(const bytes& record, int32_t version)
-    {
-        remote.screens.deleteAllEntries();
-        gscreen* s = remote.screens.defineElement(gstr("Recu"), remote.forwardReferences);
-        s->setStation(&remote);
-        gmemoryStream in;
-        in.version = version;
-        in.setBytes(record.data(), record.size());
-        EXPECT_EQ(0, in.readByte());
-        gstr name;
-        name.readFrom(in, true);
-        s->receiveState(in);
-        EXPECT_EQ(in.size(), in.readPosition());
-        return *s;
-    }
 
     gregister* xReg;
     gregister* yReg;
-    gremoteStation remote;
 };
 }
 
@@ -388,7 +343,7 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     for (int32_t version : {600, 601}) {
         SCOPED_TRACE(version);
         const bytes out = written(withRegister, version);
-        gindMarker& back = marker(received(out, version));
+        gindMarker& back = marker(receivedRecord(out, version));
         EXPECT_EQ(text(marker(withRegister).bounds), text(back.bounds));
         EXPECT_EQ(remote.images.getBitmap(gstr("Point")), back.styles[gindMarker::blinkStyle]->picture)
             << "the name looked up in the viewing station's library";
@@ -404,7 +359,7 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     analog("Y");
     gscreen& alone = markerScreen(std::string(plot) + "OFF_STATE\nIMAGE Point\nEND\n");
     const bytes out = written(alone, 601);
-    gindMarker& back = marker(received(out, 601));
+    gindMarker& back = marker(receivedRecord(out, 601));
     EXPECT_EQ(nullptr, back.reg);
     ASSERT_NE(nullptr, back.styles[gindMarker::offStyle]);
     const bytes again = written(*remote.screens.findElement(gstr("Recu")), 601);
@@ -416,8 +371,8 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     const size_t xName = start + 1 + 16 + 1 + 4 + 4;  // the tag, the common part, REGISTER's null name, X's length
     ASSERT_EQ('X', bad.at(xName));
     bad[xName] = 'Z';
-    EXPECT_THROW(received(bad, 601), fsocketError);
-    EXPECT_THROW(received(out, 599), fsocketError) << "a stream that cannot hold a MARKER";
+    EXPECT_THROW(receivedRecord(bad, 601), fsocketError);
+    EXPECT_THROW(receivedRecord(out, 599), fsocketError) << "a stream that cannot hold a MARKER";
 }
 
 TEST_F(markerTest, ReloadingThePicturesQueuesTheOldAreaAndTheNew)

@@ -2,7 +2,7 @@
 
 #include "base/fsocketError.h"
 #include "network/gremoteStation.h"
-#include "screenFixture.h"
+#include "remoteScreenFixture.h"
 #include "screens/gscreenControls.h"
 #include "definition/gsignOnState.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -10,15 +10,6 @@
 
 namespace {
 using bytes = std::vector<uint8_t>;
-
-bytes written(gscreen& s, int32_t version = gbyteStream::ownVersion)
-{
-    gmemoryStream out;
-    out.version = version;
-    s.transmitState(out);
-    out.flush();
-    return bytes(out.bytes(), out.bytes() + out.size());
-}
 
 void appendInt(bytes& b, int32_t v)
 {
@@ -33,23 +24,7 @@ void appendString(bytes& b, const std::string& s)
     b.insert(b.end(), s.begin(), s.end());
 }
 
-class screenRecord : public screenTest {
-protected:
-    ~screenRecord() override { remote.screens.deleteAllEntries(); }
-    // A screen of the remote station, read from the bytes after its kind and name.
-    gscreen& received(const bytes& record, int32_t version = gbyteStream::ownVersion)
-    {
-        remote.screens.deleteAllEntries();
-        gscreen* s = remote.screens.defineElement(gstr("Recu"), remote.forwardReferences);
-        s->setStation(&remote);
-        gmemoryStream in;
-        in.version = version;
-        in.setBytes(record.data(), record.size());
-        s->receiveState(in);
-        return *s;
-    }
-    gremoteStation remote;
-};
+using screenRecord = remoteScreenTest;
 }
 
 TEST_F(screenRecord, AScreenWithoutIndicatorsOrControls)

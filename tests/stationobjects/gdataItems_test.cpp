@@ -190,12 +190,7 @@ TEST_F(gdataItems, KeywordLines)
 {
     bistate("B", 0);
     gregisterTable.crossReferenceElement(gstr("A"), undefinedReferenceCount)->getAnalogSupplement();
-    struct row {
-        const char* what;
-        int32_t word;
-        std::vector<line> lines;
-        int answer;  // to the last line
-    } rows[] = {
+    const keywordCase rows[] = {
         {"bit 6", kwBIT_FIELD, {{kwREGISTER, "6, B"}}, setter::badValue},
         {"a bit without a name", kwBIT_FIELD, {{kwREGISTER, "1"}}, setter::badValue},
         {"an empty name", kwBIT_FIELD, {{kwREGISTER, "1, \"\""}}, setter::badValue},
@@ -218,14 +213,7 @@ TEST_F(gdataItems, KeywordLines)
         {"an empty on text", kwREGISTER_STATUS, {{kwON_STRING, "\"\""}}, setter::badValue},
         {"a processor without program", kwPROCESSOR, {{kwEND, ""}}, setter::incomplete},
     };
-    for (const row& r : rows) {
-        std::unique_ptr<gdataItem> made = createDataItem(r.word);
-        ASSERT_NE(nullptr, made) << r.what;
-        int last = setter::accepted;
-        for (const line& l : r.lines)
-            last = made->parseAttribute(l.token, gstr(l.value));
-        EXPECT_EQ(r.answer, last) << r.what;
-    }
+    expectAnswers(rows);
     EXPECT_EQ(nullptr, createDataItem(kwBOOLEAN));
 }
 

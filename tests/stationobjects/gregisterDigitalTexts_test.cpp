@@ -28,17 +28,7 @@ protected:
         d.value = value;
         reg->error = 0;
         return d;
-    }
-
-    // The item of that type word, fed the lines: the answer to the last line.
-    static int feed(gdataItem& item, const std::vector<line>& lines)
-    {
-        int last = setter::accepted;
-        for (const line& l : lines)
-            last = item.parseAttribute(l.token, gstr(l.value));
-        return last;
-    }
-};
+    }};
 } // namespace
 
 TEST_F(gregisterDigitalTexts, NumbersInABase)
@@ -101,12 +91,7 @@ TEST_F(gregisterDigitalTexts, Keywords)
 {
     digital("R", 0);
     gregisterTable.crossReferenceElement(gstr("A"), undefinedReferenceCount)->getAnalogSupplement();
-    struct row {
-        const char* what;
-        int32_t word;
-        std::vector<line> lines;
-        int answer;  // to the last line
-    } rows[] = {
+    const keywordCase rows[] = {
         {"base 12", kwDIGITAL_NUMBER, {{kwFORMAT, "12"}}, setter::badValue},
         {"a digit count of 0", kwDIGITAL_NUMBER, {{kwFORMAT, "16, 0"}}, setter::badValue},
         {"more after the count", kwDIGITAL_NUMBER, {{kwFORMAT, "16, 2, 1"}}, setter::badValue},
@@ -125,11 +110,7 @@ TEST_F(gregisterDigitalTexts, Keywords)
         {"the default twice", kwDIGITAL_STRINGS, {{kwDEFAULT_STRING, "a"}, {kwDEFAULT_STRING, "b"}}, setter::givenTwice},
         {"no VALUE_STRING", kwDIGITAL_STRINGS, {{kwREGISTER, "R"}, {kwDEFAULT_STRING, "a"}, {kwEND, ""}}, setter::incomplete},
     };
-    for (const row& r : rows) {
-        std::unique_ptr<gdataItem> item = createDataItem(r.word);
-        ASSERT_NE(nullptr, item);
-        EXPECT_EQ(r.answer, feed(*item, r.lines)) << r.what;
-    }
+    expectAnswers(rows);
     EXPECT_EQ(nullptr, createDataItem(kwDIGITAL));
     gregisterNumberText later;
     EXPECT_EQ(setter::accepted, later.parseAttribute(kwREGISTER, gstr("NOT_YET")));
