@@ -107,6 +107,15 @@ REQUEST LECTURE
             FORMAT UNSIGNED, 0
             ERROR_STRING "ERR"
         END
+        DATA DIGITAL NUMBER
+            REGISTER D
+            FORMAT 16, 4
+        END
+        DATA DIGITAL STRINGS
+            REGISTER D
+            VALUE_STRING 0, "ZERO"
+            DEFAULT_STRING "AUTRE"
+        END
         DATA PROCESSOR
             PROGRAM V
         END
