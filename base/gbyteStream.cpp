@@ -49,6 +49,14 @@ uint8_t gbyteStream::readByte()
     return b;
 }
 
+uint8_t gbyteStream::readFlag()
+{
+    const uint8_t b = readByte();
+    if (b > 1)
+        throw fsocketError::badData;
+    return b;
+}
+
 void gbyteStream::writeUInt32(uint32_t value)
 {
     unsigned char b[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),

@@ -34,6 +34,8 @@ public:
 
     void writeByte(uint8_t value) { writeBytes(&value, 1); }
     uint8_t readByte();
+    // A yes/no byte of a record: anything but 0 or 1 is a malformed record (fsocketError::badData).
+    uint8_t readFlag();
     void writeInt32(int32_t value);
     void writeUInt32(uint32_t value);
     int32_t readInt32();

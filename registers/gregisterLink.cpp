@@ -38,15 +38,6 @@ std::atomic<gregisterLinkSessions*> installedSessions{nullptr};
 
 void writeFlag(gbyteStream& stream, bool flag) { stream.writeByte(flag ? 1 : 0); }
 
-// A flag byte is 0 or 1; anything else is not a message of this protocol.
-int32_t readFlag(gbyteStream& stream)
-{
-    uint8_t b = stream.readByte();
-    if (b > 1)
-        throw fsocketError::badData;
-    return b;
-}
-
 gdatabaseTableType* typeOfKind(uint8_t kind)
 {
     switch (static_cast<gregisterKind>(kind)) {
@@ -341,12 +332,12 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
 gregister::stateBytes gregister::readValidStateBytes(gbyteStream& stream)
 {
     stateBytes b{};
-    b.error = readFlag(stream);
-    b.state = readFlag(stream);
+    b.error = stream.readFlag();
+    b.state = stream.readFlag();
     b.latch = stream.readByte();
     if (b.latch > 2)
         throw fsocketError::badData;
-    b.acknowledged = readFlag(stream);
+    b.acknowledged = stream.readFlag();
     return b;
 }
 
@@ -395,9 +386,9 @@ void gregister::readFullState(gbyteStream& stream)
     // The counters compare with the state before the whole message, masks included.
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
-    const int32_t newOperatorMasked = readFlag(stream);
-    const int32_t newHidden = stream.version >= hiddenVersion ? readFlag(stream) : 0;
-    const int32_t newAutoMasked = readFlag(stream);
+    const int32_t newOperatorMasked = stream.readFlag();
+    const int32_t newHidden = stream.version >= hiddenVersion ? stream.readFlag() : 0;
+    const int32_t newAutoMasked = stream.readFlag();
     supplement->readLinkState(stream);
     const stateBytes bytes = readValidStateBytes(stream);
     operatorMasked = newOperatorMasked;
@@ -415,18 +406,18 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         readStateBytes(stream);
         return;
     case operatorMaskCode:
-        operatorMasked = readFlag(stream);
+        operatorMasked = stream.readFlag();
         break;
     case autoMaskCode: {
         // The mirror keeps the peer's automatic-or-interrupt mask as its automatic mask.
-        const int32_t masked = readFlag(stream);
-        const int32_t newError = stream.version >= errorWithAutoMaskVersion ? readFlag(stream) : 1;
+        const int32_t masked = stream.readFlag();
+        const int32_t newError = stream.version >= errorWithAutoMaskVersion ? stream.readFlag() : 1;
         autoMasked = masked;
         error = newError;
         break;
     }
     case errorCode:
-        error = readFlag(stream);
+        error = stream.readFlag();
         break;
     case displayNameCode: {
         gstr newTitle;
@@ -440,7 +431,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         return;
     }
     case hiddenCode:
-        hidden = yesNoOf(readFlag(stream) != 0);
+        hidden = yesNoOf(stream.readFlag() != 0);
         refreshMirrorIndicators();
         return;
     default:

@@ -33,14 +33,6 @@ bool isLimit(double d)
 {
     return std::isfinite(d);
 }
-
-uint8_t readFlag(gbyteStream& stream)
-{
-    const uint8_t b = stream.readByte();
-    if (b > 1)
-        throw fsocketError::badData;
-    return b;
-}
 }
 
 gindDial::gindDial(gscreen& owner)
@@ -343,8 +335,8 @@ void gindDial::receiveState(gbyteStream& stream)
     dial.readFrom(stream);
     dial = dial.normalised();
     mode = valueChoice::read(stream);
-    horizontal = readFlag(stream);
-    savedReversed = readFlag(stream);
+    horizontal = stream.readFlag();
+    savedReversed = stream.readFlag();
     savedRange = stream.readDouble();
     savedLow = stream.readDouble();
     if (!isLimit(savedLow) || !isLimit(savedRange) || savedRange < 0)
@@ -354,7 +346,7 @@ void gindDial::receiveState(gbyteStream& stream)
     range = savedRange;
     gbitmapHashtable& library = imageLibraryOf(owner);
     auto readFill = [&stream](std::unique_ptr<gindFillStyle>& look) {
-        if (readFlag(stream) == 0)
+        if (stream.readFlag() == 0)
             return;
         look = std::make_unique<gindFillStyle>();
         look->readFrom(stream);
@@ -362,7 +354,7 @@ void gindDial::receiveState(gbyteStream& stream)
             throw fsocketError::badData;
     };
     auto readMarker = [&stream, &library](std::unique_ptr<gindMarkerStyle>& look) {
-        if (readFlag(stream) == 0)
+        if (stream.readFlag() == 0)
             return;
         look = std::make_unique<gindMarkerStyle>();
         look->readFrom(stream, library);

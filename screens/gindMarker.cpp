@@ -68,14 +68,6 @@ bool usable(const gregisterAnalogSupplement* s)
     return !s->owner.isMasked() && !s->owner.error;
 }
 
-uint8_t readFlag(gbyteStream& stream)
-{
-    const uint8_t b = stream.readByte();
-    if (b > 1)
-        throw fsocketError::badData;
-    return b;
-}
-
 double readFinite(gbyteStream& stream)
 {
     const double d = stream.readDouble();
@@ -500,7 +492,7 @@ void gindMarker::receiveState(gbyteStream& stream)
         styles[offStyle]->readFrom(stream, library);
     } else {
         for (auto& style : styles) {
-            if (readFlag(stream) == 0)
+            if (stream.readFlag() == 0)
                 continue;
             style = std::make_unique<ggraphPointStyle>();
             style->readFrom(stream, library);
