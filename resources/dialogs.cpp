@@ -6,6 +6,23 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // The signed-on user's own password.
+        {165,
+         {165,
+          "Changer mot de passe",
+          219,
+          103,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Ancien mot de passe :", 7, 7, 148, 8},
+              {gcontrolKind::edit, 1058, "", 7, 17, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Nouveau mot de passe :", 7, 35, 148, 8},
+              {gcontrolKind::edit, 1057, "", 7, 45, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Vérifier nouveau mot de passe :", 7, 63, 148, 8},
+              {gcontrolKind::edit, 1059, "", 7, 73, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::defaultPushButton, 1, "OK", 162, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The calibration of analog registers.
         {167,
          {167,
@@ -95,6 +112,21 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
               {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
           }}},
+        // A new password alone, for an account's record.
+        {205,
+         {205,
+          "Changer mot de passe",
+          219,
+          63,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Nouveau mot de passe :", 7, 7, 148, 8},
+              {gcontrolKind::edit, 1057, "", 7, 17, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Vérifier nouveau mot de passe :", 7, 35, 148, 8},
+              {gcontrolKind::edit, 1059, "", 7, 45, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::defaultPushButton, 1, "OK", 162, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // Which devices of a port are polled; the device list's place is taken by the
         // program's check list.
         {210,
