@@ -27,7 +27,10 @@ const entry entries[] = {
     {132, "Le mot de passe que vous avez indiqué dans la case « Vérifier mot de passe » ne correspond pas a celui "
           "que vous avez indiqué dans la case « Mot de passe ». Veuiller entrer le même mot de passe dans les deux "
           "cases."},
+    {135, "(Locale)"},
     {137, "L'ancien mot de passe n'est pas correct."},
+    {142, "Station non branchée"},
+    {143, "Station sans écran"},
     {144, "Barre d'outils"},
     {145, "Alarme"},
     {146, "Connexion à distance établie"},
