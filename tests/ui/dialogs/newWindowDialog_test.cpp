@@ -56,6 +56,29 @@ struct ticking : dialogType {
     void tick() { this->OnTimer(1); }
 };
 
+// A window that shows a screen, for the mark of screens shown already.
+class standInWindow : public gscreenWindow {
+public:
+    gwindowHandle handle() const override { return noWindow; }
+    bool isDocumentView() const override { return true; }
+    void activate() override {}
+    void redraw(const grect*) override {}
+    void setRedraw(bool) override {}
+    gwindowHandle createControlButton(gwindowDefinition&, const grect&, bool) override { return noWindow; }
+    void showControlButton(gwindowDefinition&, bool) override {}
+    void destroyControlButtons() override {}
+};
+
+// Pixels of the screen picture's blue.
+int blue(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == QColor(0, 0, 255);
+    return n;
+}
+
 int reddish(const QImage& image)
 {
     int n = 0;
@@ -163,9 +186,14 @@ struct newWindowFixture : ::testing::Test {
 TEST_F(newWindowFixture, TheLocalDialogListsThisComputersMenuScreensAndOpensTheChosenOne)
 {
     alarmOn(*valves).pending = 1;
+    standInWindow shownAlready;
+    valves->window.window = &shownAlready;
     ticking<CLocalNewWindowDialog> dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
         CScreenListBox& list = *dialog.screenList();
+        const QImage drawn = renderWidget(list.viewport());
+        EXPECT_GT(blue(drawn, list.visualItemRect(list.item(2))), 20) << "VANNES has a window";
+        EXPECT_EQ(0, blue(drawn, list.visualItemRect(list.item(1))));
         EXPECT_EQ(&list, d.item(CLocalNewWindowDialog::idScreenList)) << "found by its id";
         EXPECT_EQ((strings{"cuves \xe0 eau", "Pompes de relevage", "VANNES"}), entries(list))
             << "by title else name, without regard to case; CACHE is not in menus";
@@ -176,6 +204,7 @@ TEST_F(newWindowFixture, TheLocalDialogListsThisComputersMenuScreensAndOpensTheC
         list.setCurrentRow(1);
         d.runCommand(idOk);
     }));
+    valves->window.window = nullptr;
     EXPECT_EQ(strings{"POMPES"}, presenter.opened);
 }
 
