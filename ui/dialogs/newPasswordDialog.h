@@ -5,6 +5,7 @@
 // the dialog stays open. After OK the caller takes the password (Windows-1252 bytes, as every
 // digest of the console is made from) and makes the digest itself. User-interface thread.
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/gstr.h"
 #include "platform/qt/dialog.h"

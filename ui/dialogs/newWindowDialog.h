@@ -12,6 +12,7 @@
 
 class CScreenListBox;
 class CStationComboBox;
+class gremoteStation;
 
 constexpr uint32_t iddNewWindow = 155;
 constexpr uint32_t iddLocalNewWindow = 156;
@@ -34,7 +35,7 @@ protected:
     void OnOK() override;
     void OnTimer(uint32_t timerId) override;
     // Lists the station's screens and enables OK by the result.
-    void listStation(class gremoteStation* station);
+    void listStation(gremoteStation* station);
 
     CScreenListBox* list = nullptr;
 };
