@@ -29,6 +29,8 @@
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/newWindowCommand.h"
+#include "ui/windows/passwordCommand.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
 
@@ -396,6 +398,8 @@ void CMainFrame::bindCommands()
     });
 
     bindOperatorDialogCommands(*this);
+    bindChangePasswordCommand(*this);
+    bindNewWindowCommand(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
