@@ -21,6 +21,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/painter.h"
 #include "platform/uithread.h"
+#include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
 #include "support/qt/uiharness.h"
 #include "ui/windows/terminalDialog.h"
@@ -277,4 +278,16 @@ TEST_F(terminal, ADeviceThatVanishesIsReportedAndTheHoldEnds)
     EXPECT_EQ((std::vector<std::string>{"x"}), linesOf(d->window().text())) << "the device is the worker's again";
     d->runCommand(2);
     EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+}
+
+TEST_F(terminal, TheStationsCloseEndsTheTerminalAndItsHold)
+{
+    portWorker worker(port);
+    ASSERT_TRUE(CTerminalThread::start(port));
+    ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(port) != nullptr; }));
+    EXPECT_TRUE(worker.held());
+    EXPECT_EQ(1, closeRegisterDialogs());
+    EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+    EXPECT_TRUE(eventually([&] { return !worker.held(); }));
+    EXPECT_EQ(nullptr, CTerminalDialog::findFor(port));
 }
