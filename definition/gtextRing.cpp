@@ -36,9 +36,10 @@ int32_t gtextRing::lineLength(int32_t i) const
     return i < 0 || i >= lineCount ? 0 : lines[slotOf(i)].length;
 }
 
+// Only lines the ring holds: a gesture on an empty ring has nothing to redraw.
 void gtextRing::redraw(int32_t line, int32_t column) const
 {
-    if (view)
+    if (view && line >= 0 && line < lineCount)
         view->invalidateLine(line, column);
 }
 

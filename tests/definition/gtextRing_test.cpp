@@ -206,11 +206,14 @@ TEST(gtextRing, MouseSelections)
     ring.mouseDrag({0, 40});
     EXPECT_EQ("ABCDEFG", std::string(ring.getSelectedText(separator).c_str()));
 
+    recordingView view;
     gtextRing empty(10, nullptr);
+    empty.view = &view;
     empty.mouseDown({3, 3}, true);
     empty.mouseDrag({5, 5});
     empty.doubleClick();
     EXPECT_EQ("", std::string(empty.getSelectedText(separator).c_str()));
+    EXPECT_TRUE(view.calls.empty()) << "no line to redraw";
 }
 
 TEST(gtextRing, TypingSendsByTerminationAndEchoes)
