@@ -169,7 +169,8 @@ int CTerminalThread::run()
     {
         gportHold hold;
         hold.objects.append(&port);
-        hold.hold();
+        // Without the worker parked the device is not the terminal's to use.
+        const bool held = hold.hold();
         // Set from the user-interface thread; shared, since the dialog may outlive a wait here.
         struct signals {
             gevent deviceFree{true, false};
@@ -178,16 +179,18 @@ int CTerminalThread::run()
         auto s = std::make_shared<signals>();
         CTerminalDialog* dialog = nullptr;
         guiThread& ui = guiThread::current();
+        // The dialog is built on the user-interface thread; a window class that cannot be
+        // registered leaves no dialog, and the hold ends at once.
+        auto build = [&] {
+            auto made = std::make_unique<CTerminalDialog>(port);
+            made->onDeviceFree = [s] { s->deviceFree.set(); };
+            made->onEnded = [s] { s->ended.set(); };
+            if (made->createModeless())
+                dialog = made.release();
+        };
         try {
-            ui.call(
-                [&] {
-                    auto made = std::make_unique<CTerminalDialog>(port);
-                    made->onDeviceFree = [s] { s->deviceFree.set(); };
-                    made->onEnded = [s] { s->ended.set(); };
-                    if (made->createModeless())
-                        dialog = made.release();
-                },
-                nullptr);
+            if (held)
+                ui.call(build, nullptr);
         } catch (const std::exception&) {
             dialog = nullptr;
         }

@@ -49,8 +49,13 @@ int32_t CTerminalWindow::portLink::lineTermination() const
 
 int32_t CTerminalWindow::portLink::readReady(unsigned char* buffer, int32_t maximum)
 {
-    if (failed || !port.device.isOpen())
+    if (failed)
         return 0;
+    // A device that its worker closed after a failure is as good as gone.
+    if (!port.device.isOpen()) {
+        failed = true;
+        return 0;
+    }
     const int32_t n = port.device.readAvailable(buffer, maximum);
     if (n <= 0 && port.device.lastReadEnd() == serialEnd::failed)
         failed = true;

@@ -291,3 +291,16 @@ TEST_F(terminal, TheStationsCloseEndsTheTerminalAndItsHold)
     EXPECT_TRUE(eventually([&] { return !worker.held(); }));
     EXPECT_EQ(nullptr, CTerminalDialog::findFor(port));
 }
+
+TEST_F(terminal, ADeviceClosedByItsWorkerCountsAsGone)
+{
+    port.device.close();
+    auto d = open();
+    bool freed = false;
+    d->onDeviceFree = [&] { freed = true; };
+    EXPECT_TRUE(eventually([&] { return d->window().deviceLost(); }));
+    EXPECT_TRUE(freed);
+    EXPECT_NE(nullptr, strstr(d->windowText().c_str(), "ne r\xe9pond plus"));
+    QTest::keyClicks(widgetOf(*d), "a");
+    EXPECT_EQ(0, d->window().text().count());
+}
