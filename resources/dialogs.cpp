@@ -212,6 +212,21 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::custom, 1234, "", 7, 7, 186, 14, 0, "MORVIK_Progress"},
           },
           dlgNoSystemMenu | dlgCentered}},
+        // The serial terminal; the text window's place grows to 80 columns by 25 lines and the
+        // controls below move down with it.
+        {289,
+         {289,
+          "Terminal - %s (%s)",
+          264,
+          206,
+          {
+              {gcontrolKind::custom, 1265, "Terminal", 7, 7, 250, 150, ctlTabStop, "MORVIK_Terminal"},
+              {gcontrolKind::groupBox, 1273, "Paramètres", 7, 160, 250, 40},
+              {gcontrolKind::checkBox, 1268, "&Echo local", 14, 172, 70, 10, ctlTabStop},
+              {gcontrolKind::checkBox, 1269, "Entrée par &lignes", 94, 172, 90, 10, ctlTabStop},
+              {gcontrolKind::staticText, 1272, "Entrer &texte:", 14, 186, 52, 8, ctlDisabled},
+              {gcontrolKind::edit, 1270, "", 68, 184, 182, 12, ctlDisabled | ctlTabStop},
+          }}},
         {292,
          {292,
           "Graphique de fonction de calibrage",

@@ -2,6 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+
+#include "base/gstr.h"
+#include "platform/qt/qtext.h"
 
 bool setClipboardImage(const QImage& image)
 {
@@ -16,4 +20,22 @@ QImage clipboardImage()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? clipboard->image() : QImage();
+}
+
+bool setClipboardText(const gstr& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(toQString(text));
+    return true;
+}
+
+gstr clipboardText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText())
+        return gstr();
+    return fromQString(data->text());
 }

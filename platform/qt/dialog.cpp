@@ -54,6 +54,8 @@ public:
     {
         if (e->type() != QEvent::KeyPress)
             return false;
+        if (gwidgetLink* l = linkOf(qobject_cast<QWidget*>(watched)); l && l->wantsAllKeys)
+            return false;
         return dialog->dialogKey(static_cast<QKeyEvent*>(e)->key(), qobject_cast<QWidget*>(watched));
     }
 
@@ -409,6 +411,41 @@ void gdialog::showItem(uint32_t controlId, bool show)
 {
     if (QWidget* w = item(controlId))
         w->setVisible(show);
+}
+
+grect gdialog::itemRect(uint32_t controlId) const
+{
+    QWidget* w = item(controlId);
+    if (!w)
+        return {};
+    const QRect g = w->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void gdialog::moveItem(uint32_t controlId, const grect& place)
+{
+    if (QWidget* w = item(controlId))
+        w->setGeometry(place.left, place.top, place.width(), place.height());
+}
+
+void gdialog::focusItem(uint32_t controlId)
+{
+    if (QWidget* w = item(controlId))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void gdialog::selectItemText(uint32_t controlId)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(item(controlId))) {
+        e->home(false);
+        e->selectAll();
+    }
+}
+
+void gdialog::resizeClient(int32_t cx, int32_t cy)
+{
+    if (widget)
+        widget->setFixedSize(std::max(cx, int32_t{1}), std::max(cy, int32_t{1}));
 }
 
 void gdialog::setDefaultId(uint32_t controlId)

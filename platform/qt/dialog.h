@@ -44,6 +44,14 @@ public:
     // place, its place in the tab order, its label's shortcut and its id. The template's
     // control is deleted. False (the widget left alone) when the dialog has no such control.
     bool replaceItem(uint32_t controlId, QWidget* widget);
+    // A control's place in the dialog's client area, in pixels (empty without the control).
+    grect itemRect(uint32_t controlId) const;
+    void moveItem(uint32_t controlId, const grect& place);
+    // The client area takes the size in pixels: a dialog keeps its template's size otherwise.
+    void resizeClient(int32_t cx, int32_t cy);
+    void focusItem(uint32_t controlId);
+    // An edit's whole text is selected and its start scrolled into view.
+    void selectItemText(uint32_t controlId);
     uint32_t defaultId() const { return defaultButton; }
     void setDefaultId(uint32_t controlId);
     // The dialog manager's handling of Enter and Escape typed in the control (null: in the

@@ -103,6 +103,26 @@ void setApplicationCommandTarget(gcommandTarget* target)
 
 // Keys -------------------------------------------------------------------------------
 
+namespace {
+// The modifiers of the key event being handled: a handler asks about the keys of its event.
+const QKeyEvent* keyInHand = nullptr;
+}
+
+bool isModifierKeyDown(uint32_t virtualKey)
+{
+    const Qt::KeyboardModifiers m = keyInHand ? keyInHand->modifiers() : QGuiApplication::keyboardModifiers();
+    switch (virtualKey) {
+    case vkShift:
+        return m & Qt::ShiftModifier;
+    case vkControl:
+        return m & Qt::ControlModifier;
+    case vkMenu:
+        return m & Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
 uint32_t virtualKeyFromQt(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -507,6 +527,12 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
             showWindow((style & wsMaximize) ? swShowMaximized : (style & wsMinimize) ? swShowMinimized : swShow);
     }
     return widget != nullptr;
+}
+
+void gwindow::wantAllKeys(bool want)
+{
+    if (gwidgetLink* l = widget ? linkOf(widget) : nullptr)
+        l->wantsAllKeys = want;
 }
 
 bool gwindow::subclassDlgItem(uint32_t controlId, gdialog& dialog)
@@ -1060,6 +1086,12 @@ bool gwindow::dispatchKey(QKeyEvent* event, bool down)
     uint32_t key = virtualKeyFromQt(event->key());
     uint32_t repeat = static_cast<uint32_t>(std::max(1, event->count()));
     uint32_t flags = event->isAutoRepeat() ? 0x4000 : 0;
+    const QKeyEvent* outer = keyInHand;
+    keyInHand = event;
+    struct restore {
+        const QKeyEvent* outer;
+        ~restore() { keyInHand = outer; }
+    } restoreOnReturn{outer};
     if (!down)
         return key != 0 && OnKeyUp(key, repeat, flags);
     bool handled = key != 0 && OnKeyDown(key, repeat, flags);

@@ -123,6 +123,8 @@ constexpr uint32_t vkInsert = 0x2d;
 constexpr uint32_t vkDelete = 0x2e;
 constexpr uint32_t vkF1 = 0x70;
 uint32_t virtualKeyFromQt(int key);
+// Whether vkShift, vkControl or vkMenu is down, as the keyboard events so far left it.
+bool isModifierKeyDown(uint32_t virtualKey);
 
 // How a class's windows behave; registered by name before the first window of the class.
 struct gwindowClassInfo {
@@ -201,6 +203,7 @@ struct gwidgetLink {
     uint32_t windowStyle = 0;
     int busy = 0; // inside one of its own events
     bool acceptsFiles = false; // files dropped on it go to OnDropFiles
+    bool wantsAllKeys = false; // a dialog's Enter and Escape reach it rather than the dialog
 };
 
 // What a window is made with; PreCreateWindow may change it before the window exists.
@@ -266,6 +269,8 @@ public:
     bool isMinimized() const;
     // Files dropped on the window (a top-level one) go to OnDropFiles.
     void dragAcceptFiles(bool accept = true);
+    // In a dialog: Enter and Escape go to the window's key handlers, not to the dialog.
+    void wantAllKeys(bool want = true);
 
     // Marks the area (null: all) for painting; updateWindow paints what is marked at once.
     void invalidate(const grect* area = nullptr);

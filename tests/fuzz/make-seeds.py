@@ -621,6 +621,16 @@ add("serialBus", b"\x019600, 7E2, RTS/CTS")
 add("serialBus", b"\x0119200, 8N1, no flow control")
 add("serialBus", b"\x019600,7E2, none")
 
+# ---- terminal ring (termination, capacity, then operations: 0 device bytes, 1 typed byte,
+# 2 click, 3 drag, 4 double click, 5 select all, 6 backspace or new line, 7 echo, 8 typed text) ----
+add("terminalRing", b"\x03\x02" + b"\x00\x09a\r\nb\rc\r\xffx" + b"\x02\x00\x01\x00\x03\x05\x02" +
+    b"\x04\x03\x00\x7f\x05\x06\x01\x06\x00\x01\r\x08hello\r\x00")
+add("terminalRing", b"\x01\x07" + b"\x00\x06\n\xff\r\x01\x02\r" + b"\x07\x00\x01z\x01\r" +
+    b"\x00\x60" + b"y" * 96 + b"\x02\x01\x30\x05\x03\x80\x80")
+add("terminalRing", b"\x02\x03" + b"\x00\x05\r\n\n\n\n" + b"\x06\x01\x06\x01\x05\x04")
+add("terminalRing", b"\x04\x01" + b"\x00\x03abc\x01q\x05")
+
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
