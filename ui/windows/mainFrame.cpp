@@ -28,6 +28,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/uplinkDialog.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
@@ -396,6 +397,8 @@ void CMainFrame::bindCommands()
     });
 
     bindOperatorDialogCommands(*this);
+    // "Communication montante...": the console as a device on a serial bus.
+    bindUplinkCommand(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
