@@ -11,11 +11,14 @@
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gqlbusPort.h"
 #include "drivers/gqlbusPorts.h"
+#include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
+#include "platform/qt/screens.h"
 #include "platform/textcodec.h"
 #include "support/deviceSimulator.h"
 #include "ui/controls/imageListBox.h"
 #include "ui/dialogs/uplinkDialog.h"
+#include "ui/windows/mainFrame.h"
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
@@ -200,4 +203,43 @@ TEST_F(uplinkDialog, AClickOnAPortChangedMeanwhileOnlyShowsItAgain)
         EXPECT_EQ("19200", values(d)[0]);
         gdialog::setModalHook(outer);
     });
+}
+
+TEST_F(uplinkDialog, TheMainWindowsCommandNeedsTheLevelAndASerialPort)
+{
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    setScreensOverride(&screens);
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->LoadFrame());
+    struct row {
+        int32_t level;
+        bool ports;
+        bool enabled;
+    } rows[] = {
+        {userLevelAdministrator, true, true},
+        {userLevelSupervisor, true, false},
+        {userLevelAdministrator, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.level);
+        if (!r.ports)
+            closeAllBusPorts();
+        localSecurityLevels().userLevel = r.level;
+        EXPECT_EQ(r.enabled, frame->queryCommand(idUplinkCommand).enabled);
+    }
+    setUpBusPorts();
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    std::string caption;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        caption = d.qwidget()->windowTitle().toStdString();
+        d.runCommand(1);
+    });
+    EXPECT_TRUE(frame->runCommand(idUplinkCommand));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ("Communication montante", caption);
+
+    frame.reset();
+    QCoreApplication::processEvents();
+    setScreensOverride(nullptr);
+    localSecurityLevels().userLevel = userLevelNone;
 }
