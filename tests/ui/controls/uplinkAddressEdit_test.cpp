@@ -8,6 +8,7 @@
 
 #include "base/gregistryKey.h"
 #include "platform/qt/dialog.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "support/tempdir.h"
 #include "ui/controls/uplinkAddressEdit.h"
@@ -131,18 +132,26 @@ TEST_F(addressEdit, StepsStayWithinThePrintableCharacters)
 
 TEST_F(addressEdit, TypingLetsThroughTheDigitsOfTheBaseAndPastingIsNotFiltered)
 {
+    int beeps = 0;
+    gqtLayer::watchBeeps([&] { ++beeps; });
     field()->setFocus();
-    QTest::keyClicks(field(), "4a");
-    EXPECT_EQ("4a", text()) << "hexadecimal digits of either case";
+    QTest::keyClicks(field(), "4aF");
+    EXPECT_EQ("4aF", text()) << "hexadecimal digits of either case";
+    EXPECT_EQ(0, beeps);
+    QTest::keyClicks(field(), "g");
+    EXPECT_EQ("4aF", text());
+    EXPECT_EQ(1, beeps);
     edit.setHexMode(0);
-    QTest::keyClick(field(), Qt::Key_Backspace);
-    QTest::keyClick(field(), Qt::Key_Backspace);
+    field()->clear();
     QTest::keyClicks(field(), "6a5x");
     EXPECT_EQ("65", text()) << "a letter in decimal is refused";
+    EXPECT_EQ(3, beeps) << "once for each refused character";
     QTest::keyClick(field(), Qt::Key_Backspace);
     EXPECT_EQ("6", text()) << "Backspace always works";
     field()->insert("7G");
     EXPECT_EQ("67G", text());
+    EXPECT_EQ(3, beeps);
+    gqtLayer::watchBeeps(nullptr);
 }
 
 TEST_F(addressEdit, TheBaseIsKeptInTheProfileWhenTheControlGoes)
