@@ -3,7 +3,8 @@
 // picture says the port's use: image 0 while the console answers on it as a bus device,
 // image 1 while the open station polls devices on it (and it is no uplink), none for a free
 // port. A port the station holds and that is no uplink shows in grey text, selected or not.
-// The entries carry their bus port; the list follows the ports' state at each redraw.
+// The entries carry their bus port; the list follows the ports' state at each redraw. The
+// entry that has the focus is framed with a dotted line.
 // User-interface thread.
 #include <cstdint>
 #include <functional>
