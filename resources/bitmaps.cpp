@@ -109,6 +109,22 @@ const std::map<int, gbitmapObject>& bitmaps()
                   ".....XXX....",
                   ".....X......",
               })},
+        // The serial ports of the uplink dialog, 15 x 12 each: 0 the console answers on the port
+        // as a bus device, 1 the open station polls devices on it.
+        {293, coloured({
+                  "..............................",
+                  ".......g.........KKKKKKKKKKK..",
+                  "......ggg........KSSSSSSSSSK..",
+                  ".....ggggg.......KSKSKSKSKSK..",
+                  "....ggggggg.......KSSSSSSSK...",
+                  "...ggggggggg......KSKSKSKSK...",
+                  "......ggg..........KSSSSSK....",
+                  "......ggg...........KKKKK.....",
+                  "......ggg.............K.......",
+                  "......ggg.............K.......",
+                  "......ggg...........KKKKK.....",
+                  "..............................",
+              })},
         // The picture drawn for a picture that cannot be had, 24 x 25, and its mask (the
         // corners show what is under it).
         {278, coloured({

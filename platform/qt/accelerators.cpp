@@ -59,7 +59,22 @@ bool gqtLayer::shiftKeyDown()
     return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
+namespace {
+std::function<void()>& beepWatch()
+{
+    static std::function<void()> watch;
+    return watch;
+}
+}
+
 void gqtLayer::beep()
 {
+    if (beepWatch())
+        beepWatch()();
     QApplication::beep();
+}
+
+void gqtLayer::watchBeeps(std::function<void()> watch)
+{
+    beepWatch() = std::move(watch);
 }

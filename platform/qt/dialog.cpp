@@ -15,8 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -34,6 +39,67 @@ void showAsReadOnly(QWidget* field)
         p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
     field->setPalette(p);
 }
+
+// An up arrow over a down arrow, drawn as two small buttons. A press notifies at once and, held,
+// again at the platform's repeat pace.
+class spinArrows : public QWidget {
+public:
+    spinArrows(QWidget* parent, std::function<void(uint32_t)> notify) : QWidget(parent), notify(std::move(notify))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        QObject::connect(&repeat, &QTimer::timeout, this, [this] {
+            repeat.setInterval(nextRepeatMs);
+            press();
+        });
+    }
+    // The arrow a press at that height means.
+    uint32_t codeAt(int y) const { return y < height() / 2 ? notifySpinUp : notifySpinDown; }
+    void press()
+    {
+        if (pressed)
+            notify(pressed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (uint32_t code : {notifySpinUp, notifySpinDown}) {
+            const int half = height() / 2;
+            QStyleOptionButton button;
+            button.initFrom(this);
+            button.rect = code == notifySpinUp ? QRect(0, 0, width(), half) : QRect(0, half, width(), height() - half);
+            button.state |= pressed == code ? QStyle::State_Sunken : QStyle::State_Raised;
+            style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &painter, this);
+            QStyleOption arrow = button;
+            arrow.rect = button.rect.adjusted(2, 1, -2, -1);
+            style()->drawPrimitive(code == notifySpinUp ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                                   &arrow, &painter, this);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !isEnabled())
+            return;
+        pressed = codeAt(e->position().toPoint().y());
+        update();
+        press();
+        repeat.start(firstRepeatMs);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        pressed = 0;
+        repeat.stop();
+        update();
+    }
+
+private:
+    static constexpr int firstRepeatMs = 400;
+    static constexpr int nextRepeatMs = 50;
+    std::function<void(uint32_t)> notify;
+    QTimer repeat;
+    uint32_t pressed = 0;
+};
 
 gdialog::modalHook& hookInForce()
 {
@@ -187,6 +253,9 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         made = icon;
         break;
     }
+    case gcontrolKind::spinButton:
+        made = new spinArrows(parent, [this, id](uint32_t code) { OnControlNotify(id, code); });
+        break;
     case gcontrolKind::custom: {
         const gwindowClassInfo* info = findWindowClass(c.className ? c.className : "");
         if (!info) {

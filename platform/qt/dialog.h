@@ -17,6 +17,9 @@ constexpr uint32_t notifyClicked = 0;
 constexpr uint32_t notifySelectionChanged = 1;
 constexpr uint32_t notifyDoubleClicked = 2;
 constexpr uint32_t notifyEditChanged = 0x300;
+// A spin button's arrows, once per press and again while one is held.
+constexpr uint32_t notifySpinUp = 0x701;
+constexpr uint32_t notifySpinDown = 0x702;
 
 class gdialog : public gwindow {
 public:

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 
 #include <algorithm>
 
@@ -371,4 +372,28 @@ void listShowOnFace(QWidget* list, bool onFace)
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         p.setColor(g, QPalette::Base, onFace ? standard.color(g, QPalette::Button) : standard.color(g, QPalette::Base));
     box->setPalette(p);
+}
+
+int32_t comboAdd(QWidget* combo, const gstr& text)
+{
+    auto* box = qobject_cast<QComboBox*>(combo);
+    if (!box)
+        return -1;
+    const QSignalBlocker quiet(box);
+    box->addItem(toQString(text));
+    return box->count() - 1;
+}
+
+int32_t comboCurrent(const QWidget* combo)
+{
+    const auto* box = qobject_cast<const QComboBox*>(combo);
+    return box ? box->currentIndex() : -1;
+}
+
+void comboSetCurrent(QWidget* combo, int32_t at)
+{
+    if (auto* box = qobject_cast<QComboBox*>(combo)) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(at);
+    }
 }

@@ -68,3 +68,9 @@ void listSelectNone(QWidget* list);
 void listSetTabStop(QWidget* list, int32_t pixels);
 // Painted on the dialog's face rather than the white of a field, or back.
 void listShowOnFace(QWidget* list, bool onFace);
+
+// Combo box entries, a drop-down list of texts; selecting through these calls tells nobody.
+int32_t comboAdd(QWidget* combo, const gstr& text);
+// The selected entry; -1 for none or for no combo box.
+int32_t comboCurrent(const QWidget* combo);
+void comboSetCurrent(QWidget* combo, int32_t at);

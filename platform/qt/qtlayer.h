@@ -45,6 +45,9 @@ public:
     static bool shiftKeyDown();
     // The desktop's sound for an action that could not be done.
     static void beep();
+    // Run at each beep as well (tests hear what a headless desktop does not); an empty
+    // function ends the watch.
+    static void watchBeeps(std::function<void()> watch);
 
     // Dialog units of the default GUI font: the average character width and the character
     // height (base units); one horizontal dialog unit is a quarter of the first, one

@@ -28,6 +28,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/uplinkDialog.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
@@ -400,6 +401,8 @@ void CMainFrame::bindCommands()
     bindOperatorDialogCommands(*this);
     bindChangePasswordCommand(*this);
     bindNewWindowCommand(*this);
+    // "Communication montante...": the console as a device on a serial bus.
+    bindUplinkCommand(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
