@@ -7,6 +7,53 @@ const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
         // The calibration of analog registers.
+        // Sign-on here; OK (1158) is an ordinary button, enabled by the dialog once both
+        // fields hold text.
+        {162,
+         {162,
+          "Entrer",
+          219,
+          69,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Nom :", 7, 10, 58, 8},
+              {gcontrolKind::edit, 1058, "", 66, 8, 90, 12, ctlTabStop},
+              {gcontrolKind::staticText, 0xffff, "&Mot de passe :", 7, 28, 58, 8},
+              {gcontrolKind::edit, 1057, "", 66, 26, 90, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::pushButton, 1158, "OK", 162, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
+        // Sign-on here or at a linked computer.
+        {163,
+         {163,
+          "Entrer",
+          227,
+          98,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Station :", 7, 9, 40, 8},
+              {gcontrolKind::comboBox, 1060, "", 50, 7, 112, 80, ctlTabStop | ctlSorted},
+              {gcontrolKind::groupBox, 0xffff, "", 7, 25, 155, 50},
+              {gcontrolKind::staticText, 0xffff, "&Nom :", 14, 39, 56, 8},
+              {gcontrolKind::edit, 1058, "", 72, 37, 84, 12, ctlTabStop},
+              {gcontrolKind::staticText, 0xffff, "&Mot de passe :", 14, 57, 56, 8},
+              {gcontrolKind::edit, 1057, "", 72, 55, 84, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::pushButton, 1158, "OK", 170, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 170, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
+        // Sign-off here or at a linked computer.
+        {208,
+         {208,
+          "Sortir",
+          229,
+          47,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Station :", 7, 9, 40, 8},
+              {gcontrolKind::comboBox, 1060, "", 50, 7, 112, 80, ctlTabStop | ctlSorted},
+              {gcontrolKind::defaultPushButton, 1, "OK", 172, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 172, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         {167,
          {167,
           "Calibrage",
@@ -162,6 +209,25 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::custom, 1292, "Plot", 7, 7, 236, 174, ctlTabStop, "MORVIK_Plot"},
               {gcontrolKind::defaultPushButton, 1, "OK", 107, 186, 35, 14, ctlTabStop},
           }}},
+        // The sign-on a computer asks for before it hands out its station; the caption and the
+        // text are formats filled with the station's and the computer's names.
+        {1551,
+         {1551,
+          "%s - Vérification d'usager",
+          219,
+          100,
+          {
+              {gcontrolKind::staticText, 1288,
+               "Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur %s.", 7,
+               7, 205, 26},
+              {gcontrolKind::staticText, 0xffff, "&Nom :", 7, 42, 58, 8},
+              {gcontrolKind::edit, 1058, "", 66, 40, 90, 12, ctlTabStop},
+              {gcontrolKind::staticText, 0xffff, "&Mot de passe :", 7, 60, 58, 8},
+              {gcontrolKind::edit, 1057, "", 66, 58, 90, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::pushButton, 1158, "OK", 108, 79, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 79, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
     };
     return table;
 }
