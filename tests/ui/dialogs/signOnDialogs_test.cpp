@@ -444,20 +444,33 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
 
 TEST_F(signOnDialogs, AStationThatIsNotConnectedShows109AndGivesTheFieldsBack)
 {
-    scriptedPeer peer("Nord", 601);
-    peer.dropLink();
-    answers.answer(messageAnswer::ok);
-    CStationSignOnDialog dialog;
-    EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        choose(d, "Nord");
-        fill(d, "Admin", "secret");
-        press(d, idSignOn);
-        EXPECT_FALSE(dialog.isWaiting());
-        EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
-        savePicture(d, "morvik-station-sign-on-163.png");
-    }));
-    EXPECT_EQ(std::vector<std::string>{notConnectedText}, boxTexts());
-    EXPECT_TRUE(peer.heard().empty());
+    const struct {
+        const char* what;
+        void (*lose)(scriptedPeer&);
+    } rows[] = {
+        {"its link is down", [](scriptedPeer& p) { p.dropLink(); }},
+        {"it ended after the list was filled", [](scriptedPeer& p) { p.station->ended = true; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        scriptedPeer peer("Nord", 601);
+        answers.answer(messageAnswer::ok);
+        const size_t asked = answers.questions().size();
+        CStationSignOnDialog dialog;
+        EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
+            choose(d, "Nord");
+            fill(d, "Admin", "secret");
+            row.lose(peer);
+            press(d, idSignOn);
+            EXPECT_FALSE(dialog.isWaiting());
+            EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
+            if (row.lose == rows[0].lose)
+                savePicture(d, "morvik-station-sign-on-163.png");
+        }));
+        ASSERT_EQ(asked + 1, answers.questions().size());
+        EXPECT_EQ(notConnectedText, boxTexts().back());
+        EXPECT_TRUE(peer.heard().empty());
+    }
 }
 
 // ---- sign-off ----
