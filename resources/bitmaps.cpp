@@ -70,6 +70,20 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "............g...............B.....................................................KKKKKKKKKKKKK............KKK.............KK...................................................",
                   "............................................................................................................................KK..................................................",
               })},
+        // A small screen, 14 x 11: beside the screens that have a window open.
+        {157, coloured({
+                  "KKKKKKKKKKKKKK",
+                  "KWWWWWWWWWWWWK",
+                  "KWBBBBBBBBBBWK",
+                  "KWBCCBBBBBBBWK",
+                  "KWBBBBBBCCBBWK",
+                  "KWBBBBBBBBBBWK",
+                  "KWWWWWWWWWWWWK",
+                  "KKKKKKKKKKKKKK",
+                  ".....KKKK.....",
+                  "...KKKKKKKK...",
+                  "..............",
+              })},
         // The tip of the plot's vertical axis: its shaft is column 3.
         {291, monochrome({
                   "...X...",

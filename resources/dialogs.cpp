@@ -6,6 +6,50 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // A window on a screen of this computer or of a linked one; the program's station
+        // chooser and screen list take the places of the combo box and the list.
+        {155,
+         {155,
+          "Nouvelle fenêtre",
+          277,
+          181,
+          {
+              {gcontrolKind::staticText, 0xffff, "S&tation :", 7, 8, 27, 8},
+              {gcontrolKind::comboBox, 1060, "", 39, 7, 120, 73, ctlTabStop | ctlSorted},
+              {gcontrolKind::staticText, 0xffff, "&Choisir écran :", 7, 26, 60, 8},
+              {gcontrolKind::listBox, 1050, "", 7, 36, 205, 137, ctlTabStop | ctlSorted},
+              {gcontrolKind::defaultPushButton, 1, "OK", 220, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 220, 24, 50, 14, ctlTabStop},
+          }}},
+        // The same on this computer's screens alone.
+        {156,
+         {156,
+          "Nouvelle fenêtre",
+          277,
+          165,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Choisir écran :", 7, 7, 60, 8},
+              {gcontrolKind::listBox, 1050, "", 7, 18, 205, 140, ctlTabStop | ctlSorted},
+              {gcontrolKind::defaultPushButton, 1, "OK", 220, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 220, 24, 50, 14, ctlTabStop},
+          }}},
+        // The signed-on user's own password.
+        {165,
+         {165,
+          "Changer mot de passe",
+          219,
+          103,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Ancien mot de passe :", 7, 7, 148, 8},
+              {gcontrolKind::edit, 1058, "", 7, 17, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Nouveau mot de passe :", 7, 35, 148, 8},
+              {gcontrolKind::edit, 1057, "", 7, 45, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Vérifier nouveau mot de passe :", 7, 63, 148, 8},
+              {gcontrolKind::edit, 1059, "", 7, 73, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::defaultPushButton, 1, "OK", 162, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The calibration of analog registers.
         // Sign-on here; OK (1158) is an ordinary button, enabled by the dialog once both
         // fields hold text.
@@ -142,6 +186,21 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::defaultPushButton, 1, "OK", 193, 7, 50, 14, ctlTabStop},
               {gcontrolKind::pushButton, 2, "Annuler", 193, 24, 50, 14, ctlTabStop},
           }}},
+        // A new password alone, for an account's record.
+        {205,
+         {205,
+          "Changer mot de passe",
+          219,
+          63,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Nouveau mot de passe :", 7, 7, 148, 8},
+              {gcontrolKind::edit, 1057, "", 7, 17, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::staticText, 0xffff, "&Vérifier nouveau mot de passe :", 7, 35, 148, 8},
+              {gcontrolKind::edit, 1059, "", 7, 45, 148, 12, ctlTabStop | ctlPassword},
+              {gcontrolKind::defaultPushButton, 1, "OK", 162, 7, 50, 14, ctlTabStop | ctlDisabled},
+              {gcontrolKind::pushButton, 2, "Annuler", 162, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // Which devices of a port are polled; the device list's place is taken by the
         // program's check list.
         {210,

@@ -17,6 +17,7 @@ const entry entries[] = {
     {102, "Heure"},
     {104, "ALARME"},
     {109, "La station n'est pas branchée à un ordinateur à distance. Veuiller attendre qu'une connexion soit établie avant d'essayer de nouveau."},
+    {114, "Le mot de passe est trop court. Veuiller entrer au moins cinq charactères."},
     {116, "%s (%d%s%02d%s%02d)"},
     {117, "Êtes-vous sûr que vous voulez cesser de contrôler %s ?"},
     {118, "Êtes-vous sûr que vous voulez cesser de contrôler %s et quitter M.O.R.V.I.K. ?"},
@@ -24,7 +25,13 @@ const entry entries[] = {
     {123, "Veuillez spécifier un délai entre 0 et  2147483 s."},
     {127, "Personne"},
     {128, "M.O.R.V.I.K."},
+    {132, "Le mot de passe que vous avez indiqué dans la case « Vérifier mot de passe » ne correspond pas a celui "
+          "que vous avez indiqué dans la case « Mot de passe ». Veuiller entrer le même mot de passe dans les deux "
+          "cases."},
     {135, "(Locale)"},
+    {137, "L'ancien mot de passe n'est pas correct."},
+    {142, "Station non branchée"},
+    {143, "Station sans écran"},
     {144, "Barre d'outils"},
     {145, "Alarme"},
     {146, "Connexion à distance établie"},

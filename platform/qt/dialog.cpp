@@ -326,6 +326,27 @@ QWidget* gdialog::item(uint32_t controlId) const
     return it == controls.end() ? nullptr : it->second;
 }
 
+bool gdialog::replaceItem(uint32_t controlId, QWidget* widget)
+{
+    auto it = controls.find(controlId);
+    if (it == controls.end() || !widget)
+        return false;
+    QWidget* old = it->second;
+    widget->setParent(old->parentWidget());
+    widget->setGeometry(old->geometry());
+    widget->setEnabled(old->isEnabled());
+    widget->setFocusPolicy(old->focusPolicy());
+    widget->stackUnder(old);
+    QWidget::setTabOrder(old, widget);
+    for (QLabel* label : old->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == old)
+            label->setBuddy(widget);
+    widget->setVisible(!old->isHidden());
+    it->second = widget;
+    delete old;
+    return true;
+}
+
 gstr gdialog::itemText(uint32_t controlId) const
 {
     QWidget* w = item(controlId);

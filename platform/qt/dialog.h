@@ -40,6 +40,10 @@ public:
     void checkItem(uint32_t controlId, bool checked);
     void enableItem(uint32_t controlId, bool enable);
     void showItem(uint32_t controlId, bool show);
+    // The program's own control takes the place of the template's control of that id: its
+    // place, its place in the tab order, its label's shortcut and its id. The template's
+    // control is deleted. False (the widget left alone) when the dialog has no such control.
+    bool replaceItem(uint32_t controlId, QWidget* widget);
     uint32_t defaultId() const { return defaultButton; }
     void setDefaultId(uint32_t controlId);
     // The dialog manager's handling of Enter and Escape typed in the control (null: in the

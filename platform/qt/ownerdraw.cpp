@@ -161,6 +161,7 @@ gownerListBox::gownerListBox(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OnDoubleClick(); });
 }
 
 gownerListBox::~gownerListBox() = default;

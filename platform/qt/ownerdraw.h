@@ -83,6 +83,8 @@ public:
 protected:
     virtual void DrawItem(gdeviceContext& dc, const gownerDrawItem& item);
     virtual int32_t MeasureItem();
+    // The user double-clicked an entry.
+    virtual void OnDoubleClick() {}
 
 private:
     template <typename> friend class gownerDrawDelegate;

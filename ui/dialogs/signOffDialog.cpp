@@ -1,23 +1,31 @@
 #include "ui/dialogs/signOffDialog.h"
 
 #include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
 #include "network/gsignOn.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
+#include "ui/controls/stationComboBox.h"
 #include "ui/windows/messageRelay.h"
 
 CSignOffDialog::CSignOffDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddSignOff), parent) {}
 
 bool CSignOffDialog::OnInitDialog()
 {
-    stations.fill(*this, idStation, CSignOnStationChoice::scope::whereSignedOnHere);
-    enableItem(1, stations.count() > 0);
+    auto* made = new CStationComboBox;
+    if (replaceItem(idStation, made)) {
+        stations = made;
+        stations->fill(1, 1);
+    } else {
+        delete made;
+    }
+    enableItem(1, stations && stations->entryCount() > 0);
     return true;
 }
 
 void CSignOffDialog::OnOK()
 {
-    gremoteStationRef station(stations.selected());
+    gremoteStationRef station(stations ? stations->getSelectedStation() : nullptr);
     if (!station.station)
         return;
     if (station.station == localStation) {

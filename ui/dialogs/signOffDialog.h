@@ -8,7 +8,8 @@
 // signed off. A write that fails shuts the link down (its thread closes it) and the dialog
 // ends. User-interface thread.
 #include "platform/qt/dialog.h"
-#include "ui/dialogs/signOnStationChoice.h"
+
+class CStationComboBox;
 
 constexpr uint32_t iddSignOff = 208;
 
@@ -25,5 +26,5 @@ protected:
     void OnOK() override;
 
 private:
-    CSignOnStationChoice stations;
+    CStationComboBox* stations = nullptr;  // in place of the template's list
 };

@@ -5,6 +5,7 @@
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
+#include "ui/controls/stationComboBox.h"
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/messageRelay.h"
@@ -33,7 +34,13 @@ CStationSignOnDialog::~CStationSignOnDialog()
 
 bool CStationSignOnDialog::OnInitDialog()
 {
-    stations.fill(*this, idStation, CSignOnStationChoice::scope::all);
+    auto* made = new CStationComboBox;
+    if (replaceItem(idStation, made)) {
+        stations = made;
+        stations->fill(1, 0);
+    } else {
+        delete made;
+    }
     fields.attach();
     if (QWidget* name = item(CSignOnFields::idName))
         name->setFocus();
@@ -68,7 +75,7 @@ void CStationSignOnDialog::signOn()
         return;
     const gstr name = fields.name();
     const gstr password = fields.password();
-    gremoteStationRef station(stations.selected());
+    gremoteStationRef station(stations ? stations->getSelectedStation() : nullptr);
     if (!station.station)
         return;
     fields.setBusy(true);

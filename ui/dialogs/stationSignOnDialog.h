@@ -17,7 +17,8 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/waitcursor.h"
 #include "ui/dialogs/signOnFields.h"
-#include "ui/dialogs/signOnStationChoice.h"
+
+class CStationComboBox;
 
 constexpr uint32_t iddStationSignOn = 163;
 
@@ -50,7 +51,7 @@ private:
     void linkLost();
 
     CSignOnFields fields;
-    CSignOnStationChoice stations;
+    CStationComboBox* stations = nullptr;  // in place of the template's list
     // The station asked and its link's establishment count then; empty while idle.
     gremoteStationRef pending;
     int32_t pendingSerial = 0;

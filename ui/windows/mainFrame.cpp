@@ -32,6 +32,8 @@
 #include "ui/dialogs/userVerificationDialog.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/newWindowCommand.h"
+#include "ui/windows/passwordCommand.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/signOnPane.h"
@@ -420,6 +422,8 @@ void CMainFrame::bindCommands()
 
     bindOperatorDialogCommands(*this);
     bindSignOnCommands(*this);
+    bindChangePasswordCommand(*this);
+    bindNewWindowCommand(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)

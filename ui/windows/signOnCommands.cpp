@@ -4,15 +4,23 @@
 
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "platform/qt/window.h"
 #include "ui/dialogs/signOffDialog.h"
 #include "ui/dialogs/signOnDialog.h"
-#include "ui/dialogs/signOnStationChoice.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
+// A user signed on at this keyboard: the local record keeps level 0 while the user came from
+// another computer, and a serial-bus port's sign-on has its port as its place.
+bool signedOnAtThisComputer()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    return isSignedOn() && localSecurityLevels().userLevel.load() > 0 && localSecurityLevels().place.length == 0;
+}
+
 constexpr int signOffChoiceText = 57736;  // "&Sortir..."
 constexpr int signOffText = 57737;        // "&Sortir"
 

@@ -30,6 +30,7 @@
 #include "network/gsignOnGuard.h"
 #include "network/guser.h"
 #include "platform/clock.h"
+#include "platform/qt/qtext.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
@@ -38,6 +39,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "ui/dialogs/newPasswordDialog.h"
 #include "ui/dialogs/signOffDialog.h"
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
@@ -175,10 +177,10 @@ struct signOnDialogs : ::testing::Test {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         // A long text is pasted: typed key by key it would only slow the test down. QTest
-        // types ASCII only.
+        // types printable ASCII only.
         bool ascii = true;
         for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
+            ascii = ascii && c.unicode() >= 32 && c.unicode() < 128;
         if (text.size() > 100 || !ascii)
             e->insert(text);
         else
@@ -611,4 +613,40 @@ TEST_F(signOnDialogs, TheFramesCommandsOpenTheDialogThatFitsTheRemoteStations)
     }
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<uint32_t>{162, 163, 208}), opened);
+}
+
+// ---- the built-in user's default password ----
+
+TEST_F(signOnDialogs, TheBuiltInUsersDefaultPasswordServesOnlyToGiveANewOne)
+{
+    for (bool given : {false, true}) {
+        SCOPED_TRACE(given ? "a new password given" : "cancelled");
+        std::vector<uint32_t> opened;
+        gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+            opened.push_back(d.dialogTemplate().id);
+            if (d.dialogTemplate().id == iddNewPassword) {
+                if (given) {
+                    type(d, CNewPasswordDialog::idNewPassword, "nouveau");
+                    type(d, CNewPasswordDialog::idVerification, "nouveau");
+                }
+                d.runCommand(given ? 1 : 2);
+                return;
+            }
+            d.qwidget()->activateWindow();
+            QCoreApplication::processEvents();
+            fill(d, toQString(gstr(builtInUserName)), toQString(builtInDefaultPassword()));
+            press(d, idSignOn);
+            if (!d.ended())
+                d.runCommand(2);
+        });
+        CSignOnDialog dialog;
+        const int64_t result = dialog.doModal();
+        gdialog::setModalHook(previous);
+        EXPECT_EQ(given ? 1 : 2, result);
+        EXPECT_EQ((std::vector<uint32_t>{iddSignOn, iddNewPassword}), opened);
+        EXPECT_EQ(given, isSignedOn()) << "Cancel leaves nobody signed on";
+        guser* builtIn = userTable().find(gstr(builtInUserName));
+        ASSERT_NE(nullptr, builtIn);
+        EXPECT_EQ(given, builtIn->hasPassword(gstr("nouveau")));
+    }
 }
