@@ -650,3 +650,43 @@ TEST_F(signOnDialogs, TheBuiltInUsersDefaultPasswordServesOnlyToGiveANewOne)
         EXPECT_EQ(given, builtIn->hasPassword(gstr("nouveau")));
     }
 }
+
+// The frame installs the dialog for the link threads: a thread that asks gets it on the
+// user-interface thread, which keeps handling events while the thread tries each pair.
+TEST_F(signOnDialogs, ALinkThreadsDemandReachesTheDialogThroughTheFrame)
+{
+    std::vector<std::string> taken;
+    std::atomic<bool> done{false};
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        EXPECT_EQ(iddUserVerification, d.dialogTemplate().id);
+        d.qwidget()->activateWindow();
+        QCoreApplication::processEvents();
+        fill(d, "Admin", "faux");
+        press(d, idSignOn);
+        EXPECT_FALSE(d.ended());
+        type(d, idPassword, "secret");
+        press(d, idSignOn);
+        EXPECT_TRUE(d.ended());
+    });
+    std::thread link([&] {
+        guserVerificationRequest request;
+        request.stationName = "Nord";
+        guserVerification verification(request);
+        std::string name, password;
+        while (verification.exchange().take(name, password)) {
+            taken.push_back(password);
+            const bool good = password == "secret";
+            verification.exchange().answerOffer(good ? guserVerificationExchange::answer::accepted
+                                                     : guserVerificationExchange::answer::refused);
+            if (good)
+                break;
+        }
+        done = true;
+    });
+    for (int i = 0; i < 2000 && !done; ++i)
+        processEventsFor(5);
+    link.join();
+    processEventsFor(20);
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<std::string>{"faux", "secret"}), taken);
+}
