@@ -197,23 +197,37 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
     gmutexLock hold(verificationLock());
     guserVerificationRequest request;
     request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");
+    request.stationName = station.name.c_str();
+    request.computerName = computerShown(station);
     request.prompt = french("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur ") +
-                     computerShown(station) + ".";
+                     request.computerName + ".";
+    guserVerification verification(request);
+    guserVerificationExchange& exchange = verification.exchange();
     for (;;) {
         std::string typedName, typedPassword;
-        if (!askUserVerification(request, typedName, typedPassword))
+        if (!exchange.take(typedName, typedPassword))
             giveUp(station);
         gstr userName(typedName.c_str(), static_cast<int32_t>(typedName.size()));
         gstr userPassword(typedPassword.c_str(), static_cast<int32_t>(typedPassword.size()));
         secureWipe(typedPassword.data(), typedPassword.size());
-        if (trySignOn(link, userName, userPassword)) {
+        bool accepted = false;
+        try {
+            accepted = trySignOn(link, userName, userPassword);
+        } catch (fsocketError e) {
+            // The dialog ends with the link's error; the connect loop deals with it as ever.
+            exchange.answerOffer(guserVerificationExchange::answer::failed, static_cast<int32_t>(e));
+            throw;
+        }
+        if (accepted) {
             station.rememberUser(userName, userPassword);
+            exchange.answerOffer(guserVerificationExchange::answer::accepted);
             return;
         }
         gstr text;
         text.appendFormat(gstr(french("Le nom d'usager et mot de passe pour ^1 ne sont pas valides.").c_str()),
                           station.name, gstr());
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        exchange.answerOffer(guserVerificationExchange::answer::refused);
     }
 }
 

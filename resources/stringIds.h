@@ -3,6 +3,9 @@
 // A text that only one file uses keeps its number in that file.
 
 namespace stringId {
+// "La station n'est pas branchée à un ordinateur à distance. ..."
+constexpr int stationNotConnected = 109;
+constexpr int localStationName = 135;  // "(Locale)": this computer in the station lists
 constexpr int passwordTooShort = 114;  // "Le mot de passe est trop court. ..."
 constexpr int passwordMismatch = 132;  // the verification differs from the new password
 constexpr int idleMessage = 57345;  // "Prêt": the message line with no command under the mouse

@@ -157,7 +157,7 @@ struct scriptedClient {
 };
 
 // Answers the sign-on dialog from a script; a question without an answer is a cancel.
-class scriptedVerification : public userVerificationPresenter {
+class scriptedVerification : public pairwiseVerificationPresenter {
 public:
     scriptedVerification() { previous = install(this); }
     ~scriptedVerification() override { install(previous); }

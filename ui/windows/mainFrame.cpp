@@ -29,14 +29,35 @@
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/dialogs/uplinkDialog.h"
+#include "ui/dialogs/stationSignOnDialog.h"
+#include "ui/dialogs/userVerificationDialog.h"
+#include "ui/windows/messageRelay.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
 #include "ui/windows/screenDoc.h"
+#include "ui/windows/signOnCommands.h"
 #include "ui/windows/signOnPane.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
+
+namespace {
+// The console's verification dialog answers a linked computer's demand while the frame exists;
+// a presenter that was installed before (a test's) stays in force.
+void installVerificationDialogs()
+{
+    userVerificationPresenter* previous = userVerificationPresenter::install(&userVerificationDialogs());
+    if (previous && previous != &userVerificationDialogs())
+        userVerificationPresenter::install(previous);
+}
+
+void removeVerificationDialogs()
+{
+    if (userVerificationPresenter::current() == &userVerificationDialogs())
+        userVerificationPresenter::install(nullptr);
+}
+}
 
 namespace {
 std::atomic<CMainFrame*> registered{nullptr};
@@ -219,6 +240,7 @@ CMainFrame::~CMainFrame()
     }
     gsessionTimerHost::remove(this);
     gsignOnWindows::remove(this);
+    removeVerificationDialogs();
     CMainFrame* me = this;
     std::lock_guard<std::mutex> hold(gmainWindowLock);
     registered.compare_exchange_strong(me, nullptr);
@@ -295,6 +317,7 @@ int CMainFrame::OnCreate()
     }
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
+    installVerificationDialogs();
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     // Screens shown from now on open as documents of this frame.
@@ -399,6 +422,7 @@ void CMainFrame::bindCommands()
     });
 
     bindOperatorDialogCommands(*this);
+    bindSignOnCommands(*this);
     bindChangePasswordCommand(*this);
     bindNewWindowCommand(*this);
     // "Communication montante...": the console as a device on a serial bus.
@@ -564,6 +588,12 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             jhashTypedTable<gscreen>::elementOf(e)->updateControlAccess();
         return 1;
     }
+    // A linked computer's answer goes to the sign-on dialog that waits for it, if any still does.
+    if (message.message == msgSignOnAnswer) {
+        if (CStationSignOnDialog* waiting = waitingSignOnDialog)
+            waiting->remoteAnswer(message.wParam);
+        return 1;
+    }
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -658,6 +688,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              }
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
+             removeVerificationDialogs();
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"saveImageLibrarySetting", [](CMainFrame&) { saveImageLibrarySetting(); }},

@@ -83,6 +83,8 @@ struct CStationCommands {
     std::function<void()> closeStationUnasked;
 };
 
+class CStationSignOnDialog;
+
 class CMainFrame : public DKDDIWorkbook,
                    private DKMessageLine,
                    private gsessionWatch,
@@ -128,6 +130,10 @@ public:
     gstatusBar& statusBar() { return statusBarWindow; }
     CMainToolBar& toolBar() { return toolBarWindow; }
     int datePane() const { return datePaneIndex; }
+
+    // The station sign-on dialog that waits for a linked computer's answer (WM_USER+15), or
+    // null; the dialog sets it and clears it on every way out of its wait.
+    CStationSignOnDialog* waitingSignOnDialog = nullptr;
     int timePane() const { return timePaneIndex; }
 
     // Document windows open maximised ("MaximizeDoc"); the child frames keep it up to date.

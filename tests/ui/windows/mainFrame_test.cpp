@@ -543,7 +543,8 @@ TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
                                         "&Brancher à...\tCtrl+B", "Stations à &distance...\tCtrl+D",
                                         "Station récente", "&Quitter"}),
               shownItems(menu));
-    EXPECT_FALSE(menuItem(menu, 32795)->isEnabled()) << "nothing signs users on yet";
+    EXPECT_TRUE(menuItem(menu, 32795)->isEnabled()) << "signing on is always offered";
+    EXPECT_FALSE(menuItem(menu, 32796)->isEnabled()) << "nobody to sign off";
     EXPECT_FALSE(menuItem(menu, idCloseStation)->isEnabled()) << "no station is open";
     EXPECT_FALSE(menuItem(menu, idRecentStationFirst)->isEnabled()) << "no station was opened before";
 

@@ -1,0 +1,70 @@
+#include "ui/dialogs/signOnDialog.h"
+
+#include "definition/gsignOnState.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
+#include "resources/dialogs.h"
+#include "ui/dialogs/newPasswordDialog.h"
+
+bool signOnHere(const gstr& name, const gstr& password, gwindow* parent)
+{
+    switch (signOnLocal(name, password)) {
+    case localSignOnResult::refused:
+    case localSignOnResult::cancelled:
+        return false;
+    case localSignOnResult::signedOn:
+        return true;
+    case localSignOnResult::signedOnDefault:
+        break;
+    }
+    // The built-in user's default password is known to everyone: it serves once, to give a
+    // new one.
+    CNewPasswordDialog newPassword(parent);
+    if (newPassword.doModal() != 1) {
+        signOff(nullptr, nullptr);
+        return false;
+    }
+    {
+        // Link sessions read the digest under the sign-on lock.
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        if (guser* user = userTable().find(name))
+            user->setPassword(newPassword.password());
+    }
+    saveUsers();
+    return true;
+}
+
+CSignOnDialog::CSignOnDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddSignOn), parent), fields(*this) {}
+
+bool CSignOnDialog::OnInitDialog()
+{
+    fields.attach();
+    return true;
+}
+
+void CSignOnDialog::OnOK()
+{
+    fields.moveToNextField();
+}
+
+bool CSignOnDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (fields.noteEditChange(controlId, code))
+        return true;
+    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
+        signOn();
+        return true;
+    }
+    return gdialog::OnControlNotify(controlId, code);
+}
+
+void CSignOnDialog::signOn()
+{
+    if (fields.isBusy())
+        return;
+    fields.setBusy(true);
+    const bool signedOn = signOnHere(fields.name(), fields.password(), this);
+    fields.setBusy(false);
+    if (signedOn)
+        endDialog(1);
+}

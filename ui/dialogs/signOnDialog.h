@@ -1,0 +1,32 @@
+#pragma once
+// Sign-on at this computer (dialog 162 "Entrer"), opened by the main frame's sign-on command
+// while no remote station exists. The sign-on service decides, journals and shows its own
+// refusal; a refusal leaves both fields as they were. The service's delay after repeated
+// refusals waits without blocking the user-interface thread, and OK stays disabled until
+// it has passed, so a second press never makes a second request. The built-in user's first
+// sign-on with the default password asks for a new one (dialog 205) before the dialog ends;
+// Cancel there signs the user off again. Results: 1 signed on, 2 nobody was.
+#include "platform/qt/dialog.h"
+#include "ui/dialogs/signOnFields.h"
+
+constexpr uint32_t iddSignOn = 162;
+
+class CSignOnDialog : public gdialog {
+public:
+    explicit CSignOnDialog(gwindow* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool OnControlNotify(uint32_t controlId, uint32_t code) override;
+
+private:
+    void signOn();
+
+    CSignOnFields fields;
+};
+
+// The sign-on of this computer as the dialogs ask it: true when a user is signed on. With the
+// default password, the new password is asked for first (parent: the dialog asking); giving
+// it up signs the user off again.
+bool signOnHere(const gstr& name, const gstr& password, gwindow* parent);

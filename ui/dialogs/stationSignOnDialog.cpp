@@ -1,0 +1,192 @@
+#include "ui/dialogs/stationSignOnDialog.h"
+
+#include "network/gremoteStation.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+#include "resources/dialogs.h"
+#include "resources/stringIds.h"
+#include "ui/controls/stationComboBox.h"
+#include "ui/dialogs/signOnDialog.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/messageRelay.h"
+
+namespace {
+// The peer version from which a remote sign-on is answered.
+constexpr int32_t answeredSignOnVersion = 511;
+
+void tellStation(const char* utf8Pattern, const gstr& stationName)
+{
+    gstr text;
+    text.appendFormat(gstr(utf8ToCp1252(utf8Pattern).c_str()), stationName, gstr());
+    showMessage(text.c_str(), messageStyle::ok | messageStyle::iconInformation);
+}
+}
+
+CStationSignOnDialog::CStationSignOnDialog(gwindow* parent)
+    : gdialog(dialogTemplateOrEmpty(iddStationSignOn), parent), fields(*this)
+{
+}
+
+CStationSignOnDialog::~CStationSignOnDialog()
+{
+    stopWaiting();
+}
+
+bool CStationSignOnDialog::OnInitDialog()
+{
+    auto* made = new CStationComboBox;
+    if (replaceItem(idStation, made)) {
+        stations = made;
+        stations->fill(1, 0);
+    } else {
+        delete made;
+    }
+    fields.attach();
+    if (QWidget* name = item(CSignOnFields::idName))
+        name->setFocus();
+    return true;
+}
+
+void CStationSignOnDialog::OnOK()
+{
+    fields.moveToNextField();
+}
+
+void CStationSignOnDialog::OnCancel()
+{
+    stopWaiting();
+    gdialog::OnCancel();
+}
+
+bool CStationSignOnDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (fields.noteEditChange(controlId, code))
+        return true;
+    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
+        signOn();
+        return true;
+    }
+    return gdialog::OnControlNotify(controlId, code);
+}
+
+void CStationSignOnDialog::signOn()
+{
+    if (fields.isBusy() || isWaiting())
+        return;
+    const gstr name = fields.name();
+    const gstr password = fields.password();
+    gremoteStationRef station(stations ? stations->getSelectedStation() : nullptr);
+    if (!station.station)
+        return;
+    fields.setBusy(true);
+    if (station.station == localStation) {
+        const bool signedOn = signOnHere(name, password, this);
+        fields.setBusy(false);
+        if (signedOn)
+            endDialog(1);
+        else
+            fields.reset();
+        return;
+    }
+    signOnAt(station.station, name, password);
+    fields.setBusy(false);
+}
+
+void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, const gstr& password)
+{
+    gremoteStation::signOnSent sent = gremoteStation::signOnSent::refusedHere;
+    int32_t peerVersion = 0;
+    bool written = false;
+    {
+        gmutexLock hold(station->lock);
+        if (getStationLinkState(station) == gremoteStation::linkConnected) {
+            try {
+                peerVersion = station->link.version;
+                sent = station->sendSignOnRequest(name, password);
+                if (sent == gremoteStation::signOnSent::written)
+                    station->link.flush();
+                written = true;
+            } catch (fsocketError) {
+                // The link thread sees the shut socket and closes it.
+                station->shutLink();
+            }
+        }
+    }
+    if (!written) {
+        gwarningBoxById(stringId::stationNotConnected, 0);
+        fields.reset();
+        return;
+    }
+    if (sent == gremoteStation::signOnSent::refusedHere) {
+        tellStation("^1 ne prend le mot de passe qu'en clair et les réglages de sécurité de cet ordinateur "
+                    "ne le permettent pas (AllowClearTextSignOn) : rien n'a été envoyé.",
+                    station->name);
+        fields.reset();
+        return;
+    }
+    if (peerVersion < answeredSignOnVersion) {
+        // Such a peer never answers: whether the user is signed on there shows in its record.
+        tellStation("La demande d'entrée a été envoyée à ^1.", station->name);
+        endDialog(1);
+        return;
+    }
+    startWaiting(station);
+}
+
+void CStationSignOnDialog::startWaiting(gremoteStation* station)
+{
+    pending = station;
+    pendingSerial = station->linkEstablishments.load();
+    enableWindow(false);
+    waitCursor = std::make_unique<gwaitCursor>();
+    setTimer(waitTimer, waitCheckMs);
+    if (CMainFrame* frame = CMainFrame::getMainFrame())
+        frame->waitingSignOnDialog = this;
+}
+
+void CStationSignOnDialog::stopWaiting()
+{
+    if (!isWaiting())
+        return;
+    killTimer(waitTimer);
+    if (exists())
+        enableWindow(true);
+    waitCursor.reset();
+    pending = nullptr;
+    if (CMainFrame* frame = CMainFrame::getMainFrame())
+        if (frame->waitingSignOnDialog == this)
+            frame->waitingSignOnDialog = nullptr;
+}
+
+void CStationSignOnDialog::remoteAnswer(uint64_t accepted)
+{
+    if (!isWaiting())
+        return;
+    stopWaiting();
+    if (accepted)
+        endDialog(1);
+    else
+        fields.reset();
+}
+
+void CStationSignOnDialog::OnTimer(uint32_t timerId)
+{
+    if (timerId != waitTimer || !isWaiting())
+        return;
+    gremoteStation* station = pending.station;
+    bool sameLink = false;
+    {
+        gmutexLock hold(station->lock);
+        sameLink = station->linkEstablishments.load() == pendingSerial &&
+                   getStationLinkState(station) == gremoteStation::linkConnected;
+    }
+    if (!sameLink)
+        linkLost();
+}
+
+void CStationSignOnDialog::linkLost()
+{
+    stopWaiting();
+    gwarningBoxById(stringId::stationNotConnected, 0);
+    fields.reset();
+}

@@ -1,0 +1,79 @@
+#include "ui/windows/signOnCommands.h"
+
+#include <memory>
+
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
+#include "definition/gsignOnState.h"
+#include "network/gsignOn.h"
+#include "platform/qt/window.h"
+#include "ui/dialogs/signOffDialog.h"
+#include "ui/dialogs/signOnDialog.h"
+#include "ui/dialogs/stationSignOnDialog.h"
+#include "ui/windows/mainFrame.h"
+
+namespace {
+// A user signed on at this keyboard: the local record keeps level 0 while the user came from
+// another computer, and a serial-bus port's sign-on has its port as its place.
+bool signedOnAtThisComputer()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    return isSignedOn() && localSecurityLevels().userLevel.load() > 0 && localSecurityLevels().place.length == 0;
+}
+
+constexpr int signOffChoiceText = 57736;  // "&Sortir..."
+constexpr int signOffText = 57737;        // "&Sortir"
+
+struct remoteSignOns {
+    bool stationsExist = false;
+    bool signedOnAtOne = false;
+};
+
+remoteSignOns lookAtRemoteStations()
+{
+    remoteSignOns found;
+    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
+        if (getStationLinkState(ref.station) == gremoteStation::linkEnded)
+            continue;
+        found.stationsExist = true;
+        if (ref.station->levels.userLevel.load() > 0) {
+            found.signedOnAtOne = true;
+            break;
+        }
+    }
+    return found;
+}
+}
+
+void bindSignOnCommands(gcommandTarget& frame)
+{
+    // Whether "Sortir" leads to the dialog: it follows the remote stations at each update, and
+    // the item's text changes with it.
+    auto toDialog = std::make_shared<bool>(false);
+    frame.onCommand(idSignOn, [] {
+        CMainFrame* parent = CMainFrame::getMainFrame();
+        if (lookAtRemoteStations().stationsExist) {
+            CStationSignOnDialog dialog(parent);
+            dialog.doModal();
+        } else {
+            CSignOnDialog dialog(parent);
+            dialog.doModal();
+        }
+    });
+    frame.onUpdate(idSignOn, [](gcommandUi& ui) { ui.enable(true); });
+    frame.onCommand(idSignOff, [toDialog] {
+        if (*toDialog) {
+            CSignOffDialog dialog(CMainFrame::getMainFrame());
+            dialog.doModal();
+        } else {
+            signOff(nullptr, nullptr);
+        }
+    });
+    frame.onUpdate(idSignOff, [toDialog](gcommandUi& ui) {
+        const remoteSignOns remote = lookAtRemoteStations();
+        ui.enable(signedOnAtThisComputer() || remote.signedOnAtOne);
+        if (remote.stationsExist != *toDialog)
+            ui.setText(gstr::loaded(remote.stationsExist ? signOffChoiceText : signOffText));
+        *toDialog = remote.stationsExist;
+    });
+}

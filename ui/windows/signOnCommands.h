@@ -1,0 +1,15 @@
+#pragma once
+// The main window's commands "&Entrer..." and "&Sortir...". Sign-on opens the dialog with a
+// station choice while a remote station exists, the dialog of this computer otherwise; it is
+// always enabled. Sign-off is enabled while this console has a user signed on here (at this
+// keyboard) or at a linked computer; while a remote station exists it opens the dialog that
+// chooses where ("&Sortir..."), otherwise it signs the user of this computer off at once
+// ("&Sortir"). User-interface thread.
+#include <cstdint>
+
+class gcommandTarget;
+
+constexpr uint32_t idSignOn = 32795;
+constexpr uint32_t idSignOff = 32796;
+
+void bindSignOnCommands(gcommandTarget& frame);
