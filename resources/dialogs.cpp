@@ -335,6 +335,8 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::edit, 1057, "", 66, 58, 90, 12, ctlTabStop | ctlPassword},
               {gcontrolKind::pushButton, 1158, "OK", 108, 79, 50, 14, ctlTabStop | ctlDisabled},
               {gcontrolKind::pushButton, 2, "Annuler", 162, 79, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The serial ports of the computer and their use as the console's uplink.
         {1559,
          {1559,
