@@ -183,6 +183,22 @@ public:
     // False while none was accepted.
     bool rememberedUser(gstr& userName, gstr& password) const;
 
+    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
+    // The receive loop of an established link: reads the messages of linkStream one after the
+    // other, each whole and applied before the next code byte is read. It never returns; it
+    // leaves by throwing fsocketError, and the link thread decides from the value:
+    // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
+    //   also the end of the command: 31, 32 and 85);
+    // - badData: a code that no message has, a code refused on this kind of link, or a message
+    //   that does not read (a register the station does not know, a damaged record);
+    // - anything else the stream throws: connectionLost when the computer closed, or when the
+    //   socket was shut down here (disconnect, remove: the caller looks at ended and
+    //   stayDisconnected), timedOut and the like.
+    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
+    // showing the station. Only the link thread reads the stream; the loop writes its answers
+    // under the station lock and flushes them before releasing it.
+    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
+
 private:
     void closeScreenWindows();
     mutable gmutex rememberedUserLock;
