@@ -80,8 +80,10 @@ glinkProgress gremoteStation::getLinkProgress() const
 void gremoteStation::closeScreenWindows()
 {
     // Sent, not posted: the views are gone before the link is shut and the tables emptied.
+    // Collected under the lock, sent after it: a view's close may wait for the lock.
     std::vector<gwindowHandle> views;
     {
+        gmutexLock hold(lock);
         jhashIterator it(screens);
         gobject* element = nullptr;
         while (it.get(element)) {

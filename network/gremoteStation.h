@@ -12,6 +12,7 @@
 #include "base/gfile.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
+#include "base/fsocketError.h"
 #include "base/gobject.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
@@ -22,6 +23,7 @@
 #include "definition/gsignOnState.h"
 
 class gregisterReference;
+class gremoteStationRef;
 
 // What the network window shows of a station's link: the address in use, the one being
 // tried, and the station image's items expected and received.
@@ -199,8 +201,47 @@ public:
     // under the station lock and flushes them before releasing it.
     [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
 
-private:
+    // ---- the link client's threads (network/gremoteStationLink.cpp) ----
+    // The link thread of a viewed station: connects to the computer entries in turn, loads the
+    // station, reads its messages, and after a loss reconnects (from the next entry, from the
+    // first after a requested loss or the server's end, after a pause of linkPassPause once every
+    // entry failed) or stays idle until a request. Returns once the station has ended.
+    void runLink();
+    // The receive thread of a remote-value connection: subscribes its references, hands every
+    // answer to them, and after a loss tells them (and waits until they heard) before it
+    // reconnects. Returns once the connection has ended.
+    void runRemoteValueConnection();
+    // The link's two alarm counts: a register of the station reports its two flags (in alarm,
+    // unacknowledged) before and after a change.
+    void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
+    int32_t alarmCount() const { return alarmCounts[0].load(); }
+    int32_t unacknowledgedCount() const { return alarmCounts[1].load(); }
+    // The screens marked SHOW, collected under the station lock, for the user-interface thread
+    // to show once the link is up.
+    std::vector<gscreen*> screensShownAtConnect();
+    // Closes every screen window of the station: the windows are collected under the station
+    // lock and sent their close after it is released, because a window's close runs on the
+    // user-interface thread, which may itself be waiting for that lock.
     void closeScreenWindows();
+    // The time between two passes over every computer entry (ms, on the one clock).
+    static constexpr uint32_t linkPassPause = 1000;
+    // The keep-alive's period and its code.
+    static constexpr uint32_t keepAlivePeriod = 1000;
+    static constexpr uint8_t keepAliveCode = 5;
+
+private:
+    // Waits up to ms on the one clock; true when woken earlier by a request or the end.
+    bool pauseLink(uint32_t ms);
+    // The idle state: waits for a request; false when the station ended meanwhile.
+    bool waitForRequest();
+    // One attempt at entry tryIndex; leaves only by throwing the failure that ended it.
+    void connectAndServe();
+    // After a failed attempt or a lost link: what to say, what to drop, where to try next.
+    void handleLinkFailure(fsocketError failure);
+    // The name of an entry for the operator: its name, else its dotted address.
+    gstr entryName(int32_t index) const;
+    std::atomic<int32_t> alarmCounts[2]{0, 0};
+
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;
@@ -216,6 +257,37 @@ int32_t getStationLinkState(const gremoteStation* station);
 // console starts: a station whose settings do not load is not made; one whose ConnectNow is
 // 0 starts idle and stays disconnected.
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
+
+// Starts a viewed station's link thread (runLink, on a message-loop thread) and its watchdog
+// (a plain thread), each holding its own counted reference; false when either could not start
+// (the station is then ended, so that the one started leaves).
+bool startLinkThreads(gremoteStation& station);
+// The keep-alive of a connection: every keepAlivePeriod ms on the one clock, while the link is
+// connected, writes keepAliveCode under the station lock; a failed write shuts the link, which
+// the reading thread notices. Leaves once the station has ended and deletes the reference.
+void linkWatchdog(gremoteStationRef* reference);
+// The remote-value connections' threads: started when a station opens; the close waits for
+// them (stopRemoteValueConnections, network/gremoteValueConnections.h). How many started.
+int32_t startRemoteValueConnections();
+// The number of remote-value receive threads running.
+gthreadSynchCounter& remoteValueThreadCount();
+
+// What the link thread shows the operator, through the main window; installed by it, and by
+// tests with a recorder. Without one nothing is shown and the reference is dropped.
+class glinkClientWindows {
+public:
+    virtual ~glinkClientWindows() = default;
+    // The station's link is up: its SHOW screens are opened on the user-interface thread. The
+    // reference keeps the station until they are.
+    virtual void postStationConnected(std::unique_ptr<gremoteStationRef> station) = 0;
+    // An error box, posted: the link thread goes on at once.
+    virtual void postErrorBox(const gstr& text) = 0;
+    static glinkClientWindows* install(glinkClientWindows* windows);
+    static glinkClientWindows* current();
+};
+
+// Tells a test each connection attempt of a link thread (station, entry index); null: none.
+void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
 
 // The value of a station reference that stands for this computer's own station.
 inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));
