@@ -331,3 +331,102 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     EXPECT_TRUE(journal.lines().empty()) << "never counted as connected";
     EXPECT_TRUE(sounds.all().empty());
 }
+
+TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
+{
+    scriptedServer server(address(12));
+    ASSERT_TRUE(server.bound);
+    start({address(11), address(12), address(13)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    EXPECT_TRUE(station.allowsUserInterface);
+    EXPECT_TRUE(waitUntil([&] { return windows.connects.load() == 1; })) << "the main window opens the station's screens";
+    peer->close();
+    ASSERT_TRUE(attemptsReach(3));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
+    EXPECT_EQ(-1, station.connectedIndex.load());
+
+    clock.advance(gremoteStation::linkPassPause);
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    peer->send({81});
+    ASSERT_TRUE(attemptsReach(6));
+    const std::vector<int32_t> entries = entriesTried();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 0, 1, 0}), std::vector<int32_t>(entries.begin(), entries.begin() + 6))
+        << "after the server's end the first entry at once";
+
+    const std::vector<std::string> expected = {
+        cp1252("Usine : Branchée à l'ordinateur Poste1"),
+        cp1252("Usine : Branchement à l'ordinateur Poste1 a été rompu"),
+        cp1252("Usine : Branchée à l'ordinateur Poste1"),
+        cp1252("Usine : Débranchée à partir de l'ordinateur Poste1"),
+    };
+    std::vector<std::string> texts;
+    for (const std::string& line : journalTexts())
+        texts.push_back(utf8ToCp1252(line));
+    EXPECT_EQ(expected, texts);
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ('B', lines[0][0]);
+    EXPECT_EQ('R', lines[1][0]) << "a loss is a fault";
+    EXPECT_EQ('B', lines[3][0]);
+    EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son2"}), sounds.all());
+}
+
+TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
+{
+    scriptedServer server(address(21));
+    ASSERT_TRUE(server.bound);
+    start({address(21), address(22)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    station.disconnect(0);
+    ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1 && station.connectedIndex.load() == -1; }));
+    EXPECT_TRUE(peer->closedByClient());
+    clock.advance(5 * gremoteStation::linkPassPause);
+    EXPECT_FALSE(server.accept(50)) << "no attempt while disconnected";
+    EXPECT_EQ(1u, attemptsSoFar().size());
+    ASSERT_EQ(2u, journal.lines().size());
+    EXPECT_EQ(cp1252("Usine : Débranchée de l'ordinateur Poste0"), utf8ToCp1252(afterDash(journal.lines()[1])));
+    EXPECT_EQ((std::vector<std::string>{"son1", "son2"}), sounds.all());
+
+    // The connect request wakes the idle thread at once: the clock has not moved.
+    const uint32_t before = clock.tickCount();
+    station.disconnect(1);
+    peer = server.acceptViewer(2000);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(before, attemptsSoFar().back().tick);
+    EXPECT_EQ(0, attemptsSoFar().back().entry);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+
+    // A loss after the request was served is no request.
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
+    EXPECT_EQ(cp1252("Usine : Branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[3])));
+}
+
+TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
+{
+    scriptedServer server(address(31));
+    ASSERT_TRUE(server.bound);
+    start({address(31)}, -1);
+    std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
+    clock.advance(3 * gremoteStation::keepAlivePeriod);
+    station.disconnect(1);
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    EXPECT_TRUE(peer->read(1, 50).empty()) << "nothing was kept for the link while idle";
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(gremoteStation::keepAlivePeriod);
+        EXPECT_EQ((std::vector<uint8_t>{gremoteStation::keepAliveCode}), peer->read(1)) << i;
+    }
+    clock.advance(gremoteStation::keepAlivePeriod / 2);
+    EXPECT_TRUE(peer->read(1, 50).empty()) << "not before the second is over";
+    stop();
+    watchdog.join();
+    EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
+}
