@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -22,103 +17,10 @@
 #include "registers/gsoundEvents.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
 
 namespace {
-
-// 127.0.70.n in network order: the addresses of these tests alone.
-uint32_t address(int n)
-{
-    return htonl(0x7F004600u | static_cast<uint32_t>(n));
-}
-
-// One connection of the scripted server: bytes read with a bound, bytes sent as given.
-class scriptedPeer {
-public:
-    explicit scriptedPeer(int fd) : fd(fd) {}
-    ~scriptedPeer() { close(); }
-    scriptedPeer(const scriptedPeer&) = delete;
-    scriptedPeer& operator=(const scriptedPeer&) = delete;
-
-    // The n bytes that came within the bound; fewer when the client closed or was silent.
-    std::vector<uint8_t> read(size_t n, int boundMs = 10000)
-    {
-        std::vector<uint8_t> got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-        while (got.size() < n) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            uint8_t b[256];
-            const ssize_t r = ::recv(fd, b, std::min(sizeof b, n - got.size()), 0);
-            if (r <= 0)
-                break;
-            got.insert(got.end(), b, b + r);
-        }
-        return got;
-    }
-    // True when the client closed its end within the bound.
-    bool closedByClient(int boundMs = 10000)
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, boundMs) <= 0)
-            return false;
-        uint8_t b;
-        return ::recv(fd, &b, 1, 0) <= 0;
-    }
-    void send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
-    void close()
-    {
-        if (fd != -1)
-            ::close(fd);
-        fd = -1;
-    }
-
-private:
-    int fd;
-};
-
-// Stands for the other console on port 8700 of one loopback address.
-class scriptedServer {
-public:
-    explicit scriptedServer(uint32_t at)
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(8700);
-        a.sin_addr.s_addr = at;
-        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0;
-    }
-    ~scriptedServer() { ::close(fd); }
-    // The next connection within the bound, or null.
-    std::unique_ptr<scriptedPeer> accept(int boundMs = 10000)
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, boundMs) <= 0)
-            return nullptr;
-        int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        return c == -1 ? nullptr : std::make_unique<scriptedPeer>(c);
-    }
-    // A viewer connected: its kind and version read, and a station with nothing in it sent as
-    // a server of version 510 sends it (no offer), then "nobody signed on".
-    std::unique_ptr<scriptedPeer> acceptViewer(int boundMs = 10000)
-    {
-        auto peer = accept(boundMs);
-        if (!peer)
-            return nullptr;
-        EXPECT_EQ((std::vector<uint8_t>{2, 0, 0, 2, 0x59}), peer->read(5));
-        peer->send({0, 2, 26});
-        return peer;
-    }
-    bool bound = false;
-
-private:
-    int fd = -1;
-};
 
 // The attempts of the link threads, with the clock's tick at each.
 struct attempt {
@@ -276,7 +178,7 @@ protected:
 
 TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
 {
-    start({address(1), address(2), address(3)});
+    start({testLinkAddress(1), testLinkAddress(2), testLinkAddress(3)});
     ASSERT_TRUE(attemptsReach(3));
     const uint32_t first = attemptsSoFar().front().tick;
     clock.advance(gremoteStation::linkPassPause);
@@ -297,7 +199,7 @@ TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
 TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
 {
     for (int32_t firstTry : {0, -1}) {
-        start({address(1)}, firstTry);
+        start({testLinkAddress(1)}, firstTry);
         if (firstTry == 0) {
             ASSERT_TRUE(attemptsReach(1));
         }
@@ -313,9 +215,9 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
 
 TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationIdle)
 {
-    scriptedServer server(address(4));
+    scriptedServer server(testLinkAddress(4));
     ASSERT_TRUE(server.bound);
-    start({address(4), address(5)});
+    start({testLinkAddress(4), testLinkAddress(5)});
     auto peer = server.accept();
     ASSERT_TRUE(peer);
     EXPECT_EQ(5u, peer->read(5).size());
@@ -334,9 +236,9 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
 
 TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
 {
-    scriptedServer server(address(12));
+    scriptedServer server(testLinkAddress(12));
     ASSERT_TRUE(server.bound);
-    start({address(11), address(12), address(13)});
+    start({testLinkAddress(11), testLinkAddress(12), testLinkAddress(13)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
@@ -377,9 +279,9 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
 
 TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
 {
-    scriptedServer server(address(21));
+    scriptedServer server(testLinkAddress(21));
     ASSERT_TRUE(server.bound);
-    start({address(21), address(22)});
+    start({testLinkAddress(21), testLinkAddress(22)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
@@ -410,9 +312,9 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
 
 TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
 {
-    scriptedServer server(address(31));
+    scriptedServer server(testLinkAddress(31));
     ASSERT_TRUE(server.bound);
-    start({address(31)}, -1);
+    start({testLinkAddress(31)}, -1);
     std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
     clock.advance(3 * gremoteStation::keepAlivePeriod);
     station.disconnect(1);
