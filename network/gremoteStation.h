@@ -211,6 +211,11 @@ public:
     // answer to them, and after a loss tells them (and waits until they heard) before it
     // reconnects. Returns once the connection has ended.
     void runRemoteValueConnection();
+    // That thread's reading once subscribed: the answers (codes 6, 8 and 9 with the register's
+    // name) go to the references of that name until the stream fails; the server's end (81) is
+    // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
+    [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
+    static constexpr uint8_t serverEndCode = 81;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);

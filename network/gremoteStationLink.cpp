@@ -267,16 +267,7 @@ void gremoteStation::runRemoteValueConnection()
                 linkStream = &link;
                 connected = true;
             }
-            for (;;) {
-                const uint8_t code = link.readByte();
-                if (code == 81)
-                    throw fsocketError::linkEnded;
-                if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
-                    throw fsocketError::badData;
-                gstr registerName;
-                registerName.readFrom(link, true);
-                receiveRemoteValueUpdate(*this, code, registerName, link);
-            }
+            receiveRemoteValues(link);
         } catch (fsocketError failure) {
             {
                 gmutexLock hold(lock);
@@ -302,6 +293,20 @@ void gremoteStation::runRemoteValueConnection()
             if (pause)
                 pauseLink(linkPassPause);
         }
+    }
+}
+
+void gremoteStation::receiveRemoteValues(gbyteStream& stream)
+{
+    for (;;) {
+        const uint8_t code = stream.readByte();
+        if (code == serverEndCode)
+            throw fsocketError::linkEnded;
+        if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+            throw fsocketError::badData;
+        gstr registerName;
+        registerName.readFrom(stream, true);
+        receiveRemoteValueUpdate(*this, code, registerName, stream);
     }
 }
 

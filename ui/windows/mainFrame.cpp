@@ -13,6 +13,7 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
+#include "network/gremoteStation.h"
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
@@ -28,6 +29,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnPane.h"
@@ -292,6 +294,7 @@ int CMainFrame::OnCreate()
     }
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
+    glinkClientWindows::install(&linkClientWindowsRelay());
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     // Screens shown from now on open as documents of this frame.
@@ -557,6 +560,8 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             jhashTypedTable<gscreen>::elementOf(e)->updateControlAccess();
         return 1;
     }
+    if (handleLinkClientMessage(message))
+        return 1;
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -651,6 +656,8 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              }
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
+             if (glinkClientWindows::current() == &linkClientWindowsRelay())
+                 glinkClientWindows::install(nullptr);
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"saveImageLibrarySetting", [](CMainFrame&) { saveImageLibrarySetting(); }},

@@ -1,0 +1,61 @@
+#include "ui/windows/linkClientWindows.h"
+
+#include <memory>
+
+#include "network/glinkEvent.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "platform/messagebox.h"
+#include "screens/gscreen.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/messageRelay.h"
+
+namespace {
+class relay : public glinkClientWindows {
+public:
+    void postStationConnected(std::unique_ptr<gremoteStationRef> station) override
+    {
+        postToMainFrame(msgOpenLinkedScreens, 0, 0,
+                        std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::move(station)));
+    }
+    void postErrorBox(const gstr& text) override { gerrorBox(text, 1); }
+};
+}
+
+glinkClientWindows& linkClientWindowsRelay()
+{
+    static relay windows;
+    return windows;
+}
+
+void openLinkedStationScreens(gremoteStationRef& reference)
+{
+    if (!reference.isRemote())
+        return;
+    gremoteStation& station = *reference.station;
+    // Under the station lock: the link thread empties the tables under it, after it has closed
+    // the windows that were open when it took it.
+    gmutexLock hold(station.lock);
+    if (getStationLinkState(&station) != gremoteStation::linkConnected ||
+        station.linkEstablishments.load() != reference.linkGeneration)
+        return;
+    for (gscreen* screen : station.screensShownAtConnect())
+        screen->show();
+}
+
+bool handleLinkClientMessage(gwindowMessage& message)
+{
+    if (message.message == msgOpenLinkedScreens) {
+        if (auto* station = dynamic_cast<gpayload<std::unique_ptr<gremoteStationRef>>*>(message.payload.get());
+            station && station->value)
+            openLinkedStationScreens(*station->value);
+        return true;
+    }
+    if (message.message == msgLinkEvent) {
+        if (auto* event = dynamic_cast<gpayload<std::unique_ptr<glinkEvent>>*>(message.payload.get());
+            event && event->value)
+            event->value->process();
+        return true;
+    }
+    return false;
+}
