@@ -17,6 +17,7 @@
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "screens/gscreenControls.h"
+#include "script/testTask.h"
 #include "network/gstationImage.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
@@ -485,4 +486,133 @@ TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)
         EXPECT_EQ(r.text, boxText(posts[0]));
         EXPECT_EQ(int64_t(messageStyle::ok | messageStyle::iconStop), posts[0].message.lParam);
     }
+}
+
+namespace {
+// A remote PROGRAM control received on the screen, as the station image brings it: numbered in
+// the station's queue in the order received.
+gremoteProgramControl& receiveProgramControl(gscreen& screen, int32_t programNumber, gwindowHandle button)
+{
+    gscreen sender;
+    gremoteProgramControl sent(sender);
+    sent.bounds = grectangle(0, 0, 10, 10);
+    sent.programNumber = programNumber;
+    gmemoryStream record;
+    sent.writeTo(record);
+    record.flush();
+    gmemoryStream in;
+    in.setBytes(record.bytes() + 1, record.size() - 1);
+    screen.controls.push_back(std::make_unique<gremoteProgramControl>(screen));
+    auto& control = static_cast<gremoteProgramControl&>(*screen.controls.back());
+    control.readFrom(in);
+    control.button = button;
+    return control;
+}
+}
+
+TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusal)
+{
+    gscreen& suite = *station.screens.findElement(gstr("Suite"));
+    constexpr gwindowHandle buttons[] = {51, 52, 53, 54};
+    std::vector<gremoteProgramControl*> controls;
+    for (int i = 0; i < 4; ++i)
+        controls.push_back(&receiveProgramControl(suite, 100 + i, buttons[i]));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(i, controls[i]->entry.number);
+        controls[i]->press();
+        EXPECT_TRUE(controls[i]->isBusy()) << "a pressed control takes no click";
+    }
+    controls[2]->run();
+    const bytes said = [] {
+        message m;
+        m.code(31).int32(0);                                        // ended
+        m.code(32).int32(1).int32(4).text("Cycle").byte(130);       // failed
+        m.code(33).int32(2);                                        // refused
+        m.code(31).int32(77);                                       // no such control
+        return m.done();
+    }();
+    receiveAll(said);
+    EXPECT_FALSE(controls[0]->isBusy());
+    EXPECT_FALSE(controls[1]->isBusy());
+    EXPECT_FALSE(controls[2]->isBusy());
+    EXPECT_TRUE(controls[3]->isBusy()) << "its program has not answered";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(2u, poster.invalidated(buttons[i])) << "redrawn pressed, then released";
+    auto boxes = toMainWindow();
+    ASSERT_EQ(2u, boxes.size()) << "the failure's error box and the refusal's warning";
+    EXPECT_EQ("Vous n'avez pas la permission d'éxecuter la télécommande demandée sur la station NORD.",
+              boxText(boxes[1]));
+    EXPECT_EQ((bytes{22, 0, 0, 0, 2, 0, 0, 0, 102}), answered()) << "the run: its number, the program's";
+}
+
+TEST_F(remoteStationMessages, ARemoteProgramRunWithoutLinkIsReleasedAtOnce)
+{
+    gremoteProgramControl& control = receiveProgramControl(*station.screens.findElement(gstr("Suite")), 5, 60);
+    station.connected = false;
+    control.press();
+    control.run();
+    EXPECT_FALSE(control.isBusy()) << "no answer would ever come";
+    EXPECT_TRUE(answered().empty());
+}
+
+TEST_F(remoteStationMessages, ARemoteCommandLinkTakesOnlyTheCommandsMessages)
+{
+    station.name = gstr();
+    {
+        SCOPED_TRACE("boxes go on; the program's end ends the link");
+        const bytes said = [] {
+            message m;
+            m.code(13).int32(1).text("Prog").text("Bonjour");
+            m.code(31).int32(99);
+            return m.done();
+        }();
+        EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
+        EXPECT_EQ(1u, toMainWindow().size());
+    }
+    struct row {
+        const char* what;
+        bytes said;
+        fsocketError ends;
+    };
+    const row rows[] = {
+        {"the program told to stop", message().code(85).int32(3).done(), fsocketError::linkEnded},
+        {"the program's failure, after its box", message().code(32).int32(3).int32(1).text("P").byte(1).done(),
+         fsocketError::linkEnded},
+        {"a variable without a calling task", message().code(83).int32(1).text("A").done(), fsocketError::badData},
+        {"a refusal of a screen's program", message().code(33).int32(1).done(), fsocketError::badData},
+        {"a sign-on challenge", message().code(55).int32(1).int32(2).done(), fsocketError::badData},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scriptedLink link;
+        EXPECT_EQ(r.ends, link.receive(r.said, 1));
+    }
+    scriptedLink interactive;
+    EXPECT_EQ(fsocketError::badData, interactive.receive(message().code(83).int32(1).text("A").done()))
+        << "variables are a remote command's";
+}
+
+TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenReportsItsEnd)
+{
+    testProgram program("", "APPEL");
+    testTask task(program);
+    task.remoteEventReady.reset();
+    station.callingTask = &task;
+    const bytes said = [] {
+        message m;
+        m.code(84).int32(7).text("N").out.writeDouble(2.5);
+        m.code(83).int32(8).text("N");
+        m.code(83).int32(9).text("Absent$");
+        m.code(31).int32(0);
+        return m.done();
+    }();
+    EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
+    EXPECT_EQ(nullptr, station.callingTask);
+    EXPECT_EQ(1, task.remoteResult);
+    EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
+    message expected;
+    expected.code(84).int32(7).byte(1);                             // set
+    expected.code(83).int32(8).byte(1).out.writeDouble(2.5);        // read back
+    expected.code(83).int32(9).byte(1).text(nullptr);               // a script's text starts null
+    EXPECT_EQ(expected.done(), answered());
 }
