@@ -225,11 +225,13 @@ TEST_F(remoteStationMessages, ARegisterMessageUpdatesTheMirrorAndPostsOnlyTheCha
         message m;
         m.code(gregister::errorCode).text("Pompe").byte(1);
         m.code(gregister::operatorMaskCode).text("Vanne").byte(1);
+        m.code(gregister::displayNameCode).text("Vanne").text("Vanne aval");
         return m.done();
     }();
     receiveAll(said);
     EXPECT_EQ(1, pompe.error);
     EXPECT_EQ(1, vanne.operatorMasked);
+    EXPECT_STREQ("Vanne aval", vanne.title.c_str()) << "35 renames";
     EXPECT_EQ((std::vector<gwindowHandle>{vueView}), redrawn())
         << "Pompe's indicator is on Vue alone; Vanne's change redraws nothing";
 }
