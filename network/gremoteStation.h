@@ -3,6 +3,7 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <memory>
@@ -22,8 +23,10 @@
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
 
+class glinkEvent;
 class gregisterReference;
 class gremoteStationRef;
+class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
 // tried, and the station image's items expected and received.
@@ -63,6 +66,10 @@ public:
     // that the station changed since they last looked.
     std::atomic<int32_t> linkEstablishments{0};
     std::atomic<int32_t> objectGeneration{0};
+    // The PROGRAM controls of the station's screens, numbered as they were received: the answer
+    // to a control's run names it by that number. Under the queue's mutex; a control leaves the
+    // queue when it is deleted, so the queue is declared before the screens and outlives them.
+    gqueue remotePrograms;
     // The station's own screens and registers as loaded over the link, found by name; the
     // same typed tables as the local station's, so its objects are built alike.
     jhashTypedTable<gscreen> screens{20};
@@ -200,6 +207,9 @@ public:
     // showing the station. Only the link thread reads the stream; the loop writes its answers
     // under the station lock and flushes them before releasing it.
     [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
+    // On a remote-command link: the script task that runs the command and waits for its end,
+    // and whose variables the command reads and sets; null once told, and on other links.
+    sclTask* callingTask = nullptr;
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
     // The link thread of a viewed station: connects to the computer entries in turn, loads the
@@ -247,6 +257,19 @@ private:
     gstr entryName(int32_t index) const;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
 
+    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
+    enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
+    // A box posted to the main window with the text, ^1 the station's name.
+    void warn(const char* utf8Text);
+    // Reads the event; posts it while the station shows what the computer asks, else answers
+    // at once as not shown.
+    void forwardEvent(std::unique_ptr<glinkEvent> event);
+    void receiveSignedOnUser(gbyteStream& stream, signedOnUser who);
+    void answerSignOnChallenge(gbyteStream& stream);
+    // The remote PROGRAM control of that number (if any) takes clicks again.
+    void releaseProgramControl(int32_t number);
+    // Under the station lock, written and flushed; a failed write shuts the link.
+    void writeAnswer(const std::function<void(gbyteStream&)>& write);
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;
@@ -276,20 +299,6 @@ void linkWatchdog(gremoteStationRef* reference);
 int32_t startRemoteValueConnections();
 // The number of remote-value receive threads running.
 gthreadSynchCounter& remoteValueThreadCount();
-
-// What the link thread shows the operator, through the main window; installed by it, and by
-// tests with a recorder. Without one nothing is shown and the reference is dropped.
-class glinkClientWindows {
-public:
-    virtual ~glinkClientWindows() = default;
-    // The station's link is up: its SHOW screens are opened on the user-interface thread. The
-    // reference keeps the station until they are.
-    virtual void postStationConnected(std::unique_ptr<gremoteStationRef> station) = 0;
-    // An error box, posted: the link thread goes on at once.
-    virtual void postErrorBox(const gstr& text) = 0;
-    static glinkClientWindows* install(glinkClientWindows* windows);
-    static glinkClientWindows* current();
-};
 
 // Tells a test each connection attempt of a link thread (station, entry index); null: none.
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));

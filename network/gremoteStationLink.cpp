@@ -13,11 +13,13 @@
 #include "base/gsocketStream.h"
 #include "base/plog.h"
 #include "network/glinkHandshake.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gremoteValueConnections.h"
 #include "platform/clock.h"
+#include "platform/messagebox.h"
 #include "platform/socket.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
@@ -25,7 +27,6 @@
 
 namespace {
 std::atomic<void (*)(gremoteStation&, int32_t)> attemptObserver{nullptr};
-std::atomic<glinkClientWindows*> installedWindows{nullptr};
 
 gstr french(const char* utf8)
 {
@@ -64,16 +65,6 @@ void runRemoteValueThread(void* argument)
     std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
     reference->station->runRemoteValueConnection();
 }
-}
-
-glinkClientWindows* glinkClientWindows::install(glinkClientWindows* windows)
-{
-    return installedWindows.exchange(windows);
-}
-
-glinkClientWindows* glinkClientWindows::current()
-{
-    return installedWindows.load();
 }
 
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry))
@@ -170,8 +161,8 @@ void gremoteStation::connectAndServe()
     playEventSound(soundConnect, 0);
     journal("^1 : Branchée à l'ordinateur ^2", name, entryName(index), plogKind::station);
     redrawRegisterIndicators(this);
-    if (glinkClientWindows* windows = glinkClientWindows::current())
-        windows->postStationConnected(std::make_unique<gremoteStationRef>(this));
+    postToMainWindow(msgOpenLinkedScreens, 0, 0,
+                     std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(this)));
     receiveMessages(0);
 }
 
@@ -183,8 +174,8 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
         gstr text;
         text.appendFormat(french("Une erreur c'est produite en chargeant la station ^1 de l'ordinateur ^2. "), name,
                           entryName(tried));
-        if (glinkClientWindows* windows = glinkClientWindows::current())
-            windows->postErrorBox(text);
+        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
+                         std::make_unique<gpayload<gstr>>(text));
         tryIndex = -1;
     }
     totalItems = 0;

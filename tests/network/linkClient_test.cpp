@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "platform/clock.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
 
@@ -77,24 +80,43 @@ private:
     std::vector<std::string> played;
 };
 
-class recordingWindows : public glinkClientWindows {
+// The main window: what the link thread posts to it, kept as it comes.
+class recordingMainWindow {
 public:
-    void postStationConnected(std::unique_ptr<gremoteStationRef>) override { ++connects; }
-    void postErrorBox(const gstr& text) override
+    static constexpr gwindowHandle handle = 77;
+    recordingMainWindow()
     {
-        std::lock_guard<std::mutex> hold(lock);
-        boxes.emplace_back(text.c_str());
+        poster.addWindow(handle);
+        registerMainWindow(handle);
     }
+    ~recordingMainWindow() { registerMainWindow(noWindow); }
+    // The texts of the boxes posted so far.
     std::vector<std::string> shown()
     {
-        std::lock_guard<std::mutex> hold(lock);
+        collect();
         return boxes;
     }
-    std::atomic<int> connects{0};
+    int connects()
+    {
+        collect();
+        return opened;
+    }
 
 private:
-    std::mutex lock;
+    void collect()
+    {
+        for (recordingPoster::posted& p : poster.take()) {
+            if (p.message.message == msgShowMessageBox) {
+                EXPECT_EQ(messageStyle::ok | messageStyle::iconStop, static_cast<uint32_t>(p.message.lParam));
+                boxes.emplace_back(dynamic_cast<gpayload<gstr>&>(*p.message.payload).value.c_str());
+            } else if (p.message.message == msgOpenLinkedScreens) {
+                ++opened;
+            }
+        }
+    }
+    recordingPoster poster;
     std::vector<std::string> boxes;
+    int opened = 0;
 };
 
 std::string afterDash(const std::string& line)
@@ -114,7 +136,6 @@ protected:
         registryClose();
         previousClock = gclock::install(&clock);
         previousSounds = gsoundOutput::install(&sounds);
-        previousWindows = glinkClientWindows::install(&windows);
         for (int32_t event : {soundConnect, soundDisconnect, soundLoseConnection})
             ASSERT_TRUE(gregistryKey::atPath(soundEventKeyPath(event), registryHive::user)
                             .writeString("", gstr(("son" + std::to_string(event)).c_str())));
@@ -127,8 +148,9 @@ protected:
     void TearDown() override
     {
         stop();
+        // The posts hold counted references to the station: they go before it does.
+        windows.connects();
         observeLinkAttempts(nullptr);
-        glinkClientWindows::install(previousWindows);
         gsoundOutput::install(previousSounds);
         gclock::install(previousClock);
         registryClose();
@@ -168,8 +190,7 @@ protected:
     gclock* previousClock = nullptr;
     recordingSounds sounds;
     gsoundOutput* previousSounds = nullptr;
-    recordingWindows windows;
-    glinkClientWindows* previousWindows = nullptr;
+    recordingMainWindow windows;
     gremoteStation station;
     std::thread thread;
 };
@@ -243,7 +264,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
     EXPECT_TRUE(station.allowsUserInterface);
-    EXPECT_TRUE(waitUntil([&] { return windows.connects.load() == 1; })) << "the main window opens the station's screens";
+    EXPECT_TRUE(waitUntil([&] { return windows.connects() == 1; })) << "the main window opens the station's screens";
     peer->close();
     ASSERT_TRUE(attemptsReach(3));
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
@@ -330,5 +351,6 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     EXPECT_TRUE(peer->read(1, 50).empty()) << "not before the second is over";
     stop();
     watchdog.join();
+    windows.connects();
     EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
 }

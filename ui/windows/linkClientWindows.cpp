@@ -3,30 +3,10 @@
 #include <memory>
 
 #include "network/glinkEvent.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
-#include "platform/messagebox.h"
 #include "screens/gscreen.h"
-#include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
-
-namespace {
-class relay : public glinkClientWindows {
-public:
-    void postStationConnected(std::unique_ptr<gremoteStationRef> station) override
-    {
-        postToMainFrame(msgOpenLinkedScreens, 0, 0,
-                        std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::move(station)));
-    }
-    void postErrorBox(const gstr& text) override { gerrorBox(text, 1); }
-};
-}
-
-glinkClientWindows& linkClientWindowsRelay()
-{
-    static relay windows;
-    return windows;
-}
 
 void openLinkedStationScreens(gremoteStationRef& reference)
 {

@@ -14,6 +14,7 @@
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
@@ -292,9 +293,9 @@ int CMainFrame::OnCreate()
         std::lock_guard<std::mutex> hold(gmainWindowLock);
         registered.store(this);
     }
+    registerMainWindow(handle());
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
-    glinkClientWindows::install(&linkClientWindowsRelay());
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     // Screens shown from now on open as documents of this frame.
@@ -554,6 +555,17 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
         return 1;
     }
     if (message.message == msgUpdateControlAccess) {
+        if (auto* from = dynamic_cast<gpayload<gremoteStationRef>*>(message.payload.get())) {
+            // A station whose link came back since has other screens, checked when they open.
+            const gremoteStationRef& ref = from->value;
+            if (ref.isRemote() && ref.linkGeneration == ref.station->linkEstablishments.load()) {
+                jhashIterator walk(ref.station->screens);
+                jhashKeyedObject* e = nullptr;
+                while (walk.get(e))
+                    jhashTypedTable<gscreen>::elementOf(e)->updateControlAccess();
+            }
+            return 1;
+        }
         jhashIterator walk(screenTable);
         jhashKeyedObject* e = nullptr;
         while (walk.get(e))
@@ -654,10 +666,9 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
                  std::lock_guard<std::mutex> hold(gmainWindowLock);
                  registered.store(nullptr);
              }
+             registerMainWindow(noWindow);
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
-             if (glinkClientWindows::current() == &linkClientWindowsRelay())
-                 glinkClientWindows::install(nullptr);
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"saveImageLibrarySetting", [](CMainFrame&) { saveImageLibrarySetting(); }},

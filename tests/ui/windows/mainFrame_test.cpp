@@ -474,6 +474,23 @@ TEST_F(mainFrameFixture, AWorkersBoxReachesTheFrameUntilShutDownBegins)
     EXPECT_EQ(1u, answers.questions().size()) << "dropped";
 }
 
+TEST_F(mainFrameFixture, TheModelPostsToTheFrameByItsHandleUntilShutDownBegins)
+{
+    EXPECT_EQ(noWindow, mainWindow());
+    make();
+    EXPECT_EQ(frame->handle(), mainWindow());
+    scriptedAnswers answers;
+    answers.answer(messageAnswer::ok);
+    EXPECT_TRUE(postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
+                                 std::make_unique<gpayload<gstr>>(gstr("Erreur de la ligne"))));
+    processEventsFor(20);
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ("Erreur de la ligne", answers.questions()[0].text);
+    frame->shutDown();
+    EXPECT_EQ(noWindow, mainWindow());
+    EXPECT_FALSE(postToMainWindow(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
+}
+
 TEST_F(mainFrameFixture, TheEndOfTheSessionClosesTheStationOnlyWhenItReallyEnds)
 {
     make();
