@@ -11,6 +11,7 @@
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
@@ -353,4 +354,71 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     watchdog.join();
     windows.connects();
     EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
+}
+
+TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
+{
+    gremoteStation station;
+    const struct {
+        const char* name;
+        bool oldA, oldB, newA, newB;
+        int32_t alarms, unacknowledged;
+        bool windowTold;  // the unacknowledged count went from or to zero
+    } rows[] = {
+        {"a new alarm", false, false, true, true, 1, 1, true},
+        {"a second one", false, false, true, true, 2, 2, false},
+        {"one acknowledged", true, true, true, false, 2, 1, false},
+        {"nothing changed", true, false, true, false, 2, 1, false},
+        {"the other acknowledged", true, true, true, false, 2, 0, true},
+        {"one ends", true, false, false, false, 1, 0, false},
+    };
+    for (const auto& r : rows) {
+        const int32_t before = glinkChangeCount.load();
+        station.updateAlarmCounts(r.oldA, r.oldB, r.newA, r.newB);
+        EXPECT_EQ(r.alarms, station.alarmCount()) << r.name;
+        EXPECT_EQ(r.unacknowledged, station.unacknowledgedCount()) << r.name;
+        EXPECT_EQ(r.windowTold, glinkChangeCount.load() != before) << r.name;
+    }
+}
+
+namespace {
+// Windows whose close runs on another thread that needs the station's lock, as a screen view
+// that reads the station while it closes.
+class lockingWindows : public gwindowPoster {
+public:
+    explicit lockingWindows(gremoteStation& station) : station(station) { previous = gwindowPoster::install(this); }
+    ~lockingWindows() override { gwindowPoster::install(previous); }
+    bool post(gwindowHandle, gwindowMessage) override { return false; }
+    int64_t send(gwindowHandle window, gwindowMessage) override
+    {
+        bool got = false;
+        std::thread closing([&] {
+            gmutexLock hold(station.lock, gtimeout(2000));
+            got = hold.isLocked();
+        });
+        closing.join();
+        closed.push_back({window, got});
+        return 0;
+    }
+    int32_t removePosted(gwindowHandle, uint32_t) override { return 0; }
+    bool isWindow(gwindowHandle) override { return true; }
+    void invalidate(gwindowHandle, const grect*) override {}
+    std::vector<std::pair<gwindowHandle, bool>> closed;
+
+private:
+    gremoteStation& station;
+    gwindowPoster* previous;
+};
+}
+
+TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
+{
+    gremoteStation station;
+    station.screens.defineElement(gstr("A"), station.forwardReferences)->window.handle = 41;
+    station.screens.defineElement(gstr("B"), station.forwardReferences);
+    lockingWindows windows(station);
+    station.closeScreenWindows();
+    EXPECT_EQ((std::vector<std::pair<gwindowHandle, bool>>{{41, true}}), windows.closed)
+        << "only the screen with a window, and its close could take the lock";
+    station.screens.deleteAllEntries();
 }
