@@ -5,6 +5,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gqueue.h"
+#include "base/gexception.h"
 #include "base/plog.h"
 #include "network/glinkEvent.h"
 #include "network/gmainWindowMessages.h"
@@ -187,7 +188,13 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             throw fsocketError::badData;
         switch (row.kind) {
         case messageKind::registerChange:
-            receiveRegisterMessage(*this, stream, code);
+            try {
+                receiveRegisterMessage(*this, stream, code);
+            } catch (const gtextException&) {
+                // A part that the register's kind has not (a value list for a bistate): the two
+                // sides disagree about the station, and the link reports it like any bad data.
+                throw fsocketError::badData;
+            }
             // Only the areas this message changed are waiting: the views redraw just those.
             postChangedAreas();
             break;
