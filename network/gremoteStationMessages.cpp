@@ -5,11 +5,13 @@
 
 #include "base/fsocketError.h"
 #include "base/gqueue.h"
+#include "base/gexception.h"
 #include "base/plog.h"
 #include "network/glinkEvent.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
+#include "network/gstationDialogue.h"
 #include "network/guser.h"
 #include "platform/cnumber.h"
 #include "platform/messagebox.h"
@@ -58,11 +60,10 @@ struct messageRow {
 constexpr int32_t firstCode = 6;
 constexpr int32_t lastCode = 88;
 constexpr uint8_t digestAnswerCode = 19;
-constexpr uint8_t runProgramCode = 22;
+// What peers of 510 and below send for a box without icon, which later ones send as 42.
+constexpr int32_t plainMessageCode = 13;
 // Peers from this version on keep the sign-on dialog open for another try after a refusal.
 constexpr int32_t retryingSignOnVersion = 511;
-// Peers below this version give a program's number as a four-byte string.
-constexpr int32_t programNumberVersion = 514;
 
 struct messageTable {
     messageRow rows[lastCode + 1];
@@ -72,7 +73,7 @@ struct messageTable {
         for (int32_t code : {6, 7, 8, 9, 10, 11, 35, 79, 80, 82, 86, 87})
             rows[code] = {messageKind::registerChange, true};
         rows[12] = {messageKind::journalEntry, true};
-        rows[13] = {messageKind::message, false};
+        rows[plainMessageCode] = {messageKind::message, false};
         rows[14] = {messageKind::question, false};
         rows[15] = {messageKind::question, false};
         rows[16] = {messageKind::input, false};
@@ -187,7 +188,13 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             throw fsocketError::badData;
         switch (row.kind) {
         case messageKind::registerChange:
-            receiveRegisterMessage(*this, stream, code);
+            try {
+                receiveRegisterMessage(*this, stream, code);
+            } catch (const gtextException&) {
+                // A part that the register's kind has not (a value list for a bistate): the two
+                // sides disagree about the station, and the link reports it like any bad data.
+                throw fsocketError::badData;
+            }
             // Only the areas this message changed are waiting: the views redraw just those.
             postChangedAreas();
             break;
@@ -195,8 +202,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             plog::receiveEntry(stream, name);
             break;
         case messageKind::message:
-            // 13 is what peers of 510 and below send for a box without icon (42).
-            forwardEvent(std::make_unique<glinkMessageEvent>(this, code == 13 ? 1 : code - linkCodeMessage));
+            forwardEvent(std::make_unique<glinkMessageEvent>(
+                this, code == plainMessageCode ? static_cast<int32_t>(gmessageKind::plain) : code - linkCodeMessage));
             break;
         case messageKind::question:
             forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCodeYesNoQuestion));

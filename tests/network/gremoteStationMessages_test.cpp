@@ -618,3 +618,57 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     expected.code(83).int32(9).byte(1).text(nullptr);               // a script's text starts null
     EXPECT_EQ(expected.done(), answered());
 }
+
+namespace {
+// Reads the given bytes, then the end of the link; answers go nowhere.
+class scriptedBytes : public gbyteStream {
+public:
+    explicit scriptedBytes(const bytes& b) : data(b) {}
+    void writeRaw(const void*, int32_t) override {}
+    void readRaw(void* buffer, int32_t n) override
+    {
+        if (n < 0 || data.size() - at < static_cast<size_t>(n))
+            throw fsocketError::connectionLost;
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at) + n,
+                  static_cast<uint8_t*>(buffer));
+        at += static_cast<size_t>(n);
+    }
+    bytes data;
+    size_t at = 0;
+};
+}
+
+TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
+{
+    // Codes of the catalogue most of the time, names of the station often, anything else too.
+    const uint8_t codes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35,
+                             41, 54, 55, 79, 80, 81, 82, 83, 85, 86, 87, 88};
+    const bytes pompe = message().text("Pompe").done();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int run = 0; run < 5000; ++run) {
+        bytes b;
+        const int32_t messages = 1 + static_cast<int32_t>(next() % 4);
+        for (int32_t m = 0; m < messages; ++m) {
+            b.push_back(next() % 8 ? codes[next() % sizeof codes] : static_cast<uint8_t>(next()));
+            if (next() % 2)
+                b.insert(b.end(), pompe.begin(), pompe.end());
+            const uint32_t extra = next() % 24;
+            for (uint32_t i = 0; i < extra; ++i)
+                b.push_back(next() % 3 ? static_cast<uint8_t>(next() % 4) : static_cast<uint8_t>(next()));
+        }
+        scriptedBytes in(b);
+        in.version = run % 2 ? gbyteStream::ownVersion : 510;
+        station.linkStream = &in;
+        station.allowsUserInterface = run % 3 != 0;
+        try {
+            station.receiveMessages(run % 5 == 0);
+        } catch (fsocketError) {
+        }
+        station.linkStream = nullptr;
+        poster.take();
+    }
+}
