@@ -28,7 +28,7 @@ std::vector<uint8_t> image;
 
 const char* const station = R"(SCREEN Vue
     TITLE "Vue"
-    POSITION 0, 0, 200, 100
+    BOUNDS 0,0,199,99
 END
 BISTATE_REG B
     SOURCE NETWORK2
