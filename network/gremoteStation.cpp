@@ -105,7 +105,6 @@ void gremoteStation::disconnect(int32_t connectNow)
     if (connectNow)
         tryIndex = 0;
     raiseRequest();
-    shutLink();
 }
 
 void gremoteStation::remove()
@@ -113,7 +112,6 @@ void gremoteStation::remove()
     closeScreenWindows();
     ended = true;
     raiseRequest();
-    shutLink();
 }
 
 void gremoteStation::postChangedAreas()

@@ -127,9 +127,12 @@ public:
     std::atomic<bool> stayDisconnected{false};
     std::atomic<bool> allowsUserInterface{false};
     gevent linkWake{true, true};
+    // The link is shut between the flag and the wake: a link thread woken by the request
+    // never has its next connection shut by the request it serves.
     void raiseRequest()
     {
         requestFlag = true;
+        shutLink();
         linkWake.set();
     }
 

@@ -108,13 +108,15 @@ bool gremoteStation::pauseLink(uint32_t ms)
 
 bool gremoteStation::waitForRequest()
 {
-    // linkWake makes the wait end at once; the bound only covers a flag set without it.
-    while (!requestFlag) {
+    // Woken by the request once its writer has shut the link; the bound only covers a flag set
+    // without a wake.
+    for (;;) {
         if (ended)
             return false;
         linkWake.wait(gtimeout(100));
+        if (requestFlag)
+            return !ended;
     }
-    return !ended;
 }
 
 void gremoteStation::runLink()

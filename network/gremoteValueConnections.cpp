@@ -133,7 +133,6 @@ void stopRemoteValueConnections()
     for (gremoteStation* connection : ending) {
         connection->ended = true;
         connection->raiseRequest();
-        connection->shutLink();
     }
     // The threads read the references until they leave; the wait handles the user-interface
     // thread's events meanwhile.

@@ -120,7 +120,9 @@ TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLoss
 
 TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 {
-    scriptedServer server(testLinkAddress(41));
+    // Addresses of its own: the tests of this file may run side by side.
+    connection->addresses = {testLinkAddress(43), testLinkAddress(44)};
+    scriptedServer server(testLinkAddress(43));
     ASSERT_TRUE(server.bound);
     ASSERT_EQ(1, startRemoteValueConnections());
     auto peer = acceptSubscriber(server);

@@ -50,21 +50,23 @@ public:
 };
 
 // A main frame, and a remote station whose link is up, loaded from the image of a station
-// that this console opened and closed again.
+// that this console opened and closed before.
 struct linkClientWindows : ::testing::Test {
     void SetUp() override
     {
         registryClose();
         setScreensOverride(&screens);
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->LoadFrame());
-        frame->restorePlacement();
+        // The image is made before the frame exists: the frame's windows never see the
+        // station that this console opened and closed.
         ASSERT_TRUE(openStationText(journal, linkedStation));
         gmemoryStream image;
         transmitStationData(image, 0);
         image.flush();
         closeStation();
         QCoreApplication::processEvents();
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->restorePlacement();
         ASSERT_TRUE(screenDocumentTemplate.documents().empty());
         remote.name = gstr(utf8ToCp1252("Usine Nord").c_str());
         gmemoryStream in;
