@@ -21,8 +21,7 @@ constexpr uint32_t msgLinkEvent = msgUser + 7;
 // The sign-on dialog's answer from the computer; wParam: 1 accepted (it closes), 0 refused
 // (it takes another try).
 constexpr uint32_t msgSignOnAnswer = msgUser + 15;
-// The signed-on user changed: screens check their controls' rights again. Without payload this
-// computer's screens; with a gremoteStationRef (gpayload) that station's.
+// The local signed-on user changed: every screen of this computer checks its controls' rights.
 constexpr uint32_t msgUpdateControlAccess = msgUser + 23;
 
 void registerMainWindow(gwindowHandle window);

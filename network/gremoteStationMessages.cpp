@@ -10,7 +10,6 @@
 #include "network/glinkEvent.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
-#include "network/gremoteStationRef.h"
 #include "network/gstationDialogue.h"
 #include "network/guser.h"
 #include "platform/cnumber.h"
@@ -18,6 +17,7 @@
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "screens/gscreenControls.h"
+#include "screens/gscreenWindows.h"
 #include "script/sclTask.h"
 
 namespace {
@@ -340,7 +340,12 @@ void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
             levels.clear();
         }
     }
-    postToMainWindow(msgUpdateControlAccess, 0, 0, std::make_unique<gpayload<gremoteStationRef>>(gremoteStationRef(this)));
+    // The views check on their own thread; this thread alone changes the screen table.
+    jhashIterator it(screens);
+    gobject* element = nullptr;
+    while (it.get(element))
+        if (gwindowHandle view = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); view != noWindow)
+            postWindowMessage(view, msgCheckControls);
 }
 
 void gremoteStation::answerSignOnChallenge(gbyteStream& stream)

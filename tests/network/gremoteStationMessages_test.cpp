@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <string>
 #include <vector>
@@ -195,6 +196,16 @@ public:
     {
         auto* text = dynamic_cast<gpayload<gstr>*>(p.message.payload.get());
         return text ? cp1252ToUtf8(text->value.c_str()) : std::string("(no text)");
+    }
+    // The views told to check their controls, in order (sorted per message).
+    std::vector<gwindowHandle> checked()
+    {
+        std::vector<gwindowHandle> views;
+        for (auto& p : poster.take())
+            if (p.message.message == msgCheckControls)
+                views.push_back(p.window);
+        std::sort(views.begin(), views.end());
+        return views;
     }
     std::vector<gwindowHandle> redrawn()
     {
@@ -396,13 +407,8 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
     EXPECT_STREQ("Autre", station.levels.userName.c_str());
     EXPECT_STREQ("COM1", station.levels.place.c_str());
     EXPECT_EQ(0, station.levels.userLevel.load()) << "someone else's rights are not this console's";
-    auto posts = toMainWindow();
-    ASSERT_EQ(1u, posts.size());
-    EXPECT_EQ(msgUpdateControlAccess, posts[0].message.message);
-    auto* ref = dynamic_cast<gpayload<gremoteStationRef>*>(posts[0].message.payload.get());
-    ASSERT_NE(nullptr, ref);
-    EXPECT_EQ(&station, ref->value.station);
-    posts.clear();
+    EXPECT_EQ((std::vector<gwindowHandle>{vueView, suiteView}), checked())
+        << "every shown screen of the station checks its controls";
 
     scriptedLink here;
     gmemoryStream record;
@@ -425,7 +431,7 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
     EXPECT_STREQ("Moi", here.station.levels.userName.c_str());
     EXPECT_EQ(userLevelSupervisor, here.station.levels.userLevel.load());
     EXPECT_TRUE(here.station.levels.allows(actionControl));
-    EXPECT_EQ(3u, here.toMainWindow().size()) << "one check after each message";
+    EXPECT_EQ(6u, here.checked().size()) << "each view checks after each message";
 }
 
 TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)

@@ -13,8 +13,6 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
 #include "drivers/jserialPortTable.h"
-#include "network/gremoteStation.h"
-#include "network/gremoteStationRef.h"
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
@@ -555,17 +553,6 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
         return 1;
     }
     if (message.message == msgUpdateControlAccess) {
-        if (auto* from = dynamic_cast<gpayload<gremoteStationRef>*>(message.payload.get())) {
-            // A station whose link came back since has other screens, checked when they open.
-            const gremoteStationRef& ref = from->value;
-            if (ref.isRemote() && ref.linkGeneration == ref.station->linkEstablishments.load()) {
-                jhashIterator walk(ref.station->screens);
-                jhashKeyedObject* e = nullptr;
-                while (walk.get(e))
-                    jhashTypedTable<gscreen>::elementOf(e)->updateControlAccess();
-            }
-            return 1;
-        }
         jhashIterator walk(screenTable);
         jhashKeyedObject* e = nullptr;
         while (walk.get(e))

@@ -22,8 +22,6 @@
 #include "base/plog.h"
 #include "network/gsessionTimer.h"
 #include "network/gmainWindowMessages.h"
-#include "network/gremoteStation.h"
-#include "network/gremoteStationRef.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "definition/gstationState.h"
@@ -31,8 +29,6 @@
 #include "platform/registry.h"
 #include "platform/uithread.h"
 #include "screens/gblinkThread.h"
-#include "screens/gscreenControls.h"
-#include "screens/gscreenWindows.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -494,51 +490,6 @@ TEST_F(mainFrameFixture, TheModelPostsToTheFrameByItsHandleUntilShutDownBegins)
     frame->shutDown();
     EXPECT_EQ(noWindow, mainWindow());
     EXPECT_FALSE(postToMainWindow(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
-}
-
-namespace {
-// A screen's view that counts how often its controls were shown or hidden again.
-class countingScreenView : public gscreenWindow {
-public:
-    gwindowHandle handle() const override { return 901; }
-    bool isDocumentView() const override { return true; }
-    void activate() override {}
-    void redraw(const grect*) override {}
-    void setRedraw(bool) override {}
-    gwindowHandle createControlButton(gwindowDefinition&, const grect&, bool) override { return 902; }
-    void showControlButton(gwindowDefinition&, bool) override { ++shown; }
-    void destroyControlButtons() override {}
-    int shown = 0;
-};
-}
-
-TEST_F(mainFrameFixture, AStationsSignedOnUserMakesItsScreensCheckTheirControls)
-{
-    make();
-    gremoteStation station;
-    int32_t undefined = 0;
-    gscreen* screen = station.screens.defineElement(gstr("Vue"), undefined);
-    ASSERT_NE(nullptr, screen);
-    screen->setStation(&station);
-    screen->bounds = grectangle(0, 0, 100, 100);
-    screen->controls.push_back(std::make_unique<gremoteProgramControl>(*screen));
-    screen->controls.back()->bounds = grectangle(0, 0, 10, 10);
-    countingScreenView view;
-    screen->attachWindow(&view, 0, 0);
-    station.noteLinkEstablished();
-    auto post = [&] {
-        postToMainWindow(msgUpdateControlAccess, 0, 0,
-                         std::make_unique<gpayload<gremoteStationRef>>(gremoteStationRef(&station)));
-    };
-    post();
-    processEventsFor(20);
-    EXPECT_EQ(1, view.shown);
-    post();
-    station.noteLinkEstablished();  // before the frame handles it: those screens are gone
-    processEventsFor(20);
-    EXPECT_EQ(1, view.shown);
-    screen->detachWindow();
-    station.dropLinkedObjects();
 }
 
 TEST_F(mainFrameFixture, TheEndOfTheSessionClosesTheStationOnlyWhenItReallyEnds)
