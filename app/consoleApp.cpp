@@ -181,8 +181,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // the link threads.
         {"loadRemoteStations", [](CConsoleApp&) {
              installRemoteStationDirectory();
-             for (auto& station : loadRememberedStations())
-                 remoteStationTable().enter(station);
+             for (auto& station : loadRememberedStations()) {
+                 gremoteStation* entered = station.get();
+                 if (remoteStationTable().enter(station))
+                     startLinkThreads(*entered);
+             }
              return true;
          }},
         // openNetworkWindowAtStartup

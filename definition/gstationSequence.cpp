@@ -244,7 +244,9 @@ std::span<const gstationOpenStep> stationOpenSteps()
              return gstepResult::done;
          }},
         {"queueStationAlarmRequest", queueStationAlarmRequest},
-        // startRemoteValueConnections
+        {"startRemoteValueConnections", [](gstationOpening&) {
+             return startRemoteValueConnections() ? gstepResult::done : gstepResult::nothingToDo;
+         }},
     };
     return steps;
 }

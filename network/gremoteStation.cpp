@@ -80,8 +80,10 @@ glinkProgress gremoteStation::getLinkProgress() const
 void gremoteStation::closeScreenWindows()
 {
     // Sent, not posted: the views are gone before the link is shut and the tables emptied.
+    // Collected under the lock, sent after it: a view's close may wait for the lock.
     std::vector<gwindowHandle> views;
     {
+        gmutexLock hold(lock);
         jhashIterator it(screens);
         gobject* element = nullptr;
         while (it.get(element)) {
@@ -103,7 +105,6 @@ void gremoteStation::disconnect(int32_t connectNow)
     if (connectNow)
         tryIndex = 0;
     raiseRequest();
-    shutLink();
 }
 
 void gremoteStation::remove()
@@ -111,7 +112,6 @@ void gremoteStation::remove()
     closeScreenWindows();
     ended = true;
     raiseRequest();
-    shutLink();
 }
 
 void gremoteStation::postChangedAreas()

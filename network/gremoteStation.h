@@ -3,6 +3,7 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "base/gfile.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
+#include "base/fsocketError.h"
 #include "base/gobject.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
@@ -21,7 +23,10 @@
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
 
+class glinkEvent;
 class gregisterReference;
+class gremoteStationRef;
+class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
 // tried, and the station image's items expected and received.
@@ -61,6 +66,10 @@ public:
     // that the station changed since they last looked.
     std::atomic<int32_t> linkEstablishments{0};
     std::atomic<int32_t> objectGeneration{0};
+    // The PROGRAM controls of the station's screens, numbered as they were received: the answer
+    // to a control's run names it by that number. Under the queue's mutex; a control leaves the
+    // queue when it is deleted, so the queue is declared before the screens and outlives them.
+    gqueue remotePrograms;
     // The station's own screens and registers as loaded over the link, found by name; the
     // same typed tables as the local station's, so its objects are built alike.
     jhashTypedTable<gscreen> screens{20};
@@ -118,9 +127,12 @@ public:
     std::atomic<bool> stayDisconnected{false};
     std::atomic<bool> allowsUserInterface{false};
     gevent linkWake{true, true};
+    // The link is shut between the flag and the wake: a link thread woken by the request
+    // never has its next connection shut by the request it serves.
     void raiseRequest()
     {
         requestFlag = true;
+        shutLink();
         linkWake.set();
     }
 
@@ -183,8 +195,84 @@ public:
     // False while none was accepted.
     bool rememberedUser(gstr& userName, gstr& password) const;
 
-private:
+    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
+    // The receive loop of an established link: reads the messages of linkStream one after the
+    // other, each whole and applied before the next code byte is read. It never returns; it
+    // leaves by throwing fsocketError, and the link thread decides from the value:
+    // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
+    //   also the end of the command: 31, 32 and 85);
+    // - badData: a code that no message has, a code refused on this kind of link, or a message
+    //   that does not read (a register the station does not know, a damaged record);
+    // - anything else the stream throws: connectionLost when the computer closed, or when the
+    //   socket was shut down here (disconnect, remove: the caller looks at ended and
+    //   stayDisconnected), timedOut and the like.
+    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
+    // showing the station. Only the link thread reads the stream; the loop writes its answers
+    // under the station lock and flushes them before releasing it.
+    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
+    // On a remote-command link: the script task that runs the command and waits for its end,
+    // and whose variables the command reads and sets; null once told, and on other links.
+    sclTask* callingTask = nullptr;
+
+    // ---- the link client's threads (network/gremoteStationLink.cpp) ----
+    // The link thread of a viewed station: connects to the computer entries in turn, loads the
+    // station, reads its messages, and after a loss reconnects (from the next entry, from the
+    // first after a requested loss or the server's end, after a pause of linkPassPause once every
+    // entry failed) or stays idle until a request. Returns once the station has ended.
+    void runLink();
+    // The receive thread of a remote-value connection: subscribes its references, hands every
+    // answer to them, and after a loss tells them (and waits until they heard) before it
+    // reconnects. Returns once the connection has ended.
+    void runRemoteValueConnection();
+    // That thread's reading once subscribed: the answers (codes 6, 8 and 9 with the register's
+    // name) go to the references of that name until the stream fails; the server's end (81) is
+    // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
+    [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
+    static constexpr uint8_t serverEndCode = 81;
+    // The link's two alarm counts: a register of the station reports its two flags (in alarm,
+    // unacknowledged) before and after a change.
+    void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
+    int32_t alarmCount() const { return alarmCounts[0].load(); }
+    int32_t unacknowledgedCount() const { return alarmCounts[1].load(); }
+    // The screens marked SHOW, collected under the station lock, for the user-interface thread
+    // to show once the link is up.
+    std::vector<gscreen*> screensShownAtConnect();
+    // Closes every screen window of the station: the windows are collected under the station
+    // lock and sent their close after it is released, because a window's close runs on the
+    // user-interface thread, which may itself be waiting for that lock.
     void closeScreenWindows();
+    // The time between two passes over every computer entry (ms, on the one clock).
+    static constexpr uint32_t linkPassPause = 1000;
+    // The keep-alive's period and its code.
+    static constexpr uint32_t keepAlivePeriod = 1000;
+    static constexpr uint8_t keepAliveCode = 5;
+
+private:
+    // Waits up to ms on the one clock; true when woken earlier by a request or the end.
+    bool pauseLink(uint32_t ms);
+    // The idle state: waits for a request; false when the station ended meanwhile.
+    bool waitForRequest();
+    // One attempt at entry tryIndex; leaves only by throwing the failure that ended it.
+    void connectAndServe();
+    // After a failed attempt or a lost link: what to say, what to drop, where to try next.
+    void handleLinkFailure(fsocketError failure);
+    // The name of an entry for the operator: its name, else its dotted address.
+    gstr entryName(int32_t index) const;
+    std::atomic<int32_t> alarmCounts[2]{0, 0};
+
+    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
+    enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
+    // A box posted to the main window with the text, ^1 the station's name.
+    void warn(const char* utf8Text);
+    // Reads the event; posts it while the station shows what the computer asks, else answers
+    // at once as not shown.
+    void forwardEvent(std::unique_ptr<glinkEvent> event);
+    void receiveSignedOnUser(gbyteStream& stream, signedOnUser who);
+    void answerSignOnChallenge(gbyteStream& stream);
+    // The remote PROGRAM control of that number (if any) takes clicks again.
+    void releaseProgramControl(int32_t number);
+    // Under the station lock, written and flushed; a failed write shuts the link.
+    void writeAnswer(const std::function<void(gbyteStream&)>& write);
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;
@@ -200,6 +288,23 @@ int32_t getStationLinkState(const gremoteStation* station);
 // console starts: a station whose settings do not load is not made; one whose ConnectNow is
 // 0 starts idle and stays disconnected.
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
+
+// Starts a viewed station's link thread (runLink, on a message-loop thread) and its watchdog
+// (a plain thread), each holding its own counted reference; false when either could not start
+// (the station is then ended, so that the one started leaves).
+bool startLinkThreads(gremoteStation& station);
+// The keep-alive of a connection: every keepAlivePeriod ms on the one clock, while the link is
+// connected, writes keepAliveCode under the station lock; a failed write shuts the link, which
+// the reading thread notices. Leaves once the station has ended and deletes the reference.
+void linkWatchdog(gremoteStationRef* reference);
+// The remote-value connections' threads: started when a station opens; the close waits for
+// them (stopRemoteValueConnections, network/gremoteValueConnections.h). How many started.
+int32_t startRemoteValueConnections();
+// The number of remote-value receive threads running.
+gthreadSynchCounter& remoteValueThreadCount();
+
+// Tells a test each connection attempt of a link thread (station, entry index); null: none.
+void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
 
 // The value of a station reference that stands for this computer's own station.
 inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));

@@ -124,15 +124,27 @@ void reportRemoteValueLinkLost(gremoteStation& connection)
 void stopRemoteValueConnections()
 {
     gqueue& list = connections();
-    gmutexLock lock(list.mutex);
-    for (gqueueObject* at = list.oldest; at;) {
-        gremoteStation* connection = at->get<gremoteStation>();
-        at = at->newer;
+    std::vector<gremoteStation*> ending;
+    {
+        gmutexLock lock(list.mutex);
+        for (gqueueObject* at = list.oldest; at; at = at->newer)
+            ending.push_back(at->get<gremoteStation>());
+    }
+    for (gremoteStation* connection : ending) {
         connection->ended = true;
+        connection->raiseRequest();
+    }
+    // The threads read the references until they leave; the wait handles the user-interface
+    // thread's events meanwhile.
+    remoteValueThreadCount().waitForZero(gtimeout::forever);
+    for (gremoteStation* connection : ending) {
+        connection->useCount.waitForZero(gtimeout::forever);
+        connection->useCount.settle();
+    }
+    gmutexLock lock(list.mutex);
+    for (gremoteStation* connection : ending) {
         connection->remoteValues.clear();
-        if (connection->useCount == 0) {
-            connection->valueConnectionLink.remove();
-            delete connection;
-        }
+        connection->valueConnectionLink.remove();
+        delete connection;
     }
 }

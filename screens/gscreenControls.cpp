@@ -184,9 +184,56 @@ void gremoteProgramControl::writeTo(gbyteStream& stream) const
     stream.writeByte(openToAll ? 1 : 0);
 }
 
+gremoteProgramControl::~gremoteProgramControl()
+{
+    gremoteStation* station = owner.station;
+    if (!station || station == localStation)
+        return;
+    gmutexLock hold(station->remotePrograms.mutex);
+    entry.remove();
+}
+
 void gremoteProgramControl::readFrom(gbyteStream& stream)
 {
     readDefinition(stream);
     programNumber = readProgramNumber(stream);
     openToAll = stream.readByte() ? 1 : 0;
+    gremoteStation* station = owner.station;
+    if (!station || station == localStation)
+        return;
+    gmutexLock hold(station->remotePrograms.mutex);
+    entry.queue(station->remotePrograms);
+}
+
+void gremoteProgramControl::press()
+{
+    running = 1;
+    redrawButton();
+}
+
+void gremoteProgramControl::run()
+{
+    constexpr uint8_t runProgramCode = 22;
+    gremoteStation* station = owner.station;
+    bool sent = false;
+    if (station && station != localStation) {
+        gmutexLock hold(station->lock);
+        if (station->connected.load() && station->linkStream) {
+            gbyteStream& link = *station->linkStream;
+            try {
+                link.writeByte(runProgramCode);
+                link.writeInt32(entry.number);
+                writeProgramNumber(link, programNumber);
+                link.flush();
+                sent = true;
+            } catch (fsocketError) {
+                // The receive loop's next read fails and the link thread takes the loss.
+                station->shutLink();
+            }
+        }
+    }
+    if (!sent) {
+        running = 0;
+        redrawButton();
+    }
 }

@@ -67,13 +67,25 @@ public:
     static constexpr uint8_t recordTag = gscreenControlProgram::recordTag;
 
     using gwindowDefinition::gwindowDefinition;
+    // Leaves its station's queue of remote PROGRAM controls.
+    ~gremoteProgramControl() override;
 
     int32_t programNumber = 0;
     int32_t openToAll = 0;
+    // Its number in the station's queue of remote PROGRAM controls (gremoteStation), by which
+    // the computer's answer to a run names it.
+    gnumberedQueueObject entry{this};
 
     bool isAllowed(const gsignOnState& levels) const override;
+    // A press marks the control running (its button shows pushed and takes no click) until the
+    // computer answers that the program ended, failed or was refused (the station's receive
+    // loop); run asks the computer to run the program, while the link is up (otherwise the
+    // mark goes at once: no answer will come).
+    void press() override;
+    void run() override;
     // The same record as a local PROGRAM control, so a received screen can be passed on.
     void writeTo(gbyteStream& stream) const override;
     // Below version 514 the number travels as a four-byte string (its own bytes, low first).
+    // The control joins its remote station's queue.
     void readFrom(gbyteStream& stream) override;
 };

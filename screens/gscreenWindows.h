@@ -26,6 +26,9 @@ class gwindowDefinition;
 constexpr uint32_t msgCloseScreenView = msgUser + 3;
 // Posted to a screen's window with the areas that wait to be redrawn.
 constexpr uint32_t msgRedrawAreas = msgUser + 18;
+// Posted to a screen's window when the signed-on user of its station changed: the window shows
+// again the control buttons that the user may use, and hides the others.
+constexpr uint32_t msgCheckControls = msgUser + 24;
 using gchangedAreasPayload = gpayload<std::vector<grectangle>>;
 
 class gscreenWindow {

@@ -208,6 +208,15 @@ add("remoteValues", b"\x06" + name_bytes(b"W") + element(1.5) + element(-2.5, 1)
 add("remoteValues", b"\x06" + name_bytes(b"Z") + b"\x01")
 add("remoteValues", b"\x07" + name_bytes(b"X") + b"\x06" + name_bytes(b"inconnu") + b"\x00")
 
+# ---- link client (first byte: bit 0 a remote-command link, bit 1 the remote-value reader) ----
+add("linkClient", b"\x00" + b"\x06" + name_bytes(b"B") + b"\x01" + b"\x08" + name_bytes(b"D") + b"\x22" + b"\x51")
+add("linkClient", b"\x00" + b"\x09" + name_bytes(b"S") + b"\x06" + name_bytes(b"Inconnu") + b"\x00")
+add("linkClient", b"\x01" + b"\x55" + struct.pack(">i", 7))
+add("linkClient", b"\x01" + b"\x06" + name_bytes(b"B") + b"\x01")
+add("linkClient", b"\x00" + b"\x05")
+add("linkClient", b"\x02" + b"\x06" + name_bytes(b"X") + b"\x01" + b"\x09" + name_bytes(b"X") + b"\x08" + name_bytes(b"Y") + b"\x51")
+add("linkClient", b"\x02" + b"\x06" + name_bytes(b"Y") + struct.pack(">I", 42) + b"\x07")
+
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
     return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +

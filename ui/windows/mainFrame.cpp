@@ -32,6 +32,7 @@
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
@@ -315,6 +316,7 @@ int CMainFrame::OnCreate()
         std::lock_guard<std::mutex> hold(gmainWindowLock);
         registered.store(this);
     }
+    registerMainWindow(handle());
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
     installVerificationDialogs();
@@ -594,6 +596,8 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             waiting->remoteAnswer(message.wParam);
         return 1;
     }
+    if (handleLinkClientMessage(message))
+        return 1;
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -686,6 +690,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
                  std::lock_guard<std::mutex> hold(gmainWindowLock);
                  registered.store(nullptr);
              }
+             registerMainWindow(noWindow);
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
              removeVerificationDialogs();

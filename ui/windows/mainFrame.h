@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOn.h"
 #include "platform/qt/session.h"
@@ -24,11 +25,8 @@
 // Held while a thread reads CMainFrame::getMainFrame and posts to it.
 extern std::mutex gmainWindowLock;
 
-constexpr uint32_t msgShowMessageBox = msgUser + 5; // payload: the text (gpayload<gstr>); lParam: the style
 // The session timer set (wParam 1, lParam its milliseconds) or killed (wParam 0) from another thread.
 constexpr uint32_t msgSessionTimer = msgUser + 17;
-// The signed-on user changed: every screen checks its controls' rights again.
-constexpr uint32_t msgUpdateControlAccess = msgUser + 23;
 
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";

@@ -10,17 +10,15 @@
 #include <memory>
 
 #include "base/gstr.h"
+#include "network/gmainWindowMessages.h"
 #include "platform/windowpost.h"
 
 class glinkEvent;
 class gremoteStation;
 class gsignOnConflict;
 
-// Messages of the main frame's worker relay.
-constexpr uint32_t msgSignOnConflict = msgUser + 6;  // payload: the gsignOnConflict
-constexpr uint32_t msgLinkEvent = msgUser + 7;       // payload: the glinkEvent
+// Messages of the main frame's worker relay (the model's own are in gmainWindowMessages.h).
 constexpr uint32_t msgScriptError = msgUser + 11;    // payload: the CScriptErrorDialog, to run
-constexpr uint32_t msgSignOnAnswer = msgUser + 15;   // wParam: 1 accepted, 0 refused
 
 void gmessageBox(const gstr& text, int fromWorker, uint32_t style);
 void gmessageBoxById(int id, int fromWorker, uint32_t style);

@@ -414,6 +414,10 @@ int64_t CScreenView::OnMessage(gwindowMessage& message)
     case msgRedrawQueuedAreas:
         redrawQueuedAreas();
         return 1;
+    case msgCheckControls:
+        if (gscreen* shown = screen())
+            shown->updateControlAccess();
+        return 1;
     case msgCloseScreenView:
         doc.closeDocument();
         return 1;

@@ -21,6 +21,7 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "network/gsessionTimer.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "definition/gstationState.h"
@@ -472,6 +473,23 @@ TEST_F(mainFrameFixture, AWorkersBoxReachesTheFrameUntilShutDownBegins)
     logWindowDisplay().postInformationBox(gstr("Le journal est presque plein."));
     processEventsFor(20);
     EXPECT_EQ(1u, answers.questions().size()) << "dropped";
+}
+
+TEST_F(mainFrameFixture, TheModelPostsToTheFrameByItsHandleUntilShutDownBegins)
+{
+    EXPECT_EQ(noWindow, mainWindow());
+    make();
+    EXPECT_EQ(frame->handle(), mainWindow());
+    scriptedAnswers answers;
+    answers.answer(messageAnswer::ok);
+    EXPECT_TRUE(postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
+                                 std::make_unique<gpayload<gstr>>(gstr("Erreur de la ligne"))));
+    processEventsFor(20);
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ("Erreur de la ligne", answers.questions()[0].text);
+    frame->shutDown();
+    EXPECT_EQ(noWindow, mainWindow());
+    EXPECT_FALSE(postToMainWindow(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
 }
 
 TEST_F(mainFrameFixture, TheEndOfTheSessionClosesTheStationOnlyWhenItReallyEnds)

@@ -34,6 +34,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "screens/gscreenWindows.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
 #include "support/openStationText.h"
@@ -204,6 +205,23 @@ TEST_F(screenViewFixture, APostedAreaListRedrawsExactlyItsAreas)
     image = post({{-5000, -5000, -4000, -4000}, {150, 80, 5000, 5000}});
     EXPECT_EQ(100 + 50 * 20, countColour(image, {0, 0, 200, 100}, green));
     EXPECT_EQ(0, countColour(image, {200, 0, image.width(), image.height()}, green));
+}
+
+TEST_F(screenViewFixture, AViewToldToCheckItsControlsShowsWhatTheNewUserMayUse)
+{
+    open("SCREEN VUE\n    BOUNDS 0,0,199,99\n    SHOW YES\n"
+         "    CONTROL SCREEN\n        BOUNDS 20,20,120,45\n        CAPTION \"Vue suivante\"\n"
+         "        SCREEN VUE\n        USER_LEVEL SUPERVISOR\n    END\nEND\n");
+    CScreenView& view = viewOf("VUE");
+    const QImage before = shot(view, "checkControlsBefore.png");
+    localSecurityLevels().userLevel = userLevelSupervisor;  // signed on behind the view's back
+    EXPECT_EQ(before, renderWindow(view)) << "nothing changes until the view is told";
+    ASSERT_TRUE(postWindowMessage(view.handle(), msgCheckControls));
+    do
+        QCoreApplication::processEvents();
+    while (gqtLayer::queuedCount() > 0);
+    const QImage after = shot(view, "checkControlsAfter.png");
+    EXPECT_NE(before, after) << "the supervisor's button shows";
 }
 
 TEST_F(screenViewFixture, AListPostedToAClosedWindowIsFreed)

@@ -1,0 +1,23 @@
+#include "network/gmainWindowMessages.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<gwindowHandle> registered{noWindow};
+}
+
+void registerMainWindow(gwindowHandle window)
+{
+    registered = window;
+}
+
+gwindowHandle mainWindow()
+{
+    return registered.load();
+}
+
+bool postToMainWindow(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
+{
+    // A handle is never reused: one read before the window went only makes the post fail.
+    return postWindowMessage(registered.load(), message, wParam, lParam, std::move(payload));
+}

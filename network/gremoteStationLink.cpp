@@ -1,0 +1,401 @@
+// The link client's threads: a viewed station's link thread and watchdog, and the receive
+// threads of the remote-value connections.
+//
+// Only the receive thread reads a link; every writer (the watchdog, the answers, the operator's
+// requests) holds the station lock from a message's first byte to its flush. The link state
+// (tryIndex, connectedIndex, the change counters) changes under that lock too. Requests and the
+// station's end reach the thread through requestFlag, stayDisconnected and ended, with linkWake
+// set and the link shut, so that a blocked read, the pause between passes and the idle wait all
+// end at once.
+#include <algorithm>
+#include <memory>
+
+#include "base/gsocketStream.h"
+#include "base/plog.h"
+#include "network/glinkHandshake.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
+#include "network/gremoteValueConnections.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/socket.h"
+#include "platform/textcodec.h"
+#include "registers/gregister.h"
+#include "registers/gsoundEvents.h"
+
+namespace {
+std::atomic<void (*)(gremoteStation&, int32_t)> attemptObserver{nullptr};
+
+gstr french(const char* utf8)
+{
+    return gstr(utf8ToCp1252(utf8).c_str());
+}
+
+void journal(const char* utf8Pattern, const gstr& station, const gstr& computer, plogKind kind)
+{
+    gstr line;
+    line.appendFormat(french(utf8Pattern), station, computer);
+    plog::write(line, kind, false, false);
+}
+
+// A new socket connected to the entry's address, or cannotConnect.
+void connectTo(_fsocketStream& link, uint32_t address)
+{
+    link.socket.close();
+    link.socket.bind(0, true);
+    if (!link.socket.connect(address, linkPort))
+        throw fsocketError::cannotConnect;
+}
+
+void runLinkThread(void* argument)
+{
+    std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
+    reference->station->runLink();
+}
+
+void runWatchdogThread(void* argument)
+{
+    linkWatchdog(static_cast<gremoteStationRef*>(argument));
+}
+
+void runRemoteValueThread(void* argument)
+{
+    std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
+    reference->station->runRemoteValueConnection();
+}
+}
+
+void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry))
+{
+    attemptObserver = observer;
+}
+
+gthreadSynchCounter& remoteValueThreadCount()
+{
+    // Never destroyed: a thread may count itself out while static objects go.
+    static gthreadSynchCounter& count = *new gthreadSynchCounter;
+    return count;
+}
+
+gstr gremoteStation::entryName(int32_t index) const
+{
+    if (index < 0 || index >= computerCount())
+        return gstr("");
+    const gstr& given = computerNames[static_cast<size_t>(index)];
+    if (given.length > 0)
+        return given;
+    return gstr(addressText(addresses[static_cast<size_t>(index)]).c_str());
+}
+
+bool gremoteStation::pauseLink(uint32_t ms)
+{
+    // On the one clock, in steps no longer than it allows, so that a manual clock ends the
+    // pause when moved; a request or the end wakes it at once.
+    gclock& clock = gclock::current();
+    const uint32_t start = clock.tickCount();
+    for (;;) {
+        if (ended)
+            return true;
+        const uint32_t passed = clock.tickCount() - start;
+        if (passed >= ms)
+            return false;
+        if (linkWake.wait(gtimeout(std::min(ms - passed, clock.longestBlindWait()))))
+            return true;
+    }
+}
+
+bool gremoteStation::waitForRequest()
+{
+    // Woken by the request once its writer has shut the link; the bound only covers a flag set
+    // without a wake.
+    for (;;) {
+        if (ended)
+            return false;
+        linkWake.wait(gtimeout(100));
+        if (requestFlag)
+            return !ended;
+    }
+}
+
+void gremoteStation::runLink()
+{
+    for (;;) {
+        if (ended)
+            return;
+        if (stayDisconnected || computerCount() == 0)
+            tryIndex = -1;
+        if (tryIndex.load() == -1) {
+            if (!waitForRequest())
+                return;
+            requestFlag = false;
+            if (stayDisconnected || computerCount() == 0)
+                continue;
+            tryIndex = 0;
+        }
+        try {
+            connectAndServe();
+        } catch (fsocketError failure) {
+            handleLinkFailure(failure);
+        }
+    }
+}
+
+void gremoteStation::connectAndServe()
+{
+    const int32_t index = tryIndex.load();
+    if (index < 0 || index >= computerCount())
+        throw fsocketError::cannotConnect;
+    if (auto observer = attemptObserver.load())
+        observer(*this, index);
+    connectTo(link, addresses[static_cast<size_t>(index)]);
+    allowsUserInterface = true;
+    openViewerLink(*this, link);
+    {
+        gmutexLock hold(lock);
+        noteLinkEstablished();
+        ++glinkChangeCount;
+        connectedIndex = index;
+        linkStream = &link;
+        connected = true;
+    }
+    playEventSound(soundConnect, 0);
+    journal("^1 : Branchée à l'ordinateur ^2", name, entryName(index), plogKind::station);
+    redrawRegisterIndicators(this);
+    postToMainWindow(msgOpenLinkedScreens, 0, 0,
+                     std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(this)));
+    receiveMessages(0);
+}
+
+void gremoteStation::handleLinkFailure(fsocketError failure)
+{
+    const int32_t tried = tryIndex.load();
+    if (failure == fsocketError::badData && connectedIndex.load() == -1) {
+        // Posted: the operator reads it while the thread goes idle; nothing waits for the box.
+        gstr text;
+        text.appendFormat(french("Une erreur c'est produite en chargeant la station ^1 de l'ordinateur ^2. "), name,
+                          entryName(tried));
+        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
+                         std::make_unique<gpayload<gstr>>(text));
+        tryIndex = -1;
+    }
+    totalItems = 0;
+    receivedItems = 0;
+    // The request is taken here, so that a later loss that nobody asked for is not counted as
+    // asked for.
+    const bool operatorRequest = requestFlag.exchange(false);
+    const bool requested = operatorRequest || failure == fsocketError::linkEnded;
+    if (stayDisconnected)
+        tryIndex = -1;
+    bool pause = false;
+    if (tryIndex.load() != -1) {
+        if (requested) {
+            tryIndex = 0;
+        } else if (tryIndex.load() >= computerCount() - 1) {
+            tryIndex = 0;
+            pause = true;
+        } else {
+            ++tryIndex;
+        }
+    }
+    if (failure != fsocketError::cannotConnect) {
+        closeScreenWindows();
+        gmutexLock hold(lock);
+        dropLinkedObjects();
+        const int32_t was = connectedIndex.load();
+        if (was != -1) {
+            playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
+            if (operatorRequest)
+                journal("^1 : Débranchée de l'ordinateur ^2", name, entryName(was), plogKind::station);
+            else if (failure == fsocketError::linkEnded)
+                journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
+            else
+                journal("^1 : Branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
+            connectedIndex = -1;
+            connected = false;
+            linkStream = nullptr;
+            ++objectGeneration;
+            ++glinkChangeCount;
+        }
+        alarmCounts[0] = 0;
+        alarmCounts[1] = 0;
+        ++glinkChangeCount;
+        {
+            gmutexLock signOn(levels.signOnLock);
+            levels.clear();
+        }
+    }
+    {
+        // Whatever a writer left unsent belonged to the link that is gone.
+        gmutexLock hold(lock);
+        link.socket.close();
+        link.flush();
+    }
+    if (pause)
+        pauseLink(linkPassPause);
+}
+
+void gremoteStation::runRemoteValueConnection()
+{
+    for (;;) {
+        if (ended) {
+            --remoteValueThreadCount();
+            return;
+        }
+        try {
+            const int32_t index = tryIndex.load() < 0 || tryIndex.load() >= computerCount() ? 0 : tryIndex.load();
+            tryIndex = index;
+            if (index >= computerCount())
+                throw fsocketError::cannotConnect;
+            if (auto observer = attemptObserver.load())
+                observer(*this, index);
+            connectTo(link, addresses[static_cast<size_t>(index)]);
+            openRemoteValueLink(*this, link);
+            {
+                gmutexLock hold(lock);
+                writeRemoteValueSubscriptions(*this, link);
+                link.flush();
+                connectedIndex = index;
+                linkStream = &link;
+                connected = true;
+            }
+            receiveRemoteValues(link);
+        } catch (fsocketError failure) {
+            {
+                gmutexLock hold(lock);
+                connectedIndex = -1;
+                connected = false;
+                linkStream = nullptr;
+            }
+            reportRemoteValueLinkLost(*this);
+            bool pause = false;
+            if (failure == fsocketError::linkEnded) {
+                tryIndex = 0;
+            } else if (tryIndex.load() >= computerCount() - 1) {
+                tryIndex = 0;
+                pause = true;
+            } else {
+                ++tryIndex;
+            }
+            {
+                gmutexLock hold(lock);
+                link.socket.close();
+                link.flush();
+            }
+            if (pause)
+                pauseLink(linkPassPause);
+        }
+    }
+}
+
+void gremoteStation::receiveRemoteValues(gbyteStream& stream)
+{
+    for (;;) {
+        const uint8_t code = stream.readByte();
+        if (code == serverEndCode)
+            throw fsocketError::linkEnded;
+        if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+            throw fsocketError::badData;
+        gstr registerName;
+        registerName.readFrom(stream, true);
+        receiveRemoteValueUpdate(*this, code, registerName, stream);
+    }
+}
+
+void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm,
+                                       bool newUnacknowledged)
+{
+    if (oldInAlarm != newInAlarm)
+        alarmCounts[0] += newInAlarm ? 1 : -1;
+    if (oldUnacknowledged != newUnacknowledged) {
+        const int32_t now = alarmCounts[1] += newUnacknowledged ? 1 : -1;
+        // The network window shows whether anything waits to be acknowledged.
+        if ((now == 0) != (now - (newUnacknowledged ? 1 : -1) == 0)) {
+            ++glinkChangeCount;
+            ++objectGeneration;
+        }
+    }
+}
+
+std::vector<gscreen*> gremoteStation::screensShownAtConnect()
+{
+    std::vector<gscreen*> shown;
+    gmutexLock hold(lock);
+    jhashIterator it(screens);
+    gobject* element = nullptr;
+    while (it.get(element)) {
+        gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+        if (screen->showAtOpen == gyesNo::yes)
+            shown.push_back(screen);
+    }
+    return shown;
+}
+
+void linkWatchdog(gremoteStationRef* reference)
+{
+    std::unique_ptr<gremoteStationRef> owned(reference);
+    gremoteStation& station = *reference->station;
+    gclock& clock = gclock::current();
+    uint32_t due = clock.tickCount() + gremoteStation::keepAlivePeriod;
+    while (getStationLinkState(&station) != gremoteStation::linkEnded) {
+        // Waits on the one clock in short steps; the station's end is seen at the next step.
+        const uint32_t now = clock.tickCount();
+        if (static_cast<int32_t>(due - now) > 0) {
+            gevent never{true, false};
+            never.wait(gtimeout(std::min(due - now, std::min<uint32_t>(clock.longestBlindWait(), 100))));
+            continue;
+        }
+        due = now + gremoteStation::keepAlivePeriod;
+        gmutexLock hold(station.lock);
+        if (getStationLinkState(&station) != gremoteStation::linkConnected)
+            continue;
+        try {
+            station.link.writeByte(gremoteStation::keepAliveCode);
+            station.link.flush();
+        } catch (fsocketError) {
+            station.shutLink();
+        }
+    }
+}
+
+bool startLinkThreads(gremoteStation& station)
+{
+    auto* forLink = new gremoteStationRef(&station);
+    auto* forWatchdog = new gremoteStationRef(&station);
+    auto* thread = new CGUIThread(runLinkThread, forLink);
+    if (!thread->createThread()) {
+        delete forLink;
+        delete forWatchdog;
+        station.ended = true;
+        return false;
+    }
+    if (!gthread().start(runWatchdogThread, forWatchdog)) {
+        delete forWatchdog;
+        station.remove();
+        return false;
+    }
+    return true;
+}
+
+int32_t startRemoteValueConnections()
+{
+    int32_t started = 0;
+    for (gremoteStation* connection : listRemoteValueConnections()) {
+        if (connection->ended)
+            continue;
+        auto* forThread = new gremoteStationRef(connection);
+        auto* forWatchdog = new gremoteStationRef(connection);
+        ++remoteValueThreadCount();
+        if (!gthread().start(runRemoteValueThread, forThread)) {
+            --remoteValueThreadCount();
+            delete forThread;
+            delete forWatchdog;
+            continue;
+        }
+        ++started;
+        if (!gthread().start(runWatchdogThread, forWatchdog))
+            delete forWatchdog;
+    }
+    return started;
+}

@@ -1,0 +1,394 @@
+// The receive loop of a computer link: what the other computer writes while the link lasts, and
+// what this console does with each message. Windows are not driven from here: boxes, events and
+// the sign-on dialog's answers are posted to the main window, changed areas to the screens' views.
+#include <memory>
+
+#include "base/fsocketError.h"
+#include "base/gqueue.h"
+#include "base/gexception.h"
+#include "base/plog.h"
+#include "network/glinkEvent.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gstationDialogue.h"
+#include "network/guser.h"
+#include "platform/cnumber.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+#include "registers/gregister.h"
+#include "screens/gscreenControls.h"
+#include "screens/gscreenWindows.h"
+#include "script/sclTask.h"
+
+namespace {
+// How a code is handled. The register messages share one reader; the codes without a row are
+// no message at all.
+enum class messageKind {
+    none,
+    registerChange,
+    journalEntry,
+    message,
+    question,
+    input,
+    warning,
+    signedOnElsewhere,
+    signedOnHere,
+    signedOff,
+    signOnRefused,
+    signOnConflict,
+    signOnAccepted,
+    signOnChallenge,
+    programEnded,
+    programFailed,
+    programRefused,
+    userInterfaceOff,
+    runtimeDialog,
+    serverStopped,
+    callerVariable,
+    programStopped,
+    relayedFailure,
+};
+
+struct messageRow {
+    messageKind kind = messageKind::none;
+    // A remote-command link shows no station: these codes have no business there.
+    bool refusedOnCommandLink = false;
+    // The warning of the code, ^1 the station's name.
+    const char* text = nullptr;
+};
+
+constexpr int32_t firstCode = 6;
+constexpr int32_t lastCode = 88;
+constexpr uint8_t digestAnswerCode = 19;
+// What peers of 510 and below send for a box without icon, which later ones send as 42.
+constexpr int32_t plainMessageCode = 13;
+// Peers from this version on keep the sign-on dialog open for another try after a refusal.
+constexpr int32_t retryingSignOnVersion = 511;
+
+struct messageTable {
+    messageRow rows[lastCode + 1];
+
+    constexpr messageTable()
+    {
+        for (int32_t code : {6, 7, 8, 9, 10, 11, 35, 79, 80, 82, 86, 87})
+            rows[code] = {messageKind::registerChange, true};
+        rows[12] = {messageKind::journalEntry, true};
+        rows[plainMessageCode] = {messageKind::message, false};
+        rows[14] = {messageKind::question, false};
+        rows[15] = {messageKind::question, false};
+        rows[16] = {messageKind::input, false};
+        rows[17] = {messageKind::warning, true,
+                    "Quelqu'un avec autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
+        rows[18] = {messageKind::warning, true,
+                    "Votre poste sur ^1 c'est terminé. Vous avez été sorti automatiquement."};
+        rows[24] = {messageKind::signedOnElsewhere, true};
+        rows[25] = {messageKind::signedOnHere, true};
+        rows[26] = {messageKind::signedOff, true};
+        rows[27] = {messageKind::signOnRefused, true,
+                    "Le nom d'usager et mot de passe pour ^1 ne sont pas valides."};
+        rows[28] = {messageKind::signOnConflict, true};
+        rows[29] = {messageKind::signOnRefused, true,
+                    "Quelqu'un avec autorisation égale ou supérieure est déjà entré à ^1."};
+        rows[30] = {messageKind::signOnRefused, true, "^1 n'accepte pas d'entrées à distance."};
+        rows[31] = {messageKind::programEnded, false};
+        rows[32] = {messageKind::programFailed, false};
+        rows[33] = {messageKind::programRefused, true,
+                    "Vous n'avez pas la permission d'éxecuter la télécommande demandée sur la station ^1."};
+        rows[34] = {messageKind::userInterfaceOff, false};
+        rows[36] = {messageKind::warning, true,
+                    "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
+        rows[41] = {messageKind::message, false};
+        rows[42] = {messageKind::message, false};
+        rows[43] = {messageKind::message, false};
+        rows[50] = {messageKind::runtimeDialog, false};
+        rows[51] = {messageKind::runtimeDialog, false};
+        rows[54] = {messageKind::signOnAccepted, true};
+        rows[55] = {messageKind::signOnChallenge, true};
+        rows[81] = {messageKind::serverStopped, false};
+        rows[83] = {messageKind::callerVariable, false};
+        rows[84] = {messageKind::callerVariable, false};
+        rows[85] = {messageKind::programStopped, false};
+        rows[88] = {messageKind::relayedFailure, false};
+    }
+};
+
+constexpr messageTable catalogue;
+
+const messageRow& rowOf(int32_t code)
+{
+    static const messageRow unknown;
+    if (code < firstCode || code > lastCode)
+        return unknown;
+    return catalogue.rows[code];
+}
+
+gstr french(const char* utf8)
+{
+    return gstr(utf8ToCp1252(utf8).c_str());
+}
+
+gstr readText(gbyteStream& stream)
+{
+    gstr s;
+    s.readFrom(stream, true);
+    return s;
+}
+
+void postBox(const gstr& text, uint32_t icon)
+{
+    postToMainWindow(msgShowMessageBox, 0, static_cast<int64_t>(messageStyle::ok | icon),
+                     std::make_unique<gpayload<gstr>>(text));
+}
+
+// A remote program's error: the script error's text by its number, then the sentence that
+// says where. Numbers from 147 on are none the script language gives.
+constexpr int32_t lastScriptErrorCode = 146;
+constexpr int scriptErrorTexts = 60000;
+
+gstr scriptErrorText(uint8_t errorCode)
+{
+    if (errorCode > lastScriptErrorCode)
+        return french("Erreur non spécifiée");
+    return gstr::loaded(scriptErrorTexts + errorCode);
+}
+
+gstr dottedAddress(uint32_t address)
+{
+    // Addresses are kept as they travel: the lowest byte in memory is the first number.
+    char text[20];
+    cFormat(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(address & 0xff), static_cast<int>((address >> 8) & 0xff),
+            static_cast<int>((address >> 16) & 0xff), static_cast<int>((address >> 24) & 0xff));
+    return gstr(text);
+}
+
+gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode)
+{
+    gstr message;
+    message.appendFormatNumber(
+        french(byAddress ? "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 sur l'ordinateur à "
+                           "l'addresse ^3 :\n\n\t^4"
+                         : "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 sur ^3 :\n\n\t^4"),
+        line, program, where, scriptErrorText(errorCode));
+    return message;
+}
+}
+
+void gremoteStation::receiveMessages(int32_t remoteCommandMode)
+{
+    for (;;) {
+        if (!linkStream)
+            throw fsocketError::connectionLost;
+        gbyteStream& stream = *linkStream;
+        // A signed byte: the codes above 127 are negative, and no message.
+        const int32_t code = static_cast<int8_t>(stream.readByte());
+        const messageRow& row = rowOf(code);
+        if (row.kind == messageKind::none)
+            throw fsocketError::badData;
+        if (remoteCommandMode && row.refusedOnCommandLink)
+            throw fsocketError::badData;
+        switch (row.kind) {
+        case messageKind::registerChange:
+            try {
+                receiveRegisterMessage(*this, stream, code);
+            } catch (const gtextException&) {
+                // A part that the register's kind has not (a value list for a bistate): the two
+                // sides disagree about the station, and the link reports it like any bad data.
+                throw fsocketError::badData;
+            }
+            // Only the areas this message changed are waiting: the views redraw just those.
+            postChangedAreas();
+            break;
+        case messageKind::journalEntry:
+            plog::receiveEntry(stream, name);
+            break;
+        case messageKind::message:
+            forwardEvent(std::make_unique<glinkMessageEvent>(
+                this, code == plainMessageCode ? static_cast<int32_t>(gmessageKind::plain) : code - linkCodeMessage));
+            break;
+        case messageKind::question:
+            forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCodeYesNoQuestion));
+            break;
+        case messageKind::input:
+            forwardEvent(std::make_unique<glinkInputEvent>(this));
+            break;
+        case messageKind::warning:
+            warn(row.text);
+            break;
+        case messageKind::signedOnElsewhere:
+        case messageKind::signedOnHere:
+        case messageKind::signedOff:
+            receiveSignedOnUser(stream, row.kind == messageKind::signedOnElsewhere ? signedOnElsewhere
+                                        : row.kind == messageKind::signedOnHere    ? signedOnHere
+                                                                                   : nobodySignedOn);
+            break;
+        case messageKind::signOnRefused:
+            warn(row.text);
+            if (stream.version >= retryingSignOnVersion)
+                postToMainWindow(msgSignOnAnswer, 0);
+            break;
+        case messageKind::signOnConflict: {
+            auto conflict = std::make_unique<gsignOnConflict>(this);
+            conflict->readFrom(stream);
+            postToMainWindow(msgSignOnConflict, 0, 0,
+                             std::make_unique<gpayload<std::unique_ptr<gsignOnConflict>>>(std::move(conflict)));
+            break;
+        }
+        case messageKind::signOnAccepted:
+            postToMainWindow(msgSignOnAnswer, 1);
+            break;
+        case messageKind::signOnChallenge:
+            answerSignOnChallenge(stream);
+            break;
+        case messageKind::programRefused:
+            warn(row.text);
+            [[fallthrough]];
+        case messageKind::programEnded: {
+            const int32_t number = stream.readInt32();
+            if (remoteCommandMode) {
+                if (callingTask) {
+                    callingTask->remoteResult = 1;
+                    callingTask->remoteEventReady.set();
+                    callingTask = nullptr;
+                }
+                throw fsocketError::linkEnded;
+            }
+            releaseProgramControl(number);
+            break;
+        }
+        case messageKind::programFailed: {
+            const int32_t number = stream.readInt32();
+            const int32_t line = stream.readInt32();
+            const gstr program = readText(stream);
+            const uint8_t errorCode = stream.readByte();
+            const bool named = !name.isNull();
+            postBox(programErrorMessage(line, program, named ? name : dottedAddress(addresses.empty() ? 0 : addresses[0]),
+                                        !named, errorCode),
+                    messageStyle::iconStop);
+            if (remoteCommandMode)
+                throw fsocketError::linkEnded;
+            releaseProgramControl(number);
+            break;
+        }
+        case messageKind::relayedFailure: {
+            stream.readInt32();
+            const int32_t line = stream.readInt32();
+            const gstr program = readText(stream);
+            const uint32_t address = stream.readUInt32();
+            const uint8_t errorCode = stream.readByte();
+            postBox(programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
+            break;
+        }
+        case messageKind::userInterfaceOff:
+            // The computer's station is closing: what it asks of the user is no longer shown.
+            allowsUserInterface = false;
+            break;
+        case messageKind::runtimeDialog:
+            // This console shows no run-time dialog of another computer yet: it gave no handle
+            // that an update could name, and a description it cannot read ends the link.
+            throw fsocketError::badData;
+        case messageKind::serverStopped:
+            throw fsocketError::linkEnded;
+        case messageKind::callerVariable: {
+            if (!remoteCommandMode || !callingTask)
+                throw fsocketError::badData;
+            gmutexLock hold(lock);
+            callingTask->serveRemoteVariable(stream, code);
+            break;
+        }
+        case messageKind::programStopped:
+            stream.readInt32();
+            if (remoteCommandMode)
+                throw fsocketError::linkEnded;
+            break;
+        case messageKind::none:
+            throw fsocketError::badData;
+        }
+    }
+}
+
+void gremoteStation::warn(const char* utf8Text)
+{
+    gstr text;
+    text.appendFormat(french(utf8Text), name);
+    postBox(text, messageStyle::iconExclamation);
+}
+
+void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
+{
+    event->readFrom(*linkStream);
+    if (allowsUserInterface) {
+        postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
+        return;
+    }
+    // The station shows nothing more; the computer still waits for an answer: not shown, which
+    // a question and an input take as refused.
+    if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(event.get()))
+        asked->answer = 1;
+    writeAnswer([&](gbyteStream& stream) { event->writeReply(stream); });
+}
+
+void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
+{
+    {
+        gmutexLock hold(levels.signOnLock);
+        if (who == signedOnElsewhere) {
+            // Someone else at the computer: nothing of its rights applies to this console.
+            levels.readNameOnly(stream);
+        } else if (who == signedOnHere) {
+            levels.readFrom(stream);
+        } else {
+            levels.clear();
+        }
+    }
+    // The views check on their own thread; this thread alone changes the screen table.
+    jhashIterator it(screens);
+    gobject* element = nullptr;
+    while (it.get(element))
+        if (gwindowHandle view = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); view != noWindow)
+            postWindowMessage(view, msgCheckControls);
+}
+
+void gremoteStation::answerSignOnChallenge(gbyteStream& stream)
+{
+    const uint32_t salt = stream.readUInt32();
+    const uint32_t word = stream.readUInt32();
+    uint8_t digest[gsignOnConflict::digestSize];
+    {
+        gmutexLock hold(sessionKeyLock);
+        // One answer per request: a challenge that no request of this console is waiting for
+        // gets none, rather than a digest of a password given for another sign-on.
+        if (sessionKey.isNull())
+            return;
+        digestWithWords(salt, word, sessionKey.data ? sessionKey.data : "", sessionKey.length, digest);
+        sessionKey = gstr();
+    }
+    writeAnswer([&](gbyteStream& out) {
+        out.writeByte(digestAnswerCode);
+        out.writeBytes(digest, gsignOnConflict::digestSize);
+    });
+}
+
+void gremoteStation::releaseProgramControl(int32_t number)
+{
+    gmutexLock hold(remotePrograms.mutex);
+    gnumberedQueueObject* entry = remotePrograms.findNumbered(number);
+    if (!entry)
+        return;
+    auto* control = entry->get<gremoteProgramControl>();
+    control->running = 0;
+    control->redrawButton();
+}
+
+void gremoteStation::writeAnswer(const std::function<void(gbyteStream&)>& write)
+{
+    gmutexLock hold(lock);
+    if (!linkStream)
+        return;
+    try {
+        write(*linkStream);
+        linkStream->flush();
+    } catch (fsocketError) {
+        // The loop's next read fails and the link thread takes the loss.
+        shutLink();
+    }
+}

@@ -1,0 +1,147 @@
+// What another computer sends to this console's link client, from any bytes. The first byte
+// picks the reader: the receive loop of a remote station loaded from a fixed station image (the
+// image of the station opened at start), on an interactive link or a remote-command link, with
+// a window poster that only counts what is posted; or the reader of a remote-value connection
+// whose references are that station's NETWORK2 sources. Each run ends by throwing one of the
+// stream's errors (the bytes run out, or the loop refuses them); nothing else may happen.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "base/gstr.h"
+#include "definition/gstationReader.h"
+#include "fuzzInput.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteValueConnections.h"
+#include "network/gstationImage.h"
+#include "platform/windowpost.h"
+
+namespace {
+std::string folder;
+std::vector<uint8_t> image;
+
+const char* const station = R"(SCREEN Vue
+    TITLE "Vue"
+    BOUNDS 0,0,199,99
+END
+BISTATE_REG B
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER X
+    END
+END
+DIGITAL_REG D
+    LEVEL NONE
+    SOURCE NETWORK2
+        ADDRESS 10.0.0.1
+        REGISTER Y
+    END
+END
+ANALOG_REG A
+    LEVEL NONE
+    ELEMENTS 2
+END
+STRING_REG S
+    LEVEL NONE
+END
+)";
+
+// The windows: every post is counted and its payload freed, as a window that handles nothing.
+class countingPoster : public gwindowPoster {
+public:
+    bool post(gwindowHandle, gwindowMessage) override
+    {
+        ++posted;
+        return true;
+    }
+    int64_t send(gwindowHandle, gwindowMessage) override
+    {
+        ++posted;
+        return 0;
+    }
+    int32_t removePosted(gwindowHandle, uint32_t) override { return 0; }
+    bool isWindow(gwindowHandle) override { return true; }
+    void invalidate(gwindowHandle, const grect*) override {}
+    std::atomic<int64_t> posted{0};
+};
+countingPoster poster;
+
+class drained : public grequest {
+public:
+    void execute() override {}
+};
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char name[] = "/tmp/fuzz_linkClient-XXXXXX";
+    if (!mkdtemp(name))
+        abort();
+    folder = name;
+    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    const std::string path = folder + "/station.stn";
+    FILE* f = fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
+    fclose(f);
+    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    FUZZ_CHECK(listRemoteValueConnections().size() == 1);
+    gmemoryStream out;
+    transmitStationData(out, 0);
+    out.flush();
+    image.assign(out.bytes(), out.bytes() + out.size());
+    gwindowPoster::install(&poster);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t choice = data[0];
+    gmemoryStream peer;
+    peer.setBytes(data + 1, size - 1);
+    if (choice & 2) {
+        gremoteStation& connection = *listRemoteValueConnections().front();
+        try {
+            connection.receiveRemoteValues(peer);
+        } catch (fsocketError e) {
+            FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded);
+        }
+        FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+        return 0;
+    }
+    gremoteStation remote;
+    remote.name = gstr("Distante");
+    remote.setComputerCount(1);
+    remote.addresses[0] = 0x0900007F;
+    remote.tryIndex = 0;
+    remote.connectedIndex = 0;
+    remote.connected = true;
+    remote.allowsUserInterface = true;
+    gmemoryStream stationImage;
+    stationImage.setBytes(image.data(), image.size());
+    remote.receiveStationData(stationImage, 0, stationImage.readByte());
+    remote.linkStream = &peer;
+    try {
+        remote.receiveMessages(choice & 1);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded ||
+                   e == fsocketError::connectionLost);
+    }
+    remote.linkStream = nullptr;
+    remote.connected = false;
+    remote.dropLinkedObjects();
+    return 0;
+}

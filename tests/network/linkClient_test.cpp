@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "platform/textcodec.h"
+#include "registers/gsoundEvents.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/recordingPoster.h"
+#include "support/scriptedLinkServer.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+// The attempts of the link threads, with the clock's tick at each.
+struct attempt {
+    int32_t entry;
+    uint32_t tick;
+};
+std::mutex attemptsLock;
+std::vector<attempt> attempts;
+
+void noteAttempt(gremoteStation&, int32_t entry)
+{
+    std::lock_guard<std::mutex> hold(attemptsLock);
+    attempts.push_back({entry, gclock::current().tickCount()});
+}
+
+std::vector<attempt> attemptsSoFar()
+{
+    std::lock_guard<std::mutex> hold(attemptsLock);
+    return attempts;
+}
+
+std::vector<int32_t> entriesTried()
+{
+    std::vector<int32_t> entries;
+    for (const attempt& a : attemptsSoFar())
+        entries.push_back(a.entry);
+    return entries;
+}
+
+// The sounds played: the files chosen for the events name them.
+class recordingSounds : public gsoundOutput {
+public:
+    bool playFile(const std::string& path) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        played.push_back(path);
+        return true;
+    }
+    void ringBell() override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        played.push_back("bell");
+    }
+    void beep(uint32_t, uint32_t) override {}
+    void pause(uint32_t) override {}
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return played;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> played;
+};
+
+// The main window: what the link thread posts to it, kept as it comes.
+class recordingMainWindow {
+public:
+    static constexpr gwindowHandle handle = 77;
+    recordingMainWindow()
+    {
+        poster.addWindow(handle);
+        registerMainWindow(handle);
+    }
+    ~recordingMainWindow() { registerMainWindow(noWindow); }
+    // The texts of the boxes posted so far.
+    std::vector<std::string> shown()
+    {
+        collect();
+        return boxes;
+    }
+    int connects()
+    {
+        collect();
+        return opened;
+    }
+
+private:
+    void collect()
+    {
+        for (recordingPoster::posted& p : poster.take()) {
+            if (p.message.message == msgShowMessageBox) {
+                EXPECT_EQ(messageStyle::ok | messageStyle::iconStop, static_cast<uint32_t>(p.message.lParam));
+                boxes.emplace_back(dynamic_cast<gpayload<gstr>&>(*p.message.payload).value.c_str());
+            } else if (p.message.message == msgOpenLinkedScreens) {
+                ++opened;
+            }
+        }
+    }
+    recordingPoster poster;
+    std::vector<std::string> boxes;
+    int opened = 0;
+};
+
+std::string afterDash(const std::string& line)
+{
+    return line.substr(line.find(" - ") + 3);
+}
+
+std::string cp1252(const std::string& utf8)
+{
+    return utf8ToCp1252(utf8);
+}
+
+class linkClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registryClose();
+        previousClock = gclock::install(&clock);
+        previousSounds = gsoundOutput::install(&sounds);
+        for (int32_t event : {soundConnect, soundDisconnect, soundLoseConnection})
+            ASSERT_TRUE(gregistryKey::atPath(soundEventKeyPath(event), registryHive::user)
+                            .writeString("", gstr(("son" + std::to_string(event)).c_str())));
+        {
+            std::lock_guard<std::mutex> hold(attemptsLock);
+            attempts.clear();
+        }
+        observeLinkAttempts(noteAttempt);
+    }
+    void TearDown() override
+    {
+        stop();
+        // The posts hold counted references to the station: they go before it does.
+        windows.connects();
+        observeLinkAttempts(nullptr);
+        gsoundOutput::install(previousSounds);
+        gclock::install(previousClock);
+        registryClose();
+    }
+    // A station of those entries, its link thread started.
+    void start(std::vector<uint32_t> entries, int32_t firstTry = 0)
+    {
+        station.name = gstr("Usine");
+        station.setComputerCount(static_cast<int32_t>(entries.size()));
+        station.addresses = entries;
+        for (size_t i = 0; i < entries.size(); ++i)
+            station.computerNames[i] = gstr(("Poste" + std::to_string(i)).c_str());
+        station.tryIndex = firstTry;
+        if (firstTry == -1)
+            station.stayDisconnected = true;
+        thread = std::thread([this] { station.runLink(); });
+    }
+    void stop()
+    {
+        if (!thread.joinable())
+            return;
+        station.remove();
+        thread.join();
+    }
+    bool attemptsReach(size_t n) { return waitUntil([&] { return attemptsSoFar().size() >= n; }); }
+    std::vector<std::string> journalTexts()
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : journal.lines())
+            texts.push_back(afterDash(line));
+        return texts;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    gmanualClock clock;
+    gclock* previousClock = nullptr;
+    recordingSounds sounds;
+    gsoundOutput* previousSounds = nullptr;
+    recordingMainWindow windows;
+    gremoteStation station;
+    std::thread thread;
+};
+
+}
+
+TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
+{
+    start({testLinkAddress(1), testLinkAddress(2), testLinkAddress(3)});
+    ASSERT_TRUE(attemptsReach(3));
+    const uint32_t first = attemptsSoFar().front().tick;
+    clock.advance(gremoteStation::linkPassPause);
+    ASSERT_TRUE(attemptsReach(6));
+    const std::vector<attempt> seen = attemptsSoFar();
+    const std::vector<int32_t> entries = entriesTried();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 0, 1, 2}), std::vector<int32_t>(entries.begin(), entries.begin() + 6));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(first, seen[i].tick) << "the first pass goes on without pause";
+    for (size_t i = 3; i < 6; ++i)
+        EXPECT_EQ(first + gremoteStation::linkPassPause, seen[i].tick) << "the next pass waits for the pause";
+    EXPECT_TRUE(journal.lines().empty());
+    EXPECT_TRUE(sounds.all().empty());
+    EXPECT_TRUE(windows.shown().empty());
+    EXPECT_EQ(-1, station.connectedIndex.load());
+}
+
+TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
+{
+    for (int32_t firstTry : {0, -1}) {
+        start({testLinkAddress(1)}, firstTry);
+        if (firstTry == 0) {
+            ASSERT_TRUE(attemptsReach(1));
+        }
+        // The manual clock never moves: only the end can let the thread go.
+        const auto before = std::chrono::steady_clock::now();
+        stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
+        station.ended = false;
+        station.requestFlag = false;
+        station.stayDisconnected = false;
+    }
+}
+
+TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationIdle)
+{
+    scriptedServer server(testLinkAddress(4));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(4), testLinkAddress(5)});
+    auto peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(5u, peer->read(5).size());
+    peer->send({0, 9});  // a record kind no station image has
+    ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1; }));
+    EXPECT_TRUE(peer->closedByClient());
+    EXPECT_EQ(cp1252("Une erreur c'est produite en chargeant la station Usine de l'ordinateur Poste0. "), windows.shown().front());
+    clock.advance(5 * gremoteStation::linkPassPause);
+    EXPECT_FALSE(server.accept(50)) << "idle until a request";
+    EXPECT_EQ(1u, windows.shown().size());
+    EXPECT_EQ(1u, attemptsSoFar().size());
+    EXPECT_TRUE(journal.lines().empty()) << "never counted as connected";
+    EXPECT_TRUE(sounds.all().empty());
+}
+
+TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
+{
+    scriptedServer server(testLinkAddress(12));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(11), testLinkAddress(12), testLinkAddress(13)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    EXPECT_TRUE(station.allowsUserInterface);
+    EXPECT_TRUE(waitUntil([&] { return windows.connects() == 1; })) << "the main window opens the station's screens";
+    peer->close();
+    ASSERT_TRUE(attemptsReach(3));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
+    EXPECT_EQ(-1, station.connectedIndex.load());
+
+    clock.advance(gremoteStation::linkPassPause);
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    peer->send({81});
+    ASSERT_TRUE(attemptsReach(6));
+    const std::vector<int32_t> entries = entriesTried();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 0, 1, 0}), std::vector<int32_t>(entries.begin(), entries.begin() + 6))
+        << "after the server's end the first entry at once";
+
+    const std::vector<std::string> expected = {
+        cp1252("Usine : Branchée à l'ordinateur Poste1"),
+        cp1252("Usine : Branchement à l'ordinateur Poste1 a été rompu"),
+        cp1252("Usine : Branchée à l'ordinateur Poste1"),
+        cp1252("Usine : Débranchée à partir de l'ordinateur Poste1"),
+    };
+    std::vector<std::string> texts;
+    for (const std::string& line : journalTexts())
+        texts.push_back(utf8ToCp1252(line));
+    EXPECT_EQ(expected, texts);
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ('B', lines[0][0]);
+    EXPECT_EQ('R', lines[1][0]) << "a loss is a fault";
+    EXPECT_EQ('B', lines[3][0]);
+    EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son2"}), sounds.all());
+}
+
+TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
+{
+    scriptedServer server(testLinkAddress(21));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(21), testLinkAddress(22)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    station.disconnect(0);
+    ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1 && station.connectedIndex.load() == -1; }));
+    EXPECT_TRUE(peer->closedByClient());
+    clock.advance(5 * gremoteStation::linkPassPause);
+    EXPECT_FALSE(server.accept(50)) << "no attempt while disconnected";
+    EXPECT_EQ(1u, attemptsSoFar().size());
+    ASSERT_EQ(2u, journal.lines().size());
+    EXPECT_EQ(cp1252("Usine : Débranchée de l'ordinateur Poste0"), utf8ToCp1252(afterDash(journal.lines()[1])));
+    EXPECT_EQ((std::vector<std::string>{"son1", "son2"}), sounds.all());
+
+    // The connect request wakes the idle thread at once: the clock has not moved.
+    const uint32_t before = clock.tickCount();
+    station.disconnect(1);
+    peer = server.acceptViewer(2000);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(before, attemptsSoFar().back().tick);
+    EXPECT_EQ(0, attemptsSoFar().back().entry);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+
+    // A loss after the request was served is no request.
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
+    EXPECT_EQ(cp1252("Usine : Branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[3])));
+}
+
+TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
+{
+    scriptedServer server(testLinkAddress(31));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(31)}, -1);
+    std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
+    clock.advance(3 * gremoteStation::keepAlivePeriod);
+    station.disconnect(1);
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    EXPECT_TRUE(peer->read(1, 50).empty()) << "nothing was kept for the link while idle";
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(gremoteStation::keepAlivePeriod);
+        EXPECT_EQ((std::vector<uint8_t>{gremoteStation::keepAliveCode}), peer->read(1)) << i;
+    }
+    clock.advance(gremoteStation::keepAlivePeriod / 2);
+    EXPECT_TRUE(peer->read(1, 50).empty()) << "not before the second is over";
+    stop();
+    watchdog.join();
+    windows.connects();
+    EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
+}
+
+TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
+{
+    gremoteStation station;
+    const struct {
+        const char* name;
+        bool oldA, oldB, newA, newB;
+        int32_t alarms, unacknowledged;
+        bool windowTold;  // the unacknowledged count went from or to zero
+    } rows[] = {
+        {"a new alarm", false, false, true, true, 1, 1, true},
+        {"a second one", false, false, true, true, 2, 2, false},
+        {"one acknowledged", true, true, true, false, 2, 1, false},
+        {"nothing changed", true, false, true, false, 2, 1, false},
+        {"the other acknowledged", true, true, true, false, 2, 0, true},
+        {"one ends", true, false, false, false, 1, 0, false},
+    };
+    for (const auto& r : rows) {
+        const int32_t before = glinkChangeCount.load();
+        station.updateAlarmCounts(r.oldA, r.oldB, r.newA, r.newB);
+        EXPECT_EQ(r.alarms, station.alarmCount()) << r.name;
+        EXPECT_EQ(r.unacknowledged, station.unacknowledgedCount()) << r.name;
+        EXPECT_EQ(r.windowTold, glinkChangeCount.load() != before) << r.name;
+    }
+}
+
+namespace {
+// Windows whose close runs on another thread that needs the station's lock, as a screen view
+// that reads the station while it closes.
+class lockingWindows : public gwindowPoster {
+public:
+    explicit lockingWindows(gremoteStation& station) : station(station) { previous = gwindowPoster::install(this); }
+    ~lockingWindows() override { gwindowPoster::install(previous); }
+    bool post(gwindowHandle, gwindowMessage) override { return false; }
+    int64_t send(gwindowHandle window, gwindowMessage) override
+    {
+        bool got = false;
+        std::thread closing([&] {
+            gmutexLock hold(station.lock, gtimeout(2000));
+            got = hold.isLocked();
+        });
+        closing.join();
+        closed.push_back({window, got});
+        return 0;
+    }
+    int32_t removePosted(gwindowHandle, uint32_t) override { return 0; }
+    bool isWindow(gwindowHandle) override { return true; }
+    void invalidate(gwindowHandle, const grect*) override {}
+    std::vector<std::pair<gwindowHandle, bool>> closed;
+
+private:
+    gremoteStation& station;
+    gwindowPoster* previous;
+};
+}
+
+TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
+{
+    gremoteStation station;
+    station.screens.defineElement(gstr("A"), station.forwardReferences)->window.handle = 41;
+    station.screens.defineElement(gstr("B"), station.forwardReferences);
+    lockingWindows windows(station);
+    station.closeScreenWindows();
+    EXPECT_EQ((std::vector<std::pair<gwindowHandle, bool>>{{41, true}}), windows.closed)
+        << "only the screen with a window, and its close could take the lock";
+    station.screens.deleteAllEntries();
+}

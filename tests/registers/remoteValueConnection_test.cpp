@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "registerFixture.h"
+#include "base/gbyteStream.h"
+#include "base/grequest.h"
+#include "definition/gdatabaseTableType.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteValueConnections.h"
+#include "platform/clock.h"
+#include "support/scriptedLinkServer.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+std::mutex attemptsLock;
+std::vector<int32_t> attempts;
+
+void noteAttempt(gremoteStation&, int32_t entry)
+{
+    std::lock_guard<std::mutex> hold(attemptsLock);
+    attempts.push_back(entry);
+}
+
+std::vector<int32_t> entriesTried()
+{
+    std::lock_guard<std::mutex> hold(attemptsLock);
+    return attempts;
+}
+
+std::vector<uint8_t> bytesOf(gmemoryStream& stream)
+{
+    stream.flush();
+    return std::vector<uint8_t>(stream.bytes(), stream.bytes() + stream.size());
+}
+
+// A bistate register that reads X of another computer, whose connection the test points at the
+// scripted server's addresses.
+class remoteValueConnection : public registerTest {
+protected:
+    remoteValueConnection()
+    {
+        previousClock = gclock::install(&clock);
+        EXPECT_EQ(setter::complete, define(bistateRegisterType, "B",
+                                           "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n", &b));
+        connection = listRemoteValueConnections().front();
+        connection->addresses = {testLinkAddress(41), testLinkAddress(42)};
+        EXPECT_TRUE(startRequestQueue());
+        std::lock_guard<std::mutex> hold(attemptsLock);
+        attempts.clear();
+        observeLinkAttempts(noteAttempt);
+    }
+    ~remoteValueConnection() override
+    {
+        stopRemoteValueConnections();
+        observeLinkAttempts(nullptr);
+        stopRequestQueue();
+        flushRequestQueue();
+        gclock::install(previousClock);
+    }
+    // The connection's opening and its one subscription, as the server reads them.
+    std::unique_ptr<scriptedPeer> acceptSubscriber(scriptedServer& server)
+    {
+        auto peer = server.accept();
+        if (!peer)
+            return nullptr;
+        EXPECT_EQ((std::vector<uint8_t>{6, 0, 0, 2, 0x59}), peer->read(5));
+        peer->send({0, 0, 2, 0x59});
+        gmemoryStream expected;
+        expected.writeByte(0);  // bistate
+        gstr("X").writeTo(expected);
+        expected.writeByte(4);
+        const std::vector<uint8_t> subscription = bytesOf(expected);
+        EXPECT_EQ(subscription, peer->read(subscription.size()));
+        return peer;
+    }
+    void sendState(scriptedPeer& peer, uint8_t code, int value = -1)
+    {
+        gmemoryStream message;
+        message.writeByte(code);
+        gstr("X").writeTo(message);
+        if (value >= 0)
+            message.writeByte(static_cast<uint8_t>(value));
+        peer.send(bytesOf(message));
+    }
+    int32_t seen(std::atomic<int32_t> gregister::*field) { return (b->*field).load(); }
+
+    gmanualClock clock;
+    gclock* previousClock = nullptr;
+    gregister* b = nullptr;
+    gremoteStation* connection = nullptr;
+};
+
+}
+
+TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLossBeforeItReconnects)
+{
+    scriptedServer server(testLinkAddress(41));
+    ASSERT_TRUE(server.bound);
+    ASSERT_EQ(1, startRemoteValueConnections());
+    auto peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+
+    sendState(*peer, gregister::valueCode, 1);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1; }));
+    sendState(*peer, gregister::errorCode);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; }));
+    sendState(*peer, gregister::valueCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 0 && seen(&gregister::error) == 0; }));
+
+    peer->send({81});
+    peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(1, seen(&gregister::error)) << "the register heard of the loss before the next connection";
+    EXPECT_EQ((std::vector<int32_t>{0, 0}), entriesTried()) << "the server's end: the first address at once";
+    EXPECT_EQ(0u, clock.tickCount());
+}
+
+TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
+{
+    // Addresses of its own: the tests of this file may run side by side.
+    connection->addresses = {testLinkAddress(43), testLinkAddress(44)};
+    scriptedServer server(testLinkAddress(43));
+    ASSERT_TRUE(server.bound);
+    ASSERT_EQ(1, startRemoteValueConnections());
+    auto peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    gmemoryStream unknown;
+    unknown.writeByte(gregister::valueCode);
+    gstr("Inconnu").writeTo(unknown);
+    unknown.writeByte(1);
+    peer->send(bytesOf(unknown));
+    EXPECT_TRUE(peer->closedByClient());
+    ASSERT_TRUE(waitUntil([&] { return entriesTried().size() >= 2; }));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "a fault: the next address";
+
+    stopRemoteValueConnections();
+    EXPECT_EQ(0, remoteValueThreadCount());
+    EXPECT_TRUE(listRemoteValueConnections().empty());
+}

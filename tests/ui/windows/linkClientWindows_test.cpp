@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/gstationPath.h"
+#include "base/plog.h"
+#include "definition/gstationSequence.h"
+#include "network/glinkEvent.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gstationImage.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/screens.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
+#include "screens/gscreen.h"
+#include "support/openStationText.h"
+#include "support/qt/uiharness.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/screenDoc.h"
+
+namespace {
+
+const char linkedStation[] =
+    "SCREEN POMPES\n"
+    "    TITLE \"Pompes et réservoirs\"\n"
+    "    BOUNDS 100,50,399,249\n"
+    "    BACKGROUND 00-80-00\n"
+    "    SHOW YES\n"
+    "END\n"
+    "SCREEN CACHE\n"
+    "    BOUNDS 0,0,99,99\n"
+    "END\n";
+
+// An event whose showing the test sees; it answers nothing.
+class notedEvent : public glinkEvent {
+public:
+    notedEvent(gremoteStation* station, int& performed) : glinkEvent(station, linkCodeMessage), performed(performed) {}
+    void perform() override { ++performed; }
+    void writeReply(gbyteStream&) override {}
+    int& performed;
+};
+
+// A main frame, and a remote station whose link is up, loaded from the image of a station
+// that this console opened and closed before.
+struct linkClientWindows : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&screens);
+        // The image is made before the frame exists: the frame's windows never see the
+        // station that this console opened and closed.
+        ASSERT_TRUE(openStationText(journal, linkedStation));
+        gmemoryStream image;
+        transmitStationData(image, 0);
+        image.flush();
+        closeStation();
+        QCoreApplication::processEvents();
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->restorePlacement();
+        ASSERT_TRUE(screenDocumentTemplate.documents().empty());
+        remote.name = gstr(utf8ToCp1252("Usine Nord").c_str());
+        gmemoryStream in;
+        in.setBytes(image.bytes(), image.size());
+        remote.receiveStationData(in, 0, in.readByte());
+        remote.setComputerCount(1);
+        remote.connectedIndex = 0;
+        remote.connected = true;
+        remote.noteLinkEstablished();
+    }
+    void TearDown() override
+    {
+        remote.closeScreenWindows();
+        remote.dropLinkedObjects();
+        frame.reset();
+        QCoreApplication::processEvents();
+        plog::setDisplay(nullptr);
+        setScreensOverride(nullptr);
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    void postConnected(std::unique_ptr<gremoteStationRef> reference)
+    {
+        ASSERT_TRUE(postToMainWindow(msgOpenLinkedScreens, 0, 0,
+                                     std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::move(reference))));
+        QCoreApplication::processEvents();
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+    gremoteStation remote;
+};
+
+}
+
+TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)
+{
+    const int32_t heldBefore = remote.useCount;
+    // A post that an earlier link made: the screens it named are another link's.
+    auto stale = std::make_unique<gremoteStationRef>(&remote);
+    stale->linkGeneration -= 1;
+    postConnected(std::move(stale));
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+    EXPECT_EQ(heldBefore, static_cast<int32_t>(remote.useCount)) << "the message's reference is gone once handled";
+
+    postConnected(std::make_unique<gremoteStationRef>(&remote));
+    auto docs = screenDocumentTemplate.documents();
+    ASSERT_EQ(1u, docs.size()) << "only the screen marked SHOW";
+    EXPECT_EQ(utf8ToCp1252("Usine Nord - Pompes et réservoirs"), std::string(docs.front()->title().c_str()));
+
+    const std::string path = std::string(::testing::TempDir()) + "linkClient-linkedScreens.png";
+    renderWindow(*frame).save(QString::fromStdString(path));
+    std::printf("PNG: %s\n", path.c_str());
+
+    // The link goes down: its windows close, on this thread, without the station lock held.
+    remote.closeScreenWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+}
+
+TEST_F(linkClientWindows, ALinkEventIsShownOnceWhileItsLinkLasts)
+{
+    int performed = 0;
+    gmemoryStream replies;
+    remote.linkStream = &replies;
+    ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0,
+                                 std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(
+                                     std::make_unique<notedEvent>(&remote, performed))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, performed);
+
+    auto late = std::make_unique<notedEvent>(&remote, performed);
+    remote.noteLinkEstablished();  // the link came up again before the event was handled
+    ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(late))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, performed);
+    remote.linkStream = nullptr;
+}
