@@ -1,6 +1,7 @@
 #include "ui/controls/screenSelectorCombo.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/gdatabaseTable.h"
 #include "base/jhash.h"
@@ -51,7 +52,7 @@ void CScreenSelectorCombo::fill(gscreen* screen)
         const gstr text = entryTextOf(*listed);
         // Sorted by the bytes of the texts, as the station's own character set orders them.
         int at = 0;
-        while (at < entryCount() && std::strcmp(entryTextOf(*screenAt(at)).c_str(), text.c_str()) <= 0)
+        while (at < entryCount() && std::strcmp(entryTextOf(*listedAt(at)).c_str(), text.c_str()) <= 0)
             ++at;
         insertEntry(at, text, listed);
         if (selected >= at)
@@ -62,6 +63,14 @@ void CScreenSelectorCombo::fill(gscreen* screen)
     select(selected);
     if (remote)
         station.unlock();
+}
+
+bool CScreenSelectorCombo::entriesCurrent() const
+{
+    if (!station.isRemote())
+        return true;
+    return station.station->connectedIndex.load() >= 0 &&
+           station.station->linkEstablishments.load() == station.linkGeneration;
 }
 
 void CScreenSelectorCombo::clear()
@@ -91,6 +100,10 @@ void CScreenSelectorCombo::OnChoice()
 
 void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
+    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
+    std::optional<gmutexLock> hold;
+    if (remote)
+        hold.emplace(remote->lock);
     gscreen* screen = screenAt(item.index);
     if (!screen)
         return;

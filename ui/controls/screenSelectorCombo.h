@@ -25,7 +25,8 @@ public:
     // Repaints when the selected screen's alarm state differs from the one last drawn.
     void refreshAlarmColour();
 
-    gscreen* screenAt(int index) const { return static_cast<gscreen*>(entryData(index)); }
+    // Null past the end and once a linked station's screens were dropped with its link.
+    gscreen* screenAt(int index) const { return entriesCurrent() ? listedAt(index) : nullptr; }
     gscreen* selectedScreen() const { return screenAt(selectedIndex()); }
     // The alarm state the selected entry was last drawn with; -1 when unknown.
     int32_t lastAlarmState() const { return lastAlarm; }
@@ -38,6 +39,11 @@ protected:
     int32_t MeasureItem() override { return entryHeight(); }
 
 private:
+    gscreen* listedAt(int index) const { return static_cast<gscreen*>(entryData(index)); }
+    // A linked station drops its screens when its link goes, under its lock; the entries
+    // point into them only while that link is the one they were listed from.
+    bool entriesCurrent() const;
+
     gremoteStationRef station;
     int32_t lastAlarm = -1;
 };

@@ -18,6 +18,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "network/gremoteStation.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "screens/gindObject.h"
@@ -199,6 +200,30 @@ TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
     EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
     bar.selectNextScreen();  // nothing selected: nothing happens
     EXPECT_EQ(0, takeChoices());
+}
+
+TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNorChosen)
+{
+    gremoteStation north;
+    north.name = gstr("Nord");
+    north.connectedIndex = 0;
+    north.noteLinkEstablished();
+    for (const char* name : {"CARTE", "PLAN"})
+        north.screens.defineElement(gstr(name), north.forwardReferences)->setStation(&north);
+    CMainToolBar& bar = frame->toolBar();
+    bar.showStationScreens(north.screens.findElement(gstr("PLAN")));
+    ASSERT_EQ((std::vector<std::string>{"CARTE", "PLAN"}), entries(selector()));
+
+    // The link thread drops the station's objects when the link goes, before the frame hears.
+    {
+        gmutexLock hold(north.lock);
+        north.screens.deleteAllEntries();
+        north.connectedIndex = -1;
+    }
+    selector().grab();  // paints the entries: they must not be read
+    EXPECT_EQ(nullptr, bar.getSelectedScreen());
+    EXPECT_EQ(0, takeChoices());
+    bar.clearScreens();
 }
 
 TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
