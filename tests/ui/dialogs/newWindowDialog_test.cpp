@@ -22,6 +22,7 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
 #include "support/keywordLines.h"
+#include "support/qt/pixelCount.h"
 #include "ui/controls/screenListBox.h"
 #include "ui/controls/stationComboBox.h"
 #include "ui/dialogs/newWindowDialog.h"
@@ -72,22 +73,7 @@ public:
 // Pixels of the screen picture's blue.
 int blue(const QImage& image, const QRect& area)
 {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixelColor(x, y) == QColor(0, 0, 255);
-    return n;
-}
-
-int reddish(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
-        }
-    return n;
+    return countPixels(image, area, [](const QColor& c) { return c == QColor(0, 0, 255); });
 }
 
 std::vector<std::string> entries(const CScreenListBox& list)
@@ -199,7 +185,7 @@ TEST_F(newWindowFixture, TheLocalDialogListsThisComputersMenuScreensAndOpensTheC
             << "by title else name, without regard to case; CACHE is not in menus";
         EXPECT_EQ(0, list.currentRow());
         EXPECT_TRUE(enabled(d, idOk));
-        EXPECT_GT(reddish(renderWidget(&list)), 10) << "VANNES in alarm";
+        EXPECT_GT(reddishPixels(renderWidget(&list)), 10) << "VANNES in alarm";
         savePicture(d, "morvik-new-window-156.png");
         list.setCurrentRow(1);
         d.runCommand(idOk);
@@ -227,11 +213,11 @@ TEST_F(newWindowFixture, AScreenThatGoesIntoAlarmTurnsRedAtTheNextRedraw)
     runModal(dialog, [&](gdialog&) {
         CScreenListBox& list = *dialog.screenList();
         list.setCurrentRow(-1);
-        EXPECT_EQ(0, reddish(renderWidget(&list)));
+        EXPECT_EQ(0, reddishPixels(renderWidget(&list)));
         fault.pending = 1;
         advanceLocalStationGeneration();
         dialog.tick();
-        EXPECT_GT(reddish(renderWidget(&list)), 10);
+        EXPECT_GT(reddishPixels(renderWidget(&list)), 10);
         EXPECT_EQ(3, list.entryCount());
     });
 }

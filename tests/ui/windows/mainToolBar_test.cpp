@@ -23,6 +23,8 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "support/keywordLines.h"
+#include "support/qt/pixelCount.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "ui/controls/ownerComboBox.h"
@@ -40,18 +42,6 @@ public:
     void refresh() override {}
     int pending = 0;
 };
-
-// Pixels of text drawn red (smoothed edges included) in the rectangle.
-int reddish(const QImage& image, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
-        }
-    return n;
-}
 
 std::vector<std::string> entries(const QComboBox& box)
 {
@@ -209,20 +199,20 @@ TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
     CScreenSelectorCombo& box = selector();
     const QRect face(0, 0, box.width() - 20, box.height());
 
-    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+    EXPECT_EQ(0, reddishPixels(renderWidget(&box), face));
     EXPECT_EQ(0, box.lastAlarmState());
 
     fault.pending = 1;
     box.refreshAlarmColour();
     EXPECT_EQ(-1, box.lastAlarmState()) << "a repaint is due";
-    EXPECT_GT(reddish(renderWidget(&box), face), 10);
+    EXPECT_GT(reddishPixels(renderWidget(&box), face), 10);
     EXPECT_EQ(1, box.lastAlarmState());
 
     box.refreshAlarmColour();
     EXPECT_EQ(1, box.lastAlarmState()) << "no change, no repaint";
     fault.pending = 0;
     box.refreshAlarmColour();
-    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+    EXPECT_EQ(0, reddishPixels(renderWidget(&box), face));
 }
 
 TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
@@ -247,12 +237,9 @@ TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
         popup->render(&p, at);
     }
     box.hidePopup();
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-        "morvik-screen-selector.png";
+    const std::filesystem::path path = testOutputPath("morvik-screen-selector.png");
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
     std::cout << "main window with the screen selector open: " << path.string() << "\n";
     EXPECT_EQ(3, box.count());
-    EXPECT_GT(reddish(picture, picture.rect()), 10) << "VANNES in alarm";
+    EXPECT_GT(reddishPixels(picture, picture.rect()), 10) << "VANNES in alarm";
 }

@@ -26,6 +26,7 @@
 #include "registers/gregisterTable.h"
 #include "support/drainRequests.h"
 #include "support/openStationText.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -90,17 +91,6 @@ inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& ac
     const int64_t result = dialog.doModal();
     gdialog::setModalHook(previous);
     return result;
-}
-
-// The dialog as it shows now, saved where the tests' output goes; the path is printed.
-inline void savePicture(const gdialog& dialog, const char* fileName)
-{
-    const QImage picture = renderWindow(dialog);
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
-    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
-    std::printf("PNG: %s\n", path.string().c_str());
 }
 
 // The dialog's edit of that id.
