@@ -35,6 +35,8 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "platform/textcodec.h"
+#include "support/loopbackLink.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -83,17 +85,7 @@ struct scriptedPeer {
         station->name = gstr(name);
         station->setComputerCount(1);
         station->addresses[0] = htonl(peerAddress);
-        _fsocket::setLocalAddress(htonl(peerAddress));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(ownAddress));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        station->link.socket.bind(0, true);
-        EXPECT_EQ(1, station->link.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        peer = acceptStream(listener);
+        peer = connectOnLoopback(listener, station->link.socket, peerAddress, ownAddress);
         station->link.version = version;
         station->connectedIndex = 0;
         station->connected = true;
@@ -107,16 +99,7 @@ struct scriptedPeer {
     bytes heard()
     {
         station->link.socket.shutdown();
-        bytes all;
-        uint8_t c;
-        try {
-            for (;;) {
-                peer->readRaw(&c, 1);
-                all.push_back(c);
-            }
-        } catch (fsocketError) {
-        }
-        return all;
+        return readToEnd(*peer);
     }
     void dropLink() { station->connectedIndex = -1; }
 
@@ -211,15 +194,6 @@ struct signOnDialogs : ::testing::Test {
         for (const auto& q : answers.questions())
             texts.push_back(cp1252ToUtf8(q.text));
         return texts;
-    }
-    static void savePicture(const gdialog& dialog, const char* fileName)
-    {
-        const QImage picture = renderWindow(dialog);
-        const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-        const std::filesystem::path path =
-            std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
-        EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
-        std::printf("PNG: %s\n", path.string().c_str());
     }
 
     isolatedEnvironment env;
