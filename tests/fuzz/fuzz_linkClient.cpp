@@ -16,14 +16,13 @@
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzInput.h"
+#include "fuzzFolder.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
 #include "platform/windowpost.h"
 
 namespace {
-std::string folder;
 std::vector<uint8_t> image;
 
 const char* const station = R"(SCREEN Vue
@@ -80,22 +79,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/fuzz_linkClient-XXXXXX";
-    if (!mkdtemp(name))
-        abort();
-    folder = name;
-    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    const std::string path = folder + "/station.stn";
-    FILE* f = fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
-    fclose(f);
-    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    openRunStation(makeRunFolder("fuzz_linkClient", true), station);
     FUZZ_CHECK(listRemoteValueConnections().size() == 1);
     gmemoryStream out;
     transmitStationData(out, 0);

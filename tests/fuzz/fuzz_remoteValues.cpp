@@ -14,13 +14,11 @@
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzInput.h"
+#include "fuzzFolder.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 
 namespace {
-std::string folder;
-
 const char* const station = R"(BISTATE_REG B
     SOURCE NETWORK2
         ADDRESS 10.0.0.1
@@ -79,22 +77,8 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/fuzz_remoteValues-XXXXXX";
-    if (!mkdtemp(name))
-        abort();
-    folder = name;
-    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    const std::string path = folder + "/station.stn";
-    FILE* f = fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
-    fclose(f);
     // Open for the whole run: the request queue applies what the sources read.
-    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    openRunStation(makeRunFolder("fuzz_remoteValues", false), station);
     FUZZ_CHECK(listRemoteValueConnections().size() == 1);
     return 0;
 }
