@@ -11,7 +11,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "fuzzFolder.h"
+#include "fuzzRun.h"
 #include "network/glinkHandshake.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"

@@ -13,10 +13,9 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzFolder.h"
+#include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
@@ -70,11 +69,6 @@ public:
     std::atomic<int64_t> posted{0};
 };
 countingPoster poster;
-
-class drained : public grequest {
-public:
-    void execute() override {}
-};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -103,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (fsocketError e) {
             FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded);
         }
-        FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+        drainRequestQueue();
         return 0;
     }
     gremoteStation remote;

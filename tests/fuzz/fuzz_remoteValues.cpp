@@ -11,10 +11,9 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzFolder.h"
+#include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 
@@ -68,11 +67,6 @@ STRING_REG S
     END
 END
 )";
-
-class drained : public grequest {
-public:
-    void execute() override {}
-};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -100,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(stream.readPosition() <= size);
     // What the sources queued has run before the next input.
-    FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+    drainRequestQueue();
     return 0;
 }

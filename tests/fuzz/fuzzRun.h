@@ -1,11 +1,13 @@
 #pragma once
-// The folder a fuzz run keeps its files in, so that the user's settings stay untouched.
+// What the fuzz targets set up for a run: a folder of its own, so that the user's settings stay
+// untouched, and the station they work on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
 #include "fuzzInput.h"
@@ -38,4 +40,13 @@ inline void openRunStation(const std::string& folder, const char* text)
     FUZZ_CHECK(fwrite(text, 1, std::strlen(text), f) == std::strlen(text));
     fclose(f);
     FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+}
+
+// Waits until what the request queue holds has run: an empty request queued after it has.
+inline void drainRequestQueue()
+{
+    struct nothing : grequest {
+        void execute() override {}
+    };
+    FUZZ_CHECK((new nothing)->queue(true) == grequestResult::ran);
 }
