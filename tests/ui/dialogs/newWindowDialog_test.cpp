@@ -21,6 +21,7 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
+#include "support/alarmIndicator.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
 #include "ui/controls/screenListBox.h"
@@ -31,17 +32,6 @@
 
 namespace {
 constexpr uint32_t idOk = 1;
-
-class alarmIndicator : public gindBlinkableObject {
-public:
-    explicit alarmIndicator(gscreen& owner) : gindBlinkableObject(owner) {}
-    void draw(gdrawContext&) override {}
-    void acknowledge() override { pending = 0; }
-    int isInAlarm() override { return pending; }
-    int isAlarmPending() override { return pending; }
-    void refresh() override {}
-    int pending = 0;
-};
 
 // Screens are shown nowhere: their names are written down.
 class recordingPresenter : public gscreenPresenter {
@@ -125,10 +115,6 @@ struct newWindowFixture : ::testing::Test {
         lines.push_back({kwEND, ""});
         feed(*s, lines);
         return *s;
-    }
-    static alarmIndicator& alarmOn(gscreen& s)
-    {
-        return static_cast<alarmIndicator&>(s.appendIndicator(std::make_unique<alarmIndicator>(s)));
     }
     // A linked station in the console's table, its link up or down, with listed screens.
     gremoteStation& linked(const char* name, bool up, std::initializer_list<const char*> screenNames = {})

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
+#include "support/alarmIndicator.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/testOutput.h"
@@ -31,18 +32,6 @@
 #include "ui/windows/mainFrame.h"
 
 namespace {
-// An alarm-capable indicator whose alarm the test sets.
-class alarmIndicator : public gindBlinkableObject {
-public:
-    explicit alarmIndicator(gscreen& owner) : gindBlinkableObject(owner) {}
-    void draw(gdrawContext&) override {}
-    void acknowledge() override { pending = 0; }
-    int isInAlarm() override { return pending; }
-    int isAlarmPending() override { return pending; }
-    void refresh() override {}
-    int pending = 0;
-};
-
 std::vector<std::string> entries(const QComboBox& box)
 {
     std::vector<std::string> texts;
@@ -81,10 +70,6 @@ struct toolBarFixture : ::testing::Test {
         lines.push_back({kwEND, ""});
         feed(*s, lines);
         return *s;
-    }
-    alarmIndicator& alarmOn(gscreen& s)
-    {
-        return static_cast<alarmIndicator&>(s.appendIndicator(std::make_unique<alarmIndicator>(s)));
     }
     CScreenSelectorCombo& selector() { return *frame->toolBar().selector(); }
     // The commands the frame ran since the last look.
