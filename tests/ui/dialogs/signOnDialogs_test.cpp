@@ -36,6 +36,7 @@
 #include "platform/socket.h"
 #include "platform/textcodec.h"
 #include "support/loopbackLink.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
@@ -134,22 +135,10 @@ struct signOnDialogs : ::testing::Test {
         registryClose();
     }
 
-    // Runs the dialog modally; act works on it, then events are handled until it ends
-    // (Cancel when act left it open).
+    // The dialog active from the start: the focus tests depend on it.
     static int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act)
     {
-        gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
-            d.qwidget()->activateWindow();
-            QCoreApplication::processEvents();
-            act(d);
-            if (!d.ended())
-                d.runCommand(2);
-            for (int i = 0; i < 1000 && !d.ended(); ++i)
-                processEventsFor(2);
-        });
-        const int64_t result = dialog.doModal();
-        gdialog::setModalHook(previous);
-        return result;
+        return ::runModal(dialog, act, modalStart::active);
     }
     static QLineEdit* edit(gdialog& d, uint32_t id) { return qobject_cast<QLineEdit*>(d.item(id)); }
     static bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }

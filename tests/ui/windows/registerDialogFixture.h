@@ -26,6 +26,7 @@
 #include "registers/gregisterTable.h"
 #include "support/drainRequests.h"
 #include "support/openStationText.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
@@ -75,23 +76,6 @@ struct registerDialogFixture : ::testing::Test {
     scriptedAnswers answers;
     localeConventions conventions;
 };
-
-// Runs the dialog modally; act works on it, then events are handled until it ends (Cancel
-// when act left it open).
-inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act)
-{
-    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
-        if (act)
-            act(d);
-        if (!d.ended())
-            d.runCommand(2);
-        for (int i = 0; i < 1000 && !d.ended(); ++i)
-            processEventsFor(2);
-    });
-    const int64_t result = dialog.doModal();
-    gdialog::setModalHook(previous);
-    return result;
-}
 
 // The dialog's edit of that id.
 inline QLineEdit* lineEdit(gdialog& dialog, uint32_t id)
