@@ -21,7 +21,7 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
-#include "support/alarmIndicator.h"
+#include "support/listedScreens.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
 #include "ui/controls/screenListBox.h"
@@ -91,10 +91,10 @@ struct newWindowFixture : ::testing::Test {
         wasOpen = gstationIsOpen.load();
         gstationIsOpen = 1;
         previousPresenter = gscreenPresenter::install(&presenter);
-        pumps = &screen("POMPES", "Pompes de relevage");
-        screen("CUVES", "cuves \xe0 eau");
-        screen("CACHE", "Cach\xe9", "NO");
-        valves = &screen("VANNES", nullptr);
+        pumps = &listedScreen("POMPES", "Pompes de relevage");
+        listedScreen("CUVES", "cuves \xe0 eau");
+        listedScreen("CACHE", "Cach\xe9", "NO");
+        valves = &listedScreen("VANNES", nullptr);
     }
     void TearDown() override
     {
@@ -104,17 +104,6 @@ struct newWindowFixture : ::testing::Test {
         emptyStationTables();
         gstationIsOpen = wasOpen;
         registryClose();
-    }
-    static gscreen& screen(const char* name, const char* title, const char* inMenu = "YES")
-    {
-        auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr(name)));
-        EXPECT_NE(nullptr, s);
-        keywordLines lines{{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, inMenu}};
-        if (title)
-            lines.push_back({kwTITLE, title});
-        lines.push_back({kwEND, ""});
-        feed(*s, lines);
-        return *s;
     }
     // A linked station in the console's table, its link up or down, with listed screens.
     gremoteStation& linked(const char* name, bool up, std::initializer_list<const char*> screenNames = {})

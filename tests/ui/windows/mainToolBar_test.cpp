@@ -22,7 +22,7 @@
 #include "platform/registry.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
-#include "support/alarmIndicator.h"
+#include "support/listedScreens.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/testOutput.h"
@@ -59,17 +59,6 @@ struct toolBarFixture : ::testing::Test {
         emptyStationTables();
         setScreensOverride(nullptr);
         registryClose();
-    }
-    gscreen& screen(const char* name, const char* title, const char* inMenu = "YES")
-    {
-        auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr(name)));
-        EXPECT_NE(nullptr, s);
-        keywordLines lines{{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, inMenu}};
-        if (title)
-            lines.push_back({kwTITLE, title});
-        lines.push_back({kwEND, ""});
-        feed(*s, lines);
-        return *s;
     }
     CScreenSelectorCombo& selector() { return *frame->toolBar().selector(); }
     // The commands the frame ran since the last look.
@@ -108,10 +97,10 @@ TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
     EXPECT_EQ(0, bar.screenCount());
     EXPECT_EQ(nullptr, bar.getSelectedScreen());
 
-    gscreen& pumps = screen("POMPES", "Pompes");
-    screen("ZVANNES", nullptr);  // no title: its name
-    screen("DIALOGUE", "Confirmation", "NO");
-    gscreen& tanks = screen("CUVES", "Cuves \xe0 eau");
+    gscreen& pumps = listedScreen("POMPES", "Pompes");
+    listedScreen("ZVANNES", nullptr);  // no title: its name
+    listedScreen("DIALOGUE", "Confirmation", "NO");
+    gscreen& tanks = listedScreen("CUVES", "Cuves \xe0 eau");
     bar.showStationScreens(&tanks);
 
     EXPECT_TRUE(selector().isEnabled());
@@ -129,9 +118,9 @@ TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
 
 TEST_F(toolBarFixture, EachChoicePostsTheCommandOnce)
 {
-    screen("A", "Alpha");
-    gscreen& b = screen("B", "Bravo");
-    screen("C", "Charlie");
+    listedScreen("A", "Alpha");
+    gscreen& b = listedScreen("B", "Bravo");
+    listedScreen("C", "Charlie");
     frame->toolBar().showStationScreens(&b);
     selector().setFocus();
 
@@ -147,9 +136,9 @@ TEST_F(toolBarFixture, EachChoicePostsTheCommandOnce)
 TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
 {
     CMainToolBar& bar = frame->toolBar();
-    gscreen& a = screen("A", "Alpha");
-    gscreen& b = screen("B", "Bravo");
-    gscreen& c = screen("C", "Charlie");
+    gscreen& a = listedScreen("A", "Alpha");
+    gscreen& b = listedScreen("B", "Bravo");
+    gscreen& c = listedScreen("C", "Charlie");
     bar.showStationScreens(&c);
     EXPECT_TRUE(frame->queryCommand(idNextScreen).enabled);
     EXPECT_TRUE(frame->queryCommand(idPreviousScreen).enabled);
@@ -165,7 +154,7 @@ TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
 
     emptyStationTables();
     bar.clearScreens();
-    gscreen& only = screen("SEUL", "Seul");
+    gscreen& only = listedScreen("SEUL", "Seul");
     bar.showStationScreens(&only);
     EXPECT_EQ(1, bar.screenCount());
     EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
@@ -178,7 +167,7 @@ TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
 
 TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
 {
-    gscreen& pumps = screen("POMPES", "Pompes");
+    gscreen& pumps = listedScreen("POMPES", "Pompes");
     alarmIndicator& fault = alarmOn(pumps);
     frame->toolBar().showStationScreens(&pumps);
     CScreenSelectorCombo& box = selector();
@@ -202,9 +191,9 @@ TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
 
 TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
 {
-    gscreen& pumps = screen("POMPES", "Pompes de relevage");
-    screen("CUVES", "Cuves \xe0 eau");
-    gscreen& valves = screen("VANNES", nullptr);
+    gscreen& pumps = listedScreen("POMPES", "Pompes de relevage");
+    listedScreen("CUVES", "Cuves \xe0 eau");
+    gscreen& valves = listedScreen("VANNES", nullptr);
     alarmOn(valves).pending = 1;
     frame->moveWindow({0, 0, 800, 400});
     frame->toolBar().showStationScreens(&pumps);
