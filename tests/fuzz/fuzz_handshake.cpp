@@ -11,7 +11,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "fuzzInput.h"
+#include "fuzzRun.h"
 #include "network/glinkHandshake.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
@@ -19,8 +19,6 @@
 #include "platform/clock.h"
 
 namespace {
-std::string folder;
-
 // The peer's bytes to read; what this side writes goes nowhere.
 class scriptedPeer : public gbyteStream {
 public:
@@ -65,16 +63,7 @@ racingClock fastClock;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/fuzz_handshake-XXXXXX";
-    if (!mkdtemp(name))
-        abort();
-    folder = name;
-    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
+    makeRunFolder("fuzz_handshake", true);
     gclock::install(&fastClock);
     return 0;
 }

@@ -13,17 +13,15 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzInput.h"
+#include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
 #include "platform/windowpost.h"
 
 namespace {
-std::string folder;
 std::vector<uint8_t> image;
 
 const char* const station = R"(SCREEN Vue
@@ -71,31 +69,11 @@ public:
     std::atomic<int64_t> posted{0};
 };
 countingPoster poster;
-
-class drained : public grequest {
-public:
-    void execute() override {}
-};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/fuzz_linkClient-XXXXXX";
-    if (!mkdtemp(name))
-        abort();
-    folder = name;
-    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    const std::string path = folder + "/station.stn";
-    FILE* f = fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
-    fclose(f);
-    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    openRunStation(makeRunFolder("fuzz_linkClient", true), station);
     FUZZ_CHECK(listRemoteValueConnections().size() == 1);
     gmemoryStream out;
     transmitStationData(out, 0);
@@ -119,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (fsocketError e) {
             FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded);
         }
-        FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+        drainRequestQueue();
         return 0;
     }
     gremoteStation remote;

@@ -11,16 +11,13 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
-#include "fuzzInput.h"
+#include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 
 namespace {
-std::string folder;
-
 const char* const station = R"(BISTATE_REG B
     SOURCE NETWORK2
         ADDRESS 10.0.0.1
@@ -70,31 +67,12 @@ STRING_REG S
     END
 END
 )";
-
-class drained : public grequest {
-public:
-    void execute() override {}
-};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/fuzz_remoteValues-XXXXXX";
-    if (!mkdtemp(name))
-        abort();
-    folder = name;
-    setenv("MORVIK_CONFIG_DIR", (folder + "/config").c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    const std::string path = folder + "/station.stn";
-    FILE* f = fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(fwrite(station, 1, std::strlen(station), f) == std::strlen(station));
-    fclose(f);
     // Open for the whole run: the request queue applies what the sources read.
-    FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    openRunStation(makeRunFolder("fuzz_remoteValues", false), station);
     FUZZ_CHECK(listRemoteValueConnections().size() == 1);
     return 0;
 }
@@ -116,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(stream.readPosition() <= size);
     // What the sources queued has run before the next input.
-    FUZZ_CHECK((new drained)->queue(true) == grequestResult::ran);
+    drainRequestQueue();
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "platform/userverification.h"
+#include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -72,17 +73,7 @@ bytes stampOf(uint8_t fill)
 // and connected to it; the listener's accepted end.
 std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client)
 {
-    _fsocket::setLocalAddress(htonl(serverAddress));
-    listener.bind(0, false);
-    listener.listen();
-    _fsocket::setLocalAddress(htonl(clientAddress));
-    uint32_t a = 0;
-    uint16_t port = 0;
-    listener.localAddress(a, port);
-    client.bind(0, true);
-    EXPECT_EQ(1, client.connect(a, ntohs(port)));
-    _fsocket::setLocalAddress(0);
-    return acceptStream(listener);
+    return connectOnLoopback(listener, client, serverAddress, clientAddress);
 }
 
 // The same for the station's link, the server's address being the station's only one.
@@ -108,16 +99,7 @@ struct scriptedServer {
     // Everything the client sent, once the client side has closed.
     bytes heard()
     {
-        bytes all;
-        uint8_t c;
-        try {
-            for (;;) {
-                served->readRaw(&c, 1);
-                all.push_back(c);
-            }
-        } catch (fsocketError) {
-        }
-        return all;
+        return readToEnd(*served);
     }
     _fsocket listener;
     std::unique_ptr<_fsocketStream> served;
@@ -139,16 +121,7 @@ struct scriptedClient {
     bytes heard()
     {
         served->socket.close();
-        bytes all;
-        uint8_t c;
-        try {
-            for (;;) {
-                client.readRaw(&c, 1);
-                all.push_back(c);
-            }
-        } catch (fsocketError) {
-        }
-        return all;
+        return readToEnd(client);
     }
     _fsocket listener;
     _fsocketStream client;

@@ -25,6 +25,7 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreenTable.h"
 #include "screens/gscreenWindows.h"
+#include "support/loopbackLink.h"
 #include "support/recordingJournal.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
@@ -106,18 +107,7 @@ public:
     }
     void connect()
     {
-
-        _fsocket::setLocalAddress(htonl(serverAddress));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(clientAddress));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        station.link.socket.bind(0, true);
-        EXPECT_EQ(1, station.link.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        server = acceptStream(listener);
+        server = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
         station.setComputerCount(1);
         station.addresses[0] = htonl(serverAddress);
         station.connectedIndex = 0;
@@ -171,16 +161,7 @@ public:
     bytes answered()
     {
         station.link.socket.shutdown();
-        bytes all;
-        uint8_t c;
-        try {
-            for (;;) {
-                server->readRaw(&c, 1);
-                all.push_back(c);
-            }
-        } catch (fsocketError) {
-        }
-        return all;
+        return readToEnd(*server);
     }
     // What was posted to the main window, in order.
     std::vector<recordingPoster::posted> toMainWindow()

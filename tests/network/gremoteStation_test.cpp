@@ -6,6 +6,7 @@
 #include "base/gregistryKey.h"
 #include "network/gremoteStation.h"
 #include "platform/registry.h"
+#include "support/loopbackLink.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -206,17 +207,7 @@ namespace {
 struct linkedPeer {
     explicit linkedPeer(gremoteStation& station)
     {
-        _fsocket::setLocalAddress(htonl(0x7F000003));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(0x7F000002));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        station.link.socket.bind(0, true);
-        EXPECT_EQ(1, station.link.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        served = acceptStream(listener);
+        served = connectOnLoopback(listener, station.link.socket, 0x7F000003, 0x7F000002);
         station.connectedIndex = 0;
     }
     std::vector<unsigned char> take(int32_t n)

@@ -16,6 +16,7 @@
 #include "screens/gindObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gscreenTable.h"
+#include "support/loopbackLink.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -39,17 +40,7 @@ const char stationText[] =
 struct streamPair {
     streamPair()
     {
-        _fsocket::setLocalAddress(htonl(0x7F000003));
-        listener.bind(0, false);
-        listener.listen();
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        _fsocket::setLocalAddress(htonl(0x7F000002));
-        viewer.socket.bind(0, true);
-        EXPECT_EQ(1, viewer.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        server = acceptStream(listener);
+        server = connectOnLoopback(listener, viewer.socket, 0x7F000003, 0x7F000002);
     }
     _fsocket listener;
     _fsocketStream viewer;

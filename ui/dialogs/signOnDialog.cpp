@@ -34,28 +34,12 @@ bool signOnHere(const gstr& name, const gstr& password, gwindow* parent)
     return true;
 }
 
-CSignOnDialog::CSignOnDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddSignOn), parent), fields(*this) {}
+CSignOnDialog::CSignOnDialog(gwindow* parent) : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddSignOn), parent) {}
 
 bool CSignOnDialog::OnInitDialog()
 {
     fields.attach();
     return true;
-}
-
-void CSignOnDialog::OnOK()
-{
-    fields.moveToNextField();
-}
-
-bool CSignOnDialog::OnControlNotify(uint32_t controlId, uint32_t code)
-{
-    if (fields.noteEditChange(controlId, code))
-        return true;
-    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
-        signOn();
-        return true;
-    }
-    return gdialog::OnControlNotify(controlId, code);
 }
 
 void CSignOnDialog::signOn()

@@ -11,19 +11,16 @@
 
 constexpr uint32_t iddSignOn = 162;
 
-class CSignOnDialog : public gdialog {
+class CSignOnDialog : public CSignOnFieldsDialog {
 public:
     explicit CSignOnDialog(gwindow* parent = nullptr);
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override;
-    bool OnControlNotify(uint32_t controlId, uint32_t code) override;
 
 private:
-    void signOn();
+    void signOn() override;
 
-    CSignOnFields fields;
 };
 
 // The sign-on of this computer as the dialogs ask it: true when a user is signed on. With the

@@ -1,6 +1,5 @@
 #include "ui/dialogs/signOnFields.h"
 
-#include "platform/qt/dialog.h"
 #include "platform/qt/fieldcontrols.h"
 
 void CSignOnFields::attach()
@@ -66,4 +65,20 @@ void CSignOnFields::reset()
     selectEditText(dialog.item(idName));
     dialog.setDefaultId(1);
     updateSignOnButton();
+}
+
+void CSignOnFieldsDialog::OnOK()
+{
+    fields.moveToNextField();
+}
+
+bool CSignOnFieldsDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (fields.noteEditChange(controlId, code))
+        return true;
+    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
+        signOn();
+        return true;
+    }
+    return gdialog::OnControlNotify(controlId, code);
 }

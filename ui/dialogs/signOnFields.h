@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-
-class gdialog;
+#include "platform/qt/dialog.h"
 
 class CSignOnFields {
 public:
@@ -40,4 +39,20 @@ public:
 private:
     gdialog& dialog;
     bool busy = false;
+};
+
+// A dialog built on those fields: Enter moves the focus on, either field's change re-evaluates
+// OK, and OK's click starts the derived dialog's sign-on.
+class CSignOnFieldsDialog : public gdialog {
+protected:
+    CSignOnFieldsDialog(const gdialogTemplate& dialogTemplate, gwindow* parent)
+        : gdialog(dialogTemplate, parent), fields(*this)
+    {
+    }
+
+    void OnOK() override;
+    bool OnControlNotify(uint32_t controlId, uint32_t code) override;
+    virtual void signOn() = 0;
+
+    CSignOnFields fields;
 };

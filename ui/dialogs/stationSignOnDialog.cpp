@@ -23,7 +23,7 @@ void tellStation(const char* utf8Pattern, const gstr& stationName)
 }
 
 CStationSignOnDialog::CStationSignOnDialog(gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddStationSignOn), parent), fields(*this)
+    : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddStationSignOn), parent)
 {
 }
 
@@ -47,26 +47,10 @@ bool CStationSignOnDialog::OnInitDialog()
     return true;
 }
 
-void CStationSignOnDialog::OnOK()
-{
-    fields.moveToNextField();
-}
-
 void CStationSignOnDialog::OnCancel()
 {
     stopWaiting();
     gdialog::OnCancel();
-}
-
-bool CStationSignOnDialog::OnControlNotify(uint32_t controlId, uint32_t code)
-{
-    if (fields.noteEditChange(controlId, code))
-        return true;
-    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
-        signOn();
-        return true;
-    }
-    return gdialog::OnControlNotify(controlId, code);
 }
 
 void CStationSignOnDialog::signOn()

@@ -22,7 +22,7 @@ class CStationComboBox;
 
 constexpr uint32_t iddStationSignOn = 163;
 
-class CStationSignOnDialog : public gdialog {
+class CStationSignOnDialog : public CSignOnFieldsDialog {
 public:
     static constexpr uint32_t idStation = 1060;
     static constexpr uint32_t waitTimer = 1;
@@ -38,19 +38,16 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override;
     void OnCancel() override;
     void OnTimer(uint32_t timerId) override;
-    bool OnControlNotify(uint32_t controlId, uint32_t code) override;
 
 private:
-    void signOn();
+    void signOn() override;
     void signOnAt(gremoteStation* station, const gstr& name, const gstr& password);
     void startWaiting(gremoteStation* station);
     void stopWaiting();
     void linkLost();
 
-    CSignOnFields fields;
     CStationComboBox* stations = nullptr;  // in place of the template's list
     // The station asked and its link's establishment count then; empty while idle.
     gremoteStationRef pending;

@@ -37,7 +37,7 @@ public:
 
 CUserVerificationDialog::CUserVerificationDialog(const guserVerificationRequest& request,
                                                  guserVerificationExchange& exchange, gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddUserVerification), parent), request(request), exchange(exchange), fields(*this)
+    : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddUserVerification), parent), request(request), exchange(exchange)
 {
 }
 
@@ -52,11 +52,6 @@ bool CUserVerificationDialog::OnInitDialog()
     return true;
 }
 
-void CUserVerificationDialog::OnOK()
-{
-    fields.moveToNextField();
-}
-
 void CUserVerificationDialog::OnCancel()
 {
     if (fields.isBusy())
@@ -69,17 +64,6 @@ void CUserVerificationDialog::OnTimer(uint32_t timerId)
 {
     if (timerId == lookTimer && !fields.isBusy() && !ended() && exchange.ended())
         endDialog(linkFailed);
-}
-
-bool CUserVerificationDialog::OnControlNotify(uint32_t controlId, uint32_t code)
-{
-    if (fields.noteEditChange(controlId, code))
-        return true;
-    if (controlId == CSignOnFields::idSignOn && code == notifyClicked) {
-        signOn();
-        return true;
-    }
-    return gdialog::OnControlNotify(controlId, code);
 }
 
 void CUserVerificationDialog::signOn()

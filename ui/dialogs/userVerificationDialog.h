@@ -15,7 +15,7 @@
 
 constexpr uint32_t iddUserVerification = 1551;
 
-class CUserVerificationDialog : public gdialog {
+class CUserVerificationDialog : public CSignOnFieldsDialog {
 public:
     static constexpr uint32_t idText = 1288;
     static constexpr int64_t linkFailed = 3;
@@ -29,17 +29,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override;
     void OnCancel() override;
     void OnTimer(uint32_t timerId) override;
-    bool OnControlNotify(uint32_t controlId, uint32_t code) override;
 
 private:
-    void signOn();
+    void signOn() override;
 
     const guserVerificationRequest& request;
     guserVerificationExchange& exchange;
-    CSignOnFields fields;
     int32_t linkError = 0;
 };
 

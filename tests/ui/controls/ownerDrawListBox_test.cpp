@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/qt/painter.h"
+#include "support/qt/pixelCount.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "ui/controls/ownerDrawListBox.h"
 
@@ -18,13 +20,7 @@ namespace {
 // Pixels of text drawn red (smoothed edges included) in the rows.
 int reddish(const QImage& image, int top, int bottom)
 {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
-        }
-    return n;
+    return reddishPixels(image, QRect(0, top, image.width(), bottom - top));
 }
 
 // Lines "ligne 1" to "ligne n", each ended by a line feed but the last.
@@ -126,10 +122,7 @@ TEST(ownerDrawListBox, TheMarkedLineIsRedWithAnInvertedBarAtItsColumn)
     l.box.setText(gstr(text.c_str()), 8 + 5);  // the "9" of line 2
     QCoreApplication::processEvents();
     const QImage picture = renderWidget(l.box.viewport());
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-        "morvik-error-listing.png";
+    const std::filesystem::path path = testOutputPath("morvik-error-listing.png");
     ASSERT_TRUE(renderWidget(&l.box).save(QString::fromStdString(path.string())));
     std::cout << "error listing: " << path.string() << "\n";
     const int h = l.box.itemHeight();

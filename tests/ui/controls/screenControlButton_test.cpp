@@ -26,6 +26,7 @@
 #include "definition/gsignOnState.h"
 #include "screens/gwindowDefinition.h"
 #include "support/keywordLines.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -364,10 +365,7 @@ TEST_F(screenButtons, PictureOfAScreenWithThreeButtons)
 
     QImage picture(host.qwidget()->size(), QImage::Format_RGB32);
     host.qwidget()->render(&picture);
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-        "morvik-screen-buttons.png";
+    const std::filesystem::path path = testOutputPath("morvik-screen-buttons.png");
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
     std::cout << "screen with three buttons: " << path.string() << "\n";
     EXPECT_GT(countColour(picture, {20, 20, 60, 60}, red), 0) << "the pump in fault";

@@ -21,7 +21,9 @@
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
+#include "support/listedScreens.h"
 #include "support/keywordLines.h"
+#include "support/qt/pixelCount.h"
 #include "ui/controls/screenListBox.h"
 #include "ui/controls/stationComboBox.h"
 #include "ui/dialogs/newWindowDialog.h"
@@ -30,17 +32,6 @@
 
 namespace {
 constexpr uint32_t idOk = 1;
-
-class alarmIndicator : public gindBlinkableObject {
-public:
-    explicit alarmIndicator(gscreen& owner) : gindBlinkableObject(owner) {}
-    void draw(gdrawContext&) override {}
-    void acknowledge() override { pending = 0; }
-    int isInAlarm() override { return pending; }
-    int isAlarmPending() override { return pending; }
-    void refresh() override {}
-    int pending = 0;
-};
 
 // Screens are shown nowhere: their names are written down.
 class recordingPresenter : public gscreenPresenter {
@@ -72,22 +63,7 @@ public:
 // Pixels of the screen picture's blue.
 int blue(const QImage& image, const QRect& area)
 {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixelColor(x, y) == QColor(0, 0, 255);
-    return n;
-}
-
-int reddish(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
-        }
-    return n;
+    return countPixels(image, area, [](const QColor& c) { return c == QColor(0, 0, 255); });
 }
 
 std::vector<std::string> entries(const CScreenListBox& list)
@@ -115,10 +91,10 @@ struct newWindowFixture : ::testing::Test {
         wasOpen = gstationIsOpen.load();
         gstationIsOpen = 1;
         previousPresenter = gscreenPresenter::install(&presenter);
-        pumps = &screen("POMPES", "Pompes de relevage");
-        screen("CUVES", "cuves \xe0 eau");
-        screen("CACHE", "Cach\xe9", "NO");
-        valves = &screen("VANNES", nullptr);
+        pumps = &listedScreen("POMPES", "Pompes de relevage");
+        listedScreen("CUVES", "cuves \xe0 eau");
+        listedScreen("CACHE", "Cach\xe9", "NO");
+        valves = &listedScreen("VANNES", nullptr);
     }
     void TearDown() override
     {
@@ -128,21 +104,6 @@ struct newWindowFixture : ::testing::Test {
         emptyStationTables();
         gstationIsOpen = wasOpen;
         registryClose();
-    }
-    static gscreen& screen(const char* name, const char* title, const char* inMenu = "YES")
-    {
-        auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr(name)));
-        EXPECT_NE(nullptr, s);
-        keywordLines lines{{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, inMenu}};
-        if (title)
-            lines.push_back({kwTITLE, title});
-        lines.push_back({kwEND, ""});
-        feed(*s, lines);
-        return *s;
-    }
-    static alarmIndicator& alarmOn(gscreen& s)
-    {
-        return static_cast<alarmIndicator&>(s.appendIndicator(std::make_unique<alarmIndicator>(s)));
     }
     // A linked station in the console's table, its link up or down, with listed screens.
     gremoteStation& linked(const char* name, bool up, std::initializer_list<const char*> screenNames = {})
@@ -199,7 +160,7 @@ TEST_F(newWindowFixture, TheLocalDialogListsThisComputersMenuScreensAndOpensTheC
             << "by title else name, without regard to case; CACHE is not in menus";
         EXPECT_EQ(0, list.currentRow());
         EXPECT_TRUE(enabled(d, idOk));
-        EXPECT_GT(reddish(renderWidget(&list)), 10) << "VANNES in alarm";
+        EXPECT_GT(reddishPixels(renderWidget(&list)), 10) << "VANNES in alarm";
         savePicture(d, "morvik-new-window-156.png");
         list.setCurrentRow(1);
         d.runCommand(idOk);
@@ -227,11 +188,11 @@ TEST_F(newWindowFixture, AScreenThatGoesIntoAlarmTurnsRedAtTheNextRedraw)
     runModal(dialog, [&](gdialog&) {
         CScreenListBox& list = *dialog.screenList();
         list.setCurrentRow(-1);
-        EXPECT_EQ(0, reddish(renderWidget(&list)));
+        EXPECT_EQ(0, reddishPixels(renderWidget(&list)));
         fault.pending = 1;
         advanceLocalStationGeneration();
         dialog.tick();
-        EXPECT_GT(reddish(renderWidget(&list)), 10);
+        EXPECT_GT(reddishPixels(renderWidget(&list)), 10);
         EXPECT_EQ(3, list.entryCount());
     });
 }

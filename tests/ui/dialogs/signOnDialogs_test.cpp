@@ -35,6 +35,9 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "platform/textcodec.h"
+#include "support/loopbackLink.h"
+#include "support/qt/modalRun.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -83,17 +86,7 @@ struct scriptedPeer {
         station->name = gstr(name);
         station->setComputerCount(1);
         station->addresses[0] = htonl(peerAddress);
-        _fsocket::setLocalAddress(htonl(peerAddress));
-        listener.bind(0, false);
-        listener.listen();
-        _fsocket::setLocalAddress(htonl(ownAddress));
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        station->link.socket.bind(0, true);
-        EXPECT_EQ(1, station->link.socket.connect(a, ntohs(port)));
-        _fsocket::setLocalAddress(0);
-        peer = acceptStream(listener);
+        peer = connectOnLoopback(listener, station->link.socket, peerAddress, ownAddress);
         station->link.version = version;
         station->connectedIndex = 0;
         station->connected = true;
@@ -107,16 +100,7 @@ struct scriptedPeer {
     bytes heard()
     {
         station->link.socket.shutdown();
-        bytes all;
-        uint8_t c;
-        try {
-            for (;;) {
-                peer->readRaw(&c, 1);
-                all.push_back(c);
-            }
-        } catch (fsocketError) {
-        }
-        return all;
+        return readToEnd(*peer);
     }
     void dropLink() { station->connectedIndex = -1; }
 
@@ -151,22 +135,10 @@ struct signOnDialogs : ::testing::Test {
         registryClose();
     }
 
-    // Runs the dialog modally; act works on it, then events are handled until it ends
-    // (Cancel when act left it open).
+    // The dialog active from the start: the focus tests depend on it.
     static int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act)
     {
-        gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
-            d.qwidget()->activateWindow();
-            QCoreApplication::processEvents();
-            act(d);
-            if (!d.ended())
-                d.runCommand(2);
-            for (int i = 0; i < 1000 && !d.ended(); ++i)
-                processEventsFor(2);
-        });
-        const int64_t result = dialog.doModal();
-        gdialog::setModalHook(previous);
-        return result;
+        return ::runModal(dialog, act, modalStart::active);
     }
     static QLineEdit* edit(gdialog& d, uint32_t id) { return qobject_cast<QLineEdit*>(d.item(id)); }
     static bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
@@ -211,15 +183,6 @@ struct signOnDialogs : ::testing::Test {
         for (const auto& q : answers.questions())
             texts.push_back(cp1252ToUtf8(q.text));
         return texts;
-    }
-    static void savePicture(const gdialog& dialog, const char* fileName)
-    {
-        const QImage picture = renderWindow(dialog);
-        const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-        const std::filesystem::path path =
-            std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
-        EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
-        std::printf("PNG: %s\n", path.string().c_str());
     }
 
     isolatedEnvironment env;

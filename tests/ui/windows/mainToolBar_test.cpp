@@ -23,37 +23,16 @@
 #include "platform/registry.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
+#include "support/listedScreens.h"
 #include "support/keywordLines.h"
+#include "support/qt/pixelCount.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "ui/controls/ownerComboBox.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
-// An alarm-capable indicator whose alarm the test sets.
-class alarmIndicator : public gindBlinkableObject {
-public:
-    explicit alarmIndicator(gscreen& owner) : gindBlinkableObject(owner) {}
-    void draw(gdrawContext&) override {}
-    void acknowledge() override { pending = 0; }
-    int isInAlarm() override { return pending; }
-    int isAlarmPending() override { return pending; }
-    void refresh() override {}
-    int pending = 0;
-};
-
-// Pixels of text drawn red (smoothed edges included) in the rectangle.
-int reddish(const QImage& image, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
-        }
-    return n;
-}
-
 std::vector<std::string> entries(const QComboBox& box)
 {
     std::vector<std::string> texts;
@@ -81,21 +60,6 @@ struct toolBarFixture : ::testing::Test {
         emptyStationTables();
         setScreensOverride(nullptr);
         registryClose();
-    }
-    gscreen& screen(const char* name, const char* title, const char* inMenu = "YES")
-    {
-        auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr(name)));
-        EXPECT_NE(nullptr, s);
-        keywordLines lines{{kwBOUNDS, "0,0,199,99"}, {kwIN_MENU, inMenu}};
-        if (title)
-            lines.push_back({kwTITLE, title});
-        lines.push_back({kwEND, ""});
-        feed(*s, lines);
-        return *s;
-    }
-    alarmIndicator& alarmOn(gscreen& s)
-    {
-        return static_cast<alarmIndicator&>(s.appendIndicator(std::make_unique<alarmIndicator>(s)));
     }
     CScreenSelectorCombo& selector() { return *frame->toolBar().selector(); }
     // The commands the frame ran since the last look.
@@ -134,10 +98,10 @@ TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
     EXPECT_EQ(0, bar.screenCount());
     EXPECT_EQ(nullptr, bar.getSelectedScreen());
 
-    gscreen& pumps = screen("POMPES", "Pompes");
-    screen("ZVANNES", nullptr);  // no title: its name
-    screen("DIALOGUE", "Confirmation", "NO");
-    gscreen& tanks = screen("CUVES", "Cuves \xe0 eau");
+    gscreen& pumps = listedScreen("POMPES", "Pompes");
+    listedScreen("ZVANNES", nullptr);  // no title: its name
+    listedScreen("DIALOGUE", "Confirmation", "NO");
+    gscreen& tanks = listedScreen("CUVES", "Cuves \xe0 eau");
     bar.showStationScreens(&tanks);
 
     EXPECT_TRUE(selector().isEnabled());
@@ -155,9 +119,9 @@ TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
 
 TEST_F(toolBarFixture, EachChoicePostsTheCommandOnce)
 {
-    screen("A", "Alpha");
-    gscreen& b = screen("B", "Bravo");
-    screen("C", "Charlie");
+    listedScreen("A", "Alpha");
+    gscreen& b = listedScreen("B", "Bravo");
+    listedScreen("C", "Charlie");
     frame->toolBar().showStationScreens(&b);
     selector().setFocus();
 
@@ -173,9 +137,9 @@ TEST_F(toolBarFixture, EachChoicePostsTheCommandOnce)
 TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
 {
     CMainToolBar& bar = frame->toolBar();
-    gscreen& a = screen("A", "Alpha");
-    gscreen& b = screen("B", "Bravo");
-    gscreen& c = screen("C", "Charlie");
+    gscreen& a = listedScreen("A", "Alpha");
+    gscreen& b = listedScreen("B", "Bravo");
+    gscreen& c = listedScreen("C", "Charlie");
     bar.showStationScreens(&c);
     EXPECT_TRUE(frame->queryCommand(idNextScreen).enabled);
     EXPECT_TRUE(frame->queryCommand(idPreviousScreen).enabled);
@@ -191,7 +155,7 @@ TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
 
     emptyStationTables();
     bar.clearScreens();
-    gscreen& only = screen("SEUL", "Seul");
+    gscreen& only = listedScreen("SEUL", "Seul");
     bar.showStationScreens(&only);
     EXPECT_EQ(1, bar.screenCount());
     EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
@@ -228,33 +192,33 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
 
 TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
 {
-    gscreen& pumps = screen("POMPES", "Pompes");
+    gscreen& pumps = listedScreen("POMPES", "Pompes");
     alarmIndicator& fault = alarmOn(pumps);
     frame->toolBar().showStationScreens(&pumps);
     CScreenSelectorCombo& box = selector();
     const QRect face(0, 0, box.width() - 20, box.height());
 
-    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+    EXPECT_EQ(0, reddishPixels(renderWidget(&box), face));
     EXPECT_EQ(0, box.lastAlarmState());
 
     fault.pending = 1;
     box.refreshAlarmColour();
     EXPECT_EQ(-1, box.lastAlarmState()) << "a repaint is due";
-    EXPECT_GT(reddish(renderWidget(&box), face), 10);
+    EXPECT_GT(reddishPixels(renderWidget(&box), face), 10);
     EXPECT_EQ(1, box.lastAlarmState());
 
     box.refreshAlarmColour();
     EXPECT_EQ(1, box.lastAlarmState()) << "no change, no repaint";
     fault.pending = 0;
     box.refreshAlarmColour();
-    EXPECT_EQ(0, reddish(renderWidget(&box), face));
+    EXPECT_EQ(0, reddishPixels(renderWidget(&box), face));
 }
 
 TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
 {
-    gscreen& pumps = screen("POMPES", "Pompes de relevage");
-    screen("CUVES", "Cuves \xe0 eau");
-    gscreen& valves = screen("VANNES", nullptr);
+    gscreen& pumps = listedScreen("POMPES", "Pompes de relevage");
+    listedScreen("CUVES", "Cuves \xe0 eau");
+    gscreen& valves = listedScreen("VANNES", nullptr);
     alarmOn(valves).pending = 1;
     frame->moveWindow({0, 0, 800, 400});
     frame->toolBar().showStationScreens(&pumps);
@@ -272,12 +236,9 @@ TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
         popup->render(&p, at);
     }
     box.hidePopup();
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-        "morvik-screen-selector.png";
+    const std::filesystem::path path = testOutputPath("morvik-screen-selector.png");
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
     std::cout << "main window with the screen selector open: " << path.string() << "\n";
     EXPECT_EQ(3, box.count());
-    EXPECT_GT(reddish(picture, picture.rect()), 10) << "VANNES in alarm";
+    EXPECT_GT(reddishPixels(picture, picture.rect()), 10) << "VANNES in alarm";
 }

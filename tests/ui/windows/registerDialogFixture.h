@@ -26,6 +26,8 @@
 #include "registers/gregisterTable.h"
 #include "support/drainRequests.h"
 #include "support/openStationText.h"
+#include "support/qt/modalRun.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -74,34 +76,6 @@ struct registerDialogFixture : ::testing::Test {
     scriptedAnswers answers;
     localeConventions conventions;
 };
-
-// Runs the dialog modally; act works on it, then events are handled until it ends (Cancel
-// when act left it open).
-inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act)
-{
-    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
-        if (act)
-            act(d);
-        if (!d.ended())
-            d.runCommand(2);
-        for (int i = 0; i < 1000 && !d.ended(); ++i)
-            processEventsFor(2);
-    });
-    const int64_t result = dialog.doModal();
-    gdialog::setModalHook(previous);
-    return result;
-}
-
-// The dialog as it shows now, saved where the tests' output goes; the path is printed.
-inline void savePicture(const gdialog& dialog, const char* fileName)
-{
-    const QImage picture = renderWindow(dialog);
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
-    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
-    std::printf("PNG: %s\n", path.string().c_str());
-}
 
 // The dialog's edit of that id.
 inline QLineEdit* lineEdit(gdialog& dialog, uint32_t id)

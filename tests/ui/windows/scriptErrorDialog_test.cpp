@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "script/sclError.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "ui/controls/ownerDrawListBox.h"
@@ -108,10 +109,7 @@ TEST(scriptErrorDialog, ShowsTheMessageAndTheListingMarkedAtTheError)
         const std::string caption = d.qwidget()->windowTitle().toStdString();
         EXPECT_EQ("M.O.R.V.I.K.", caption);
         const QImage picture = renderWindow(d);
-        const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-        const std::filesystem::path path =
-            std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-            "morvik-script-error.png";
+        const std::filesystem::path path = testOutputPath("morvik-script-error.png");
         EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
         std::cout << "script error report: " << path.string() << "\n";
         reading(s)(d);

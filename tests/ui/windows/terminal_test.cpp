@@ -23,6 +23,7 @@
 #include "platform/uithread.h"
 #include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "ui/windows/terminalDialog.h"
 
@@ -38,15 +39,6 @@ std::vector<std::string> linesOf(const gtextRing& ring)
     for (int32_t i = 0; i < ring.count(); ++i)
         out.emplace_back(ring.line(i).c_str(), ring.line(i).length);
     return out;
-}
-
-void savePicture(const gwindow& window, const char* fileName)
-{
-    const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    const std::filesystem::path path =
-        std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
-    EXPECT_TRUE(renderWindow(window).save(QString::fromStdString(path.string())));
-    std::printf("PNG: %s\n", path.string().c_str());
 }
 
 // A worker that stands for the port thread: it blocks in a read for unsolicited data, which a
