@@ -127,6 +127,11 @@ public:
     std::atomic<bool> stayDisconnected{false};
     std::atomic<bool> allowsUserInterface{false};
     gevent linkWake{true, true};
+    // Whether the link thread is in its pause, and the last tick the watchdog acted on: a
+    // manual clock is moved only once the thread that waits on it has looked.
+    std::atomic<bool> pausing{false};
+    std::atomic<uint32_t> watchdogSeenTick{0};
+    std::atomic<bool> watchdogLooked{false};
     // The link is shut between the flag and the wake: a link thread woken by the request
     // never has its next connection shut by the request it serves.
     void raiseRequest()

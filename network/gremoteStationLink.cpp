@@ -95,6 +95,11 @@ bool gremoteStation::pauseLink(uint32_t ms)
     // pause when moved; a request or the end wakes it at once.
     gclock& clock = gclock::current();
     const uint32_t start = clock.tickCount();
+    pausing = true;
+    struct pauseEnd {
+        std::atomic<bool>& flag;
+        ~pauseEnd() { flag = false; }
+    } end{pausing};
     for (;;) {
         if (ended)
             return true;
@@ -342,20 +347,26 @@ void linkWatchdog(gremoteStationRef* reference)
         // Waits on the one clock in short steps; the station's end is seen at the next step.
         const uint32_t now = clock.tickCount();
         if (static_cast<int32_t>(due - now) > 0) {
+            station.watchdogSeenTick = now;
+            station.watchdogLooked = true;
             gevent never{true, false};
             never.wait(gtimeout(std::min(due - now, std::min<uint32_t>(clock.longestBlindWait(), 100))));
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        gmutexLock hold(station.lock);
-        if (getStationLinkState(&station) != gremoteStation::linkConnected)
-            continue;
-        try {
-            station.link.writeByte(gremoteStation::keepAliveCode);
-            station.link.flush();
-        } catch (fsocketError) {
-            station.shutLink();
+        {
+            gmutexLock hold(station.lock);
+            if (getStationLinkState(&station) == gremoteStation::linkConnected) {
+                try {
+                    station.link.writeByte(gremoteStation::keepAliveCode);
+                    station.link.flush();
+                } catch (fsocketError) {
+                    station.shutLink();
+                }
+            }
         }
+        station.watchdogSeenTick = now;
+        station.watchdogLooked = true;
     }
 }
 

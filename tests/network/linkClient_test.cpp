@@ -177,6 +177,13 @@ protected:
         thread.join();
     }
     bool attemptsReach(size_t n) { return waitUntil([&] { return attemptsSoFar().size() >= n; }); }
+    // The manual clock moves the pause on only once the link thread is in it.
+    bool pausing() { return waitUntil([&] { return station.pausing.load(); }); }
+    // The watchdog has acted on the clock as it stands.
+    bool watchdogCaughtUp()
+    {
+        return waitUntil([&] { return station.watchdogLooked && station.watchdogSeenTick == clock.tickCount(); });
+    }
     std::vector<std::string> journalTexts()
     {
         std::vector<std::string> texts;
@@ -203,6 +210,7 @@ TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
     start({testLinkAddress(1), testLinkAddress(2), testLinkAddress(3)});
     ASSERT_TRUE(attemptsReach(3));
     const uint32_t first = attemptsSoFar().front().tick;
+    ASSERT_TRUE(pausing());
     clock.advance(gremoteStation::linkPassPause);
     ASSERT_TRUE(attemptsReach(6));
     const std::vector<attempt> seen = attemptsSoFar();
@@ -271,6 +279,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
     EXPECT_EQ(-1, station.connectedIndex.load());
 
+    ASSERT_TRUE(pausing());
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
@@ -339,6 +348,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     start({testLinkAddress(31)}, -1);
     std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
     clock.advance(3 * gremoteStation::keepAlivePeriod);
+    ASSERT_TRUE(watchdogCaughtUp()) << "the seconds that passed while idle are behind it";
     station.disconnect(1);
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
@@ -347,6 +357,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     for (int i = 0; i < 3; ++i) {
         clock.advance(gremoteStation::keepAlivePeriod);
         EXPECT_EQ((std::vector<uint8_t>{gremoteStation::keepAliveCode}), peer->read(1)) << i;
+        ASSERT_TRUE(watchdogCaughtUp());
     }
     clock.advance(gremoteStation::keepAlivePeriod / 2);
     EXPECT_TRUE(peer->read(1, 50).empty()) << "not before the second is over";
