@@ -10,6 +10,7 @@
 #include "base/grequest.h"
 #include "base/gstr.h"
 #include "definition/gstationReader.h"
+#include "definition/gstationSequence.h"
 #include "fuzzInput.h"
 
 // A new folder under /tmp named after the target, removed at exit; the console's settings
@@ -40,6 +41,9 @@ inline void openRunStation(const std::string& folder, const char* text)
     FUZZ_CHECK(fwrite(text, 1, std::strlen(text), f) == std::strlen(text));
     fclose(f);
     FUZZ_CHECK(openStationFile(gstr(path.c_str())) == stationResult::opened);
+    // The station's threads (its remote-value connections among them) end before the objects
+    // they use are destroyed at exit.
+    atexit(closeStation);
 }
 
 // Waits until what the request queue holds has run: an empty request queued after it has.

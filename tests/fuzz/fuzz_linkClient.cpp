@@ -30,14 +30,14 @@ const char* const station = R"(SCREEN Vue
 END
 BISTATE_REG B
     SOURCE NETWORK2
-        ADDRESS 10.0.0.1
+        ADDRESS 127.0.0.1
         REGISTER X
     END
 END
 DIGITAL_REG D
     LEVEL NONE
     SOURCE NETWORK2
-        ADDRESS 10.0.0.1
+        ADDRESS 127.0.0.1
         REGISTER Y
     END
 END
