@@ -165,6 +165,7 @@ void gremoteStation::connectAndServe()
     redrawRegisterIndicators(this);
     postToMainWindow(msgOpenLinkedScreens, 0, 0,
                      std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(this)));
+    attachNetworkObjects();
     receiveMessages(0);
 }
 
@@ -202,6 +203,11 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     if (failure != fsocketError::cannotConnect) {
         closeScreenWindows();
         gmutexLock hold(lock);
+        // Before the registers go: they let their links go first.
+        if (operatorRequest)
+            releaseNetworkObjects(1);
+        else
+            markLinkLost();
         dropLinkedObjects();
         const int32_t was = connectedIndex.load();
         if (was != -1) {
