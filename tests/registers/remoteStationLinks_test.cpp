@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "registerFixture.h"
 #include "base/grequest.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "support/scriptedLinkServer.h"
+#include "support/waitUntil.h"
 
 namespace {
 
@@ -52,6 +57,7 @@ protected:
     std::vector<gremoteRegisterLink*> both() { return {&link(*r), &link(*x)}; }
 
     gremoteStation station;
+    // The station's registers as the fixture made them; the link thread's first loss drops them.
     gregister* pompe = nullptr;
     gregister* r = nullptr;
     gregister* x = nullptr;
@@ -142,6 +148,59 @@ TEST_F(remoteStationLinks, TheLinkStateGivesTheWatchersTheCountsAndTheLinksTheir
     requests.clear();
     station.collectLinkState(requests);
     EXPECT_TRUE(requests.empty());
+}
+
+class silentSounds : public gsoundOutput {
+public:
+    bool playFile(const std::string&) override { return true; }
+    void ringBell() override {}
+    void beep(uint32_t, uint32_t) override {}
+    void pause(uint32_t) override {}
+};
+
+TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleasesOnRequest)
+{
+    gmanualClock clock;
+    gclock* previousClock = gclock::install(&clock);
+    silentSounds sounds;
+    gsoundOutput* previousSounds = gsoundOutput::install(&sounds);
+    scriptedServer server(testLinkAddress(41));
+    ASSERT_TRUE(server.bound);
+    station.name = gstr("Nord");
+    station.setComputerCount(1);
+    station.addresses = {testLinkAddress(41)};
+    std::thread thread([this] { station.runLink(); });
+
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 1; })) << "the watchers hear of the connect";
+
+    peer->close();
+    EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 2; })) << "the links' registers go in error";
+    EXPECT_EQ(both(), station.registerLinks) << "kept for the next connect";
+    EXPECT_EQ(1u, station.linkWatchers.size());
+    clock.advance(gremoteStation::linkPassPause);
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 3; })) << "attached again";
+
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    station.disconnect(0);
+    EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 4; })) << "the links' registers masked";
+    EXPECT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }));
+    EXPECT_TRUE(station.registerLinks.empty());
+    EXPECT_TRUE(station.linkWatchers.empty());
+    station.remove();
+    thread.join();
+
+    link(*s).applyStationAlarms(1, 1, 1);
+    runQueuedRequests();
+    EXPECT_EQ(0, s->state);
+    EXPECT_EQ(1, r->error);
+    EXPECT_EQ(1, r->autoMasked);
+    EXPECT_EQ(1, x->autoMasked);
+    gsoundOutput::install(previousSounds);
+    gclock::install(previousClock);
 }
 
 }
