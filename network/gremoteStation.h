@@ -279,6 +279,11 @@ private:
     void connectAndServe();
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
     void handleLinkFailure(fsocketError failure);
+    // After a failed attempt: back to the first entry after a requested loss, else on to the
+    // next; true when that ends a whole pass, which waits linkPassPause before the next.
+    bool moveToNextEntry(bool requested);
+    // The socket closed, and whatever a writer left unsent dropped with it.
+    void closeLinkSocket();
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
     std::atomic<int32_t> alarmCounts[2]{0, 0};

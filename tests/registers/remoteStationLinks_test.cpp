@@ -150,6 +150,30 @@ TEST_F(remoteStationLinks, TheLinkStateGivesTheWatchersTheCountsAndTheLinksTheir
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(remoteStationLinks, TheWatchersHearWhenACountCrossesZero)
+{
+    // Two registers go in alarm, unacknowledged: only the first crosses zero.
+    station.updateAlarmCounts(false, false, true, true);
+    station.updateAlarmCounts(false, false, true, true);
+    EXPECT_EQ(1, countQueuedRequests());
+    runQueuedRequests();
+    EXPECT_EQ(1, s->state);
+    EXPECT_EQ(0, s->acknowledged);
+
+    station.updateAlarmCounts(true, true, true, false);
+    EXPECT_EQ(0, countQueuedRequests()) << "one still waits for acknowledgement";
+    station.updateAlarmCounts(true, true, true, false);
+    EXPECT_EQ(1, countQueuedRequests());
+    runQueuedRequests();
+    EXPECT_EQ(1, s->acknowledged);
+
+    station.updateAlarmCounts(true, false, false, false);
+    station.updateAlarmCounts(true, false, false, false);
+    runQueuedRequests();
+    EXPECT_EQ(0, s->state);
+    EXPECT_EQ(0, station.alarmCount());
+}
+
 class silentSounds : public gsoundOutput {
 public:
     bool playFile(const std::string&) override { return true; }
