@@ -5,7 +5,7 @@
 // thread has stopped. The grand summaries follow the counts' zero crossings.
 #include <cstdint>
 
-#include "base/grequest.h"
+#include "network/glistRequest.h"
 
 extern int32_t gstationAlarmCount;
 extern int32_t gstationUnacknowledgedCount;
@@ -16,11 +16,14 @@ extern int32_t gstationUnacknowledgedCount;
 // gstationAlarmRequest for them.
 void updateStationCounters(int32_t oldAlarm, int32_t oldUnacknowledged, int32_t newAlarm, int32_t newUnacknowledged);
 
-// Hands the station's alarm situation to the grand summaries on the request-queue thread.
-class gstationAlarmRequest : public grequest {
+// Hands a station's alarm situation, on the request-queue thread, to the grand summaries (the
+// open station's) or to the network register links that follow a remote station as a whole
+// (toLinks: the links of the list, nothing else).
+class gstationAlarmRequest : public glistRequest {
 public:
-    gstationAlarmRequest(int32_t hasAlarms, int32_t hasUnacknowledged, int32_t newUnacknowledged)
-        : hasAlarms(hasAlarms), hasUnacknowledged(hasUnacknowledged), newUnacknowledged(newUnacknowledged)
+    gstationAlarmRequest(int32_t hasAlarms, int32_t hasUnacknowledged, int32_t newUnacknowledged, bool toLinks = false)
+        : hasAlarms(hasAlarms), hasUnacknowledged(hasUnacknowledged), newUnacknowledged(newUnacknowledged),
+          toLinks(toLinks)
     {
     }
     void execute() override;
@@ -28,4 +31,5 @@ public:
     int32_t hasAlarms;
     int32_t hasUnacknowledged;
     int32_t newUnacknowledged;
+    bool toLinks;
 };

@@ -92,6 +92,11 @@ void gremoteRegisterLink::applyStationAlarms(int32_t inAlarm, int32_t unacknowle
         owner.owner.acknowledge();
 }
 
+gregister& gremoteRegisterLink::followingRegister()
+{
+    return owner.owner;
+}
+
 std::vector<gremoteRegisterLink*> listNetworkRegisterLinks()
 {
     gqueue& list = networkRegisterLinks();

@@ -8,16 +8,19 @@
 // remote states through requests; the link leaves the list when it is destroyed. The register
 // takes no part in the station's alarm counts (the alarm is the other computer's), and a
 // whole-station link sets the register again at every new remote alarm (retrigger).
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "base/gqueue.h"
 #include "base/gstr.h"
+#include "base/gsyncObjects.h"
+#include "registers/gregisterFollower.h"
 #include "registers/gvalueField.h"
 
 class gregisterBistateSupplement;
 
-class gremoteRegisterLink : public gvalueField<gregisterBistateSupplement> {
+class gremoteRegisterLink : public gvalueField<gregisterBistateSupplement>, public gregisterFollower {
 public:
     explicit gremoteRegisterLink(gregisterBistateSupplement& owner) : gvalueField(owner) {}
     ~gremoteRegisterLink() override;
@@ -43,8 +46,22 @@ public:
     // sets it on, and none left unacknowledged acknowledges it.
     void applyStationAlarms(int32_t inAlarm, int32_t unacknowledged, int32_t changed);
 
+    // Attached to a register of its remote station, the link follows that register's state.
+    gregister& followingRegister() override;
+    void updateFromFollowed(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) override
+    {
+        applyRegisterState(live, acknowledged, error, masked, value);
+    }
+
     gqueueObject link{this};
 };
+
+// Serialises the attaching and detaching of links to remote stations and the filling of the
+// requests that carry them.
+inline gmutex remoteLinksMutex;
+// 1 while the open station's links are attached to their remote stations (the network objects
+// are active); the link client leaves the links alone while it is 0. Under remoteLinksMutex.
+inline std::atomic<int32_t> registerLinksResolved{0};
 
 // The links of the open station, oldest first.
 std::vector<gremoteRegisterLink*> listNetworkRegisterLinks();

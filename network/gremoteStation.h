@@ -24,6 +24,7 @@
 #include "definition/gsignOnState.h"
 
 class glinkEvent;
+class gremoteRegisterLink;
 class gregisterReference;
 class gremoteStationRef;
 class sclTask;
@@ -239,6 +240,28 @@ public:
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
     int32_t alarmCount() const { return alarmCounts[0].load(); }
     int32_t unacknowledgedCount() const { return alarmCounts[1].load(); }
+
+    // ---- the open station's network register links that follow this station ----
+    // Filled and emptied under remoteLinksMutex (network/gremoteRegisterLink.h); not owned.
+    // registerLinks: the links that name a register of this station; linkWatchers: the links that
+    // follow the station as a whole, told of its alarm counts.
+    std::vector<gremoteRegisterLink*> registerLinks;
+    std::vector<gremoteRegisterLink*> linkWatchers;
+    // After each connect: the links follow the registers they name (those the station has),
+    // and the watchers are told that nothing is in alarm yet.
+    void attachNetworkObjects();
+    // After a disconnect on request (withRequest 1: the links' registers are masked) and at the
+    // open station's close (0: nothing queued): the registers let their links go and both lists
+    // are emptied.
+    void releaseNetworkObjects(int32_t withRequest);
+    // After a loss nobody asked for: the registers let their links go and the links' registers
+    // go in error; the lists stay, so that the next connect attaches the same links again.
+    void markLinkLost();
+    // As the open station's links are attached: the requests that give the watchers the alarm
+    // counts and each followed register's state to its links, appended for the caller to queue.
+    // The caller holds remoteLinksMutex.
+    void collectLinkState(std::vector<std::unique_ptr<grequest>>& requests);
+
     // The screens marked SHOW, collected under the station lock, for the user-interface thread
     // to show once the link is up.
     std::vector<gscreen*> screensShownAtConnect();
@@ -261,6 +284,11 @@ private:
     void connectAndServe();
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
     void handleLinkFailure(fsocketError failure);
+    // After a failed attempt: back to the first entry after a requested loss, else on to the
+    // next; true when that ends a whole pass, which waits linkPassPause before the next.
+    bool moveToNextEntry(bool requested);
+    // The socket closed, and whatever a writer left unsent dropped with it.
+    void closeLinkSocket();
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
     std::atomic<int32_t> alarmCounts[2]{0, 0};

@@ -12,8 +12,10 @@
 
 #include "base/gsocketStream.h"
 #include "base/plog.h"
+#include "definition/gstationAlarms.h"
 #include "network/glinkHandshake.h"
 #include "network/gmainWindowMessages.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
@@ -170,6 +172,7 @@ void gremoteStation::connectAndServe()
     redrawRegisterIndicators(this);
     postToMainWindow(msgOpenLinkedScreens, 0, 0,
                      std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(this)));
+    attachNetworkObjects();
     receiveMessages(0);
 }
 
@@ -193,20 +196,15 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
     if (stayDisconnected)
         tryIndex = -1;
-    bool pause = false;
-    if (tryIndex.load() != -1) {
-        if (requested) {
-            tryIndex = 0;
-        } else if (tryIndex.load() >= computerCount() - 1) {
-            tryIndex = 0;
-            pause = true;
-        } else {
-            ++tryIndex;
-        }
-    }
+    const bool pause = tryIndex.load() != -1 && moveToNextEntry(requested);
     if (failure != fsocketError::cannotConnect) {
         closeScreenWindows();
         gmutexLock hold(lock);
+        // Before the registers go: they let their links go first.
+        if (operatorRequest)
+            releaseNetworkObjects(1);
+        else
+            markLinkLost();
         dropLinkedObjects();
         const int32_t was = connectedIndex.load();
         if (was != -1) {
@@ -231,14 +229,31 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
             levels.clear();
         }
     }
-    {
-        // Whatever a writer left unsent belonged to the link that is gone.
-        gmutexLock hold(lock);
-        link.socket.close();
-        link.flush();
-    }
+    closeLinkSocket();
     if (pause)
         pauseLink(linkPassPause);
+}
+
+bool gremoteStation::moveToNextEntry(bool requested)
+{
+    if (requested) {
+        tryIndex = 0;
+        return false;
+    }
+    if (tryIndex.load() >= computerCount() - 1) {
+        tryIndex = 0;
+        return true;
+    }
+    ++tryIndex;
+    return false;
+}
+
+void gremoteStation::closeLinkSocket()
+{
+    // Whatever a writer left unsent belonged to the link that is gone.
+    gmutexLock hold(lock);
+    link.socket.close();
+    link.flush();
 }
 
 void gremoteStation::runRemoteValueConnection()
@@ -274,20 +289,8 @@ void gremoteStation::runRemoteValueConnection()
                 linkStream = nullptr;
             }
             reportRemoteValueLinkLost(*this);
-            bool pause = false;
-            if (failure == fsocketError::linkEnded) {
-                tryIndex = 0;
-            } else if (tryIndex.load() >= computerCount() - 1) {
-                tryIndex = 0;
-                pause = true;
-            } else {
-                ++tryIndex;
-            }
-            {
-                gmutexLock hold(lock);
-                link.socket.close();
-                link.flush();
-            }
+            const bool pause = moveToNextEntry(failure == fsocketError::linkEnded);
+            closeLinkSocket();
             if (pause)
                 pauseLink(linkPassPause);
         }
@@ -311,16 +314,29 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream)
 void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm,
                                        bool newUnacknowledged)
 {
-    if (oldInAlarm != newInAlarm)
-        alarmCounts[0] += newInAlarm ? 1 : -1;
-    if (oldUnacknowledged != newUnacknowledged) {
-        const int32_t now = alarmCounts[1] += newUnacknowledged ? 1 : -1;
-        // The network window shows whether anything waits to be acknowledged.
-        if ((now == 0) != (now - (newUnacknowledged ? 1 : -1) == 0)) {
-            ++glinkChangeCount;
-            ++objectGeneration;
-        }
+    bool crossed[2] = {false, false};
+    const bool olds[2] = {oldInAlarm, oldUnacknowledged};
+    const bool news[2] = {newInAlarm, newUnacknowledged};
+    for (int i = 0; i < 2; ++i) {
+        if (olds[i] == news[i])
+            continue;
+        const int32_t step = news[i] ? 1 : -1;
+        const int32_t now = alarmCounts[i] += step;
+        crossed[i] = (now == 0) != (now - step == 0);
     }
+    // The network window shows whether anything waits to be acknowledged.
+    if (crossed[1]) {
+        ++glinkChangeCount;
+        ++objectGeneration;
+    }
+    if (!crossed[0] && !crossed[1])
+        return;
+    gmutexLock hold(remoteLinksMutex);
+    if (linkWatchers.empty())
+        return;
+    auto* request = new gstationAlarmRequest(alarmCount() != 0, unacknowledgedCount() != 0, !oldUnacknowledged, true);
+    request->add(linkWatchers);
+    request->queue(false);
 }
 
 std::vector<gscreen*> gremoteStation::screensShownAtConnect()
