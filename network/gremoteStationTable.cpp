@@ -1,6 +1,7 @@
 #include "network/gremoteStationTable.h"
 
 #include "network/gremoteStation.h"
+#include "registers/gregisterNeighbours.h"
 #include "screens/gstationScreenWindow.h"
 
 namespace {
@@ -116,13 +117,39 @@ void closeAllRemoteStations()
     remoteStationTable().closeAll();
 }
 
+namespace {
+class remoteAlarmCounters final : public gstationAlarmCounters {
+public:
+    void update(gremoteStation* station, int32_t oldActive, int32_t oldUnacknowledged, int32_t newActive,
+                int32_t newUnacknowledged) override
+    {
+        if (station)
+            station->updateAlarmCounts(oldActive != 0, oldUnacknowledged != 0, newActive != 0, newUnacknowledged != 0);
+    }
+};
+remoteAlarmCounters alarmCounters;
+}
+
+void installRemoteAlarmCounters()
+{
+    gstationAlarmCounters::install(&alarmCounters);
+}
+
+void uninstallRemoteAlarmCounters()
+{
+    if (gstationAlarmCounters::current() == &alarmCounters)
+        gstationAlarmCounters::install(nullptr);
+}
+
 void installRemoteStationDirectory()
 {
     gstationDirectory::install(&directory);
+    installRemoteAlarmCounters();
 }
 
 void uninstallRemoteStationDirectory()
 {
     if (gstationDirectory::current() == &directory)
         gstationDirectory::install(nullptr);
+    uninstallRemoteAlarmCounters();
 }

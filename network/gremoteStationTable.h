@@ -70,3 +70,7 @@ void closeAllRemoteStations();
 // takes it away again (at shut-down; nothing when another directory was installed since).
 void installRemoteStationDirectory();
 void uninstallRemoteStationDirectory();
+// The mirror registers of linked stations keep their station's two alarm counts (installed
+// with the directory; nothing is removed that another installed since).
+void installRemoteAlarmCounters();
+void uninstallRemoteAlarmCounters();

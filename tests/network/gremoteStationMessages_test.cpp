@@ -21,6 +21,7 @@
 #include "script/testTask.h"
 #include "network/gstationImage.h"
 #include "registers/gregister.h"
+#include "network/gremoteStationTable.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreenTable.h"
@@ -226,6 +227,29 @@ TEST_F(remoteStationMessages, ARegisterMessageUpdatesTheMirrorAndPostsOnlyTheCha
     EXPECT_STREQ("Vanne aval", vanne.title.c_str()) << "35 renames";
     EXPECT_EQ((std::vector<gwindowHandle>{vueView}), redrawn())
         << "Pompe's indicator is on Vue alone; Vanne's change redraws nothing";
+}
+
+TEST_F(remoteStationMessages, StateMessagesKeepTheStationsAlarmCounts)
+{
+    installRemoteAlarmCounters();
+    // Error, state, latch, acknowledged: each alarm register on, one acknowledged, then one off.
+    auto state = [](message& m, const char* name, int on, int acknowledged) {
+        m.code(gregister::valueCode).text(name).byte(0).byte(static_cast<uint8_t>(on)).byte(0).byte(
+            static_cast<uint8_t>(acknowledged));
+    };
+    message first;
+    state(first, "Pompe", 1, 0);
+    state(first, "Vanne", 1, 1);
+    receiveAll(first.done());
+    EXPECT_EQ(2, station.alarmCount());
+    EXPECT_EQ(1, station.unacknowledgedCount());
+
+    message second;
+    state(second, "Pompe", 0, 0);
+    receiveAll(second.done());
+    EXPECT_EQ(1, station.alarmCount());
+    EXPECT_EQ(0, station.unacknowledgedCount());
+    uninstallRemoteAlarmCounters();
 }
 
 TEST_F(remoteStationMessages, CodesThatAreNoMessageEndTheLinkAsBadData)
