@@ -188,11 +188,12 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     gclock* previousClock = gclock::install(&clock);
     silentSounds sounds;
     gsoundOutput* previousSounds = gsoundOutput::install(&sounds);
-    scriptedServer server(testLinkAddress(41));
+    // An address of its own: the link tests of other files may run side by side.
+    scriptedServer server(testLinkAddress(51));
     ASSERT_TRUE(server.bound);
     station.name = gstr("Nord");
     station.setComputerCount(1);
-    station.addresses = {testLinkAddress(41)};
+    station.addresses = {testLinkAddress(51)};
     std::thread thread([this] { station.runLink(); });
 
     auto peer = server.acceptViewer();
@@ -203,6 +204,8 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 2; })) << "the links' registers go in error";
     EXPECT_EQ(both(), station.registerLinks) << "kept for the next connect";
     EXPECT_EQ(1u, station.linkWatchers.size());
+    // The clock moves the pause on only once the link thread is in it.
+    ASSERT_TRUE(waitUntil([&] { return station.pausing.load(); }));
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
