@@ -219,7 +219,6 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
             connected = false;
             linkStream = nullptr;
             ++objectGeneration;
-            ++glinkChangeCount;
         }
         alarmCounts[0] = 0;
         alarmCounts[1] = 0;

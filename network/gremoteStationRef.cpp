@@ -69,6 +69,13 @@ void gremoteStationRef::refresh()
     }
 }
 
+bool gremoteStationRef::linkedObjectsCurrent() const
+{
+    if (!isRemote())
+        return true;
+    return station->connectedIndex.load() >= 0 && station->linkEstablishments.load() == linkGeneration;
+}
+
 void gremoteStationRef::unlock()
 {
     if (isRemote())

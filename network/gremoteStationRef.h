@@ -22,6 +22,10 @@ public:
     void unlock();
 
     bool isRemote() const;
+    // A linked station drops its screens and registers when its link goes (under its lock):
+    // what was read from it at the last refresh is still there while this holds. Always true
+    // for this computer's station.
+    bool linkedObjectsCurrent() const;
 
     gremoteStation* station = nullptr;
     int32_t linkGeneration = 0;

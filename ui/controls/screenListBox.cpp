@@ -54,10 +54,8 @@ gremoteStation* CScreenListBox::lockShown() const
 
 bool CScreenListBox::entriesCurrent() const
 {
-    // A lost link drops the screens (under the lock) before it is established again.
     if (shown.isRemote())
-        return shown.station->connectedIndex.load() >= 0 &&
-               shown.station->linkEstablishments.load() == shown.linkGeneration;
+        return shown.linkedObjectsCurrent();
     // This computer's station: its generation also moves with the alarms, which only asks for
     // a redraw; the entries are listed again at the next tick all the same.
     return shown.station && getLocalStationGeneration() == shown.modelGeneration;

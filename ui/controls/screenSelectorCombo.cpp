@@ -65,14 +65,6 @@ void CScreenSelectorCombo::fill(gscreen* screen)
         station.unlock();
 }
 
-bool CScreenSelectorCombo::entriesCurrent() const
-{
-    if (!station.isRemote())
-        return true;
-    return station.station->connectedIndex.load() >= 0 &&
-           station.station->linkEstablishments.load() == station.linkGeneration;
-}
-
 void CScreenSelectorCombo::clear()
 {
     lastAlarm = -1;

@@ -26,7 +26,7 @@ public:
     void refreshAlarmColour();
 
     // Null past the end and once a linked station's screens were dropped with its link.
-    gscreen* screenAt(int index) const { return entriesCurrent() ? listedAt(index) : nullptr; }
+    gscreen* screenAt(int index) const { return station.linkedObjectsCurrent() ? listedAt(index) : nullptr; }
     gscreen* selectedScreen() const { return screenAt(selectedIndex()); }
     // The alarm state the selected entry was last drawn with; -1 when unknown.
     int32_t lastAlarmState() const { return lastAlarm; }
@@ -40,9 +40,6 @@ protected:
 
 private:
     gscreen* listedAt(int index) const { return static_cast<gscreen*>(entryData(index)); }
-    // A linked station drops its screens when its link goes, under its lock; the entries
-    // point into them only while that link is the one they were listed from.
-    bool entriesCurrent() const;
 
     gremoteStationRef station;
     int32_t lastAlarm = -1;
