@@ -404,7 +404,7 @@ const std::map<uint32_t, gdialogTemplate>& templates()
           {
               {gcontrolKind::staticText, 0xffff, "Action :", 7, 7, 118, 8},
               {gcontrolKind::staticText, 0xffff, "Autorisation requise :", 130, 7, 116, 8},
-              {gcontrolKind::staticText, 0xffff, "", 7, 18, 239, 1, ctlSunken},
+              {gcontrolKind::staticText, 0xffff, "", 7, 18, 239, 2, ctlSunken},
               {gcontrolKind::staticText, 0xffff, "&Acquitter alarmes :", 7, 26, 118, 8},
               {gcontrolKind::comboBox, 1080, "", 130, 24, 90, 70, ctlTabStop},
               {gcontrolKind::staticText, 0xffff, "&Exécuter télécommandes :", 7, 42, 118, 8},
