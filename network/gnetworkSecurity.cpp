@@ -17,3 +17,27 @@ void loadNetworkSecuritySettings()
     AllowRtsRequests = security.readInt(gstr("AllowRtsRequests"), 0);
     AuthenticateAllKinds = security.readInt(gstr("AuthenticateAllKinds"), 0);
 }
+
+gnetworkSecuritySwitches currentNetworkSecurity()
+{
+    gnetworkSecuritySwitches s;
+    s.allowConnect = AllowConnect.load();
+    s.connectAuthentication = ConnectAuthentication.load();
+    s.allowSignOn = AllowSignOn.load();
+    s.allowRtsRequests = AllowRtsRequests.load();
+    return s;
+}
+
+bool saveNetworkSecuritySettings(const gnetworkSecuritySwitches& switches)
+{
+    gregistryKey security(gstr("Security"));
+    bool stored = security.writeInt(gstr("AllowConnect"), switches.allowConnect);
+    stored = security.writeInt(gstr("ConnectAuthentication"), switches.connectAuthentication) && stored;
+    stored = security.writeInt(gstr("AllowSignOn"), switches.allowSignOn) && stored;
+    stored = security.writeInt(gstr("AllowRtsRequests"), switches.allowRtsRequests) && stored;
+    AllowConnect = switches.allowConnect;
+    ConnectAuthentication = switches.connectAuthentication;
+    AllowSignOn = switches.allowSignOn;
+    AllowRtsRequests = switches.allowRtsRequests;
+    return stored;
+}

@@ -16,3 +16,17 @@ extern std::atomic<int32_t> AuthenticateAllKinds;
 
 // Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0, 0.
 void loadNetworkSecuritySettings();
+
+// The four switches of the network security dialog. The link hardening of
+// AuthenticateAllKinds and AllowClearTextSignOn is set through the settings, not here.
+struct gnetworkSecuritySwitches {
+    int32_t allowConnect = 1;
+    int32_t connectAuthentication = 0;
+    int32_t allowSignOn = 1;
+    int32_t allowRtsRequests = 0;
+};
+gnetworkSecuritySwitches currentNetworkSecurity();
+// Written under "Security" in this order, then applied to the process-wide values, so that
+// the link server and the sign-on decide by them at once (even when the store refused them:
+// false then).
+bool saveNetworkSecuritySettings(const gnetworkSecuritySwitches& switches);

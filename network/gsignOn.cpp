@@ -207,7 +207,7 @@ bool sessionTimerLink::isSignedOn()
 uint32_t sessionTimerLink::sessionDuration()
 {
     signOnState& s = state();
-    return s.user && s.user->sessionDuration > 0 ? static_cast<uint32_t>(s.user->sessionDuration) : 0;
+    return s.user ? s.user->sessionDuration : 0;
 }
 
 uint32_t sessionTimerLink::signOnCount()
@@ -250,6 +250,29 @@ bool busPortHoldsSignOn(const gbusSignOnPort& port)
     gmutexLock hold(localSecurityLevels().signOnLock);
     const signOnState& s = state();
     return s.user && s.owner == busOwner() && s.port == &port;
+}
+
+guser* signedOnAccount()
+{
+    signOnState& s = state();
+    return s.user && s.owner != busOwner() ? s.user : nullptr;
+}
+
+void replaceSignedOnAccount(guser* successor)
+{
+    signOnState& s = state();
+    if (!signedOnAccount() || successor == s.user)
+        return;
+    if (!successor) {
+        signOff(s.owner, s.port);
+        return;
+    }
+    const bool renamed = !(successor->name == s.user->name);
+    s.user = successor;
+    if (renamed) {
+        localSecurityLevels().userName = successor->name;
+        notifySignOnState();
+    }
 }
 
 bool isSignedOn()
@@ -333,7 +356,7 @@ void restartAutoSignOff()
     signOnState& s = state();
     s.end = gdateTime::invalid;
     if (s.user && s.user->sessionDuration > 0)
-        s.end = clockTime().addMilliseconds(static_cast<uint32_t>(s.user->sessionDuration));
+        s.end = clockTime().addMilliseconds(s.user->sessionDuration);
     armSessionTimer();
 }
 

@@ -136,6 +136,14 @@ void writeSignedOnUser(gbyteStream& stream);
 // True while the bus port's record holds the sign-on (takes the sign-on lock).
 bool busPortHoldsSignOn(const gbusSignOnPort& port);
 
+// The users dialog replaces the table of accounts at once, under the sign-on lock that its
+// caller holds. signedOnAccount is the table's record of the user signed on (here or from a
+// link); null for nobody and for a serial-bus port, whose record is its own. After the swap
+// the sign-on goes on with the successor, the same account's new record (its name told to the
+// link sessions when it changed); null, for an account deleted meanwhile, signs its user off.
+guser* signedOnAccount();
+void replaceSignedOnAccount(guser* successor);
+
 // For tests and the sign-on dialogs.
 bool isSignedOn();
 gstr signedOnName();

@@ -272,7 +272,7 @@ std::string encodeUsers(const guserTable& table, const gmachineBinding& binding)
         putLittle(data, user->digestWord);
         data.append(reinterpret_cast<const char*>(user->digest), guser::digestSize);
         data.push_back(static_cast<char>(user->builtIn ? storedBuiltInLevel : user->level));
-        putLittle(data, static_cast<uint32_t>(user->sessionDuration));
+        putLittle(data, user->sessionDuration);
     }
     size_t checkAt = data.size();
     data.append(reinterpret_cast<const char*>(binding.value), checkSize);
@@ -303,7 +303,7 @@ bool parseUserData(guserTable& table, const std::string& data, const gmachineBin
         }
         user->digestWord = getLittle(data, tail);
         std::memcpy(user->digest, data.data() + tail + 4, guser::digestSize);
-        user->sessionDuration = static_cast<int32_t>(getLittle(data, tail + 25));
+        user->sessionDuration = getLittle(data, tail + 25);
         at = tail + entryTail;
     }
     if (!sawBuiltIn || data.size() - at != checkSize)
@@ -359,7 +359,7 @@ bool parseLegacyUserData(guserTable& table, const std::string& data, const gmach
         }
         digestWithWords(salt, user->digestWord, data.data() + passwordAt, static_cast<int32_t>(passwordEnd - passwordAt),
                         user->digest);
-        user->sessionDuration = static_cast<int32_t>(getLittle(data, passwordEnd + 2));
+        user->sessionDuration = getLittle(data, passwordEnd + 2);
         at = passwordEnd + 6;
     }
     return sawBuiltIn;

@@ -33,8 +33,9 @@ public:
     uint32_t digestWord;
     int32_t level;
     uint8_t digest[digestSize] = {};
-    // Milliseconds after which a sign-on ends by itself; 0 never.
-    int32_t sessionDuration = 0;
+    // Milliseconds after which a sign-on ends by itself; 0 never. Unsigned, as stored: at most
+    // 1193 h 02 min 47 s.
+    uint32_t sessionDuration = 0;
     int32_t builtIn;
 
     // The digest becomes that of the password under the machine's salt.

@@ -17,6 +17,8 @@ const entry entries[] = {
     {102, "Heure"},
     {104, "ALARME"},
     {109, "La station n'est pas branchée à un ordinateur à distance. Veuiller attendre qu'une connexion soit établie avant d'essayer de nouveau."},
+    {110, "L'usager intégré ne peut pas être supprimé."},
+    {112, "Ça, c'est vous. Prière de ne pas vous supprimer."},
     {114, "Le mot de passe est trop court. Veuiller entrer au moins cinq charactères."},
     {116, "%s (%d%s%02d%s%02d)"},
     {117, "Êtes-vous sûr que vous voulez cesser de contrôler %s ?"},
@@ -40,6 +42,7 @@ const entry entries[] = {
     {149, "Défaut de communication sur port série"},
     {150, "Réétablissement de communications sur port série"},
     {151, "Fenêtre de journal"},
+    {152, "Il y a déjà un usager avec ce nom."},
     {158, "%02Xh (%d)"},
     {159, "Veuillez entrer une addresse QLBus hexadécimale entre 20 et 7E."},
     {160, "Veuillez entrer une addresse QLBus entre 32 et 126."},
@@ -352,6 +355,7 @@ const entry entries[] = {
     {59468, "Le programme SCL « ^1 » s'arrête : la connexion à « ^2 » ne s'établit pas."},
     {59466, "Le programme SCL « ^1 » n'a pas pu écrire dans le fichier « ^2 » ni s'y déplacer ; les échecs suivants de ce fichier ne sont pas notés."},
     {59293, "Le programme SCL « ^1 » utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console : il s'arrête là."},
+    {59487, "La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte."},
 };
 
 const std::unordered_map<int, std::string>& table()

@@ -179,6 +179,12 @@ void selectEditText(QWidget* edit)
     }
 }
 
+void limitEditText(QWidget* edit, int32_t characters)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->setMaxLength(characters);
+}
+
 bool isEditModified(const QWidget* edit)
 {
     const auto* line = qobject_cast<const QLineEdit*>(edit);

@@ -31,6 +31,8 @@ void setListHorizontalExtent(QWidget* list, int32_t extent);
 // Selects the whole text of an edit and gives it the focus, so that what the user types next
 // replaces it: where a refused value is corrected.
 void selectEditText(QWidget* edit);
+// The edit takes at most that many characters, typed or pasted.
+void limitEditText(QWidget* edit, int32_t characters);
 // Set by typing and by setEditModified, cleared when the program sets the text.
 bool isEditModified(const QWidget* edit);
 void setEditModified(QWidget* edit, bool modified);

@@ -93,7 +93,7 @@ protected:
         registryClose();
     }
 
-    void add(const char* utf8Name, int32_t level, int32_t duration)
+    void add(const char* utf8Name, int32_t level, uint32_t duration)
     {
         guser* u = new guser(false);
         u->name = gstr(utf8ToCp1252(utf8Name).c_str());
@@ -491,6 +491,14 @@ TEST_F(signOnTest, AutomaticSignOff)
     ASSERT_EQ(signOnLocal(gstr("Admin"), gstr("secret")), localSignOnResult::signedOn);
     sessionTimerProc();
     EXPECT_STREQ(signedOnName().c_str(), "Admin");
+}
+
+// Durations are unsigned 32-bit milliseconds: one above 596 hours still ends the session.
+TEST_F(signOnTest, SessionsLongerThanHalfTheRangeStillEnd)
+{
+    add("Longue", 4, 4294920000u); // 1193 h 02 min
+    ASSERT_EQ(signOnLocal(name("Longue"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(timer.armed, 4294920000u);
 }
 
 TEST_F(signOnTest, WrongPasswordsAndSwitches)

@@ -37,6 +37,7 @@
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
 #include "ui/windows/screenDoc.h"
+#include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/signOnPane.h"
 
@@ -426,6 +427,7 @@ void CMainFrame::bindCommands()
     bindOperatorDialogCommands(*this);
     bindSignOnCommands(*this);
     bindChangePasswordCommand(*this);
+    bindSecurityCommands(*this);
     bindNewWindowCommand(*this);
     // "Communication montante...": the console as a device on a serial bus.
     bindUplinkCommand(*this);

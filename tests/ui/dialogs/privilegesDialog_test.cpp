@@ -1,0 +1,134 @@
+// The action levels dialog: what it shows, "&Défauts" that stores nothing, and OK that sets
+// and writes the eleven levels in one step under the sign-on lock.
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+#include "base/gregistryKey.h"
+#include "definition/gsignOnState.h"
+#include "ui/dialogs/privilegesDialog.h"
+#include "ui/windows/registerDialogFixture.h"
+
+namespace {
+using levelArray = std::array<int32_t, gsignOnState::actionCount>;
+
+struct privilegesDialog : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setLevels({1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3});
+    }
+    void TearDown() override
+    {
+        setLevels(gsignOnState::defaultLevels);
+        registryClose();
+    }
+    static void setLevels(const levelArray& levels)
+    {
+        for (size_t i = 0; i < levels.size(); ++i)
+            localSecurityLevels().levels[i] = levels[i];
+    }
+    static levelArray recordLevels()
+    {
+        levelArray out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = localSecurityLevels().levels[i].load();
+        return out;
+    }
+    static levelArray storedLevels()
+    {
+        levelArray out{};
+        gregistryKey security(gstr("Security"));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = security.readInt(gstr(gsignOnState::settingNames[i]), -1);
+        return out;
+    }
+    static levelArray shown(gdialog& d)
+    {
+        levelArray out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = combo(d, CPrivilegesDialog::levelLists[i])->currentIndex() + 1;
+        return out;
+    }
+    static QComboBox* combo(gdialog& d, uint32_t id) { return qobject_cast<QComboBox*>(d.item(id)); }
+    static void click(gdialog& d, uint32_t id) { qobject_cast<QAbstractButton*>(d.item(id))->click(); }
+
+    isolatedEnvironment env;
+};
+}
+
+TEST_F(privilegesDialog, DefaultsThenCancelChangesNothing)
+{
+    const levelArray before = recordLevels();
+    CPrivilegesDialog dialog;
+    const int64_t result = runModal(dialog, [&](gdialog& d) {
+        EXPECT_EQ(before, shown(d));
+        EXPECT_EQ("Administrateur", combo(d, 1080)->itemText(3).toStdString());
+        click(d, CPrivilegesDialog::idDefaults);
+        EXPECT_EQ(gsignOnState::defaultLevels, shown(d));
+        EXPECT_EQ(before, recordLevels()) << "shown, not stored";
+    });
+    EXPECT_EQ(2, result);
+    EXPECT_EQ(before, recordLevels());
+    levelArray none{};
+    none.fill(-1);
+    EXPECT_EQ(none, storedLevels());
+}
+
+TEST_F(privilegesDialog, OkSetsAndWritesEveryLevel)
+{
+    const levelArray chosen = {4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2};
+    CPrivilegesDialog dialog;
+    const int64_t result = runModal(dialog, [&](gdialog& d) {
+        for (size_t i = 0; i < chosen.size(); ++i)
+            combo(d, CPrivilegesDialog::levelLists[i])->setCurrentIndex(chosen[i] - 1);
+        d.runCommand(1);
+    });
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(chosen, recordLevels());
+    EXPECT_EQ(chosen, storedLevels());
+    gsignOnState again(1);
+    readSecurityLevels(again);
+    EXPECT_EQ(chosen[actionUplinkPort], again.actionLevel(actionUplinkPort));
+}
+
+// An action check takes the sign-on lock and sees the old levels or the new ones, never a mix.
+TEST_F(privilegesDialog, ACheckUnderTheLockNeverSeesHalfTheLevels)
+{
+    const levelArray before = recordLevels();
+    const levelArray chosen = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::thread checker([&] {
+        while (!done.load()) {
+            gmutexLock hold(localSecurityLevels().signOnLock);
+            const levelArray seen = recordLevels();
+            if (seen != before && seen != chosen)
+                ++mixed;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        {
+            gmutexLock hold(localSecurityLevels().signOnLock);
+            setLevels(before);
+        }
+        CPrivilegesDialog dialog;
+        runModal(dialog, [&](gdialog& d) {
+            for (uint32_t id : CPrivilegesDialog::levelLists)
+                combo(d, id)->setCurrentIndex(3);
+            d.runCommand(1);
+        });
+    }
+    done = true;
+    checker.join();
+    EXPECT_EQ(0, mixed.load());
+}
+
+TEST_F(privilegesDialog, Picture)
+{
+    CPrivilegesDialog dialog;
+    runModal(dialog, [&](gdialog& d) { savePicture(d, "morvik-privileges-166.png"); });
+}
