@@ -108,14 +108,14 @@ CDataConfigurationDialog::~CDataConfigurationDialog() = default;
 
 bool CDataConfigurationDialog::OnInitRegisterDialog()
 {
-    // Made in the tab order after the placeholder: each page goes right after it, so the last
-    // placed comes first.
+    // In the tab order where the placeholder is, after the name's edit (the placeholder takes
+    // no focus): each page goes right after it, so the last placed comes first.
     CDataConfigurationPage* pages[] = {&messages, &unit, &precision, &polarity};
     for (CDataConfigurationPage* page : pages)
         if (!page->create())
             return true;
     for (auto it = std::rbegin(pages); it != std::rend(pages); ++it)
-        tabPageAfterItem(idPlaceholder, **it);
+        tabPageAfterItem(idNameEdit, **it);
     placeholder = itemRect(idPlaceholder);
     if (!registers.subclassDlgItem(idRegisterList, *this))
         return true;

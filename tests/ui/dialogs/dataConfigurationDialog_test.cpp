@@ -171,6 +171,45 @@ TEST_F(dataConfigurationDialog, ALongListShowsTheLineAboveTheChosenRegisterFirst
     }
 }
 
+TEST_F(dataConfigurationDialog, ThePagesFollowTheNameInTheTabOrderAndTheirKeysAreTheDialogs)
+{
+    open(station);
+    CDataConfigurationDialog dialog(&reg("PC"));
+    EXPECT_EQ(1, runModal(
+                     dialog,
+                     [&](gdialog& d) {
+                         struct step {
+                             gdialog* page;
+                             uint32_t id;
+                         } order[] = {{&d, idNameCheck},
+                                      {&dialog.messagesPage(), idOnCheck},
+                                      {&dialog.messagesPage(), idOffCheck},
+                                      {&dialog.unitPage(), idUnitCheck},
+                                      {&dialog.precisionPage(), idPrecisionCheck},
+                                      {&d, 1}};
+                         d.focusItem(idNameCheck);
+                         for (const step& s : order) {
+                             EXPECT_TRUE(hasFocus(d, *s.page, s.id)) << s.id << " (disabled edits are passed)";
+                             QTest::keyClick(d.qwidget()->focusWidget(), Qt::Key_Tab);
+                         }
+                         // Escape in a page is the dialog's "Annuler", Enter its OK.
+                         click(dialog.unitPage(), idUnitCheck);
+                         typeInto(lineEdit(dialog.unitPage(), idUnitEdit), "kPa");
+                         QTest::keyClick(lineEdit(dialog.unitPage(), idUnitEdit), Qt::Key_Return);
+                     },
+                     modalStart::active));
+    EXPECT_EQ("kPa", text(reg("PC").getAnalogSupplement()->units));
+    CDataConfigurationDialog again(&reg("PC"));
+    EXPECT_EQ(2, runModal(
+                     again,
+                     [&](gdialog&) {
+                         click(again.unitPage(), idUnitCheck);
+                         QTest::keyClick(lineEdit(again.unitPage(), idUnitEdit), Qt::Key_Escape);
+                     },
+                     modalStart::active));
+    EXPECT_EQ("kPa", text(reg("PC").getAnalogSupplement()->units));
+}
+
 TEST_F(dataConfigurationDialog, ShowsTheRegistersSettingsOrWhatStandsForThem)
 {
     open(station);
