@@ -498,3 +498,17 @@ TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagr
     });
     EXPECT_EQ(asked, answers.questions().size());
 }
+
+TEST_F(dataConfigurationDialog, ClosingTheStationEndsTheDialogFirst)
+{
+    open(station);
+    CDataConfigurationDialog dialog(&reg("PC"));
+    EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
+        click(d, idNameCheck);
+        closeStation();
+        EXPECT_TRUE(d.ended());
+        EXPECT_EQ(nullptr, dialog.currentRegister());
+        EXPECT_EQ(1, dialog.applyChanges()) << "nothing left to apply";
+    }));
+    EXPECT_TRUE(dialog.stationClosed());
+}
