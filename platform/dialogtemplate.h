@@ -45,6 +45,9 @@ struct gdialogTemplate {
 // Dialog styles of the templates.
 constexpr uint32_t dlgNoSystemMenu = 0x0001; // a caption without the close box
 constexpr uint32_t dlgCentered = 0x0002;     // centred on its parent, or on the screen without one
+// A page inside its parent dialog: no caption or frame, made hidden at the parent's top-left
+// corner; Enter and Escape typed in it are the parent's.
+constexpr uint32_t dlgChild = 0x0004;
 
 // Control styles of the templates.
 constexpr uint32_t ctlHidden = 0x0001; // not shown at first

@@ -298,23 +298,31 @@ bool gdialog::build(bool modal)
 {
     if (widget)
         return false;
+    const bool child = source.style & dlgChild;
     QWidget* parentWidget = parentWindow && parentWindow->qwidget() ? parentWindow->qwidget()->window() : nullptr;
+    if (child && !(parentWindow && parentWindow->clientWidget()))
+        return false;
+    if (child)
+        parentWidget = parentWindow->clientWidget();
     auto* dialogWidget = new gdialogWidget(parentWidget);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (!(source.style & dlgNoSystemMenu))
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    dialogWidget->setWindowFlags(flags);
+    dialogWidget->setWindowFlags(child ? Qt::Widget : flags);
+    if (child)
+        dialogWidget->hide();
     dialogWidget->setWindowTitle(templateText(source.caption));
     grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
     dialogWidget->setFixedSize(size.width(), size.height());
-    if (source.style & dlgCentered) {
+    if ((source.style & dlgCentered) && !child) {
         QRect over = parentWidget ? parentWidget->frameGeometry()
                      : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, size.width(), size.height());
         dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     dialogWidget->setModal(modal);
-    dialogWidget->windowStyle = wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
+    dialogWidget->windowStyle =
+        child ? wsChild : wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
     widget = dialogWidget;
     QButtonGroup* radioGroup = nullptr;
     std::vector<QWidget*> madeInOrder;
@@ -370,7 +378,7 @@ bool gdialog::createModeless()
 {
     if (!build(false))
         return false;
-    if (widget && !endRequested)
+    if (widget && !endRequested && !(source.style & dlgChild))
         widget->show();
     return widget != nullptr;
 }
@@ -497,6 +505,18 @@ void gdialog::moveItem(uint32_t controlId, const grect& place)
         w->setGeometry(place.left, place.top, place.width(), place.height());
 }
 
+void gdialog::tabPageAfterItem(uint32_t controlId, const gdialog& page)
+{
+    QWidget* after = item(controlId);
+    if (!after)
+        return;
+    for (const gcontrolTemplate& c : page.source.controls)
+        if (QWidget* w = page.item(c.id); w && c.id != 0xffff) {
+            QWidget::setTabOrder(after, w);
+            after = w;
+        }
+}
+
 void gdialog::focusItem(uint32_t controlId)
 {
     if (QWidget* w = item(controlId))
@@ -556,6 +576,9 @@ void gdialog::giveLabelsTheirShortcuts(const std::vector<QWidget*>& inOrder)
 
 bool gdialog::dialogKey(int qtKey, QWidget* receiver)
 {
+    if (source.style & dlgChild)
+        if (auto* owner = dynamic_cast<gdialog*>(parentWindow))
+            return owner->dialogKey(qtKey, receiver);
     if (qtKey == Qt::Key_Escape) {
         OnControlNotify(2, notifyClicked);
         return true;

@@ -52,6 +52,9 @@ public:
     void moveItem(uint32_t controlId, const grect& place);
     // The client area takes the size in pixels: a dialog keeps its template's size otherwise.
     void resizeClient(int32_t cx, int32_t cy);
+    // The controls of a page (a dlgChild dialog of this one) come next in the tab order after
+    // this dialog's control of that id, in their template's order.
+    void tabPageAfterItem(uint32_t controlId, const gdialog& page);
     void focusItem(uint32_t controlId);
     // An edit's whole text is selected and its start scrolled into view.
     void selectItemText(uint32_t controlId);

@@ -2,7 +2,9 @@
 
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
+#include "definition/gstationState.h"
 #include "platform/qt/window.h"
+#include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/hardwareControlDialog.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/maskDataDialog.h"
@@ -40,4 +42,9 @@ void bindOperatorDialogCommands(gcommandTarget& frame)
             ui.enable(*c.feature != 0 && levels.allows(c.right));
         });
     }
+    // Its list may be empty: the dialog says so itself.
+    frame.onCommand(idConfigureData, &runDialog<CDataConfigurationDialog>);
+    frame.onUpdate(idConfigureData, [](gcommandUi& ui) {
+        ui.enable(gstationIsOpen != 0 && localSecurityLevels().allows(actionSetName));
+    });
 }

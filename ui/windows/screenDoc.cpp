@@ -12,6 +12,7 @@
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
@@ -194,10 +195,14 @@ void CScreenDoc::bindCommands()
             CReactionDelaysDialog dialog(shown->capabilities[slot].first);
             dialog.doModal();
         });
-        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst})
+        onCommand(idConfigureFirst + slot, [this, slot] {
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CDataConfigurationDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
             onUpdate(first + slot, [this, id = first + slot](gcommandUi& ui) { ui.enable(mayRun(id)); });
-        // Its dialog is not part of the console yet: shown, and disabled.
-        onUpdate(idConfigureFirst + slot, [](gcommandUi& ui) { ui.enable(false); });
     }
 }
 

@@ -132,6 +132,46 @@ TEST(dialogs, ADisabledDefaultButtonIgnoresEnter)
     EXPECT_EQ(5, d.doModal());
 }
 
+namespace {
+const gdialogTemplate pageTemplate{9003, "", 60, 20, {{gcontrolKind::edit, 400, "", 0, 0, 60, 12, ctlTabStop}}, dlgChild};
+
+class pageOwner : public sampleDialog {
+public:
+    bool OnInitDialog() override
+    {
+        sampleDialog::OnInitDialog();
+        made = page.createModeless();
+        tabPageAfterItem(100, page);
+        return true;
+    }
+    gdialog page{pageTemplate, this};
+    bool made = false;
+};
+}
+
+TEST(dialogs, APageIsMadeHiddenInsideItsDialogAndHandsItsKeysOver)
+{
+    for (int keyCode : {Qt::Key_Return, Qt::Key_Escape}) {
+        pageOwner d;
+        hookScope hook([&](gdialog& dlg) {
+            auto& owner = static_cast<pageOwner&>(dlg);
+            ASSERT_TRUE(owner.made);
+            QWidget* page = owner.page.qwidget();
+            EXPECT_EQ(dlg.qwidget(), page->parentWidget());
+            EXPECT_FALSE(page->isWindow());
+            EXPECT_TRUE(page->isHidden()) << "made hidden, for its dialog to place";
+            const grect size = gqtLayer::mapDialogRect({0, 0, 60, 20});
+            EXPECT_EQ(QSize(size.width(), size.height()), page->size());
+            EXPECT_EQ(owner.page.item(400), dlg.item(100)->nextInFocusChain()) << "the page's controls come next";
+            owner.page.showWindow(swShow);
+            key(owner.page.item(400), keyCode);
+            EXPECT_FALSE(owner.page.ended());
+        });
+        EXPECT_EQ(keyCode == Qt::Key_Return ? 1 : 2, d.doModal()) << "the dialog's OK or Annuler";
+        EXPECT_FALSE(d.page.exists()) << "the page goes with its dialog";
+    }
+}
+
 TEST(dialogs, AControlOfAnUnknownClassStopsTheDialog)
 {
     gdialog d(broken);

@@ -74,3 +74,22 @@ TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
         EXPECT_EQ(c.caption, caption);
     }
 }
+
+TEST_F(operatorDialogCommands, DataConfigurationFollowsAnOpenStationAndTheNamingLevel)
+{
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "no station";
+    open("BISTATE_REG VANNE\nEND\n");
+    EXPECT_TRUE(frame->queryCommand(idConfigureData).enabled) << "even without a register to configure";
+    localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName) - 1;
+    EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "below the naming level";
+    localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName);
+    std::string caption;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        caption = d.qwidget()->windowTitle().toStdString();
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(frame->runCommand(idConfigureData));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ("Configuration de donn\xc3\xa9" "es", caption);
+}

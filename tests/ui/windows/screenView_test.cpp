@@ -434,8 +434,13 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
         d.runCommand(2);
     });
     EXPECT_TRUE(view.runCommand(idSetDelayFirst + 2));
-    gdialog::setModalHook(previous);
     EXPECT_EQ(doc.screen()->capabilities[2].first->getDisplayName().c_str(), shownFirst);
+    // So does the configure item, which lists registers by title.
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    shownFirst.clear();
+    EXPECT_TRUE(view.runCommand(idConfigureFirst));
+    EXPECT_EQ(doc.screen()->capabilities[0].first->getTitle().c_str(), shownFirst);
+    gdialog::setModalHook(previous);
     localSecurityLevels().userLevel = userLevelNone;
     EXPECT_FALSE(view.runCommand(idMaskFirst + 3));
     localSecurityLevels().userLevel = userLevelOperator;
