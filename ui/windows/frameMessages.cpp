@@ -1,8 +1,6 @@
 #include "ui/windows/frameMessages.h"
 
-#include <QApplication>
-#include <QWidget>
-
+#include "platform/qt/activation.h"
 #include "platform/qt/dialog.h"
 #include "registers/gregisterNeighbours.h"
 #include "ui/windows/mainFrame.h"
@@ -20,16 +18,7 @@ void bringConsoleForward(CMainFrame& frame)
         frame.showWindow(swRestore);
         return;
     }
-    // The pop-up the user last worked in: a modal dialog blocks the frame, so it comes first.
-    QWidget* popup = QApplication::activeModalWidget();
-    if (!popup)
-        popup = frame.qwidget() ? frame.qwidget()->window() : nullptr;
-    if (!popup || popup == QApplication::activeWindow())
-        return;
-    if (popup != frame.qwidget()->window())
-        frame.showWindow(swShow);
-    popup->raise();
-    popup->activateWindow();
+    bringLastActivePopupForward(frame);
 }
 }
 
