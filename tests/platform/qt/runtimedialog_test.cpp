@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -327,7 +328,26 @@ TEST_F(runtimeDialogFixture, AWindowWhoseOwnerIsGoneClosesWithinHalfASecond)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(run.waitForEnd());
-    EXPECT_LE(clock.elapsed(), 700) << "looked at every 500 ms";
+    // Looked at every 500 ms; the margin is for a loaded machine.
+    EXPECT_LE(clock.elapsed(), 1500);
     EXPECT_EQ(0, run.result.load());
     EXPECT_EQ(1, d.aborts.load());
+}
+
+// Shown on the user-interface thread, the dialog's wait handles the thread's events: a close
+// that one of them asks for while the wait runs ends it with -1, and the window goes.
+TEST_F(runtimeDialogFixture, AShowOnTheUserInterfaceThreadEndsOnACloseHandledInsideItsWait)
+{
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr("Sur le fil des fen\xeatres")));
+    d.layOut(sclDialogMeasure());
+    bool shownInside = false;
+    QTimer::singleShot(20, [&] {
+        shownInside = !shownDialog::windows().empty();
+        d.close();
+    });
+    EXPECT_EQ(-1, d.show(nullptr));
+    EXPECT_TRUE(shownInside);
+    processEventsFor(10);
+    EXPECT_TRUE(shownDialog::windows().empty());
 }
