@@ -612,6 +612,9 @@ gsize gqtDialogPresenter::wrappedTextSize(const std::string& text, int32_t width
 bool gqtDialogPresenter::open(const gdialogForm& form, gdialogSession& session)
 {
     close(session);
+    // Windows that closed themselves are gone by now: their entries go too.
+    for (auto i = windows.begin(); i != windows.end();)
+        i = i->second ? std::next(i) : windows.erase(i);
     auto* window = new gruntimeDialogWindow(form, session);
     windows[&session] = window;
     window->show();
