@@ -351,3 +351,30 @@ TEST_F(runtimeDialogFixture, AShowOnTheUserInterfaceThreadEndsOnACloseHandledIns
     processEventsFor(10);
     EXPECT_TRUE(shownDialog::windows().empty());
 }
+
+// A double click in a list presses the first button, as long as that button may be pressed.
+TEST_F(runtimeDialogFixture, ADoubleClickInAListPressesTheFirstButton)
+{
+    ownedDialog d;
+    auto lines = std::make_unique<sclDialogList>();
+    lines->lines.lines = {gstr("Nord"), gstr("Sud")};
+    d.addItem(std::move(lines));
+    d.addItem(edit(sclDialogEdit::stringEdit, "Nom:"));
+    d.buttonAnswer = 7;
+    d.layOut(sclDialogMeasure());
+    shownDialog run(d);
+    gruntimeDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    auto* list = as<QListWidget>(w, gdialogRole::listBox, 0);
+    ASSERT_NE(nullptr, list);
+    const QPoint south = list->visualItemRect(list->item(1)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, south);
+    processEventsFor(20);
+    EXPECT_EQ(-1, d.lastButton.load()) << "the name is still empty: OK may not be pressed";
+    as<QLineEdit>(w, gdialogRole::textField, 256)->setText("Quai");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, south);
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(1, d.lastButton.load());
+    EXPECT_EQ(7, run.result.load());
+    EXPECT_EQ(2, d.form.find(0)->state) << "Sud";
+}
