@@ -29,7 +29,7 @@
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
 #include "definition/gsignOnState.h"
-#include "ui/controls/dialogUnits.h"
+#include "platform/qt/runtimedialog.h"
 
 namespace {
 enum : int {
@@ -133,6 +133,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
          }},
         {"readDialogFontMetrics", [](CConsoleApp&) {
              readDialogFontMetrics();
+             // The windows of the dialogs that scripts describe, measured in those units;
+             // kept to the end of the process, as the script tasks that use it may be.
+             static gqtDialogPresenter* const runtimeDialogs = new gqtDialogPresenter;
+             dialogPresenter::install(runtimeDialogs);
              return true;
          }},
         {"readSettings", [](CConsoleApp&) {

@@ -27,6 +27,7 @@ class glinkEvent;
 class gremoteRegisterLink;
 class gregisterReference;
 class gremoteStationRef;
+class gruntimeDialog;
 class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
@@ -67,6 +68,12 @@ public:
     // that the station changed since they last looked.
     std::atomic<int32_t> linkEstablishments{0};
     std::atomic<int32_t> objectGeneration{0};
+    // The run-time dialogs that the computer described and has not withdrawn: a request posted
+    // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Under the
+    // station lock.
+    void registerRuntimeDialog(const gruntimeDialog* dialog);
+    void withdrawRuntimeDialog(const gruntimeDialog* dialog);
+    bool hasRuntimeDialog(const gruntimeDialog* dialog) const;
     // The PROGRAM controls of the station's screens, numbered as they were received: the answer
     // to a control's run names it by that number. Under the queue's mutex; a control leaves the
     // queue when it is deleted, so the queue is declared before the screens and outlives them.
@@ -311,6 +318,7 @@ private:
     gstr rememberedPassword;
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    std::vector<const gruntimeDialog*> runtimeDialogs;
 };
 
 // 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For

@@ -116,11 +116,28 @@ void gruntimeDialog::session::pressed(int32_t buttonId, const gdialogForm& value
 
 void gruntimeDialog::session::cancelled()
 {
+    ask(cancelledByWindow);
+}
+
+void gruntimeDialog::session::ask(int32_t what)
+{
     {
         std::lock_guard<std::mutex> hold(lock);
-        events.push_back({-1, {}});
+        events.push_back({what, {}});
     }
     ready.set();
+}
+
+void gruntimeDialog::update()
+{
+    if (windowOpen)
+        hand.ask(session::updateAsked);
+}
+
+void gruntimeDialog::close()
+{
+    if (windowOpen)
+        hand.ask(session::closeAsked);
 }
 
 void gruntimeDialog::takeValues(const gdialogForm& values)
@@ -138,6 +155,11 @@ int32_t gruntimeDialog::show(gevent* stop)
     if (onInit()) {
         form.focusId = focusItem ? focusItem->mainId() : -1;
         result = 0;
+        {
+            // What was asked of an earlier showing is not this one's.
+            std::lock_guard<std::mutex> hold(hand.lock);
+            hand.events.clear();
+        }
         if (openDialogWindow(form, hand)) {
             windowOpen = true;
             try {
@@ -177,18 +199,26 @@ int32_t gruntimeDialog::waitForEnd(gevent* stop)
                 next = std::move(hand.events.front());
                 hand.events.pop_front();
             }
-            if (next.buttonId < 0) {
+            if (next.buttonId == session::cancelledByWindow) {
                 windowOpen = false;  // it closed itself
                 onAbort();
                 return 0;
             }
-            takeValues(next.values);
-            form.focusId = -1;
-            focusItem = nullptr;
-            int32_t answer = onButton(next.buttonId);
-            if (answer != 0) {
+            if (next.buttonId == session::closeAsked) {
                 closeWindow();
-                return answer;
+                return -1;
+            }
+            if (next.buttonId != session::updateAsked) {
+                takeValues(next.values);
+                form.focusId = -1;
+                focusItem = nullptr;
+                int32_t answer = onButton(next.buttonId);
+                if (answer == holdOpen)
+                    continue;
+                if (answer != 0) {
+                    closeWindow();
+                    return answer;
+                }
             }
             if (focusItem)
                 form.focusId = focusItem->mainId();

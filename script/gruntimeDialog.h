@@ -14,6 +14,7 @@
 //
 // Ids: item n owns the control ids n * 256 .. n * 256 + 255 and the buttons have 0xFF00 + their
 // id, so at most 254 items and 254 buttons: more are refused rather than given colliding ids.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -60,6 +61,15 @@ public:
     // Shows the laid-out dialog and waits for its end on the calling thread; stop (may be null)
     // ends the wait, closes the window and gives -1.
     int32_t show(gevent* stop);
+    // onButton's answer that keeps the window disabled under the wait cursor until the owner
+    // calls update or close.
+    static constexpr int32_t holdOpen = 0x7FFFFFFF;
+    // From any thread while show waits (nothing otherwise); show's thread does the work. update:
+    // the window shows the form as it stands and takes input again, the focus on the focus
+    // item. The caller changes the form only while the window is held (after holdOpen), when
+    // show's thread does not touch it. close: the window goes and show returns -1.
+    void update();
+    void close();
 
     // The title, the items (type first), a byte 0, each button's text and kind, a null text.
     void writeTo(gbyteStream& stream) const;
@@ -93,10 +103,15 @@ private:
         void cancelled() override;
         bool ownerAlive() override { return dialog.isOwnerAlive(); }
 
+        // What an event asks for besides a button (buttonId >= 0).
+        static constexpr int32_t cancelledByWindow = -1;
+        static constexpr int32_t updateAsked = -2;
+        static constexpr int32_t closeAsked = -3;
         struct event {
-            int32_t buttonId;  // -1 cancelled
+            int32_t buttonId;
             gdialogForm values;
         };
+        void ask(int32_t what);
         std::mutex lock;
         std::deque<event> events;
         gevent ready{false, true};
@@ -115,5 +130,5 @@ private:
     int32_t nextButtonId = 1;
     bool hasCancelButton = false;
     session hand{*this};
-    bool windowOpen = false;
+    std::atomic<bool> windowOpen{false};
 };

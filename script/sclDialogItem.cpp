@@ -234,6 +234,9 @@ void sclDialogEdit::createControls(sclDialogBuilder& builder)
     gdialogControl& edit = builder.add(mainId(), static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::realField) + kind), field, gstr(""));
     if (kind == integerEdit) {
         auto limit = [](double v) {
+            // A limit that is no number gives no range rather than an undefined conversion.
+            if (std::isnan(v))
+                return 0;
             double r = std::floor(v + 0.5);
             return static_cast<int32_t>(std::clamp(r, -32767.0, 32767.0));
         };

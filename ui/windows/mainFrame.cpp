@@ -19,6 +19,7 @@
 #include "platform/qt/screens.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
+#include "registers/gregisterNeighbours.h"
 #include "resources/menus.h"
 #include "resources/stringIds.h"
 #include "resources/stringtable.h"
@@ -31,6 +32,7 @@
 #include "ui/dialogs/uplinkDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
+#include "ui/windows/frameMessages.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
@@ -318,6 +320,7 @@ int CMainFrame::OnCreate()
         registered.store(this);
     }
     registerMainWindow(handle());
+    gconsoleActivation::install(&frameActivation());
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
     installVerificationDialogs();
@@ -598,7 +601,7 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             waiting->remoteAnswer(message.wParam);
         return 1;
     }
-    if (handleLinkClientMessage(message))
+    if (handleLinkClientMessage(message) || handleFrameWindowMessage(*this, message))
         return 1;
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
@@ -693,6 +696,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
                  registered.store(nullptr);
              }
              registerMainWindow(noWindow);
+             gconsoleActivation::install(nullptr);
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
              removeVerificationDialogs();

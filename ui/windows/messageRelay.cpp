@@ -64,7 +64,7 @@ void gshowScriptError(const gstr& message, const gstr& programText, int32_t erro
         return;
     }
     postToMainFrame(msgScriptError, 0, 0,
-                    std::make_unique<gpayload<std::unique_ptr<CScriptErrorDialog>>>(
+                    std::make_unique<gpayload<std::unique_ptr<gdialog>>>(
                         std::make_unique<CScriptErrorDialog>(message, programText, errorPosition)));
 }
 

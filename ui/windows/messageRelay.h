@@ -18,7 +18,7 @@ class gremoteStation;
 class gsignOnConflict;
 
 // Messages of the main frame's worker relay (the model's own are in gmainWindowMessages.h).
-constexpr uint32_t msgScriptError = msgUser + 11;    // payload: the CScriptErrorDialog, to run
+constexpr uint32_t msgScriptError = msgUser + 11;    // payload: the report (gpayload<std::unique_ptr<gdialog>>), to run
 
 void gmessageBox(const gstr& text, int fromWorker, uint32_t style);
 void gmessageBoxById(int id, int fromWorker, uint32_t style);

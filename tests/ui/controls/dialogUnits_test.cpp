@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include "platform/qt/qtlayer.h"
-#include "ui/controls/dialogUnits.h"
+#include "platform/qt/runtimedialog.h"
 
 TEST(dialogUnits, AreTheDefaultGuiFontsAsMeasuredOnceAtStartUp)
 {

@@ -149,8 +149,8 @@ TEST(scriptErrorDialog, TheFormattedMessageNamesTheProgramAndTheError)
 }
 
 // From a worker the report is made there and handed over; without a main frame it is dropped,
-// and a frame that has no use for it yet frees it (LeakSanitizer watches both).
-TEST(scriptErrorDialog, AWorkersReportIsDroppedWithoutAFrameAndFreedByOne)
+// and the frame runs it on its own thread, then frees it (LeakSanitizer watches both).
+TEST(scriptErrorDialog, AWorkersReportIsDroppedWithoutAFrameAndRunByOne)
 {
     registryClose();
     isolatedEnvironment env;
@@ -164,13 +164,20 @@ TEST(scriptErrorDialog, AWorkersReportIsDroppedWithoutAFrameAndFreedByOne)
     };
     fromWorker();
     processEventsFor(20);
+    EXPECT_EQ(0, s.shown) << "no frame: dropped";
     {
         CMainFrame frame;
         ASSERT_TRUE(frame.LoadFrame());
         fromWorker();
+        EXPECT_EQ(0, s.shown) << "the worker does not wait for the user";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(1, s.shown);
+        EXPECT_NE(std::string::npos, s.message.find("P")) << s.message;
+        frame.shutDown();
+        fromWorker();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(0, s.shown) << "the worker does not wait for the user";
+    EXPECT_EQ(1, s.shown) << "posts after the shutdown are dropped";
     setScreensOverride(nullptr);
     registryClose();
 }

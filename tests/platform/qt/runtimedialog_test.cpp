@@ -1,0 +1,380 @@
+// The window of a dialog described at run time, shown from its owner's thread as a script's
+// is: every kind of item with its controls, the filters of the number fields, the buttons that
+// wait for content, a window held after a button until its owner answers, and an owner found
+// gone. A picture of the dialog with every kind of item is left for review.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/locale.h"
+#include "platform/qt/qtlayer.h"
+#include "platform/qt/runtimedialog.h"
+#include "script/gruntimeDialog.h"
+#include "script/sclDialogList.h"
+#include "support/qt/testOutput.h"
+#include "support/qt/uiharness.h"
+
+namespace {
+class ownedDialog : public gruntimeDialog {
+public:
+    int onInit() override { return 1; }
+    int32_t onButton(int32_t id) override
+    {
+        lastButton = id;
+        return buttonAnswer;
+    }
+    void onAbort() override { ++aborts; }
+    bool isOwnerAlive() override { return alive; }
+
+    std::atomic<int32_t> buttonAnswer{0};
+    std::atomic<int32_t> lastButton{-1};
+    std::atomic<int> aborts{0};
+    std::atomic<bool> alive{true};
+};
+
+// The dialog shown from a thread of its own, the test acting on the user-interface thread.
+struct shownDialog {
+    // The dialog is laid out already.
+    explicit shownDialog(ownedDialog& d) : dialog(d)
+    {
+        before = windows();
+        owner = std::thread([this] {
+            result = dialog.show(nullptr);
+            ended = true;
+        });
+    }
+    ~shownDialog()
+    {
+        if (owner.joinable()) {
+            dialog.close();
+            waitForEnd();
+        }
+    }
+    static std::vector<gruntimeDialogWindow*> windows()
+    {
+        std::vector<gruntimeDialogWindow*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<gruntimeDialogWindow*>(w); d && !d->finished())
+                found.push_back(d);
+        return found;
+    }
+    // The window that this dialog opened.
+    gruntimeDialogWindow* window()
+    {
+        for (int i = 0; i < 400; ++i) {
+            for (gruntimeDialogWindow* w : windows())
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    return w;
+            processEventsFor(5);
+        }
+        return nullptr;
+    }
+    bool waitForEnd(int boundMs = 5000)
+    {
+        for (int waited = 0; !ended && waited < boundMs; waited += 5)
+            processEventsFor(5);
+        if (ended && owner.joinable())
+            owner.join();
+        return ended;
+    }
+
+    ownedDialog& dialog;
+    std::vector<gruntimeDialogWindow*> before;
+    std::thread owner;
+    std::atomic<int32_t> result{1000};
+    std::atomic<bool> ended{false};
+};
+
+struct runtimeDialogFixture : ::testing::Test {
+    void SetUp() override { previous = dialogPresenter::install(&presenter); }
+    void TearDown() override { dialogPresenter::install(previous); }
+    gqtDialogPresenter presenter;
+    dialogPresenter* previous = nullptr;
+};
+
+std::unique_ptr<sclDialogEdit> edit(int32_t kind, const char* label, const char* units = "")
+{
+    auto e = std::make_unique<sclDialogEdit>();
+    e->kind = kind;
+    e->label = gstr(label);
+    e->units = gstr(units);
+    return e;
+}
+
+template <class T>
+T* as(gruntimeDialogWindow* w, gdialogRole role, int32_t id)
+{
+    return dynamic_cast<T*>(w->control(role, id));
+}
+
+int32_t buttonId(int32_t id) { return gruntimeDialog::buttonIdBase + id; }
+}
+
+TEST_F(runtimeDialogFixture, EveryKindOfItemHasItsControlsAndTheButtonsWaitForContent)
+{
+    ownedDialog d;
+    d.title = gstr("R\xe9glages du port");
+    d.addItem(std::make_unique<sclDialogText>(gstr("Choisissez les r\xe9glages du port de la ligne 2.")));  // 0
+    d.addItem(std::make_unique<sclDialogLine>());                                                          // 1
+    d.addItem(edit(sclDialogEdit::numberEdit, "D\xe9" "bit:", "bit/s"));                                   // 2
+    auto address = edit(sclDialogEdit::integerEdit, "Adresse:");                                           // 3
+    address->minimum = 0;
+    address->maximum = 100000;
+    d.addItem(std::move(address));
+    d.addItem(edit(sclDialogEdit::passwordEdit, "Mot de passe:"));        // 4
+    d.addItem(edit(sclDialogEdit::stringEdit, "Commentaire\r"));          // 5
+    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("A_ctif")));        // 6
+    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("Journal & trace")));  // 7
+    auto parity = std::make_unique<sclDialogRadioGroup>();                 // 8
+    parity->addRadioButton(gstr("Pair"));
+    parity->addRadioButton(gstr("Impair"));
+    parity->addRadioButton(gstr("Aucune"));
+    d.addItem(std::move(parity));
+    auto ports = std::make_unique<sclDialogList>();                        // 9
+    ports->label = gstr("Ports:");
+    ports->lines.lines = {gstr("A"), gstr(), gstr("C")};
+    d.addItem(std::move(ports));
+    auto speed = std::make_unique<sclDialogMenu>();                        // 10
+    speed->label = gstr("Vitesse:");
+    speed->lines.lines = {gstr("9600"), gstr("19200"), gstr("38400")};
+    d.addItem(std::move(speed));
+    d.addButton(gstr("Appliquer"), gruntimeDialog::normalButton);
+    d.addButton(gstr("D_\xe9" "faut"), gruntimeDialog::uncheckedButton);
+    d.addButton(gstr("Fermer"), gruntimeDialog::cancelButton);
+    d.layOut(sclDialogMeasure());
+    d.form.find(9 * 256)->state = 3;   // C
+    d.form.find(10 * 256)->state = 7;  // no such entry: no selection
+
+    shownDialog run(d);
+    gruntimeDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    EXPECT_EQ(QString::fromUtf8("Réglages du port"), w->windowTitle());
+    EXPECT_EQ(QSize(d.form.client.cx, d.form.client.cy), w->size());
+
+    // The integer field's arrows: 100000 is beyond what they count.
+    EXPECT_EQ((std::pair<int32_t, int32_t>{0, 32767}), w->upDownRange(3 * 256 + 4));
+    // A check box right after a check box goes on in the same group.
+    EXPECT_TRUE(w->startsGroup(gdialogRole::checkBox, 6 * 256));
+    EXPECT_FALSE(w->startsGroup(gdialogRole::checkBox, 7 * 256));
+    EXPECT_EQ(QString("&Actif"), as<QCheckBox>(w, gdialogRole::checkBox, 6 * 256)->text());
+    EXPECT_EQ(QString("Journal && trace"), as<QCheckBox>(w, gdialogRole::checkBox, 7 * 256)->text());
+
+    // The label that ends with a carriage return stands above its field.
+    QLineEdit* comment = as<QLineEdit>(w, gdialogRole::textField, 5 * 256);
+    ASSERT_NE(nullptr, comment);
+    QWidget* commentLabel = nullptr;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text() == "Commentaire")
+            commentLabel = l;
+    ASSERT_NE(nullptr, commentLabel);
+    EXPECT_EQ(commentLabel->x(), comment->x());
+    EXPECT_LE(commentLabel->geometry().bottom(), comment->y());
+
+    // The list shows A and C with the data 0 and 2; the value 3 chose C.
+    auto* list = as<QListWidget>(w, gdialogRole::listBox, 9 * 256);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->count());
+    EXPECT_EQ(0, list->item(0)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(2, list->item(1)->data(Qt::UserRole).toInt());
+    ASSERT_EQ(1, list->selectedItems().size());
+    EXPECT_EQ(QString("C"), list->selectedItems().front()->text());
+    auto* combo = as<QComboBox>(w, gdialogRole::comboBox, 10 * 256);
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ(-1, combo->currentIndex());
+    EXPECT_NE(nullptr, as<QRadioButton>(w, gdialogRole::radioButton, 8 * 256 + 3));
+    EXPECT_EQ(nullptr, w->control(gdialogRole::radioButton, 8 * 256 + 4));
+
+    // Appliquer waits for every field, choice and selection that must be made; Défaut does not.
+    auto* apply = as<QPushButton>(w, gdialogRole::button, buttonId(1));
+    auto* defaults = as<QPushButton>(w, gdialogRole::uncheckedButton, buttonId(2));
+    auto* close = as<QPushButton>(w, gdialogRole::cancelButton, buttonId(0));
+    ASSERT_TRUE(apply && defaults && close);
+    EXPECT_TRUE(apply->isDefault());
+    EXPECT_EQ(QString::fromUtf8("&Défaut"), defaults->text());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(defaults->isEnabled());
+    as<QLineEdit>(w, gdialogRole::realField, 2 * 256)->setText("9600");
+    as<QLineEdit>(w, gdialogRole::integerField, 3 * 256)->setText("12");
+    as<QLineEdit>(w, gdialogRole::passwordField, 4 * 256)->setText("secret");
+    comment->setText("Ligne du quai nord");
+    as<QCheckBox>(w, gdialogRole::checkBox, 6 * 256)->setChecked(true);
+    EXPECT_FALSE(apply->isEnabled()) << "no parity chosen, no speed";
+    as<QRadioButton>(w, gdialogRole::radioButton, 8 * 256 + 1)->setChecked(true);
+    EXPECT_FALSE(apply->isEnabled()) << "no speed";
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(apply->isEnabled());
+    as<QLineEdit>(w, gdialogRole::passwordField, 4 * 256)->clear();
+    EXPECT_FALSE(apply->isEnabled());
+    as<QLineEdit>(w, gdialogRole::passwordField, 4 * 256)->setText("secret");
+
+    const std::filesystem::path picture = testOutputPath("morvik-runtime-dialog.png");
+    EXPECT_TRUE(renderWidget(w).save(QString::fromStdString(picture.string())));
+    std::printf("PNG: %s\n", picture.string().c_str());
+
+    // The owner reads what the window holds when a button is pressed.
+    d.buttonAnswer = 1;
+    apply->click();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(1, run.result.load());
+    EXPECT_EQ(1, d.lastButton.load());
+    EXPECT_EQ("9600", d.form.find(2 * 256)->value);
+    EXPECT_EQ(1, d.form.find(8 * 256 + 1)->state);
+    EXPECT_EQ(3, d.form.find(9 * 256)->state);
+    EXPECT_EQ(2, d.form.find(10 * 256)->state);
+    processEventsFor(10);
+    EXPECT_TRUE(shownDialog::windows().empty()) << "the window went with the run";
+}
+
+TEST_F(runtimeDialogFixture, NumberFieldsTakeOnlyTheirCharactersAndBeepOnTheRest)
+{
+    localeConventions comma;
+    comma.decimalSeparator = ",";
+    setUserLocale(&comma);
+    int beeps = 0;
+    gqtLayer::watchBeeps([&] { ++beeps; });
+    ownedDialog d;
+    d.addItem(edit(sclDialogEdit::numberEdit, "Ré" "el:"));
+    auto integerItem = edit(sclDialogEdit::integerEdit, "Entier:");
+    integerItem->maximum = 42;
+    d.addItem(std::move(integerItem));
+    d.layOut(sclDialogMeasure());
+    {
+        shownDialog run(d);
+        gruntimeDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w);
+        QLineEdit* real = as<QLineEdit>(w, gdialogRole::realField, 0);
+        QLineEdit* integer = as<QLineEdit>(w, gdialogRole::integerField, 256);
+        ASSERT_TRUE(real && integer);
+        QTest::keyClicks(real, "-1,5e3");
+        EXPECT_EQ(QString("-1,5e3"), real->text());
+        EXPECT_EQ(0, beeps);
+        QTest::keyClicks(real, "x");
+        EXPECT_EQ(QString("-1,5e3"), real->text());
+        EXPECT_EQ(1, beeps);
+        QTest::keyClicks(integer, "+12,5e");
+        EXPECT_EQ(QString("+125"), integer->text());
+        EXPECT_EQ(3, beeps);
+        // The arrows count from the field's number within their range.
+        integer->setText("41");
+        QTest::keyClick(integer, Qt::Key_Up);
+        EXPECT_EQ(QString("42"), integer->text());
+        QTest::keyClick(integer, Qt::Key_Up);
+        EXPECT_EQ(QString("42"), integer->text()) << "the top of the range";
+    }
+    gqtLayer::watchBeeps(nullptr);
+    setUserLocale(nullptr);
+}
+
+// An owner that holds the window after a button: disabled under the wait cursor until the owner
+// updates it from its own thread; the owner's close then ends the run with -1.
+TEST_F(runtimeDialogFixture, AHeldWindowWaitsForItsOwnerAndTheOwnersCloseGivesMinusOne)
+{
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("Confirmer")));
+    d.buttonAnswer = gruntimeDialog::holdOpen;
+    d.layOut(sclDialogMeasure());
+    shownDialog run(d);
+    gruntimeDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    as<QPushButton>(w, gdialogRole::button, buttonId(1))->click();
+    for (int i = 0; i < 400 && d.lastButton.load() != 1; ++i)
+        processEventsFor(5);
+    ASSERT_EQ(1, d.lastButton.load());
+    processEventsFor(20);
+    EXPECT_TRUE(w->waiting());
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(Qt::WaitCursor, w->cursor().shape());
+
+    d.form.find(0)->state = 1;  // the owner's new value, written while the window is held
+    std::thread([&] { d.update(); }).join();
+    for (int i = 0; i < 400 && w->waiting(); ++i)
+        processEventsFor(5);
+    EXPECT_FALSE(w->waiting());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_NE(Qt::WaitCursor, w->cursor().shape());
+    EXPECT_TRUE(as<QCheckBox>(w, gdialogRole::checkBox, 0)->isChecked());
+
+    std::thread([&] { d.close(); }).join();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(-1, run.result.load());
+    EXPECT_EQ(0, d.aborts.load());
+}
+
+TEST_F(runtimeDialogFixture, AWindowWhoseOwnerIsGoneClosesWithinHalfASecond)
+{
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr("Attente")));
+    d.layOut(sclDialogMeasure());
+    shownDialog run(d);
+    ASSERT_NE(nullptr, run.window());
+    processEventsFor(20);
+    d.alive = false;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(run.waitForEnd());
+    // Looked at every 500 ms; the margin is for a loaded machine.
+    EXPECT_LE(clock.elapsed(), 1500);
+    EXPECT_EQ(0, run.result.load());
+    EXPECT_EQ(1, d.aborts.load());
+}
+
+// Shown on the user-interface thread, the dialog's wait handles the thread's events: a close
+// that one of them asks for while the wait runs ends it with -1, and the window goes.
+TEST_F(runtimeDialogFixture, AShowOnTheUserInterfaceThreadEndsOnACloseHandledInsideItsWait)
+{
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr("Sur le fil des fen\xeatres")));
+    d.layOut(sclDialogMeasure());
+    bool shownInside = false;
+    QTimer::singleShot(20, [&] {
+        shownInside = !shownDialog::windows().empty();
+        d.close();
+    });
+    EXPECT_EQ(-1, d.show(nullptr));
+    EXPECT_TRUE(shownInside);
+    processEventsFor(10);
+    EXPECT_TRUE(shownDialog::windows().empty());
+}
+
+// A double click in a list presses the first button, as long as that button may be pressed.
+TEST_F(runtimeDialogFixture, ADoubleClickInAListPressesTheFirstButton)
+{
+    ownedDialog d;
+    auto lines = std::make_unique<sclDialogList>();
+    lines->lines.lines = {gstr("Nord"), gstr("Sud")};
+    d.addItem(std::move(lines));
+    d.addItem(edit(sclDialogEdit::stringEdit, "Nom:"));
+    d.buttonAnswer = 7;
+    d.layOut(sclDialogMeasure());
+    shownDialog run(d);
+    gruntimeDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    auto* list = as<QListWidget>(w, gdialogRole::listBox, 0);
+    ASSERT_NE(nullptr, list);
+    const QPoint south = list->visualItemRect(list->item(1)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, south);
+    processEventsFor(20);
+    EXPECT_EQ(-1, d.lastButton.load()) << "the name is still empty: OK may not be pressed";
+    as<QLineEdit>(w, gdialogRole::textField, 256)->setText("Quai");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, south);
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(1, d.lastButton.load());
+    EXPECT_EQ(7, run.result.load());
+    EXPECT_EQ(2, d.form.find(0)->state) << "Sud";
+}
