@@ -181,6 +181,17 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "XXXXXXXXXXXXXXXXXXXXXXXX",
                   ".XXXXXXXXXXXXXXXXXXXXXX.",
               })},
+        // The port command list's marker of the running command: image 0, 8 x 7 on white,
+        // which the list draws as its entry's background.
+        {260, coloured({
+                  "WKWWWWWW",
+                  "WKgKWWWW",
+                  "WKggKWWW",
+                  "WKgggKWW",
+                  "WKggKWWW",
+                  "WKgKWWWW",
+                  "WKWWWWWW",
+              })},
     };
     return table;
 }

@@ -36,6 +36,7 @@
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
+#include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/signOnPane.h"
@@ -317,6 +318,7 @@ int CMainFrame::OnCreate()
         registered.store(this);
     }
     registerMainWindow(handle());
+    setPortProgressWindow(handle());
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
     installVerificationDialogs();
@@ -598,6 +600,8 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
     }
     if (handleLinkClientMessage(message))
         return 1;
+    if (CPortDiagnosticsDialog::forwardProgress(message))
+        return 1;
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -691,6 +695,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
                  registered.store(nullptr);
              }
              registerMainWindow(noWindow);
+             setPortProgressWindow(noWindow);
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
              removeVerificationDialogs();
