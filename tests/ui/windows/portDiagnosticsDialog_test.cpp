@@ -22,6 +22,7 @@
 #include "ui/controls/portListBox.h"
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/registerDialogFixture.h"
+#include "ui/windows/terminalDialog.h"
 
 namespace {
 using dialog = CPortDiagnosticsDialog;
@@ -308,6 +309,7 @@ TEST_F(portDiagnosticsDialog, TheStationsCloseEndsTheDialogBeforeThePortsGo)
     bool closedUnder = false;
     EXPECT_EQ(2, runModal(d, [&](gdialog&) {
         choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
         d.runCommand(dialog::idSuspend);
         d.runCommand(dialog::idClosePort);
         EXPECT_TRUE(journaled("Ligne de la pompe fermé"));
@@ -318,4 +320,22 @@ TEST_F(portDiagnosticsDialog, TheStationsCloseEndsTheDialogBeforeThePortsGo)
     EXPECT_EQ(nullptr, getSelectedPort());
     EXPECT_FALSE(linesWith("Opération reprise sur Ligne de la pompe").empty()) << "resumed before the ports went";
     EXPECT_EQ(nullptr, CPortDiagnosticsDialog::shown());
+}
+
+TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return enabled(d, dialog::idTerminal); }));
+        d.runCommand(dialog::idTerminal);
+        ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
+        EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Attend une tétécommande"; }))
+            << "the terminal holds the port's thread";
+        CTerminalDialog::findFor(pumpPort)->runCommand(2);
+        EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+        d.runCommand(1);
+    });
 }
