@@ -411,21 +411,29 @@ TEST_F(portCapture, DataAfterTheViewIsDestroyedIsDroppedAndPendingDataIsFreed)
 
 TEST_F(portCapture, ClosingTheStationClosesTheCaptureWindowBeforeThePortsGo)
 {
-    open("PORT LIGNE\n    TITLE \"Ligne capt\xe9" "e\"\n    DEVICE_PATH \"" + device.devicePath() +
-         "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\nEND\n");
-    jserialPort* stationPort = gportTable.findElement(gstr("LIGNE"));
-    ASSERT_NE(nullptr, stationPort);
-    ASSERT_TRUE(CPortDiagnosticsThread::open(*stationPort));
-    CPortDiagnosticsFrame::findFor(*stationPort)->view().runCommand(captureCommand::suspend);
-    // The close waits for the window on another thread while this one keeps handling events.
-    std::atomic<bool> closed{false};
-    std::thread closer([&] {
-        closeStation();
-        closed = true;
-    });
-    EXPECT_TRUE(eventually([&] { return closed.load(); }));
-    closer.join();
-    EXPECT_EQ(nullptr, CPortDiagnosticsFrame::findFor(*stationPort));
+    // The close waits for the window while the user-interface thread keeps handling events,
+    // whether the close runs there or on another thread.
+    for (const bool fromWorker : {false, true}) {
+        SCOPED_TRACE(fromWorker ? "from another thread" : "from the user-interface thread");
+        open("PORT LIGNE\n    TITLE \"Ligne capt\xe9" "e\"\n    DEVICE_PATH \"" + device.devicePath() +
+             "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\nEND\n");
+        jserialPort* stationPort = gportTable.findElement(gstr("LIGNE"));
+        ASSERT_NE(nullptr, stationPort);
+        ASSERT_TRUE(CPortDiagnosticsThread::open(*stationPort));
+        CPortDiagnosticsFrame::findFor(*stationPort)->view().runCommand(captureCommand::suspend);
+        if (fromWorker) {
+            std::atomic<bool> closed{false};
+            std::thread closer([&] {
+                closeStation();
+                closed = true;
+            });
+            EXPECT_TRUE(eventually([&] { return closed.load(); }));
+            closer.join();
+        } else {
+            closeStation();
+        }
+        EXPECT_EQ(nullptr, CPortDiagnosticsFrame::findFor(*stationPort));
+    }
 }
 
 TEST_F(portCapture, TheWindowWithASelectionIsRenderedForReview)
