@@ -58,7 +58,8 @@ void registerFrameClass()
 
 CPortDiagnosticsFrame::CPortDiagnosticsFrame(jserialPort& port) : shown(port)
 {
-    onCommand(captureCommand::close, [this] { OnClose(); });
+    // Posted: the frame deletes itself as it closes, which its own handler must outlive.
+    onCommand(captureCommand::close, [this] { postMessage(msgClose); });
     onCommand(idViewToolBar, [this] {
         tools.showWindow(tools.isVisible() ? swHide : swShow);
         RecalcLayout();
