@@ -31,6 +31,7 @@
 #include "ui/dialogs/uplinkDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
+#include "ui/windows/clockText.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
@@ -87,66 +88,6 @@ const char* registeredClass()
         registerWindowClass(info);
     }
     return mainFrameClass;
-}
-
-gstr twoDigits(int32_t n, bool leadingZero)
-{
-    gstr s;
-    if (leadingZero && n < 10)
-        s.appendCharacter('0');
-    s.appendInteger(n);
-    return s;
-}
-
-gdateTime shownNow()
-{
-    gdateTime now;
-    now.setToSystemTime();
-    if (!useGMT)
-        now.toLocalTime();
-    return now;
-}
-
-// The user's short date: day, month and year in the order and with the separator of the
-// regional conventions.
-gstr shortDate(const gdateTime& t)
-{
-    localeConventions c = userLocale();
-    gstr day = twoDigits(t.day, c.dayLeadingZero);
-    gstr month = twoDigits(t.month, c.monthLeadingZero);
-    gstr year;
-    year.appendInteger(t.year);
-    const gstr* parts[3];
-    switch (c.dateOrder) {
-    case 1:
-        parts[0] = &day, parts[1] = &month, parts[2] = &year;
-        break;
-    case 2:
-        parts[0] = &year, parts[1] = &month, parts[2] = &day;
-        break;
-    default:
-        parts[0] = &month, parts[1] = &day, parts[2] = &year;
-        break;
-    }
-    gstr text;
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            text.append(c.dateSeparator.c_str());
-        text.append(*parts[i]);
-    }
-    return text;
-}
-
-// The time of day on 24 hours with the regional separator.
-gstr clockTime(const gdateTime& t)
-{
-    localeConventions c = userLocale();
-    gstr text = twoDigits(t.hour, c.hourLeadingZero);
-    text.append(c.timeSeparator.c_str());
-    text.append(twoDigits(t.minute, true));
-    text.append(c.timeSeparator.c_str());
-    text.append(twoDigits(t.second, true));
-    return text;
 }
 
 // The keys of resource 128; a key whose command nothing runs (yet) goes on to the window.

@@ -21,6 +21,7 @@
 #include "support/exampleStation.h"
 #include "ui/controls/portListBox.h"
 #include "ui/windows/portDiagnosticsDialog.h"
+#include "ui/windows/portDiagnosticsThread.h"
 #include "ui/windows/registerDialogFixture.h"
 #include "ui/windows/terminalDialog.h"
 
@@ -338,4 +339,24 @@ TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
         EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
         d.runCommand(1);
     });
+}
+
+TEST_F(portDiagnosticsDialog, ThePortStaysSuspendedAfterTheDialogWhileItsCaptureWindowIsOpen)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    const size_t resumedBefore = linesWith("Opération reprise sur Ligne de la pompe").size();
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        d.runCommand(dialog::idSuspend);
+        d.runCommand(dialog::idCapture);
+        EXPECT_TRUE(CPortDiagnosticsThread::isOpen(pumpPort));
+        d.runCommand(dialog::idCapture);
+        EXPECT_TRUE(CPortDiagnosticsThread::isOpen(pumpPort)) << "the second raises the first";
+        d.runCommand(1);
+    });
+    EXPECT_EQ(1, pumpPort.suspended.load());
+    EXPECT_EQ(resumedBefore, linesWith("Opération reprise sur Ligne de la pompe").size());
+    closeStation(); // closes the capture window before the port goes
 }
