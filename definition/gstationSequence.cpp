@@ -265,6 +265,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
         {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
         {"closeScreenWindows", [] { closeScreenWindows(); return gstepResult::done; }, nullptr},
+        // Before the ports go: a port whose thread never ran has nobody else to close its window.
+        {"closePortWindows", [] { closePortWindows(); return gstepResult::done; }, nullptr},
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},
         // detachRemoteStations

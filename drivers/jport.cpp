@@ -11,6 +11,8 @@
 #include "stationobjects/gmessageElement.h"
 
 namespace {
+// How long the waiters released by one step may take to go through before the way closes.
+constexpr uint32_t releaseWaitMs = 2000;
 constexpr int stringSuspended = 59069;
 constexpr int stringResumed = 59070;
 
@@ -195,8 +197,9 @@ void jport::releaseCapture()
     ring.shrink_to_fit();
     first = used = widest = 0;
     anchor = lastClicked = caret = -1;
+    // Quietly: the operator did not ask for it, the window's end did.
     if (!isShownInDialog())
-        resume(false);
+        resume(true);
 }
 
 void jport::setLines(int32_t from, int32_t to, int32_t value)
@@ -353,4 +356,16 @@ void jport::resume(bool quiet)
         text.appendFormat(pattern, displayName());
         plog::write(text, plogKind::ordinary, false, true);
     }
+}
+
+void jport::releaseWaitingCommands()
+{
+    if (!suspended.load() || runWaiters == 0)
+        return;
+    // A manual event set and reset at once may be missed by a waiter that has not looked yet:
+    // each waiter counts itself out once it went through.
+    runEvent.set();
+    runWaiters.waitForZero(gtimeout(releaseWaitMs));
+    if (suspended.load())
+        runEvent.reset();
 }

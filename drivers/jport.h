@@ -73,6 +73,9 @@ public:
     // The operator's switch, on the user-interface thread.
     void suspend();
     void resume(bool quiet);
+    // Lets the commands that wait on the suspended port now go, and closes the way again for
+    // the next one.
+    void releaseWaitingCommands();
 
     gwindowMessageLink windowLink;
     gcaptureView* view = nullptr;

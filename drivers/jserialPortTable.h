@@ -23,7 +23,7 @@ int32_t startPortThreads();
 // (ending their waits and resuming suspended ports quietly) and waits for all of them up to
 // timeoutMs. False when some were still running.
 bool stopAllPorts(uint32_t timeoutMs = 300000);
-// Closes every port's capture window (user sign-on and sign-off).
+// Closes every port's capture window (user sign-on and sign-off, and the station's close).
 void closePortWindows();
 // Running port threads.
 gthreadSynchCounter& portThreadCounter();

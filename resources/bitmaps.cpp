@@ -181,6 +181,36 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "XXXXXXXXXXXXXXXXXXXXXXXX",
                   ".XXXXXXXXXXXXXXXXXXXXXX.",
               })},
+        // The port command list's marker of the running command: image 0, 8 x 7 on white,
+        // which the list draws as its entry's background.
+        {260, coloured({
+                  "WKWWWWWW",
+                  "WKgKWWWW",
+                  "WKggKWWW",
+                  "WKgggKWW",
+                  "WKggKWWW",
+                  "WKgKWWWW",
+                  "WKWWWWWW",
+              })},
+        // The capture window's tool bar, 16 x 15 each: save as, print, copy, start and stop the
+        // capture, text and numeric display, suspend, resume, send one command.
+        {285, coloured({
+                  "................................................................................................................................................................",
+                  ".KKKKKKKKKKKKKK.....KKKKKKKK.....KKKKKKKK..............KK.......................................................................................................",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWWWK...........KKRRRRKK.......KKKKKKKKKK......................................KKKK..KKKK.......K.............K........KK...",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWSSSSWK..........KRRRRRRRRK......KSSSSSSSSK......................................KYYK..KYYK.......KgK...........Kg.......KK...",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWKKKKKKKK.....RRRRRRRRRR......KSSSSSSSSK......KK....K.........bbb...bbbbb.....KYYK..KYYK.......KgggK.........Kggg.....KK...",
+                  ".KbbWWWWWWWWbbK..KKKKKKKKKKKKKK..KWSSSKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK.....K..K...K........b...b..b.........KYYK..KYYK.......KgggggK.......Kgggg....KK...",
+                  ".KbbWWWWWWWWbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..KKKK.....b..bb..b.........KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
+                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSgSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b.b.b..bbbb......KYYK..KYYK.......KgggggggggK...Kggggggg.KK...",
+                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....KKKKKK..K...K....bb..b..b.........KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
+                  ".KbbSSSSSSSSbbK..KSSSSSSSSSSSSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b...b..b.........KYYK..KYYK.......KgggggK.......Kgggg....KK...",
+                  ".KbbSbbSSSSSbbK..KKKKKKKKKKKKKK..KKKKKKWSSSSWK.....RRRRRRRRRR......KSSSSSSSSK....K....K..KKKK......bbb...b.........KYYK..KYYK.......KgggK.........Kggg.....KK...",
+                  ".KbbSbbSSSSSbbK.....KSSSSSSK..........KWWWWWWK.....KRRRRRRRRK......KKKKKKKKKK......................................KYYK..KYYK.......KgK...........Kg.......KK...",
+                  ".KbbSbbSSSSSbbK.....KWWWWWWK..........KWWWWWWK......KKRRRRKK.......................................................KKKK..KKKK.......K.............K........KK...",
+                  ".KKKSSSSSSSSKKK.....KKKKKKKK..........KKKKKKKK.........KK.......................................................................................................",
+                  "................................................................................................................................................................",
+              })},
     };
     return table;
 }

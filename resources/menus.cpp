@@ -139,6 +139,82 @@ const gmenuTemplate& screenMenu()
         }};
     return menu;
 }
+
+// The serial port data capture window's menu bar (285) and its view's pop-up menu (211).
+const gmenuTemplate& captureMenu()
+{
+    const gmenuTemplate separator{};
+    static const gmenuTemplate menu{
+        "",
+        0,
+        {
+            {"&Fichier",
+             0,
+             {
+                 {"&Enregister sous...\tCtrl+S", 57604, {}},
+                 {"Enregisterer &sélection...\t", 32906, {}},
+                 separator,
+                 {"&Configuration de l'imprimante...", 57606, {}},
+                 {"&Imprimer...\tCtrl+P", 32892, {}},
+                 separator,
+                 {"&Fermer", 32891, {}},
+             }},
+            {"&Edition",
+             0,
+             {
+                 {"&Afficher barre d'outils", 59392, {}},
+                 separator,
+                 {"Co&pier\tCtrl+C", 57634, {}},
+                 {"Sélectionner &tout\tCtrl+A", 57642, {}},
+             }},
+            {"&Port",
+             0,
+             {
+                 {"&Supprimer données", 32895, {}},
+                 separator,
+                 {"Affichage &numérique\tCtrl+H", 32901, {}},
+                 {"Affichage comme &texte\tCtrl+T", 32902, {}},
+                 separator,
+                 {"&Commencer la capture\tF5", 32893, {}},
+                 {"&Arrêter la capture\tF6", 32894, {}},
+                 separator,
+                 {"&Interrompre l'opération\tF7", 32897, {}},
+                 {"&Reprendre l'opération\tF8", 32898, {}},
+                 {"&Envoyer une commande\tF9", 32896, {}},
+             }},
+            {"&?",
+             0,
+             {
+                 {"Aide pour &M.O.R.V.I.K...", 57667, {}},
+                 {"&Aide pour capture de données série...\tF1", 32907, {}},
+                 separator,
+                 {"À &propos de M.O.R.V.I.K...", 57664, {}},
+             }},
+        }};
+    return menu;
+}
+
+const gmenuTemplate& captureViewMenu()
+{
+    const gmenuTemplate separator{};
+    static const gmenuTemplate menu{
+        "",
+        0,
+        {
+            {"&Supprimer données", 32895, {}},
+            separator,
+            {"Co&pier", 57634, {}},
+            {"Sélectionner &tout", 57642, {}},
+            separator,
+            {"&Commencer la capture", 32893, {}},
+            {"&Arrêter la capture", 32894, {}},
+            separator,
+            {"&Interrompre l'opération", 32897, {}},
+            {"&Reprendre l'opération", 32898, {}},
+            {"&Envoyer une commande", 32896, {}},
+        }};
+    return menu;
+}
 }
 
 const gmenuTemplate* findMenuTemplate(uint32_t id)
@@ -148,6 +224,10 @@ const gmenuTemplate* findMenuTemplate(uint32_t id)
         return &mainMenu();
     case 158:
         return &screenMenu();
+    case 211:
+        return &captureViewMenu();
+    case 285:
+        return &captureMenu();
     default:
         return nullptr;
     }

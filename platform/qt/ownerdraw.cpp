@@ -177,6 +177,11 @@ gstr gownerListBox::entryText(int index) const
     return it ? fromQString(it->text()) : gstr();
 }
 
+int32_t gownerListBox::textWidth(const gstr& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(toQString(text));
+}
+
 void gownerListBox::setHorizontalExtent(int32_t width)
 {
     extent = width;

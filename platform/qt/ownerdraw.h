@@ -73,6 +73,8 @@ public:
     int entryCount() const { return count(); }
     gstr entryText(int index) const;
     void removeAllEntries() { QListWidget::clear(); }
+    // The text's width in the box's own font.
+    int32_t textWidth(const gstr& text) const;
     // The width that the horizontal scroll bar lets the user see.
     void setHorizontalExtent(int32_t width);
     int32_t horizontalExtent() const { return extent; }

@@ -66,6 +66,17 @@ bool gprinter::askUser(gwindow* parent, int32_t lastPage)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool gprinter::askUser(gwindow* parent, bool offerSelection, bool& selectionOnly)
+{
+    printer->setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(printer, parent ? parent->qwidget() : nullptr);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    selectionOnly = accepted && offerSelection && printer->printRange() == QPrinter::Selection;
+    return accepted;
+}
+
 void gprinter::preview(gwindow* parent, const std::function<void(gprinter&)>& paint)
 {
     QPrintPreviewDialog dialog(printer, parent ? parent->qwidget() : nullptr);

@@ -36,6 +36,9 @@ public:
 
     // The platform's print dialog (modal) offering pages 1 to lastPage; false when cancelled.
     bool askUser(gwindow* parent, int32_t lastPage);
+    // The print dialog without page numbers; its "Selection" choice is offered when
+    // offerSelection is set and selectionOnly tells whether it was chosen. False when cancelled.
+    bool askUser(gwindow* parent, bool offerSelection, bool& selectionOnly);
     // The platform's preview window (modal): paint prints on the printer it is given.
     void preview(gwindow* parent, const std::function<void(gprinter&)>& paint);
     // How many pages the preview of paint shows.

@@ -39,7 +39,7 @@ const std::vector<std::string> openOrder = {
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
     "closeRegisterDialogs", "endTasks", "releaseBusPortsFromStation", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
-    "closeScreenWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
+    "closeScreenWindows", "closePortWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
     "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",
     "emptyImageLibrary", "clearStationFeatures",

@@ -33,11 +33,13 @@
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
 #include "ui/windows/frameMessages.h"
+#include "ui/windows/clockText.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
+#include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
@@ -89,66 +91,6 @@ const char* registeredClass()
         registerWindowClass(info);
     }
     return mainFrameClass;
-}
-
-gstr twoDigits(int32_t n, bool leadingZero)
-{
-    gstr s;
-    if (leadingZero && n < 10)
-        s.appendCharacter('0');
-    s.appendInteger(n);
-    return s;
-}
-
-gdateTime shownNow()
-{
-    gdateTime now;
-    now.setToSystemTime();
-    if (!useGMT)
-        now.toLocalTime();
-    return now;
-}
-
-// The user's short date: day, month and year in the order and with the separator of the
-// regional conventions.
-gstr shortDate(const gdateTime& t)
-{
-    localeConventions c = userLocale();
-    gstr day = twoDigits(t.day, c.dayLeadingZero);
-    gstr month = twoDigits(t.month, c.monthLeadingZero);
-    gstr year;
-    year.appendInteger(t.year);
-    const gstr* parts[3];
-    switch (c.dateOrder) {
-    case 1:
-        parts[0] = &day, parts[1] = &month, parts[2] = &year;
-        break;
-    case 2:
-        parts[0] = &year, parts[1] = &month, parts[2] = &day;
-        break;
-    default:
-        parts[0] = &month, parts[1] = &day, parts[2] = &year;
-        break;
-    }
-    gstr text;
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            text.append(c.dateSeparator.c_str());
-        text.append(*parts[i]);
-    }
-    return text;
-}
-
-// The time of day on 24 hours with the regional separator.
-gstr clockTime(const gdateTime& t)
-{
-    localeConventions c = userLocale();
-    gstr text = twoDigits(t.hour, c.hourLeadingZero);
-    text.append(c.timeSeparator.c_str());
-    text.append(twoDigits(t.minute, true));
-    text.append(c.timeSeparator.c_str());
-    text.append(twoDigits(t.second, true));
-    return text;
 }
 
 // The keys of resource 128; a key whose command nothing runs (yet) goes on to the window.
@@ -321,6 +263,7 @@ int CMainFrame::OnCreate()
     }
     registerMainWindow(handle());
     gconsoleActivation::install(&frameActivation());
+    setPortProgressWindow(handle());
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
     installVerificationDialogs();
@@ -603,6 +546,8 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
     }
     if (handleLinkClientMessage(message) || handleFrameWindowMessage(*this, message))
         return 1;
+    if (CPortDiagnosticsDialog::forwardProgress(message))
+        return 1;
     if (message.message == msgShowMessageBox) {
         auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get());
         if (text)
@@ -697,6 +642,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              }
              registerMainWindow(noWindow);
              gconsoleActivation::install(nullptr);
+             setPortProgressWindow(noWindow);
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
              removeVerificationDialogs();

@@ -8,6 +8,7 @@
 #include "ui/windows/hardwareControlDialog.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/maskDataDialog.h"
+#include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/reactionDelaysDialog.h"
 
 namespace {
@@ -30,6 +31,7 @@ const operatorCommand operatorCommands[] = {
     {idMaskData, &gstationHasMaskable, actionMask, &runDialog<CMaskDataDialog>},
     {idSetLimits, &gstationHasLimits, actionSetLimits, &runDialog<CLimitsDialog>},
     {idSetDelays, &gstationHasDelays, actionSetResponseTime, &runDialog<CReactionDelaysDialog>},
+    {idPortDiagnostics, &gstationHasSerialPorts, actionDiagnostics, &runDialog<CPortDiagnosticsDialog>},
 };
 }
 

@@ -1,12 +1,15 @@
 // The Options commands that open the operator's dialogs: enabled by the open station's
 // features and the signed-on user's level, and each opening its dialog.
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "definition/gsignOnState.h"
+#include "drivers/jserialPortTable.h"
 #include "platform/qt/screens.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
@@ -39,6 +42,7 @@ const command commands[] = {
     {idMaskData, "Masquer/démasquer données"},
     {idSetLimits, "Limites"},
     {idSetDelays, "Délais de réaction"},
+    {idPortDiagnostics, "Diagnostique de ports série"},
 };
 }
 
@@ -52,7 +56,7 @@ TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
          "    DEVICE POMPE\n    END\nEND\n"
          "ANALOG_REG NIVEAU\n    LEVEL ALARM\n    SET_LIMITS YES\n    MINIMUM 10\n    MAXIMUM 90\nEND\n"
          "BISTATE_REG VANNE\n    SET_DELAY YES\nEND\n");
-    // Masking needs an operator, the others a supervisor by default.
+    // Masking and the port diagnostics need an operator, the others a supervisor by default.
     struct row {
         int32_t level;
         bool mask, others;
@@ -60,7 +64,8 @@ TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
     for (const row& r : rows) {
         localSecurityLevels().userLevel = r.level;
         for (const command& c : commands)
-            EXPECT_EQ(c.id == idMaskData ? r.mask : r.others, frame->queryCommand(c.id).enabled)
+            EXPECT_EQ(c.id == idMaskData || c.id == idPortDiagnostics ? r.mask : r.others,
+                      frame->queryCommand(c.id).enabled)
                 << c.caption << " at level " << r.level;
     }
     for (const command& c : commands) {
@@ -92,4 +97,28 @@ TEST_F(operatorDialogCommands, DataConfigurationFollowsAnOpenStationAndTheNaming
     EXPECT_TRUE(frame->runCommand(idConfigureData));
     gdialog::setModalHook(previous);
     EXPECT_EQ("Configuration de donn\xc3\xa9" "es", caption);
+}
+
+namespace {
+// A progress copy that counts its own end.
+struct countedProgress : gpayload<gportProgress> {
+    explicit countedProgress(std::atomic<int>& freed) : gpayload<gportProgress>(gportProgress{}), freed(freed) {}
+    ~countedProgress() override { ++freed; }
+    std::atomic<int>& freed;
+};
+}
+
+TEST_F(operatorDialogCommands, PortProgressReachesTheFrameUntilItIsShutDown)
+{
+    EXPECT_EQ(frame->handle(), getPortProgressWindow());
+    std::atomic<int> freed{0};
+    EXPECT_TRUE(postWindowMessage(getPortProgressWindow(), portRequestStarted, 0, 0,
+                                  std::make_unique<countedProgress>(freed)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, freed.load()) << "handled without a dialog, and freed";
+    frame->shutDown();
+    EXPECT_EQ(noWindow, getPortProgressWindow());
+    EXPECT_FALSE(postWindowMessage(getPortProgressWindow(), portRequestEnded, 0, 0,
+                                   std::make_unique<countedProgress>(freed)));
+    EXPECT_EQ(2, freed.load()) << "a post after the shut-down frees its copy";
 }

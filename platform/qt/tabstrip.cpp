@@ -1,0 +1,24 @@
+#include "platform/qt/tabstrip.h"
+
+#include <QSignalBlocker>
+
+gtabStrip::gtabStrip(QWidget* parent) : QTabBar(parent)
+{
+    setExpanding(false);
+    connect(this, &QTabBar::currentChanged, this, [this](int tab) {
+        if (onChange)
+            onChange(tab);
+    });
+}
+
+void gtabStrip::addTab(const char* utf8)
+{
+    const QSignalBlocker quiet(this);
+    QTabBar::addTab(QString::fromUtf8(utf8));
+}
+
+void gtabStrip::select(int32_t tab)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(tab);
+}

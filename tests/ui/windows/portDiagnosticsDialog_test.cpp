@@ -1,0 +1,362 @@
+// The port diagnostics dialog on a running station: its ports and their settings, the live
+// status, closing and suspending a port and what leaving it does, the tabs of a port that
+// listens, the progress that reaches its command list, and the station's close under it.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
+#include "drivers/jserialPortTable.h"
+#include "platform/qt/qtext.h"
+#include "platform/qt/tabstrip.h"
+#include "platform/uithread.h"
+#include "platform/qt/window.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
+#include "ui/controls/portListBox.h"
+#include "ui/windows/portDiagnosticsDialog.h"
+#include "ui/windows/portDiagnosticsThread.h"
+#include "ui/windows/registerDialogFixture.h"
+#include "ui/windows/terminalDialog.h"
+
+namespace {
+using dialog = CPortDiagnosticsDialog;
+
+const char forwarderClass[] = "MORVIK_TestProgressForwarder";
+
+// Stands for the main window: the ports' progress goes through it to the dialog.
+class progressForwarder : public gwindow {
+public:
+    progressForwarder()
+    {
+        gwindowClassInfo info;
+        info.name = forwarderClass;
+        registerWindowClass(info);
+        EXPECT_TRUE(create(forwarderClass, "", 0, {0, 0, 10, 10}, nullptr));
+        setPortProgressWindow(handle());
+    }
+    ~progressForwarder() override { setPortProgressWindow(noWindow); }
+    int64_t OnMessage(gwindowMessage& message) override
+    {
+        return CPortDiagnosticsDialog::forwardProgress(message) ? 1 : gwindow::OnMessage(message);
+    }
+};
+
+// A progress copy that counts its own end.
+struct countedProgress : gpayload<gportProgress> {
+    countedProgress(gportProgress p, std::atomic<int>& freed) : gpayload<gportProgress>(p), freed(freed) {}
+    ~countedProgress() override { ++freed; }
+    std::atomic<int>& freed;
+};
+
+struct portDiagnosticsDialog : registerDialogFixture {
+    void SetUp() override
+    {
+        registerDialogFixture::SetUp();
+        pump.respond("S?\r", "ST=00\r");
+        pump.respond("N?\r", "N=45.5\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=1\r");
+    }
+    void TearDown() override
+    {
+        registerDialogFixture::TearDown();
+        setSelectedPort(nullptr);
+    }
+    void openStation()
+    {
+        open(exampleStation(pump.devicePath()) + R"(
+PORT ECOUTE
+    TITLE "Écoute"
+    DEVICE_PATH ")" + listener.devicePath() + R"("
+    SETTINGS 19200,7,EVEN,2
+    FLOW_CONTROL RTS/CTS
+    LINE_TERM CR
+    WAIT_FOR_DATA YES
+    DEVICE POMPE
+    END
+END
+)");
+    }
+    static jserialPort& port(const char* name)
+    {
+        jserialPort* p = gportTable.findElement(gstr(name));
+        EXPECT_NE(nullptr, p) << name;
+        return *p;
+    }
+    static QListWidget* ports(gdialog& d) { return qobject_cast<QListWidget*>(d.item(dialog::idPortList)); }
+    static void choose(gdialog& d, const jserialPort& p)
+    {
+        QListWidget* list = ports(d);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == toQString(p.displayName()))
+                list->setCurrentRow(i);
+    }
+    static std::string label(gdialog& d, uint32_t id)
+    {
+        auto* text = qobject_cast<QLabel*>(d.item(id));
+        return text ? text->text().toStdString() : std::string("<none>");
+    }
+    static std::string buttonText(gdialog& d, uint32_t id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(d.item(id));
+        return b ? b->text().toStdString() : std::string("<none>");
+    }
+    static bool eventually(const std::function<bool()>& done) { return guiThread::current().waitUntil(done, 10000); }
+    bool journaled(const std::string& text)
+    {
+        return eventually([&] { return !linesWith(text).empty(); });
+    }
+
+    deviceSimulator pump;
+    deviceSimulator listener;
+};
+}
+
+TEST_F(portDiagnosticsDialog, WithoutSerialPortsTheListsStayEmptyAndTheButtonsAsTheTemplateHasThem)
+{
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        EXPECT_EQ(0, ports(d)->count());
+        EXPECT_EQ(0, d.commandList()->entryCount());
+        for (uint32_t id : {dialog::idClosePort, dialog::idSuspend, dialog::idCapture, dialog::idTerminal})
+            EXPECT_FALSE(enabled(d, id)) << id;
+        EXPECT_EQ("Inter&rompre", buttonText(d, dialog::idSuspend));
+        d.runCommand(dialog::idSuspend);
+        d.runCommand(dialog::idClosePort);
+        EXPECT_EQ(nullptr, d.selectedPort());
+        d.runCommand(1);
+    });
+    EXPECT_EQ(nullptr, getSelectedPort());
+}
+
+TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCommands)
+{
+    progressForwarder forwarder;
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        std::set<std::string> listed;
+        for (int i = 0; i < ports(d)->count(); ++i)
+            listed.insert(ports(d)->item(i)->text().toStdString());
+        EXPECT_EQ((std::set<std::string>{"Ligne de la pompe", "Écoute"}), listed) << "by title";
+        EXPECT_TRUE(enabled(d, dialog::idSuspend));
+        EXPECT_TRUE(enabled(d, dialog::idClosePort));
+        EXPECT_TRUE(enabled(d, dialog::idCapture));
+
+        choose(d, port("ECOUTE"));
+        EXPECT_EQ(listener.devicePath(), label(d, dialog::idDevicePath));
+        EXPECT_EQ((std::vector<std::string>{"19200", "7", "paire", "RTS/CTS", "2"}),
+                  (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits),
+                                            label(d, dialog::idParity), label(d, dialog::idFlowControl),
+                                            label(d, dialog::idStopBits)}));
+
+        choose(d, pumpPort);
+        ASSERT_EQ(&pumpPort, d.selectedPort());
+        EXPECT_EQ(&pumpPort, getSelectedPort());
+        EXPECT_EQ((std::vector<std::string>{"9600", "8", "aucune", "aucun", "1"}),
+                  (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits),
+                                            label(d, dialog::idParity), label(d, dialog::idFlowControl),
+                                            label(d, dialog::idStopBits)}));
+        CPortListBox& commands = *d.commandList();
+        ASSERT_EQ(4, commands.entryCount());
+        EXPECT_EQ("POMPE : ETAT", std::string(commands.entryText(0).c_str()));
+        EXPECT_EQ("POMPE : MODE", std::string(commands.entryText(3).c_str()));
+
+        // The posted progress reaches the list: every command's answer colours it as valid,
+        // and the marker moves from one command to the next.
+        const int32_t valid = static_cast<int32_t>(exchangeOutcome::validReply);
+        EXPECT_TRUE(eventually([&] {
+            for (int i = 0; i < 4; ++i)
+                if (commands.itemState(i) != valid)
+                    return false;
+            return true;
+        }));
+        EXPECT_TRUE(eventually([&] { return commands.markerPosition() >= 0; }));
+        EXPECT_TRUE(eventually([&] { return enabled(d, dialog::idTerminal); })) << "the device is open";
+        const std::string status = label(d, dialog::idStatus);
+        EXPECT_FALSE(status.empty());
+        savePicture(d, "morvik-port-diagnostics.png");
+        d.runCommand(1);
+    });
+    EXPECT_EQ(nullptr, getSelectedPort()) << "the dialog's end stops the progress";
+}
+
+TEST_F(portDiagnosticsDialog, ClosingAPortJournalsItAndChoosingAnotherReopensIt)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
+        d.runCommand(dialog::idClosePort);
+        EXPECT_EQ("&Ouvrir port", buttonText(d, dialog::idClosePort));
+        EXPECT_FALSE(enabled(d, dialog::idTerminal));
+        EXPECT_TRUE(journaled("Ligne de la pompe fermé"));
+        EXPECT_FALSE(pumpPort.isDeviceOpen());
+        EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Fermé"; }));
+        processEventsFor(3 * int(dialog::refreshInterval));
+        EXPECT_FALSE(enabled(d, dialog::idTerminal)) << "the refresh keeps it off while closed here";
+
+        choose(d, port("ECOUTE"));
+        EXPECT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); })) << "leaving the port reopens it";
+        choose(d, pumpPort);
+        EXPECT_EQ("Fermer p&ort", buttonText(d, dialog::idClosePort));
+        d.runCommand(1);
+    });
+}
+
+TEST_F(portDiagnosticsDialog, TheDialogsEndResumesASuspendedPortUnlessItsCaptureWindowIsOpen)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    for (bool captureOpen : {false, true}) {
+        SCOPED_TRACE(captureOpen ? "capture window open" : "no capture window");
+        if (captureOpen)
+            pumpPort.windowLink.bind(1, 1);
+        const size_t resumedBefore = linesWith("Opération reprise sur Ligne de la pompe").size();
+        dialog d;
+        runModal(d, [&](gdialog&) {
+            choose(d, pumpPort);
+            d.runCommand(dialog::idSuspend);
+            EXPECT_EQ("&Reprendre", buttonText(d, dialog::idSuspend));
+            EXPECT_TRUE(journaled("Opération interrompue sur Ligne de la pompe"));
+            EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Attend pour transmettre une commande"; }));
+            d.runCommand(1);
+        });
+        EXPECT_EQ(captureOpen ? 1 : 0, pumpPort.suspended.load());
+        EXPECT_EQ(resumedBefore + (captureOpen ? 0 : 1), linesWith("Opération reprise sur Ligne de la pompe").size());
+        if (captureOpen) {
+            pumpPort.windowLink.unbind();
+            pumpPort.resume(true);
+        }
+    }
+}
+
+TEST_F(portDiagnosticsDialog, APortThatListensShowsOnlyThePollingTab)
+{
+    openStation();
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, port("LIGNE"));
+        d.sequenceTabs()->choose(2);
+        EXPECT_EQ(2, d.commandList()->shownTab());
+        choose(d, port("ECOUTE"));
+        EXPECT_EQ(0, d.sequenceTabs()->currentIndex());
+        EXPECT_FALSE(d.sequenceTabs()->isEnabled());
+        EXPECT_EQ(0, d.commandList()->shownTab());
+        choose(d, port("LIGNE"));
+        EXPECT_TRUE(d.sequenceTabs()->isEnabled());
+        d.runCommand(1);
+    });
+}
+
+TEST_F(portDiagnosticsDialog, ProgressOfAnotherPortChangesNothingAndEveryCopyIsFreed)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    jserialPort& other = port("ECOUTE");
+    std::atomic<int> freed{0};
+    const auto post = [&](const jserialPort& from, uint32_t message, int32_t position) {
+        gportProgress p;
+        p.position = position;
+        p.sequence = 0;
+        p.result = exchangeOutcome::errorReply;
+        gwindowMessage m;
+        m.message = message;
+        m.wParam = reinterpret_cast<uint64_t>(&from);
+        m.payload = std::make_unique<countedProgress>(p, freed);
+        EXPECT_TRUE(CPortDiagnosticsDialog::forwardProgress(m));
+    };
+    post(pumpPort, portRequestStarted, 1);
+    EXPECT_EQ(1, freed.load()) << "no dialog: the copy goes";
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        pumpPort.suspend(); // the port's own progress stays out of the way
+        processEventsFor(100);
+        CPortListBox& commands = *d.commandList();
+        commands.setActiveItem(2, 0);
+        const int32_t stateBefore = commands.itemState(1);
+        post(other, portRequestStarted, 1);
+        post(other, portRequestEnded, 1);
+        EXPECT_EQ(2, commands.markerPosition());
+        EXPECT_EQ(stateBefore, commands.itemState(1));
+        EXPECT_EQ(3, freed.load());
+        post(pumpPort, portRequestEnded, 1);
+        EXPECT_EQ(static_cast<int32_t>(exchangeOutcome::errorReply), commands.itemState(1));
+        EXPECT_EQ(-1, commands.markerPosition());
+        EXPECT_EQ(4, freed.load());
+        d.runCommand(1);
+    });
+    gwindowMessage unrelated;
+    unrelated.message = msgUser + 100;
+    EXPECT_FALSE(CPortDiagnosticsDialog::forwardProgress(unrelated));
+}
+
+TEST_F(portDiagnosticsDialog, TheStationsCloseEndsTheDialogBeforeThePortsGo)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    bool closedUnder = false;
+    EXPECT_EQ(2, runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
+        d.runCommand(dialog::idSuspend);
+        d.runCommand(dialog::idClosePort);
+        EXPECT_TRUE(journaled("Ligne de la pompe fermé"));
+        closeStation();
+        closedUnder = d.stationClosed();
+    }));
+    EXPECT_TRUE(closedUnder);
+    EXPECT_EQ(nullptr, getSelectedPort());
+    EXPECT_FALSE(linesWith("Opération reprise sur Ligne de la pompe").empty()) << "resumed before the ports went";
+    EXPECT_EQ(nullptr, CPortDiagnosticsDialog::shown());
+}
+
+TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return enabled(d, dialog::idTerminal); }));
+        d.runCommand(dialog::idTerminal);
+        ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
+        EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Attend une tétécommande"; }))
+            << "the terminal holds the port's thread";
+        CTerminalDialog::findFor(pumpPort)->runCommand(2);
+        EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+        d.runCommand(1);
+    });
+}
+
+TEST_F(portDiagnosticsDialog, ThePortStaysSuspendedAfterTheDialogWhileItsCaptureWindowIsOpen)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    const size_t resumedBefore = linesWith("Opération reprise sur Ligne de la pompe").size();
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        d.runCommand(dialog::idSuspend);
+        d.runCommand(dialog::idCapture);
+        EXPECT_TRUE(CPortDiagnosticsThread::isOpen(pumpPort));
+        d.runCommand(dialog::idCapture);
+        EXPECT_TRUE(CPortDiagnosticsThread::isOpen(pumpPort)) << "the second raises the first";
+        d.runCommand(1);
+    });
+    EXPECT_EQ(1, pumpPort.suspended.load());
+    EXPECT_EQ(resumedBefore, linesWith("Opération reprise sur Ligne de la pompe").size());
+    closeStation(); // closes the capture window before the port goes
+}
