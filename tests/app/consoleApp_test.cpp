@@ -232,10 +232,11 @@ TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink
         return gregistryKey(gstr((std::string("Remote Stations\\") + name).c_str()), registryHive::user);
     };
     remoteKey("Usine").writeInt(gstr("n"), 1);
-    remoteKey("Usine").writeString(gstr("0"), gstr("0200007F: poste-usine"));
+    // Addresses no test listens on: 127.0.71.1 and 127.0.71.2.
+    remoteKey("Usine").writeString(gstr("0"), gstr("0147007F: poste-usine"));
     remoteKey("Usine").writeInt(gstr("ConnectNow"), 1);
     remoteKey("Casse").writeInt(gstr("n"), 2);
-    remoteKey("Casse").writeString(gstr("0"), gstr("0300007F: seul"));
+    remoteKey("Casse").writeString(gstr("0"), gstr("0247007F: seul"));
     setJournalFile();
     ASSERT_TRUE(make().initInstance());
 
@@ -248,9 +249,8 @@ TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink
         EXPECT_TRUE(usine.station->remembered);
         ASSERT_EQ(1, usine.station->computerCount());
         EXPECT_EQ("poste-usine", std::string(usine.station->computerNames[0].c_str()));
-        // Its link threads are not there yet: nothing connects, nothing is faked.
+        // Its link thread tries an address nothing answers: the station stays down.
         EXPECT_EQ(gremoteStation::linkDown, directory->linkState(*usine.station));
-        EXPECT_FALSE(usine.station->link.socket.isOpen());
         EXPECT_FALSE(usine.station->connected);
     }
 
