@@ -145,8 +145,10 @@ void serveSignOn(glinkSession& session, bool force)
         gstr secret;
         secret.readFrom(link, true);
         if (force) {
+            // Its first 20 bytes, completed with zeros (a null string has none).
             std::memset(digest, 0, sizeof digest);
-            std::memcpy(digest, secret.data, std::min<size_t>(secret.length, sizeof digest));
+            if (secret.length > 0)
+                std::memcpy(digest, secret.data, std::min<size_t>(secret.length, sizeof digest));
         } else if (clearTextSignOnAllowed()) {
             digestWithWords(userSalt(), challengeWordFor(session.userName), secret.data, secret.length, digest);
         } else {
@@ -154,7 +156,8 @@ void serveSignOn(glinkSession& session, bool force)
             // any other refusal, so that it buys no more guesses.
             std::memset(digest, 0xff, sizeof digest);
         }
-        secureWipe(secret.data, secret.length);
+        if (secret.length > 0)
+            secureWipe(secret.data, static_cast<size_t>(secret.length));
     }
     const sessionSignOnResult result = signOnFromSession(session.userName, digest, session, force);
     secureWipe(digest, sizeof digest);

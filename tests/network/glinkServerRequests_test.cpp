@@ -298,6 +298,12 @@ TEST_F(linkServerRequests, AClearTextPasswordIsRefusedUnlessAllowed)
     };
     EXPECT_EQ(signOnCodeRefused, clearText("secret"));
     EXPECT_FALSE(isSignedOn());
+    // A forced sign-on carries the digest as a string; a null one is a digest of zeros.
+    peer.writeByte(20);
+    gstr("Chef").writeTo(peer);
+    gstr().writeTo(peer);
+    peer.flush();
+    EXPECT_EQ(signOnCodeRefused, answerAdvancingClock());
     gregistryKey(gstr("Security")).writeInt(gstr("AllowClearTextSignOn"), 1);
     EXPECT_EQ(signOnCodeRefused, clearText("faux"));
     EXPECT_EQ(signOnCodeAccepted, clearText("secret"));
