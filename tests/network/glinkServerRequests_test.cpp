@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "definition/gstationSequence.h"
 #include "network/gnetworkSecurity.h"
 #include "network/glinkSession.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gstationImage.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "platform/clock.h"
@@ -23,13 +27,16 @@
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
+#include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenControls.h"
 #include "screens/gscreenTable.h"
+#include "screens/gscreenWindows.h"
 #include "script/sclThreadTask.h"
 #include "support/drainRequests.h"
 #include "support/loopbackLink.h"
 #include "support/openStationText.h"
+#include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -467,4 +474,170 @@ TEST_F(linkServerRequests, AListOfUnknownNamesIsAnsweredByTheFlushAlone)
     EXPECT_FALSE(peer.inputWaiting());
     send({keepAlive});
     EXPECT_TRUE(session->watchList.empty());
+}
+
+namespace {
+
+// This test process as console A: a remote station loaded from B's image follows B's station
+// through a session of B's served on loopback, its receive loop on a thread of its own, its
+// screen VUE shown in a recorded window.
+class consoleAFollowsB : public linkServerRequests {
+protected:
+    static constexpr gwindowHandle mainView = 501;
+    static constexpr gwindowHandle vueView = 502;
+
+    void SetUp() override
+    {
+        linkServerRequests::SetUp();
+        if (HasFatalFailure())
+            return;
+        gmemoryStream image;
+        transmitStationData(image, 0);
+        image.flush();
+        gmemoryStream in;
+        in.setBytes(image.bytes(), image.size());
+        a.name = gstr("B");
+        a.receiveStationData(in, 0, in.readByte());
+        auto accepted = connectOnLoopback(listener, a.link.socket, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
+        ASSERT_TRUE(accepted);
+        a.setComputerCount(1);
+        a.addresses[0] = testLinkAddress(63);
+        a.connectedIndex = 0;
+        a.noteLinkEstablished();
+        a.connected = true;
+        a.linkStream = &a.link;
+        a.allowsUserInterface = true;
+        poster.addWindow(mainView);
+        registerMainWindow(mainView);
+        vue = a.screens.findElement(gstr("VUE"));
+        ASSERT_NE(nullptr, vue);
+        vue->window.handle = vueView;
+        poster.addWindow(vueView);
+
+        session = std::make_unique<glinkSession>(std::move(accepted));
+        session->state = gregisterLinkSession::loggedOn;
+        {
+            gmutexLock hold(signOnSessions().lock);
+            signOnSessions().sessions.push_back(session.get());
+        }
+        viewers.sessions.push_back(session.get());
+        previousViewers = gregisterLinkSessions::install(&viewers);
+        loop = std::thread([this] {
+            try {
+                session->serveRequests(glinkSession::requestMode::viewer);
+            } catch (fsocketError e) {
+                ended = e;
+            }
+            done = true;
+        });
+        reader = std::thread([this] {
+            try {
+                a.receiveMessages(0);
+            } catch (fsocketError) {
+            }
+        });
+    }
+    void TearDown() override
+    {
+        gregisterLinkSessions::install(previousViewers);
+        a.shutLink();
+        if (reader.joinable())
+            reader.join();
+        if (loop.joinable())
+            loop.join();
+        session.reset();
+        {
+            gmutexLock hold(a.lock);
+            a.linkStream = nullptr;
+            a.connected = false;
+        }
+        a.dropLinkedObjects();
+        registerMainWindow(noWindow);
+        linkServerRequests::TearDown();
+    }
+
+    // A signs on at B as the operator would: the answer B gave (1 accepted, 0 refused).
+    int64_t signOnAtB(const char* name, const char* password)
+    {
+        {
+            gmutexLock hold(a.lock);
+            a.sendSignOnRequest(gstr(name), gstr(password));
+            a.linkStream->flush();
+        }
+        int64_t answer = -1;
+        waitUntil([&] {
+            for (auto& p : poster.take())
+                if (p.message.message == msgSignOnAnswer)
+                    answer = static_cast<int64_t>(p.message.wParam);
+            return answer != -1;
+        });
+        return answer;
+    }
+    // The areas of every redraw posted to A's view of VUE so far.
+    std::vector<grectangle> redrawnAreas()
+    {
+        std::vector<grectangle> areas;
+        for (auto& p : poster.take())
+            if (p.window == vueView && p.message.message == msgRedrawAreas)
+                for (const grectangle& r : static_cast<gchangedAreasPayload*>(p.message.payload.get())->value)
+                    areas.push_back(r);
+        return areas;
+    }
+
+    struct viewerList : gregisterLinkSessions {
+        void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override
+        {
+            for (gregisterLinkSession* s : sessions)
+                visit(*s);
+        }
+        std::vector<gregisterLinkSession*> sessions;
+    };
+
+    recordingPoster poster;
+    gremoteStation a;
+    gscreen* vue = nullptr;
+    viewerList viewers;
+    gregisterLinkSessions* previousViewers = nullptr;
+    std::thread reader;
+};
+
+}
+
+TEST_F(consoleAFollowsB, AsSignOnAndF4AtBAndOnlyTheChangedIndicatorRedrawn)
+{
+    // Wrong passwords are refused (27), the right one accepted, and A learns B's levels.
+    EXPECT_EQ(0, signOnAtB("Chef", "faux"));
+    EXPECT_EQ(0, signOnAtB("Personne", "secret"));
+    EXPECT_EQ(1, signOnAtB("Opérateur", "secret"));
+    ASSERT_TRUE(waitUntil([&] { return a.levels.userLevel.load() == userLevelOperator; }));
+
+    // Below B's AcknowledgeLevel, F4 on A leaves B's alarm as it is.
+    gregister& pompe = reg("POMPE");
+    onRequestQueue([&] { pompe.getBistateSupplement()->setState(1, 0, 1); });
+    vue->acknowledgeAlarms();
+    EXPECT_EQ(1, signOnAtB("Chef", "secret"));
+    ASSERT_TRUE(waitUntil([&] { return a.levels.userLevel.load() == userLevelSupervisor; }));
+    drainRequests();
+    EXPECT_EQ(0, pompe.acknowledged.load());
+    vue->acknowledgeAlarms();
+    EXPECT_TRUE(waitUntil([&] { return pompe.acknowledged.load() == 1; }));
+
+    // A change of a register on B redraws only its indicator's area on A's view.
+    ASSERT_TRUE(waitUntil([&] { return a.registers.findElement(gstr("POMPE"))->state.load() == 1; }));
+    redrawnAreas();
+    onRequestQueue([&] { pompe.getBistateSupplement()->setState(0, 0, 1); });
+    ASSERT_TRUE(waitUntil([&] { return a.registers.findElement(gstr("POMPE"))->state.load() == 0; }));
+    std::vector<grectangle> areas;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const grectangle& r : redrawnAreas())
+            areas.push_back(r);
+        return !areas.empty();
+    }));
+    const grectangle indicator = vue->indicators.at(0)->bounds.normalised();
+    for (const grectangle& r : areas) {
+        EXPECT_GE(r.x1, indicator.x1 - 1);
+        EXPECT_GE(r.y1, indicator.y1 - 1);
+        EXPECT_LE(r.x2, indicator.x2 + 1);
+        EXPECT_LE(r.y2, indicator.y2 + 1);
+    }
 }
