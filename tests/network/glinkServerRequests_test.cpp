@@ -16,6 +16,7 @@
 #include "definition/gsignOnState.h"
 #include "definition/gstationSequence.h"
 #include "network/gnetworkSecurity.h"
+#include "network/glinkRequest.h"
 #include "network/glinkSession.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
@@ -416,6 +417,27 @@ TEST_F(linkServerRequests, MalformedOrMisplacedRequestsEndTheSessionAndItsSignOn
         EXPECT_FALSE(isSignedOn());
         endSession();
     }
+}
+
+TEST_F(linkServerRequests, APeersAnswerCompletesTheTaskRequestOfItsNumber)
+{
+    startSession(gbyteStream::ownVersion, glinkSession::requestMode::remoteCommand);
+    glinkSetParentVariableRequest asked(gstr("N"));
+    asked.completion.reset();
+    {
+        gmutexLock hold(session->pending.mutex);
+        asked.pending.queue(session->pending);
+    }
+    peer.writeByte(keepAlive);
+    peer.writeByte(84);
+    peer.writeInt32(asked.id);
+    peer.writeByte(1);
+    peer.flush();
+    ASSERT_TRUE(asked.completion.wait(gtimeout(10000)));
+    EXPECT_TRUE(asked.wasSet);
+    // A number that no request waits for (numbers are never 0).
+    send({84, 0, 0, 0, 0, 1});
+    EXPECT_EQ(fsocketError::badData, endedWith());
 }
 
 TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges)
