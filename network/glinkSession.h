@@ -158,6 +158,9 @@ struct glinkServerLimits {
 };
 glinkServerLimits& linkServerLimits();
 
+// The server's sessions become those that the registers and the journal write to, and the
+// scripts' server statements reach it. Once, at start-up.
+void installLinkServer();
 // Starts the server thread unless one runs.
 void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others

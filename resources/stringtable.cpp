@@ -350,6 +350,13 @@ const entry entries[] = {
     {59472, "l'adresse n'est pas une adresse de cet ordinateur"},
     {59473, "accès refusé"},
     {59468, "Le programme SCL « ^1 » s'arrête : la connexion à « ^2 » ne s'établit pas."},
+    {59671, "La demande d'éxécuter la télécommande ^1 n'avais pas le format correct."},
+    {59672, "Télécommande inconnue"},
+    {59673, "La tétécommande ^1 n'éxiste pas."},
+    {59674, "La demande d'éxécuter la télécommande ^1 n'a pas été accordée par le serveur."},
+    {59675, "Télécommande « ^1 » demandée par ^2"},
+    {59676, "Télécommande « ^1 » demandée par ^2 refusée"},
+    {59677, "Connexion de télécommande de ^1 refusée"},
     {59466, "Le programme SCL « ^1 » n'a pas pu écrire dans le fichier « ^2 » ni s'y déplacer ; les échecs suivants de ce fichier ne sont pas notés."},
     {59293, "Le programme SCL « ^1 » utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console : il s'arrête là."},
 };
