@@ -14,6 +14,7 @@
 #include "drivers/gserialLogPort.h"
 #include "drivers/jserialPort.h"
 #include "network/gconsoleProbe.h"
+#include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
@@ -438,6 +439,7 @@ void CConsoleApp::readSettings()
     applyJournalSizeSettings();
     loadSlowPollingSetting();
     applyListenAddressSetting();
+    installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"

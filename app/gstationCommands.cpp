@@ -11,6 +11,7 @@
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
+#include "network/glinkSession.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/qt/waitcursor.h"
@@ -190,7 +191,7 @@ bool gstationCommands::askToCloseStation(int quit)
 void gstationCommands::closeStationUnasked()
 {
     commandScope scope(*this);
-    // notifyStationClosing, once the link server exists
+    notifyStationClosing();
     closeStation();
 }
 
@@ -202,8 +203,8 @@ int gstationCommands::confirmAndCloseStation(int quit)
     windows.repaintMainWindow();
     if (!windows.runClosingDialog() && !endRemainingTasks(false))
         return 0;
-    // notifyStationClosing, once the link server exists: only now is the close decided, so
-    // that viewers are never told of a close that the operator then refused.
+    // Only now is the close decided: viewers are never told of a close the operator refused.
+    notifyStationClosing();
     closeStation();
     // refreshNetworkWindow, once the network window exists
     return 1;
@@ -232,7 +233,7 @@ bool gstationCommands::OnDDECommand(const gstr& text)
             if (!confirmAndCloseStation(0))
                 return true;
         } else {
-            // notifyStationClosing, once the link server exists
+            notifyStationClosing();
             if (!windows.runClosingDialog())
                 endRemainingTasks(true);
             closeStation();

@@ -20,6 +20,7 @@
 #include "drivers/gqlbusPorts.h"
 #include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
+#include "network/glinkSession.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
@@ -238,7 +239,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
         {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
-        // startLinkServer
+        {"startLinkServer", [](gstationOpening&) { startLinkServer(); return gstepResult::done; }},
         {"markBusPortsUsedByStation", [](gstationOpening&) {
              markBusPortsUsedByStation();
              return gstepResult::done;
@@ -260,7 +261,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
          [] { sclThreadTask::queryQuit(1); }},
         // Under the bus mutex: a bus request being answered ends before the station goes.
         {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
-        // stopLinkServer
+        {"stopLinkServer", [] { stopLinkServer(); return gstepResult::done; }, nullptr},
         {"stopHostProbes", [] { stopHostProbes(); return gstepResult::done; }, nullptr},
         {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
         {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
@@ -272,7 +273,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // detachRemoteStations
         {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
-        // stopServerSessions
+        {"stopServerSessions", [] { closeLinkSessions(); return gstepResult::done; }, nullptr},
         {"markStationClosed", markStationClosed, nullptr},
         {"destroyStationModel", [] { return doneIf(destroyStationModel()); }, nullptr},
         {"clearStationPath", [] { gstationPath::set(gstr()); return gstepResult::done; }, nullptr},

@@ -2,12 +2,15 @@
 
 #include <atomic>
 
+#include "base/gdateTime.h"
 #include "base/gjournalSink.h"
+#include "base/plog.h"
 #include "base/grequest.h"
 #include "base/gsync.h"
 #include "base/jhash.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
+#include "registers/gregisterLinkSession.h"
 
 namespace {
 std::atomic<jserialPort*> selectedPort{nullptr};
@@ -74,6 +77,26 @@ bool initialiseAllDevices()
     });
     // A device stored as disabled must not be polled before its flag is applied.
     return (new gdevicesInitialisedRequest)->queue(true) == grequestResult::ran;
+}
+
+void sendDisabledDeviceEntries(gregisterLinkSession& session)
+{
+    constexpr int disabledText = 59044;
+    gstr pattern;
+    pattern.loadString(disabledText);
+    forEachPort([&](jserialPort& port) {
+        for (gdevice* device : port.deviceList) {
+            if (device->enabled)
+                continue;
+            gstr text;
+            text.appendFormat(pattern, device->fullName());
+            gdateTime now;
+            now.setToSystemTime();
+            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+                plog::sendEntry(stream, now, text, plogKind::ordinary, false);
+            });
+        }
+    });
 }
 
 int32_t startPortThreads()

@@ -8,6 +8,7 @@
 #include "platform/windowpost.h"
 
 class jserialPort;
+class gregisterLinkSession;
 
 // After the whole station file is read: prepares every port. 0 at the first port that fails
 // (the station reader then fails), else 1.
@@ -23,6 +24,9 @@ int32_t startPortThreads();
 // (ending their waits and resuming suspended ports quietly) and waits for all of them up to
 // timeoutMs. False when some were still running.
 bool stopAllPorts(uint32_t timeoutMs = 300000);
+// A linked computer that logs on hears which devices are disabled: one journal entry each,
+// stamped now, while the session stays logged on.
+void sendDisabledDeviceEntries(gregisterLinkSession& session);
 // Closes every port's capture window (user sign-on and sign-off, and the station's close).
 void closePortWindows();
 // Running port threads.

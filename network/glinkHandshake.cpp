@@ -293,6 +293,7 @@ bool demandSignOn(ghandshakeSession& session, const handshakeBounds& bounds)
         uint8_t digest[guser::digestSize];
         sendSignOnChallenge(name, digest, out);
         if (verifyLinkUser(name, digest, session.peerAddress())) {
+            session.signedOnAs(name);
             out.writeByte(handshakeByte::signOnAccepted);
             out.flush();
             return true;

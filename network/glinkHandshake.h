@@ -93,6 +93,8 @@ public:
     virtual void boundReads(int32_t milliseconds) = 0;
     // The peer's dotted address: the origin of its sign-on tries.
     virtual gstr peerAddress() = 0;
+    // The peer signed on as that user while its connection opened.
+    virtual void signedOnAs(const gstr& name) { (void)name; }
 };
 
 // A session over an accepted socket.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "network/glinkSession.h"
+#include "network/glinkChannel.h"
 #include "network/gremoteStation.h"
 #include "script/sclThreadTask.h"
 
@@ -36,7 +36,7 @@ void glinkRequest::onReply(gbyteStream&) {}
 
 void glinkRequest::onFailure() {}
 
-bool glinkRequest::transmitOn(glinkSession& session)
+bool glinkRequest::transmitOn(glinkChannel& session)
 {
     try {
         transmitState(session.stream());
@@ -49,7 +49,7 @@ bool glinkRequest::transmitOn(glinkSession& session)
     }
 }
 
-void glinkRequest::execute(glinkSession& session)
+void glinkRequest::execute(glinkChannel& session)
 {
     if (!sclThreadTask::mayStart()) {
         onFailure();
@@ -73,7 +73,7 @@ void glinkRequest::execute(glinkSession& session)
     completion.wait();
 }
 
-void glinkRequest::send(glinkSession& session)
+void glinkRequest::send(glinkChannel& session)
 {
     if (!sclThreadTask::mayStart()) {
         onFailure();

@@ -15,7 +15,7 @@
 #include "base/gsyncObjects.h"
 #include "network/gremoteStationRef.h"
 
-class glinkSession;
+class glinkChannel;
 
 class glinkRequest {
 public:
@@ -51,13 +51,13 @@ public:
     // Sends the request on the session and waits, without limit, until the answer came or the
     // session ended. The console quitting, or a session not open, fails it at once without
     // touching the pending list. Locks: the request's, the session's, then the list's.
-    void execute(glinkSession& session);
+    void execute(glinkChannel& session);
     // Sends it without waiting for an answer (none is awaited).
-    void send(glinkSession& session);
+    void send(glinkChannel& session);
 
 private:
     // Under the session's lock: transmits, or records the failure of a write.
-    bool transmitOn(glinkSession& session);
+    bool transmitOn(glinkChannel& session);
 };
 
 // A request with two texts after the number (a message, a question, a text input).
@@ -78,7 +78,7 @@ public:
 // back to the origin under the origin's number.
 class glinkObjectRequest : public glinkRequest {
 public:
-    glinkObjectRequest(glinkSession* relayHandler, gremoteStation* origin, int32_t id, int32_t code)
+    glinkObjectRequest(glinkChannel* relayHandler, gremoteStation* origin, int32_t id, int32_t code)
         : glinkRequest(id, code), relayHandler(relayHandler), origin(origin)
     {
     }
@@ -96,7 +96,7 @@ public:
     // own thread.
     void relay();
 
-    glinkSession* relayHandler;
+    glinkChannel* relayHandler;
     gremoteStationRef origin;
     int32_t peerId = 0;
 };

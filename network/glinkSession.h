@@ -1,20 +1,179 @@
 #pragma once
-// What a link request needs of the session it is sent on (a link server session, a remote
-// station's link): the lock that writers hold from a message's first byte to its flush, the
-// stream whose version is the peer's, whether it is open, and the pending list that its
-// reader completes by number and cancels when the session ends.
+// One accepted connection of the link server. The first byte the peer sends says what it
+// wants: a viewer follows the station and sends requests, a remote command or remote request
+// sender runs programs, a remote-value peer watches registers. The session's thread reads
+// that byte and serves the connection until it fails; it owns the session and deletes it.
+//
+// Every message to the peer is written and flushed under the session's mutex, whichever
+// thread writes it (the session's, a register's, a task's, the sign-on's). Lock order: server
+// mutex, session list, a register's subscribers, one session.
+//
+// The session is what the registers, the sign-on, the journal's forwarding, link requests and
+// the tasks it starts each need of a linked computer's connection.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "base/gbyteStream.h"
 #include "base/gqueue.h"
+#include "base/gsocketStream.h"
+#include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "base/gthread.h"
+#include "network/glinkChannel.h"
+#include "network/glinkHandshake.h"
+#include "network/gsignOn.h"
+#include "registers/gregisterLinkSession.h"
+#include "script/sclLinkSession.h"
 
-class glinkSession {
-public:
-    virtual ~glinkSession() = default;
-    virtual gmutex& writeLock() = 0;
-    virtual gbyteStream& stream() = 0;
-    virtual bool isOpen() = 0;
-    // A write failed: the session is marked not open and its socket shut, so that its reader
-    // ends it and cancels what is pending.
-    virtual void writeFailed() = 0;
-    virtual gqueue& pendingRequests() = 0;
+class gregister;
+
+// One register a remote-value peer watches: the session's entry in its subscribers queue.
+struct glinkValueWatch {
+    gregister* watched = nullptr;
+    std::unique_ptr<gregisterSubscription> entry;
 };
+
+class glinkSession : public gregisterLinkSession,
+                     public glinkChannel,
+                     public gsignOnSession,
+                     public sclLinkSession,
+                     public ghandshakeSession {
+public:
+    // What the request loop accepts: a viewer's requests, or the answers a remote command's
+    // peer gives to the questions of its task.
+    enum class requestMode { viewer, remoteCommand };
+
+    // A session of the server over an accepted connection; start() runs it.
+    explicit glinkSession(std::unique_ptr<_fsocketStream> link);
+    // A session over any stream, for tests and the fuzzer: no socket, and the caller runs
+    // receiveFirstMessage or a loop on its own thread.
+    explicit glinkSession(gbyteStream& link);
+    // Ends the session: its watches, its place in the session list, its socket, the requests
+    // of its tasks that wait for an answer, then waits for those tasks (and a watcher thread).
+    ~glinkSession() override;
+    glinkSession(const glinkSession&) = delete;
+    glinkSession& operator=(const glinkSession&) = delete;
+
+    // Makes the session of an accepted connection and starts its thread, which owns it. False
+    // when the thread could not start (the connection is closed then).
+    static bool start(std::unique_ptr<_fsocketStream> link);
+
+    // The session thread's body: the kind byte, its gate, then the kind's service until the
+    // connection fails. Every stream error ends it quietly.
+    void receiveFirstMessage();
+    // The request loop; it leaves only by throwing fsocketError.
+    void serveRequests(requestMode mode);
+    // A remote-value peer: its watch list, the current states, then every change; leaves only
+    // by throwing fsocketError.
+    void serveValueWatch();
+    // One remote request of a kind-4 or kind-5 peer.
+    void handleRtsRequest();
+    // The body of the watcher thread of a kind-5 session.
+    static void watchRtsConnection(glinkSession& session);
+
+    // ---- what the others need of it ----
+    gbyteStream& stream() override { return *link; }
+    gmutex& writeLock() override { return mutex; }
+    gmutex& lock() override { return mutex; }
+    bool isOpen() override { return state.load() != dropped; }
+    bool isRunning() override { return state.load() == loggedOn; }
+    bool isConnected() override { return state.load() != dropped; }
+    // The session's mutex is held.
+    void writeFailed() override;
+    void closeSocket() override;
+    gqueue& pendingRequests() override { return pending; }
+    void execute(sclLinkRequest& request, int32_t number) override;
+    void taskEnded() override;
+    gstr peerName() override;
+    gstr peerAddress() override;
+    void boundReads(int32_t milliseconds) override;
+    void signedOnAs(const gstr& name) override;
+
+    // Wakes every call blocked on the socket; the session thread then ends the session.
+    void shutdownSocket();
+    // The peer's address in network order (0 without a socket).
+    uint32_t peerAddressValue() const { return peer; }
+
+    // Membership in the server's session list (viewers and remote-value peers).
+    gqueueObject listLink{this};
+    // The scripts tasks that this session started and that still run.
+    gthreadSynchCounter taskCounter;
+    // Requests of those tasks sent to the peer and waiting for its answer.
+    gqueue pending;
+    // The user name that the peer gave in its sign-on requests.
+    gstr userName;
+    // The peer signed on while its connection opened.
+    std::atomic<bool> signedOnInHandshake{false};
+    // The peer wants only alarm entries of the journal.
+    std::atomic<int32_t> logOnlyAlarms{0};
+    // Sign-ons refused on this session; too many end it.
+    int32_t refusedSignOns = 0;
+    // Set by the destructor to end a kind-5 watcher thread.
+    std::atomic<int32_t> ending{0};
+    // Reset while a kind-5 watcher thread runs; set once it has shut the socket.
+    gevent watcherEnded{false, false};
+    // The registers a remote-value peer watches.
+    std::vector<glinkValueWatch> watchList;
+
+private:
+    void serveViewer(uint8_t kind);
+    void serveRemoteCommand();
+    void serveRemoteRequests(bool several);
+    void serveRemoteValues();
+    void enterSessionList();
+
+    std::unique_ptr<_fsocketStream> socketLink;
+    gbyteStream* link;
+    uint32_t peer = 0;
+    std::once_flag peerNameLooked;
+    gstr peerComputerName;
+};
+
+// ---- the server ----
+
+// The server's sessions: the list of viewers and remote-value peers (the registers, the
+// journal and the sign-on write to them) with its counter, and every session of every kind,
+// which the limits count and the close cuts.
+struct glinkSessionRegistry {
+    gqueue list;
+    gthreadSynchCounter listed;
+    gmutex allLock;
+    std::vector<glinkSession*> all;
+};
+glinkSessionRegistry& linkSessions();
+
+// The bounds the server keeps to.
+struct glinkServerLimits {
+    int32_t sessions = 64;          // connections served at once; beyond, closed at once
+    int32_t fromOneAddress = 8;     // of those, from one peer address
+    int32_t kindByteMs = 10000;     // the first byte must come within this
+    int32_t closeWaitMs = 5000;     // the close waits this long for the sessions to end
+    // Keep-alive: a peer that vanished is noticed within about idle + interval * probes seconds.
+    int32_t keepAliveIdle = 60;
+    int32_t keepAliveInterval = 10;
+    int32_t keepAliveProbes = 6;
+};
+glinkServerLimits& linkServerLimits();
+
+// The server's sessions become those that the registers and the journal write to, and the
+// scripts' server statements reach it. Once, at start-up.
+void installLinkServer();
+// Starts the server thread unless one runs.
+void startLinkServer();
+// Stops the server thread and tells the listed sessions (81 to peers that know it, the others
+// cut).
+void stopLinkServer();
+// 1 while the server thread runs.
+int32_t isLinkServerRunning();
+// 34 to every viewer: the station closes.
+void notifyStationClosing();
+// Waits, bounded, for the listed sessions to end, cuts the rest and every other session, and
+// returns once no session thread is left.
+void closeLinkSessions();
+// The server thread's body.
+void runLinkServer(void* unused);
+// Session threads that run, of every kind.
+gthreadSynchCounter& linkSessionThreads();

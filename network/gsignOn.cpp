@@ -485,6 +485,33 @@ bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* s
     return signOnChecked(name, digest, session, force) == checkedSignOn::signedOn;
 }
 
+sessionSignOnResult signOnFromSession(const gstr& name, const uint8_t* digest, gsignOnSession& session, bool force)
+{
+    switch (signOnChecked(name, digest, &session, force)) {
+    case checkedSignOn::refused:
+        return sessionSignOnResult::refused;
+    case checkedSignOn::declined:
+        return sessionSignOnResult::declined;
+    case checkedSignOn::signedOn:
+        break;
+    }
+    return sessionSignOnResult::signedOn;
+}
+
+uint32_t challengeWordFor(const gstr& name)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    guser* user = userTable().find(name);
+    return user ? user->digestWord : unknownNameWord(name);
+}
+
+int32_t signOnLevelOf(gsignOnSession& session)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    return s.user && s.owner == &session ? s.user->level : 0;
+}
+
 localSignOnResult signOnLocal(const gstr& name, const gstr& password)
 {
     // An unknown name goes the way of a wrong password, waits included.

@@ -90,6 +90,17 @@ enum class localSignOnResult {
 localSignOnResult signOnLocal(const gstr& name, const gstr& password);
 // From a link session (session not null) or the local operator (null). True when signed on.
 bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force);
+// A link session's sign-on request, as signOnWithDigest does it, with its end told apart:
+// refused (27 sent, counted and delayed for the peer's address), declined (another answer
+// sent: sign-on not allowed here, or held by someone the rules keep) or signed on.
+enum class sessionSignOnResult { refused, declined, signedOn };
+sessionSignOnResult signOnFromSession(const gstr& name, const uint8_t* digest, gsignOnSession& session, bool force);
+// The 32-bit word the challenge answers for a name: the user's digest word, or for an unknown
+// name the word derived from it (takes the sign-on lock).
+uint32_t challengeWordFor(const gstr& name);
+// The signed-on user's level while the session owns the current sign-on, else 0 (takes the
+// sign-on lock).
+int32_t signOnLevelOf(gsignOnSession& session);
 // A bus port's device: refused (the bus's NAK "USR") while another owner outranks the port;
 // from its fourth refusal on, also while that refusal's delay runs, without being tried or
 // journaled (the port's thread answers every frame at once, so it never waits).

@@ -200,6 +200,19 @@ void _fsocket::setReceiveTimeout(int32_t milliseconds)
         throwLastError();
 }
 
+void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
+{
+    int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) != 0 ||
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds) != 0 ||
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0)
+        throwLastError();
+}
+
 void _fsocket::close()
 {
     int fd = handle.exchange(-1);

@@ -38,6 +38,9 @@ public:
     int connect(uint32_t address, uint16_t port, int32_t timeoutMs);
     // Bounds every later receive: one that waits longer fails with fsocketError::timedOut.
     void setReceiveTimeout(int32_t milliseconds);
+    // Probes a silent peer: after idleSeconds without traffic, every intervalSeconds, and
+    // gives the connection up (later calls fail) after that many unanswered probes.
+    void setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes);
     void close();
     // Wakes the calls blocked on the socket from any thread; later calls fail.
     void shutdown();

@@ -214,6 +214,8 @@ public:
     // The subscriber message to each session that follows the register: 9 while masked, else
     // 8 while in error, else 6 with the value.
     void notifySubscribers();
+    // That message alone, not flushed.
+    void writeSubscriberMessage(gbyteStream& stream);
 
 private:
     template <class supplementType>

@@ -281,14 +281,17 @@ void gregister::notifySubscribers()
     gmutexLock lock(subscribers.mutex);
     for (gqueueObject* entry = subscribers.oldest; entry; entry = entry->newer) {
         writeToSession(entry->get<gregisterSubscription>()->session, gregisterLinkSession::following,
-                       [&](gbyteStream& stream) {
-                           const int32_t code = isMasked() ? operatorMaskCode : error ? errorCode : valueCode;
-                           stream.writeByte(static_cast<uint8_t>(code));
-                           name.writeTo(stream);
-                           if (code == valueCode)
-                               supplement->writeRemoteValue(stream);
-                       });
+                       [&](gbyteStream& stream) { writeSubscriberMessage(stream); });
     }
+}
+
+void gregister::writeSubscriberMessage(gbyteStream& stream)
+{
+    const int32_t code = isMasked() ? operatorMaskCode : error ? errorCode : valueCode;
+    stream.writeByte(static_cast<uint8_t>(code));
+    name.writeTo(stream);
+    if (code == valueCode)
+        supplement->writeRemoteValue(stream);
 }
 
 bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_t alarmsOnly)

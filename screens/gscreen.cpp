@@ -372,12 +372,34 @@ void gscreen::acknowledgeAlarms()
 {
     if (!levels->allows(actionAcknowledge))
         return;
-    // A linked computer's screen is acknowledged there, through its link.
-    if (station != localStation)
+    // A linked computer's screen is acknowledged there: its server checks its own sign-on and
+    // runs its own ACK_CONTROL program.
+    if (station != localStation) {
+        sendRemoteAcknowledge();
         return;
+    }
     (new gscreenAcknowledgeRequest(*this))->queue(false);
     if (acknowledgeProgram)
         startProgramTask(*acknowledgeProgram, 0);
+}
+
+void gscreen::sendRemoteAcknowledge()
+{
+    constexpr uint8_t acknowledgeScreenCode = 23;
+    if (!station)
+        return;
+    gmutexLock hold(station->lock);
+    if (!station->connected.load() || !station->linkStream)
+        return;
+    gbyteStream& link = *station->linkStream;
+    try {
+        link.writeByte(acknowledgeScreenCode);
+        name.writeTo(link);
+        link.flush();
+    } catch (fsocketError) {
+        // The receive loop's next read fails and the link thread takes the loss.
+        station->shutLink();
+    }
 }
 
 // ---- drawing ----

@@ -115,6 +115,8 @@ public:
     // station a request acknowledges the alarm indicators on the request-queue thread and the
     // ACK_CONTROL program starts.
     void acknowledgeAlarms();
+    // Request 23 with the screen's name on its station's link, while that link is up.
+    void sendRemoteAcknowledge();
 
     // ---- drawing (user-interface thread) ----
     // Every indicator after the given one (all with null) that the user may see.

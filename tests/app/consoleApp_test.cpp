@@ -58,6 +58,9 @@ protected:
     consoleApp()
     {
         registryClose();
+        // The console's link server listens on this address alone, never on every address.
+        gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr("127.0.0.41"));
+        registryClose();
         CConsoleApp::observeSteps([this](const char* step, bool ok) {
             steps.emplace_back(step);
             if (!ok)

@@ -21,6 +21,7 @@
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
 #include "support/tempdir.h"
+#include "support/testConsole.h"
 #include "support/waitUntil.h"
 
 extern char** environ;
@@ -29,71 +30,7 @@ namespace {
 const char stationOpened[] = "Fichier de station ";
 const char stationClosed[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
 
-// A morvik process with the test's settings and runtime folders, its standard error kept.
-class console {
-public:
-    console(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
-            bool withDisplay = true)
-        : errors(dir.file("stderr-" + std::to_string(++count)))
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool display = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-                           entry.rfind("WAYLAND_DISPLAY=", 0) == 0;
-            if (!display)
-                env.push_back(entry);
-        }
-        if (withDisplay)
-            env.push_back("QT_QPA_PLATFORM=offscreen");
-        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        arguments.insert(arguments.begin(), MORVIK_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~console()
-    {
-        if (pid > 0 && !ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid > 0; }
-    void signal(int s) { kill(pid, s); }
-    // The exit status; -1 when it did not end within the bound (it is then killed).
-    int waitForExit(int boundMs = 30000)
-    {
-        int status = 0;
-        bool done = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, boundMs);
-        if (!done)
-            return -1;
-        ended = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string errorText() const { return tempDir::read(errors); }
-
-private:
-    static inline int count = 0;
-    std::string errors;
-    pid_t pid = -1;
-    bool ended = false;
-};
+using console = testConsole;
 
 class consoleProcess : public ::testing::Test {
 protected:

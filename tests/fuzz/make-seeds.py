@@ -217,6 +217,27 @@ add("linkClient", b"\x00" + b"\x05")
 add("linkClient", b"\x02" + b"\x06" + name_bytes(b"X") + b"\x01" + b"\x09" + name_bytes(b"X") + b"\x08" + name_bytes(b"Y") + b"\x51")
 add("linkClient", b"\x02" + b"\x06" + name_bytes(b"Y") + struct.pack(">I", 42) + b"\x07")
 
+# ---- requests on the link server (first byte: bit 0 remote command, bit 1 watch list, bits 2-3
+# the peer's version 510, 513 or 601, bit 4 signed on in the handshake) ----
+own = 0x08
+add("linkServer", bytes([own]) + b"\x37" + name_bytes(b"Chef") + b"\x13" + b"\x11" * 20 + b"\x05\x15")
+add("linkServer", bytes([own]) + b"\x14" + name_bytes(b"Chef") + b"\x22" * 20 + b"\x37" + name_bytes(b"Inconnu"))
+add("linkServer", bytes([own | 0x10]) + b"\x16" + struct.pack(">ii", 7, 0) + b"\x16" + struct.pack(">ii", 8, 1) +
+    b"\x17" + name_bytes(b"Vue") + b"\x05")
+add("linkServer", bytes([own]) + b"\x16" + struct.pack(">ii", 9, 4096))
+add("linkServer", bytes([own]) + b"\x17" + name_bytes(b"Autre"))
+add("linkServer", bytes([own]) + b"\x0e" + struct.pack(">i", 3) + b"\x00")
+add("linkServer", bytes([own | 1]) + b"\x05\x53" + struct.pack(">i", 3) + b"\x01" + name_bytes(b"texte"))
+add("linkServer", bytes([own | 1]) + b"\x15")
+add("linkServer", bytes([0x00]) + b"\x13" + name_bytes(b"Chef") + name_bytes(b"secret") + b"\x14" +
+    name_bytes(b"Chef") + name_bytes(b"abc"))
+add("linkServer", bytes([0x04]) + b"\x16" + struct.pack(">i", 2) + name_bytes(b"\x01\x00\x00\x00") +
+    b"\x16" + struct.pack(">i", 3) + name_bytes(b"\x01\x00\x00"))
+add("linkServer", bytes([own | 2]) + b"\x00" + name_bytes(b"B") + b"\x02" + name_bytes(b"A") + struct.pack(">i", 2) +
+    b"\x01" + name_bytes(b"D") + b"\x03" + name_bytes(b"S") + b"\x07" + name_bytes(b"B") + b"\x00" + name_bytes(b"L") +
+    b"\x04\x05\x05")
+add("linkServer", bytes([own | 2]) + b"\x00" + name_bytes(b"Inconnu") + b"\x04\x05\x06")
+
 # ---- dates (seven fields, a millisecond count, seconds, file time, duration, flags) ----
 def date(fields, ms=0, seconds=0.0, filetime=0, duration=0.0, flags=0):
     return (struct.pack(">7i", *fields) + struct.pack(">I", ms) + struct.pack(">d", seconds) +

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "network/glinkRequest.h"
-#include "network/glinkSession.h"
+#include "network/glinkChannel.h"
 #include "network/gremoteStation.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingLinkSession.h"
@@ -137,7 +137,7 @@ TEST(linkRequests, CancellingFailsEveryRequestOldestFirstAndSetsItsEvent)
 
 namespace {
 // A session over memory: what requests write is kept; writes can be made to fail.
-class memorySession : public glinkSession {
+class memorySession : public glinkChannel {
 public:
     class stream_ : public gmemoryStream {
     public:

@@ -4,6 +4,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
+#include "screens/gacknowledgeScreenRequest.h"
 #include "screens/gblinkThread.h"
 #include "screens/gscreenAlarmLists.h"
 #include "definition/gstationReader.h"
@@ -343,13 +344,29 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
 
-    // A linked computer's screen is acknowledged there, through its link, never here.
+    // A linked computer's screen is acknowledged there, through its link, never here: request
+    // 23 and the screen's name, only while the link is up and the remote sign-on allows it.
     gremoteStation remote;
-    remote.levels.userLevel = 4;
+    gmemoryStream link;
+    remote.linkStream = &link;
     s.setStation(&remote);
+    s.acknowledgeAlarms();
+    EXPECT_EQ(0u, link.size()) << "below the remote ACKNOWLEDGE level";
+    remote.levels.userLevel = 4;
+    s.acknowledgeAlarms();
+    EXPECT_EQ(0u, link.size()) << "the link is down";
+    remote.connected = true;
     s.acknowledgeAlarms();
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
+    gmemoryStream expected;
+    expected.writeByte(23);
+    gstr("Vue").writeTo(expected);
+    expected.flush();
+    EXPECT_EQ(std::vector<uint8_t>(expected.bytes(), expected.bytes() + expected.size()),
+              std::vector<uint8_t>(link.bytes(), link.bytes() + link.size()));
+    remote.connected = false;
+    remote.linkStream = nullptr;
     s.setStation(localStation);
 
     localSecurityLevels().userLevel = 2;
@@ -357,6 +374,23 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     EXPECT_EQ(0, reg.acknowledged) << "queued, not run here";
     runQueuedRequests();
     EXPECT_EQ(1, reg.acknowledged);
+}
+
+TEST_F(gscreenAlarms, ALinkedComputersAcknowledgeRunsOnTheRequestThreadForEveryIndicator)
+{
+    gscreen& s = screen("Vue");
+    gregister& first = alarmRegister("Pompe");
+    gregister& second = alarmRegister("Vanne");
+    s.appendIndicator(std::make_unique<testIndicator>(s, "p", &first));
+    s.appendIndicator(std::make_unique<testIndicator>(s, "v", &second));
+    first.getBistateSupplement()->setState(1, 0, 1);
+    second.getBistateSupplement()->setState(1, 0, 1);
+
+    (new gacknowledgeScreenRequest(s))->queue(false);
+    EXPECT_EQ(0, first.acknowledged) << "queued, not run here";
+    runQueuedRequests();
+    EXPECT_EQ(1, first.acknowledged);
+    EXPECT_EQ(1, second.acknowledged);
 }
 
 // ---- drawing and operator actions ----

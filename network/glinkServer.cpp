@@ -1,0 +1,269 @@
+// The link server: the thread that accepts connections on the link port, the limits on what
+// it accepts, and the stopping and cutting of its sessions. The sessions themselves are in
+// glinkSession.cpp.
+#include <atomic>
+
+#include "base/fsocketError.h"
+#include "base/gjournalSink.h"
+#include "base/plog.h"
+#include "network/glinkSession.h"
+#include "script/sclRemoteCommands.h"
+
+namespace {
+
+constexpr uint8_t serverStoppedCode = 81;
+constexpr uint8_t stationClosingCode = 34;
+// Peers from this version on understand the byte 81 and close the link themselves.
+constexpr int32_t knowsServerStopped = 516;
+
+struct serverState {
+    gmutex mutex;
+    // Signalled while no server thread runs.
+    gevent stopped{false, false};
+    _fsocket listener;
+    // Held to shut the listener or to close it, never while waiting: a number is never shut
+    // after it was closed and given to another socket.
+    gmutex listenerLock;
+    std::atomic<int32_t> stop{0};
+    std::atomic<bool> installed{false};
+};
+
+serverState& server()
+{
+    // Never destroyed: a server thread may still end while the program exits.
+    static serverState& s = *new serverState;
+    return s;
+}
+
+void closeListener(serverState& s)
+{
+    gmutexLock closing(s.listenerLock);
+    s.listener.close();
+}
+
+// What the registers and the journal see of the sessions: the listed ones, in list order.
+class listedSessions : public gregisterLinkSessions, public plogLinks {
+public:
+    void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override
+    {
+        glinkSessionRegistry& sessions = linkSessions();
+        gmutexLock hold(sessions.list.mutex);
+        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+            visit(*entry->get<glinkSession>());
+    }
+    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
+    {
+        forEachSession([&](gregisterLinkSession& session) {
+            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+                plog::sendEntry(stream, universalTime, message, kind, logOnly);
+            });
+        });
+    }
+};
+
+listedSessions& sessionView()
+{
+    static listedSessions& view = *new listedSessions;
+    return view;
+}
+
+// STARTNET, STOPNET and NETUP%. Running a program on another console is the link client's,
+// which serves no remote start yet: every start fails, as without a service.
+class serverStatements : public sclRemoteCommands {
+public:
+    startAnswer startRemoteProgram(uint32_t, const gstr&, const gptrArray<gargument>&, bool, sclTask*) override
+    {
+        return failed;
+    }
+    void startServer() override { startLinkServer(); }
+    void stopServer() override { stopLinkServer(); }
+    bool isServerRunning() override { return isLinkServerRunning() != 0; }
+};
+
+void sessionThread(void* argument)
+{
+    auto* session = static_cast<glinkSession*>(argument);
+    try {
+        session->receiveFirstMessage();
+    } catch (...) {
+        // The thread still ends the session, or the station close would wait for it.
+        writeJournalEntry(describeCurrentException(), journalFaultKind);
+    }
+    delete session;
+    // The model may go as soon as the count reaches 0: nothing of the session is used after.
+    --linkSessionThreads();
+}
+
+// Whether one more connection from that address stays within the limits; counts it when so.
+bool admit(glinkSession& session)
+{
+    const glinkServerLimits& limits = linkServerLimits();
+    glinkSessionRegistry& sessions = linkSessions();
+    gmutexLock hold(sessions.allLock);
+    if (static_cast<int32_t>(sessions.all.size()) >= limits.sessions)
+        return false;
+    int32_t fromThere = 0;
+    for (glinkSession* other : sessions.all)
+        if (other->peerAddressValue() == session.peerAddressValue())
+            ++fromThere;
+    if (fromThere >= limits.fromOneAddress)
+        return false;
+    sessions.all.push_back(&session);
+    ++linkSessionThreads();
+    return true;
+}
+
+}
+
+glinkServerLimits& linkServerLimits()
+{
+    static glinkServerLimits limits;
+    return limits;
+}
+
+gthreadSynchCounter& linkSessionThreads()
+{
+    static gthreadSynchCounter& counter = *new gthreadSynchCounter;
+    return counter;
+}
+
+void installLinkServer()
+{
+    gregisterLinkSessions::install(&sessionView());
+    plog::setLinks(&sessionView());
+    static serverStatements& statements = *new serverStatements;
+    sclRemoteCommands::install(&statements);
+    server().installed = true;
+}
+
+bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
+{
+    const glinkServerLimits& limits = linkServerLimits();
+    try {
+        // A peer that vanished without a word is noticed by the probes.
+        link->socket.setKeepAlive(limits.keepAliveIdle, limits.keepAliveInterval, limits.keepAliveProbes);
+    } catch (fsocketError) {
+        return false;
+    }
+    auto* session = new glinkSession(std::move(link));
+    if (!admit(*session)) {
+        delete session;
+        return false;
+    }
+    gthread starter;
+    if (!starter.start(sessionThread, session)) {
+        delete session;
+        --linkSessionThreads();
+        return false;
+    }
+    return true;
+}
+
+void startLinkServer()
+{
+    serverState& s = server();
+    gmutexLock hold(s.mutex);
+    // A program that did not install the server (a test of other parts) never listens.
+    if (!s.installed.load() || !s.stopped.wait(gtimeout(0)))
+        return;
+    s.stop = 0;
+    s.stopped.reset();
+    gthread starter;
+    if (!starter.start(runLinkServer, nullptr))
+        s.stopped.set();
+}
+
+void runLinkServer(void*)
+{
+    serverState& s = server();
+    try {
+        s.listener.bind(linkPort, true);
+        s.listener.listen();
+    } catch (fsocketError) {
+        closeListener(s);
+        s.stopped.set();
+        return;
+    }
+    // A stop that came before the bind found no socket to shut.
+    while (!s.stop.load()) {
+        std::unique_ptr<_fsocketStream> link;
+        try {
+            link = acceptStream(s.listener);
+        } catch (fsocketError) {
+            break;
+        }
+        if (link)
+            glinkSession::start(std::move(link));
+    }
+    closeListener(s);
+    s.stopped.set();
+}
+
+int32_t isLinkServerRunning()
+{
+    return server().stopped.wait(gtimeout(0)) ? 0 : 1;
+}
+
+void stopLinkServer()
+{
+    serverState& s = server();
+    {
+        gmutexLock hold(s.mutex);
+        s.stop = 1;
+        {
+            gmutexLock shutting(s.listenerLock);
+            s.listener.shutdown();
+        }
+        s.stopped.wait(gtimeout::forever);
+    }
+    glinkSessionRegistry& sessions = linkSessions();
+    gmutexLock listed(sessions.list.mutex);
+    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer) {
+        glinkSession& session = *entry->get<glinkSession>();
+        gmutexLock hold(session.mutex);
+        if (session.stream().version >= knowsServerStopped && session.state.load() != gregisterLinkSession::dropped) {
+            try {
+                session.stream().writeByte(serverStoppedCode);
+                session.stream().flush();
+            } catch (fsocketError) {
+                session.shutdownSocket();
+            }
+        } else {
+            session.shutdownSocket();
+        }
+        session.state = gregisterLinkSession::dropped;
+    }
+}
+
+void notifyStationClosing()
+{
+    glinkSessionRegistry& sessions = linkSessions();
+    gmutexLock listed(sessions.list.mutex);
+    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+        writeToSession(*entry->get<glinkSession>(), gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
+            stream.writeByte(stationClosingCode);
+        });
+}
+
+void closeLinkSessions()
+{
+    glinkSessionRegistry& sessions = linkSessions();
+    sessions.listed.waitForZero(gtimeout(static_cast<uint32_t>(linkServerLimits().closeWaitMs)));
+    {
+        gmutexLock listed(sessions.list.mutex);
+        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer) {
+            glinkSession& session = *entry->get<glinkSession>();
+            gmutexLock hold(session.mutex);
+            session.state = gregisterLinkSession::dropped;
+            session.shutdownSocket();
+        }
+    }
+    // Sessions of every kind read the station's tables: none may outlive its model. Cut, they
+    // end at once, once the tasks they started have ended (the close ended those before).
+    {
+        gmutexLock all(sessions.allLock);
+        for (glinkSession* session : sessions.all)
+            session->shutdownSocket();
+    }
+    linkSessionThreads().waitForZero(gtimeout::forever);
+}

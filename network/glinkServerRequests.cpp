@@ -1,0 +1,294 @@
+// What a linked computer asks of this console once its connection is open: a viewer's
+// requests (sign-on, sign-off, a screen program, an acknowledge), the answers a peer gives to
+// the questions of the tasks run for it, the keep-alive byte, and a remote-value peer's watch
+// list. Every answer is written and flushed under the session's mutex, as the tasks' messages
+// are; anything the peer gets wrong is fsocketError::badData, which ends the session.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "base/fsocketError.h"
+#include "base/gdigest.h"
+#include "definition/gsignOnState.h"
+#include "network/glinkRequest.h"
+#include "network/glinkSession.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
+#include "base/gregistryKey.h"
+#include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterTable.h"
+#include "screens/gacknowledgeScreenRequest.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenControls.h"
+#include "screens/gscreenTable.h"
+#include "script/sclRemoteProgramTask.h"
+#include "script/sclThreadTask.h"
+
+namespace {
+
+// The codes a peer sends on an open session.
+enum requestCode : uint8_t {
+    keepAliveCode = 5,
+    messageShownCode = 13,
+    yesNoAnswerCode = 14,
+    okCancelAnswerCode = 15,
+    textAnswerCode = 16,
+    signOnRequestCode = 19,
+    forcedSignOnCode = 20,
+    signOffCode = 21,
+    runProgramCode = 22,
+    acknowledgeScreenCode = 23,
+    informationShownCode = 41,
+    plainShownCode = 42,
+    stopShownCode = 43,
+    networkObjectAnswerCode = 51,
+    challengeCode = 55,
+    parentValueAnswerCode = 83,
+    parentSetAnswerCode = 84,
+};
+
+// Answers of this server.
+constexpr uint8_t programRefusedCode = 33;
+constexpr uint8_t challengeAnswerCode = 55;
+
+// The end of a watch list.
+constexpr uint8_t watchListEnd = 4;
+
+// From these versions on, a peer signs on with digests and names program entries by an int32.
+constexpr int32_t digestSignOnVersion = 511;
+constexpr int32_t entryNumberVersion = 514;
+
+bool clearTextSignOnAllowed()
+{
+    return gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) == 1;
+}
+
+// A program entry number as older peers send it: a string of exactly its four bytes, low first.
+int32_t readEntryNumber(gbyteStream& stream)
+{
+    if (stream.version >= entryNumberVersion)
+        return stream.readInt32();
+    gstr text;
+    text.readFrom(stream, true);
+    if (text.length != 4)
+        throw fsocketError::badData;
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data);
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+// What a code 22 names: the entry's program and arguments, found under the entries' mutex.
+struct screenProgram {
+    sclSource* program = nullptr;
+    const gptrArray<gargument>* arguments = nullptr;
+    bool openToAll = false;
+    bool defined = false;
+};
+
+screenProgram findScreenProgram(int32_t number)
+{
+    gqueue& entries = screenProgramEntries();
+    gmutexLock hold(entries.mutex);
+    gnumberedQueueObject* entry = entries.findNumbered(number);
+    if (!entry)
+        throw fsocketError::badData;
+    auto* control = entry->get<gscreenControlProgram>();
+    screenProgram found;
+    found.program = control->call.program;
+    found.arguments = &control->call.arguments;
+    found.openToAll = control->isOpenToAll();
+    found.defined = control->call.namesDefinedProgram();
+    return found;
+}
+
+bool isAnswerCode(uint8_t code)
+{
+    switch (code) {
+    case messageShownCode:
+    case yesNoAnswerCode:
+    case okCancelAnswerCode:
+    case textAnswerCode:
+    case informationShownCode:
+    case plainShownCode:
+    case stopShownCode:
+    case networkObjectAnswerCode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void answerChallenge(glinkSession& session)
+{
+    gbyteStream& link = session.stream();
+    session.userName.readFrom(link, true);
+    const uint32_t word = challengeWordFor(session.userName);
+    gmutexLock hold(session.mutex);
+    link.writeByte(challengeAnswerCode);
+    link.writeUInt32(userSalt());
+    link.writeUInt32(word);
+    link.flush();
+}
+
+void serveSignOn(glinkSession& session, bool force)
+{
+    gbyteStream& link = session.stream();
+    uint8_t digest[guser::digestSize];
+    if (link.version >= digestSignOnVersion) {
+        // A plain sign-on names the user its challenge named; a forced one repeats the name.
+        if (force)
+            session.userName.readFrom(link, true);
+        link.readRaw(digest, guser::digestSize);
+    } else {
+        session.userName.readFrom(link, true);
+        gstr secret;
+        secret.readFrom(link, true);
+        if (force) {
+            // Its first 20 bytes, completed with zeros (a null string has none).
+            std::memset(digest, 0, sizeof digest);
+            if (secret.length > 0)
+                std::memcpy(digest, secret.data, std::min<size_t>(secret.length, sizeof digest));
+        } else if (clearTextSignOnAllowed()) {
+            digestWithWords(userSalt(), challengeWordFor(session.userName), secret.data, secret.length, digest);
+        } else {
+            // A password that crossed the network in clear is refused unseen, and counted as
+            // any other refusal, so that it buys no more guesses.
+            std::memset(digest, 0xff, sizeof digest);
+        }
+        if (secret.length > 0)
+            secureWipe(secret.data, static_cast<size_t>(secret.length));
+    }
+    const sessionSignOnResult result = signOnFromSession(session.userName, digest, session, force);
+    secureWipe(digest, sizeof digest);
+    if (result == sessionSignOnResult::refused && ++session.refusedSignOns >= handshakeBounds{}.refusals)
+        throw fsocketError::linkEnded;
+}
+
+void runScreenProgram(glinkSession& session)
+{
+    gbyteStream& link = session.stream();
+    const int32_t number = link.readInt32();
+    const screenProgram entry = findScreenProgram(readEntryNumber(link));
+    // A peer runs nothing without a sign-on: its handshake's or the current one. A program
+    // without SHOW_ALWAYS also asks that the current sign-on be this session's at CONTROL.
+    const int32_t level = signOnLevelOf(session);
+    const bool signedOn = session.signedOnInHandshake.load() || level > 0;
+    const bool allowed = entry.defined && signedOn &&
+                         (entry.openToAll || level >= localSecurityLevels().levels[actionControl].load());
+    if (!allowed) {
+        gmutexLock hold(session.mutex);
+        link.writeByte(programRefusedCode);
+        link.writeInt32(number);
+        link.flush();
+        return;
+    }
+    // While tasks may not start (the station closes) nothing starts and nothing is answered.
+    if (!sclThreadTask::mayStart())
+        return;
+    {
+        gmutexLock hold(session.mutex);
+        ++session.taskCounter;
+    }
+    sclThreadTask::start(new sclRemoteProgramTask(*entry.program, entry.arguments, session, number, gstr(), 1));
+}
+
+void acknowledgeScreen(glinkSession& session)
+{
+    gstr name;
+    name.readFrom(session.stream(), true);
+    gscreen* screen = screenTable.findElement(name);
+    if (!screen)
+        throw fsocketError::badData;
+    if (signOnLevelOf(session) >= localSecurityLevels().levels[actionAcknowledge].load())
+        (new gacknowledgeScreenRequest(*screen))->queue(false);
+}
+
+}
+
+void glinkSession::serveRequests(requestMode mode)
+{
+    const bool viewer = mode == requestMode::viewer;
+    gbyteStream& in = stream();
+    try {
+        for (;;) {
+            const uint8_t code = in.readByte();
+            if (code == keepAliveCode)
+                continue;
+            if (isAnswerCode(code) ||
+                (!viewer && (code == parentValueAnswerCode || code == parentSetAnswerCode))) {
+                completeLinkRequest(pending, in);
+                continue;
+            }
+            if (!viewer)
+                throw fsocketError::badData;
+            switch (code) {
+            case challengeCode:
+                answerChallenge(*this);
+                break;
+            case signOnRequestCode:
+            case forcedSignOnCode:
+                serveSignOn(*this, code == forcedSignOnCode);
+                break;
+            case signOffCode:
+                signOff(this, nullptr);
+                break;
+            case runProgramCode:
+                runScreenProgram(*this);
+                break;
+            case acknowledgeScreenCode:
+                acknowledgeScreen(*this);
+                break;
+            default:
+                throw fsocketError::badData;
+            }
+        }
+    } catch (fsocketError) {
+        // A viewer's sign-on does not outlive its connection.
+        if (viewer)
+            signOff(this, nullptr);
+        throw;
+    }
+}
+
+void glinkSession::serveValueWatch()
+{
+    gbyteStream& link = stream();
+    // One watch per register, so that a list that names one register many times grows nothing.
+    std::unordered_set<gregister*> taken;
+    for (;;) {
+        const uint8_t kind = link.readByte();
+        if (kind == watchListEnd)
+            break;
+        gstr name;
+        name.readFrom(link, true);
+        const auto wanted = static_cast<gregisterKind>(kind);
+        int32_t checkNumber = 0;
+        if (wanted == gregisterKind::analog)
+            checkNumber = link.readInt32();
+        gregister* reg = gregisterTable.findElement(name);
+        // Registers that stay on this computer are never sent, watched or not.
+        if (!reg || !reg->supplement || reg->supplement->kind() != wanted || !reg->isLinked() || taken.count(reg))
+            continue;
+        if (wanted == gregisterKind::analog && reg->getAnalogSupplement()->elementCount != checkNumber)
+            continue;
+        taken.insert(reg);
+        glinkValueWatch watch{reg, std::make_unique<gregisterSubscription>(*this)};
+        {
+            gmutexLock hold(reg->subscribers.mutex);
+            watch.entry->link.queue(reg->subscribers);
+        }
+        watchList.push_back(std::move(watch));
+    }
+    {
+        // The current states go out before any change: a change waits for the session's mutex.
+        gmutexLock hold(mutex);
+        state = following;
+        for (auto watch = watchList.rbegin(); watch != watchList.rend(); ++watch)
+            watch->watched->writeSubscriberMessage(link);
+        link.flush();
+    }
+    for (;;)
+        if (link.readByte() != keepAliveCode)
+            throw fsocketError::badData;
+}

@@ -1,0 +1,12 @@
+#include "screens/gacknowledgeScreenRequest.h"
+
+#include "screens/gindObject.h"
+#include "screens/gscreen.h"
+
+void gacknowledgeScreenRequest::execute()
+{
+    // Only alarm-capable indicators have an alarm to acknowledge; the others are skipped.
+    for (auto& indicator : screen.indicators)
+        if (indicator->isAlarmCapable())
+            static_cast<gindBlinkableObject&>(*indicator).acknowledge();
+}

@@ -1,0 +1,91 @@
+// Two consoles on one machine, each a process of its own: B opens the example station and
+// serves it on 127.0.0.3, A follows it from 127.0.0.2 as the remote station "B".
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/gregistryKey.h"
+#include "support/deviceSimulator.h"
+#include "support/exampleStation.h"
+#include "support/tempdir.h"
+#include "support/testConsole.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+const char stationOpened[] = "Fichier de station ";
+const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
+const char pumpAlarm[] = "B : Alarme D\xC3\xA9" "faut pompe";
+
+std::string lastModified(const std::string& path)
+{
+    return std::to_string(std::filesystem::last_write_time(path).time_since_epoch().count());
+}
+
+class linkedConsoles : public ::testing::Test {
+protected:
+    linkedConsoles()
+    {
+        pump.respond("S?\r", "ST=04\r");
+        pump.respond("N?\r", "N=95.0\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=1\r");
+        station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + extraProgram());
+        // What the remote station dialog stores for B: one computer, the station from the cache.
+        a.settings([] {
+            gregistryKey key(gstr("Remote Stations\\B"), registryHive::user);
+            key.createKey();
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%08X: B", htonl(0x7F000003));
+            key.writeInt(gstr("n"), 1);
+            key.writeString(gstr("0"), gstr(entry));
+            key.writeInt(gstr("UseCachedStation"), 1);
+        });
+    }
+    virtual std::string extraProgram() { return std::string(); }
+
+    // B with its station open, and A once it has followed it.
+    void startBoth(std::unique_ptr<testConsole>& consoleB, std::unique_ptr<testConsole>& consoleA)
+    {
+        consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
+        ASSERT_TRUE(consoleB->started());
+        ASSERT_TRUE(b.journalSays(std::string(stationOpened) + station + " ouvert")) << b.journalText() << consoleB->errorText();
+        ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9" "faut pompe")) << b.journalText();
+        consoleA = std::make_unique<testConsole>(env.dir(), a, std::vector<std::string>{});
+        ASSERT_TRUE(consoleA->started());
+        ASSERT_TRUE(a.journalSays(connected)) << a.journalText() << consoleA->errorText();
+    }
+
+    isolatedEnvironment env;
+    deviceSimulator pump;
+    consoleHome b{env.dir(), "b", "127.0.0.3"};
+    consoleHome a{env.dir(), "a", "127.0.0.2"};
+    std::string station;
+};
+
+TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItFromTheCacheAfterARestart)
+{
+    std::unique_ptr<testConsole> consoleB, consoleA;
+    startBoth(consoleB, consoleA);
+    EXPECT_TRUE(a.journalSays(pumpAlarm)) << a.journalText();
+    const std::string cache = a.cacheFolder() + "/127.0.0.3.morvik-cacheFile";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(cache); })) << a.journalText();
+
+    // Restarted, A finds the same station in its cache and leaves the file as it was.
+    EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
+    const std::string written = tempDir::read(cache);
+    const std::string stamp = lastModified(cache);
+    consoleA = std::make_unique<testConsole>(env.dir(), a, std::vector<std::string>{});
+    ASSERT_TRUE(a.journalSays(connected, 2)) << a.journalText() << consoleA->errorText();
+    EXPECT_TRUE(a.journalSays(pumpAlarm, 2)) << a.journalText();
+    EXPECT_EQ(written, tempDir::read(cache));
+    EXPECT_EQ(stamp, lastModified(cache));
+
+    EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
+    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+}

@@ -1,0 +1,258 @@
+// The link server on a loopback address of its own, with raw sockets as its peers: what each
+// kind byte gets under the security switches, the limits on connections, the bound on the
+// first byte, and that the close leaves no session thread behind.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "network/glinkSession.h"
+#include "network/gnetworkSecurity.h"
+#include "platform/socket.h"
+#include "script/sclRemoteCommands.h"
+#include "script/sclThreadTask.h"
+#include "support/recordingLinkSession.h"
+#include "support/scriptedLinkServer.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+const uint32_t serverAddress = testLinkAddress(71);
+const uint32_t peerAddressA = testLinkAddress(72);
+const uint32_t peerAddressB = testLinkAddress(73);
+
+// A peer connected from the address to the server's port; null when the connect failed.
+std::unique_ptr<scriptedPeer> connectFrom(uint32_t from)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = from;
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(linkPort);
+    remote.sin_addr.s_addr = serverAddress;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<scriptedPeer>(fd);
+}
+
+// A remote request: its number, the program's name, no parameters.
+linkBytes remoteRequest(uint8_t kind, int32_t number, const char* program)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeByte(kind);
+        s.writeInt32(number);
+        gstr(program).writeTo(s);
+        s.writeInt32(0);
+    });
+}
+
+// The reply a refused request gets: code 3, its number, the status, a text and 0.
+void expectNotGranted(scriptedPeer& peer, int32_t number)
+{
+    std::vector<uint8_t> head = peer.read(6);
+    ASSERT_EQ(6u, head.size());
+    gmemoryStream in;
+    in.setBytes(head.data(), head.size());
+    EXPECT_EQ(3, in.readByte());
+    EXPECT_EQ(number, in.readInt32());
+    EXPECT_EQ(3, in.readByte()) << "not granted";
+    std::vector<uint8_t> length = peer.read(4);
+    ASSERT_EQ(4u, length.size());
+    const uint32_t textLength = (static_cast<uint32_t>(length[2]) << 8 | length[3]);
+    EXPECT_EQ(textLength, peer.read(textLength).size());
+    EXPECT_EQ(std::vector<uint8_t>{0}, peer.read(1));
+}
+
+class linkServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousAddress = _fsocket::getLocalAddress();
+        _fsocket::setLocalAddress(serverAddress);
+        saved = linkServerLimits();
+        previousSessions = gregisterLinkSessions::current();
+        previousStatements = sclRemoteCommands::installed();
+        installLinkServer();
+        AllowConnect = 1;
+        AllowRtsRequests = 0;
+        AuthenticateAllKinds = 0;
+        startLinkServer();
+        std::unique_ptr<scriptedPeer> probe;
+        ASSERT_TRUE(waitUntil([&] { return (probe = connectFrom(peerAddressA)) != nullptr; }));
+        // Served and gone: the tests count the sessions from 0.
+        probe->send({7});
+        ASSERT_TRUE(probe->closedByClient());
+        ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+    }
+    void TearDown() override
+    {
+        stopLinkServer();
+        closeLinkSessions();
+        EXPECT_EQ(0, static_cast<int32_t>(linkSessionThreads()));
+        linkServerLimits() = saved;
+        AllowConnect = 1;
+        AllowRtsRequests = 0;
+        _fsocket::setLocalAddress(previousAddress);
+        gregisterLinkSessions::install(previousSessions);
+        sclRemoteCommands::install(previousStatements);
+    }
+
+    testJournal journal;
+    glinkServerLimits saved;
+    uint32_t previousAddress = 0;
+    gregisterLinkSessions* previousSessions = nullptr;
+    sclRemoteCommands* previousStatements = nullptr;
+};
+
+TEST_F(linkServer, refusedKindsAreClosedWithoutAByte)
+{
+    struct refusal {
+        uint8_t kind;
+        int32_t allowConnect;
+        int32_t allowRtsRequests;
+    };
+    const refusal cases[] = {
+        {0, 1, 1}, {7, 1, 1}, {255, 1, 1},
+        {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {6, 0, 1},
+        {3, 1, 0},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " AllowConnect " << c.allowConnect
+                                        << " AllowRtsRequests " << c.allowRtsRequests);
+        AllowConnect = c.allowConnect;
+        AllowRtsRequests = c.allowRtsRequests;
+        std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+        ASSERT_TRUE(peer);
+        peer->send({c.kind});
+        EXPECT_TRUE(peer->closedByClient()) << "closed, and nothing sent before";
+    }
+    // Only the refused remote command says who asked.
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::string::npos, lines.back().find("Connexion de télécommande de 127.0.70.72 refusée"));
+}
+
+TEST_F(linkServer, remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithoutAllowRtsRequests)
+{
+    AllowConnect = 0;
+    std::unique_ptr<scriptedPeer> single = connectFrom(peerAddressA);
+    ASSERT_TRUE(single);
+    single->send(remoteRequest(4, 41, "LIRE"));
+    expectNotGranted(*single, 41);
+    EXPECT_TRUE(single->closedByClient()) << "one request, and no end mark on kind 4";
+
+    // Several requests on one connection: the refused one is marked done, then the
+    // connection ends because remote requests are not allowed.
+    sclThreadTask::resetBookkeeping();
+    std::unique_ptr<scriptedPeer> several = connectFrom(peerAddressA);
+    ASSERT_TRUE(several);
+    several->send(remoteRequest(5, 42, "LIRE"));
+    expectNotGranted(*several, 42);
+    EXPECT_EQ((bytesOf([](gbyteStream& s) { s.writeByte(2); s.writeInt32(42); })), several->read(5));
+    EXPECT_TRUE(several->closedByClient());
+    sclThreadTask::endTasks();
+
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(2u, lines.size());
+    for (const std::string& line : lines)
+        EXPECT_NE(std::string::npos, line.find("Télécommande « LIRE » demandée par 127.0.70.72 refusée")) << line;
+}
+
+TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)
+{
+    AllowRtsRequests = 1;
+    AuthenticateAllKinds = 1;
+    std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+    ASSERT_TRUE(peer);
+    peer->send(remoteRequest(4, 9, "LIRE"));
+    expectNotGranted(*peer, 9);
+    AuthenticateAllKinds = 0;
+}
+
+TEST_F(linkServer, aSilentPeerIsClosedOnceTheKindByteIsLate)
+{
+    linkServerLimits().kindByteMs = 200;
+    std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(peer->closedByClient(10000));
+}
+
+TEST_F(linkServer, connectionsBeyondTheLimitsAreClosedAtOnce)
+{
+    struct limit {
+        int32_t sessions;
+        int32_t fromOneAddress;
+        uint32_t lastFrom;  // the connection beyond a limit
+    };
+    // Beyond the limit of one address, and beyond the total from another address.
+    const limit cases[] = {{64, 2, peerAddressA}, {2, 8, peerAddressB}};
+    for (const limit& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sessions << " sessions, " << c.fromOneAddress << " from one address");
+        linkServerLimits().sessions = c.sessions;
+        linkServerLimits().fromOneAddress = c.fromOneAddress;
+        // The first two wait for their kind byte and hold their places.
+        std::unique_ptr<scriptedPeer> first = connectFrom(peerAddressA);
+        std::unique_ptr<scriptedPeer> second = connectFrom(peerAddressA);
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+        std::unique_ptr<scriptedPeer> beyond = connectFrom(c.lastFrom);
+        ASSERT_TRUE(beyond);
+        EXPECT_TRUE(beyond->closedByClient());
+        EXPECT_FALSE(first->closedByClient(50));
+        // A place freed is given again.
+        first->send({0});
+        EXPECT_TRUE(first->closedByClient());
+        ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 1; }));
+        std::unique_ptr<scriptedPeer> again = connectFrom(c.lastFrom);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->closedByClient(50));
+        closeLinkSessions();
+    }
+}
+
+TEST_F(linkServer, startingTwiceRunsOneServerAndStoppingEndsIt)
+{
+    startLinkServer();
+    EXPECT_EQ(1, isLinkServerRunning());
+    std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+    ASSERT_TRUE(peer);
+    peer->send({7});
+    EXPECT_TRUE(peer->closedByClient());
+    EXPECT_EQ(1, isLinkServerRunning()) << "a second server thread would have failed to listen and said stopped";
+    stopLinkServer();
+    EXPECT_EQ(0, isLinkServerRunning());
+    EXPECT_FALSE(connectFrom(peerAddressA));
+    startLinkServer();
+    EXPECT_TRUE(waitUntil([] { return connectFrom(peerAddressA) != nullptr; }));
+}
+
+TEST_F(linkServer, theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads)
+{
+    AllowRtsRequests = 1;
+    // A remote command and a remote-value peer in the middle of their opening, and a peer that
+    // has not said what it wants: none of them is in the list the close waits for.
+    std::unique_ptr<scriptedPeer> command = connectFrom(peerAddressA);
+    std::unique_ptr<scriptedPeer> values = connectFrom(peerAddressA);
+    std::unique_ptr<scriptedPeer> silent = connectFrom(peerAddressB);
+    ASSERT_TRUE(command && values && silent);
+    command->send({3});
+    values->send({6});
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
+    linkServerLimits().closeWaitMs = 100;
+    stopLinkServer();
+    closeLinkSessions();
+    EXPECT_EQ(0, static_cast<int32_t>(linkSessionThreads()));
+    EXPECT_TRUE(command->closedByClient(2000));
+    EXPECT_TRUE(values->closedByClient(2000));
+    EXPECT_TRUE(silent->closedByClient(2000));
+}
+
+}

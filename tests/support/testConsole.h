@@ -1,0 +1,199 @@
+#pragma once
+// The program itself in processes of its own, for tests that need a whole console or several:
+// each console has a home of its own (settings, cache and runtime folders, listen address,
+// journal), is driven through its command socket and watched through its journal.
+//
+//     consoleHome b(env.dir(), "b", "127.0.0.3");
+//     b.settings([] { /* gregistryKey writes land in b's settings */ });
+//     testConsole running(b, {station});
+//     ASSERT_TRUE(b.journalSays("Fichier de station "));
+//     b.command("[test(\"" + other + "\")]");
+//
+// Only test programs that define MORVIK_PROGRAM (the program's path) include it.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "platform/registry.h"
+#include "support/tempdir.h"
+#include "support/waitUntil.h"
+
+extern char** environ;
+
+// The folders, settings and journal of one console.
+class consoleHome {
+public:
+    consoleHome(const tempDir& dir, const std::string& name, const std::string& listenAddress)
+        : root(dir.file(name)), listenAddress(listenAddress), journalPath(root + "/journal.log")
+    {
+        for (const char* sub : {"config", "cache", "runtime"})
+            std::filesystem::create_directories(root + "/" + sub);
+        settings([&] {
+            writeSetting("LogFile", journalPath);
+            writeSetting("ListenAddress", listenAddress);
+        });
+    }
+
+    // Runs write while the settings store is this console's; the test's own comes back after.
+    void settings(const std::function<void()>& write) const
+    {
+        const char* old = std::getenv("MORVIK_CONFIG_DIR");
+        const std::string saved = old ? old : "";
+        registryClose();
+        setenv("MORVIK_CONFIG_DIR", (root + "/config").c_str(), 1);
+        write();
+        registryClose();
+        if (old)
+            setenv("MORVIK_CONFIG_DIR", saved.c_str(), 1);
+        else
+            unsetenv("MORVIK_CONFIG_DIR");
+    }
+
+    std::vector<std::string> environment() const
+    {
+        return {"MORVIK_CONFIG_DIR=" + root + "/config", "XDG_CACHE_HOME=" + root + "/cache",
+                "XDG_RUNTIME_DIR=" + root + "/runtime"};
+    }
+    std::string cacheFolder() const { return root + "/cache/morvik"; }
+
+    std::string journalText() const { return tempDir::read(journalPath); }
+    // True once the journal holds the text that many times (within the bound).
+    bool journalSays(const std::string& text, size_t times = 1, int boundMs = 30000) const
+    {
+        return waitUntil([&] { return count(journalText(), text) >= times; }, boundMs);
+    }
+    static size_t count(const std::string& all, const std::string& text)
+    {
+        size_t found = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++found;
+        return found;
+    }
+
+    // Hands a line to the running console's command socket; true once it answered "ok".
+    bool command(const std::string& line) const
+    {
+        const std::string path = root + "/runtime/morvik/morvik.socket";
+        return waitUntil([&] {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+            bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            const std::string sent = line + "\n";
+            ok = ok && ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size());
+            char answer[2] = {};
+            ok = ok && ::recv(fd, answer, sizeof answer, MSG_WAITALL) == 2 && std::memcmp(answer, "ok", 2) == 0;
+            ::close(fd);
+            return ok;
+        }, 30000);
+    }
+
+    const std::string root;
+    const std::string listenAddress;
+    const std::string journalPath;
+
+private:
+    static void writeSetting(const char* name, const std::string& value);
+};
+
+// A morvik process with the given settings and folders, Qt offscreen unless told otherwise,
+// its standard error kept in a file of the folder. Killed when it is destroyed still running.
+class testConsole {
+public:
+    testConsole(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
+                bool withDisplay = true)
+        : errors(dir.file("stderr-" + std::to_string(++count)))
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool display = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+                           entry.rfind("WAYLAND_DISPLAY=", 0) == 0;
+            // The test's own folders give way to those it names.
+            bool replaced = false;
+            for (const std::string& extra : extraEnvironment)
+                replaced = replaced || entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
+            if (!display && !replaced)
+                env.push_back(entry);
+        }
+        if (withDisplay)
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        arguments.insert(arguments.begin(), MORVIK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // A console of its own home.
+    testConsole(const tempDir& dir, const consoleHome& home, std::vector<std::string> arguments)
+        : testConsole(dir, std::move(arguments), home.environment())
+    {
+    }
+    ~testConsole()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    testConsole(const testConsole&) = delete;
+    testConsole& operator=(const testConsole&) = delete;
+
+    bool started() const { return pid > 0; }
+    void signal(int s) { kill(pid, s); }
+    // The exit status; -1 when it did not end within the bound (it is then killed).
+    int waitForExit(int boundMs = 30000)
+    {
+        int status = 0;
+        bool done = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, boundMs);
+        if (!done)
+            return -1;
+        ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Asks it to end as a termination signal does; its exit status.
+    int stop()
+    {
+        signal(SIGTERM);
+        return waitForExit();
+    }
+    std::string errorText() const { return tempDir::read(errors); }
+
+private:
+    static inline int count = 0;
+    std::string errors;
+    pid_t pid = -1;
+    bool ended = false;
+};
+
+inline void consoleHome::writeSetting(const char* name, const std::string& value)
+{
+    gregistryKey(gstr("Settings")).writeString(gstr(name), gstr(value.c_str()));
+}
