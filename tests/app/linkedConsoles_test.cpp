@@ -19,6 +19,8 @@ namespace {
 const char stationOpened[] = "Fichier de station ";
 const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
 const char pumpAlarm[] = "B : Alarme D\xC3\xA9" "faut pompe";
+// The server said it stops (81): the link ends as asked, and the first entry is tried again.
+const char endedByServer[] = "B : D\xC3\xA9" "branch\xC3\xA9" "e \xC3\xA0 partir de l'ordinateur B";
 
 std::string lastModified(const std::string& path)
 {
@@ -33,7 +35,6 @@ protected:
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");
-        station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + extraProgram());
         // What the remote station dialog stores for B: one computer, the station from the cache.
         a.settings([] {
             gregistryKey key(gstr("Remote Stations\\B"), registryHive::user);
@@ -45,6 +46,7 @@ protected:
             key.writeInt(gstr("UseCachedStation"), 1);
         });
     }
+    void SetUp() override { station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + extraProgram()); }
     virtual std::string extraProgram() { return std::string(); }
 
     // B with its station open, and A once it has followed it.
@@ -86,6 +88,40 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
 
     EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// B's server stops once A has had time to follow it, and starts again.
+class linkedConsolesWithStopnet : public linkedConsoles {
+protected:
+    std::string extraProgram() override
+    {
+        return "\nPROGRAM RESEAU\n"
+               "    EXEC_AT_STARTUP YES\n"
+               "    CODE \"5 LOG \\\"depart\\\"\"\n"
+               "    CODE \"10 DELAY 5\"\n"
+               "    CODE \"20 STOPNET\"\n"
+               "    CODE \"25 LOG \\\"arret\\\"\"\n"
+               "    CODE \"30 DELAY 0.5\"\n"
+               "    CODE \"40 STARTNET\"\n"
+               "END\n";
+    }
+};
+
+TEST_F(linkedConsolesWithStopnet, StopnetEndsTheLinkAsAskedAndAReconnectsThenBsEndEndsItAgain)
+{
+    // A first: it tries B until B's server listens.
+    testConsole consoleA(env.dir(), a, {});
+    ASSERT_TRUE(consoleA.started());
+    testConsole consoleB(env.dir(), b, {station});
+    ASSERT_TRUE(consoleB.started());
+    ASSERT_TRUE(a.journalSays(connected)) << a.journalText() << consoleB.errorText();
+    ASSERT_TRUE(a.journalSays(endedByServer)) << a.journalText() << b.journalText();
+    ASSERT_TRUE(a.journalSays(connected, 2)) << a.journalText() << b.journalText();
+
+    // B ends: its station closes, its server tells A, which waits for B again.
+    EXPECT_EQ(0, consoleB.stop()) << consoleB.errorText();
+    EXPECT_TRUE(a.journalSays(endedByServer, 2)) << a.journalText();
+    EXPECT_EQ(0, consoleA.stop()) << consoleA.errorText();
 }
 
 }
