@@ -255,4 +255,38 @@ TEST_F(linkServer, theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads)
     EXPECT_TRUE(silent->closedByClient(2000));
 }
 
+TEST_F(linkServer, stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone)
+{
+    // Two remote-value peers with empty watch lists, one of a version that knows the byte 81.
+    auto watcher = [](int32_t version) {
+        std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+        peer->send(bytesOf([&](gbyteStream& s) {
+            s.writeByte(6);
+            s.writeInt32(version);
+            s.writeByte(4);
+        }));
+        EXPECT_EQ(4u, peer->read(4).size()) << "the server's version";
+        return peer;
+    };
+    std::unique_ptr<scriptedPeer> knows = watcher(601);
+    std::unique_ptr<scriptedPeer> older = watcher(515);
+    ASSERT_TRUE(waitUntil([] {
+        glinkSessionRegistry& sessions = linkSessions();
+        gmutexLock hold(sessions.list.mutex);
+        int32_t watching = 0;
+        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+            watching += entry->get<glinkSession>()->state.load() == gregisterLinkSession::following;
+        return watching == 2;
+    }));
+
+    notifyStationClosing();
+    stopLinkServer();
+    EXPECT_EQ(std::vector<uint8_t>{81}, knows->read(1)) << "no 34 before it: a watcher is no viewer";
+    EXPECT_TRUE(older->closedByClient());
+    // The peer that was told keeps its link until the close cuts it, after the bounded wait.
+    linkServerLimits().closeWaitMs = 100;
+    closeLinkSessions();
+    EXPECT_TRUE(knows->closedByClient(2000));
+}
+
 }
