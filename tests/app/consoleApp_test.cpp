@@ -235,7 +235,8 @@ TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink
         return gregistryKey(gstr((std::string("Remote Stations\\") + name).c_str()), registryHive::user);
     };
     remoteKey("Usine").writeInt(gstr("n"), 1);
-    remoteKey("Usine").writeString(gstr("0"), gstr("0200007F: poste-usine"));
+    // 127.0.0.42: an address where no console of another test listens.
+    remoteKey("Usine").writeString(gstr("0"), gstr("2A00007F: poste-usine"));
     remoteKey("Usine").writeInt(gstr("ConnectNow"), 1);
     remoteKey("Casse").writeInt(gstr("n"), 2);
     remoteKey("Casse").writeString(gstr("0"), gstr("0300007F: seul"));

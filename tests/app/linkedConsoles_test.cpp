@@ -29,18 +29,21 @@ std::string lastModified(const std::string& path)
 
 class linkedConsoles : public ::testing::Test {
 protected:
-    linkedConsoles()
+    // B's and A's listen addresses: each test has its own, as ctest runs them side by side.
+    explicit linkedConsoles(const char* addressB = "127.0.0.3", const char* addressA = "127.0.0.2")
+        : b(env.dir(), "b", addressB), a(env.dir(), "a", addressA)
     {
         pump.respond("S?\r", "ST=04\r");
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");
         // What the remote station dialog stores for B: one computer, the station from the cache.
-        a.settings([] {
+        const uint32_t serverB = inet_addr(addressB);
+        a.settings([&] {
             gregistryKey key(gstr("Remote Stations\\B"), registryHive::user);
             key.createKey();
             char entry[32];
-            std::snprintf(entry, sizeof entry, "%08X: B", htonl(0x7F000003));
+            std::snprintf(entry, sizeof entry, "%08X: B", serverB);
             key.writeInt(gstr("n"), 1);
             key.writeString(gstr("0"), gstr(entry));
             key.writeInt(gstr("UseCachedStation"), 1);
@@ -63,8 +66,8 @@ protected:
 
     isolatedEnvironment env;
     deviceSimulator pump;
-    consoleHome b{env.dir(), "b", "127.0.0.3"};
-    consoleHome a{env.dir(), "a", "127.0.0.2"};
+    consoleHome b;
+    consoleHome a;
     std::string station;
 };
 
@@ -73,7 +76,7 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
     std::unique_ptr<testConsole> consoleB, consoleA;
     startBoth(consoleB, consoleA);
     EXPECT_TRUE(a.journalSays(pumpAlarm)) << a.journalText();
-    const std::string cache = a.cacheFolder() + "/127.0.0.3.morvik-cacheFile";
+    const std::string cache = a.cacheFolder() + "/" + b.listenAddress + ".morvik-cacheFile";
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(cache); })) << a.journalText();
 
     // Restarted, A finds the same station in its cache and leaves the file as it was.
@@ -93,6 +96,7 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
 // B's server stops once A has had time to follow it, and starts again.
 class linkedConsolesWithStopnet : public linkedConsoles {
 protected:
+    linkedConsolesWithStopnet() : linkedConsoles("127.0.0.5", "127.0.0.4") {}
     std::string extraProgram() override
     {
         return "\nPROGRAM RESEAU\n"

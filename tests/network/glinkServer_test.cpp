@@ -20,7 +20,8 @@
 
 namespace {
 
-const uint32_t serverAddress = testLinkAddress(71);
+// Each test's server listens on an address of its own: ctest runs them side by side.
+uint32_t serverAddress = testLinkAddress(71);
 const uint32_t peerAddressA = testLinkAddress(72);
 const uint32_t peerAddressB = testLinkAddress(73);
 
@@ -75,6 +76,22 @@ class linkServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static const char* const names[] = {
+            "refusedKindsAreClosedWithoutAByte",
+            "remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithoutAllowRtsRequests",
+            "requestsAreNotGrantedWhereEveryConnectionMustSignOn",
+            "aSilentPeerIsClosedOnceTheKindByteIsLate",
+            "connectionsBeyondTheLimitsAreClosedAtOnce",
+            "startingTwiceRunsOneServerAndStoppingEndsIt",
+            "theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads",
+            "stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone",
+        };
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        int n = 0;
+        while (n < 8 && name != names[n])
+            ++n;
+        ASSERT_LT(n, 8) << "a new test takes an address of its own";
+        serverAddress = testLinkAddress(74 + n);
         previousAddress = _fsocket::getLocalAddress();
         _fsocket::setLocalAddress(serverAddress);
         saved = linkServerLimits();
