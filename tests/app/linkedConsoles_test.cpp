@@ -19,6 +19,8 @@ namespace {
 const char stationOpened[] = "Fichier de station ";
 const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
 const char pumpAlarm[] = "B : Alarme D\xC3\xA9" "faut pompe";
+// The server said it stops (81): the link ends as asked, and the first entry is tried again.
+const char endedByServer[] = "B : D\xC3\xA9" "branch\xC3\xA9" "e \xC3\xA0 partir de l'ordinateur B";
 
 std::string lastModified(const std::string& path)
 {
@@ -27,24 +29,27 @@ std::string lastModified(const std::string& path)
 
 class linkedConsoles : public ::testing::Test {
 protected:
-    linkedConsoles()
+    // B's and A's listen addresses: each test has its own, as ctest runs them side by side.
+    explicit linkedConsoles(const char* addressB = "127.0.0.3", const char* addressA = "127.0.0.2")
+        : b(env.dir(), "b", addressB), a(env.dir(), "a", addressA)
     {
         pump.respond("S?\r", "ST=04\r");
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");
-        station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + extraProgram());
         // What the remote station dialog stores for B: one computer, the station from the cache.
-        a.settings([] {
+        const uint32_t serverB = inet_addr(addressB);
+        a.settings([&] {
             gregistryKey key(gstr("Remote Stations\\B"), registryHive::user);
             key.createKey();
             char entry[32];
-            std::snprintf(entry, sizeof entry, "%08X: B", htonl(0x7F000003));
+            std::snprintf(entry, sizeof entry, "%08X: B", serverB);
             key.writeInt(gstr("n"), 1);
             key.writeString(gstr("0"), gstr(entry));
             key.writeInt(gstr("UseCachedStation"), 1);
         });
     }
+    void SetUp() override { station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + extraProgram()); }
     virtual std::string extraProgram() { return std::string(); }
 
     // B with its station open, and A once it has followed it.
@@ -61,8 +66,8 @@ protected:
 
     isolatedEnvironment env;
     deviceSimulator pump;
-    consoleHome b{env.dir(), "b", "127.0.0.3"};
-    consoleHome a{env.dir(), "a", "127.0.0.2"};
+    consoleHome b;
+    consoleHome a;
     std::string station;
 };
 
@@ -71,7 +76,7 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
     std::unique_ptr<testConsole> consoleB, consoleA;
     startBoth(consoleB, consoleA);
     EXPECT_TRUE(a.journalSays(pumpAlarm)) << a.journalText();
-    const std::string cache = a.cacheFolder() + "/127.0.0.3.morvik-cacheFile";
+    const std::string cache = a.cacheFolder() + "/" + b.listenAddress + ".morvik-cacheFile";
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(cache); })) << a.journalText();
 
     // Restarted, A finds the same station in its cache and leaves the file as it was.
@@ -86,6 +91,41 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
 
     EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// B's server stops once A has had time to follow it, and starts again.
+class linkedConsolesWithStopnet : public linkedConsoles {
+protected:
+    linkedConsolesWithStopnet() : linkedConsoles("127.0.0.5", "127.0.0.4") {}
+    std::string extraProgram() override
+    {
+        return "\nPROGRAM RESEAU\n"
+               "    EXEC_AT_STARTUP YES\n"
+               "    CODE \"5 LOG \\\"depart\\\"\"\n"
+               "    CODE \"10 DELAY 5\"\n"
+               "    CODE \"20 STOPNET\"\n"
+               "    CODE \"25 LOG \\\"arret\\\"\"\n"
+               "    CODE \"30 DELAY 0.5\"\n"
+               "    CODE \"40 STARTNET\"\n"
+               "END\n";
+    }
+};
+
+TEST_F(linkedConsolesWithStopnet, StopnetEndsTheLinkAsAskedAndAReconnectsThenBsEndEndsItAgain)
+{
+    // A first: it tries B until B's server listens.
+    testConsole consoleA(env.dir(), a, {});
+    ASSERT_TRUE(consoleA.started());
+    testConsole consoleB(env.dir(), b, {station});
+    ASSERT_TRUE(consoleB.started());
+    ASSERT_TRUE(a.journalSays(connected)) << a.journalText() << consoleB.errorText();
+    ASSERT_TRUE(a.journalSays(endedByServer)) << a.journalText() << b.journalText();
+    ASSERT_TRUE(a.journalSays(connected, 2)) << a.journalText() << b.journalText();
+
+    // B ends: its station closes, its server tells A, which waits for B again.
+    EXPECT_EQ(0, consoleB.stop()) << consoleB.errorText();
+    EXPECT_TRUE(a.journalSays(endedByServer, 2)) << a.journalText();
+    EXPECT_EQ(0, consoleA.stop()) << consoleA.errorText();
 }
 
 }

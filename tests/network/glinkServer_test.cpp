@@ -20,7 +20,8 @@
 
 namespace {
 
-const uint32_t serverAddress = testLinkAddress(71);
+// Each test's server listens on an address of its own: ctest runs them side by side.
+uint32_t serverAddress = testLinkAddress(71);
 const uint32_t peerAddressA = testLinkAddress(72);
 const uint32_t peerAddressB = testLinkAddress(73);
 
@@ -75,6 +76,22 @@ class linkServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static const char* const names[] = {
+            "refusedKindsAreClosedWithoutAByte",
+            "remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithoutAllowRtsRequests",
+            "requestsAreNotGrantedWhereEveryConnectionMustSignOn",
+            "aSilentPeerIsClosedOnceTheKindByteIsLate",
+            "connectionsBeyondTheLimitsAreClosedAtOnce",
+            "startingTwiceRunsOneServerAndStoppingEndsIt",
+            "theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads",
+            "stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone",
+        };
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        int n = 0;
+        while (n < 8 && name != names[n])
+            ++n;
+        ASSERT_LT(n, 8) << "a new test takes an address of its own";
+        serverAddress = testLinkAddress(74 + n);
         previousAddress = _fsocket::getLocalAddress();
         _fsocket::setLocalAddress(serverAddress);
         saved = linkServerLimits();
@@ -253,6 +270,40 @@ TEST_F(linkServer, theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads)
     EXPECT_TRUE(command->closedByClient(2000));
     EXPECT_TRUE(values->closedByClient(2000));
     EXPECT_TRUE(silent->closedByClient(2000));
+}
+
+TEST_F(linkServer, stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone)
+{
+    // Two remote-value peers with empty watch lists, one of a version that knows the byte 81.
+    auto watcher = [](int32_t version) {
+        std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+        peer->send(bytesOf([&](gbyteStream& s) {
+            s.writeByte(6);
+            s.writeInt32(version);
+            s.writeByte(4);
+        }));
+        EXPECT_EQ(4u, peer->read(4).size()) << "the server's version";
+        return peer;
+    };
+    std::unique_ptr<scriptedPeer> knows = watcher(601);
+    std::unique_ptr<scriptedPeer> older = watcher(515);
+    ASSERT_TRUE(waitUntil([] {
+        glinkSessionRegistry& sessions = linkSessions();
+        gmutexLock hold(sessions.list.mutex);
+        int32_t watching = 0;
+        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+            watching += entry->get<glinkSession>()->state.load() == gregisterLinkSession::following;
+        return watching == 2;
+    }));
+
+    notifyStationClosing();
+    stopLinkServer();
+    EXPECT_EQ(std::vector<uint8_t>{81}, knows->read(1)) << "no 34 before it: a watcher is no viewer";
+    EXPECT_TRUE(older->closedByClient());
+    // The peer that was told keeps its link until the close cuts it, after the bounded wait.
+    linkServerLimits().closeWaitMs = 100;
+    closeLinkSessions();
+    EXPECT_TRUE(knows->closedByClient(2000));
 }
 
 }
