@@ -112,6 +112,10 @@ glinkSession::~glinkSession()
     shutdownSocket();
     cancelLinkRequests(pending);
     taskCounter.waitForZero(gtimeout::forever);
+    {
+        // The last task counts itself out under the mutex and may still be releasing it.
+        gmutexLock settled(mutex);
+    }
     // Kinds 4 and 5 mark their stream below any peer's version; a kind-5 watcher thread must
     // be done with the session before it goes.
     if (link->version < 500) {
