@@ -87,29 +87,29 @@ TEST(probeGate, AtMostTwentyAnswersASecond)
 
 TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 {
-    runningResponder r(5);
+    runningResponder r(65);
     ASSERT_TRUE(r.responder.isListening());
     _fudpSocket client(0, loopback(1));
     ASSERT_TRUE(client.isOpen());
 
-    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(5), 0);
+    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(65), 0);
     char echo[64];
     uint32_t from = 0;
     uint16_t port = 0;
     ASSERT_EQ(1, client.receiveFrom(echo, probeLength, from, port));
     EXPECT_EQ(std::string(probeText, probeLength), std::string(echo, probeLength));
-    EXPECT_EQ(loopback(5), from);
+    EXPECT_EQ(loopback(65), from);
     EXPECT_EQ(probePort, port);
 
     // Datagrams of another length or content, and a probe from port 8700, go unanswered; the
     // probe that follows them is answered, which shows that they were read before it.
     _fudpSocket otherResponder(probePort, loopback(1));
     ASSERT_TRUE(otherResponder.isOpen());
-    sendAndWait(client, r.responder, std::string(probeText, 21), loopback(5), 1);
-    sendAndWait(client, r.responder, std::string(probeText) + "!", loopback(5), 1);
-    sendAndWait(client, r.responder, "Just say \"NO\" to Zorb?", loopback(5), 1);
-    sendAndWait(otherResponder, r.responder, std::string(probeText, probeLength), loopback(5), 2);
-    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(5), 3);
+    sendAndWait(client, r.responder, std::string(probeText, 21), loopback(65), 1);
+    sendAndWait(client, r.responder, std::string(probeText) + "!", loopback(65), 1);
+    sendAndWait(client, r.responder, "Just say \"NO\" to Zorb?", loopback(65), 1);
+    sendAndWait(otherResponder, r.responder, std::string(probeText, probeLength), loopback(65), 2);
+    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(65), 3);
     ASSERT_EQ(1, client.receiveFrom(echo, probeLength, from, port));
     EXPECT_EQ(2u, r.responder.answered.load());
     EXPECT_EQ(4u, r.responder.received.load());
@@ -118,13 +118,13 @@ TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 TEST(probeResponder, ABindThatFailsIsJournaledOnce)
 {
     testJournal journal;
-    _fudpSocket taken(probePort, loopback(6));
+    _fudpSocket taken(probePort, loopback(66));
     ASSERT_TRUE(taken.isOpen());
-    runningResponder r(6);
+    runningResponder r(66);
     EXPECT_FALSE(r.responder.isListening());
     r.responder.stop();
     const std::string expected = "Cette console ne répond pas aux recherches des autres consoles : le port UDP 8700 de "
-                                 "l'adresse 127.0.0.6 ne s'ouvre pas (le port est déjà pris par un autre programme).";
+                                 "l'adresse 127.0.0.66 ne s'ouvre pas (le port est déjà pris par un autre programme).";
     int count = 0;
     for (const std::string& line : journal.lines())
         count += line.find(expected) != std::string::npos ? 1 : 0;
@@ -177,30 +177,30 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
     isolatedEnvironment env;
     registryClose();
     loadRemoteHostAddresses();
-    rememberHostAddress(loopback(4));
-    rememberHostAddress(loopback(3));
-    runningResponder three(3);
-    runningResponder four(4);
+    rememberHostAddress(loopback(64));
+    rememberHostAddress(loopback(63));
+    runningResponder three(63);
+    runningResponder four(64);
     probeSettings settings;
-    settings.broadcastAddress = loopback(4);
+    settings.broadcastAddress = loopback(64);
 
     {
         runningFinder finder(settings);
         ASSERT_TRUE(waitUntil([&] { return finder.count() == 2; }));
-        // 127.0.0.4 heard the probe twice (remembered and broadcast) and echoed both.
+        // 127.0.0.64 heard the probe twice (remembered and broadcast) and echoed both.
         ASSERT_TRUE(waitUntil([&] { return four.responder.answered.load() == 2; }));
         EXPECT_LT(finder.stop(), 1000) << "closing the socket ends the search at once";
         EXPECT_TRUE(finder.sent);
-        EXPECT_EQ(1, finder.timesFound(loopback(3)));
-        EXPECT_EQ(1, finder.timesFound(loopback(4)));
-        EXPECT_EQ("127.0.0.3", finder.names[loopback(3)]);
+        EXPECT_EQ(1, finder.timesFound(loopback(63)));
+        EXPECT_EQ(1, finder.timesFound(loopback(64)));
+        EXPECT_EQ("127.0.0.63", finder.names[loopback(63)]);
     }
 
     settings.localOnly = true;
     const uint32_t heardByThree = three.responder.received.load();
     {
         runningFinder finder(settings);
-        ASSERT_TRUE(waitUntil([&] { return finder.timesFound(loopback(4)) == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return finder.timesFound(loopback(64)) == 1; }));
         EXPECT_FALSE(waitUntil([&] { return three.responder.received.load() > heardByThree; }, 200))
             << "only the broadcast address is probed";
         finder.stop();
