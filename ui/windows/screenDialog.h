@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "platform/qt/painter.h"
 #include "screens/gscreenWindows.h"
 #include "ui/controls/screenControlButton.h"
-
-#include <QImage>
 
 class gmenu;
 class gscreen;
