@@ -1,6 +1,8 @@
 #include "screens/gindicatorKinds.h"
 
 #include "definition/gkeywordTokens.h"
+#include "screens/ganalogGraph.h"
+#include "screens/gind3DRect.h"
 #include "screens/gindAnalogValue.h"
 #include "screens/gindBistateObject.h"
 #include "screens/gindBoundedObject.h"
@@ -30,14 +32,14 @@ std::unique_ptr<gindObject> makeShaped(gscreen& owner, std::unique_ptr<gshape> s
 
 // In keyword order. The kinds fill in their factories as they are built.
 const gindicatorKind kinds[] = {
-    {kwN3D_RECT, 15, false, false, nullptr},
+    {kwN3D_RECT, gind3DRect::recordTag, false, false, make<gind3DRect>},
     {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
     {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
     {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>},
     {kwDIAL, gindDial::recordTag, true, false, make<gindDial>},
     {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
     {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
-    {kwGRAPH, 14, true, false, nullptr},
+    {kwGRAPH, ganalogGraph::recordTag, true, false, make<ganalogGraph>},
     {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
     {kwLINE, gindShapeLine::recordTag, false, false, make<gindShapeLine>},
     {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>},

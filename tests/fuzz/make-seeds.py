@@ -416,6 +416,30 @@ for version in (599, 600, 601):
 add("screenRecord", screen_record(601, indicators=marker(null_name, [plain_point]) + dial(looks=[None] * 11)))
 add("screenRecord", screen_record(601, indicators=dial(looks=[b"\x00" + b"\xff\xff\xff\xff"] + [None] * 10)))
 
+# GRAPH (14) and 3D_RECT (15), from version 600 on: the graph's register, bounds, type byte,
+# scale and offset, then by type a line style (all but MARKERS), a brush (FILLED LINE, FILLED LINE
+# MARKERS and BARS) and a picture's name (the three marker types); the frame's bounds and type byte.
+def graph(kind, line=True, brush=False, picture=False):
+    out = b"\x0e" + indicator_base() + wire(b"A") + rect(0, 0, 100, 50) + bytes([kind]) + double(-0.5) + double(50.5)
+    if line:
+        out += line_style
+    if brush:
+        out += b"\x04" + struct.pack(">I", 2)
+    if picture:
+        out += wire(b"Point")
+    return out
+
+def frame3d(kind):
+    return b"\x0f" + indicator_base() + rect(40, 30, 10, 5) + bytes([kind])
+
+graphs = (graph(1) + graph(2, brush=True) + graph(3, picture=True) + graph(4, brush=True, picture=True) + graph(5) +
+          graph(6, brush=True) + graph(7, line=False, picture=True) + graph(8))
+for version in (599, 600, 601):
+    add("screenRecord", screen_record(version, indicators=graphs + b"".join(frame3d(k) for k in range(1, 10))))
+add("screenRecord", screen_record(601, indicators=graph(9) + frame3d(10)))
+add("screenRecord", screen_record(601, indicators=b"\x0e" + indicator_base() + wire(b"A") + rect(0, 0, 1, 1) + b"\x01" +
+                                  b"nan" + b"0" * 20 + double(0) + line_style))
+
 # ---- rectangles: two from a peer, offsets dx and dy, a point, a BOUNDS text ----
 def offsets(*v):
     return struct.pack(">iiii", *v)
@@ -468,6 +492,15 @@ add("station", program("Sous", "EXEC_AT_STARTUP YES", code=["10 GOSUB 100", "20 
     program("Heure", "SCHEDULE", "    MINUTES 0, 30", "END", code=["10 B = 1"]))
 add("station", program("Erreur", "EXEC_AT_STARTUP YES", code=["10 A = 1 / 0"]) +
     program("Attente", "EXEC_AT_STARTUP YES", "LIMIT 100", code=["10 GOTO 10"]))
+
+add("station", b"ANALOG_REG Profil\nELEMENTS 4\nEND\nANALOG_REG Local\nLOCAL YES\nEND\nBISTATE_REG Pompe\nEND\n"
+    b"SCREEN Courbes\nBOUNDS 0,0,399,299\n"
+    b"GRAPH\nBOUNDS 100,50,0,0\nREGISTER Profil, 100, 0\nTYPE FILLED LINE MARKERS\nLINE_STYLE SOLID, 2, 00-00-C0\n"
+    b"FILL_STYLE COLOR, 00-C0-00\nIMAGE Point\nEND\n"
+    b"GRAPH\nBOUNDS 0,60,100,90\nREGISTER Local, 5, 5\nTYPE BARS\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE EMPTY\nEND\n"
+    b"GRAPH\nBOUNDS 0,0,1,1\nREGISTER Pompe, 0, 1\nTYPE MARKERS\nIMAGE Point\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n"
+    b"3D_RECT\nBOUNDS 40,30,10,5\nTYPE SUNKEN2\nTYPE RAISED\nEND\n"
+    b"3D_RECT\nBOUNDS 0,100,300,103\nTYPE HLINE\nEND\nEND\n")
 
 # ---- script source: the main program, NUL, the program "SOUS" that CALL reaches (programs of
 # the script tests) ----
