@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gstationPath.h"
+#include "base/gsyncObjects.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationSequence.h"
@@ -20,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
@@ -51,6 +53,43 @@ const std::string ellipseOn(const std::string& reg, const std::string& bounds)
            "            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 80-80-80\n        END\n    END\n";
 }
 
+const char* const graphTypes[] = {"LINE",  "FILLED LINE", "LINE MARKERS", "FILLED LINE MARKERS",
+                                  "VLINE", "BARS",        "MARKERS",      "HLINE"};
+
+// A screen without a menu entry holding a graph of each type in a sunken panel, under a
+// separating line and beside an alarm register's ellipse; each graph's register has its values.
+std::string graphScreen()
+{
+    std::string s;
+    for (int i = 0; i < 8; ++i)
+        s += "ANALOG_REG COURBE" + std::to_string(i) + "\n    LEVEL NONE\n    ELEMENTS 6\nEND\n";
+    s += "SCREEN COURBES\n    TITLE \"Courbes de la station\"\n    BOUNDS 0,0,559,279\n    IN_MENU NO\n";
+    s += ellipseOn("ALARME", "10,10,29,29");
+    s += "    TEXT\n        BOUNDS 40,12,549,29\n        TEXT \"Historique des mesures (un graphe par type)\"\n"
+         "        STYLE SANS SERIF, BOLD, 10, LEFT, 00-00-00\n    END\n";
+    s += "    3D_RECT\n        BOUNDS 10,36,549,37\n        TYPE HLINE\n    END\n";
+    for (int i = 0; i < 8; ++i) {
+        const int x = 10 + 137 * (i % 4), y = 45 + 118 * (i / 4);
+        auto at = [](int a, int b, int c, int d) {
+            return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
+        };
+        s += "    TEXT\n        BOUNDS " + at(x, y, x + 129, y + 14) + "\n        TEXT \"" + graphTypes[i] +
+             "\"\n        STYLE SANS SERIF, NORMAL, 8, CENTER, 00-00-00\n    END\n";
+        s += "    3D_RECT\n        BOUNDS " + at(x, y + 17, x + 129, y + 107) + "\n        TYPE SUNKEN3\n    END\n";
+        const std::string type = graphTypes[i];
+        s += "    GRAPH\n        BOUNDS " + at(x + 6, y + 23, x + 123, y + 101) + "\n        REGISTER COURBE" +
+             std::to_string(i) + ", 0, 100\n        TYPE " + type + "\n";
+        if (type != "MARKERS")
+            s += "        LINE_STYLE SOLID, 2, 00-00-C0\n";
+        if (type == "FILLED LINE" || type == "FILLED LINE MARKERS" || type == "BARS")
+            s += "        FILL_STYLE COLOR, 80-C0-FF\n";
+        if (type.find("MARKERS") != std::string::npos)
+            s += "        IMAGE Point\n";
+        s += "    END\n";
+    }
+    return s + "END\n";
+}
+
 // Screens without a menu entry: one wide and blue without alarm indicators, one narrow and green
 // with an alarm register's ellipse, one more with an alarm register; a screen of the menu that a
 // control of DETAIL shows.
@@ -69,7 +108,7 @@ std::string station()
            "SCREEN AUTRE\n    TITLE \"Autre écran en alarme\"\n    BOUNDS 0,0,239,79\n    IN_MENU NO\n" +
            ellipseOn("AUTRE_ALARME", "10,10,49,49") +
            "    TEXT\n        BOUNDS 60,20,229,39\n        TEXT \"Défaut du réservoir élevé\"\n"
-           "        STYLE SANS SERIF, BOLD, 10, LEFT, 00-00-00\n    END\nEND\n";
+           "        STYLE SANS SERIF, BOLD, 10, LEFT, 00-00-00\n    END\nEND\n" + graphScreen();
 }
 
 // A main frame and the station opened through the real sequence; each screen dialog that
@@ -211,6 +250,35 @@ TEST_F(screenDialogFixture, ANarrowScreenWithAlarmIndicatorsGetsTheRightAlignedP
         EXPECT_EQ(green, pixelAt(image, client.width() - 2, d.marginY() + 5));
         EXPECT_EQ(green, pixelAt(image, client.width() - 2, client.height() - 2));
         EXPECT_EQ(green, pixelAt(image, 1, 1));
+    });
+}
+
+TEST_F(screenDialogFixture, AScreenOfGraphsAndFramesInItsDialogAsAnOperatorSeesIt)
+{
+    for (int i = 0; i < 8; ++i) {
+        gregister& reg = *gregisterTable.findElement(gstr(("COURBE" + std::to_string(i)).c_str()));
+        gregisterAnalogSupplement& a = *reg.getAnalogSupplement();
+        {
+            gmutexLock lock(a.mutex);
+            a.calibrated = {20, 45, 70, 90, 60, 30};
+            a.statuses.assign(a.calibrated.size(), 0);
+        }
+        reg.error = 0;
+    }
+    show(screenNamed("COURBES"), [&](CScreenDialog& d) {
+        EXPECT_TRUE(d.hasAcknowledgeButton());
+        EXPECT_EQ(2 * d.marginX() + 560, d.clientRect().width());
+        savePicture(d, "screenDialog-graphs.png");
+        const QImage image = renderWindow(d);
+        // Each graph drew in its panel: its line's blue lies inside it (MARKERS has pictures only).
+        for (int i = 0; i < 8; ++i) {
+            const int x = d.marginX() + 10 + 137 * (i % 4), y = d.marginY() + 45 + 118 * (i / 4);
+            const grect inside{x + 6, y + 23, x + 124, y + 102};
+            if (std::string(graphTypes[i]) == "MARKERS")
+                EXPECT_GT(countOtherThan(image, inside, rgbColour(255, 255, 255)), 0);
+            else
+                EXPECT_GT(countColour(image, inside, rgbColour(0, 0, 0xC0)), 0) << graphTypes[i];
+        }
     });
 }
 
