@@ -115,7 +115,7 @@ bool CScreenDialog::OnInitDialog()
     levels = shown.levels;
     const int32_t screenWidth = clampToInt(std::llabs(int64_t{shown.bounds.x2} - shown.bounds.x1) + 1, 1, 1 << 20);
     const int32_t screenHeight = clampToInt(std::llabs(int64_t{shown.bounds.y2} - shown.bounds.y1) + 1, 1, 1 << 20);
-    hasAlarmIndicators = shown.alarmIndicators != nullptr;
+    hasAlarmIndicators = shown.hasAlarmIndicators() != 0;
     const gstr okText = gstr::loaded(stringOk);
     const gstr acknowledgeText = gstr::loaded(stringAcknowledge);
 

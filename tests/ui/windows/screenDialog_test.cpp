@@ -90,18 +90,20 @@ std::string graphScreen()
     return s + "END\n";
 }
 
-// Screens without a menu entry: one wide and blue without alarm indicators, one narrow and green
+// Screens without a menu entry: one wide and blue without alarm indicators (its ellipse shows a
+// status register), one narrow and green
 // with an alarm register's ellipse, one more with an alarm register; a screen of the menu that a
 // control of DETAIL shows.
 std::string station()
 {
     return "BISTATE_REG ALARME\n    TITLE \"Alarme\"\n    LEVEL ALARM\n    MASK YES\nEND\n"
+           "BISTATE_REG MARCHE\n    LEVEL STATUS\nEND\n"
            "BISTATE_REG AUTRE_ALARME\n    LEVEL ALARM\nEND\n"
            "SCREEN VUE\n    BOUNDS 0,0,99,49\nEND\n"
            "SCREEN DETAIL\n    TITLE \"Détail de la pompe\"\n    BOUNDS 100,50,299,149\n"
            "    BACKGROUND 00-00-FF\n    IN_MENU NO\n"
-           "    CONTROL SCREEN\n        BOUNDS 120,60,179,79\n        CAPTION \"Vue\"\n        SCREEN VUE\n    END\n"
-           "END\n"
+           "    CONTROL SCREEN\n        BOUNDS 120,60,179,79\n        CAPTION \"Vue\"\n        SCREEN VUE\n    END\n" +
+           ellipseOn("MARCHE", "110,120,129,139") + "END\n"
            "SCREEN ETROIT\n    BOUNDS 0,0,19,9\n    BACKGROUND 00-FF-00\n    IN_MENU NO\n" +
            ellipseOn("ALARME", "0,0,9,9") +
            "END\n"
