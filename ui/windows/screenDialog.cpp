@@ -88,6 +88,7 @@ private:
 CScreenDialog::CScreenDialog(gscreen& screen, gwindow* parent)
     : gdialog(screenDialogTemplate, parent ? parent : CMainFrame::getMainFrame()), shown(screen)
 {
+    ownerFrame = parent ? parent : CMainFrame::getMainFrame();
     acknowledgeButton = std::make_unique<button>(*this);
     okButton = std::make_unique<button>(*this);
     bindCommands();
@@ -134,8 +135,8 @@ bool CScreenDialog::OnInitDialog()
     const int32_t clientHeight = 2 * verticalMargin + buttonHeight + below + screenHeight;
     resizeClient(clientWidth, clientHeight);
     // Left where the owner's client area begins, as the template's (0, 0) puts it; not centred.
-    if (gwindow* owner = applicationMainWindow(); owner && owner->clientWidget() && widget)
-        widget->move(owner->clientWidget()->mapToGlobal(QPoint(0, 0)));
+    if (ownerFrame && ownerFrame->clientWidget() && widget)
+        widget->move(ownerFrame->clientWidget()->mapToGlobal(QPoint(0, 0)));
 
     surface = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
     drawArea({0, 0, clientWidth, clientHeight});

@@ -87,6 +87,7 @@ private:
     void showNextInAlarm();
     void bindCommands();
 
+    gwindow* ownerFrame = nullptr;
     gwindowDefinition* defaultCtl = nullptr;
     int32_t horizontalMargin = 0;
     int32_t verticalMargin = 0;
