@@ -282,7 +282,8 @@ void CScreenDialog::destroyControlButtons()
     if (defaultCtl)
         setDefaultId(idScreenDialogOk);
     defaultCtl = nullptr;
-    // Deleted later when one of them is inside its own click (its control closed the dialog).
+    // The windows go now; the objects stay until the run is over, as one may be inside its own
+    // click (its control closed the station).
     for (auto& b : controlButtons)
         b->destroyWindow();
 }
