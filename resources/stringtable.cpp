@@ -53,6 +53,9 @@ const entry entries[] = {
     {156, "Veuillez spécifier l'unité ou décocher la case « Configurer unité » ."},
     {157, "Veuillez spécifier un message à écrire au journal ou décocher la case « Message pour le journal » ."},
     {33010, "Veuillez spécifier une précision entre 0 et 32767 décimales ou décocher la case « Configurer précision » ."},
+    // The buttons of a screen's dialog.
+    {41126, "Ok"},
+    {41127, "Acquitter"},
     {41133, "Voulez-vous masquer %s ?"},
     {41134, "%s est masqué. Voulez-vous le démasquer ?"},
     {32771, "Acquitter alarmes\nAcquitter alarmes"},

@@ -7,9 +7,12 @@
 #include "definition/gkeywordTokens.h"
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
+#include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindObject.h"
+#include "screens/gindRegisterObject.h"
+#include "screens/gindValueText.h"
 #include "screens/gindicatorKinds.h"
 #include "screens/gscreenTable.h"
 #include "screens/gshape.h"
@@ -360,6 +363,20 @@ int gscreen::hasIndicatorInAlarm()
     for (gindBlinkableObject* i = alarmIndicators; i; i = i->nextAlarm)
         if (i->isAlarmPending())
             return 1;
+    return 0;
+}
+
+int gscreen::hasAlarmIndicators() const
+{
+    for (gindBlinkableObject* i = alarmIndicators; i; i = i->nextAlarm) {
+        const gregister* reg = nullptr;
+        if (auto* r = dynamic_cast<gindRegisterObject*>(i))
+            reg = r->bound();
+        else if (auto* t = dynamic_cast<gindValueText*>(i); t && t->getBinding())
+            reg = &t->getBinding()->owner;
+        if (reg && reg->level >= gregister::levelAlarm)
+            return 1;
+    }
     return 0;
 }
 

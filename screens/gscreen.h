@@ -110,6 +110,9 @@ public:
     void setAlarm(int32_t flag);
     int hasAlarmState();
     int hasIndicatorInAlarm();
+    // 1 when an indicator shows a register of alarm level: the screen's dialog then offers
+    // to acknowledge.
+    int hasAlarmIndicators() const;
     int canAcknowledge();
     // The acknowledge command (F4): nothing below the ACKNOWLEDGE level; for a screen of this
     // station a request acknowledges the alarm indicators on the request-queue thread and the

@@ -97,6 +97,15 @@ bool CScreenControlButton::handleKeyUp(uint32_t key)
     return true;
 }
 
+void CScreenControlButton::OnSetFocus()
+{
+    invalidate();
+    if (!keyboard || !shown)
+        return;
+    if (auto* host = dynamic_cast<gdefaultControlHost*>(parent()))
+        host->setDefaultControl(shown);
+}
+
 void CScreenControlButton::OnPaint(gdeviceContext& dc, const grect&)
 {
     if (!shown)

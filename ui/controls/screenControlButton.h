@@ -18,6 +18,14 @@
 
 class gwindowDefinition;
 
+// A window whose Enter runs the control of the button that last took the focus (the screen
+// dialog): such a button tells it so.
+class gdefaultControlHost {
+public:
+    virtual ~gdefaultControlHost() = default;
+    virtual void setDefaultControl(gwindowDefinition* control) = 0;
+};
+
 class CScreenControlButton : public CForwardingButton {
 public:
     // The id every control's button is made with.
@@ -35,6 +43,7 @@ protected:
     void OnLButtonUp(uint32_t flags, gpoint at) override;
     bool handleKeyDown(uint32_t key) override;
     bool handleKeyUp(uint32_t key) override;
+    void OnSetFocus() override;
     void OnDestroy() override;
 
 private:

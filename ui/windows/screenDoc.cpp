@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "base/plog.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "network/gremoteStation.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/qtlayer.h"
-#include "platform/textcodec.h"
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
 #include "ui/dialogs/calibrationDialog.h"
@@ -17,6 +15,7 @@
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/reactionDelaysDialog.h"
+#include "ui/windows/screenDialog.h"
 #include "ui/windows/screenView.h"
 
 CScreenDocTemplate screenDocumentTemplate;
@@ -77,6 +76,65 @@ const registerCommand* registerCommandOf(uint32_t id)
             return &c;
     return nullptr;
 }
+}
+
+bool registerCommandAllowed(uint32_t id)
+{
+    const registerCommand* c = registerCommandOf(id);
+    if (!c)
+        return false;
+    const gsignOnState& levels = localSecurityLevels();
+    return *c->feature != 0 && levels.reaches(levels.actionLevel(c->action));
+}
+
+void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> screenOf)
+{
+    for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
+        for (uint32_t first : {idMaskFirst, idUnmaskFirst}) {
+            const uint32_t id = first + slot;
+            const int32_t mask = first == idMaskFirst ? 1 : 0;
+            target.onCommand(id, [screenOf, slot, mask] {
+                gscreen* shown = screenOf();
+                if (!shown || slot >= shown->capabilities.size())
+                    return;
+                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
+            });
+            target.onUpdate(id, [id](gcommandUi& ui) { ui.enable(registerCommandAllowed(id)); });
+        }
+        // The dialogs have no parent: a station closing under one takes the screen's window away
+        // before the dialog's run is over, and nothing of that window is touched after it.
+        const uint32_t calibrate = idCalibrateFirst + slot;
+        target.onCommand(calibrate, [screenOf, slot] {
+            gscreen* shown = screenOf();
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CCalibrationDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        target.onCommand(idSetLimitsFirst + slot, [screenOf, slot] {
+            gscreen* shown = screenOf();
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CLimitsDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        target.onCommand(idSetDelayFirst + slot, [screenOf, slot] {
+            gscreen* shown = screenOf();
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CReactionDelaysDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        target.onCommand(idConfigureFirst + slot, [screenOf, slot] {
+            gscreen* shown = screenOf();
+            if (!shown || slot >= shown->capabilities.size())
+                return;
+            CDataConfigurationDialog dialog(shown->capabilities[slot].first);
+            dialog.doModal();
+        });
+        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
+            target.onUpdate(first + slot, [id = first + slot](gcommandUi& ui) { ui.enable(registerCommandAllowed(id)); });
+    }
 }
 
 // CScreenDoc ---------------------------------------------------------------------------------
@@ -149,11 +207,7 @@ bool CScreenDoc::mayRun(uint32_t id) const
         const gsignOnState& levels = *shown->levels;
         return levels.reaches(levels.actionLevel(actionAcknowledge)) && shown->canAcknowledge();
     }
-    const registerCommand* c = registerCommandOf(id);
-    if (!c)
-        return false;
-    const gsignOnState& levels = localSecurityLevels();
-    return *c->feature != 0 && levels.reaches(levels.actionLevel(c->action));
+    return registerCommandAllowed(id);
 }
 
 void CScreenDoc::bindCommands()
@@ -163,47 +217,7 @@ void CScreenDoc::bindCommands()
             shown->acknowledgeAlarms();
     });
     onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) { ui.enable(mayRun(idAcknowledgeAlarms)); });
-    for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
-        for (uint32_t first : {idMaskFirst, idUnmaskFirst}) {
-            const uint32_t id = first + slot;
-            const int32_t mask = first == idMaskFirst ? 1 : 0;
-            onCommand(id, [this, slot, mask] {
-                if (!shown || slot >= shown->capabilities.size())
-                    return;
-                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
-            });
-            onUpdate(id, [this, id](gcommandUi& ui) { ui.enable(mayRun(id)); });
-        }
-        // The dialogs have no parent: a station closing under one takes the screen's frame away
-        // before the dialog's run is over, and nothing of the document is touched after it.
-        const uint32_t calibrate = idCalibrateFirst + slot;
-        onCommand(calibrate, [this, slot] {
-            if (!shown || slot >= shown->capabilities.size())
-                return;
-            CCalibrationDialog dialog(shown->capabilities[slot].first);
-            dialog.doModal();
-        });
-        onCommand(idSetLimitsFirst + slot, [this, slot] {
-            if (!shown || slot >= shown->capabilities.size())
-                return;
-            CLimitsDialog dialog(shown->capabilities[slot].first);
-            dialog.doModal();
-        });
-        onCommand(idSetDelayFirst + slot, [this, slot] {
-            if (!shown || slot >= shown->capabilities.size())
-                return;
-            CReactionDelaysDialog dialog(shown->capabilities[slot].first);
-            dialog.doModal();
-        });
-        onCommand(idConfigureFirst + slot, [this, slot] {
-            if (!shown || slot >= shown->capabilities.size())
-                return;
-            CDataConfigurationDialog dialog(shown->capabilities[slot].first);
-            dialog.doModal();
-        });
-        for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
-            onUpdate(first + slot, [this, id = first + slot](gcommandUi& ui) { ui.enable(mayRun(id)); });
-    }
+    bindRegisterCommands(*this, [this] { return shown; });
 }
 
 // CScreenDocTemplate -------------------------------------------------------------------------
@@ -277,13 +291,9 @@ void CScreenDocTemplate::openDocument(gscreen& screen)
 
 gscreen* CScreenDocTemplate::runModal(gscreen& screen)
 {
-    static const gstr pattern(
-        utf8ToCp1252("Écran ^1 : sans entrée de menu, il ne peut pas encore être montré (sa boîte de dialogue manque).")
-            .c_str());
-    gstr text;
-    text.appendFormat(pattern, titleOrName(screen));
-    plog::write(text, plogKind::fault, false, false);
-    return nullptr;
+    CScreenDialog dialog(screen);
+    dialog.run();
+    return dialog.nextScreen();
 }
 
 void CScreenDocTemplate::removeDocument(CScreenDoc& doc)

@@ -9,6 +9,7 @@
 // frame closed by the user closes its document; either way the screen is detached first, so it
 // never names a window that is going away. Everything runs on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ constexpr uint32_t idMaskFirst = 32854;
 constexpr uint32_t idUnmaskFirst = 32864;
 constexpr uint32_t idConfigureFirst = 32874;
 constexpr uint32_t registerSlotCount = 10;
+
+// The per-register commands of a screen's context menu, bound on the target for the screen that
+// screenOf gives when the command comes (the register is taken from its capability list then).
+// Each is enabled by the station's capability flag and the signed-on user's level for it.
+void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> screenOf);
+bool registerCommandAllowed(uint32_t id);
 
 class CScreenDoc : public gcommandTarget {
 public:
@@ -90,7 +97,7 @@ public:
     void closeAllDocuments();
 
     void openDocument(gscreen& screen) override;
-    // The modal screen dialog does not exist yet: the journal says so and nothing opens.
+    // Runs the screen's dialog (CScreenDialog); the screen its F2 chose, or null.
     gscreen* runModal(gscreen& screen) override;
 
 private:

@@ -1,0 +1,420 @@
+#include "ui/windows/screenDialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/gsyncObjects.h"
+#include "definition/gsignOnState.h"
+#include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
+#include "screens/gdrawContext.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenAlarmLists.h"
+#include "screens/gwindowDefinition.h"
+#include "ui/controls/forwardingButton.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/screenContextMenu.h"
+#include "ui/windows/screenDoc.h"
+
+namespace {
+constexpr uint32_t vkF2 = vkF1 + 1;
+constexpr uint32_t vkF4 = vkF1 + 3;
+constexpr uint32_t vkF10 = vkF1 + 9;
+constexpr int stringOk = 41126;
+constexpr int stringAcknowledge = 41127;
+
+QRect toQRect(const grect& r)
+{
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+int32_t clampToInt(int64_t v, int32_t low, int32_t high)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, low, high));
+}
+
+// No resource of its own: a captioned dialog with a close box and nothing in it, sized at
+// initialisation.
+const gdialogTemplate screenDialogTemplate{};
+
+int32_t textWidth(const gstr& text)
+{
+    gimageContext measure(1, 1);
+    const gfontObject* displaced = measure.dc().selectFont(defaultGuiFont());
+    const int32_t width = measure.dc().textExtent(text.c_str(), text.length).cx;
+    measure.dc().selectFont(displaced);
+    return width;
+}
+}
+
+// «Ok» and «Acquitter»: a push-button face with the caption centred, framed once more while it
+// is the dialog's default button.
+class CScreenDialog::button : public CForwardingButton {
+public:
+    explicit button(CScreenDialog& owner) : owner(owner) {}
+
+    gstr caption;
+
+protected:
+    void OnPaint(gdeviceContext& dc, const grect&) override
+    {
+        grect r = clientRect();
+        if (owner.defaultId() == id()) {
+            dc.frameRect(r, gbrushObject{gbrushKind::solid, dc.systemColour(gsystemColour::windowFrame), {}});
+            r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        }
+        dc.drawFrameControl(r, dfcButton, dfcsButtonPush | dfcsAdjustRect | (isPushed() ? dfcsPushed : 0));
+        const gstr& text = caption;
+        grect place = clientRect();
+        if (isPushed())
+            place = {place.left + 1, place.top + 1, place.right + 1, place.bottom + 1};
+        const gfontObject* displaced = dc.selectFont(defaultGuiFont());
+        dc.setTextColour(dc.systemColour(isEnabled() ? gsystemColour::buttonText : gsystemColour::grayText));
+        dc.setBackgroundMode(gbackgroundMode::transparent);
+        dc.drawText(text.c_str(), text.length, place, dtCenter | dtVCenter | dtSingleLine);
+        dc.selectFont(displaced);
+    }
+    void OnSetFocus() override { invalidate(); }
+    void OnKillFocus() override
+    {
+        CForwardingButton::OnKillFocus();
+        invalidate();
+    }
+
+private:
+    CScreenDialog& owner;
+};
+
+CScreenDialog::CScreenDialog(gscreen& screen, gwindow* parent)
+    : gdialog(screenDialogTemplate, parent ? parent : CMainFrame::getMainFrame()), shown(screen)
+{
+    ownerFrame = parent ? parent : CMainFrame::getMainFrame();
+    acknowledgeButton = std::make_unique<button>(*this);
+    okButton = std::make_unique<button>(*this);
+    bindCommands();
+}
+
+CScreenDialog::~CScreenDialog()
+{
+    lastMenu.reset();
+    controlButtons.clear();
+}
+
+int64_t CScreenDialog::run()
+{
+    const int64_t result = doModal();
+    // A dialog closed by its station has let its screen go already: the screen may be gone.
+    if (levels)
+        shown.detachWindow();
+    controlButtons.clear();
+    return result;
+}
+
+bool CScreenDialog::OnInitDialog()
+{
+    next = nullptr;
+    levels = shown.levels;
+    const int32_t screenWidth = clampToInt(std::llabs(int64_t{shown.bounds.x2} - shown.bounds.x1) + 1, 1, 1 << 20);
+    const int32_t screenHeight = clampToInt(std::llabs(int64_t{shown.bounds.y2} - shown.bounds.y1) + 1, 1, 1 << 20);
+    hasAlarmIndicators = shown.hasAlarmIndicators() != 0;
+    const gstr okText = gstr::loaded(stringOk);
+    const gstr acknowledgeText = gstr::loaded(stringAcknowledge);
+
+    const grect units = mapDialogRect({7, 7, 50, 14});
+    horizontalMargin = units.left;
+    verticalMargin = units.top;
+    const int32_t minimumWidth = units.right, buttonHeight = units.bottom;
+    const grect spacing = mapDialogRect({5, 0, 5, 3});
+    const int32_t inset = spacing.left, gap = spacing.right, below = spacing.bottom;
+
+    int32_t buttonWidth = std::max(minimumWidth, textWidth(okText) + 2 * inset);
+    if (hasAlarmIndicators)
+        buttonWidth = std::max(buttonWidth, textWidth(acknowledgeText) + 2 * inset);
+    const int32_t rowWidth = hasAlarmIndicators ? 2 * buttonWidth + gap : buttonWidth;
+    const int32_t clientWidth = 2 * horizontalMargin + std::max(screenWidth, rowWidth);
+    const int32_t clientHeight = 2 * verticalMargin + buttonHeight + below + screenHeight;
+    resizeClient(clientWidth, clientHeight);
+    // Left where the owner's client area begins, as the template's (0, 0) puts it; not centred.
+    if (ownerFrame && ownerFrame->clientWidget() && widget)
+        widget->move(ownerFrame->clientWidget()->mapToGlobal(QPoint(0, 0)));
+
+    surface = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
+    drawArea({0, 0, clientWidth, clientHeight});
+
+    const int32_t top = clientHeight - buttonHeight - verticalMargin;
+    const uint32_t style = wsChild | wsVisible | wsTabStop;
+    okButton->caption = okText;
+    acknowledgeButton->caption = acknowledgeText;
+    if (hasAlarmIndicators) {
+        okButton->create(CForwardingButton::className, okText, style,
+                         {clientWidth - rowWidth - horizontalMargin, top,
+                          clientWidth - rowWidth - horizontalMargin + buttonWidth, top + buttonHeight},
+                         this, idScreenDialogOk);
+        acknowledgeButton->create(CForwardingButton::className, acknowledgeText, style,
+                                  {clientWidth - buttonWidth - horizontalMargin, top,
+                                   clientWidth - horizontalMargin, top + buttonHeight},
+                                  this, idAcknowledgeAlarms);
+    } else {
+        const int32_t left = (clientWidth - buttonWidth) / 2;
+        okButton->create(CForwardingButton::className, okText, style, {left, top, left + buttonWidth, top + buttonHeight},
+                         this, idScreenDialogOk);
+    }
+    updateAcknowledgeButton();
+
+    shown.attachWindow(this, -horizontalMargin, -verticalMargin);
+    setWindowText(shown.title.isNull() ? shown.name : shown.title);
+    setDefaultId(idScreenDialogOk);
+    return true;
+}
+
+grect CScreenDialog::okPlace() const
+{
+    return okButton->exists() ? okButton->windowRect() : grect{};
+}
+
+grect CScreenDialog::acknowledgePlace() const
+{
+    return acknowledgeButton->exists() ? acknowledgeButton->windowRect() : grect{};
+}
+
+bool CScreenDialog::acknowledgeEnabled() const
+{
+    if (!hasAlarmIndicators || !levels)
+        return false;
+    if (!levels->allows(actionAcknowledge))
+        return false;
+    if (shown.hasAlarmState())
+        return true;
+    // Flagged in alarm: the screen stands in one of the lists of screens in alarm.
+    gmutexLock lock(screensInAlarmInMenu().mutex);
+    return shown.alarmLink.owner != nullptr;
+}
+
+void CScreenDialog::updateAcknowledgeButton()
+{
+    if (!acknowledgeButton->exists())
+        return;
+    const bool enable = acknowledgeEnabled();
+    if (acknowledgeButton->isEnabled() != enable)
+        acknowledgeButton->enableWindow(enable);
+}
+
+// ---- drawing ----
+
+gcolour CScreenDialog::backgroundColour() const
+{
+    if (shown.background.given)
+        return rgbColour(shown.background.red, shown.background.green, shown.background.blue);
+    return paletteColour(widget ? widget->palette() : gqtLayer::palette(), gsystemColour::buttonFace);
+}
+
+void CScreenDialog::drawArea(const grect& wanted)
+{
+    // Once the screen was let go there is nothing to draw it from.
+    const QRect area = toQRect(wanted) & surface.rect();
+    if (area.isEmpty() || !levels)
+        return;
+    gimageContext image(area.width(), area.height(), backgroundColour());
+    // The screen's coordinates at the area's first pixel: the image draws them in place.
+    const int32_t sx = area.left() - horizontalMargin + shown.bounds.x1;
+    const int32_t sy = area.top() - verticalMargin + shown.bounds.y1;
+    image.dc().setViewportOrigin(-sx, -sy);
+    {
+        gregion clip(grect{sx, sy, sx + area.width(), sy + area.height()});
+        gdrawContext context(image.dc(), &clip);
+        shown.drawIndicators(context);
+    }
+    QPainter onSurface(&surface);
+    onSurface.setCompositionMode(QPainter::CompositionMode_Source);
+    onSurface.drawImage(area.topLeft(), image.image());
+}
+
+void CScreenDialog::OnPaint(gdeviceContext& dc, const grect& area)
+{
+    updateAcknowledgeButton();
+    auto* qtContext = dynamic_cast<gqtDeviceContext*>(&dc);
+    if (!qtContext || surface.isNull())
+        return;
+    const QRect asked = toQRect(area) & surface.rect();
+    if (!asked.isEmpty())
+        qtContext->painter().drawImage(asked.topLeft(), surface, asked);
+}
+
+void CScreenDialog::redraw(const grect* area)
+{
+    const grect all{0, 0, surface.width(), surface.height()};
+    drawArea(area ? *area : all);
+    invalidate(area);
+}
+
+// ---- the window ----
+
+void CScreenDialog::activate()
+{
+    bringToFront();
+}
+
+void CScreenDialog::setRedraw(bool on)
+{
+    if (widget)
+        widget->setUpdatesEnabled(on);
+}
+
+gwindowHandle CScreenDialog::createControlButton(gwindowDefinition& control, const grect& place, bool visible)
+{
+    std::unique_ptr<CScreenControlButton> made = createScreenControlButton(*this, control, place, visible);
+    if (!made)
+        return noWindow;
+    const gwindowHandle h = made->handle();
+    controlButtons.push_back(std::move(made));
+    return h;
+}
+
+void CScreenDialog::showControlButton(gwindowDefinition& control, bool visible)
+{
+    for (auto& b : controlButtons)
+        if (b->control() == &control)
+            b->showWindow(visible ? swShow : swHide);
+}
+
+void CScreenDialog::destroyControlButtons()
+{
+    if (defaultCtl)
+        setDefaultId(idScreenDialogOk);
+    defaultCtl = nullptr;
+    // The windows go now; the objects stay until the run is over, as one may be inside its own
+    // click (its control closed the station).
+    for (auto& b : controlButtons)
+        b->destroyWindow();
+}
+
+void CScreenDialog::setDefaultControl(gwindowDefinition* control)
+{
+    defaultCtl = control;
+    setDefaultId(1);
+    okButton->invalidate();
+}
+
+void CScreenDialog::OnOK()
+{
+    if (!defaultCtl || !levels || !defaultCtl->isAllowed(*levels))
+        return;
+    defaultCtl->press();
+    defaultCtl->run();
+}
+
+// ---- keys and the menu ----
+
+bool CScreenDialog::handleKey(uint32_t key, int64_t message)
+{
+    const bool shift = gqtLayer::shiftKeyDown();
+    const bool control = isModifierKeyDown(vkControl);
+    if (message == forwardedContextMenu || (key == vkF10 && shift)) {
+        if (widget) {
+            const QPoint desktop = widget->mapToGlobal(QPoint(5, 5));
+            openContextMenu({desktop.x(), desktop.y()}, {5, 5});
+        }
+        return true;
+    }
+    if (key == vkF4 && !shift && !control) {
+        acknowledge();
+        return true;
+    }
+    if (key == vkF2 && !shift && !control) {
+        showNextInAlarm();
+        return true;
+    }
+    return false;
+}
+
+bool CScreenDialog::OnKeyDown(uint32_t key, uint32_t, uint32_t)
+{
+    return handleKey(key, forwardedKeyDown);
+}
+
+void CScreenDialog::openContextMenu(gpoint desktop, gpoint client)
+{
+    if (!levels)
+        return;
+    lastMenu = showScreenContextMenu(screenMenuPopup, this, desktop, shown,
+                                     {client.x - horizontalMargin, client.y - verticalMargin});
+}
+
+void CScreenDialog::OnContextMenu(gpoint screenAt)
+{
+    if (!widget)
+        return;
+    const QPoint client = widget->mapFromGlobal(QPoint(screenAt.x, screenAt.y));
+    openContextMenu(screenAt, {client.x(), client.y()});
+}
+
+void CScreenDialog::acknowledge()
+{
+    // The screen checks the user's level itself.
+    if (levels)
+        shown.acknowledgeAlarms();
+}
+
+void CScreenDialog::showNextInAlarm()
+{
+    gscreen* other = getNextScreenInAlarm();
+    if (!other || other == &shown)
+        return;
+    next = other;
+    endDialog(1);
+}
+
+int64_t CScreenDialog::OnMessage(gwindowMessage& message)
+{
+    switch (message.message) {
+    case msgUser:
+        redraw(nullptr);
+        return 1;
+    case msgCloseScreenView:
+        // The station is closing: the screen goes once this returns, so it is let go now.
+        if (levels)
+            shown.detachWindow();
+        levels = nullptr;
+        next = nullptr;
+        endDialog(1);
+        return 1;
+    case msgForwardedKey:
+        return handleKey(static_cast<uint32_t>(message.wParam), message.lParam) ? 1 : 0;
+    case msgRedrawAreas:
+        if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get())) {
+            for (const grectangle& a : areas->value) {
+                if (a.isNull())
+                    continue;
+                // Relative to the screen's corner with inclusive corners; far-off areas are
+                // kept just around the client area.
+                const int32_t w = surface.width(), h = surface.height();
+                const grect client{clampToInt(int64_t{a.x1} + horizontalMargin, -1, w + 1),
+                                   clampToInt(int64_t{a.y1} + verticalMargin, -1, h + 1),
+                                   clampToInt(int64_t{a.x2} + 1 + horizontalMargin, -1, w + 1),
+                                   clampToInt(int64_t{a.y2} + 1 + verticalMargin, -1, h + 1)};
+                drawArea(client);
+                invalidate(&client);
+            }
+            updateAcknowledgeButton();
+        }
+        return 1;
+    case msgCheckControls:
+        if (levels)
+            shown.updateControlAccess();
+        return 1;
+    default:
+        return gdialog::OnMessage(message);
+    }
+}
+
+void CScreenDialog::bindCommands()
+{
+    onCommand(idScreenDialogOk, [this] { endDialog(1); });
+    onCommand(idAcknowledgeAlarms, [this] { acknowledge(); });
+    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) { ui.enable(acknowledgeEnabled()); });
+    onCommand(idNextAlarm, [this] { showNextInAlarm(); });
+    onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
+    bindRegisterCommands(*this, [this]() -> gscreen* {
+        return levels ? &shown : nullptr;
+    });
+}
