@@ -91,6 +91,7 @@ gstepResult computeStamp(gstationOpening& opening)
 gstepResult markStationOpen(gstationOpening&)
 {
     gstationIsOpen = 1;
+    advanceLocalStationOpening();
     advanceStationChangeCounters();
     return gstepResult::done;
 }
@@ -146,6 +147,7 @@ gstepResult markStationClosed()
     gstationAlarmCount = 0;
     gstationUnacknowledgedCount = 0;
     std::memset(gstationStamp, 0, sizeof gstationStamp);
+    advanceLocalStationOpening();
     advanceStationChangeCounters();
     return gstepResult::done;
 }

@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<int32_t> localGeneration{0};
+std::atomic<int32_t> localOpening{0};
 
 const char remoteStationsKey[] = "Remote Stations";
 
@@ -37,6 +38,16 @@ int32_t getLocalStationGeneration()
 void advanceLocalStationGeneration()
 {
     ++localGeneration;
+}
+
+int32_t getLocalStationOpening()
+{
+    return localOpening.load();
+}
+
+void advanceLocalStationOpening()
+{
+    ++localOpening;
 }
 
 int32_t getStationLinkState(const gremoteStation* station)

@@ -354,3 +354,7 @@ inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~u
 // unacknowledged-alarm count moves between zero and non-zero.
 int32_t getLocalStationGeneration();
 void advanceLocalStationGeneration();
+// Raised only when the local station opens or closes: the screens and registers read from it
+// are still there while this number has not moved.
+int32_t getLocalStationOpening();
+void advanceLocalStationOpening();

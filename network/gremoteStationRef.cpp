@@ -65,14 +65,17 @@ void gremoteStationRef::refresh()
         linkGeneration = station->linkEstablishments;
         modelGeneration = station->objectGeneration;
     } else {
+        linkGeneration = getLocalStationOpening();
         modelGeneration = getLocalStationGeneration();
     }
 }
 
 bool gremoteStationRef::linkedObjectsCurrent() const
 {
-    if (!isRemote())
+    if (!station)
         return true;
+    if (!isRemote())
+        return linkGeneration == getLocalStationOpening();
     return station->connectedIndex.load() >= 0 && station->linkEstablishments.load() == linkGeneration;
 }
 

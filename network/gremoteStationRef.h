@@ -23,12 +23,12 @@ public:
 
     bool isRemote() const;
     // A linked station drops its screens and registers when its link goes (under its lock):
-    // what was read from it at the last refresh is still there while this holds. Always true
-    // for this computer's station.
+    // what was read from it at the last refresh is still there while this holds. This
+    // computer's station drops them when it closes, and a new opening brings others.
     bool linkedObjectsCurrent() const;
 
     gremoteStation* station = nullptr;
-    int32_t linkGeneration = 0;
+    int32_t linkGeneration = 0;  // for this computer's station: its opening
     int32_t modelGeneration = 0;
 
 private:

@@ -40,6 +40,8 @@ void CScreenSelectorCombo::fill(gscreen* screen)
     gremoteStation* remote = station.isRemote() ? station.station : nullptr;
     if (remote)
         remote->lock.lock();
+    // The same station again may be another opening of it.
+    station.refresh();
     const jhashBuckets& table = remote ? static_cast<const jhashBuckets&>(remote->screens)
                                        : static_cast<const jhashBuckets&>(screenTable);
     jhashIterator it(table);

@@ -18,17 +18,22 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationSequence.h"
+#include "definition/gstationState.h"
 #include "network/gremoteStation.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
 #include "support/listedScreens.h"
+#include "support/openStationText.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "ui/controls/ownerComboBox.h"
 #include "ui/windows/mainFrame.h"
 
@@ -212,6 +217,40 @@ TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
     fault.pending = 0;
     box.refreshAlarmColour();
     EXPECT_EQ(0, reddishPixels(renderWidget(&box), face));
+}
+
+// The selector outlives the station whose screens it lists: once that station is closed (or a
+// new one opened in its place) the idle refresh and a repaint must not read them.
+TEST_F(toolBarFixture, TheIdleRefreshLeavesTheScreensOfAClosedStationAlone)
+{
+    const char station[] =
+        "SCREEN POMPE\n"
+        "    TITLE \"Pompe\"\n"
+        "    BOUNDS 0,0,199,99\n"
+        "    IN_MENU YES\n"
+        "END\n";
+    testJournal journal;
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "another station opened" : "station closed");
+        ASSERT_TRUE(openStationText(journal, station));
+        gscreen* pumps = screenTable.findElement(gstr("POMPE"));
+        ASSERT_NE(nullptr, pumps);
+        frame->toolBar().showStationScreens(pumps);
+        CScreenSelectorCombo& box = selector();
+        renderWidget(&box);
+        ASSERT_EQ(0, box.lastAlarmState()) << "the face was drawn";
+
+        closeStation();
+        if (reopened) {
+            ASSERT_TRUE(openStationText(journal, station));
+        }
+        box.refreshAlarmColour();
+        renderWidget(&box);
+        EXPECT_EQ(nullptr, frame->toolBar().getSelectedScreen());
+        frame->toolBar().clearScreens();
+        if (gstationIsOpen)
+            closeStation();
+    }
 }
 
 TEST_F(toolBarFixture, PictureOfTheMainWindowWithTheSelectorOpen)
