@@ -146,6 +146,7 @@ bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
         return false;
     }
     auto* session = new glinkSession(std::move(link));
+    session->stopsWhenAccepted = linkSessions().stops.load();
     if (!admit(*session)) {
         delete session;
         return false;
@@ -218,21 +219,30 @@ void stopLinkServer()
     }
     glinkSessionRegistry& sessions = linkSessions();
     gmutexLock listed(sessions.list.mutex);
-    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer) {
-        glinkSession& session = *entry->get<glinkSession>();
-        gmutexLock hold(session.mutex);
-        if (session.stream().version >= knowsServerStopped && session.state.load() != gregisterLinkSession::dropped) {
-            try {
-                session.stream().writeByte(serverStoppedCode);
-                session.stream().flush();
-            } catch (fsocketError) {
-                session.shutdownSocket();
-            }
-        } else {
+    ++sessions.stops;
+    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+        tellServerStopped(*entry->get<glinkSession>());
+}
+
+void tellServerStopped(glinkSession& session)
+{
+    gmutexLock hold(session.mutex);
+    if (session.endedByServerStop)
+        return;
+    // A viewer between its listing and its registers is not logged on yet, but its peer reads
+    // an 81 as well there: only a failed write makes the cut the answer.
+    if (session.stream().version >= knowsServerStopped && !session.writeHasFailed) {
+        try {
+            session.stream().writeByte(serverStoppedCode);
+            session.stream().flush();
+        } catch (fsocketError) {
             session.shutdownSocket();
         }
-        session.state = gregisterLinkSession::dropped;
+    } else {
+        session.shutdownSocket();
     }
+    session.endedByServerStop = true;
+    session.state = gregisterLinkSession::dropped;
 }
 
 void notifyStationClosing()

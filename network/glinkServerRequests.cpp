@@ -283,10 +283,12 @@ void glinkSession::serveValueWatch()
     {
         // The current states go out before any change: a change waits for the session's mutex.
         gmutexLock hold(mutex);
-        state = following;
-        for (auto watch = watchList.rbegin(); watch != watchList.rend(); ++watch)
-            watch->watched->writeSubscriberMessage(link);
-        link.flush();
+        if (!endedByServerStop) {
+            state = following;
+            for (auto watch = watchList.rbegin(); watch != watchList.rend(); ++watch)
+                watch->watched->writeSubscriberMessage(link);
+            link.flush();
+        }
     }
     for (;;)
         if (link.readByte() != keepAliveCode)

@@ -130,12 +130,14 @@ glinkSession::~glinkSession()
 
 void glinkSession::writeFailed()
 {
+    writeHasFailed = true;
     state = dropped;
     shutdownSocket();
 }
 
 void glinkSession::closeSocket()
 {
+    writeHasFailed = true;
     shutdownSocket();
 }
 
@@ -234,6 +236,9 @@ void glinkSession::enterSessionList()
     gmutexLock hold(sessions.list.mutex);
     listLink.queue(sessions.list);
     ++sessions.listed;
+    // A stop that came during the handshake did not find the session in the list.
+    if (sessions.stops.load() != stopsWhenAccepted)
+        tellServerStopped(*this);
 }
 
 void glinkSession::serveViewer(uint8_t kind)
@@ -251,7 +256,8 @@ void glinkSession::serveViewer(uint8_t kind)
     logOnlyAlarms = readLogOnlyAlarms(*this);
     {
         gmutexLock hold(mutex);
-        state = loggedOn;
+        if (!endedByServerStop)
+            state = loggedOn;
     }
     if (!logOnlyAlarms.load())
         sendDisabledDeviceEntries(*this);

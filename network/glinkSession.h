@@ -117,6 +117,14 @@ public:
     gevent watcherEnded{false, false};
     // The registers a remote-value peer watches.
     std::vector<glinkValueWatch> watchList;
+    // Server stops counted when the connection was accepted; a later count at its listing means
+    // the stop went by while the handshake ran.
+    uint32_t stopsWhenAccepted = 0;
+    // The server's stop ended the session (81 sent or socket cut): nothing may make it live
+    // again. Under the mutex.
+    bool endedByServerStop = false;
+    // A write failed and cut the socket. Under the mutex.
+    bool writeHasFailed = false;
 
 private:
     void serveViewer(uint8_t kind);
@@ -142,6 +150,8 @@ struct glinkSessionRegistry {
     gthreadSynchCounter listed;
     gmutex allLock;
     std::vector<glinkSession*> all;
+    // Stops of the server so far; changed under the list's mutex.
+    std::atomic<uint32_t> stops{0};
 };
 glinkSessionRegistry& linkSessions();
 
@@ -164,8 +174,10 @@ void installLinkServer();
 // Starts the server thread unless one runs.
 void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others
-// cut).
+// cut). A session accepted before the stop and listed after it is told as it enters the list.
 void stopLinkServer();
+// Tells one session that the server stopped, once; the list's mutex is held, the session's not.
+void tellServerStopped(glinkSession& session);
 // 1 while the server thread runs.
 int32_t isLinkServerRunning();
 // 34 to every viewer: the station closes.

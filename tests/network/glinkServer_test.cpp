@@ -85,12 +85,13 @@ protected:
             "startingTwiceRunsOneServerAndStoppingEndsIt",
             "theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads",
             "stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone",
+            "aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed",
         };
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         int n = 0;
-        while (n < 8 && name != names[n])
+        while (n < 9 && name != names[n])
             ++n;
-        ASSERT_LT(n, 8) << "a new test takes an address of its own";
+        ASSERT_LT(n, 9) << "a new test takes an address of its own";
         serverAddress = testLinkAddress(74 + n);
         previousAddress = _fsocket::getLocalAddress();
         _fsocket::setLocalAddress(serverAddress);
@@ -304,6 +305,25 @@ TEST_F(linkServer, stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoti
     linkServerLimits().closeWaitMs = 100;
     closeLinkSessions();
     EXPECT_TRUE(knows->closedByClient(2000));
+}
+
+TEST_F(linkServer, aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed)
+{
+    // Accepted, then the stop goes by while the server waits for the peer's version.
+    std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+    ASSERT_TRUE(peer);
+    peer->send({6});
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 1; }));
+    stopLinkServer();
+    peer->send(bytesOf([](gbyteStream& s) {
+        s.writeInt32(601);
+        s.writeByte(4);
+    }));
+    EXPECT_EQ(4u, peer->read(4).size()) << "the server's version";
+    EXPECT_EQ(std::vector<uint8_t>{81}, peer->read(1)) << "no watched state after the stop";
+    linkServerLimits().closeWaitMs = 100;
+    closeLinkSessions();
+    EXPECT_TRUE(peer->closedByClient(2000));
 }
 
 }

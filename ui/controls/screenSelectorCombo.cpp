@@ -14,6 +14,17 @@
 namespace {
 const gcolour alarmColour = rgbColour(255, 0, 0);
 
+// Compares addresses only: a deleted screen is never read.
+bool holdsScreen(const jhashBuckets& table, const gscreen* screen)
+{
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        if (jhashTypedTable<gscreen>::elementOf(element) == screen)
+            return true;
+    return false;
+}
+
 gstr entryTextOf(const gscreen& screen)
 {
     return screen.title.isNull() ? screen.name : screen.title;
@@ -79,7 +90,20 @@ void CScreenSelectorCombo::refreshAlarmColour()
     gscreen* screen = selectedScreen();
     if (!station.station || lastAlarm == -1 || !screen)
         return;
-    if ((screen->hasIndicatorInAlarm() ? 1 : 0) != lastAlarm) {
+    int32_t alarm = 0;
+    {
+        // A remote station's link thread deletes its screens when the link fails, before the
+        // windows hear of it: the entry is read only while its station still holds it.
+        gremoteStation* remote = station.isRemote() ? station.station : nullptr;
+        std::optional<gmutexLock> hold;
+        if (remote) {
+            hold.emplace(remote->lock);
+            if (!holdsScreen(remote->screens, screen))
+                return;
+        }
+        alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
+    }
+    if (alarm != lastAlarm) {
         lastAlarm = -1;
         redraw();
     }
@@ -99,7 +123,7 @@ void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& it
     if (remote)
         hold.emplace(remote->lock);
     gscreen* screen = screenAt(item.index);
-    if (!screen)
+    if (!screen || (remote && !holdsScreen(remote->screens, screen)))
         return;
     if (item.selected) {
         dc.setTextColour(dc.systemColour(gsystemColour::highlightText));
