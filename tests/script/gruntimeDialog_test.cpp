@@ -28,6 +28,7 @@ public:
     int32_t onButton(int32_t id) override
     {
         pressed.push_back(id);
+        ++presses;
         return buttonAnswer;
     }
     void onAbort() override { ++aborts; }
@@ -36,6 +37,7 @@ public:
     int initAnswer = 1;
     int32_t buttonAnswer = 0;
     std::vector<int32_t> pressed;
+    std::atomic<int> presses{0};
     std::atomic<int> aborts{0};
     int ends = 0;
 };
@@ -182,7 +184,8 @@ TEST(gruntimeDialog, AHeldWindowWaitsForTheOwnersUpdateOrClose)
     d.update();
     std::atomic<int32_t> result{1000};
     std::thread owner([&] { result = d.show(nullptr); });
-    ASSERT_TRUE(waitUntil([&] { return user.shownCount.load() == 1; }));
+    // The owner's update means something only once its run has taken the press.
+    ASSERT_TRUE(waitUntil([&] { return d.presses.load() == 1; }));
     d.update();
     ASSERT_TRUE(waitUntil([&] { return updated.load(); }));
     EXPECT_EQ(1000, result.load()) << "an update leaves it open";
