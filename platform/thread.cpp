@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -51,6 +52,19 @@ void setCurrentThreadPriority(threadPriority priority)
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
+// Built first on each thread the layer starts, so destroyed after every other thread-local
+// object of that thread.
+struct exitHooks {
+    bool layerThread = false;
+    std::vector<std::function<void()>> hooks;
+    ~exitHooks()
+    {
+        for (auto& h : hooks)
+            h();
+    }
+};
+thread_local exitHooks threadExit;
+
 // Threads the layer did not start: their start time from the system, in clock ticks since boot.
 int64_t systemThreadStart()
 {
@@ -91,6 +105,7 @@ bool startThread(std::function<void()> body, threadPriority priority, bool withM
     }
     try {
         std::thread t([body = std::move(body), priority, withMessageQueue]() {
+            threadExit.layerThread = true;
             threadBegan = bootTimeNow();
             setCurrentThreadPriority(priority);
             if (withMessageQueue)
@@ -110,6 +125,14 @@ bool startThread(std::function<void()> body, threadPriority priority, bool withM
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+bool runAtThreadExit(std::function<void()> last)
+{
+    if (!threadExit.layerThread)
+        return false;
+    threadExit.hooks.push_back(std::move(last));
+    return true;
 }
 
 threadPriority currentThreadPriority()

@@ -12,6 +12,11 @@ enum class threadPriority { normal, belowNormal };
 // then destroyed without having run.
 bool startThread(std::function<void()> body, threadPriority priority, bool withMessageQueue);
 
+// On a thread that startThread began: runs last when the thread ends, after its other
+// thread-local data (its message queue among them) is freed, so that whoever waits for it
+// finds the thread wholly gone. False on any other thread: nothing is kept.
+bool runAtThreadExit(std::function<void()> last);
+
 // The calling thread's priority as the system sees it (below normal: a higher nice value than
 // the process's main thread).
 threadPriority currentThreadPriority();

@@ -18,12 +18,7 @@
 #include "screens/gscreenWindows.h"
 
 namespace {
-struct typeWord {
-    int32_t token;
-    int32_t type;
-};
-
-constexpr typeWord typeWords[] = {
+constexpr gkeywordChoice typeWords[] = {
     {kwLINE, ganalogGraph::line},
     {kwFILLED_LINE, ganalogGraph::filledLine},
     {kwLINE_MARKERS, ganalogGraph::lineMarkers},
@@ -86,20 +81,6 @@ int ganalogGraph::parseRegister(const gstr& value)
     return setter::accepted;
 }
 
-int ganalogGraph::parseType(const gstr& value)
-{
-    if (type != notGiven)
-        return setter::givenTwice;
-    int32_t token = -1;
-    if (parseKeyword(value.c_str(), token) != 1)
-        return setter::badValue;
-    for (const typeWord& w : typeWords)
-        if (w.token == token) {
-            type = w.type;
-            return setter::accepted;
-        }
-    return setter::badValue;
-}
 
 int ganalogGraph::setAttribute(int32_t token, const gstr& value)
 {
@@ -109,7 +90,7 @@ int ganalogGraph::setAttribute(int32_t token, const gstr& value)
     case kwREGISTER:
         return parseRegister(value);
     case kwTYPE:
-        return parseType(value);
+        return parseKeywordChoiceOnce(value, typeWords, notGiven, type);
     case kwLINE_STYLE:
         return lineStyle.parseOnce(value);
     case kwFILL_STYLE:

@@ -106,7 +106,6 @@ public:
 
 private:
     int parseRegister(const gstr& value);
-    int parseType(const gstr& value);
     bool bindNamedRegister(const gstr& registerName);
     void computeScale(double bottom, double top);
     grectangle extent() const;

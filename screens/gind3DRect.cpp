@@ -7,12 +7,7 @@
 #include "screens/gscreenKeywordValues.h"
 
 namespace {
-struct typeWord {
-    int32_t token;
-    int32_t type;
-};
-
-constexpr typeWord typeWords[] = {
+constexpr gkeywordChoice typeWords[] = {
     {kwHLINE, gdrawContext::hline},
     {kwVLINE, gdrawContext::vline},
     {kwRECTANGLE, gdrawContext::etchedRectangle},
@@ -23,21 +18,6 @@ constexpr typeWord typeWords[] = {
     {kwWINDOW, gdrawContext::windowFrame},
     {kwDIALOG, gdrawContext::dialogFrame},
 };
-
-int parseFrameType(const gstr& value, int32_t& type)
-{
-    if (type != 0)
-        return setter::givenTwice;
-    int32_t token = -1;
-    if (parseKeyword(value.c_str(), token) != 1)
-        return setter::badValue;
-    for (const typeWord& w : typeWords)
-        if (w.token == token) {
-            type = w.type;
-            return setter::accepted;
-        }
-    return setter::badValue;
-}
 }
 
 int gind3DRect::setAttribute(int32_t token, const gstr& value)
@@ -46,7 +26,7 @@ int gind3DRect::setAttribute(int32_t token, const gstr& value)
     case kwBOUNDS:
         return parseBoundsOnce(value, frame, true);
     case kwTYPE:
-        return parseFrameType(value, type);
+        return parseKeywordChoiceOnce(value, typeWords, 0, type);
     default:
         return gindObject::setAttribute(token, value);
     }

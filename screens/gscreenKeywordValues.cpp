@@ -11,3 +11,19 @@ int parseBoundsOnce(const gstr& value, grectangle& field, bool normalised)
     field = normalised ? r.normalised() : r;
     return setter::accepted;
 }
+
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven,
+                           int32_t& field)
+{
+    if (field != notGiven)
+        return setter::givenTwice;
+    int32_t token = -1;
+    if (parseKeyword(value.c_str(), token) != 1)
+        return setter::badValue;
+    for (size_t i = 0; i < count; ++i)
+        if (choices[i].token == token) {
+            field = choices[i].value;
+            return setter::accepted;
+        }
+    return setter::badValue;
+}

@@ -27,6 +27,23 @@ int parseValueOnce(const gstr& value, valueType& field)
     return setter::accepted;
 }
 
+// One keyword of a table, each keyword standing for a value of the field. Given once the field
+// is no longer notGiven.
+struct gkeywordChoice {
+    int32_t token;
+    int32_t value;
+};
+
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven,
+                           int32_t& field);
+
+template <size_t count>
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice (&choices)[count], int32_t notGiven,
+                           int32_t& field)
+{
+    return parseKeywordChoiceOnce(value, choices, count, notGiven, field);
+}
+
 // A keyword that takes no value and opens a block of its own (a state's drawing, a look): the
 // block make gives is kept in the slot and entered through openChild. Given once.
 template <class blockType, class makeType>

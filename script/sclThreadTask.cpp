@@ -2,6 +2,7 @@
 
 #include "base/plog.h"
 #include "platform/messagebox.h"
+#include "platform/thread.h"
 #include "script/gargument.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
@@ -152,8 +153,14 @@ void sclThreadTask::run(void* argument)
     // they run outside the list's lock and the count drops only when they are done.
     task->accountCpuTime();
     delete task;
-    gmutexLock lock(b.runningTaskCount.mutex);
-    --b.runningTaskCount;
+    // Counted until the thread is wholly gone, its message queue freed: a close that waited
+    // for the count leaves no thread behind.
+    auto ended = [&b] {
+        gmutexLock lock(b.runningTaskCount.mutex);
+        --b.runningTaskCount;
+    };
+    if (!runAtThreadExit(ended))
+        ended();
 }
 
 int sclThreadTask::endTasks()

@@ -98,3 +98,40 @@ TEST(startThread, RefusedStartDestroysTheBodyWithoutRunningIt)
     EXPECT_EQ(1, owned.use_count());
     EXPECT_FALSE(ran);
 }
+
+namespace {
+// Set by a thread-local object's destructor: the thread's own data is gone.
+std::atomic<bool> probeFreed{false};
+struct threadProbe {
+    bool used = false;
+    ~threadProbe() { probeFreed = used; }
+};
+thread_local threadProbe probe;
+}
+
+TEST(startThread, ExitHookRunsAfterTheThreadsOwnDataIsFreed)
+{
+    EXPECT_FALSE(runAtThreadExit([] {})) << "the test's own thread was not started by the layer";
+    probeFreed = false;
+    std::atomic<bool> queueGone{false};
+    std::atomic<bool> hookRan{false};
+    std::weak_ptr<threadMessageQueue> queue;
+    std::mutex lock;
+    ASSERT_TRUE(startThread(
+        [&] {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                queue = threadMessageQueue::current();
+            }
+            probe.used = true;
+            EXPECT_TRUE(runAtThreadExit([&] {
+                std::lock_guard<std::mutex> g(lock);
+                queueGone = queue.expired() && probeFreed;
+                hookRan = true;
+            }));
+        },
+        threadPriority::normal, true));
+    waitUntil([&] { return hookRan.load(); });
+    EXPECT_TRUE(hookRan);
+    EXPECT_TRUE(queueGone) << "the hook ran before the thread's queue and thread-local data were freed";
+}

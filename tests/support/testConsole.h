@@ -12,7 +12,7 @@
 // Only test programs that define MORVIK_PROGRAM (the program's path) include it.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -143,13 +143,21 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        // The console dies with the test: one left behind by a test that was killed would keep
+        // its serial-port locks and link addresses from the tests that come after it.
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls until the program replaces this copy.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                _exit(127);
+            int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0)
+                _exit(127);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
     }
     // A console of its own home.
     testConsole(const tempDir& dir, const consoleHome& home, std::vector<std::string> arguments)
