@@ -184,7 +184,7 @@ void CPerformanceDialog::OnStationClosing()
 
 void CPerformanceDialog::OnDestroy()
 {
-    killTimer(refreshTimer);
+    // The timer goes with the window.
     list = nullptr;
     CRegisterDialog::OnDestroy();
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -214,6 +215,8 @@ PORT ECOUTE
     TITLE "Écoute"
     DEVICE_PATH ")" + listener.devicePath() + R"("
     SETTINGS 19200,7,EVEN,2
+    FLOW_CONTROL RTS/CTS
+    LINE_TERM CR
     WAIT_FOR_DATA YES
     DEVICE POMPE
     END
@@ -223,11 +226,18 @@ END
     ASSERT_EQ(2u, station.serialPorts().size());
     dialog d(station);
     const int64_t result = runModal(d, [&](gdialog&) {
-        std::vector<std::string> names = column(*d.portList(), 0);
-        ASSERT_EQ(2u, names.size());
-        EXPECT_EQ((std::vector<std::string>{"\xC9" "coute", "Ligne de la pompe"}), names)
-            << "titles, in the user's collation";
-        EXPECT_EQ(gportTable.findElement(gstr("ECOUTE")), d.portList()->rowData(0));
+        greportList& list = *d.portList();
+        ASSERT_EQ(2, list.rowCount());
+        // Their order is the user's collation's, which places an accented letter as it will.
+        for (int32_t row = 0; row < 2; ++row) {
+            const auto* port = static_cast<const jserialPort*>(list.rowData(row));
+            ASSERT_NE(nullptr, port);
+            EXPECT_EQ(std::string(port->displayName().c_str()), list.text(row, 0).c_str()) << row;
+            EXPECT_EQ(gportTable.findElement(port->name), port);
+        }
+        std::vector<std::string> names = column(list, 0);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{"Ligne de la pompe", "\xC9" "coute"}), names) << "their titles";
         EXPECT_EQ(1, closeRegisterDialogs());
     });
     EXPECT_EQ(2, result);

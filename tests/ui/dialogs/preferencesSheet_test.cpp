@@ -326,6 +326,7 @@ TEST_F(preferencesSheet, AJournalFileChangeIsImmediateAndCannotBeCancelled)
         EXPECT_EQ("Annuler", text(p.sheet, 2)) << "the open journal again changes nothing";
 
         answers.answerFile(unusable);
+        answers.answer(messageAnswer::ok); // the journal says why it cannot open it
         click(p.journal, journalPage::idBrowse);
         EXPECT_EQ(journal.path(), text(p.journal, journalPage::idFile)) << "a file the journal cannot use";
         EXPECT_EQ("Annuler", text(p.sheet, 2));
