@@ -22,7 +22,7 @@ namespace {
 enum : int {
     textCloseStation = 117,
     textCloseStationAndQuit = 118,
-    textStationNotFound = 41138,
+    textStationNotFound = 41199,
     textOpenStationTitle = 57653,
     textNotAStation = 57735,
     textRefusedAtLine = 59355,

@@ -70,6 +70,25 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "............g...............B.....................................................KKKKKKKKKKKKK............KKK.............KK...................................................",
                   "............................................................................................................................KK..................................................",
               })},
+        // The blink sample of the general preferences, 25 x 15 each on blue, which is
+        // transparent: an alarm lamp out and lit.
+        {264, coloured({
+                  "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+                  "BBBBBBBBBBBKKKBBBBBBBBBBBBBBBBBBBBBBKKKBBBBBBBBBBB",
+                  "BBBBBBBBBKKSSSKKBBBBBBBBBBBBBBBBBBKKRRRKKBBBBBBBBB",
+                  "BBBBBBBBKSSSSSSSKBBBBBBBBBBBBBBBBKRRRRRRRKBBBBBBBB",
+                  "BBBBBBBKSWWWSSSSSKBBBBBBBBBBBBBBKRYYYRRRRRKBBBBBBB",
+                  "BBBBBBBKSWWWSSSSSKBBBBBBBBBBBBBBKRYYYRRRRRKBBBBBBB",
+                  "BBBBBBKSSWWWSSSSSSKBBBBBBBBBBBBKRRYYYRRRRRRKBBBBBB",
+                  "BBBBBBKSSSSSSSSSSSKBBBBBBBBBBBBKRRRRRRRRRRRKBBBBBB",
+                  "BBBBBBKSSSSSSSSSSSKBBBBBBBBBBBBKRRRRRRRRRRRKBBBBBB",
+                  "BBBBBBBKSSSSSSSSSKBBBBBBBBBBBBBBKRRRRRRRRRKBBBBBBB",
+                  "BBBBBBBKSSSSSSSSSKBBBBBBBBBBBBBBKRRRRRRRRRKBBBBBBB",
+                  "BBBBBBBBKSSSSSSSKBBBBBBBBBBBBBBBBKRRRRRRRKBBBBBBBB",
+                  "BBBBBBBBBKKSSSKKBBBBBBBBBBBBBBBBBBKKRRRKKBBBBBBBBB",
+                  "BBBBBBBBBBBKKKBBBBBBBBBBBBBBBBBBBBBBKKKBBBBBBBBBBB",
+                  "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+              })},
         // A small screen, 14 x 11: beside the screens that have a window open.
         {157, coloured({
                   "KKKKKKKKKKKKKK",

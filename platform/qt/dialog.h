@@ -65,6 +65,8 @@ public:
     bool dialogKey(int qtKey, QWidget* receiver);
 
     const gdialogTemplate& dialogTemplate() const { return source; }
+    // The window the dialog is made over (a page: in); before the dialog is made.
+    void setParentDialog(gwindow* parent) { parentWindow = parent; }
 
     // Tests answer modal dialogs: while a hook is set, doModal shows the dialog, calls the
     // hook and returns the result the hook ended the dialog with (2 when it did not).

@@ -1,0 +1,122 @@
+#include "ui/dialogs/generalPreferencesPage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/gregistryKey.h"
+#include "platform/process.h"
+#include "platform/qt/slider.h"
+#include "platform/textcodec.h"
+#include "registers/gsoundEvents.h"
+#include "resources/bitmaps.h"
+#include "resources/dialogs.h"
+#include "ui/windows/messageRelay.h"
+
+namespace {
+constexpr int textNoSoundSettings = 41138;
+
+// Two images side by side, each this wide; blue shows the page behind them.
+constexpr int bitmapBlinkSample = 264;
+constexpr int32_t sampleImageWidth = 25;
+constexpr gcolour sampleTransparent = rgbColour(0, 0, 255);
+
+constexpr uint32_t intervalStep = 100;
+
+gregistryKey profileSettings() { return gregistryKey::profileSection(gstr("Settings")); }
+
+bool profileFlag(const char* name, int32_t otherwise) { return profileSettings().readInt(gstr(name), otherwise) != 0; }
+}
+
+CGeneralPreferencesPage::CGeneralPreferencesPage() : gpropertyPage(dialogTemplateOrEmpty(iddGeneralPreferences)) {}
+
+CGeneralPreferencesPage::~CGeneralPreferencesPage() = default;
+
+int32_t CGeneralPreferencesPage::positionOfInterval(uint32_t milliseconds)
+{
+    const int64_t position = fastestPosition + 1 - static_cast<int64_t>(milliseconds / intervalStep);
+    return static_cast<int32_t>(std::clamp<int64_t>(position, slowestPosition, fastestPosition));
+}
+
+uint32_t CGeneralPreferencesPage::intervalOfPosition(int32_t position)
+{
+    position = std::clamp(position, slowestPosition, fastestPosition);
+    return static_cast<uint32_t>(fastestPosition + 1 - position) * intervalStep;
+}
+
+bool CGeneralPreferencesPage::OnInitDialog()
+{
+    if (picture.subclassDlgItem(idBlinkSample, *this)) {
+        picture.setImageList(findBitmap(bitmapBlinkSample), sampleImageWidth, sampleTransparent);
+        picture.setImage(0);
+    }
+    slider = new gslider();
+    if (!replaceItem(idBlinkRate, slider)) {
+        delete slider;
+        slider = nullptr;
+    } else {
+        slider->enableTabStop();
+        slider->setRange(slowestPosition, fastestPosition);
+        slider->setPos(positionOfInterval(getBlinkInterval()));
+        slider->onChange = [this](int32_t) { setModified(); };
+    }
+    ticks = 0;
+    setTimer(sampleTimer, sampleTick);
+    checkItem(idActivateOnAlarm, profileFlag("ActivateOnAlarm", 0));
+    checkItem(idUseSpeaker, profileFlag("UseSpeaker", 0));
+    checkItem(idResizeWindow, profileFlag("ResizeWindow", 1));
+    return true;
+}
+
+void CGeneralPreferencesPage::OnTimer(uint32_t timerId)
+{
+    if (timerId == sampleTimer)
+        sampleTicked();
+}
+
+void CGeneralPreferencesPage::sampleTicked()
+{
+    if (!slider)
+        return;
+    if (++ticks >= fastestPosition + 1 - slider->pos()) {
+        picture.toggle();
+        ticks = 0;
+    }
+}
+
+void CGeneralPreferencesPage::OnApply()
+{
+    const bool speaker = isChecked(idUseSpeaker);
+    const uint32_t interval = slider ? intervalOfPosition(slider->pos()) : getBlinkInterval();
+    setEventSoundSettings(speaker ? 1 : 0, interval);
+    const gregistryKey settings = profileSettings();
+    settings.writeInt(gstr("UseSpeaker"), speaker ? 1 : 0);
+    settings.writeInt(gstr("BlinkInterval"), static_cast<int32_t>(interval));
+    settings.writeInt(gstr("ActivateOnAlarm"), isChecked(idActivateOnAlarm) ? 1 : 0);
+    settings.writeInt(gstr("ResizeWindow"), isChecked(idResizeWindow) ? 1 : 0);
+}
+
+bool CGeneralPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (code != notifyClicked)
+        return gpropertyPage::OnControlNotify(controlId, code);
+    switch (controlId) {
+    case idResizeWindow:
+    case idUseSpeaker:
+    case idActivateOnAlarm:
+        setModified();
+        return true;
+    case idSounds:
+        openSoundSettings();
+        return true;
+    default:
+        return gpropertyPage::OnControlNotify(controlId, code);
+    }
+}
+
+void CGeneralPreferencesPage::openSoundSettings()
+{
+    const gstr program = gregistryKey(gstr("Settings")).readString(gstr("SoundSettingsProgram"), gstr(""));
+    // The setting's text is the system's; the program's path and arguments are file names.
+    if (program.length == 0 || !launchProcess(cp1252ToUtf8(std::string_view(program.data, static_cast<size_t>(program.length)))))
+        gwarningBoxById(textNoSoundSettings, 0);
+}
