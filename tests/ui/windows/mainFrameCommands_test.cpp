@@ -360,6 +360,8 @@ TEST_F(frameCommands, PicturesOfEachMenuOpened)
     frame->moveWindow({0, 0, 900, 620});
     frame->showWindow(swShowNormal);
     frame->RecalcLayout();
+    frame->statusBar().updatePanes();
+    frame->toolBar().updateButtons();
     QCoreApplication::processEvents();
     gmenuBar* bar = frame->menuBar();
     ASSERT_NE(nullptr, bar);
