@@ -405,3 +405,18 @@ TEST_F(frameCommands, PicturesOfEachMenuOpened)
     ASSERT_EQ(1u, options.popupCount());
     picture(options, options.popup(0).qmenu(), "options-securite");
 }
+
+TEST_F(frameCommands, PreferencesAndPerformanceOpenTheirDialogs)
+{
+    std::vector<std::string> dialogs;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        dialogs.push_back(d.qwidget()->windowTitle().toStdString());
+        d.runCommand(2);
+    });
+    EXPECT_FALSE(frame->runCommand(idPerformance)) << "no station";
+    openStation(false);
+    EXPECT_TRUE(frame->runCommand(idPreferences));
+    EXPECT_TRUE(frame->runCommand(idPerformance));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<std::string>{"Préférences", "Performance"}), dialogs);
+}
