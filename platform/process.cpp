@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/textcodec.h"
 #include "platform/thread.h"
 
 extern char** environ;
@@ -37,15 +38,10 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
     return arguments;
 }
 
-int launchProcess(const std::string& commandLine)
+namespace {
+// Starts argv[0] detached; argv ends with a null.
+int spawnDetached(std::vector<char*>& argv)
 {
-    std::vector<std::string> arguments = splitCommandLine(commandLine);
-    if (arguments.empty() || arguments[0].empty())
-        return 0;
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return 0;
@@ -78,4 +74,33 @@ int launchProcess(const std::string& commandLine)
         waitpid(pid, &status, WNOHANG);
     }
     return 1;
+}
+}
+
+int launchProcess(const std::string& commandLine)
+{
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    if (arguments.empty() || arguments[0].empty())
+        return 0;
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return spawnDetached(argv);
+}
+
+int launchProcess(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (program.empty())
+        return 0;
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size() + 1);
+    texts.push_back(cp1252ToUtf8(program));
+    for (const std::string& a : arguments)
+        texts.push_back(cp1252ToUtf8(a));
+    std::vector<char*> argv;
+    for (std::string& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    return spawnDetached(argv);
 }

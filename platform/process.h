@@ -11,3 +11,7 @@
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // 1 when the program started, 0 when the line names nothing that could be run.
 int launchProcess(const std::string& commandLine);
+// The same with the program and its arguments apart, in the system's code page (converted to
+// UTF-8 as file names are): each argument reaches the program whole, blanks and quotes
+// included, and a program path may hold both.
+int launchProcess(const std::string& program, const std::vector<std::string>& arguments);

@@ -96,6 +96,9 @@ const entry entries[] = {
     {57642, "Selectionne tout le contenu de la fenêtre\nSelectionner tout"},
     {33000, "calibré"},
     {33001, "brut"},
+    // The log browser.
+    {41130, "MorvikLB.exe"},
+    {41150, "Chercher l'afficheur de journal (MorvikLB)"},
     {41137, "M.O.R.V.I.K. ne peut ouvrir qu'une station à la foi."},
     {41138, "M.O.R.V.I.K. n'a pas pu trouver le panneau de configuration Sons. Veuiller l'ouvrir vous-mêmes en selectionnant « Paramètres » -> « Panneau de configuration » du menu Démarrer et cliquant sur l'icône Sons."},
     {41139, "Fichiers de station|*.stn;*.morvik-station|Tous|*.*||"},

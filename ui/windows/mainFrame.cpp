@@ -29,6 +29,8 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/performanceDialog.h"
+#include "ui/dialogs/preferencesSheet.h"
 #include "ui/dialogs/uplinkDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
@@ -36,6 +38,7 @@
 #include "ui/windows/clockText.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
+#include "ui/windows/logBrowserCommand.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
@@ -377,6 +380,12 @@ void CMainFrame::bindCommands()
     bindNewWindowCommand(*this);
     // "Communication montante...": the console as a device on a serial bus.
     bindUplinkCommand(*this);
+    bindLogBrowserCommand(*this);
+    onCommand(idPreferences, [this] { showPreferences(this); });
+    onUpdate(idPreferences, [](gcommandUi& ui) { ui.enable(true); });
+    // The figures are those of the open station's ports and programs.
+    onCommand(idPerformance, [this] { showPerformanceDialog(this); });
+    onUpdate(idPerformance, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });
 }
 
 void CMainFrame::setMessageText(const gstr& text)

@@ -53,6 +53,8 @@ constexpr uint32_t idCalibrate = 32803;
 constexpr uint32_t idRecentStationFirst = 57616;
 constexpr uint32_t idRecentStationLast = 57631;
 constexpr uint32_t idViewLogWindow = 32773;
+constexpr uint32_t idPreferences = 32802;
+constexpr uint32_t idPerformance = 32908;
 
 // The profile section of the bar state.
 extern const char barStateSection[];

@@ -32,6 +32,7 @@ const operatorCommand operatorCommands[] = {
     {idSetLimits, &gstationHasLimits, actionSetLimits, &runDialog<CLimitsDialog>},
     {idSetDelays, &gstationHasDelays, actionSetResponseTime, &runDialog<CReactionDelaysDialog>},
     {idPortDiagnostics, &gstationHasSerialPorts, actionDiagnostics, &runDialog<CPortDiagnosticsDialog>},
+    {idConfigureData, &gstationHasConfigurable, actionSetName, &runDialog<CDataConfigurationDialog>},
 };
 }
 
@@ -39,14 +40,9 @@ void bindOperatorDialogCommands(gcommandTarget& frame)
 {
     for (const operatorCommand& c : operatorCommands) {
         frame.onCommand(c.id, c.run);
+        // The flags say what the station being read has; only an open one's count.
         frame.onUpdate(c.id, [&c](gcommandUi& ui) {
-            const gsignOnState& levels = localSecurityLevels();
-            ui.enable(*c.feature != 0 && levels.allows(c.right));
+            ui.enable(gstationIsOpen != 0 && *c.feature != 0 && localSecurityLevels().allows(c.right));
         });
     }
-    // Its list may be empty: the dialog says so itself.
-    frame.onCommand(idConfigureData, &runDialog<CDataConfigurationDialog>);
-    frame.onUpdate(idConfigureData, [](gcommandUi& ui) {
-        ui.enable(gstationIsOpen != 0 && localSecurityLevels().allows(actionSetName));
-    });
 }

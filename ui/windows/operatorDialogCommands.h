@@ -11,6 +11,6 @@ constexpr uint32_t idHardwareControl = 32817;  // "&Matériel..."
 constexpr uint32_t idMaskData = 32821;         // "Mas&quer données..."
 constexpr uint32_t idSetLimits = 32807;        // "Modifier &limites..."
 constexpr uint32_t idSetDelays = 32805;        // "Modifier &délais de réaction..."
-constexpr uint32_t idConfigureData = 32823;    // "Co&nfigurer données...", for any open station
+constexpr uint32_t idConfigureData = 32823;    // "Co&nfigurer données..."
 
 void bindOperatorDialogCommands(gcommandTarget& frame);

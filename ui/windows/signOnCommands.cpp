@@ -72,8 +72,9 @@ void bindSignOnCommands(gcommandTarget& frame)
     frame.onUpdate(idSignOff, [toDialog](gcommandUi& ui) {
         const remoteSignOns remote = lookAtRemoteStations();
         ui.enable(signedOnAtThisComputer() || remote.signedOnAtOne);
-        if (remote.stationsExist != *toDialog)
-            ui.setText(gstr::loaded(remote.stationsExist ? signOffChoiceText : signOffText));
+        // Set each time, not only on a change: the menu's own text promises a choice that
+        // does not exist while no remote station does.
+        ui.setText(gstr::loaded(remote.stationsExist ? signOffChoiceText : signOffText));
         *toDialog = remote.stationsExist;
     });
 }

@@ -80,12 +80,15 @@ TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
     }
 }
 
-TEST_F(operatorDialogCommands, DataConfigurationFollowsAnOpenStationAndTheNamingLevel)
+TEST_F(operatorDialogCommands, DataConfigurationFollowsAConfigurableRegisterAndTheNamingLevel)
 {
     localSecurityLevels().userLevel = userLevelAdministrator;
     EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "no station";
     open("BISTATE_REG VANNE\nEND\n");
-    EXPECT_TRUE(frame->queryCommand(idConfigureData).enabled) << "even without a register to configure";
+    EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "no register to configure";
+    closeStation();
+    open("BISTATE_REG VANNE\n    SET_TITLE YES\nEND\n");
+    EXPECT_TRUE(frame->queryCommand(idConfigureData).enabled);
     localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName) - 1;
     EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "below the naming level";
     localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName);

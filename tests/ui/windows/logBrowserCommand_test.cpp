@@ -1,0 +1,164 @@
+// The log browser started as a real program: the journal's path reaches it as one argument
+// whatever it holds, a program that does not start is looked for, and only one that started
+// is remembered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/gfileName.h"
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
+#include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+#include "ui/windows/logBrowserCommand.h"
+
+namespace {
+const char findTitle[] = "Chercher l'afficheur de journal (MorvikLB)";
+
+struct logBrowser : ::testing::Test {
+    void SetUp() override { registryClose(); }
+    void TearDown() override
+    {
+        plog::reset();
+        registryClose();
+    }
+    // A program at that place below the folder that writes the number of its arguments, then
+    // each, a line apiece. The names are in the system's code page.
+    std::string browserAt(const std::string& name)
+    {
+        const std::string place = dir.file(cp1252ToUtf8(name));
+        std::filesystem::create_directories(std::filesystem::path(place).parent_path());
+        std::filesystem::remove(output());
+        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + output() + "'\n";
+        dir.write(cp1252ToUtf8(name), script);
+        std::filesystem::permissions(place, std::filesystem::perms::owner_all);
+        return dir.path() + "/" + name;
+    }
+    std::string output() const { return dir.file("arguments"); }
+    // What the started browser wrote, once it wrote that much.
+    std::string heard(const std::string& expected)
+    {
+        waitUntil([&] {
+            return std::filesystem::exists(output()) && tempDir::read(output()).size() >= expected.size();
+        });
+        return std::filesystem::exists(output()) ? tempDir::read(output()) : std::string();
+    }
+    static void configure(const std::string& program)
+    {
+        ASSERT_TRUE(gregistryKey().writeString(gstr("LogBrowser"), gstr(program.c_str())));
+    }
+    static std::string remembered()
+    {
+        gstr value;
+        return gregistryKey().queryString(gstr("LogBrowser"), value) ? value.c_str() : "(none)";
+    }
+    // The file choosers asked so far: their titles and filters.
+    std::vector<std::string> searches() const
+    {
+        std::vector<std::string> asked;
+        for (const scriptedAnswers::question& q : answers.questions())
+            asked.push_back(q.text + " / " + q.file.filter);
+        return asked;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal{false};
+    scriptedAnswers answers;
+    tempDir dir;
+};
+}
+
+TEST_F(logBrowser, TheJournalsPathReachesTheBrowserWholeAndTheProgramIsRemembered)
+{
+    struct row {
+        const char* name;
+        const char* program;
+        const char* journal;
+    } rows[] = {
+        {"blanks and quotes in both", "mon \"lecteur\"/lecteur de journal", "journal \"nord\" du site.log"},
+        {"what a shell would read", "lecteur;x", "$HOME;rm x`y`.log"},
+        {"letters of the system's code page", "lecteur \xe9t\xe9", "journal d'\xe9t\xe9.log"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string program = browserAt(r.program);
+        configure(program);
+        const std::string journalPath = dir.path() + "/" + r.journal;
+        plog::close();
+        ASSERT_TRUE(plog::open(gfileName(journalPath.c_str())));
+        EXPECT_TRUE(startLogBrowser());
+        const std::string expected = "1\n" + cp1252ToUtf8(journalPath) + "\n";
+        EXPECT_EQ(expected, heard(expected));
+        EXPECT_EQ(program, remembered());
+    }
+    EXPECT_TRUE(searches().empty());
+}
+
+TEST_F(logBrowser, WithoutAJournalTheArgumentIsEmpty)
+{
+    configure(browserAt("lecteur"));
+    EXPECT_TRUE(startLogBrowser());
+    EXPECT_EQ("1\n\n", heard("1\n\n"));
+}
+
+// Whatever "LogBrowser" holds that does not start, the operator looks for the program; a
+// choice that does not start either is asked again, and giving up stores nothing.
+TEST_F(logBrowser, AProgramThatDoesNotStartIsLookedForUntilOneStarts)
+{
+    plog::close();
+    ASSERT_TRUE(plog::open(gfileName(journal.path().c_str())));
+    const std::string missing = dir.file("absent/lecteur");
+    struct row {
+        const char* name;
+        std::function<void()> setting;
+        std::string rememberedAfterGivingUp;
+    } rows[] = {
+        {"no setting: the default name, not on the path", [] {}, "(none)"},
+        {"a program that is gone", [&] { configure(missing); }, missing},
+        {"an empty setting", [] { configure(""); }, ""},
+        {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, "(none)"},
+        {"a folder", [&] { configure(dir.path()); }, dir.path()},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gregistryKey().deleteValue(gstr("LogBrowser"));
+        r.setting();
+        answers.answerFile(dir.file("absent/autre"));
+        answers.answerFile("");
+        const size_t before = answers.questions().size();
+        EXPECT_FALSE(startLogBrowser());
+        EXPECT_EQ(before + 2, answers.questions().size()) << "asked again after a choice that did not start";
+        EXPECT_EQ(r.rememberedAfterGivingUp, remembered());
+    }
+    for (const std::string& search : searches())
+        EXPECT_EQ(std::string(findTitle) + " / Applications|*.exe|Tous|*.*||", search);
+
+    const std::string found = browserAt("trouv\xe9/lecteur de journal");
+    configure(missing);
+    answers.answerFile(found);
+    EXPECT_TRUE(startLogBrowser());
+    const std::string expected = "1\n" + journal.path() + "\n";
+    EXPECT_EQ(expected, heard(expected));
+    EXPECT_EQ(found, remembered()) << "the program found is remembered";
+}
+
+TEST_F(logBrowser, ASettingInDoubleQuotesNamesTheProgramWithin)
+{
+    const std::string program = browserAt("mon lecteur");
+    configure("\"" + program + "\"");
+    EXPECT_EQ(program, std::string(configuredLogBrowser().c_str()));
+    EXPECT_TRUE(startLogBrowser());
+    EXPECT_EQ("1\n\n", heard("1\n\n"));
+    EXPECT_EQ(program, remembered());
+    configure("\"");
+    EXPECT_EQ("\"", std::string(configuredLogBrowser().c_str())) << "a lone quote is a name";
+    configure("");
+    EXPECT_EQ("MorvikLB.exe", std::string(configuredLogBrowser().c_str()));
+}

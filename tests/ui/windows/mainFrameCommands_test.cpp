@@ -1,0 +1,422 @@
+// The main window's commands as an operator meets them: which are offered for each state of
+// the console (station, what it has, who is signed on and where, remote stations, screens),
+// the sign-off item's wording, the keys of the accelerator table, and each menu opened.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "definition/gsignOnState.h"
+#include "definition/gstationFeatures.h"
+#include "definition/gstationState.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/screens.h"
+#include "platform/registry.h"
+#include "screens/gscreenTable.h"
+#include "support/listedScreens.h"
+#include "support/qt/testOutput.h"
+#include "support/qt/uiharness.h"
+#include "support/scriptedAnswers.h"
+#include "support/tempdir.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/remoteStationsCommand.h"
+
+namespace {
+// The commands whose state the table follows, by the words of their menu items.
+struct namedCommand {
+    uint32_t id;
+    const char* name;
+};
+const namedCommand followed[] = {
+    {57648, "Nouvelle fenêtre"},
+    {32773, "Fenêtre de journal"},
+    {57682, "Écran suivant"},
+    {57683, "Écran précédent"},
+    {32885, "Alarme suivante"},
+    {32884, "Afficheur de journal"},
+    {32793, "Stations à distance"},
+    {32795, "Entrer"},
+    {32796, "Sortir"},
+    {32809, "Changer mot de passe"},
+    {32810, "Usagers"},
+    {32811, "Privilèges"},
+    {32814, "Réseau"},
+    {32816, "Ports série"},
+    {32817, "Matériel"},
+    {32821, "Masquer données"},
+    {32803, "Calibrer"},
+    {32807, "Modifier limites"},
+    {32805, "Modifier délais de réaction"},
+    {32823, "Configurer données"},
+    {32802, "Préférences"},
+    {32908, "Performance"},
+};
+
+// Offered in every state.
+const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences"};
+
+enum class who { nobody, operatorUser, supervisor, administrator, builtIn, busPort };
+enum class remote { none, linked, linkedSignedOn, down, ended };
+
+const char operatorName[] = "Op\xe9rateur";
+const char supervisorName[] = "Superviseur";
+const char administratorName[] = "Admin";
+const char password[] = "secret";
+
+struct frameCommands : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&displays);
+        loadUsers(gmachineBinding());
+        addUser(operatorName, userLevelOperator);
+        addUser(supervisorName, userLevelSupervisor);
+        addUser(administratorName, userLevelAdministrator);
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        // The dialog of the remote stations comes with the network window; its rule is here.
+        bindRemoteStationsCommand(*frame, [this] { ++remoteStationsDialogs; });
+    }
+    void TearDown() override
+    {
+        reset();
+        frame.reset();
+        QCoreApplication::processEvents();
+        userTable().clearAll();
+        setScreensOverride(nullptr);
+        registryClose();
+    }
+    static void addUser(const char* name, int32_t level)
+    {
+        guser* u = new guser(false);
+        u->name = gstr(name);
+        u->level = level;
+        u->setPassword(gstr(password));
+        userTable().enter(u);
+    }
+    // Nobody signed on, no station, no remote station, no screen.
+    void reset()
+    {
+        resetSignOn();
+        localSecurityLevels().userLevel = userLevelNone;
+        localSecurityLevels().levels[actionDiagnostics] = gsignOnState::defaultLevels[actionDiagnostics];
+        if (remoteStation)
+            remoteStationTable().remove(remoteStation);
+        remoteStation = nullptr;
+        frame->toolBar().clearScreens();
+        emptyStationTables();
+        clearStationFeatures();
+        gstationIsOpen = 0;
+    }
+    void signOn(who user)
+    {
+        const auto local = [](const char* name) {
+            ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr(name), gstr(password))) << name;
+        };
+        switch (user) {
+        case who::nobody:
+            break;
+        case who::operatorUser:
+            local(operatorName);
+            break;
+        case who::supervisor:
+            local(supervisorName);
+            break;
+        case who::administrator:
+            local(administratorName);
+            break;
+        case who::builtIn:
+            ASSERT_EQ(localSignOnResult::signedOnDefault,
+                      signOnLocal(gstr(builtInUserName), builtInDefaultPassword()));
+            break;
+        case who::busPort:
+            ASSERT_TRUE(signOnSerialBus(gstr(administratorName), busPort));
+            break;
+        }
+    }
+    void openStation(bool withEverything)
+    {
+        gstationIsOpen = 1;
+        if (!withEverything)
+            return;
+        for (int32_t* flag : {&gstationHasSerialPorts, &gstationHasDrivers, &gstationHasMaskable,
+                              &gstationHasCalibratable, &gstationHasLimits, &gstationHasDelays,
+                              &gstationHasConfigurable})
+            *flag = 1;
+    }
+    void followRemoteStation(remote kind)
+    {
+        if (kind == remote::none)
+            return;
+        auto made = std::make_unique<gremoteStation>();
+        made->name = gstr("Sud");
+        made->connectedIndex = kind == remote::down ? -1 : 0;
+        made->ended = kind == remote::ended;
+        made->levels.userLevel = kind == remote::linkedSignedOn ? userLevelOperator : 0;
+        remoteStation = made.get();
+        ASSERT_EQ(1, remoteStationTable().enter(made));
+    }
+    void listScreens(int count)
+    {
+        gscreen* first = nullptr;
+        const char* names[] = {"POMPES", "CUVES", "VANNES"};
+        for (int i = 0; i < count; ++i) {
+            gscreen& s = listedScreen(names[i], nullptr);
+            if (!first)
+                first = &s;
+        }
+        if (first)
+            frame->toolBar().showStationScreens(first);
+    }
+    // The followed commands that are enabled now.
+    std::set<std::string> offered()
+    {
+        std::set<std::string> names;
+        for (const namedCommand& c : followed)
+            if (frame->queryCommand(c.id).enabled)
+                names.insert(c.name);
+        return names;
+    }
+
+    isolatedEnvironment env;
+    scriptedAnswers answers;
+    std::vector<gscreenInfo> displays{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+    gbusSignOnPort busPort{gstr("/dev/ttyS7"), userLevelAdministrator};
+    gremoteStation* remoteStation = nullptr;
+    int remoteStationsDialogs = 0;
+};
+
+std::string joined(const std::set<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+}
+
+TEST_F(frameCommands, EachStateOffersItsCommands)
+{
+    const std::set<std::string> security = {"Usagers", "Privilèges", "Réseau"};
+    const std::set<std::string> signedOnHere = {"Sortir", "Changer mot de passe"};
+    const std::set<std::string> operatorsOwn = {"Masquer données", "Ports série"};
+    const std::set<std::string> supervisorsOwn = {"Matériel", "Calibrer", "Modifier limites",
+                                                  "Modifier délais de réaction"};
+    const auto all = [](std::initializer_list<std::set<std::string>> parts) {
+        std::set<std::string> names;
+        for (const auto& p : parts)
+            names.insert(p.begin(), p.end());
+        return names;
+    };
+    struct row {
+        const char* name;
+        bool open;
+        bool everything; // the station has something for every operator command
+        who user;
+        remote remoteKind;
+        int screens;
+        int32_t diagnosticsLevel;
+        std::set<std::string> offered; // beyond those always offered
+        const char* signOffText;
+    } rows[] = {
+        {"no station: only what does not need one, whatever the level", false, true, who::administrator,
+         remote::none, 0, 2, all({signedOnHere, security}), "&Sortir"},
+        {"a station with everything and nobody signed on", true, true, who::nobody, remote::none, 0, 2, {},
+         "&Sortir"},
+        {"an operator", true, true, who::operatorUser, remote::none, 0, 2, all({signedOnHere, operatorsOwn}),
+         "&Sortir"},
+        {"a supervisor", true, true, who::supervisor, remote::none, 0, 2,
+         all({signedOnHere, operatorsOwn, supervisorsOwn}), "&Sortir"},
+        {"an administrator", true, true, who::administrator, remote::none, 0, 2,
+         all({signedOnHere, operatorsOwn, supervisorsOwn, security, {"Configurer données"}}), "&Sortir"},
+        {"the built-in user is an administrator", true, true, who::builtIn, remote::none, 0, 2,
+         all({signedOnHere, operatorsOwn, supervisorsOwn, security, {"Configurer données"}}), "&Sortir"},
+        {"a station with nothing an operator command changes", true, false, who::administrator, remote::none, 0, 2,
+         all({signedOnHere, security}), "&Sortir"},
+        {"ports série follows the diagnostics level", true, true, who::operatorUser, remote::none, 0, 3,
+         all({signedOnHere, {"Masquer données"}}), "&Sortir"},
+        {"a sign-on through a serial-bus port is not this console's", true, true, who::busPort, remote::none, 0, 2,
+         {}, "&Sortir"},
+        {"a linked remote station, nobody signed on anywhere", false, false, who::nobody, remote::linked, 0, 2,
+         {"Nouvelle fenêtre", "Stations à distance"}, "&Sortir..."},
+        {"a user signed on at a linked station", false, false, who::nobody, remote::linkedSignedOn, 0, 2,
+         {"Nouvelle fenêtre", "Stations à distance", "Sortir"}, "&Sortir..."},
+        {"a remote station whose link is down is still followed", false, false, who::operatorUser, remote::down, 0,
+         2, all({signedOnHere, {"Nouvelle fenêtre", "Stations à distance"}}), "&Sortir..."},
+        {"an ended remote station offers no sign-off there", false, false, who::nobody, remote::ended, 0, 2,
+         {"Nouvelle fenêtre", "Stations à distance"}, "&Sortir"},
+        {"one screen: nowhere to move to", true, false, who::nobody, remote::none, 1, 2, {"Nouvelle fenêtre"},
+         "&Sortir"},
+        {"two screens", true, false, who::nobody, remote::none, 2, 2,
+         {"Nouvelle fenêtre", "Écran suivant", "Écran précédent"}, "&Sortir"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset();
+        localSecurityLevels().levels[actionDiagnostics] = r.diagnosticsLevel;
+        openStation(r.everything);
+        // Without an open station, what the last one had may still be noted.
+        if (!r.open)
+            gstationIsOpen = 0;
+        signOn(r.user);
+        followRemoteStation(r.remoteKind);
+        listScreens(r.screens);
+        std::set<std::string> expected = always;
+        expected.insert(r.offered.begin(), r.offered.end());
+        if (r.open)
+            expected.insert("Performance");
+        EXPECT_EQ(joined(expected), joined(offered()));
+        const gcommandUi signOff = frame->queryCommand(32796);
+        EXPECT_TRUE(signOff.hasText);
+        EXPECT_EQ(r.signOffText, std::string(signOff.text.c_str()));
+    }
+}
+
+// The sign-off asks where only while there is somewhere else to sign off.
+TEST_F(frameCommands, SignOffChoosesTheComputerOnlyWhileRemoteStationsExist)
+{
+    std::vector<std::string> dialogs;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        dialogs.push_back(d.qwidget()->windowTitle().toStdString());
+        d.runCommand(2);
+    });
+    signOn(who::operatorUser);
+    ASSERT_TRUE(frame->runCommand(32796));
+    EXPECT_FALSE(isSignedOn()) << "signed off at once";
+    EXPECT_TRUE(dialogs.empty());
+
+    signOn(who::operatorUser);
+    followRemoteStation(remote::linked);
+    ASSERT_TRUE(frame->runCommand(32796));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ(1u, dialogs.size()) << "the dialog that chooses the computer";
+    EXPECT_TRUE(isSignedOn()) << "cancelled";
+
+    ASSERT_TRUE(frame->runCommand(idRemoteStations));
+    EXPECT_EQ(1, remoteStationsDialogs);
+}
+
+// The keys of the table reach their commands while these are enabled, and only then.
+TEST_F(frameCommands, TheAcceleratorsRunTheirCommands)
+{
+    struct key {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t command;
+    } keys[] = {
+        {Qt::Key_C, Qt::ControlModifier, 32818}, {Qt::Key_N, Qt::ControlModifier, 57648},
+        {Qt::Key_O, Qt::ControlModifier, 32790}, {Qt::Key_P, Qt::ControlModifier, 57607},
+        {Qt::Key_F1, Qt::NoModifier, 57667},     {Qt::Key_F2, Qt::NoModifier, 32885},
+        {Qt::Key_F4, Qt::NoModifier, 32771},     {Qt::Key_PageDown, Qt::NoModifier, 57682},
+        {Qt::Key_PageUp, Qt::NoModifier, 57683},
+    };
+    EXPECT_EQ(std::size(keys), frame->accelerators().size()) << "no key beyond the table";
+    std::vector<uint32_t> ran;
+    bool enabled = true;
+    for (const key& k : keys) {
+        frame->onCommand(k.command, [&ran, &k] { ran.push_back(k.command); });
+        frame->onUpdate(k.command, [&enabled](gcommandUi& ui) { ui.enable(enabled); });
+    }
+    frame->showWindow(swShowNormal);
+    QCoreApplication::processEvents();
+    std::vector<uint32_t> expected;
+    for (const key& k : keys) {
+        QTest::keyClick(frame->qwidget(), static_cast<Qt::Key>(k.qtKey), k.modifiers);
+        expected.push_back(k.command);
+    }
+    EXPECT_EQ(expected, ran);
+    // Ctrl+B and Ctrl+D are words of their items only.
+    QTest::keyClick(frame->qwidget(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(frame->qwidget(), Qt::Key_D, Qt::ControlModifier);
+    enabled = false;
+    for (const key& k : keys)
+        QTest::keyClick(frame->qwidget(), static_cast<Qt::Key>(k.qtKey), k.modifiers);
+    EXPECT_EQ(expected, ran) << "a disabled command's key does nothing";
+}
+
+// Each menu of the bar opened over the window, with a station, an administrator and a linked
+// remote station, for a person to read.
+TEST_F(frameCommands, PicturesOfEachMenuOpened)
+{
+    openStation(true);
+    signOn(who::administrator);
+    followRemoteStation(remote::linkedSignedOn);
+    listScreens(2);
+    frame->moveWindow({0, 0, 900, 620});
+    frame->showWindow(swShowNormal);
+    frame->RecalcLayout();
+    frame->statusBar().updatePanes();
+    frame->toolBar().updateButtons();
+    QCoreApplication::processEvents();
+    gmenuBar* bar = frame->menuBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(5u, bar->popupCount());
+    const char* files[] = {"fichier", "affichage", "options", "fenetre", "aide"};
+    // The picture of the window with the menu, and its sub-menu when one is given, over it.
+    const auto picture = [&](gmenu& menu, QMenu* submenu, const std::string& file) {
+        QMenuBar* qbar = bar->qmenuBar();
+        QMenu* q = menu.qmenu();
+        menu.update();
+        for (size_t i = 0; i < menu.popupCount(); ++i)
+            menu.popup(i).update();
+        const QPoint under = qbar->mapToGlobal(qbar->actionGeometry(q->menuAction()).bottomLeft());
+        q->popup(under);
+        QCoreApplication::processEvents();
+        if (submenu) {
+            q->setActiveAction(submenu->menuAction());
+            submenu->popup(q->mapToGlobal(q->actionGeometry(submenu->menuAction()).topRight()));
+            QCoreApplication::processEvents();
+        }
+        QImage image = renderWindow(*frame);
+        {
+            QPainter p(&image);
+            for (QMenu* shown : {q, submenu}) {
+                if (!shown)
+                    continue;
+                EXPECT_TRUE(shown->isVisible()) << file;
+                shown->render(&p, frame->qwidget()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))));
+            }
+        }
+        if (submenu)
+            submenu->hide();
+        q->hide();
+        const std::filesystem::path path = testOutputPath(("morvik-main-menu-" + file + ".png").c_str());
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string())));
+        std::cout << "PNG: " << path.string() << "\n";
+    };
+    for (size_t i = 0; i < bar->popupCount(); ++i)
+        picture(bar->popup(i), nullptr, files[i]);
+    gmenu& options = bar->popup(2);
+    ASSERT_EQ(1u, options.popupCount());
+    picture(options, options.popup(0).qmenu(), "options-securite");
+}
+
+TEST_F(frameCommands, PreferencesAndPerformanceOpenTheirDialogs)
+{
+    std::vector<std::string> dialogs;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        dialogs.push_back(d.qwidget()->windowTitle().toStdString());
+        d.runCommand(2);
+    });
+    EXPECT_FALSE(frame->runCommand(idPerformance)) << "no station";
+    openStation(false);
+    EXPECT_TRUE(frame->runCommand(idPreferences));
+    EXPECT_TRUE(frame->runCommand(idPerformance));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<std::string>{"Préférences", "Performance"}), dialogs);
+}
