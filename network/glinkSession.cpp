@@ -294,6 +294,9 @@ void glinkSession::serveRemoteCommand()
 bool glinkSession::startRemoteCommand()
 {
     gbyteStream& in = stream();
+    // A peer that stalls in its call must not hold a session for ever; once the command runs,
+    // the peer speaks only when asked, and the reads wait without bound.
+    boundReads(handshakeBounds{}.anyOtherRead);
     const int32_t number = in.readInt32();
     gstr name;
     name.readFrom(in, true);
@@ -312,6 +315,7 @@ bool glinkSession::startRemoteCommand()
     gstr callerName;
     callerName.readFrom(in, true);
     const int32_t userInteraction = in.readByte() != 0 ? 1 : 0;
+    boundReads(0);
     {
         // From here the task's messages go out, and a stop of the server leaves them be: the
         // command's peer is no viewer.

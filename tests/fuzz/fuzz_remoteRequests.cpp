@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const station = R"(PROGRAM P
+const char* const station = R"stn(PROGRAM P
     CODE "10 A = 1"
 END
 PROGRAM R
@@ -28,7 +28,7 @@ PROGRAM V
     CODE "10 SETPVAR \"X$\", \"a\""
     CODE "20 PRINT PVAR$(\"Y$\")"
 END
-)";
+)stn";
 
 bool isStreamError(fsocketError e)
 {

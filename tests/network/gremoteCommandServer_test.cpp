@@ -27,7 +27,7 @@
 
 namespace {
 
-const char station[] = R"(PROGRAM SOMME
+const char station[] = R"stn(PROGRAM SOMME
     CODE "10 SETPVAR \"R\", N + 1"
 END
 PROGRAM BOUCLE
@@ -37,7 +37,7 @@ PROGRAM ECHO
     CODE "10 RTSSEND \"un\""
     CODE "20 RTSSEND RTSPRM$(1)"
 END
-)";
+)stn";
 
 enum : uint8_t {
     remoteCommandKind = 3,
