@@ -21,6 +21,7 @@
 #include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
 #include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
@@ -228,6 +229,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"resetBookkeeping", [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
+             allowRemoteCommands();
              return gstepResult::done;
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
@@ -259,7 +261,10 @@ std::span<const gstationCloseStep> stationCloseSteps()
     static const std::vector<gstationCloseStep> steps = {
         {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; },
          nullptr},
-        {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
+        {"endTasks", [] {
+             stopRemoteCommands();
+             return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran;
+         },
          [] { sclThreadTask::queryQuit(1); }},
         // Under the bus mutex: a bus request being answered ends before the station goes.
         {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
