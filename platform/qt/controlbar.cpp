@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
@@ -409,11 +410,23 @@ gcontrolBar* gframeWindow::controlBar(uint32_t controlId) const
     QWidget* host = clientWidget();
     if (!host)
         return nullptr;
-    for (QObject* o : host->children()) {
-        auto* child = qobject_cast<QWidget*>(o);
-        auto* bar = child ? dynamic_cast<gcontrolBar*>(windowOf(child)) : nullptr;
-        if (bar && bar->id() == controlId)
-            return bar;
+    // A docked bar sits inside its dock bar, so the search goes below the frame's own children;
+    // it stops at other frames (the MDI children), whose bars are theirs.
+    std::vector<QWidget*> pending{host};
+    while (!pending.empty()) {
+        QWidget* parent = pending.back();
+        pending.pop_back();
+        for (QObject* o : parent->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (!child)
+                continue;
+            gwindow* w = windowOf(child);
+            auto* bar = dynamic_cast<gcontrolBar*>(w);
+            if (bar && bar->id() == controlId)
+                return bar;
+            if (!dynamic_cast<gframeWindow*>(w))
+                pending.push_back(child);
+        }
     }
     return nullptr;
 }
