@@ -18,7 +18,8 @@
 namespace {
 
 const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
-const char followerAlarm[] = "Alarme Pompe de B";
+const char followerNormal[] = "- Alarme Pompe de B normale\n";
+const char followerAlarm[] = "- Alarme Pompe de B\n";
 const char followerInError[] = "Pompe de B en erreur";
 
 // SUIVI_POMPE follows DEFAUT_POMPE of station B; a program of the station says when it goes in
@@ -69,6 +70,8 @@ TEST(networkRegisterLinks, AFollowerGoesInAlarmWithItsRemoteRegisterAndInErrorWh
     ASSERT_TRUE(consoleA.started());
     ASSERT_TRUE(a.journalSays("Fichier de station " + stationA + " ouvert")) << a.journalText() << consoleA.errorText();
     ASSERT_TRUE(a.journalSays(connected)) << a.journalText() << consoleA.errorText();
+    // B's register is off: A's leaves its first error for the same state.
+    ASSERT_TRUE(a.journalSays(followerNormal)) << a.journalText();
     EXPECT_EQ(0u, consoleHome::count(a.journalText(), followerAlarm)) << a.journalText();
 
     // The pump fails: B's register goes in alarm, and A's follows it.
