@@ -29,6 +29,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/remoteStationsDialog.h"
 #include "ui/dialogs/uplinkDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
@@ -37,6 +38,7 @@
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
 #include "ui/windows/portDiagnosticsDialog.h"
@@ -377,6 +379,8 @@ void CMainFrame::bindCommands()
     bindNewWindowCommand(*this);
     // "Communication montante...": the console as a device on a serial bus.
     bindUplinkCommand(*this);
+    bindNetworkWindowCommands(*this);
+    bindRemoteStationsCommand(*this);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
@@ -631,7 +635,7 @@ void CMainFrame::OnEndSession(bool ending)
 std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
 {
     // The services that do not exist yet take their places here when they come: the serial-bus
-    // ports first, the network window after the log bar's sizes. The remote stations close in the
+    // ports first. The remote stations close in the
     // application's exit, right after the frame.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
@@ -652,6 +656,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
         {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},
         {"saveBarState", [](CMainFrame& f) { f.SaveBarState(gstr(barStateSection)); }},
         {"saveLogBarSizes", [](CMainFrame& f) { f.logBarWindow.saveSizes(); }},
+        {"saveNetworkWindowSetting", [](CMainFrame&) { saveNetworkWindowSetting(); }},
         {"hideWindows",
          [](CMainFrame& f) {
              f.hideFloatingFrames();
