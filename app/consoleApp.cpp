@@ -17,6 +17,7 @@
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStationTable.h"
 #include "network/guser.h"
 #include "platform/file.h"
@@ -183,13 +184,17 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              return true;
          }},
         // The stations remembered from the last run are followed again; their links start with
-        // the link threads.
-        {"loadRemoteStations", [](CConsoleApp&) {
+        // the link threads. The station of the command line is open already: its network
+        // register links join them as they would join a station the operator adds.
+        {"loadRemoteStations", [](CConsoleApp& app) {
              installRemoteStationDirectory();
+             app.reapStationsTask = gqtLayer::addIdleTask([] { reapEndedStations(remoteStationTable()); });
              for (auto& station : loadRememberedStations()) {
                  gremoteStation* entered = station.get();
-                 if (remoteStationTable().enter(station))
+                 if (remoteStationTable().enter(station)) {
+                     moveMatchingEntriesToStation(*entered);
                      startLinkThreads(*entered);
+                 }
              }
              return true;
          }},
@@ -213,8 +218,11 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
         // The frame's shut-down is over: no window waits on a remote station any more, and the
         // station model they refer to is still there.
-        {"closeAllRemoteStations", [](CConsoleApp&) {
-             closeAllRemoteStations();
+        {"endAllStations", [](CConsoleApp& app) {
+             if (app.reapStationsTask != -1)
+                 gqtLayer::removeIdleTask(app.reapStationsTask);
+             app.reapStationsTask = -1;
+             endAllStations(remoteStationTable());
              uninstallRemoteStationDirectory();
          }},
         // A station still open at exit closes without a question.

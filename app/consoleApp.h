@@ -98,6 +98,8 @@ private:
     std::unique_ptr<gperiodicTimer> keepAlive;
     std::atomic<bool> quitting{false};
     bool watchingSignals = false;
+    // The idle work that deletes the linked stations that ended; -1 while none.
+    int reapStationsTask = -1;
     bool ownsConsole = false;
     CConsoleApp* previousApp = nullptr;
 };

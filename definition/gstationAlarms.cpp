@@ -1,7 +1,6 @@
 #include "definition/gstationAlarms.h"
 
 #include "definition/gstationState.h"
-#include "network/gremoteRegisterLink.h"
 #include "registers/ggrandSummaryList.h"
 
 int32_t gstationAlarmCount = 0;
@@ -34,10 +33,5 @@ void updateStationCounters(int32_t oldAlarm, int32_t oldUnacknowledged, int32_t 
 
 void gstationAlarmRequest::execute()
 {
-    if (toLinks) {
-        for (gremoteRegisterLink* link : links)
-            link->applyStationAlarms(hasAlarms, hasUnacknowledged, newUnacknowledged);
-        return;
-    }
     updateGrandSummaries(hasAlarms, hasUnacknowledged, newUnacknowledged);
 }

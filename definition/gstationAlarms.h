@@ -5,7 +5,7 @@
 // thread has stopped. The grand summaries follow the counts' zero crossings.
 #include <cstdint>
 
-#include "network/glistRequest.h"
+#include "base/grequest.h"
 
 extern int32_t gstationAlarmCount;
 extern int32_t gstationUnacknowledgedCount;
@@ -16,14 +16,12 @@ extern int32_t gstationUnacknowledgedCount;
 // gstationAlarmRequest for them.
 void updateStationCounters(int32_t oldAlarm, int32_t oldUnacknowledged, int32_t newAlarm, int32_t newUnacknowledged);
 
-// Hands a station's alarm situation, on the request-queue thread, to the grand summaries (the
-// open station's) or to the network register links that follow a remote station as a whole
-// (toLinks: the links of the list, nothing else).
-class gstationAlarmRequest : public glistRequest {
+// Hands the open station's alarm situation, on the request-queue thread, to its grand
+// summaries. (A linked station's goes to the links that follow it: gstationAlarmsRequest.)
+class gstationAlarmRequest : public grequest {
 public:
-    gstationAlarmRequest(int32_t hasAlarms, int32_t hasUnacknowledged, int32_t newUnacknowledged, bool toLinks = false)
-        : hasAlarms(hasAlarms), hasUnacknowledged(hasUnacknowledged), newUnacknowledged(newUnacknowledged),
-          toLinks(toLinks)
+    gstationAlarmRequest(int32_t hasAlarms, int32_t hasUnacknowledged, int32_t newUnacknowledged)
+        : hasAlarms(hasAlarms), hasUnacknowledged(hasUnacknowledged), newUnacknowledged(newUnacknowledged)
     {
     }
     void execute() override;
@@ -31,5 +29,4 @@ public:
     int32_t hasAlarms;
     int32_t hasUnacknowledged;
     int32_t newUnacknowledged;
-    bool toLinks;
 };

@@ -21,6 +21,7 @@
 #include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
 #include "network/glinkSession.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
@@ -235,7 +236,10 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"showScreens", [](gstationOpening&) {
              return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo;
          }},
-        // connectStationNetworkObjects
+        {"resolveRegisterLinks", [](gstationOpening&) {
+             resolveRegisterLinks();
+             return gstepResult::done;
+         }},
         {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
         {"allowHostProbes", [](gstationOpening&) { return allowHostProbes() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
@@ -272,7 +276,8 @@ std::span<const gstationCloseStep> stationCloseSteps()
         {"closePortWindows", [] { closePortWindows(); return gstepResult::done; }, nullptr},
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }},
-        // detachRemoteStations
+        // From here the linked stations queue nothing more for the links, which go with the model.
+        {"releaseRegisterLinks", [] { releaseRegisterLinks(); return gstepResult::done; }, nullptr},
         {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
         {"stopServerSessions", [] { closeLinkSessions(); return gstepResult::done; }, nullptr},

@@ -18,6 +18,6 @@ extern uint8_t gstationStamp[gfile::stampSize];
 // The two change counters are raised together when a station opens, when it closes, and when
 // the station's unacknowledged-alarm count moves between zero and non-zero. They never go
 // down. The first is the local station's generation that station references copy; the second
-// is read by the station list of the network window.
+// is gnetworkChangeCount, read by the station list of the network window.
 int32_t getStationChangeCounter();
 void advanceStationChangeCounters();

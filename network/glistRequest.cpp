@@ -19,3 +19,9 @@ void glinkErrorRequest::execute()
         }
     }
 }
+
+void gstationAlarmsRequest::execute()
+{
+    for (gremoteRegisterLink* link : links)
+        link->applyStationAlarms(inAlarm, unacknowledged, changed);
+}

@@ -31,3 +31,18 @@ public:
 
     int32_t mode;
 };
+
+// A linked station's alarm situation for the links that follow it as a whole: whether any of
+// its registers is in alarm, whether any waits for acknowledgement, and whether that is new.
+class gstationAlarmsRequest : public glistRequest {
+public:
+    gstationAlarmsRequest(int32_t inAlarm, int32_t unacknowledged, int32_t changed)
+        : inAlarm(inAlarm), unacknowledged(unacknowledged), changed(changed)
+    {
+    }
+    void execute() override;
+
+    int32_t inAlarm;
+    int32_t unacknowledged;
+    int32_t changed;
+};

@@ -1,9 +1,15 @@
 #include "network/gremoteRegisterLink.h"
 
+#include <memory>
+
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
+#include "network/glistRequest.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/grequestPropagateState.h"
 
 namespace {
 gqueue& networkRegisterLinks()
@@ -105,4 +111,71 @@ std::vector<gremoteRegisterLink*> listNetworkRegisterLinks()
     for (gqueueObject* at = list.oldest; at; at = at->newer)
         out.push_back(at->get<gremoteRegisterLink>());
     return out;
+}
+
+void resolveRegisterLinks()
+{
+    auto unknownStation = std::make_unique<glinkErrorRequest>(glinkErrorRequest::masked);
+    std::vector<std::unique_ptr<grequest>> states;
+    {
+        gmutexLock hold(remoteLinksMutex);
+        gremoteStationTable& table = remoteStationTable();
+        for (gremoteRegisterLink* link : listNetworkRegisterLinks()) {
+            // Stations leave the table on this thread only: the pointer holds for the call.
+            if (gremoteStation* station = table.find(link->stationName))
+                station->attachNetworkObject(link);
+            else
+                unknownStation->add(link);
+        }
+        registerLinksResolved = 1;
+        for (const gremoteStationRef& station : table.stations())
+            station.station->collectLinkState(states);
+    }
+    unknownStation.release()->queue(false);
+    for (auto at = states.rbegin(); at != states.rend(); ++at)
+        at->release()->queue(false);
+}
+
+void releaseRegisterLinks()
+{
+    gmutexLock hold(remoteLinksMutex);
+    for (const gremoteStationRef& station : remoteStationTable().stations())
+        station.station->releaseNetworkObjects(0);
+    registerLinksResolved = 0;
+}
+
+void moveMatchingEntriesToStation(gremoteStation& station)
+{
+    gmutexLock hold(remoteLinksMutex);
+    if (!registerLinksResolved)
+        return;
+    auto attached = std::make_unique<glinkErrorRequest>(glinkErrorRequest::errorUntilValue);
+    for (gremoteRegisterLink* link : listNetworkRegisterLinks()) {
+        if (link->stationName.compareNoCase(station.name) != 0)
+            continue;
+        station.attachNetworkObject(link);
+        attached->add(link);
+    }
+    // Queued under the mutex: a state that the station's link hands over meanwhile comes after.
+    attached.release()->queue(false);
+}
+
+int32_t addListToRequest(glistRequest& request, const std::vector<gremoteRegisterLink*>& links)
+{
+    gmutexLock hold(remoteLinksMutex);
+    if (!registerLinksResolved)
+        return 0;
+    request.add(links);
+    return static_cast<int32_t>(links.size());
+}
+
+int32_t addListToRequest(grequestPropagateState& request, const gregister& followed)
+{
+    gmutexLock hold(remoteLinksMutex);
+    if (!registerLinksResolved)
+        return 0;
+    int32_t added = 0;
+    for (gregisterFollower* follower = followed.followers; follower; follower = follower->nextFollower, ++added)
+        request.addFollower(follower);
+    return added;
 }

@@ -18,7 +18,11 @@
 #include "registers/gregisterFollower.h"
 #include "registers/gvalueField.h"
 
+class glistRequest;
 class gregisterBistateSupplement;
+class gregister;
+class gremoteStation;
+class grequestPropagateState;
 
 class gremoteRegisterLink : public gvalueField<gregisterBistateSupplement>, public gregisterFollower {
 public:
@@ -40,7 +44,8 @@ public:
     // automatically and nothing else; otherwise the automatic mask goes, and an error there is
     // an error here, an active register sets this one when it has just gone on (changed) and
     // acknowledges it once acknowledged there, an inactive one sets it off.
-    void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked, int32_t changed);
+    void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
+                            int32_t changed) override;
     // On the request-queue thread: the remote station's alarm situation, as a grand summary
     // follows this station's: nothing in alarm sets the register off; a new alarm (changed)
     // sets it on, and none left unacknowledged acknowledges it.
@@ -48,10 +53,6 @@ public:
 
     // Attached to a register of its remote station, the link follows that register's state.
     gregister& followingRegister() override;
-    void updateFromFollowed(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) override
-    {
-        applyRegisterState(live, acknowledged, error, masked, value);
-    }
 
     gqueueObject link{this};
 };
@@ -65,3 +66,20 @@ inline std::atomic<int32_t> registerLinksResolved{0};
 
 // The links of the open station, oldest first.
 std::vector<gremoteRegisterLink*> listNetworkRegisterLinks();
+
+// Once the open station's file has been read: every link joins the remote station it names
+// (and, when that station's registers are there, the register it names); a link whose station
+// is not configured has its register masked automatically. Then each register that follows
+// gets the present state of what it follows. From then on the links are resolved.
+void resolveRegisterLinks();
+// As the open station closes: the links leave their remote stations, nothing queued; the link
+// client leaves the links alone until the next station is resolved.
+void releaseRegisterLinks();
+// A remote station joined the table: while the open station's links are resolved, those that
+// name it (in any letter case) join it, and their registers show an error, unmasked, until the
+// first state arrives. Nothing while no station is open (the request then stays unqueued).
+void moveMatchingEntriesToStation(gremoteStation& station);
+// Appends the links to the request (the list is read under remoteLinksMutex), or every
+// follower of the register, only while the links are resolved; how many were appended.
+int32_t addListToRequest(glistRequest& request, const std::vector<gremoteRegisterLink*>& links);
+int32_t addListToRequest(grequestPropagateState& request, const gregister& followed);

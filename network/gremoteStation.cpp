@@ -1,5 +1,7 @@
 #include "network/gremoteStation.h"
 
+#include "network/gnetworkChangeCounts.h"
+
 #include "definition/gstationState.h"
 #include "platform/cnumber.h"
 #include "platform/windowpost.h"
@@ -122,6 +124,8 @@ void gremoteStation::remove()
 {
     closeScreenWindows();
     ended = true;
+    // Ended stations leave the network window's lists at once.
+    advanceLinkChangeCounts();
     raiseRequest();
 }
 

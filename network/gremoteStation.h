@@ -254,12 +254,17 @@ public:
     // follow the station as a whole, told of its alarm counts.
     std::vector<gremoteRegisterLink*> registerLinks;
     std::vector<gremoteRegisterLink*> linkWatchers;
+    // A link of the open station joins the station, first of its list: a link that names a
+    // register follows it at once when the station's registers are there (the link is up).
+    // The caller holds remoteLinksMutex.
+    void attachNetworkObject(gremoteRegisterLink* link);
     // After each connect: the links follow the registers they name (those the station has),
     // and the watchers are told that nothing is in alarm yet.
     void attachNetworkObjects();
-    // After a disconnect on request (withRequest 1: the links' registers are masked) and at the
-    // open station's close (0: nothing queued): the registers let their links go and both lists
-    // are emptied.
+    // After a disconnect on request (withRequest 1): the registers let their links go and the
+    // links' registers are masked; the lists stay, so that a connect the operator asks for
+    // later attaches the same links again. At the open station's close (0): the registers let
+    // their links go, both lists are emptied, nothing is queued.
     void releaseNetworkObjects(int32_t withRequest);
     // After a loss nobody asked for: the registers let their links go and the links' registers
     // go in error; the lists stay, so that the next connect attaches the same links again.
@@ -268,6 +273,10 @@ public:
     // counts and each followed register's state to its links, appended for the caller to queue.
     // The caller holds remoteLinksMutex.
     void collectLinkState(std::vector<std::unique_ptr<grequest>>& requests);
+    // The station's registers were loaded and stay until the link goes: from the connect's
+    // attach to the loss, when the link thread alone changes the register table. Other threads
+    // look the registers up only while it is set. Under remoteLinksMutex.
+    bool registersLoaded = false;
 
     // The screens marked SHOW, collected under the station lock, for the user-interface thread
     // to show once the link is up.

@@ -12,8 +12,9 @@
 
 #include "base/gsocketStream.h"
 #include "base/plog.h"
-#include "definition/gstationAlarms.h"
 #include "network/glinkHandshake.h"
+#include "network/glistRequest.h"
+#include "network/gnetworkChangeCounts.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
@@ -162,7 +163,7 @@ void gremoteStation::connectAndServe()
     {
         gmutexLock hold(lock);
         noteLinkEstablished();
-        ++glinkChangeCount;
+        advanceLinkChangeCounts();
         connectedIndex = index;
         linkStream = &link;
         connected = true;
@@ -222,7 +223,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
         }
         alarmCounts[0] = 0;
         alarmCounts[1] = 0;
-        ++glinkChangeCount;
+        advanceLinkChangeCounts();
         {
             gmutexLock signOn(levels.signOnLock);
             levels.clear();
@@ -325,17 +326,15 @@ void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, 
     }
     // The network window shows whether anything waits to be acknowledged.
     if (crossed[1]) {
-        ++glinkChangeCount;
+        advanceNetworkChangeCount();
         ++objectGeneration;
     }
     if (!crossed[0] && !crossed[1])
         return;
-    gmutexLock hold(remoteLinksMutex);
-    if (linkWatchers.empty())
+    auto request = std::make_unique<gstationAlarmsRequest>(alarmCount() != 0, unacknowledgedCount() != 0, !oldUnacknowledged);
+    if (addListToRequest(*request, linkWatchers) == 0)
         return;
-    auto* request = new gstationAlarmRequest(alarmCount() != 0, unacknowledgedCount() != 0, !oldUnacknowledged, true);
-    request->add(linkWatchers);
-    request->queue(false);
+    request.release()->queue(false);
 }
 
 std::vector<gscreen*> gremoteStation::screensShownAtConnect()

@@ -1,8 +1,9 @@
 // The open station's network register links as the link of their remote station comes and
 // goes. The links' registers change only on the request-queue thread, through requests; here
-// the remote registers take or drop their followers, on the link thread, under
-// remoteLinksMutex, and only while the links are attached at all.
-#include "definition/gstationAlarms.h"
+// the remote registers take or drop their followers, on the link thread or the user-interface
+// thread, under remoteLinksMutex, and only while the links are resolved.
+#include <algorithm>
+
 #include "network/glistRequest.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
@@ -23,20 +24,33 @@ void clearRegisterLinks(jhashTypedTable<gregister>& table)
 }
 }
 
+void gremoteStation::attachNetworkObject(gremoteRegisterLink* link)
+{
+    gmutexLock hold(remoteLinksMutex);
+    if (link->registerName.isNull()) {
+        linkWatchers.insert(linkWatchers.begin(), link);
+        return;
+    }
+    registerLinks.insert(registerLinks.begin(), link);
+    if (!registersLoaded)
+        return;
+    if (gregister* reg = registers.findElement(link->registerName))
+        reg->addFollower(link);
+}
+
 void gremoteStation::attachNetworkObjects()
 {
     gmutexLock hold(remoteLinksMutex);
+    registersLoaded = true;
     if (!registerLinksResolved)
         return;
     for (gremoteRegisterLink* link : registerLinks) {
-        if (link->registerName.isNull())
-            continue;
         if (gregister* reg = registers.findElement(link->registerName))
             reg->addFollower(link);
     }
     if (linkWatchers.empty())
         return;
-    auto* request = new gstationAlarmRequest(0, 0, 0, true);
+    auto* request = new gstationAlarmsRequest(0, 0, 0);
     request->add(linkWatchers);
     request->queue(false);
 }
@@ -44,21 +58,29 @@ void gremoteStation::attachNetworkObjects()
 void gremoteStation::releaseNetworkObjects(int32_t withRequest)
 {
     gmutexLock hold(remoteLinksMutex);
+    // On request the link goes, and its registers with it; at the open station's close they stay.
+    if (withRequest)
+        registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    linkWatchers.clear();
     clearRegisterLinks(registers);
-    if (withRequest && !registerLinks.empty()) {
-        auto* request = new glinkErrorRequest(glinkErrorRequest::masked);
-        request->add(registerLinks);
-        request->queue(false);
+    if (!withRequest) {
+        linkWatchers.clear();
+        registerLinks.clear();
+        return;
     }
-    registerLinks.clear();
+    // The lists stay: when the operator connects again, the same links follow again.
+    if (registerLinks.empty())
+        return;
+    auto* request = new glinkErrorRequest(glinkErrorRequest::masked);
+    request->add(registerLinks);
+    request->queue(false);
 }
 
 void gremoteStation::markLinkLost()
 {
     gmutexLock hold(remoteLinksMutex);
+    registersLoaded = false;
     if (!registerLinksResolved)
         return;
     clearRegisterLinks(registers);
@@ -71,10 +93,12 @@ void gremoteStation::markLinkLost()
 
 void gremoteStation::collectLinkState(std::vector<std::unique_ptr<grequest>>& requests)
 {
+    gmutexLock hold(remoteLinksMutex);
     if (!linkWatchers.empty()) {
-        auto request = std::make_unique<gstationAlarmRequest>(alarmCount() != 0, unacknowledgedCount() != 0, 1, true);
+        auto request = std::make_unique<gstationAlarmsRequest>(alarmCount() != 0, unacknowledgedCount() != 0, 1);
         request->add(linkWatchers);
         requests.push_back(std::move(request));
     }
-    forEachRegister(registers, [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
+    if (registersLoaded)
+        forEachRegister(registers, [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
 }

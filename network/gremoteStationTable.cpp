@@ -45,7 +45,7 @@ int gremoteStationTable::enter(std::unique_ptr<gremoteStation>& station)
             return 0;
         station.release();
     }
-    ++glinkChangeCount;
+    advanceLinkChangeCounts();
     return 1;
 }
 
@@ -57,7 +57,7 @@ std::unique_ptr<gremoteStation> gremoteStationTable::remove(gremoteStation* stat
             return nullptr;
         names.remove(station);
     }
-    ++glinkChangeCount;
+    advanceLinkChangeCounts();
     return std::unique_ptr<gremoteStation>(station);
 }
 
@@ -71,50 +71,77 @@ std::vector<gremoteStationRef> gremoteStationTable::stations() const
 {
     gmutexLock hold(lock);
     std::vector<gremoteStationRef> out;
+    for (gremoteStation* station : entered())
+        out.emplace_back(station);
+    return out;
+}
+
+std::vector<gremoteStation*> gremoteStationTable::entered() const
+{
+    std::vector<gremoteStation*> out;
     out.reserve(static_cast<size_t>(names.countEntries()));
     jhashIterator it(names);
     jhashKeyedObject* e = nullptr;
     while (it.get(e))
-        out.emplace_back(stationOf(e));
+        out.push_back(stationOf(e));
     return out;
 }
 
-void gremoteStationTable::closeAll()
+void reapEndedStations(gremoteStationTable& table)
 {
-    std::vector<std::unique_ptr<gremoteStation>> closing;
+    std::vector<std::unique_ptr<gremoteStation>> reaped;
     {
-        gmutexLock hold(lock);
-        closing.reserve(static_cast<size_t>(names.countEntries()));
-        jhashIterator it(names);
-        jhashKeyedObject* e = nullptr;
-        while (it.get(e))
-            closing.emplace_back(stationOf(e));
-        // Unlinked one by one after the walk: remove clears the link the iterator follows.
-        for (const auto& station : closing)
-            names.remove(station.get());
+        // Under the table's lock nobody can take a first reference to a station (findReferenced
+        // holds it too), so a count of 0 seen here stays 0.
+        gmutexLock hold(table.lock);
+        for (gremoteStation* station : table.entered()) {
+            if (station->ended && station->useCount == 0)
+                reaped.emplace_back(station);
+        }
+        // Unlinked after the walk: remove clears the link the iterator follows.
+        for (auto at = reaped.rbegin(); at != reaped.rend(); ++at)
+            table.names.remove(at->get());
     }
-    if (closing.empty())
+    if (reaped.empty())
         return;
-    ++glinkChangeCount;
-    // All are stopped before any is waited for, so that their links end together.
-    for (const auto& station : closing)
-        station->remove();
-    for (const auto& station : closing) {
-        station->useCount.waitForZero(gtimeout::forever);
+    advanceLinkChangeCounts();
+    while (!reaped.empty()) {
         // The last reference's thread may still be inside the counter's lock.
+        reaped.back()->useCount.settle();
+        reaped.pop_back();
+    }
+}
+
+void endAllStations(gremoteStationTable& table)
+{
+    std::vector<std::unique_ptr<gremoteStation>> ending;
+    {
+        gmutexLock hold(table.lock);
+        for (gremoteStation* station : table.entered())
+            ending.emplace_back(station);
+        for (auto at = ending.rbegin(); at != ending.rend(); ++at)
+            table.names.remove(at->get());
+    }
+    if (ending.empty())
+        return;
+    advanceLinkChangeCounts();
+    // All are ended before any is waited for, so that their links end together.
+    for (auto at = ending.rbegin(); at != ending.rend(); ++at)
+        (*at)->remove();
+    // One after the other, each without time-out: however many stations there are, none is
+    // deleted while something still refers to it.
+    for (const auto& station : ending) {
+        station->useCount.waitForZero(gtimeout::forever);
         station->useCount.settle();
     }
+    while (!ending.empty())
+        ending.pop_back();
 }
 
 gremoteStationTable& remoteStationTable()
 {
     static gremoteStationTable table;
     return table;
-}
-
-void closeAllRemoteStations()
-{
-    remoteStationTable().closeAll();
 }
 
 namespace {

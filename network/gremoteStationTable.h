@@ -20,18 +20,15 @@
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
+#include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStationRef.h"
 
 class gremoteStation;
 
-// Raised whenever a remote station's link comes up or goes down, and when a station enters or
-// leaves the table: the connection list compares it with the value it last filled from.
-inline std::atomic<int32_t> glinkChangeCount{0};
-
 class gremoteStationTable {
 public:
     gremoteStationTable() = default;
-    // Deletes the stations still entered (none once closeAllRemoteStations ran).
+    // Deletes the stations still entered (none once endAllStations ran).
     ~gremoteStationTable();
     gremoteStationTable(const gremoteStationTable&) = delete;
     gremoteStationTable& operator=(const gremoteStationTable&) = delete;
@@ -51,11 +48,11 @@ public:
     // A counted reference to each station, in the table's order.
     std::vector<gremoteStationRef> stations() const;
 
-    // Takes every station out, stops each (its windows close, it ends, its link is shut), then
-    // waits without time-out until none is referred to any more and deletes them.
-    void closeAll();
-
 private:
+    friend void reapEndedStations(gremoteStationTable& table);
+    friend void endAllStations(gremoteStationTable& table);
+    // Every station, in the table's order; under the lock.
+    std::vector<gremoteStation*> entered() const;
     mutable gmutex lock;
     jhashWordTable names{17};
 };
@@ -63,8 +60,14 @@ private:
 // The console's one table.
 gremoteStationTable& remoteStationTable();
 
-// closeAll of the console's table: at shut-down, before the station model goes away.
-void closeAllRemoteStations();
+// At idle, on the user-interface thread: every ended station that nothing refers to any more
+// leaves the table and is deleted. One still referred to (a screen window of it still open, a
+// thread of it not yet gone) stays for a later idle moment.
+void reapEndedStations(gremoteStationTable& table);
+// At shut-down, before the station model goes away: every station leaves the table and is
+// ended (its windows close, its threads are woken, its link is shut); then, however many there
+// are, each is waited for without time-out until nothing refers to it, and deleted.
+void endAllStations(gremoteStationTable& table);
 
 // Serves the station screen windows' directory from the console's table (at start-up), and
 // takes it away again (at shut-down; nothing when another directory was installed since).

@@ -35,16 +35,12 @@ public:
     std::vector<unsigned char> seen;
 };
 
-class linkLostRequest : public grequest {
-public:
-    explicit linkLostRequest(gremoteStation& connection) : connection(connection) {}
-    void execute() override
-    {
-        for (gregisterReference* reference : connection.remoteValues)
-            reference->linkLost();
-    }
-    gremoteStation& connection;
-};
+}
+
+void gremoteValueLinkLostRequest::execute()
+{
+    for (gregisterReference* reference : connection.remoteValues)
+        reference->linkLost();
 }
 
 gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses, gregisterReference& subscriber)
@@ -118,7 +114,7 @@ void reportRemoteValueLinkLost(gremoteStation& connection)
 {
     if (connection.ended)
         return;
-    (new linkLostRequest(connection))->queue(true);
+    (new gremoteValueLinkLostRequest(connection))->queue(true);
 }
 
 void stopRemoteValueConnections()

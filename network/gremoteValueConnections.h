@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/grequest.h"
 #include "base/gstr.h"
 
 class gbyteStream;
@@ -35,6 +36,15 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
 // After the link failed, from the connection's thread: unless the connection has ended, every
 // reference hears of it on the request-queue thread; returns once they have.
 void reportRemoteValueLinkLost(gremoteStation& connection);
+
+// What reportRemoteValueLinkLost queues: every reference of the connection hears of the loss.
+class gremoteValueLinkLostRequest : public grequest {
+public:
+    explicit gremoteValueLinkLostRequest(gremoteStation& connection) : connection(connection) {}
+    void execute() override;
+
+    gremoteStation& connection;
+};
 
 // The station's model is destroyed: every connection ends and lets go of its references; those
 // that nobody refers to any more are deleted.

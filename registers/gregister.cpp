@@ -301,7 +301,11 @@ void gregister::addFollower(gregisterFollower* follower)
 {
     follower->nextFollower = followers;
     followers = follower;
-    follower->followingRegister().retrigger = retrigger;
+    // Written only when it differs: the following register is read meanwhile on the
+    // request-queue thread.
+    gregister& following = follower->followingRegister();
+    if (following.retrigger != retrigger)
+        following.retrigger = retrigger;
 }
 
 void gregister::clearFollowers()

@@ -13,9 +13,10 @@ public:
     // The register that mirrors the followed one.
     virtual gregister& followingRegister() = 0;
     // The followed register's state, as it was when the request was built: masked gives the
-    // following register an automatic mask, else error an error, else live sets it (only with
-    // value 1) and acknowledged acknowledges it, and not live resets it.
-    virtual void updateFromFollowed(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) = 0;
+    // following register an automatic mask, else inError an error, else active sets it (only
+    // when changed) and acknowledged acknowledges it, and not active resets it.
+    virtual void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
+                                    int32_t changed) = 0;
 
     // The next follower of the same register; set by the register only.
     gregisterFollower* nextFollower = nullptr;

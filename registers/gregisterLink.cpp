@@ -17,6 +17,7 @@
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationAlarms.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "registers/gregisterFollower.h"
 #include "registers/gregisterIndicator.h"
@@ -66,13 +67,13 @@ decltype(auto) malformedIfCut(body&& run)
     }
 }
 
+// The followers are attached and let go under remoteLinksMutex, by this thread and by the
+// user-interface thread: they are read under it too.
 void queueFollowersUpdate(gregister& reg, int32_t value)
 {
-    if (!reg.followers)
-        return;
     auto request = std::make_unique<grequestPropagateState>(reg, value);
-    for (gregisterFollower* f = reg.followers; f; f = f->nextFollower)
-        request->addFollower(f);
+    if (addListToRequest(*request, reg) == 0)
+        return;
     request.release()->queue(false);
 }
 }

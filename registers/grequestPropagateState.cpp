@@ -15,5 +15,5 @@ grequestPropagateState::grequestPropagateState(const gregister& reg, int32_t val
 void grequestPropagateState::execute()
 {
     for (auto f = followers.rbegin(); f != followers.rend(); ++f)
-        (*f)->updateFromFollowed(live, acknowledged, error, masked, value);
+        (*f)->applyRegisterState(live, acknowledged, error, masked, value);
 }

@@ -46,7 +46,7 @@ const std::vector<std::string> startOrder = {
     "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStart", "serveShellCommands",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "closeAllRemoteStations", "closeStation", "closeAllBusPorts", "closeJournal",
+    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "endAllStations", "closeStation", "closeAllBusPorts", "closeJournal",
     "stopWatchingTerminationSignals", "releaseSingleInstance",
 };
 

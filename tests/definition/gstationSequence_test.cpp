@@ -32,14 +32,14 @@ namespace {
 const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
     "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
-    "connectStationNetworkObjects", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
+    "resolveRegisterLinks", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
     "startTimerService", "startLinkServer", "markBusPortsUsedByStation", "queueStationAlarmRequest",
     "startRemoteValueConnections",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
     "closeRegisterDialogs", "endTasks", "releaseBusPortsFromStation", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
-    "closeScreenWindows", "closePortWindows", "stopAllPorts", "detachRemoteStations", "stopBistateDelayTimer", "stopRequestQueue",
+    "closeScreenWindows", "closePortWindows", "stopAllPorts", "releaseRegisterLinks", "stopBistateDelayTimer", "stopRequestQueue",
     "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
     "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",
     "emptyImageLibrary", "clearStationFeatures",

@@ -384,11 +384,13 @@ TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHears
         {"one ends", true, false, false, false, 1, 0, false},
     };
     for (const auto& r : rows) {
-        const int32_t before = glinkChangeCount.load();
+        const int32_t before = gnetworkChangeCount.load();
+        const int32_t linksBefore = glinkChangeCount.load();
         station.updateAlarmCounts(r.oldA, r.oldB, r.newA, r.newB);
         EXPECT_EQ(r.alarms, station.alarmCount()) << r.name;
         EXPECT_EQ(r.unacknowledged, station.unacknowledgedCount()) << r.name;
-        EXPECT_EQ(r.windowTold, glinkChangeCount.load() != before) << r.name;
+        EXPECT_EQ(r.windowTold, gnetworkChangeCount.load() != before) << r.name;
+        EXPECT_EQ(linksBefore, glinkChangeCount.load()) << r.name << ": the connection list shows no alarms";
     }
 }
 

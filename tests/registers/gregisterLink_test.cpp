@@ -6,6 +6,7 @@
 #include "base/gdateTime.h"
 #include "base/gqueue.h"
 #include "base/plog.h"
+#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "platform/textcodec.h"
 #include "registerFixture.h"
@@ -83,7 +84,7 @@ class recordingFollower : public gregisterFollower {
 public:
     explicit recordingFollower(gregister& reg) : reg(reg) {}
     gregister& followingRegister() override { return reg; }
-    void updateFromFollowed(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) override
+    void applyRegisterState(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) override
     {
         calls.push_back(std::to_string(live) + std::to_string(acknowledged) + std::to_string(error) +
                         std::to_string(masked) + std::to_string(value));
@@ -169,6 +170,8 @@ TEST_F(gregisterLink, MirrorFollowsTheMessages)
     gregister& mirror = mirrorOf(record(reg, 601), 601);
     gregister& follower = local("F", "");
     recordingFollower follows(follower);
+    // Followers hear of the mirror only while the open station's links are resolved.
+    registerLinksResolved = 1;
     mirror.addFollower(&follows);
     recordingIndicator indicator;
     mirror.attachIndicator(&indicator);
@@ -206,6 +209,7 @@ TEST_F(gregisterLink, MirrorFollowsTheMessages)
     // alarm for message 7) before.
     EXPECT_EQ((strings{"10001", "00010", "10001", "11000"}), follows.calls) << "its state as each message left it";
     mirror.clearFollowers();
+    registerLinksResolved = 0;
 }
 
 TEST_F(gregisterLink, OldPeersMirrorInErrorOnAnAutomaticMaskUntilTheFollowingErrorMessage)

@@ -290,7 +290,7 @@ class recordingFollower : public gregisterFollower {
 public:
     recordingFollower(gregister& own, std::vector<std::string>& log, const char* name) : own(own), log(log), name(name) {}
     gregister& followingRegister() override { return own; }
-    void updateFromFollowed(int32_t live, int32_t ack, int32_t error, int32_t masked, int32_t value) override
+    void applyRegisterState(int32_t live, int32_t ack, int32_t error, int32_t masked, int32_t value) override
     {
         log.push_back(name + " " + std::to_string(live) + std::to_string(ack) + std::to_string(error) +
                       std::to_string(masked) + std::to_string(value));

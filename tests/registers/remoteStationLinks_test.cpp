@@ -89,23 +89,28 @@ TEST_F(remoteStationLinks, AConnectAttachesTheNamedRegistersAndTellsTheWatchersN
     EXPECT_EQ(0, x->error);
 }
 
-TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndForgetsTheLinks)
+TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndTheCloseForgetsTheLinks)
 {
-    for (int32_t withRequest : {0, 1}) {
-        station.registerLinks = both();
-        station.linkWatchers = {&link(*s)};
-        station.attachNetworkObjects();
-        runQueuedRequests();
-        station.releaseNetworkObjects(withRequest);
-        EXPECT_TRUE(followersOfPompe().empty()) << withRequest;
-        EXPECT_TRUE(station.registerLinks.empty());
-        EXPECT_TRUE(station.linkWatchers.empty());
-        EXPECT_EQ(withRequest, countQueuedRequests()) << "the close queues nothing";
-        runQueuedRequests();
-        EXPECT_EQ(withRequest, r->autoMasked);
-        EXPECT_EQ(withRequest, x->autoMasked);
-        EXPECT_EQ(0, r->error);
-    }
+    station.attachNetworkObjects();
+    runQueuedRequests();
+    station.releaseNetworkObjects(1);
+    EXPECT_TRUE(followersOfPompe().empty());
+    EXPECT_EQ(both(), station.registerLinks) << "kept for the connect the operator asks for later";
+    EXPECT_EQ(1u, station.linkWatchers.size());
+    EXPECT_EQ(1, countQueuedRequests());
+    runQueuedRequests();
+    EXPECT_EQ(1, r->autoMasked);
+    EXPECT_EQ(1, x->autoMasked);
+    EXPECT_EQ(0, r->error);
+    station.attachNetworkObjects();
+    EXPECT_EQ((std::vector<gregisterFollower*>{&link(*r)}), followersOfPompe()) << "following again";
+    runQueuedRequests();
+
+    station.releaseNetworkObjects(0);
+    EXPECT_TRUE(followersOfPompe().empty());
+    EXPECT_TRUE(station.registerLinks.empty());
+    EXPECT_TRUE(station.linkWatchers.empty());
+    EXPECT_EQ(0, countQueuedRequests()) << "the close queues nothing";
 }
 
 TEST_F(remoteStationLinks, AnUnrequestedLossMarksTheLinksInErrorAndTheNextConnectAttachesThemAgain)
@@ -215,8 +220,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     station.disconnect(0);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 4; })) << "the links' registers masked";
     EXPECT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }));
-    EXPECT_TRUE(station.registerLinks.empty());
-    EXPECT_TRUE(station.linkWatchers.empty());
+    EXPECT_EQ(both(), station.registerLinks);
     station.remove();
     thread.join();
 

@@ -178,7 +178,7 @@ TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
     c.run();
     EXPECT_EQ(strings{"lie Vue"}, opened.calls) << "once the link is up";
 
-    closeAllRemoteStations();
+    endAllStations(remoteStationTable());
     answers.answer(messageAnswer::ok);
     c.run();
     EXPECT_EQ(strings{"lie Vue"}, opened.calls);

@@ -99,7 +99,7 @@ struct newWindowFixture : ::testing::Test {
     void TearDown() override
     {
         QCoreApplication::processEvents();
-        closeAllRemoteStations();
+        endAllStations(remoteStationTable());
         gscreenPresenter::install(previousPresenter);
         emptyStationTables();
         gstationIsOpen = wasOpen;
