@@ -28,7 +28,7 @@ void CComputerListBox::setState(int32_t index, int32_t connected)
         return;
     current = index;
     connectedFlag = connected;
-    viewport()->repaint();
+    redrawNow();
 }
 
 CComputerListBox::textKind CComputerListBox::textKindOf(int index, bool selected) const

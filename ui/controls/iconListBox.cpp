@@ -1,24 +1,17 @@
 #include "ui/controls/iconListBox.h"
 
-#include <QTimerEvent>
-
 #include <algorithm>
 
 #include "platform/qt/painter.h"
-#include "platform/qt/qtext.h"
 #include "resources/bitmaps.h"
 
 namespace {
 constexpr gcolour pictureBackground = rgbColour(255, 255, 255);
 
-gremoteStationRef* referenceOf(const QListWidgetItem* entry)
-{
-    return entry ? reinterpret_cast<gremoteStationRef*>(entry->data(Qt::UserRole).value<quintptr>()) : nullptr;
-}
 }
 
 giconListBox::giconListBox(const giconLayout& layout, const std::atomic<int32_t>* counter, QWidget* parent)
-    : gownerListBox(parent), shape(layout), watched(counter)
+    : gdataListBox(parent), shape(layout), watched(counter)
 {
     gimageContext measure(1, 1);
     measure.dc().selectFont(defaultGuiFont());
@@ -33,34 +26,35 @@ giconListBox::~giconListBox()
 
 gremoteStation* giconListBox::stationAt(int index) const
 {
-    const gremoteStationRef* ref = index >= 0 ? referenceOf(item(index)) : nullptr;
+    const auto* ref = static_cast<const gremoteStationRef*>(entryData(index));
     return ref ? ref->station : nullptr;
 }
 
 void giconListBox::insertStation(int at, const gstr& text, gremoteStation* station)
 {
-    auto* entry = new QListWidgetItem;
-    entry->setText(toQString(text));
-    entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(new gremoteStationRef(station))));
-    insertItem(at, entry);
+    insertEntry(at, text, new gremoteStationRef(station));
 }
 
+// An entry's datum is cleared before its reference goes: removing entries moves the selection,
+// whose watchers read the entries.
 void giconListBox::releaseStations()
 {
-    for (int i = count() - 1; i >= 0; --i) {
-        delete referenceOf(item(i));
-        item(i)->setData(Qt::UserRole, QVariant());
+    for (int i = entryCount() - 1; i >= 0; --i) {
+        auto* ref = static_cast<gremoteStationRef*>(entryData(i));
+        setEntryData(i, nullptr);
+        delete ref;
     }
     removeAllEntries();
 }
 
 void giconListBox::removeStationEntry(int index)
 {
-    QListWidgetItem* entry = item(index);
-    if (!entry)
+    if (index < 0 || index >= entryCount())
         return;
-    delete referenceOf(entry);
-    delete takeItem(index);
+    auto* ref = static_cast<gremoteStationRef*>(entryData(index));
+    setEntryData(index, nullptr);
+    deleteEntry(index);
+    delete ref;
 }
 
 void giconListBox::rememberChangeCount()
@@ -71,22 +65,16 @@ void giconListBox::rememberChangeCount()
 
 void giconListBox::watchChangeCount(int periodMs)
 {
-    if (timerId)
-        killTimer(timerId);
-    timerId = periodMs > 0 ? startTimer(periodMs) : 0;
+    setRepeatTimer(periodMs);
 }
 
-void giconListBox::timerEvent(QTimerEvent* event)
+void giconListBox::OnTimer()
 {
-    if (event->timerId() != timerId) {
-        gownerListBox::timerEvent(event);
-        return;
-    }
     // Only the pictures and colours can have changed: the entries stay as they are.
     if (!watched || watched->load() == seenCount)
         return;
     seenCount = watched->load();
-    viewport()->repaint();
+    redrawNow();
 }
 
 void giconListBox::drawEntry(gdeviceContext& dc, const gownerDrawItem& item, gcolour text, gcolour background,

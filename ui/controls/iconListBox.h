@@ -8,13 +8,11 @@
 // The station lists keep a counted station reference in each entry, so that a station stays
 // while it is listed; they watch a change counter on a timer and redraw (never refill) when it
 // moved since they last looked. User-interface thread.
-#include <QListWidget>
-
 #include <atomic>
 #include <cstdint>
 
 #include "network/gremoteStationRef.h"
-#include "platform/qt/ownerdraw.h"
+#include "platform/qt/iconlist.h"
 
 class gremoteStation;
 
@@ -28,7 +26,7 @@ struct giconLayout {
     int32_t textIndent = 0;
 };
 
-class giconListBox : public gownerListBox {
+class giconListBox : public gdataListBox {
 public:
     // The entries' station references are released.
     ~giconListBox() override;
@@ -65,7 +63,7 @@ protected:
     // The counter's value now, remembered as seen.
     void rememberChangeCount();
 
-    void timerEvent(QTimerEvent* event) override;
+    void OnTimer() override;
 
 private:
     giconLayout shape;
@@ -73,5 +71,4 @@ private:
     int32_t entryHeight = 0;
     int32_t pictureTop = 0;
     int32_t seenCount = 0;
-    int timerId = 0;
 };

@@ -1,7 +1,5 @@
 #include "ui/controls/remoteComputerCombo.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,5 @@
 #include "ui/controls/stationListBox.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 #include <algorithm>
 
 #include "definition/gstationAlarms.h"
@@ -80,22 +77,8 @@ void CStationListBox::showNextScreenInAlarm(int index)
         screen->show();
 }
 
-void CStationListBox::mouseDoubleClickEvent(QMouseEvent* event)
+bool CStationListBox::OnEnter()
 {
-    const QModelIndex under = indexAt(event->position().toPoint());
-    if (under.isValid())
-        showNextScreenInAlarm(under.row());
-    event->accept();
-}
-
-void CStationListBox::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const QList<QListWidgetItem*> chosen = selectedItems();
-        if (!chosen.isEmpty())
-            showNextScreenInAlarm(row(chosen.front()));
-        event->accept();
-        return;
-    }
-    giconListBox::keyPressEvent(event);
+    showNextScreenInAlarm(selectedEntry());
+    return true;
 }

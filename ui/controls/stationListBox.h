@@ -32,6 +32,6 @@ public:
 
 protected:
     void DrawItem(gdeviceContext& dc, const gownerDrawItem& item) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnDoubleClickAt(int index) override { showNextScreenInAlarm(index); }
+    bool OnEnter() override;
 };

@@ -27,11 +27,10 @@ bool CRemoteStationsDialog::OnInitDialog()
     list->fill();
     list->watchChangeCount(listRedrawMs);
     if (list->entryCount() > 0)
-        list->setCurrentRow(0);
-    QObject::connect(list, &QListWidget::currentRowChanged, [this](int) { updateButtons(); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) {
-        OnControlNotify(idConnections, notifyDoubleClicked);
-    });
+        list->selectEntry(0);
+    list->onSelectionChanged([this] { updateButtons(); });
+    // A double click would show the station's details, as the button does.
+    list->onDoubleClick([this](int) { OnControlNotify(idConnections, notifyDoubleClicked); });
     updateButtons();
     setTimer(buttonTimer, buttonTimerMs);
     return true;
@@ -41,7 +40,7 @@ gremoteStation* CRemoteStationsDialog::selectedStation() const
 {
     if (!list)
         return nullptr;
-    gremoteStation* station = list->stationAt(list->currentRow());
+    gremoteStation* station = list->stationAt(list->selectedEntry());
     return station == localStation ? nullptr : station;
 }
 
@@ -74,7 +73,7 @@ void CRemoteStationsDialog::disconnectSelected()
 {
     if (!list || !selectedStation())
         return;
-    list->applyToItem(list->currentRow(), 0);
+    list->applyToItem(list->selectedEntry(), 0);
     enableItem(idDisconnect, false);
 }
 
@@ -82,7 +81,7 @@ void CRemoteStationsDialog::reconnectSelected()
 {
     if (!list || !selectedStation())
         return;
-    list->applyToItem(list->currentRow(), 1);
+    list->applyToItem(list->selectedEntry(), 1);
     enableItem(idDisconnect, true);
 }
 
@@ -90,14 +89,14 @@ void CRemoteStationsDialog::removeSelected()
 {
     if (!list || !selectedStation())
         return;
-    const int at = list->currentRow();
+    const int at = list->selectedEntry();
     list->removeItem(at);
     refreshNetworkWindow();
     if (list->entryCount() == 0) {
         endDialog(1);
         return;
     }
-    list->setCurrentRow(std::min(at, list->entryCount() - 1));
+    list->selectEntry(std::min(at, list->entryCount() - 1));
     updateButtons();
 }
 

@@ -1,9 +1,8 @@
 #include "ui/windows/networkWindow.h"
 
-#include <QFrame>
+#include <algorithm>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/qtlayer.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/screenView.h"
 
@@ -50,13 +49,8 @@ int CNetworkWindow::OnCreate()
     if (!area)
         return -1;
     stations = new CStationListBox(area);
-    stations->setObjectName(QStringLiteral("list%1").arg(idList));
-    // The list is the client area: no frame of its own around it.
-    stations->setFrameShape(QFrame::NoFrame);
-    stations->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    stations->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    stations->setFont(gqtLayer::defaultGuiFont());
-    stations->setGeometry(0, 0, area->width(), area->height());
+    stations->fillClientArea();
+    stations->setPlace(clientRect());
     stations->show();
     stations->refill();
     stations->watchChangeCount(refreshPeriodMs);
@@ -67,7 +61,7 @@ void CNetworkWindow::OnSize(uint32_t type, int32_t cx, int32_t cy)
 {
     CChildFrame::OnSize(type, cx, cy);
     if (stations)
-        stations->setGeometry(0, 0, cx, cy);
+        stations->setPlace({0, 0, cx, cy});
 }
 
 void CNetworkWindow::OnClose()
@@ -80,8 +74,10 @@ void CNetworkWindow::OnDestroy()
 {
     if (openWindow == this)
         openWindow = nullptr;
-    // The list's station references go now, not whenever the toolkit deletes its widgets.
-    delete stations.data();
+    // The list's station references go now, while the client area still holds the list: the
+    // window is told of its end before its widgets go.
+    delete stations;
+    stations = nullptr;
     CChildFrame::OnDestroy();
 }
 
@@ -95,7 +91,9 @@ gsize CNetworkWindow::wantedClientSize() const
 {
     if (!stations)
         return {0, 0};
-    return {stations->horizontalExtent(), stations->getTotalHeight()};
+    // Never so narrow that the title shows cut: the operator reads it to know the window.
+    const int32_t border = windowRect().width() - clientRect().width();
+    return {std::max(stations->horizontalExtent(), titleWidth() - border), stations->getTotalHeight()};
 }
 
 grect CNetworkWindow::frameRectFor(gsize client) const

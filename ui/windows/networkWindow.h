@@ -7,8 +7,6 @@
 // next start opens it again. User-interface thread.
 #include <cstdint>
 
-#include <QPointer>
-
 #include "ui/controls/stationListBox.h"
 #include "ui/windows/childFrame.h"
 
@@ -23,9 +21,9 @@ public:
 
     CNetworkWindow();
 
-    CStationListBox* list() const { return stations.data(); }
-    // The client size that shows every entry whole: the list's horizontal extent by its entries'
-    // total height.
+    CStationListBox* list() const { return stations; }
+    // The client size that shows every entry whole: the list's horizontal extent (or the width
+    // the whole title needs, when wider) by its entries' total height.
     gsize wantedClientSize() const;
     // Resizes the frame, where it is, to that client size.
     void autoSize();
@@ -41,7 +39,8 @@ private:
     // The frame's rectangle for that client size, where the frame is now.
     grect frameRectFor(gsize client) const;
     friend void toggleNetworkWindow();
-    QPointer<CStationListBox> stations;
+    // A child of the client area, deleted with the window (see OnDestroy).
+    CStationListBox* stations = nullptr;
     // Set once the window is made: from then on it deletes itself as it goes.
     bool ownsItself = false;
 };
