@@ -121,8 +121,10 @@ void resolveRegisterLinks()
         gmutexLock hold(remoteLinksMutex);
         gremoteStationTable& table = remoteStationTable();
         for (gremoteRegisterLink* link : listNetworkRegisterLinks()) {
-            // Stations leave the table on this thread only: the pointer holds for the call.
-            if (gremoteStation* station = table.find(link->stationName))
+            // Stations leave the table on this thread only: the pointer holds for the call. One
+            // the operator removed waits there for its threads to end: it is as good as gone.
+            gremoteStation* station = table.find(link->stationName);
+            if (station && !station->ended)
                 station->attachNetworkObject(link);
             else
                 unknownStation->add(link);

@@ -77,7 +77,7 @@ void resolveRegisterLinks();
 void releaseRegisterLinks();
 // A remote station joined the table: while the open station's links are resolved, those that
 // name it (in any letter case) join it, and their registers show an error, unmasked, until the
-// first state arrives. Nothing while no station is open (the request then stays unqueued).
+// first state arrives. Nothing, and nothing queued, while no station is open.
 void moveMatchingEntriesToStation(gremoteStation& station);
 // Appends the links to the request (the list is read under remoteLinksMutex), or every
 // follower of the register, only while the links are resolved; how many were appended.

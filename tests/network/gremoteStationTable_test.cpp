@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,7 +114,51 @@ TEST(remoteStationTable, RemoveHandsTheStationBackOnce)
     EXPECT_EQ(1, table.enter(out));
 }
 
-TEST(remoteStationTable, CloseAllEndsEveryStationAndWaitsForTheLastReference)
+TEST(remoteStationTable, EndAllStationsEndsEveryStationAndWaitsForEachOnesThreads)
+{
+    // More stations than one wait on several objects can take at once, none with a computer:
+    // their link threads wait idle for a request, and their watchdogs for their period.
+    constexpr int stationCount = 70;
+    gremoteStationTable table;
+    std::vector<gremoteStation*> entered;
+    for (int i = 0; i < stationCount; ++i) {
+        auto station = named(("Poste " + std::to_string(i)).c_str());
+        entered.push_back(station.get());
+        ASSERT_EQ(1, table.enter(station));
+        ASSERT_TRUE(startLinkThreads(*entered.back()));
+    }
+    // And threads of their own that hold each station until they see it ended, the last one
+    // longest, as a link thread busy elsewhere would.
+    std::atomic<int> released{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < stationCount; ++i) {
+        gremoteStation* station = entered[static_cast<size_t>(i)];
+        auto* held = new gremoteStationRef(station);
+        holders.emplace_back([held, station, i, &released] {
+            waitUntil([&] { return station->ended.load(); });
+            if (i == stationCount - 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            delete held;
+            ++released;
+        });
+    }
+
+    const int32_t links = glinkChangeCount;
+    const int32_t stations = gnetworkChangeCount;
+    endAllStations(table);
+    EXPECT_EQ(stationCount, released.load()) << "every station waited for, not only the first 64";
+    for (std::thread& t : holders)
+        t.join();
+    EXPECT_EQ(0, table.count());
+    EXPECT_NE(links, glinkChangeCount.load());
+    EXPECT_NE(stations, gnetworkChangeCount.load());
+
+    const int32_t after = glinkChangeCount;
+    endAllStations(table);
+    EXPECT_EQ(after, glinkChangeCount.load()) << "an empty table changes nothing";
+}
+
+TEST(remoteStationTable, AnEndedStationIsDeletedAtIdleOnceNothingRefersToIt)
 {
     gremoteStationTable table;
     auto nord = named("Nord");
@@ -122,27 +167,19 @@ TEST(remoteStationTable, CloseAllEndsEveryStationAndWaitsForTheLastReference)
     auto sud = named("Sud");
     ASSERT_EQ(1, table.enter(sud));
 
-    // A link thread holds the station until it sees it ended, as it will when its link ends.
-    std::atomic<bool> holding{false};
-    std::atomic<bool> released{false};
-    std::thread link([&] {
-        gremoteStationRef held(station);
-        holding = true;
-        waitUntil([&] { return station->ended.load(); });
-        EXPECT_TRUE(station->linkWake.wait(gtimeout(0))) << "its link thread is woken";
-        released = true;
-    });
-    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    reapEndedStations(table);
+    EXPECT_EQ(2, table.count()) << "nothing ended";
 
-    const int32_t changes = glinkChangeCount;
-    table.closeAll();
-    EXPECT_TRUE(released) << "close all returned before the station's last reference went";
-    link.join();
-    EXPECT_EQ(0, table.count());
-    EXPECT_TRUE(table.stations().empty());
-    EXPECT_NE(changes, glinkChangeCount.load());
+    // A screen window of Nord still open holds it as the operator removes it.
+    auto window = std::make_unique<gremoteStationRef>(station);
+    station->remove();
+    const int32_t links = glinkChangeCount;
+    reapEndedStations(table);
+    EXPECT_EQ(station, table.find(gstr("Nord"))) << "held by its window";
+    EXPECT_EQ(links, glinkChangeCount.load());
 
-    const int32_t after = glinkChangeCount;
-    table.closeAll();
-    EXPECT_EQ(after, glinkChangeCount.load()) << "an empty table changes nothing";
+    window.reset();
+    reapEndedStations(table);
+    EXPECT_EQ(std::vector<std::string>{"Sud"}, namesIn(table));
+    EXPECT_NE(links, glinkChangeCount.load()) << "the lists show it gone";
 }

@@ -7,6 +7,7 @@
 #include "registerFixture.h"
 #include "base/grequest.h"
 #include "network/gremoteRegisterLink.h"
+#include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStation.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -199,11 +200,15 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     station.name = gstr("Nord");
     station.setComputerCount(1);
     station.addresses = {testLinkAddress(51)};
+    const int32_t links = glinkChangeCount;
+    const int32_t stations = gnetworkChangeCount;
     std::thread thread([this] { station.runLink(); });
 
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 1; })) << "the watchers hear of the connect";
+    EXPECT_NE(links, glinkChangeCount.load()) << "both lists of the network window show the link";
+    EXPECT_NE(stations, gnetworkChangeCount.load());
 
     peer->close();
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 2; })) << "the links' registers go in error";
