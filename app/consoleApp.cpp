@@ -198,7 +198,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              }
              return true;
          }},
-        // openNetworkWindowAtStartup
+        // Once the remembered stations are in the table, so that it lists them.
+        {"openNetworkWindowAtStart", [](CConsoleApp& app) {
+             app.windows.openNetworkWindowAtStart();
+             return true;
+         }},
         // Last, so that a shell command never finds the journal or the command line's station
         // still to come: earlier ones wait in the socket's queue.
         {"serveShellCommands", [](CConsoleApp& app) { return app.startShellCommands(); }},

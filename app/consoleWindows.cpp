@@ -3,6 +3,7 @@
 #include "app/gstationCommands.h"
 #include "platform/qt/window.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/stationClosingDialog.h"
 #include "ui/windows/stationLoadingDialog.h"
 
@@ -75,6 +76,16 @@ void consoleWindows::repaintMainWindow()
 {
     if (frame && frame->exists())
         frame->redrawNow();
+}
+
+void consoleWindows::openNetworkWindowAtStart()
+{
+    ::openNetworkWindowAtStart();
+}
+
+void consoleWindows::refreshNetworkWindow()
+{
+    ::refreshNetworkWindow();
 }
 
 std::unique_ptr<gconsoleWindows::scope> consoleWindows::showLoadingWindow()

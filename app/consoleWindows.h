@@ -17,6 +17,8 @@ public:
     void bringToFront() override;
     void updateTitle() override;
     void repaintMainWindow() override;
+    void openNetworkWindowAtStart() override;
+    void refreshNetworkWindow() override;
     std::unique_ptr<scope> showLoadingWindow() override;
     bool runClosingDialog() override;
 

@@ -29,6 +29,10 @@ public:
     // Repaints the main window at once, so that a question just answered leaves no trace
     // behind the closing window.
     virtual void repaintMainWindow() = 0;
+    // Start-up: the network window opens when it was open as the console last closed.
+    virtual void openNetworkWindowAtStart() = 0;
+    // The network window lists the stations again (one opened or closed).
+    virtual void refreshNetworkWindow() = 0;
 
     // The loading window, modeless, until the scope ends; meanwhile its progress bar is the
     // one the station reader moves.

@@ -160,7 +160,7 @@ int gstationCommands::openStation(const gfileName& file)
     if (result == stationResult::opened) {
         addRecent(path);
         windows.updateTitle();
-        // refreshNetworkWindow, once the network window exists
+        windows.refreshNetworkWindow();
         return opened;
     }
     if (result == stationResult::cannotOpen) {
@@ -206,7 +206,7 @@ int gstationCommands::confirmAndCloseStation(int quit)
     // Only now is the close decided: viewers are never told of a close the operator refused.
     notifyStationClosing();
     closeStation();
-    // refreshNetworkWindow, once the network window exists
+    windows.refreshNetworkWindow();
     return 1;
 }
 
@@ -237,6 +237,7 @@ bool gstationCommands::OnDDECommand(const gstr& text)
             if (!windows.runClosingDialog())
                 endRemainingTasks(true);
             closeStation();
+            windows.refreshNetworkWindow();
         }
         windows.updateTitle();
     }

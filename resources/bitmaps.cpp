@@ -20,7 +20,7 @@ gbitmapObject monochrome(std::initializer_list<const char*> rows)
 }
 
 // A colour bitmap from rows of text, one letter a colour: K black, W white, Y yellow, R red,
-// g dark green, B blue, b dark blue, C cyan, S grey; anything else light grey, which stands for
+// g dark green, G green, B blue, b dark blue, C cyan, S grey; anything else light grey, which stands for
 // the face of what the bitmap is drawn on.
 gbitmapObject coloured(std::initializer_list<const char*> rows)
 {
@@ -34,6 +34,7 @@ gbitmapObject coloured(std::initializer_list<const char*> rows)
             case 'Y': b.pixels.push_back(rgbColour(255, 255, 0)); break;
             case 'R': b.pixels.push_back(rgbColour(255, 0, 0)); break;
             case 'g': b.pixels.push_back(rgbColour(0, 128, 0)); break;
+            case 'G': b.pixels.push_back(rgbColour(0, 255, 0)); break;
             case 'B': b.pixels.push_back(rgbColour(0, 0, 255)); break;
             case 'b': b.pixels.push_back(rgbColour(0, 0, 128)); break;
             case 'C': b.pixels.push_back(rgbColour(0, 255, 255)); break;
@@ -200,8 +201,48 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "XXXXXXXXXXXXXXXXXXXXXXXX",
                   ".XXXXXXXXXXXXXXXXXXXXXX.",
               })},
-        // The port command list's marker of the running command: image 0, 8 x 7 on white,
-        // which the list draws as its entry's background.
+        // The network window's stations, 23 x 18 each on white (drawn as the entry's
+        // background): 0 the tree's line alone (not linked), 1 a branch to a green box (linked),
+        // 2 the same with a red box (linked, alarms waiting for acknowledgement).
+        {276, coloured({
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKKKKKKKKKKKWWWWWWSWWWWWKKKKKKKKKKKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSSSSSSKGGGGGGGGGKWWWWWWSSSSSSKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKGGGGGGGGGKWWWWWWSWWWWWKRRRRRRRRRKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWKKKKKKKKKKKWWWWWWSWWWWWKKKKKKKKKKKW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+                  "WWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWWWWWWWSWWWWWWWWWWWWWWWWW",
+              })},
+        // The remote stations dialog's connections, 19 x 12 each on white: 0 connected (a green
+        // line between the computers), 1 not connected (the line broken, red).
+        {203, coloured({
+                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                  "KKKKKKKWWWWWKKKKKKKKKKKKKKWWWWWKKKKKKK",
+                  "KCCCCCKWWWWWKCCCCCKKCCCCCKWWWWWKCCCCCK",
+                  "KCCCCCKWWWWWKCCCCCKKCCCCCKWWWWWKCCCCCK",
+                  "KCCCCCKGGGGGKCCCCCKKCCCCCKRRWRRKCCCCCK",
+                  "KCCCCCKGGGGGKCCCCCKKCCCCCKRRWRRKCCCCCK",
+                  "KCCCCCKWWWWWKCCCCCKKCCCCCKWWWWWKCCCCCK",
+                  "KKKKKKKWWWWWKKKKKKKKKKKKKKWWWWWKKKKKKK",
+                  "WWKKKWWWWWWWWWKKKWWWWKKKWWWWWWWWWKKKWW",
+                  "WKKKKKWWWWWWWKKKKKWWKKKKKWWWWWWWKKKKKW",
+                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+              })},
+        // The marker of the running command (port command list) and of the computer being tried
+        // (remote station details): image 0, 8 x 7 on white, which the lists draw as their
+        // entry's background.
         {260, coloured({
                   "WKWWWWWW",
                   "WKgKWWWW",

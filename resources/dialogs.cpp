@@ -467,6 +467,22 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::defaultPushButton, 1, "OK", 231, 127, 50, 14, ctlTabStop},
           },
           dlgCentered}},
+        // The remote stations and what the operator may do with each.
+        {136,
+         {136,
+          "Stations à distance",
+          236,
+          118,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Connexions :", 7, 7, 150, 8},
+              {gcontrolKind::listBox, 1004, "", 7, 18, 158, 93, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "Ok", 173, 18, 56, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1206, "&Détails...", 173, 38, 56, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1264, "Dé&brancher", 173, 56, 56, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1138, "&Rebrancher", 173, 74, 56, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1137, "&Supprimer", 173, 97, 56, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The accounts, edited on a copy that OK puts in place. The separator between hours and
         // minutes takes the locale's.
         {164,

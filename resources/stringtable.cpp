@@ -47,6 +47,7 @@ const entry entries[] = {
     {159, "Veuillez entrer une addresse QLBus hexadécimale entre 20 et 7E."},
     {160, "Veuillez entrer une addresse QLBus entre 32 et 126."},
     {164, "Vexmoor.hlp"},
+    {172, "État de stations à distance"},
     // The data configuration dialog.
     {139, "Veuillez spécifier une précision entre 0 et 4294967295 décimales ou décocher la case « Configurer précision » ."},
     {141, "Veuillez spécifier un nom ou décocher la case « Configurer nom » ."},

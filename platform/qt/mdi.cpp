@@ -1,5 +1,6 @@
 #include "platform/qt/mdi.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <cmath>
@@ -371,6 +373,19 @@ QWidget* gmdiChildWnd::clientWidget() const
 QMdiSubWindow* gmdiChildWnd::subWindow() const
 {
     return static_cast<mdiSubWindow*>(widget);
+}
+
+int32_t gmdiChildWnd::titleWidth() const
+{
+    QMdiSubWindow* sub = subWindow();
+    if (!sub)
+        return 0;
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    const int bar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    const QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    // The icon's place and the three buttons are each about as wide as the bar is high.
+    return QFontMetrics(font).horizontalAdvance(sub->windowTitle()) + 4 * bar + bar / 2;
 }
 
 void gmdiChildWnd::MDIActivate()

@@ -94,6 +94,8 @@ public:
     QWidget* clientWidget() const override;
     gmdiFrameWindow* mdiFrame() const { return owningFrame; }
     QMdiSubWindow* subWindow() const;
+    // The width the window's frame needs to show its whole title with its buttons.
+    int32_t titleWidth() const;
 
     void MDIActivate();
     // A system command (scMaximize, scRestore, scMinimize, scClose) through OnSysCommand.

@@ -43,7 +43,7 @@ const std::vector<std::string> startOrder = {
     "registerSoundEvents", "createPalette", "setFontFaces", "createPatternBrushes", "initDateTimeFormats",
     "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
     "loadImageLibrarySetting", "openJournalPrinterPort", "loadUsers", "readSecurityLevels", "setUpBusPorts",
-    "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStartup", "serveShellCommands",
+    "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStart", "serveShellCommands",
 };
 const std::vector<std::string> exitOrder = {
     "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "endAllStations", "closeStation", "closeAllBusPorts", "closeJournal",
@@ -125,7 +125,7 @@ TEST_F(consoleApp, StartUpAndExitRunTheirStepsInOrder)
     steps.clear();
     app->exitInstance();
     EXPECT_EQ(namesOf(CConsoleApp::exitSteps()), steps);
-    std::vector<std::string> windowCalls = {"createMainWindow", "destroyMainWindow"};
+    std::vector<std::string> windowCalls = {"createMainWindow", "openNetworkWindowAtStart", "destroyMainWindow"};
     EXPECT_EQ(windowCalls, windows.calls);
 }
 

@@ -116,7 +116,7 @@ TEST_F(stationCommands, OpensAStationWhileTheLoadingWindowShowsAndRemembersIt)
     std::string path = station("Nord.stn");
     ASSERT_EQ(gstationCommands::opened, open(path));
     EXPECT_EQ(1, gstationIsOpen.load());
-    std::vector<std::string> expected = {"showLoadingWindow", "updateTitle", "loadingWindowClosed"};
+    std::vector<std::string> expected = {"showLoadingWindow", "updateTitle", "refreshNetworkWindow", "loadingWindowClosed"};
     EXPECT_EQ(expected, windows.calls);
     ASSERT_EQ(1u, commands.recentStations().size());
     EXPECT_STREQ(path.c_str(), commands.recentStations()[0].c_str());
@@ -326,7 +326,7 @@ TEST_F(stationCommands, ClosingAsksWithTheQuitWordsWhenLeaving)
     EXPECT_EQ(0, gstationIsOpen.load());
     auto asked = answers.questions();
     EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K. ?", asked[0].text);
-    std::vector<std::string> expected = {"repaintMainWindow", "runClosingDialog"};
+    std::vector<std::string> expected = {"repaintMainWindow", "runClosingDialog", "refreshNetworkWindow"};
     EXPECT_EQ(expected, windows.calls);
 }
 

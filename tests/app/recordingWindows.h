@@ -32,6 +32,8 @@ public:
             onUpdateTitle();
     }
     void repaintMainWindow() override { calls.push_back("repaintMainWindow"); }
+    void openNetworkWindowAtStart() override { calls.push_back("openNetworkWindowAtStart"); }
+    void refreshNetworkWindow() override { calls.push_back("refreshNetworkWindow"); }
 
     std::unique_ptr<scope> showLoadingWindow() override
     {

@@ -31,6 +31,7 @@
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/dialogs/performanceDialog.h"
 #include "ui/dialogs/preferencesSheet.h"
+#include "ui/dialogs/remoteStationsDialog.h"
 #include "ui/dialogs/uplinkDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
@@ -40,9 +41,11 @@
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/logBrowserCommand.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
 #include "ui/windows/portDiagnosticsDialog.h"
+#include "ui/windows/remoteStationsCommand.h"
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
@@ -386,6 +389,11 @@ void CMainFrame::bindCommands()
     // The figures are those of the open station's ports and programs.
     onCommand(idPerformance, [this] { showPerformanceDialog(this); });
     onUpdate(idPerformance, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });
+    bindNetworkWindowCommands(*this);
+    bindRemoteStationsCommand(*this, [] {
+        CRemoteStationsDialog dialog;
+        dialog.doModal();
+    });
 }
 
 void CMainFrame::setMessageText(const gstr& text)
@@ -640,7 +648,7 @@ void CMainFrame::OnEndSession(bool ending)
 std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
 {
     // The services that do not exist yet take their places here when they come: the serial-bus
-    // ports first, the network window after the log bar's sizes. The remote stations close in the
+    // ports first. The remote stations close in the
     // application's exit, right after the frame.
     static const shutDownStep steps[] = {
         {"unregisterFrame",
@@ -661,6 +669,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
         {"savePlacement", [](CMainFrame& f) { f.savePlacement(); }},
         {"saveBarState", [](CMainFrame& f) { f.SaveBarState(gstr(barStateSection)); }},
         {"saveLogBarSizes", [](CMainFrame& f) { f.logBarWindow.saveSizes(); }},
+        {"saveNetworkWindowSetting", [](CMainFrame&) { saveNetworkWindowSetting(); }},
         {"hideWindows",
          [](CMainFrame& f) {
              f.hideFloatingFrames();

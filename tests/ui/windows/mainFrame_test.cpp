@@ -410,7 +410,7 @@ TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
     for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
         names.push_back(s.name);
     EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "saveImageLibrarySetting", "savePlacement", "saveBarState",
-                                        "saveLogBarSizes", "hideWindows", "stopBlinkThread"}),
+                                        "saveLogBarSizes", "saveNetworkWindowSetting", "hideWindows", "stopBlinkThread"}),
               names);
 }
 

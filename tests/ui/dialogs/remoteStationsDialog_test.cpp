@@ -1,0 +1,177 @@
+// "Stations à distance": which buttons the selected station allows (its link, the operator's
+// disconnect, the level its removal needs), what disconnecting, reconnecting and removing do to
+// the station and its settings, and the end of the dialog with its last station. Three stations
+// (linked with alarms to acknowledge, linked, down) are drawn to a picture for review.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "base/gregistryKey.h"
+#include "definition/gsignOnState.h"
+#include "platform/registry.h"
+#include "support/qt/modalRun.h"
+#include "support/qt/testOutput.h"
+#include "support/qt/uiharness.h"
+#include "support/remoteStationEntries.h"
+#include "support/tempdir.h"
+#include "ui/controls/connectionListBox.h"
+#include "ui/dialogs/remoteStationsDialog.h"
+
+namespace {
+using dialog = CRemoteStationsDialog;
+
+std::vector<std::string> entries(const gownerListBox& box)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < box.entryCount(); ++i)
+        out.emplace_back(box.entryText(i).c_str());
+    return out;
+}
+
+CRemoteStationsDialog& of(gdialog& d)
+{
+    return static_cast<CRemoteStationsDialog&>(d);
+}
+
+bool enabled(gdialog& d, uint32_t id)
+{
+    return d.item(id)->isEnabled();
+}
+
+void press(gdialog& d, uint32_t id)
+{
+    qobject_cast<QPushButton*>(d.item(id))->click();
+}
+
+struct remoteStationsDialog : ::testing::Test {
+    remoteStationsDialog() { registryClose(); }
+    ~remoteStationsDialog() override
+    {
+        localSecurityLevels().userLevel = 0;
+        registryClose();
+    }
+    // A station kept in the settings, as the connection dialog leaves it.
+    gremoteStation* remembered(const char* name, remoteStationEntries::state s, int32_t disconnectLevel = 0)
+    {
+        gremoteStation* station = stations.add(name, s);
+        station->addresses[0] = 0x0100007F;
+        station->settings.disconnectLevel = disconnectLevel;
+        station->saveSettings(station->settings);
+        station->remembered = true;
+        return station;
+    }
+
+    isolatedEnvironment env;
+    remoteStationEntries stations;
+};
+}
+
+TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
+{
+    gremoteStation* centrale = remembered("Centrale", remoteStationEntries::linked, userLevelSupervisor);
+    remembered("Nord", remoteStationEntries::down);
+    gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
+    sud->stayDisconnected = true;
+    localSecurityLevels().userLevel = userLevelOperator;
+
+    CRemoteStationsDialog shown;
+    runModal(shown, [&](gdialog& d) {
+        CConnectionListBox& list = *of(d).connections();
+        ASSERT_EQ((std::vector<std::string>{"Centrale", "Nord", "Sud"}), entries(list));
+        EXPECT_EQ(0, list.currentRow()) << "the first line is selected";
+        struct row {
+            const char* name;
+            int line;
+            bool disconnect;
+            bool remove;
+        } rows[] = {
+            {"linked; its removal needs a supervisor", 0, true, false},
+            {"not linked", 1, false, true},
+            {"linked but disconnected by the operator", 2, false, true},
+        };
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name);
+            list.setCurrentRow(r.line);
+            EXPECT_EQ(r.disconnect, enabled(d, dialog::idDisconnect));
+            EXPECT_EQ(r.remove, enabled(d, dialog::idRemove));
+            EXPECT_TRUE(enabled(d, dialog::idReconnect));
+            EXPECT_FALSE(enabled(d, dialog::idDetails)) << "no details dialog yet";
+        }
+        localSecurityLevels().userLevel = userLevelSupervisor;
+        list.setCurrentRow(0);
+        EXPECT_TRUE(enabled(d, dialog::idRemove));
+
+        // The link goes and comes back while the dialog shows: the button follows within its 100 ms.
+        centrale->connectedIndex = -1;
+        processEventsFor(250);
+        EXPECT_FALSE(enabled(d, dialog::idDisconnect));
+        centrale->connectedIndex = 0;
+        processEventsFor(250);
+        EXPECT_TRUE(enabled(d, dialog::idDisconnect));
+    });
+}
+
+TEST_F(remoteStationsDialog, DisconnectAndReconnectAreRememberedWithTheStation)
+{
+    gremoteStation* nord = remembered("Nord", remoteStationEntries::linked);
+    CRemoteStationsDialog shown;
+    runModal(shown, [&](gdialog& d) {
+        press(d, dialog::idDisconnect);
+        EXPECT_TRUE(nord->stayDisconnected.load());
+        EXPECT_TRUE(nord->requestFlag.load());
+        EXPECT_FALSE(enabled(d, dialog::idDisconnect));
+        EXPECT_EQ(0, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
+
+        nord->requestFlag = false;
+        press(d, dialog::idReconnect);
+        EXPECT_FALSE(nord->stayDisconnected.load());
+        EXPECT_TRUE(nord->requestFlag.load());
+        EXPECT_EQ(0, nord->tryIndex.load()) << "from its first computer";
+        EXPECT_TRUE(enabled(d, dialog::idDisconnect));
+        EXPECT_EQ(1, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
+    });
+}
+
+TEST_F(remoteStationsDialog, RemovingEndsTheStationAndTheLastEndsTheDialog)
+{
+    gremoteStation* est = remembered("Est", remoteStationEntries::linked);
+    gremoteStation* nord = remembered("Nord", remoteStationEntries::down);
+    gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
+    CRemoteStationsDialog shown;
+    const int64_t result = runModal(shown, [&](gdialog& d) {
+        CConnectionListBox& list = *of(d).connections();
+        list.setCurrentRow(1);
+        press(d, dialog::idRemove);
+        EXPECT_TRUE(nord->ended.load());
+        EXPECT_FALSE(nord->remembered.load());
+        EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "its settings are gone";
+        EXPECT_EQ((std::vector<std::string>{"Est", "Sud"}), entries(list));
+        EXPECT_EQ(1, list.currentRow()) << "the line that took its place";
+
+        press(d, dialog::idRemove);
+        EXPECT_TRUE(sud->ended.load());
+        EXPECT_EQ(0, list.currentRow()) << "the last line, the removed one having been last";
+        EXPECT_FALSE(d.ended());
+
+        press(d, dialog::idRemove);
+        EXPECT_TRUE(est->ended.load());
+        EXPECT_TRUE(d.ended());
+    });
+    EXPECT_EQ(1, result);
+}
+
+TEST_F(remoteStationsDialog, ThreeStationsDrawnForReview)
+{
+    stations.add("Centrale", remoteStationEntries::linkedWithAlarms);
+    stations.add("Nord", remoteStationEntries::linked);
+    stations.add("Sud", remoteStationEntries::down);
+    CRemoteStationsDialog shown;
+    runModal(shown, [&](gdialog& d) {
+        EXPECT_EQ(3, of(d).connections()->entryCount());
+        processEventsFor(20);
+        savePicture(d, "morvik-remote-stations-dialog.png");
+    });
+}

@@ -1,0 +1,60 @@
+#include "ui/controls/connectionListBox.h"
+
+#include <algorithm>
+
+#include "network/gnetworkChangeCounts.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
+
+CConnectionListBox::CConnectionListBox(QWidget* parent) : giconListBox(shape, &glinkChangeCount, parent) {}
+
+void CConnectionListBox::fill()
+{
+    releaseStations();
+    rememberChangeCount();
+    int32_t widest = 0;
+    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
+        gremoteStation* station = ref.station;
+        if (getStationLinkState(station) == gremoteStation::linkEnded)
+            continue;
+        int at = 0;
+        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
+            ++at;
+        insertStation(at, station->name, station);
+        widest = std::max(widest, textWidth(station->name));
+    }
+    setHorizontalExtent(shape.textIndent + widest + 2);
+}
+
+void CConnectionListBox::removeItem(int index)
+{
+    gremoteStation* station = stationAt(index);
+    if (!station || station == localStation)
+        return;
+    station->remove();
+    station->deleteSettings();
+    station->remembered = false;
+    removeStationEntry(index);
+}
+
+void CConnectionListBox::applyToItem(int index, int32_t reconnect)
+{
+    gremoteStation* station = stationAt(index);
+    if (station && station != localStation)
+        station->disconnect(reconnect);
+}
+
+int CConnectionListBox::pictureOf(const gremoteStation* station)
+{
+    return getStationLinkState(station) == gremoteStation::linkConnected ? connected : notConnected;
+}
+
+void CConnectionListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
+{
+    const gremoteStation* station = stationAt(item.index);
+    if (!station)
+        return;
+    const gcolour text = dc.systemColour(item.selected ? gsystemColour::highlightText : gsystemColour::windowText);
+    const gcolour background = dc.systemColour(item.selected ? gsystemColour::highlight : gsystemColour::window);
+    drawEntry(dc, item, text, background, pictureOf(station), true);
+}

@@ -1,0 +1,117 @@
+#include "ui/dialogs/remoteStationsDialog.h"
+
+#include "definition/gsignOnState.h"
+#include "network/gremoteStation.h"
+#include "resources/dialogs.h"
+#include "ui/controls/connectionListBox.h"
+#include "ui/windows/networkWindow.h"
+
+namespace {
+constexpr uint32_t buttonTimer = 0;
+}
+
+CRemoteStationsDialog::CRemoteStationsDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddRemoteStations), parent)
+{
+}
+
+CRemoteStationsDialog::~CRemoteStationsDialog() = default;
+
+bool CRemoteStationsDialog::OnInitDialog()
+{
+    list = new CConnectionListBox;
+    if (!replaceItem(idConnections, list)) {
+        delete list;
+        list = nullptr;
+        return true;
+    }
+    list->fill();
+    list->watchChangeCount(listRedrawMs);
+    if (list->entryCount() > 0)
+        list->selectEntry(0);
+    list->onSelectionChanged([this] { updateButtons(); });
+    // A double click would show the station's details, as the button does.
+    list->onDoubleClick([this](int) { OnControlNotify(idConnections, notifyDoubleClicked); });
+    updateButtons();
+    setTimer(buttonTimer, buttonTimerMs);
+    return true;
+}
+
+gremoteStation* CRemoteStationsDialog::selectedStation() const
+{
+    if (!list)
+        return nullptr;
+    gremoteStation* station = list->stationAt(list->selectedEntry());
+    return station == localStation ? nullptr : station;
+}
+
+void CRemoteStationsDialog::updateDisconnectButton()
+{
+    const gremoteStation* station = selectedStation();
+    enableItem(idDisconnect, station && station->connectedIndex.load() != -1 && !station->stayDisconnected.load());
+}
+
+void CRemoteStationsDialog::updateButtons()
+{
+    const gremoteStation* station = selectedStation();
+    updateDisconnectButton();
+    enableItem(idReconnect, station != nullptr);
+    enableItem(idRemove, station && localSecurityLevels().reaches(station->settings.disconnectLevel));
+    // The details dialog of a remote station is not part of the console yet: its button and
+    // the double click stay without effect until it is.
+    enableItem(idDetails, false);
+}
+
+void CRemoteStationsDialog::OnTimer(uint32_t timerId)
+{
+    if (timerId == buttonTimer)
+        updateDisconnectButton();
+    else
+        gdialog::OnTimer(timerId);
+}
+
+void CRemoteStationsDialog::disconnectSelected()
+{
+    if (!list || !selectedStation())
+        return;
+    list->applyToItem(list->selectedEntry(), 0);
+    enableItem(idDisconnect, false);
+}
+
+void CRemoteStationsDialog::reconnectSelected()
+{
+    if (!list || !selectedStation())
+        return;
+    list->applyToItem(list->selectedEntry(), 1);
+    enableItem(idDisconnect, true);
+}
+
+void CRemoteStationsDialog::removeSelected()
+{
+    if (!list || !selectedStation())
+        return;
+    const int at = list->selectedEntry();
+    list->removeItem(at);
+    refreshNetworkWindow();
+    if (list->entryCount() == 0) {
+        endDialog(1);
+        return;
+    }
+    list->selectEntry(std::min(at, list->entryCount() - 1));
+    updateButtons();
+}
+
+bool CRemoteStationsDialog::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (code == notifyClicked) {
+        switch (controlId) {
+        case idDisconnect: disconnectSelected(); return true;
+        case idReconnect: reconnectSelected(); return true;
+        case idRemove: removeSelected(); return true;
+        case idDetails: return true;
+        default: break;
+        }
+    }
+    if (controlId == idConnections)
+        return true;
+    return gdialog::OnControlNotify(controlId, code);
+}
