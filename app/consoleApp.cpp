@@ -15,6 +15,7 @@
 #include "drivers/jserialPort.h"
 #include "network/gconsoleProbe.h"
 #include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
@@ -249,11 +250,13 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
     theApp = this;
     // The operator heard the alarm: any key that types something silences it until the next.
     gqtLayer::watchCharacterKeys([] { alarmSoundFlag = 0; });
+    commandSweep = gqtLayer::addIdleTask([] { deleteFinishedRemoteCommandConnections(); });
 }
 
 CConsoleApp::~CConsoleApp()
 {
     stopShellCommands();
+    gqtLayer::removeIdleTask(commandSweep);
     // The watcher would otherwise call into an object that is gone.
     if (watchingSignals)
         stopWatchingTerminationSignals();
@@ -440,6 +443,7 @@ void CConsoleApp::readSettings()
     loadSlowPollingSetting();
     applyListenAddressSetting();
     installLinkServer();
+    installRemoteCommandClient();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"

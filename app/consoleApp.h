@@ -98,6 +98,8 @@ private:
     std::unique_ptr<gperiodicTimer> keepAlive;
     std::atomic<bool> quitting{false};
     bool watchingSignals = false;
+    // Deletes the finished remote command connections whenever the interface is idle.
+    int commandSweep = -1;
     bool ownsConsole = false;
     CConsoleApp* previousApp = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "drivers/gstoredValueWatcher.h"
 #include "drivers/jserialPortTable.h"
 #include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
@@ -228,6 +229,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"resetBookkeeping", [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
+             closeRemoteCommandConnections();
+             allowRemoteCommands();
              return gstepResult::done;
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
@@ -259,7 +262,12 @@ std::span<const gstationCloseStep> stationCloseSteps()
     static const std::vector<gstationCloseStep> steps = {
         {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; },
          nullptr},
-        {"endTasks", [] { return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran; },
+        {"endTasks", [] {
+             // A task waiting for a command on another computer is released by its link's end.
+             stopRemoteCommands();
+             closeRemoteCommandConnections();
+             return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran;
+         },
          [] { sclThreadTask::queryQuit(1); }},
         // Under the bus mutex: a bus request being answered ends before the station goes.
         {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
