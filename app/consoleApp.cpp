@@ -443,7 +443,6 @@ void CConsoleApp::readSettings()
     loadSlowPollingSetting();
     applyListenAddressSetting();
     installLinkServer();
-    installRemoteCommandClient();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"

@@ -10,21 +10,17 @@
 #include "network/gnetworkSecurity.h"
 #include "registers/gregister.h"
 #include "script/sclRemoteCommandTask.h"
+#include "script/sclRemoteProgramTask.h"
+#include "stationobjects/gargumentList.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 
 namespace {
 
-// The marks that kinds 4 and 5 put in their stream's version, below every peer's.
-constexpr int32_t oneRequestMark = 1;
-constexpr int32_t severalRequestsMark = 2;
+// Below every peer's version: kinds 4 and 5 mark their stream so.
 constexpr int32_t lowestPeerVersion = 500;
 
-// Remote request replies.
-constexpr uint8_t replyCode = 3;
-constexpr uint8_t requestDoneCode = 2;
-enum replyStatus : uint8_t { malformed = 1, unknownProgram = 2, notGranted = 3 };
 constexpr int malformedText = 59671;
 constexpr int unknownNameText = 59672;
 constexpr int unknownProgramText = 59673;
@@ -32,8 +28,13 @@ constexpr int notGrantedText = 59674;
 constexpr int requestStartedText = 59675;
 constexpr int requestRefusedText = 59676;
 constexpr int commandRefusedText = 59677;
-// More parameters than any program reads: the request is malformed.
-constexpr int32_t parameterLimit = 4096;
+constexpr int commandStartedText = 59678;
+constexpr int requestUnknownText = 59679;
+constexpr int requestMalformedText = 59680;
+// No program takes more: a longer list is malformed, and a peer cannot make the session hold
+// more than this many strings of the stream's bound.
+constexpr int32_t parameterLimit = 256;
+constexpr int32_t argumentLimit = 256;
 
 constexpr uint32_t closingPauseMs = 500;
 constexpr uint32_t watcherPeriodMs = 100;
@@ -51,6 +52,12 @@ gstr fillText(int id, const gstr& first, const gstr& second = gstr(""))
     gstr text("");
     text.appendFormat(pattern, first, second);
     return text;
+}
+
+// Who asked for what, and what became of it: the server's journal says who ran what here.
+void journalCall(int id, const gstr& program, glinkSession& session)
+{
+    writeJournalEntry(fillText(id, program, session.peerAddress()), plogKind::ordinary);
 }
 
 // A question of a task to the peer, sent and answered as a link request under the task's
@@ -118,7 +125,7 @@ glinkSession::~glinkSession()
     }
     // Kinds 4 and 5 mark their stream below any peer's version; a kind-5 watcher thread must
     // be done with the session before it goes.
-    if (link->version < 500) {
+    if (link->version < lowestPeerVersion) {
         ending = 1;
         watcherEnded.wait(gtimeout::forever);
     }
@@ -277,9 +284,57 @@ void glinkSession::serveRemoteCommand()
         writeJournalEntry(fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
         return;
     }
-    answerVersionHandshake(*this);
-    // The command that follows is served once remote commands are built; until then the
-    // connection ends after the versions, and the sender reports the link as ended.
+    if (answerVersionHandshake(*this) == handshakeEnd::closed)
+        return;
+    if (!startRemoteCommand())
+        return;
+    serveRequests(requestMode::remoteCommand);
+}
+
+bool glinkSession::startRemoteCommand()
+{
+    gbyteStream& in = stream();
+    // A peer that stalls in its call must not hold a session for ever; once the command runs,
+    // the peer speaks only when asked, and the reads wait without bound.
+    boundReads(handshakeBounds{}.anyOtherRead);
+    const int32_t number = in.readInt32();
+    gstr name;
+    name.readFrom(in, true);
+    gprogramDefinition* program = programTable.findElement(name);
+    {
+        gmutexLock hold(mutex);
+        in.writeByte(program ? 1 : 0);
+        in.flush();
+    }
+    if (!program) {
+        journalCall(requestUnknownText, name, *this);
+        return false;
+    }
+    gargumentList call;
+    call.readFrom(in, argumentLimit);
+    gstr callerName;
+    callerName.readFrom(in, true);
+    const int32_t userInteraction = in.readByte() != 0 ? 1 : 0;
+    boundReads(0);
+    {
+        // From here the task's messages go out, and a stop of the server leaves them be: the
+        // command's peer is no viewer.
+        gmutexLock hold(mutex);
+        state = loggedOn;
+    }
+    if (!sclThreadTask::mayStart()) {
+        journalCall(requestRefusedText, name, *this);
+        return true;
+    }
+    // Built before it is counted: a task that could not be built would hold the session for ever.
+    auto* task = new sclRemoteProgramTask(*program, &call.arguments, *this, number, callerName, userInteraction);
+    {
+        gmutexLock hold(mutex);
+        ++taskCounter;
+    }
+    journalCall(commandStartedText, name, *this);
+    sclThreadTask::start(task);
+    return true;
 }
 
 void glinkSession::serveRemoteRequests(bool several)
@@ -287,7 +342,7 @@ void glinkSession::serveRemoteRequests(bool several)
     // The session writes its replies from now on, on this thread and the tasks'.
     state = loggedOn;
     if (!several) {
-        stream().version = oneRequestMark;
+        stream().version = oneRtsRequestMark;
         handleRtsRequest();
         taskCounter.waitForZero(gtimeout::forever);
         return;
@@ -298,7 +353,7 @@ void glinkSession::serveRemoteRequests(bool several)
         watcherEnded.set();
         return;
     }
-    stream().version = severalRequestsMark;
+    stream().version = severalRtsRequestsMark;
     try {
         for (bool first = true; sclThreadTask::mayStart(); first = false) {
             if (!first)
@@ -336,22 +391,13 @@ void glinkSession::serveRemoteValues()
 
 namespace {
 
-// The reply of a remote request, then its end mark on a connection that serves several;
-// flushed. Under the session's mutex.
-void replyToRequest(glinkSession& session, int32_t number, uint8_t status, const gstr& text)
+// A refusal of the session's thread: the reply, then the done marker where the connection takes
+// one. A failed write ends the session.
+void refuseRequest(glinkSession& session, int32_t number, rtsReplyStatus status, const gstr& text)
 {
     gmutexLock hold(session.mutex);
-    gbyteStream& out = session.stream();
-    out.writeByte(replyCode);
-    out.writeInt32(number);
-    out.writeByte(status);
-    text.writeTo(out);
-    out.writeByte(0);
-    if (out.version >= severalRequestsMark) {
-        out.writeByte(requestDoneCode);
-        out.writeInt32(number);
-    }
-    out.flush();
+    sendRemoteCommandReply(session, status, number, text);
+    sendRtsRequestDone(session, number);
 }
 
 }
@@ -364,38 +410,47 @@ void glinkSession::handleRtsRequest()
     if (!name.readFrom(in, false)) {
         gstr unknown;
         unknown.loadString(unknownNameText);
-        replyToRequest(*this, number, malformed, fillText(malformedText, unknown));
+        journalCall(requestMalformedText, unknown, *this);
+        refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, unknown));
         throw fsocketError::badData;
     }
-    // A request carries no sign-on: where every connection must sign on, none is served.
-    if (!AllowRtsRequests.load() || AuthenticateAllKinds.load()) {
-        writeJournalEntry(fillText(requestRefusedText, name, peerAddress()), plogKind::ordinary);
-        replyToRequest(*this, number, notGranted, fillText(notGrantedText, name));
-        return;
-    }
-    gprogramDefinition* program = programTable.findElement(name);
-    if (!program) {
-        replyToRequest(*this, number, unknownProgram, fillText(unknownProgramText, name));
-        return;
-    }
+    // The count and the parameters are read before any answer, so that those of a refused
+    // request are never taken for the next request.
     const int32_t count = in.readInt32();
     std::vector<gstr> parameters;
     bool wellFormed = count >= 0 && count <= parameterLimit;
+    if (wellFormed)
+        parameters.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; wellFormed && i < count; ++i) {
         gstr parameter;
         wellFormed = parameter.readFrom(in, false);
         parameters.push_back(std::move(parameter));
     }
     if (!wellFormed) {
-        replyToRequest(*this, number, malformed, fillText(malformedText, name));
+        journalCall(requestMalformedText, name, *this);
+        refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, name));
         throw fsocketError::badData;
     }
-    if (!sclThreadTask::mayStart())
+    // A request carries no sign-on: where every connection must sign on, none is served.
+    if (!AllowRtsRequests.load() || AuthenticateAllKinds.load()) {
+        journalCall(requestRefusedText, name, *this);
+        refuseRequest(*this, number, rtsReplyStatus::notGranted, fillText(notGrantedText, name));
         return;
+    }
+    gprogramDefinition* program = programTable.findElement(name);
+    if (!program) {
+        journalCall(requestUnknownText, name, *this);
+        refuseRequest(*this, number, rtsReplyStatus::unknownProgram, fillText(unknownProgramText, name));
+        return;
+    }
+    if (!sclThreadTask::mayStart()) {
+        journalCall(requestRefusedText, name, *this);
+        return;
+    }
     {
         gmutexLock hold(mutex);
         ++taskCounter;
     }
-    writeJournalEntry(fillText(requestStartedText, name, peerAddress()), plogKind::ordinary);
+    journalCall(requestStartedText, name, *this);
     sclThreadTask::start(new sclRemoteCommandTask(*program, *this, number, std::move(parameters)));
 }

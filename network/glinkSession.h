@@ -69,7 +69,17 @@ public:
     // A remote-value peer: its watch list, the current states, then every change; leaves only
     // by throwing fsocketError.
     void serveValueWatch();
-    // One remote request of a kind-4 or kind-5 peer.
+    // A remote command's call, once the versions are exchanged: its number and the program's
+    // name; the byte 1 when the open station has that program, else 0 and false (the session
+    // ends). Then the arguments (argument names that repeat one another ignoring letter case,
+    // or that are no script names, are fsocketError::badData before any task exists), the
+    // caller's name and the dialog flag; the session opens and the program's task starts,
+    // unless tasks may not start any more. Its end sends 31.
+    bool startRemoteCommand();
+    // One remote request of a kind-4 or kind-5 peer: its number, the program's name and its
+    // parameters, read whole before any answer; then the reply of a refusal (with the done
+    // marker on kind 5) or the task that replies. Malformed: status 1, then
+    // fsocketError::badData.
     void handleRtsRequest();
     // The body of the watcher thread of a kind-5 session.
     static void watchRtsConnection(glinkSession& session);

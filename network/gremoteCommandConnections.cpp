@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "base/fsocketError.h"
-#include "base/gqueue.h"
 #include "base/gthread.h"
 #include "network/glinkHandshake.h"
 #include "network/gremoteStation.h"
@@ -13,20 +12,6 @@
 #include "script/sclTask.h"
 
 namespace {
-
-struct commandList {
-    gqueue list;
-    // Both guarded by list.mutex.
-    int32_t mayStart = 0;
-    int32_t mayRun = 0;
-};
-
-commandList& commands()
-{
-    // Never destroyed: a command's thread may still end while static objects go.
-    static commandList& all = *new commandList;
-    return all;
-}
 
 void runCommandThread(void* argument)
 {
@@ -41,44 +26,13 @@ constexpr int32_t requestNumber = 0;
 constexpr uint8_t argumentFollows = 1;
 constexpr uint8_t argumentsEnd = 0;
 
-class clientStatements : public sclRemoteCommands {
-public:
-
-    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
-                                   bool mayTalkToUser, sclTask* waiter) override
-    {
-        try {
-            return runRemoteCommand(address, program, arguments, mayTalkToUser ? 1 : 0, waiter);
-        } catch (fsocketError) {
-            // The computer was reached but the asking failed: for the program, a start that
-            // failed like any other.
-            return failed;
-        }
-    }
-    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
-    void startServer() override
-    {
-        if (server)
-            server->startServer();
-    }
-    void stopServer() override
-    {
-        if (server)
-            server->stopServer();
-    }
-    bool isServerRunning() override { return server && server->isServerRunning(); }
-
-    // The service installed before this one (the link server's statements); set at start-up.
-    sclRemoteCommands* server = nullptr;
-};
-
 }
 
 sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command,
                                                 const gptrArray<gargument>& arguments, int32_t flag,
                                                 sclTask* callingTask)
 {
-    commandList& all = commands();
+    gremoteCommandConnections& all = remoteCommandConnections();
     auto connection = std::make_unique<gremoteStation>();
     connection->setComputerCount(1);
     connection->addresses[0] = address;
@@ -92,7 +46,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     }
     connection->connectedIndex = 0;
     {
-        gmutexLock hold(all.list.mutex);
+        gmutexLock hold(all.lock);
         if (!all.mayStart)
             return sclRemoteCommands::notAllowed;
     }
@@ -112,13 +66,13 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     link.writeByte(flag ? 1 : 0);
     link.flush();
 
-    gmutexLock hold(all.list.mutex);
+    gmutexLock hold(all.lock);
     // Checked again under the lock: no connection joins the list once the close has begun.
     if (!all.mayStart)
         return sclRemoteCommands::notAllowed;
     gremoteStation* running = connection.get();
     running->ended = false;
-    running->allowsUserInterface = all.mayRun != 0;
+    running->allowsUserInterface = all.mayRun;
     running->callingTask = callingTask;
     running->startedFor = callingTask;
     running->relayHandler = callingTask ? callingTask->getLinkSession() : nullptr;
@@ -130,7 +84,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         callingTask->remoteEventFree.set();
     }
     auto* reference = new gremoteStationRef(running);
-    running->commandConnectionLink.queue(all.list);
+    all.connections.push_back(running);
     connection.release();
     if (!(new CGUIThread(runCommandThread, reference))->createThread()) {
         // Nobody will serve the command: the station drops it as a lost link, and the entry
@@ -144,68 +98,84 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     return sclRemoteCommands::started;
 }
 
+gremoteCommandConnections& remoteCommandConnections()
+{
+    // Never destroyed: a command's receive thread may still leave it while the program exits.
+    static gremoteCommandConnections& list = *new gremoteCommandConnections;
+    return list;
+}
+
 void allowRemoteCommands()
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
-    all.mayStart = 1;
-    all.mayRun = 1;
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    list.mayStart = true;
+    list.mayRun = true;
 }
 
 void stopRemoteCommands()
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
-    all.mayRun = 0;
-    for (gqueueObject* at = all.list.oldest; at; at = at->newer)
-        at->get<gremoteStation>()->allowsUserInterface = false;
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    list.mayRun = false;
+    for (gremoteStation* connection : list.connections)
+        connection->allowsUserInterface = false;
+}
+
+sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command,
+                                                  const gptrArray<gargument>& arguments, bool mayTalkToUser,
+                                                  sclTask* callingTask)
+{
+    try {
+        return runRemoteCommand(address, command, arguments, mayTalkToUser ? 1 : 0, callingTask);
+    } catch (fsocketError) {
+        // The computer was reached but the asking failed: for the program, a start that
+        // failed like any other.
+        return sclRemoteCommands::failed;
+    }
 }
 
 void closeRemoteCommandConnections()
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
-    all.mayStart = 0;
-    for (gqueueObject* at = all.list.oldest; at; at = at->newer)
-        at->get<gremoteStation>()->shutLink();
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    list.mayStart = false;
+    for (gremoteStation* connection : list.connections)
+        connection->shutLink();
 }
 
 int32_t deleteFinishedRemoteCommandConnections()
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
     int32_t deleted = 0;
-    for (gqueueObject* at = all.list.oldest; at;) {
-        gqueueObject* next = at->newer;
-        gremoteStation* connection = at->get<gremoteStation>();
+    std::vector<gremoteStation*> kept;
+    for (gremoteStation* connection : list.connections) {
         if (connection->ended && connection->useCount == 0) {
             // The last reference may still be leaving the counter.
             connection->useCount.settle();
-            at->remove();
             delete connection;
             ++deleted;
+        } else {
+            kept.push_back(connection);
         }
-        at = next;
     }
+    list.connections.swap(kept);
     return deleted;
 }
 
 std::vector<gremoteStation*> listRemoteCommandConnections()
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
-    std::vector<gremoteStation*> out;
-    for (gqueueObject* at = all.list.oldest; at; at = at->newer)
-        out.push_back(at->get<gremoteStation>());
-    return out;
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    return list.connections;
 }
 
 void leaveRemoteCommands(sclTask& task)
 {
-    commandList& all = commands();
-    gmutexLock hold(all.list.mutex);
-    for (gqueueObject* at = all.list.oldest; at; at = at->newer) {
-        gremoteStation* connection = at->get<gremoteStation>();
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    for (gremoteStation* connection : list.connections) {
         if (connection->startedFor != &task)
             continue;
         // A link thread waiting for the task's mailbox holds callerLock: it gives up first.
@@ -214,14 +184,4 @@ void leaveRemoteCommands(sclTask& task)
         connection->callingTask = nullptr;
         connection->shutLink();
     }
-}
-
-sclRemoteCommands* installRemoteCommandClient()
-{
-    static clientStatements& statements = *new clientStatements;
-    sclRemoteCommands* previous = sclRemoteCommands::installed();
-    if (previous != &statements)
-        statements.server = previous;
-    sclRemoteCommands::install(&statements);
-    return previous;
 }

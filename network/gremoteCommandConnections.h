@@ -1,23 +1,43 @@
 #pragma once
-// The remote commands this console runs on other computers: one connection (a gremoteStation
-// with one address and no name) per command, listed from the oldest. The list's lock guards the
-// list and the two permissions: may start (cleared while the open station closes: no command
-// is asked of anyone) and may run (copied into each new connection's allowsUserInterface;
-// cleared, with that flag of every connection, when the station's tasks are told to end).
+// The remote commands that this console runs on other computers: the program-wide list of
+// their connections and the two switches that the open station's life sets.
 //
-// A connection is made and entered by runRemoteCommand, served by its own receive thread
-// (gremoteStation::runRemoteCommandLink) and deleted at idle time once ended and no reference
-// is left.
+// "May start" gates every new command: the link client checks it again under the list's lock
+// as it enters a connection, so that none is added once the station has begun to close. "May
+// run" is copied into allowsUserInterface of each new connection: a command started after the
+// station's tasks were told to end shows nothing to this console's user, and stopRemoteCommands
+// takes that permission back from the running ones as well.
+//
+// A connection (a gremoteStation with one address and no name) is made and entered by
+// runRemoteCommand, served by its own receive thread (gremoteStation::runRemoteCommandLink)
+// and deleted at idle time once ended and no reference is left.
 #include <cstdint>
 #include <vector>
 
 #include "base/garray.h"
 #include "base/gstr.h"
+#include "base/gsyncObjects.h"
 #include "script/sclRemoteCommands.h"
 
 class gargument;
 class gremoteStation;
 class sclTask;
+
+struct gremoteCommandConnections {
+    // Guards the list and both switches.
+    gmutex lock;
+    // Oldest first. Owned by the list; deleted only once ended and no counted reference is left.
+    std::vector<gremoteStation*> connections;
+    bool mayStart = false;
+    bool mayRun = false;
+};
+gremoteCommandConnections& remoteCommandConnections();
+
+// A station has been opened and the tasks' bookkeeping reset: commands may start and run.
+void allowRemoteCommands();
+// The open station's tasks are told to end: no command, running or new, talks to this
+// console's user any more.
+void stopRemoteCommands();
 
 // Runs the command on the computer at address (its bytes in text order): connects to its port
 // 8700, asks for the command by name with the arguments, the calling task's program name (the
@@ -30,11 +50,11 @@ class sclTask;
 sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command,
                                                 const gptrArray<gargument>& arguments, int32_t flag,
                                                 sclTask* callingTask);
+// The script's service: runRemoteCommand, with a failure while asking answered as failed.
+sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command,
+                                                  const gptrArray<gargument>& arguments, bool mayTalkToUser,
+                                                  sclTask* callingTask);
 
-// A station was opened: commands may start and run.
-void allowRemoteCommands();
-// The open station's tasks are told to end: no running command shows anything more here.
-void stopRemoteCommands();
 // The station closes (or the tasks' bookkeeping is reset): no command starts, and every running
 // one has its link shut.
 void closeRemoteCommandConnections();
@@ -47,8 +67,3 @@ std::vector<gremoteStation*> listRemoteCommandConnections();
 // The task leaves its call early (told to stop): every connection it waits on lets go of it
 // and has its link shut.
 void leaveRemoteCommands(sclTask& task);
-
-// Installs the script's remote service with runRemoteCommand behind CALLRMT and RUNRMT; the
-// server statements go on to the service installed before (the link server's), which is
-// returned.
-sclRemoteCommands* installRemoteCommandClient();

@@ -240,9 +240,6 @@ public:
     // that need a user go on to that computer, and its errors with them. Valid while
     // callingTask is set.
     sclLinkSession* relayHandler = nullptr;
-    // The command's place in the list of remote command connections
-    // (network/gremoteCommandConnections.h).
-    gqueueObject commandConnectionLink{this};
     // The receive thread of a remote command: serves the command's messages until it ends or
     // the link fails, then tells a calling task still waiting that the command failed, marks
     // the connection ended and returns.

@@ -9,9 +9,30 @@
 namespace {
 constexpr uint8_t replyCode = 3;
 constexpr uint8_t requestDoneCode = 2;
-// A session that serves several requests (its stream's version says so) marks each one done.
-constexpr int32_t severalRequests = 2;
 constexpr int remoteErrorText = 59037;
+}
+
+void sendRemoteCommandReply(sclLinkSession& session, rtsReplyStatus status, int32_t number, const gstr& text)
+{
+    gmutexLock lock(session.writeLock());
+    gbyteStream& stream = session.stream();
+    stream.writeByte(replyCode);
+    stream.writeInt32(number);
+    stream.writeByte(static_cast<uint8_t>(status));
+    text.writeTo(stream);
+    stream.writeByte(0);
+    stream.flush();
+}
+
+void sendRtsRequestDone(sclLinkSession& session, int32_t number)
+{
+    gmutexLock lock(session.writeLock());
+    gbyteStream& stream = session.stream();
+    if (stream.version < severalRtsRequestsMark)
+        return;
+    stream.writeByte(requestDoneCode);
+    stream.writeInt32(number);
+    stream.flush();
 }
 
 sclRemoteCommandTask::sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber,
@@ -25,12 +46,9 @@ sclRemoteCommandTask::~sclRemoteCommandTask()
 {
     {
         gmutexLock lock(session.writeLock());
-        if (session.isConnected() && session.stream().version >= severalRequests) {
+        if (session.isConnected()) {
             try {
-                gbyteStream& stream = session.stream();
-                stream.writeByte(requestDoneCode);
-                stream.writeInt32(commandNumber);
-                stream.flush();
+                sendRtsRequestDone(session, commandNumber);
             } catch (fsocketError) {
                 // The asking computer is gone; the task ends all the same.
             }
@@ -46,19 +64,13 @@ int sclRemoteCommandTask::allows(int32_t category)
     return category == parentVariableCategory || category == userDialogueCategory || sclIsCallContextCategory(category) ? 0 : 1;
 }
 
-void sclRemoteCommandTask::reply(uint8_t status, const gstr& text)
+void sclRemoteCommandTask::reply(rtsReplyStatus status, const gstr& text)
 {
     gmutexLock lock(session.writeLock());
     if (!session.isConnected())
         return;
     try {
-        gbyteStream& stream = session.stream();
-        stream.writeByte(replyCode);
-        stream.writeInt32(commandNumber);
-        stream.writeByte(status);
-        text.writeTo(stream);
-        stream.writeByte(0);
-        stream.flush();
+        sendRemoteCommandReply(session, status, commandNumber, text);
     } catch (fsocketError) {
         // A reply that cannot be written is lost; the program goes on.
     }
@@ -73,12 +85,12 @@ void sclRemoteCommandTask::reportError(const sclError& error, sclSource& erring)
     line.appendInteger(sclErrorLine(erring, error.position));
     gstr text("");
     text.appendFormat(pattern, line, erring.getName(), scriptErrorText(error.number));
-    reply(replyScriptError, text);
+    reply(rtsReplyStatus::scriptError, text);
 }
 
 int sclRemoteCommandTask::doRtsMessage(const gstr& text, int32_t error)
 {
-    reply(error ? replyErrorText : replyText, text);
+    reply(error ? rtsReplyStatus::errorText : rtsReplyStatus::text, text);
     return 1;
 }
 

@@ -2,12 +2,37 @@
 // The task of a remote request: a program that another computer asked to run with a list of
 // text parameters. It talks to the local user; only its replies (RTSSEND, RTSERROR), its
 // script error and its end travel back to the asking computer.
+//
+// The request's two messages are written here for the session's thread (its refusals) and the
+// task's (its replies and its end) alike, each whole and flushed under the session's lock.
 #include <cstdint>
 #include <vector>
 
+#include "base/gstr.h"
 #include "script/sclInteractiveTask.h"
 
 class sclLinkSession;
+
+// What a reply says of its request.
+enum class rtsReplyStatus : uint8_t {
+    text = 0,            // a reply of the program (RTSSEND)
+    malformed = 1,       // the request did not read
+    unknownProgram = 2,  // no program of that name
+    notGranted = 3,      // remote requests are not allowed here
+    scriptError = 4,     // a script error ended the program
+    errorText = 5,       // an error reply of the program (RTSERROR)
+};
+
+// The marks a session of remote requests puts in its stream's version, below every peer's:
+// one request on the connection, or several, each of which ends with its done marker.
+constexpr int32_t oneRtsRequestMark = 1;
+constexpr int32_t severalRtsRequestsMark = 2;
+
+// Code 3, the request's number, the status, the text and 0; throws the stream's fsocketError.
+void sendRemoteCommandReply(sclLinkSession& session, rtsReplyStatus status, int32_t number, const gstr& text);
+// Code 2 and the number, on a session that serves several requests; nothing on one that serves
+// one. Throws the stream's fsocketError.
+void sendRtsRequestDone(sclLinkSession& session, int32_t number);
 
 class sclRemoteCommandTask : public sclInteractiveTask {
 public:
@@ -26,15 +51,10 @@ public:
     // Empty outside the parameters.
     gstr getRtsParameter(int32_t index) override;
 
-    // Reply statuses of a remote request.
-    static constexpr uint8_t replyText = 0;
-    static constexpr uint8_t replyScriptError = 4;
-    static constexpr uint8_t replyErrorText = 5;
-
     sclLinkSession& session;
     const int32_t commandNumber;
     const std::vector<gstr> parameters;
 
 private:
-    void reply(uint8_t status, const gstr& text);
+    void reply(rtsReplyStatus status, const gstr& text);
 };

@@ -98,7 +98,7 @@ void gargumentList::writeTo(gbyteStream& stream) const
     stream.writeByte(0);
 }
 
-void gargumentList::readFrom(gbyteStream& stream)
+void gargumentList::readFrom(gbyteStream& stream, int32_t limit)
 {
     // A peer may send any number of arguments: names are checked against a hashed set, and the
     // list grows once, not once per argument.
@@ -122,6 +122,8 @@ void gargumentList::readFrom(gbyteStream& stream)
     };
     try {
         while (stream.readByte() != 0) {
+            if (static_cast<int64_t>(read.size()) >= limit)
+                throw fsocketError::badData;
             auto argument = std::make_unique<gargument>();
             argument->readFrom(stream);
             if (!names.insert(folded(argument->name)).second)

@@ -43,6 +43,7 @@ public:
 
     // The arguments only; the program is not written.
     void writeTo(gbyteStream& stream) const;
-    // Appends the arguments read; a name already in the list throws fsocketError::badData.
-    void readFrom(gbyteStream& stream);
+    // Appends the arguments read; a name already in the list, or more than limit arguments
+    // read, throws fsocketError::badData.
+    void readFrom(gbyteStream& stream, int32_t limit = INT32_MAX);
 };

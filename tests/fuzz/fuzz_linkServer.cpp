@@ -6,7 +6,6 @@
 // session refuses them); nothing else may happen. Run with -malloc_limit_mb: no length from
 // the peer may allocate beyond what the protocol allows.
 #include <atomic>
-#include <cstring>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
@@ -17,6 +16,7 @@
 #include "network/guser.h"
 #include "platform/clock.h"
 #include "script/sclThreadTask.h"
+#include "support/peerBytes.h"
 
 namespace {
 
@@ -69,28 +69,6 @@ SCREEN Vue
     END
 END
 )";
-
-// The peer: reads give the input's bytes, writes vanish.
-class peerBytes : public gbyteStream {
-public:
-    peerBytes(const uint8_t* data, size_t size) : data(data), size(size) {}
-    void writeRaw(const void*, int32_t) override {}
-    void readRaw(void* out, int32_t n) override
-    {
-        if (n <= 0)
-            return;
-        if (size - position < static_cast<size_t>(n))
-            throw fsocketError::endOfFile;
-        std::memcpy(out, data + position, static_cast<size_t>(n));
-        position += static_cast<size_t>(n);
-    }
-    bool inputWaiting() override { return position < size; }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t position = 0;
-};
 
 // A clock whose time leaps at each look: a refused sign-on's delay has always passed, so
 // guessed passwords cost the run nothing.

@@ -680,6 +680,33 @@ add("serialBus", b"\x00" + bus_frame(b"BABC!OFF") + bus_frame(b"BABC(ONX") + bus
 add("serialBus", b"\x00" + bus_frame(b"N-12.51FAB;MANUAL") + bus_frame(b"N12 AB"))
 add("serialBus", b"\x00" + bus_frame(b"LXY") + bus_frame(b"LXYZ") + bus_frame(b"LZ") + bus_frame(b"Q"))
 add("serialBus", b"\x00" + bus_frame(b"U", b"1") + b"\x02" + b"0U\x07\x03" + bus_frame(b"x" * 1025) + bus_frame(b"U"))
+# ---- programs run for other computers (first byte: bit 0 a remote command's call, else remote
+# requests; bit 1 kind 5, else kind 4; bit 2 remote requests not allowed; bit 3 a peer of 509) ----
+def request(number, program, *parameters):
+    return struct.pack(">i", number) + name_bytes(program) + struct.pack(">i", len(parameters)) + \
+        b"".join(name_bytes(p) for p in parameters)
+
+def argument(name, value):
+    return b"\x01" + name_bytes(name) + value
+
+add("remoteRequests", b"\x00" + request(1, b"R", b"bonjour"))
+add("remoteRequests", b"\x02" + request(1, b"R", b"a", b"b") + b"\x00" + request(2, b"Inconnu", b"x") + b"\x00" +
+    request(3, b"P"))
+add("remoteRequests", b"\x06" + request(4, b"R", b"a") + b"\x00" + request(5, b"R"))
+add("remoteRequests", b"\x02" + struct.pack(">i", 6) + b"\x12\x34\x00\x00")
+add("remoteRequests", b"\x02" + struct.pack(">i", 7) + name_bytes(b"R") + struct.pack(">i", -1))
+add("remoteRequests", b"\x00" + struct.pack(">i", 8) + name_bytes(b"R") + struct.pack(">i", 257))
+add("remoteRequests", b"\x01" + struct.pack(">i", 9) + name_bytes(b"P") + argument(b"N", double_bytes(2)) +
+    argument(b"S$", name_bytes(b"texte")) + argument(b"F%", b"\x01") + b"\x00" + name_bytes(b"APPELANT") + b"\x01" +
+    b"\x05")
+add("remoteRequests", b"\x09" + struct.pack(">i", 10) + name_bytes(b"V") + b"\x00" + name_bytes(b"APPELANT") + b"\x00" +
+    b"\x54" + struct.pack(">i", 10) + b"\x01" + b"\x53" + struct.pack(">i", 10) + b"\x01" + name_bytes(b"y") +
+    b"\x2a" + struct.pack(">i", 10))
+add("remoteRequests", b"\x01" + struct.pack(">i", 11) + name_bytes(b"Inconnu"))
+add("remoteRequests", b"\x01" + struct.pack(">i", 12) + name_bytes(b"P") + argument(b"N", double_bytes(1)) +
+    argument(b"n", double_bytes(2)) + b"\x00" + b"\xff\xff\xff\xff" + b"\x00")
+add("remoteRequests", b"\x01" + struct.pack(">i", 13) + name_bytes(b"P") + argument(b"2N", double_bytes(1)))
+
 add("serialBus", b"\x019600, 7E2, RTS/CTS")
 add("serialBus", b"\x0119200, 8N1, no flow control")
 add("serialBus", b"\x019600,7E2, none")

@@ -37,6 +37,8 @@
 #include "support/drainRequests.h"
 #include "support/loopbackLink.h"
 #include "support/openStationText.h"
+#include "support/peerBytes.h"
+#include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
 #include "support/tempdir.h"
@@ -445,23 +447,22 @@ TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges
     watching = true;
     onRequestQueue([&] { reg("POMPE").getBistateSupplement()->setState(1, 0, 1); });
     startSession(gbyteStream::ownVersion);
-    gmemoryStream list;
-    auto item = [&](uint8_t kind, const char* name) {
-        list.writeByte(kind);
-        gstr(name).writeTo(list);
-    };
-    item(0, "POMPE");
-    item(0, "INCONNU");
-    item(7, "VANNE");    // never matches, whatever its name
-    item(1, "VANNE");    // not its kind
-    item(0, "INTERNE");  // never leaves this computer
-    item(2, "NIVEAU");
-    list.writeInt32(3);  // not its check number
-    item(0, "VANNE");
-    item(0, "POMPE");    // once is enough
-    list.writeByte(4);
-    list.flush();
-    send(bytes(list.bytes(), list.bytes() + list.size()));
+    send(bytesOf([](gbyteStream& list) {
+        auto item = [&](uint8_t kind, const char* name) {
+            list.writeByte(kind);
+            gstr(name).writeTo(list);
+        };
+        item(0, "POMPE");
+        item(0, "INCONNU");
+        item(7, "VANNE");    // never matches, whatever its name
+        item(1, "VANNE");    // not its kind
+        item(0, "INTERNE");  // never leaves this computer
+        item(2, "NIVEAU");
+        list.writeInt32(3);  // not its check number
+        item(0, "VANNE");
+        item(0, "POMPE");    // once is enough
+        list.writeByte(4);
+    }));
 
     auto expectState = [&](const char* name, int32_t code, int32_t on = 0) {
         EXPECT_EQ(code, peer.readByte());
@@ -486,12 +487,11 @@ TEST_F(linkServerRequests, AListOfUnknownNamesIsAnsweredByTheFlushAlone)
 {
     watching = true;
     startSession(gbyteStream::ownVersion);
-    gmemoryStream list;
-    list.writeByte(0);
-    gstr("INCONNU").writeTo(list);
-    list.writeByte(4);
-    list.flush();
-    send(bytes(list.bytes(), list.bytes() + list.size()));
+    send(bytesOf([](gbyteStream& list) {
+        list.writeByte(0);
+        gstr("INCONNU").writeTo(list);
+        list.writeByte(4);
+    }));
     ASSERT_TRUE(waitUntil([&] { return session->state.load() == gregisterLinkSession::following; }));
     EXPECT_FALSE(peer.inputWaiting());
     send({keepAlive});
@@ -513,11 +513,7 @@ protected:
         linkServerRequests::SetUp();
         if (HasFatalFailure())
             return;
-        gmemoryStream image;
-        transmitStationData(image, 0);
-        image.flush();
-        gmemoryStream in;
-        in.setBytes(image.bytes(), image.size());
+        peerBytes in([](gbyteStream& image) { transmitStationData(image, 0); });
         a.name = gstr("B");
         a.receiveStationData(in, 0, in.readByte());
         auto accepted = connectOnLoopback(listener, a.link.socket, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));

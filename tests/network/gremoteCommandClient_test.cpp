@@ -83,6 +83,20 @@ public:
     std::string entered = "xyz";
 };
 
+// CALLRMT's service as the console installs it, without the server's statements.
+class clientService : public sclRemoteCommands {
+public:
+    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
+                                   bool mayTalkToUser, sclTask* waiter) override
+    {
+        return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
+    }
+    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
+    void startServer() override {}
+    void stopServer() override {}
+    bool isServerRunning() override { return false; }
+};
+
 // A test task that a test can tell to stop while it waits.
 class stoppableTask : public testTask {
 public:
@@ -96,7 +110,8 @@ protected:
     void SetUp() override
     {
         allowRemoteCommands();
-        previousService = installRemoteCommandClient();
+        previousService = sclRemoteCommands::installed();
+        sclRemoteCommands::install(&client);
         poster.addWindow(mainView);
         registerMainWindow(mainView);
     }
@@ -112,6 +127,7 @@ protected:
         allowRemoteCommands();
     }
     sclRemoteCommands* previousService = nullptr;
+    clientService client;
 
     // The computer's side of the opening up to its answer about the command; the peer stays
     // open for the rest.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "script/sclKeywordTable.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclRemoteProgramTask.h"
 #include "support/recordingLinkSession.h"
@@ -182,6 +183,23 @@ TEST(sclRemoteCommandTask, RepliesCarryTheRequestNumberAndParameters)
               }, 2),
               session.writtenBytes());
     EXPECT_EQ(1, session.tasksEnded);
+}
+
+TEST(sclRemoteTasks, EachRemoteKindRefusesWhatItsCallerCannotServe)
+{
+    recordingLinkSession session;
+    testProgram p("10 A = 1", "P");
+    sclRemoteProgramTask bare(p, nullptr, session, callNumber, gstr(), 0);
+    sclRemoteProgramTask full(p, nullptr, session, callNumber, gstr("APPELANT"), 1);
+    sclRemoteCommandTask request(p, session, callNumber, {});
+    for (int32_t category = commonCategory; category <= qlbusReplyCategory; ++category) {
+        SCOPED_TRACE(category);
+        const bool callContext = category >= bufferCategory;
+        const bool perCall = category == parentVariableCategory || category == userDialogueCategory;
+        EXPECT_EQ(!callContext && !perCall, bare.allows(category) != 0);
+        EXPECT_EQ(!callContext, full.allows(category) != 0);
+        EXPECT_EQ(category == remoteRequestCategory || (!callContext && !perCall), request.allows(category) != 0);
+    }
 }
 
 }

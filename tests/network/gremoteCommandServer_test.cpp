@@ -1,0 +1,348 @@
+// Remote commands (kind 3) and remote requests (kinds 4 and 5) on the server: a session started
+// as the link server starts it, over a loopback connection whose other end the test plays.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gsocketStream.h"
+#include "definition/gstationSequence.h"
+#include "network/gnetworkSecurity.h"
+#include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
+#include "network/gremoteStation.h"
+#include "platform/registry.h"
+#include "script/sclRemoteCommandTask.h"
+#include "script/sclThreadTask.h"
+#include "support/loopbackLink.h"
+#include "support/openStationText.h"
+#include "support/recordingLinkSession.h"
+#include "support/scriptedLinkServer.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+const char station[] = R"stn(PROGRAM SOMME
+    CODE "10 SETPVAR \"R\", N + 1"
+END
+PROGRAM BOUCLE
+    CODE "10 GOTO 10"
+END
+PROGRAM ECHO
+    CODE "10 RTSSEND \"un\""
+    CODE "20 RTSSEND RTSPRM$(1)"
+END
+)stn";
+
+enum : uint8_t {
+    remoteCommandKind = 3,
+    oneRequestKind = 4,
+    severalRequestsKind = 5,
+    replyCode = 3,
+    requestDoneCode = 2,
+    commandEndedCode = 31,
+    setParentCode = 84,
+    commandStoppedCode = 85,
+};
+
+// A remote command's call after the versions: its number and program, the argument records
+// given as bytes, the caller's name and the dialog flag.
+linkBytes commandCall(int32_t number, const char* program, const linkBytes& arguments, const gstr& caller,
+                      uint8_t dialog)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeInt32(number);
+        gstr(program).writeTo(s);
+        s.writeBytes(arguments.data(), static_cast<int32_t>(arguments.size()));
+        s.writeByte(0);
+        caller.writeTo(s);
+        s.writeByte(dialog);
+    });
+}
+
+linkBytes numberArgument(const char* name, double value)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeByte(1);
+        gstr(name).writeTo(s);
+        s.writeDouble(value);
+    });
+}
+
+// A remote request: its number, the program's name and the parameters.
+linkBytes request(int32_t number, const char* program, const std::vector<const char*>& parameters)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeInt32(number);
+        gstr(program).writeTo(s);
+        s.writeInt32(static_cast<int32_t>(parameters.size()));
+        for (const char* p : parameters)
+            gstr(p).writeTo(s);
+    });
+}
+
+linkBytes reply(int32_t number, rtsReplyStatus status, const char* text)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeByte(replyCode);
+        s.writeInt32(number);
+        s.writeByte(static_cast<uint8_t>(status));
+        gstr(text).writeTo(s);
+        s.writeByte(0);
+    });
+}
+
+linkBytes numbered(uint8_t code, int32_t number)
+{
+    return bytesOf([&](gbyteStream& s) {
+        s.writeByte(code);
+        s.writeInt32(number);
+    });
+}
+
+linkBytes operator+(linkBytes a, const linkBytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class remoteCommandServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registryClose();
+        ASSERT_TRUE(openStationText(journal, station));
+        AllowConnect = 1;
+        AllowRtsRequests = 1;
+        AuthenticateAllKinds = 0;
+    }
+    void TearDown() override
+    {
+        if (peer)
+            peer->socket.close();
+        closeStation();
+        AllowRtsRequests = 0;
+        registryClose();
+    }
+
+    // A session of the server on a fresh connection, its thread started as the server starts
+    // it; the kind byte sent.
+    void connect(uint8_t kind)
+    {
+        _fsocket listener;
+        peer = std::make_unique<_fsocketStream>();
+        auto accepted = connectOnLoopback(listener, peer->socket, ntohl(testLinkAddress(91)), ntohl(testLinkAddress(92)));
+        ASSERT_TRUE(accepted);
+        peer->socket.setReceiveTimeout(10000);
+        ASSERT_TRUE(glinkSession::start(std::move(accepted)));
+        peer->writeByte(kind);
+    }
+    // Kind 3 and the versions exchanged.
+    void connectCommand()
+    {
+        connect(remoteCommandKind);
+        peer->writeInt32(gbyteStream::ownVersion);
+        peer->flush();
+        ASSERT_EQ(gbyteStream::ownVersion, peer->readInt32());
+    }
+    void send(const linkBytes& b)
+    {
+        peer->writeBytes(b.data(), static_cast<int32_t>(b.size()));
+        peer->flush();
+    }
+    // The next bytes are these.
+    void expectNext(const linkBytes& expected)
+    {
+        EXPECT_EQ(expected, read(expected.size()));
+    }
+    linkBytes read(size_t n)
+    {
+        linkBytes b(n);
+        peer->readRaw(b.data(), static_cast<int32_t>(n));
+        return b;
+    }
+    // The journal has a line that holds the text (UTF-8).
+    bool journaled(const std::string& text)
+    {
+        return waitUntil([&] {
+            for (const std::string& line : journal.lines())
+                if (line.find(text) != std::string::npos)
+                    return true;
+            return false;
+        });
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    std::unique_ptr<_fsocketStream> peer;
+};
+
+TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)
+{
+    connectCommand();
+    send(commandCall(5, "INCONNU", {}, gstr(), 0));
+    EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "nothing read after the name, nothing sent after the 0";
+    EXPECT_TRUE(journaled("Télécommande « INCONNU » demandée par 127.0.70.92 refusée : elle n'existe pas"));
+}
+
+TEST_F(remoteCommandServer, AKnownProgramRunsWithItsArgumentsAndItsEndSends31)
+{
+    connectCommand();
+    send(commandCall(7, "SOMME", numberArgument("N", 2), gstr("APPELANT"), 1));
+    EXPECT_EQ(linkBytes{1}, read(1));
+    // SETPVAR reaches the caller as the request 84 under the call's number.
+    expectNext(numbered(setParentCode, 7) + bytesOf([](gbyteStream& s) {
+                   gstr("R").writeTo(s);
+                   s.writeDouble(3);
+               }));
+    send(numbered(setParentCode, 7) + linkBytes{1});
+    expectNext(numbered(commandEndedCode, 7));
+    EXPECT_TRUE(journaled("Télécommande « SOMME » lancée par 127.0.70.92"));
+}
+
+TEST_F(remoteCommandServer, MalformedArgumentsEndTheConnectionBeforeAnyTaskExists)
+{
+    struct row {
+        const char* name;
+        linkBytes arguments;
+    } rows[] = {
+        {"names that differ in letter case only", numberArgument("N", 1) + numberArgument("n", 2)},
+        {"a name that is no script name", numberArgument("2N", 1)},
+        {"a name of two suffixes", numberArgument("N$%", 1)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        connectCommand();
+        send(commandCall(8, "SOMME", r.arguments, gstr("APPELANT"), 1));
+        EXPECT_EQ(linkBytes{1}, readToEnd(*peer)) << "no request, no end of a task";
+        EXPECT_EQ(0, static_cast<int32_t>(sclThreadTask::runningTaskCount()));
+    }
+    // More arguments than any program takes.
+    linkBytes many;
+    for (int i = 0; i < 257; ++i)
+        many = many + numberArgument(("A" + std::to_string(i)).c_str(), i);
+    connectCommand();
+    send(commandCall(9, "SOMME", many, gstr("APPELANT"), 1));
+    EXPECT_EQ(linkBytes{1}, readToEnd(*peer));
+}
+
+TEST_F(remoteCommandServer, ClosingTheStationStopsARunningCommandWith85Then31)
+{
+    connectCommand();
+    send(commandCall(4, "BOUCLE", {}, gstr(), 0));
+    EXPECT_EQ(linkBytes{1}, read(1));
+    ASSERT_TRUE(waitUntil([] { return sclThreadTask::runningTaskCount() == 1; }));
+    closeStation();
+    const linkBytes told = readToEnd(*peer);
+    ASSERT_GE(told.size(), 10u);
+    EXPECT_EQ(numbered(commandStoppedCode, 4), linkBytes(told.begin(), told.begin() + 5));
+    EXPECT_EQ(numbered(commandEndedCode, 4), linkBytes(told.end() - 5, told.end()))
+        << "every look at the stop may tell it; the end comes last";
+}
+
+TEST_F(remoteCommandServer, TheStationsSwitchesReachTheRunningCommandConnections)
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gremoteStation running;
+    running.allowsUserInterface = true;
+    {
+        gmutexLock hold(list.lock);
+        EXPECT_TRUE(list.mayStart && list.mayRun) << "the open allowed them";
+        list.connections.push_back(&running);
+    }
+    stopRemoteCommands();
+    {
+        gmutexLock hold(list.lock);
+        EXPECT_TRUE(list.mayStart);
+        EXPECT_FALSE(list.mayRun);
+        list.connections.clear();
+    }
+    EXPECT_FALSE(running.allowsUserInterface);
+    allowRemoteCommands();
+    gmutexLock hold(list.lock);
+    EXPECT_TRUE(list.mayRun);
+}
+
+TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnesParametersAreNotTheNextRequest)
+{
+    connect(severalRequestsKind);
+    send(request(1, "ECHO", {"a", "b"}));
+    expectNext(reply(1, rtsReplyStatus::text, "un") + reply(1, rtsReplyStatus::text, "b") + numbered(requestDoneCode, 1));
+    // An unknown program's parameters are read before its answer.
+    send(linkBytes{0} + request(2, "RIEN", {"x", "y"}));
+    expectNext(reply(2, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas.") +
+               numbered(requestDoneCode, 2));
+    send(linkBytes{0} + request(3, "ECHO", {"", "z"}));
+    expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(requestDoneCode, 3));
+    EXPECT_TRUE(journaled("Télécommande « ECHO » demandée par 127.0.70.92"));
+    EXPECT_TRUE(journaled("Télécommande « RIEN » demandée par 127.0.70.92 refusée : elle n'existe pas"));
+}
+
+TEST_F(remoteCommandServer, OneRequestForAnUnknownProgramGetsStatus2AndNoMarker)
+{
+    connect(oneRequestKind);
+    send(request(6, "RIEN", {}));
+    EXPECT_EQ(reply(6, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas."),
+              readToEnd(*peer));
+}
+
+TEST_F(remoteCommandServer, MalformedRequestsGetStatus1TheMarkerAndTheEnd)
+{
+    const char* const malformedEcho = "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'avais pas le format correct.";
+    struct row {
+        const char* name;
+        linkBytes message;
+        linkBytes answer;
+    } rows[] = {
+        {"a broken name header", linkBytes{0, 0, 0, 9, 0x12, 0x34, 0, 0},
+         reply(9, rtsReplyStatus::malformed,
+               "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande T\xe9l\xe9""commande inconnue n'avais pas le format correct.") +
+             numbered(requestDoneCode, 9)},
+        {"a negative count", bytesOf([](gbyteStream& s) {
+             s.writeInt32(10);
+             gstr("ECHO").writeTo(s);
+             s.writeInt32(-1);
+         }),
+         reply(10, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 10)},
+        {"more parameters than any program reads", bytesOf([](gbyteStream& s) {
+             s.writeInt32(11);
+             gstr("ECHO").writeTo(s);
+             s.writeInt32(257);
+         }),
+         reply(11, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 11)},
+        {"a broken parameter", bytesOf([](gbyteStream& s) {
+             s.writeInt32(12);
+             gstr("ECHO").writeTo(s);
+             s.writeInt32(1);
+             s.writeInt32(0x7fff7fff);
+         }),
+         reply(12, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 12)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        connect(severalRequestsKind);
+        send(r.message);
+        EXPECT_EQ(r.answer, readToEnd(*peer));
+    }
+    EXPECT_EQ(0, static_cast<int32_t>(sclThreadTask::runningTaskCount()));
+}
+
+TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheConnectionEnds)
+{
+    AllowRtsRequests = 0;
+    connect(severalRequestsKind);
+    send(request(13, "ECHO", {"a"}) + linkBytes{0} + request(14, "ECHO", {}));
+    EXPECT_EQ(reply(13, rtsReplyStatus::notGranted,
+                    "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'a pas \xe9t\xe9 accord\xe9""e par le serveur.") +
+                  numbered(requestDoneCode, 13),
+              readToEnd(*peer));
+    EXPECT_TRUE(journaled("Télécommande « ECHO » demandée par 127.0.70.92 refusée"));
+}
+
+
+}
