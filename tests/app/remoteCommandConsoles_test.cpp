@@ -3,6 +3,8 @@
 // the user appears here, where the test's presenter answers.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteCommandConnections.h"
 #include "platform/textcodec.h"
+#include "script/gargument.h"
 #include "script/sclRemoteCommands.h"
 #include "script/testTask.h"
 #include "support/deviceSimulator.h"
@@ -105,19 +108,28 @@ protected:
         allowRemoteCommands();
     }
 
-    // Runs the script on a thread of its own while this (the user-interface) thread serves the
-    // boxes it shows; true once it ended.
-    bool runScript(testTask& task)
+    // CALLRMT's part (the statement itself refuses loopback addresses other than 127.0.0.1):
+    // the command started for the task, which waits on a thread of its own while this (the
+    // user-interface) thread serves the boxes shown; the wait's result.
+    int32_t callRemote(testTask& task, const char* command)
     {
+        gptrArray<gargument> arguments;
+        // B's server listens a moment after its station opened.
+        if (!waitUntil([&] {
+                return startRemoteCommand(inet_addr("127.0.0.7"), gstr(command), arguments, true, &task) ==
+                       sclRemoteCommands::started;
+            }))
+            return -2;
+        std::atomic<int32_t> result{-3};
         std::atomic<bool> done{false};
         std::thread t([&] {
-            task.run();
+            result = task.receiveRemoteEvents();
             done = true;
         });
         for (int i = 0; i < 3000 && !done; ++i)
             processEventsFor(10);
         t.join();
-        return true;
+        return result;
     }
     std::vector<std::string> boxesPosted()
     {
@@ -145,13 +157,10 @@ TEST_F(remoteCommandConsoles, TheCommandsDialogueHappensHereAndItsAnswersGoBack)
     presenter user;
     user.answer(messageAnswer::ok);
     user.answer(messageAnswer::ok);  // CONFIRM asks OK or Cancel
-    testProgram program("10 CALLRMT \"127.0.0.7\", \"DIALOGUE\", FINI%", "APPELANT");
+    testProgram program("", "APPELANT");
     testTask task(program);
-    ASSERT_TRUE(runScript(task));
+    EXPECT_EQ(1, callRemote(task, "DIALOGUE")) << b.journalText();
     int32_t flag = 0;
-    ASSERT_NE(nullptr, task.findVariable("FINI%", 5));
-    task.findVariable("FINI%", 5)->getBoolean(flag);
-    EXPECT_EQ(1, flag) << b.journalText();
     gstr name;
     ASSERT_NE(nullptr, task.findVariable("NOM$", 4));
     task.findVariable("NOM$", 4)->getString(name);
@@ -169,12 +178,9 @@ TEST_F(remoteCommandConsoles, TheCommandsDialogueHappensHereAndItsAnswersGoBack)
 
 TEST_F(remoteCommandConsoles, AnErrorOnBShowsHereWithItsLineAndTheStatementFails)
 {
-    testProgram program("10 CALLRMT \"127.0.0.7\", \"ERREUR\", FINI%", "APPELANT");
+    testProgram program("", "APPELANT");
     testTask task(program);
-    ASSERT_TRUE(runScript(task));
-    int32_t flag = 1;
-    task.findVariable("FINI%", 5)->getBoolean(flag);
-    EXPECT_EQ(0, flag);
+    EXPECT_EQ(0, callRemote(task, "ERREUR"));
     const auto boxes = boxesPosted();
     ASSERT_EQ(1u, boxes.size()) << b.journalText();
     EXPECT_EQ(0u, boxes[0].find("Il y a eu l'erreur suivante dans la ligne 2 de la télécommande ERREUR sur "
@@ -185,21 +191,24 @@ TEST_F(remoteCommandConsoles, AnErrorOnBShowsHereWithItsLineAndTheStatementFails
 
 TEST_F(remoteCommandConsoles, ClosingBsStationStopsTheCommandAndTheStatementFails)
 {
-    testProgram program("10 CALLRMT \"127.0.0.7\", \"BOUCLE\", FINI%", "APPELANT");
+    testProgram program("", "APPELANT");
     testTask task(program);
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        task.run();
-        done = true;
-    });
-    ASSERT_TRUE(waitUntil([] { return !listRemoteCommandConnections().empty(); }, 30000));
-    EXPECT_FALSE(done);
-    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
-    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 30000));
+    gptrArray<gargument> arguments;
+    // B's server listens a moment after its station opened.
+    ASSERT_TRUE(waitUntil([&] {
+        return startRemoteCommand(inet_addr("127.0.0.7"), gstr("BOUCLE"), arguments, true, &task) ==
+               sclRemoteCommands::started;
+    }));
+    std::atomic<int32_t> result{-3};
+    std::thread t([&] { result = task.receiveRemoteEvents(); });
+    processEventsFor(300);
+    std::atomic<int> stopped{-1};
+    std::thread closing([&] { stopped = consoleB->stop(); });
+    EXPECT_TRUE(waitUntil([&] { return result.load() != -3; }, 30000)) << "the close's 85 ends the wait at once";
     t.join();
-    int32_t flag = 1;
-    task.findVariable("FINI%", 5)->getBoolean(flag);
-    EXPECT_EQ(0, flag);
+    closing.join();
+    EXPECT_EQ(0, result.load()) << "B's close sent 85: the statement fails";
+    EXPECT_EQ(0, stopped.load()) << consoleB->errorText();
 }
 
 }
