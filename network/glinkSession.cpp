@@ -11,8 +11,8 @@
 #include "registers/gregister.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclRemoteProgramTask.h"
-#include "stationobjects/gargumentList.h"
 #include "script/sclThreadTask.h"
+#include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 

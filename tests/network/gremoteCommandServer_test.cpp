@@ -31,11 +31,12 @@ const char station[] = R"stn(PROGRAM SOMME
     CODE "10 SETPVAR \"R\", N + 1"
 END
 PROGRAM BOUCLE
-    CODE "10 GOTO 10"
+    CODE "10 PRINT \"en route\""
+    CODE "20 GOTO 20"
 END
 PROGRAM ECHO
     CODE "10 RTSSEND \"un\""
-    CODE "20 RTSSEND RTSPRM$(1)"
+    CODE "20 RTSSEND RTSPRM$(2)"
 END
 )stn";
 
@@ -46,6 +47,7 @@ enum : uint8_t {
     replyCode = 3,
     requestDoneCode = 2,
     commandEndedCode = 31,
+    messageCode = 42,
     setParentCode = 84,
     commandStoppedCode = 85,
 };
@@ -234,12 +236,20 @@ TEST_F(remoteCommandServer, MalformedArgumentsEndTheConnectionBeforeAnyTaskExist
 TEST_F(remoteCommandServer, ClosingTheStationStopsARunningCommandWith85Then31)
 {
     connectCommand();
-    send(commandCall(4, "BOUCLE", {}, gstr(), 0));
+    send(commandCall(4, "BOUCLE", {}, gstr(), 1));
     EXPECT_EQ(linkBytes{1}, read(1));
-    ASSERT_TRUE(waitUntil([] { return sclThreadTask::runningTaskCount() == 1; }));
+    // The message shows the program running; it loops once it has the answer.
+    expectNext(numbered(messageCode, 4) + bytesOf([](gbyteStream& s) {
+                   gstr("BOUCLE").writeTo(s);
+                   gstr("en route").writeTo(s);
+               }));
+    send(numbered(messageCode, 4));
+    // The close tells the tasks to end, and forces the one that goes on once its bound passed.
+    sclThreadTask::endTasksBound = gtimeout(50);
     closeStation();
+    sclThreadTask::endTasksBound = gtimeout(10000);
     const linkBytes told = readToEnd(*peer);
-    ASSERT_GE(told.size(), 10u);
+    ASSERT_GE(told.size(), 10u) << testing::PrintToString(told);
     EXPECT_EQ(numbered(commandStoppedCode, 4), linkBytes(told.begin(), told.begin() + 5));
     EXPECT_EQ(numbered(commandEndedCode, 4), linkBytes(told.end() - 5, told.end()))
         << "every look at the stop may tell it; the end comes last";
