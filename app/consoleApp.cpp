@@ -15,6 +15,7 @@
 #include "drivers/jserialPort.h"
 #include "network/gconsoleProbe.h"
 #include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteRegisterLink.h"
@@ -261,11 +262,13 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
     theApp = this;
     // The operator heard the alarm: any key that types something silences it until the next.
     gqtLayer::watchCharacterKeys([] { alarmSoundFlag = 0; });
+    commandSweep = gqtLayer::addIdleTask([] { deleteFinishedRemoteCommandConnections(); });
 }
 
 CConsoleApp::~CConsoleApp()
 {
     stopShellCommands();
+    gqtLayer::removeIdleTask(commandSweep);
     // The watcher would otherwise call into an object that is gone.
     if (watchingSignals)
         stopWatchingTerminationSignals();

@@ -100,6 +100,8 @@ private:
     bool watchingSignals = false;
     // The idle work that deletes the linked stations that ended; -1 while none.
     int reapStationsTask = -1;
+    // Deletes the finished remote command connections whenever the interface is idle.
+    int commandSweep = -1;
     bool ownsConsole = false;
     CConsoleApp* previousApp = nullptr;
 };

@@ -230,6 +230,7 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"resetBookkeeping", [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
+             closeRemoteCommandConnections();
              allowRemoteCommands();
              return gstepResult::done;
          }},
@@ -266,7 +267,9 @@ std::span<const gstationCloseStep> stationCloseSteps()
         {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; },
          nullptr},
         {"endTasks", [] {
+             // A task waiting for a command on another computer is released by its link's end.
              stopRemoteCommands();
+             closeRemoteCommandConnections();
              return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran;
          },
          [] { sclThreadTask::queryQuit(1); }},

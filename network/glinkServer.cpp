@@ -7,6 +7,7 @@
 #include "base/gjournalSink.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
+#include "network/gremoteCommandConnections.h"
 #include "script/sclRemoteCommands.h"
 
 namespace {
@@ -67,14 +68,15 @@ listedSessions& sessionView()
     return view;
 }
 
-// STARTNET, STOPNET and NETUP%. Running a program on another console is the link client's,
-// which serves no remote start yet: every start fails, as without a service.
+// STARTNET, STOPNET and NETUP%; CALLRMT and RUNRMT go to the link client's remote commands.
 class serverStatements : public sclRemoteCommands {
 public:
-    startAnswer startRemoteProgram(uint32_t, const gstr&, const gptrArray<gargument>&, bool, sclTask*) override
+    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
+                                   bool mayTalkToUser, sclTask* waiter) override
     {
-        return failed;
+        return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
     }
+    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
     void startServer() override { startLinkServer(); }
     void stopServer() override { stopLinkServer(); }
     bool isServerRunning() override { return isLinkServerRunning() != 0; }

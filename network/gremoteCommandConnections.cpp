@@ -1,6 +1,102 @@
 #include "network/gremoteCommandConnections.h"
 
+#include <memory>
+
+#include "base/fsocketError.h"
+#include "base/gthread.h"
+#include "network/glinkHandshake.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "platform/socket.h"
+#include "script/gargument.h"
+#include "script/sclTask.h"
+
+namespace {
+
+void runCommandThread(void* argument)
+{
+    std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
+    reference->station->runRemoteCommandLink();
+}
+
+// The request that follows the opening: the request number (always 0 from this side), the
+// command's name, then after the computer said it has the command the arguments, the caller's
+// name and the dialog flag.
+constexpr int32_t requestNumber = 0;
+constexpr uint8_t argumentFollows = 1;
+constexpr uint8_t argumentsEnd = 0;
+
+}
+
+sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command,
+                                                const gptrArray<gargument>& arguments, int32_t flag,
+                                                sclTask* callingTask)
+{
+    gremoteCommandConnections& all = remoteCommandConnections();
+    auto connection = std::make_unique<gremoteStation>();
+    connection->setComputerCount(1);
+    connection->addresses[0] = address;
+    _fsocketStream& link = connection->link;
+    try {
+        link.socket.bind(0, true);
+        if (!link.socket.connect(address, linkPort))
+            return sclRemoteCommands::failed;
+    } catch (fsocketError) {
+        return sclRemoteCommands::failed;
+    }
+    connection->connectedIndex = 0;
+    {
+        gmutexLock hold(all.lock);
+        if (!all.mayStart)
+            return sclRemoteCommands::notAllowed;
+    }
+
+    openRemoteCommandLink(*connection, link);
+    link.writeInt32(requestNumber);
+    command.writeTo(link);
+    link.flush();
+    if (link.readByte() == 0)
+        return sclRemoteCommands::unknownProgram;
+    for (const gargument* argument : arguments) {
+        link.writeByte(argumentFollows);
+        argument->writeTo(link);
+    }
+    link.writeByte(argumentsEnd);
+    (callingTask ? callingTask->getProgramName() : gstr()).writeTo(link);
+    link.writeByte(flag ? 1 : 0);
+    link.flush();
+
+    gmutexLock hold(all.lock);
+    // Checked again under the lock: no connection joins the list once the close has begun.
+    if (!all.mayStart)
+        return sclRemoteCommands::notAllowed;
+    gremoteStation* running = connection.get();
+    running->ended = false;
+    running->allowsUserInterface = all.mayRun;
+    running->callingTask = callingTask;
+    running->startedFor = callingTask;
+    running->relayHandler = callingTask ? callingTask->getLinkSession() : nullptr;
+    running->linkStream = &link;
+    running->connected = true;
+    if (callingTask) {
+        callingTask->remoteResult = 0;
+        callingTask->remoteEventReady.reset();
+        callingTask->remoteEventFree.set();
+    }
+    auto* reference = new gremoteStationRef(running);
+    all.connections.push_back(running);
+    connection.release();
+    if (!(new CGUIThread(runCommandThread, reference))->createThread()) {
+        // Nobody will serve the command: the station drops it as a lost link, and the entry
+        // goes at the next idle time.
+        delete reference;
+        running->shutLink();
+        running->callingTask = nullptr;
+        running->ended = true;
+        return sclRemoteCommands::failed;
+    }
+    return sclRemoteCommands::started;
+}
 
 gremoteCommandConnections& remoteCommandConnections()
 {
@@ -24,4 +120,68 @@ void stopRemoteCommands()
     list.mayRun = false;
     for (gremoteStation* connection : list.connections)
         connection->allowsUserInterface = false;
+}
+
+sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command,
+                                                  const gptrArray<gargument>& arguments, bool mayTalkToUser,
+                                                  sclTask* callingTask)
+{
+    try {
+        return runRemoteCommand(address, command, arguments, mayTalkToUser ? 1 : 0, callingTask);
+    } catch (fsocketError) {
+        // The computer was reached but the asking failed: for the program, a start that
+        // failed like any other.
+        return sclRemoteCommands::failed;
+    }
+}
+
+void closeRemoteCommandConnections()
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    list.mayStart = false;
+    for (gremoteStation* connection : list.connections)
+        connection->shutLink();
+}
+
+int32_t deleteFinishedRemoteCommandConnections()
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    int32_t deleted = 0;
+    std::vector<gremoteStation*> kept;
+    for (gremoteStation* connection : list.connections) {
+        if (connection->ended && connection->useCount == 0) {
+            // The last reference may still be leaving the counter.
+            connection->useCount.settle();
+            delete connection;
+            ++deleted;
+        } else {
+            kept.push_back(connection);
+        }
+    }
+    list.connections.swap(kept);
+    return deleted;
+}
+
+std::vector<gremoteStation*> listRemoteCommandConnections()
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    return list.connections;
+}
+
+void leaveRemoteCommands(sclTask& task)
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    for (gremoteStation* connection : list.connections) {
+        if (connection->startedFor != &task)
+            continue;
+        // A link thread waiting for the task's mailbox holds callerLock: it gives up first.
+        connection->callerLeft.set();
+        gmutexLock caller(connection->callerLock);
+        connection->callingTask = nullptr;
+        connection->shutLink();
+    }
 }

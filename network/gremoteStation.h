@@ -28,6 +28,8 @@ class gremoteRegisterLink;
 class gregisterReference;
 class gremoteStationRef;
 class gruntimeDialog;
+class sclLinkSession;
+class sclRemoteEvent;
 class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
@@ -224,8 +226,33 @@ public:
     // under the station lock and flushes them before releasing it.
     [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
     // On a remote-command link: the script task that runs the command and waits for its end,
-    // and whose variables the command reads and sets; null once told, and on other links.
+    // and whose variables the command reads and sets; null once told, once the task left its
+    // call, and on other links. Read and cleared under callerLock only: the task may stop and be
+    // freed while the link thread still reads.
     sclTask* callingTask = nullptr;
+    gmutex callerLock;
+    // Set when the calling task leaves its call before the end: a link thread waiting for the
+    // task's mailbox gives up.
+    gevent callerLeft{true, false};
+    // The task the command was started for (null for none); set once, before the thread runs.
+    std::atomic<sclTask*> startedFor{nullptr};
+    // What the calling task itself answers to, when it runs for a third computer: the messages
+    // that need a user go on to that computer, and its errors with them. Valid while
+    // callingTask is set.
+    sclLinkSession* relayHandler = nullptr;
+    // The receive thread of a remote command: serves the command's messages until it ends or
+    // the link fails, then tells a calling task still waiting that the command failed, marks
+    // the connection ended and returns.
+    void runRemoteCommandLink();
+    // Consulted first for every message of a remote-command link with a relayHandler: 1 when
+    // the message was taken (its payload read), 0 when the loop handles it.
+    int relayToCallingTask(int32_t code);
+    // Tells the calling task, if still there, that the command ended (result 1) or failed (0)
+    // and lets it go.
+    void completeCallingTask(int32_t result);
+    // How long the relay keeps the link after passing on the command's error, so the third
+    // computer hears of it before the calling program goes on.
+    static constexpr uint32_t relayErrorDelay = 500;
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
     // The link thread of a viewed station: connects to the computer entries in turn, loads the
@@ -320,8 +347,22 @@ private:
     void answerSignOnChallenge(gbyteStream& stream);
     // The remote PROGRAM control of that number (if any) takes clicks again.
     void releaseProgramControl(int32_t number);
+    // The event goes to the calling task's mailbox while it waits; given back when the task left.
+    std::unique_ptr<sclRemoteEvent> deliverToCaller(std::unique_ptr<sclRemoteEvent> event);
+    // The event goes to the calling task (relayed: on to the computer the task runs for);
+    // false, with the event given back, when the task left.
+    bool handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed);
+    // The computer still waits for an answer to what nobody will see: a refusal.
+    void answerNotShown(glinkEvent& event);
+    // A relayed error (88) to the relay handler while the calling task is there; dropped when
+    // it is not or the handler's link is down.
+    void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
+
+public:
     // Under the station lock, written and flushed; a failed write shuts the link.
     void writeAnswer(const std::function<void(gbyteStream&)>& write);
+
+private:
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;

@@ -18,6 +18,7 @@
 #include "registers/gregister.h"
 #include "screens/gscreenControls.h"
 #include "screens/gscreenWindows.h"
+#include "script/sclLinkSession.h"
 #include "script/sclTask.h"
 
 namespace {
@@ -181,6 +182,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         gbyteStream& stream = *linkStream;
         // A signed byte: the codes above 127 are negative, and no message.
         const int32_t code = static_cast<int8_t>(stream.readByte());
+        if (relayHandler && remoteCommandMode && relayToCallingTask(code))
+            continue;
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
             throw fsocketError::badData;
@@ -245,11 +248,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         case messageKind::programEnded: {
             const int32_t number = stream.readInt32();
             if (remoteCommandMode) {
-                if (callingTask) {
-                    callingTask->remoteResult = 1;
-                    callingTask->remoteEventReady.set();
-                    callingTask = nullptr;
-                }
+                // Whatever number it carries: this link runs one command.
+                completeCallingTask(1);
                 throw fsocketError::linkEnded;
             }
             releaseProgramControl(number);
@@ -289,7 +289,10 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         case messageKind::serverStopped:
             throw fsocketError::linkEnded;
         case messageKind::callerVariable: {
-            if (!remoteCommandMode || !callingTask)
+            if (!remoteCommandMode)
+                throw fsocketError::badData;
+            gmutexLock caller(callerLock);
+            if (!callingTask)
                 throw fsocketError::badData;
             gmutexLock hold(lock);
             callingTask->serveRemoteVariable(stream, code);
@@ -317,14 +320,27 @@ void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
 {
     event->readFrom(*linkStream);
     if (allowsUserInterface) {
-        postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
-        return;
+        // A command's waiting task shows it on its own thread and answers; a command that
+        // nobody waits for, and a viewed station, show it through the main window.
+        if (startedFor.load()) {
+            if (handToCaller(event, false))
+                return;
+        } else {
+            postToMainWindow(msgLinkEvent, 0, 0,
+                             std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
+            return;
+        }
     }
     // The station shows nothing more; the computer still waits for an answer: not shown, which
     // a question and an input take as refused.
-    if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(event.get()))
+    answerNotShown(*event);
+}
+
+void gremoteStation::answerNotShown(glinkEvent& event)
+{
+    if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
         asked->answer = 1;
-    writeAnswer([&](gbyteStream& stream) { event->writeReply(stream); });
+    writeAnswer([&](gbyteStream& stream) { event.writeReply(stream); });
 }
 
 void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)

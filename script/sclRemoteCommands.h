@@ -13,8 +13,9 @@ class sclTask;
 
 class sclRemoteCommands {
 public:
-    // The answers of startRemoteProgram.
-    enum startAnswer : int32_t { started = 0, failed = 1, unknownProgram = 2 };
+    // The answers of startRemoteProgram. notAllowed: this console's station is closing, so no
+    // command starts (the computer was reached, nothing was asked of it).
+    enum startAnswer : int32_t { started = 0, failed = 1, unknownProgram = 2, notAllowed = 3 };
 
     virtual ~sclRemoteCommands() = default;
     // Asks the console at address (its bytes in text order) to run the program with the
@@ -23,6 +24,9 @@ public:
     virtual startAnswer startRemoteProgram(uint32_t address, const gstr& program,
                                            const gptrArray<gargument>& arguments, bool mayTalkToUser,
                                            sclTask* waiter) = 0;
+    // The waiting task was told to stop before the program ended: once this returns, the link
+    // no longer touches the task nor hands it anything.
+    virtual void leaveRemoteCall(sclTask& waiter) { (void)waiter; }
     virtual void startServer() = 0;
     virtual void stopServer() = 0;
     virtual bool isServerRunning() = 0;

@@ -7,6 +7,7 @@
 #include "script/gargument.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclLinkSession.h"
+#include "script/sclRemoteCommands.h"
 #include "script/sclTask.h"
 
 namespace {
@@ -95,6 +96,9 @@ int32_t sclTask::receiveRemoteEvents()
 {
     for (;;) {
         if (!waitForStatementEvent(remoteEventReady)) {
+            // The link lets go of the task first: after that nothing refills the slot.
+            if (sclRemoteCommands* service = sclRemoteCommands::installed())
+                service->leaveRemoteCall(*this);
             delete remoteEvent;
             remoteEvent = nullptr;
             remoteEventFree.set();

@@ -1,0 +1,224 @@
+// The client end of a remote command: its receive thread, the hand-over of the command's
+// messages to the task that waits for it, and the relay to a third computer when that task
+// itself runs for one.
+//
+// The calling task may be told to stop and freed while the command runs; the link thread
+// touches it only under callerLock and while callingTask is set, and a wait for its mailbox
+// ends when the task leaves (callerLeft). Lock order: the command list's lock, callerLock, the
+// station lock; the relay handler's lock is taken under callerLock alone, never under the
+// station lock.
+#include <memory>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "network/glinkEvent.h"
+#include "network/gremoteStation.h"
+#include "script/sclLinkSession.h"
+#include "script/sclRemoteProgramTask.h"
+#include "script/sclTask.h"
+
+namespace {
+
+constexpr int32_t oldPlainMessage = 13;
+constexpr int32_t plainMessage = 42;
+constexpr int32_t firstMessage = 41;
+constexpr int32_t lastMessage = 43;
+constexpr int32_t programFailed = 32;
+constexpr uint8_t relayedFailure = 88;
+
+// One of the command's messages, questions or inputs, for the calling task to put before its
+// user (its own thread calls it) or to pass on to the computer it runs for; either way the
+// answer goes back on the command's link under the command's token.
+class callerEvent : public sclRemoteEvent {
+public:
+    callerEvent(std::unique_ptr<glinkEvent> event, bool relayed) : event(std::move(event)), relayed(relayed) {}
+    std::unique_ptr<glinkEvent> takeEvent() { return std::move(event); }
+
+    void process(sclTask& task) override
+    {
+        if (!relayed) {
+            event->process();
+            return;
+        }
+        relay(task);
+        gremoteStation* station = event->station.station;
+        station->writeAnswer([&](gbyteStream& stream) { event->writeReply(stream); });
+    }
+
+private:
+    // The same request from the task to its own caller, under the task's call number; the answer
+    // becomes the event's. A request that fails counts as refused.
+    class relayedRequest : public sclLinkRequest {
+    public:
+        relayedRequest(int32_t code, glinkEvent& event) : sclLinkRequest(code), event(event) {}
+        void writePayload(gbyteStream& stream) override
+        {
+            event.caption.writeTo(stream);
+            event.text.writeTo(stream);
+            if (auto* input = dynamic_cast<glinkInputEvent*>(&event))
+                input->value.writeTo(stream);
+        }
+        void readAnswer(gbyteStream& stream) override
+        {
+            auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event);
+            if (!asked)
+                return;
+            asked->answer = stream.readByte() == 0 ? 0 : 1;
+            if (auto* input = dynamic_cast<glinkInputEvent*>(&event); input && asked->answer == 0)
+                input->value.readFrom(stream, true);
+        }
+        void failed() override
+        {
+            if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
+                asked->answer = 1;
+        }
+
+    private:
+        glinkEvent& event;
+    };
+
+    void relay(sclTask& task)
+    {
+        sclLinkSession* session = task.getLinkSession();
+        if (!session) {
+            relayedRequest(event->code, *event).failed();
+            return;
+        }
+        auto* remote = dynamic_cast<sclRemoteProgramTask*>(&task);
+        relayedRequest request(event->code, *event);
+        session->execute(request, remote ? remote->callNumber : 0);
+    }
+
+    std::unique_ptr<glinkEvent> event;
+    const bool relayed;
+};
+
+std::unique_ptr<glinkEvent> eventFor(gremoteStation* station, int32_t code)
+{
+    if (code == oldPlainMessage)
+        return std::make_unique<glinkMessageEvent>(station, plainMessage - firstMessage);
+    if (code >= firstMessage && code <= lastMessage)
+        return std::make_unique<glinkMessageEvent>(station, code - firstMessage);
+    if (code == linkCodeInput)
+        return std::make_unique<glinkInputEvent>(station);
+    if (code == linkCodeYesNoQuestion || code == linkCodeOkCancelQuestion)
+        return std::make_unique<glinkConfirmationEvent>(station, code == linkCodeYesNoQuestion);
+    return nullptr;
+}
+
+gstr readText(gbyteStream& stream)
+{
+    gstr s;
+    s.readFrom(stream, true);
+    return s;
+}
+
+}
+
+void gremoteStation::runRemoteCommandLink()
+{
+    try {
+        receiveMessages(1);
+    } catch (fsocketError) {
+        // Every way out: the command ended, failed, was stopped, or the link went.
+    }
+    {
+        gmutexLock hold(lock);
+        connected = false;
+        linkStream = nullptr;
+        connectedIndex = -1;
+    }
+    closeLinkSocket();
+    // Still set: the command did not say it ended well.
+    completeCallingTask(0);
+    ended = true;
+}
+
+void gremoteStation::completeCallingTask(int32_t result)
+{
+    gmutexLock hold(callerLock);
+    sclTask* task = callingTask;
+    if (!task)
+        return;
+    // The slot must be empty before the wake, or the task would take the wake for the last
+    // event it has not yet seen and wait on.
+    gevent* events[] = {&callerLeft, &task->remoteEventFree};
+    if (gevent::waitAny(events, 2) == 0)
+        return;
+    task->remoteResult = result;
+    callingTask = nullptr;
+    task->remoteEventReady.set();
+}
+
+std::unique_ptr<sclRemoteEvent> gremoteStation::deliverToCaller(std::unique_ptr<sclRemoteEvent> event)
+{
+    gmutexLock hold(callerLock);
+    sclTask* task = callingTask;
+    if (!task)
+        return event;
+    gevent* events[] = {&callerLeft, &task->remoteEventFree};
+    if (gevent::waitAny(events, 2) == 0)
+        return event;
+    task->deliverRemoteEvent(event.release());
+    return nullptr;
+}
+
+void gremoteStation::relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode)
+{
+    gmutexLock hold(callerLock);
+    if (!callingTask || !relayHandler)
+        return;
+    sclLinkSession& handler = *relayHandler;
+    gmutexLock writing(handler.writeLock());
+    if (!handler.isConnected())
+        return;
+    try {
+        gbyteStream& stream = handler.stream();
+        stream.writeByte(relayedFailure);
+        stream.writeInt32(number);
+        stream.writeInt32(line);
+        program.writeTo(stream);
+        stream.writeUInt32(address);
+        stream.writeByte(errorCode);
+        stream.flush();
+    } catch (fsocketError) {
+        handler.writeFailed();
+    }
+}
+
+bool gremoteStation::handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed)
+{
+    std::unique_ptr<sclRemoteEvent> kept = deliverToCaller(std::make_unique<callerEvent>(std::move(event), relayed));
+    if (!kept)
+        return true;
+    event = static_cast<callerEvent&>(*kept).takeEvent();
+    return false;
+}
+
+int gremoteStation::relayToCallingTask(int32_t code)
+{
+    gbyteStream& stream = *linkStream;
+    if (auto event = eventFor(this, code)) {
+        event->readFrom(stream);
+        if (!handToCaller(event, true))
+            answerNotShown(*event);
+        return 1;
+    }
+    if (code == programFailed || code == relayedFailure) {
+        const int32_t number = stream.readInt32();
+        const int32_t line = stream.readInt32();
+        const gstr program = readText(stream);
+        const uint32_t address =
+            code == relayedFailure ? stream.readUInt32() : (addresses.empty() ? 0 : addresses[0]);
+        const uint8_t errorCode = stream.readByte();
+        relayError(number, line, program, address, errorCode);
+        if (code == relayedFailure)
+            return 1;
+        // The third computer hears of the error before the calling program learns that its
+        // command failed.
+        gevent pause{true, false};
+        pause.wait(gtimeout(relayErrorDelay));
+        throw fsocketError::linkEnded;
+    }
+    return 0;
+}
