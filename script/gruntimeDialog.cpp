@@ -160,8 +160,11 @@ int32_t gruntimeDialog::show(gevent* stop)
             std::lock_guard<std::mutex> hold(hand.lock);
             hand.events.clear();
         }
-        if (openDialogWindow(form, hand)) {
-            windowOpen = true;
+        // Open before the window shows: a close asked as soon as it shows is not lost.
+        windowOpen = true;
+        if (!openDialogWindow(form, hand)) {
+            windowOpen = false;
+        } else {
             try {
                 result = waitForEnd(stop);
             } catch (...) {

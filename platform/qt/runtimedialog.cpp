@@ -1,6 +1,7 @@
 #include "platform/qt/runtimedialog.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/window.h"
 
 namespace {
 constexpr int32_t buttonIdBase = 0xFF00;
@@ -181,6 +183,23 @@ int32_t selectedEntry(const QListWidget* list)
     return chosen.isEmpty() ? 0 : chosen.front()->data(Qt::UserRole).toInt() + 1;
 }
 
+// A drop-down menu that lets its window fit the dropped list before it opens.
+class dropDownMenu : public QComboBox {
+public:
+    dropDownMenu(QWidget* parent, std::function<void(QComboBox*)> beforeDrop)
+        : QComboBox(parent), beforeDrop(std::move(beforeDrop))
+    {
+    }
+    void showPopup() override
+    {
+        beforeDrop(this);
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void(QComboBox*)> beforeDrop;
+};
+
 void fillEntries(QComboBox* combo, const std::vector<gdialogEntry>& entries)
 {
     combo->clear();
@@ -207,12 +226,16 @@ void readDialogFontMetrics()
 
 // The window ---------------------------------------------------------------------------------
 
-gruntimeDialogWindow::gruntimeDialogWindow(const gdialogForm& form, gdialogSession& session)
+CScriptDialogWindow::CScriptDialogWindow(const gdialogForm& form, gdialogSession& session)
     : QDialog(nullptr), session(session), shownForm(form)
 {
     setWindowTitle(shown(form.title));
     setFont(gqtLayer::defaultGuiFont());
     setFixedSize(std::max(1, form.client.cx), std::max(1, form.client.cy));
+    hasCancel = form.find(cancelButtonId) != nullptr;
+    // Without a cancel button the dialog cannot be cancelled: no close box.
+    if (!hasCancel)
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     build(form);
     ownerWatch = new QTimer(this);
     ownerWatch->setInterval(ownerLookMs);
@@ -222,11 +245,11 @@ gruntimeDialogWindow::gruntimeDialogWindow(const gdialogForm& form, gdialogSessi
     QTimer::singleShot(0, this, [this] { lookAtOwner(); });
 }
 
-gruntimeDialogWindow::~gruntimeDialogWindow() = default;
+CScriptDialogWindow::~CScriptDialogWindow() = default;
 
-void gruntimeDialogWindow::build(const gdialogForm& form)
+void CScriptDialogWindow::build(const gdialogForm& form)
 {
-    building = true;
+    suspendChecks();
     const entry* previous = nullptr;
     for (const gdialogControl& c : form.controls) {
         QWidget* widget = makeControl(c, previous);
@@ -248,12 +271,20 @@ void gruntimeDialogWindow::build(const gdialogForm& form)
                 break;
             }
     }
-    building = false;
-    recheckButtons();
-    focusControl(form.focusId);
+    // Enter presses the first button, or the cancel button when there is no other.
+    auto* chosen = qobject_cast<QPushButton*>(control(gdialogRole::button, firstButtonId));
+    if (!chosen)
+        chosen = qobject_cast<QPushButton*>(control(gdialogRole::uncheckedButton, firstButtonId));
+    if (!chosen)
+        chosen = qobject_cast<QPushButton*>(control(gdialogRole::cancelButton, cancelButtonId));
+    if (chosen)
+        chosen->setDefault(true);
+    updateOkButtons();
+    if (form.focusId >= 0)
+        focusItem(form.focusId / 256);
 }
 
-QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry* previous)
+QWidget* CScriptDialogWindow::makeControl(const gdialogControl& c, const entry* previous)
 {
     QWidget* widget = nullptr;
     QRect at = place(c.rect);
@@ -297,7 +328,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
             filterTypedCharacters(edit, acceptsRealCharacter);
         if (c.role == gdialogRole::integerField)
             filterTypedCharacters(edit, acceptsIntegerCharacter);
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { recheckButtons(); });
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { controlChanged(); });
         widget = edit;
         break;
     }
@@ -333,7 +364,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
             group = new QButtonGroup(this);
         group->addButton(radio);
         radio->setFocusPolicy(group->buttons().size() == 1 ? Qt::StrongFocus : Qt::ClickFocus);
-        QObject::connect(radio, &QRadioButton::toggled, this, [this] { recheckButtons(); });
+        QObject::connect(radio, &QRadioButton::toggled, this, [this] { controlChanged(); });
         widget = radio;
         break;
     }
@@ -345,10 +376,11 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fillEntries(list, c.entries, c.role == gdialogRole::sortedListBox || c.role == gdialogRole::optionalSortedListBox);
-        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { recheckButtons(); });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { controlChanged(); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] {
+            // A disabled button 1 is not pressed this way either: its items are not filled.
             for (const entry& e : controls)
-                if (e.id == firstButtonId && isButton(e.role) && e.widget->isEnabled())
+                if (react && e.id == firstButtonId && isButton(e.role) && e.widget->isEnabled())
                     press(1);
         });
         widget = list;
@@ -356,13 +388,13 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
     }
     case gdialogRole::comboBox:
     case gdialogRole::optionalComboBox: {
-        auto* combo = new QComboBox(this);
+        auto* combo = new dropDownMenu(this, [this](QComboBox* menu) { fitDropDown(menu); });
         combo->setMaxVisibleItems(20);
         fillEntries(combo, c.entries);
         // The rectangle holds the dropped list as well; the box itself is one field high.
         const int dropped = units.y * 20 + 5;
         at.setHeight(at.height() > dropped ? at.height() - dropped : combo->sizeHint().height());
-        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { recheckButtons(); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { controlChanged(); });
         widget = combo;
         break;
     }
@@ -371,8 +403,6 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
     case gdialogRole::cancelButton: {
         auto* button = new QPushButton(shown(c.text), this);
         button->setAutoDefault(false);
-        if (c.id == firstButtonId)
-            button->setDefault(true);
         const int32_t id = c.id - buttonIdBase;
         const bool cancels = c.role == gdialogRole::cancelButton || c.id == cancelButtonId;
         QObject::connect(button, &QPushButton::clicked, this, [this, id, cancels] {
@@ -393,7 +423,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
     return widget;
 }
 
-void gruntimeDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
+void CScriptDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
 {
     if (isField(c.role)) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && bytes(edit->text()) != c.value)
@@ -408,7 +438,7 @@ void gruntimeDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
     }
 }
 
-QWidget* gruntimeDialogWindow::control(gdialogRole role, int32_t id) const
+QWidget* CScriptDialogWindow::control(gdialogRole role, int32_t id) const
 {
     for (const entry& e : controls)
         if (e.role == role && e.id == id)
@@ -416,7 +446,7 @@ QWidget* gruntimeDialogWindow::control(gdialogRole role, int32_t id) const
     return nullptr;
 }
 
-bool gruntimeDialogWindow::startsGroup(gdialogRole role, int32_t id) const
+bool CScriptDialogWindow::startsGroup(gdialogRole role, int32_t id) const
 {
     for (const entry& e : controls)
         if (e.role == role && e.id == id)
@@ -424,14 +454,14 @@ bool gruntimeDialogWindow::startsGroup(gdialogRole role, int32_t id) const
     return false;
 }
 
-std::pair<int32_t, int32_t> gruntimeDialogWindow::upDownRange(int32_t id) const
+std::pair<int32_t, int32_t> CScriptDialogWindow::upDownRange(int32_t id) const
 {
     if (auto* arrows = dynamic_cast<upDownArrows*>(control(gdialogRole::upDown, id)))
         return {arrows->low, arrows->high};
     return {0, 0};
 }
 
-gdialogForm gruntimeDialogWindow::values() const
+gdialogForm CScriptDialogWindow::values() const
 {
     gdialogForm form = shownForm;
     for (gdialogControl& c : form.controls) {
@@ -450,9 +480,21 @@ gdialogForm gruntimeDialogWindow::values() const
     return form;
 }
 
-void gruntimeDialogWindow::recheckButtons()
+void CScriptDialogWindow::controlChanged()
 {
-    if (building || holding || done)
+    if (react)
+        updateOkButtons();
+}
+
+void CScriptDialogWindow::suspendChecks()
+{
+    react = false;
+}
+
+void CScriptDialogWindow::updateOkButtons()
+{
+    react = true;
+    if (done)
         return;
     bool complete = true;
     std::map<int32_t, bool> choices;  // radio groups that need a choice: item → one checked
@@ -480,12 +522,24 @@ void gruntimeDialogWindow::recheckButtons()
     }
     for (const auto& [item, chosen] : choices)
         complete = complete && chosen;
+    if (complete == okEnabled)
+        return;
+    okEnabled = complete;
     for (const entry& e : controls)
         if (e.role == gdialogRole::button)
             e.widget->setEnabled(complete);
 }
 
-void gruntimeDialogWindow::press(int32_t buttonId)
+void CScriptDialogWindow::fitDropDown(QComboBox* menu)
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < menu->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(menu->itemText(i)));
+    menu->view()->setMinimumWidth(widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5);
+}
+
+void CScriptDialogWindow::press(int32_t buttonId)
 {
     if (holding || done)
         return;
@@ -493,14 +547,15 @@ void gruntimeDialogWindow::press(int32_t buttonId)
     setEnabled(false);
     setCursor(Qt::WaitCursor);
     const gdialogForm now = values();
+    suspendChecks();
     session.pressed(buttonId, now);
 }
 
-void gruntimeDialogWindow::update(const gdialogForm& form)
+void CScriptDialogWindow::update(const gdialogForm& form)
 {
     if (done)
         return;
-    building = true;
+    suspendChecks();
     for (const gdialogControl& c : form.controls) {
         QWidget* widget = control(c.role, c.id);
         if (!widget || c.id == 65535)
@@ -518,34 +573,54 @@ void gruntimeDialogWindow::update(const gdialogForm& form)
         showValue(c, widget);
     }
     shownForm = form;
-    building = false;
+    endWaiting();
+    updateOkButtons();
+    if (form.focusId >= 0)
+        focusItem(form.focusId / 256);
+}
+
+void CScriptDialogWindow::endWaiting()
+{
     holding = false;
     setEnabled(true);
     unsetCursor();
-    recheckButtons();
-    focusControl(form.focusId);
 }
 
-void gruntimeDialogWindow::focusControl(int32_t id)
+void CScriptDialogWindow::focusItem(int32_t item)
 {
-    if (id < 0)
-        return;
-    for (const entry& e : controls)
-        if (e.id == id && !isButton(e.role) && e.role != gdialogRole::upDown) {
-            e.widget->setFocus(Qt::OtherFocusReason);
-            if (auto* edit = qobject_cast<QLineEdit*>(e.widget))
-                edit->selectAll();
-            return;
+    const int32_t main = item * 256;
+    QWidget* target = nullptr;
+    QWidget* firstOption = nullptr;
+    QWidget* checkedOption = nullptr;
+    for (const entry& e : controls) {
+        if (isButton(e.role) || e.role == gdialogRole::upDown || e.id == 65535)
+            continue;
+        if (e.id == main) {
+            target = e.widget;
+            break;
         }
+        // A radio group has no control of the item's own id: its options stand for it.
+        if (isRadio(e.role) && e.id / 256 == item) {
+            firstOption = firstOption ? firstOption : e.widget;
+            if (!checkedOption && static_cast<QRadioButton*>(e.widget)->isChecked())
+                checkedOption = e.widget;
+        }
+    }
+    target = target ? target : checkedOption ? checkedOption : firstOption;
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
 }
 
-void gruntimeDialogWindow::lookAtOwner()
+void CScriptDialogWindow::lookAtOwner()
 {
     if (!done && !session.ownerAlive())
         finishByUser();
 }
 
-void gruntimeDialogWindow::finishByUser()
+void CScriptDialogWindow::finishByUser()
 {
     if (done)
         return;
@@ -557,22 +632,24 @@ void gruntimeDialogWindow::finishByUser()
     deleteLater();
 }
 
-void gruntimeDialogWindow::closeQuietly()
+void CScriptDialogWindow::closeQuietly()
 {
     done = true;
     ownerWatch->stop();
     hide();
 }
 
-void gruntimeDialogWindow::reject()
+void CScriptDialogWindow::reject()
 {
-    finishByUser();
+    if (hasCancel)
+        finishByUser();
 }
 
-void gruntimeDialogWindow::closeEvent(QCloseEvent* event)
+void CScriptDialogWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    finishByUser();
+    if (hasCancel)
+        finishByUser();
 }
 
 // The presenter ------------------------------------------------------------------------------
@@ -612,10 +689,13 @@ gsize gqtDialogPresenter::wrappedTextSize(const std::string& text, int32_t width
 bool gqtDialogPresenter::open(const gdialogForm& form, gdialogSession& session)
 {
     close(session);
+    // Before the main window exists or after it went, the user has nothing to answer from.
+    if (!applicationMainWindow())
+        return false;
     // Windows that closed themselves are gone by now: their entries go too.
     for (auto i = windows.begin(); i != windows.end();)
         i = i->second ? std::next(i) : windows.erase(i);
-    auto* window = new gruntimeDialogWindow(form, session);
+    auto* window = new CScriptDialogWindow(form, session);
     windows[&session] = window;
     window->show();
     window->raise();
@@ -625,7 +705,7 @@ bool gqtDialogPresenter::open(const gdialogForm& form, gdialogSession& session)
 
 void gqtDialogPresenter::update(gdialogSession& session, const gdialogForm& form)
 {
-    if (gruntimeDialogWindow* window = windowOf(session))
+    if (CScriptDialogWindow* window = windowOf(session))
         window->update(form);
 }
 
@@ -634,14 +714,14 @@ void gqtDialogPresenter::close(gdialogSession& session)
     auto found = windows.find(&session);
     if (found == windows.end())
         return;
-    if (gruntimeDialogWindow* window = found->second.data()) {
+    if (CScriptDialogWindow* window = found->second.data()) {
         window->closeQuietly();
         window->deleteLater();
     }
     windows.erase(found);
 }
 
-gruntimeDialogWindow* gqtDialogPresenter::windowOf(const gdialogSession& session) const
+CScriptDialogWindow* gqtDialogPresenter::windowOf(const gdialogSession& session) const
 {
     auto found = windows.find(&session);
     if (found == windows.end() || !found->second || found->second->finished())

@@ -11,9 +11,14 @@
 //   separator, an integer field control characters, digits and "+-"; anything else is dropped
 //   with a beep;
 // - a pressed button (other than the cancel button) disables the window under the wait cursor
-//   until the owner answers with update or close; a double click in a list presses button 1;
+//   until the owner answers with update or close; a double click in a list presses button 1
+//   while that button exists and may be pressed;
 // - the cancel button, Escape, the close box and the owner found gone (asked at the start and
-//   every 500 ms) close the window, and the session hears it once (cancelled).
+//   every 500 ms) close the window, and the session hears it once (cancelled). A dialog without
+//   a cancel button has no close box and ignores Escape: only a button or its owner ends it;
+// - a drop-down menu's list opens as wide as its widest entry.
+// The presenter opens no window while the application has no main window: the owner then
+// hears that nothing shows.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,15 +35,32 @@ class QTimer;
 // Qt layer started.
 void readDialogFontMetrics();
 
-class gruntimeDialogWindow : public QDialog {
-public:
-    gruntimeDialogWindow(const gdialogForm& form, gdialogSession& session);
-    ~gruntimeDialogWindow() override;
+class QComboBox;
 
-    // The owner's answers.
+class CScriptDialogWindow : public QDialog {
+public:
+    CScriptDialogWindow(const gdialogForm& form, gdialogSession& session);
+    ~CScriptDialogWindow() override;
+
+    // The owner's answers: the values shown, the window taking input again, the buttons
+    // checked and the focus on the form's focus item.
     void update(const gdialogForm& form);
     // The owner's close: the session hears nothing.
     void closeQuietly();
+
+    // Enables the buttons of role button while every control that needs content has it, and
+    // takes notice of the controls' changes again.
+    void updateOkButtons();
+    // Changes to the controls check nothing until the next updateOkButtons: the values that
+    // the owner puts in one by one are not the user's.
+    void suspendChecks();
+    // The focus to the item's main control (a radio group: its checked option, else its
+    // first), its whole text selected in a field; nothing when the item has no such control.
+    void focusItem(int32_t item);
+    // The arrow cursor and the window enabled again after a press.
+    void endWaiting();
+    // The menu's dropped list as wide as its widest entry, a scroll bar and 5 pixels.
+    void fitDropDown(QComboBox* menu);
 
     // The control of that role and id; null for none (labels share one id: the first).
     QWidget* control(gdialogRole role, int32_t id) const;
@@ -50,6 +72,8 @@ public:
     bool waiting() const { return holding; }
     // Closed by itself or by the owner.
     bool finished() const { return done; }
+    // With a cancel button only: the close box and Escape cancel.
+    bool closable() const { return hasCancel; }
 
 protected:
     void reject() override;
@@ -66,11 +90,10 @@ private:
     QWidget* makeControl(const gdialogControl& c, const entry* previous);
     void showValue(const gdialogControl& c, QWidget* widget);
     gdialogForm values() const;
-    void recheckButtons();
+    void controlChanged();
     void press(int32_t buttonId);
     void lookAtOwner();
     void finishByUser();
-    void focusControl(int32_t id);
 
     gdialogSession& session;
     gdialogForm shownForm;
@@ -78,7 +101,9 @@ private:
     QTimer* ownerWatch = nullptr;
     bool holding = false;
     bool done = false;
-    bool building = false;
+    bool react = true;
+    bool okEnabled = true;  // as the buttons of role button stand
+    bool hasCancel = false;
 };
 
 // The presenter that the user interface installs: windows on the user-interface thread, one
@@ -96,8 +121,8 @@ public:
     void close(gdialogSession& session) override;
 
     // The window that shows the session's dialog; null when none does.
-    gruntimeDialogWindow* windowOf(const gdialogSession& session) const;
+    CScriptDialogWindow* windowOf(const gdialogSession& session) const;
 
 private:
-    std::map<const gdialogSession*, QPointer<gruntimeDialogWindow>> windows;
+    std::map<const gdialogSession*, QPointer<CScriptDialogWindow>> windows;
 };

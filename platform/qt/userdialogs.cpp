@@ -3,11 +3,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
+#include "platform/qt/scriptmessagebox.h"
 #include "platform/qt/textinput.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
@@ -40,8 +39,6 @@ QStringList qtFilters(const std::string& filter)
     return out;
 }
 
-constexpr int stayCheckMs = 500;
-
 class qtPresenter : public messagePresenter {
 public:
     messageAnswer show(const char* text, uint32_t style) override
@@ -54,78 +51,9 @@ public:
 
     messageAnswer showBound(const gboundMessage& request) override
     {
-        using namespace messageStyle;
         if (!isUiThread())
             return askUiThread([this, request] { return showBound(request); }).value_or(messageAnswer::none);
-        const uint32_t style = request.style;
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(request.caption.empty() ? QString::fromLatin1(applicationCaption) : fromBytes(request.caption));
-        box.setText(fromBytes(request.text));
-        switch (style & iconMask) {
-        case iconStop:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case iconQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case iconExclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case iconInformation:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            box.setIcon(QMessageBox::NoIcon);
-        }
-        struct choice {
-            QMessageBox::StandardButton button;
-            messageAnswer answer;
-        };
-        using a = messageAnswer;
-        std::vector<choice> buttons;
-        switch (style & buttonsMask) {
-        case okCancel:
-            buttons = {{QMessageBox::Ok, a::ok}, {QMessageBox::Cancel, a::cancel}};
-            break;
-        case abortRetryIgnore:
-            buttons = {{QMessageBox::Abort, a::abort}, {QMessageBox::Retry, a::retry}, {QMessageBox::Ignore, a::ignore}};
-            break;
-        case yesNoCancel:
-            buttons = {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}, {QMessageBox::Cancel, a::cancel}};
-            break;
-        case yesNo:
-            buttons = {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}};
-            break;
-        case retryCancel:
-            buttons = {{QMessageBox::Retry, a::retry}, {QMessageBox::Cancel, a::cancel}};
-            break;
-        default:
-            buttons = {{QMessageBox::Ok, a::ok}};
-        }
-        QMessageBox::StandardButtons all;
-        for (const choice& c : buttons)
-            all |= c.button;
-        box.setStandardButtons(all);
-        size_t defaultIndex = (style & defaultMask) == defaultButton3 ? 2 : (style & defaultMask) == defaultButton2 ? 1 : 0;
-        if (defaultIndex < buttons.size())
-            box.setDefaultButton(buttons[defaultIndex].button);
-        // Whatever the box belongs to is asked every 500 ms whether it is still there; once it
-        // is not, the box goes as if closed without a button.
-        QTimer stayCheck;
-        if (request.stay) {
-            QObject::connect(&stayCheck, &QTimer::timeout, &box, [&box, &request] {
-                if (!request.stay())
-                    box.done(-1);
-            });
-            stayCheck.start(stayCheckMs);
-        }
-        box.exec();
-        auto pressed = box.standardButton(box.clickedButton());
-        for (const choice& c : buttons)
-            if (c.button == pressed)
-                return c.answer;
-        // Closed without a button: the answer that changes nothing.
-        return (style & buttonsMask) == ok ? a::ok : (style & buttonsMask) == yesNo ? a::no : a::cancel;
+        return CScriptMessageBox(request.stay).run(request.text, request.caption, request.style);
     }
 
     bool askText(const gtextInputRequest& request, std::string& text) override

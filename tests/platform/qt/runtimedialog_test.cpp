@@ -4,27 +4,33 @@
 // gone. A picture of the dialog with every kind of item is left for review.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/locale.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/runtimedialog.h"
+#include "platform/qt/window.h"
+#include "platform/textcodec.h"
 #include "script/gruntimeDialog.h"
 #include "script/sclDialogList.h"
 #include "support/qt/testOutput.h"
@@ -66,19 +72,19 @@ struct shownDialog {
             waitForEnd();
         }
     }
-    static std::vector<gruntimeDialogWindow*> windows()
+    static std::vector<CScriptDialogWindow*> windows()
     {
-        std::vector<gruntimeDialogWindow*> found;
+        std::vector<CScriptDialogWindow*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<gruntimeDialogWindow*>(w); d && !d->finished())
+            if (auto* d = dynamic_cast<CScriptDialogWindow*>(w); d && !d->finished())
                 found.push_back(d);
         return found;
     }
     // The window that this dialog opened.
-    gruntimeDialogWindow* window()
+    CScriptDialogWindow* window()
     {
         for (int i = 0; i < 400; ++i) {
-            for (gruntimeDialogWindow* w : windows())
+            for (CScriptDialogWindow* w : windows())
                 if (std::find(before.begin(), before.end(), w) == before.end())
                     return w;
             processEventsFor(5);
@@ -95,17 +101,35 @@ struct shownDialog {
     }
 
     ownedDialog& dialog;
-    std::vector<gruntimeDialogWindow*> before;
+    std::vector<CScriptDialogWindow*> before;
     std::thread owner;
     std::atomic<int32_t> result{1000};
     std::atomic<bool> ended{false};
 };
 
+constexpr char mainClass[] = "MORVIK_RuntimeDialogTestMain";
+
+// The presenter in force and a main window, as in the running console.
 struct runtimeDialogFixture : ::testing::Test {
-    void SetUp() override { previous = dialogPresenter::install(&presenter); }
-    void TearDown() override { dialogPresenter::install(previous); }
+    void SetUp() override
+    {
+        previous = dialogPresenter::install(&presenter);
+        if (!findWindowClass(mainClass)) {
+            gwindowClassInfo info;
+            info.name = mainClass;
+            registerWindowClass(info);
+        }
+        ASSERT_TRUE(mainWindow.create(mainClass, "", 0, {0, 0, 640, 480}, nullptr));
+        setApplicationMainWindow(&mainWindow);
+    }
+    void TearDown() override
+    {
+        setApplicationMainWindow(nullptr);
+        dialogPresenter::install(previous);
+    }
     gqtDialogPresenter presenter;
     dialogPresenter* previous = nullptr;
+    gwindow mainWindow;
 };
 
 std::unique_ptr<sclDialogEdit> edit(int32_t kind, const char* label, const char* units = "")
@@ -118,7 +142,7 @@ std::unique_ptr<sclDialogEdit> edit(int32_t kind, const char* label, const char*
 }
 
 template <class T>
-T* as(gruntimeDialogWindow* w, gdialogRole role, int32_t id)
+T* as(CScriptDialogWindow* w, gdialogRole role, int32_t id)
 {
     return dynamic_cast<T*>(w->control(role, id));
 }
@@ -162,7 +186,7 @@ TEST_F(runtimeDialogFixture, EveryKindOfItemHasItsControlsAndTheButtonsWaitForCo
     d.form.find(10 * 256)->state = 7;  // no such entry: no selection
 
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     EXPECT_EQ(QString::fromUtf8("Réglages du port"), w->windowTitle());
     EXPECT_EQ(QSize(d.form.client.cx, d.form.client.cy), w->size());
@@ -256,7 +280,7 @@ TEST_F(runtimeDialogFixture, NumberFieldsTakeOnlyTheirCharactersAndBeepOnTheRest
     d.layOut(sclDialogMeasure());
     {
         shownDialog run(d);
-        gruntimeDialogWindow* w = run.window();
+        CScriptDialogWindow* w = run.window();
         ASSERT_NE(nullptr, w);
         QLineEdit* real = as<QLineEdit>(w, gdialogRole::realField, 0);
         QLineEdit* integer = as<QLineEdit>(w, gdialogRole::integerField, 256);
@@ -290,7 +314,7 @@ TEST_F(runtimeDialogFixture, AHeldWindowWaitsForItsOwnerAndTheOwnersCloseGivesMi
     d.buttonAnswer = gruntimeDialog::holdOpen;
     d.layOut(sclDialogMeasure());
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     as<QPushButton>(w, gdialogRole::button, buttonId(1))->click();
     for (int i = 0; i < 400 && d.lastButton.load() != 1; ++i)
@@ -363,7 +387,7 @@ TEST_F(runtimeDialogFixture, ADoubleClickInAListPressesTheFirstButton)
     d.buttonAnswer = 7;
     d.layOut(sclDialogMeasure());
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     auto* list = as<QListWidget>(w, gdialogRole::listBox, 0);
     ASSERT_NE(nullptr, list);
@@ -377,4 +401,259 @@ TEST_F(runtimeDialogFixture, ADoubleClickInAListPressesTheFirstButton)
     EXPECT_EQ(1, d.lastButton.load());
     EXPECT_EQ(7, run.result.load());
     EXPECT_EQ(2, d.form.find(0)->state) << "Sud";
+}
+
+namespace {
+// One item for the table below, with the user's act that fills it.
+struct requiredRow {
+    const char* name;
+    std::function<std::unique_ptr<sclDialogItem>()> item;
+    bool required;
+    std::function<void(CScriptDialogWindow*)> fill;
+};
+
+std::unique_ptr<sclDialogItem> radioGroup(int32_t optional)
+{
+    auto group = std::make_unique<sclDialogRadioGroup>();
+    group->optional = optional;
+    group->addRadioButton(gstr("Pair"));
+    group->addRadioButton(gstr("Impair"));
+    return group;
+}
+
+std::unique_ptr<sclDialogItem> list(int32_t style)
+{
+    auto l = std::make_unique<sclDialogList>();
+    l->style = style;
+    l->lines.lines = {gstr("Nord"), gstr("Sud")};
+    return l;
+}
+
+std::unique_ptr<sclDialogItem> menu(int32_t optional, std::vector<gstr> lines = {gstr("9600"), gstr("19200")})
+{
+    auto m = std::make_unique<sclDialogMenu>();
+    m->optional = optional;
+    m->lines.lines = std::move(lines);
+    return m;
+}
+
+void typeInto(CScriptDialogWindow* w) { QTest::keyClicks(w->findChild<QLineEdit*>(), "7"); }
+void clickFirstOption(CScriptDialogWindow* w) { w->findChildren<QRadioButton*>().at(0)->click(); }
+void clickFirstLine(CScriptDialogWindow* w)
+{
+    auto* l = w->findChild<QListWidget*>();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(0)).center());
+}
+void chooseSecond(CScriptDialogWindow* w) { w->findChild<QComboBox*>()->setCurrentIndex(1); }
+}
+
+// Each kind of item that must be filled holds back the BUTTON buttons until the user fills it;
+// BUTTON0 and the cancel button never wait, nor does any button for an item that may stay empty.
+TEST_F(runtimeDialogFixture, RequiredItemsHoldBackTheCheckedButtonsOnly)
+{
+    const requiredRow rows[] = {
+        {"number edit", [] { return edit(sclDialogEdit::numberEdit, "N:"); }, true, typeInto},
+        {"integer edit", [] { return edit(sclDialogEdit::integerEdit, "N:"); }, true, typeInto},
+        {"password edit", [] { return edit(sclDialogEdit::passwordEdit, "Mot:"); }, true, typeInto},
+        {"string edit", [] { return edit(sclDialogEdit::stringEdit, "Nom:"); }, true, typeInto},
+        {"string edit that may stay empty", [] { return edit(sclDialogEdit::optionalStringEdit, "Nom:"); }, false, typeInto},
+        {"radio group", [] { return radioGroup(0); }, true, clickFirstOption},
+        {"radio group that may stay without a choice", [] { return radioGroup(1); }, false, clickFirstOption},
+        {"list", [] { return list(0); }, true, clickFirstLine},
+        {"sorted list", [] { return list(sclDialogList::sorted); }, true, clickFirstLine},
+        {"list that may stay without a selection", [] { return list(sclDialogList::optional); }, false, clickFirstLine},
+        {"menu", [] { return menu(0); }, true, chooseSecond},
+        {"menu that may stay without a selection", [] { return menu(1); }, false, chooseSecond},
+    };
+    for (const requiredRow& r : rows) {
+        ownedDialog d;
+        d.addItem(r.item());
+        d.addButton(gstr("Appliquer"), gruntimeDialog::normalButton);
+        d.addButton(gstr("Aide"), gruntimeDialog::uncheckedButton);
+        d.addButton(gstr("Annuler"), gruntimeDialog::cancelButton);
+        d.layOut(sclDialogMeasure());
+        shownDialog run(d);
+        CScriptDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w) << r.name;
+        auto* apply = as<QPushButton>(w, gdialogRole::button, buttonId(1));
+        auto* help = as<QPushButton>(w, gdialogRole::uncheckedButton, buttonId(2));
+        auto* cancel = as<QPushButton>(w, gdialogRole::cancelButton, buttonId(0));
+        ASSERT_TRUE(apply && help && cancel) << r.name;
+        EXPECT_EQ(!r.required, apply->isEnabled()) << r.name << ": at the start";
+        EXPECT_TRUE(help->isEnabled() && cancel->isEnabled()) << r.name;
+        r.fill(w);
+        EXPECT_TRUE(apply->isEnabled()) << r.name << ": once filled";
+        EXPECT_TRUE(help->isEnabled() && cancel->isEnabled()) << r.name;
+    }
+}
+
+// Only a dialog with a cancel button can be cancelled by the close box or Escape, with 0.
+TEST_F(runtimeDialogFixture, TheCloseBoxCancelsOnlyADialogWithACancelButton)
+{
+    for (const bool withCancel : {true, false}) {
+        ownedDialog d;
+        d.addItem(std::make_unique<sclDialogText>(gstr("Arr\xeat de la pompe")));
+        d.addButton(gstr("OK"), gruntimeDialog::normalButton);
+        if (withCancel)
+            d.addButton(gstr("Annuler"), gruntimeDialog::cancelButton);
+        d.layOut(sclDialogMeasure());
+        shownDialog run(d);
+        CScriptDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(withCancel, w->closable());
+        EXPECT_EQ(withCancel, w->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "the close box greyed out";
+        QTest::keyClick(w, Qt::Key_Escape);
+        processEventsFor(20);
+        EXPECT_EQ(withCancel, w->finished()) << "Escape";
+        if (!withCancel) {
+            w->close();
+            processEventsFor(20);
+            EXPECT_FALSE(w->finished()) << "the close box";
+            EXPECT_TRUE(w->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(run.waitForEnd());
+        EXPECT_EQ(0, run.result.load());
+        EXPECT_EQ(1, d.aborts.load());
+    }
+    // And the close box itself, on a dialog that has the cancel button.
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr("Fermer ?")));
+    d.layOut(sclDialogMeasure());  // OK and Annuler
+    shownDialog run(d);
+    CScriptDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    w->close();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(0, run.result.load());
+}
+
+// A menu's dropped list is as wide as its widest entry, whatever the width of the box.
+TEST_F(runtimeDialogFixture, AMenuDropsDownAsWideAsItsWidestEntry)
+{
+    const QString widest = QString::fromUtf8("Station de relevage du quai nord, pompe de secours n° 2");
+    for (const int32_t optional : {1, 0}) {
+        ownedDialog d;
+        auto m = std::make_unique<sclDialogMenu>();
+        m->optional = optional;
+        m->label = gstr("Pompe:");
+        // More entries than the list shows at once: it has a scroll bar.
+        for (int i = 1; i <= 30; ++i)
+            m->lines.lines.push_back(gstr(("P" + std::to_string(i)).c_str()));
+        d.addItem(std::move(m));
+        d.layOut(sclDialogMeasure());
+        // Laid out for short entries; one grows longer than the box, as ADDMITEM may make it.
+        d.form.find(0)->entries[1].text = utf8ToCp1252(widest.toStdString());
+        shownDialog run(d);
+        CScriptDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w);
+        auto* combo = w->findChild<QComboBox*>();
+        ASSERT_NE(nullptr, combo);
+        const int needed = QFontMetrics(w->font()).horizontalAdvance(widest) + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5;
+        ASSERT_LT(combo->width(), needed) << "the entry is wider than the box";
+        combo->showPopup();
+        processEventsFor(20);
+        EXPECT_GE(combo->view()->window()->width(), needed) << (optional ? "MENU0" : "MENU");
+        combo->hidePopup();
+    }
+}
+
+// A subroutine that refuses the button keeps the dialog open, taking input again, with the
+// focus on the item it names: a field with its text selected, a radio group's checked option.
+TEST_F(runtimeDialogFixture, ARefusedButtonKeepsTheDialogOpenWithTheFocusOnTheFaultyItem)
+{
+    class refusingDialog : public ownedDialog {
+    public:
+        int32_t onButton(int32_t id) override
+        {
+            ownedDialog::onButton(id);
+            focusItem = findItem(faulty);
+            return 0;
+        }
+        int32_t faulty = 0;
+    };
+    for (const int32_t faulty : {1, 2}) {
+        refusingDialog d;
+        d.faulty = faulty;
+        d.addItem(edit(sclDialogEdit::stringEdit, "Nom:"));
+        d.addItem(edit(sclDialogEdit::numberEdit, "Seuil:"));
+        d.addItem(radioGroup(0));
+        d.layOut(sclDialogMeasure());
+        d.form.find(256)->value = "12,5 kg";
+        d.form.find(2 * 256 + 2)->state = 1;
+        shownDialog run(d);
+        CScriptDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w);
+        as<QLineEdit>(w, gdialogRole::textField, 0)->setFocus();
+        as<QLineEdit>(w, gdialogRole::textField, 0)->setText("Quai");
+        as<QPushButton>(w, gdialogRole::button, buttonId(1))->click();
+        for (int i = 0; i < 400 && (d.lastButton.load() != 1 || w->waiting()); ++i)
+            processEventsFor(5);
+        ASSERT_FALSE(w->waiting()) << faulty;
+        EXPECT_FALSE(w->finished());
+        EXPECT_TRUE(w->isEnabled());
+        if (faulty == 1) {
+            auto* field = as<QLineEdit>(w, gdialogRole::realField, 256);
+            EXPECT_EQ(field, w->focusWidget());
+            EXPECT_EQ(field->text(), field->selectedText());
+        } else {
+            EXPECT_EQ(w->control(gdialogRole::radioButton, 2 * 256 + 2), w->focusWidget()) << "the checked option";
+        }
+    }
+}
+
+// Without a main window the dialog has no one to be answered by: it counts as cancelled.
+TEST_F(runtimeDialogFixture, WithoutAMainWindowNothingShowsAndTheDialogGivesZero)
+{
+    setApplicationMainWindow(nullptr);
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr("Personne")));
+    d.layOut(sclDialogMeasure());
+    EXPECT_EQ(0, d.show(nullptr));
+    EXPECT_TRUE(shownDialog::windows().empty());
+    EXPECT_EQ(-1, d.lastButton.load());
+}
+
+// A double click in a list of a dialog whose only button is the cancel button presses nothing.
+TEST_F(runtimeDialogFixture, ADoubleClickPressesNothingWithoutAFirstButton)
+{
+    ownedDialog d;
+    d.addItem(list(sclDialogList::optional));
+    d.addButton(gstr("Fermer"), gruntimeDialog::cancelButton);
+    d.layOut(sclDialogMeasure());
+    shownDialog run(d);
+    CScriptDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    auto* l = w->findChild<QListWidget*>();
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(1)).center());
+    processEventsFor(30);
+    EXPECT_EQ(-1, d.lastButton.load());
+    EXPECT_FALSE(w->finished());
+    EXPECT_FALSE(w->waiting());
+}
+
+// A close that the owner asks while the window opens, before it hears that the window shows,
+// still ends the run: the owner does not wait for a window that nobody will close.
+TEST_F(runtimeDialogFixture, ACloseAskedWhileTheWindowOpensIsNotLost)
+{
+    struct closingPresenter : gqtDialogPresenter {
+        bool open(const gdialogForm& form, gdialogSession& session) override
+        {
+            const bool shown = gqtDialogPresenter::open(form, session);
+            dialog->close();
+            return shown;
+        }
+        gruntimeDialog* dialog = nullptr;
+    } closing;
+    ownedDialog d;
+    closing.dialog = &d;
+    dialogPresenter::install(&closing);
+    d.addItem(std::make_unique<sclDialogText>(gstr("Aussit\xf4t ferm\xe9")));
+    d.layOut(sclDialogMeasure());
+    {
+        shownDialog run(d);
+        EXPECT_TRUE(run.waitForEnd(3000));
+        EXPECT_EQ(-1, run.result.load());
+    }
+    dialogPresenter::install(&presenter);
 }
