@@ -66,7 +66,7 @@ void sclRemoteCommandTask::reply(uint8_t status, const gstr& text)
 
 void sclRemoteCommandTask::reportError(const sclError& error, sclSource& erring)
 {
-    postProgramErrorReport(erring.getName(), error);
+    postProgramErrorReport(erring, error);
     gstr pattern;
     pattern.loadString(remoteErrorText);
     gstr line("");
