@@ -207,7 +207,7 @@ void readDialogFontMetrics()
 
 // The window ---------------------------------------------------------------------------------
 
-gruntimeDialogWindow::gruntimeDialogWindow(const gdialogForm& form, gdialogSession& session)
+CScriptDialogWindow::CScriptDialogWindow(const gdialogForm& form, gdialogSession& session)
     : QDialog(nullptr), session(session), shownForm(form)
 {
     setWindowTitle(shown(form.title));
@@ -222,9 +222,9 @@ gruntimeDialogWindow::gruntimeDialogWindow(const gdialogForm& form, gdialogSessi
     QTimer::singleShot(0, this, [this] { lookAtOwner(); });
 }
 
-gruntimeDialogWindow::~gruntimeDialogWindow() = default;
+CScriptDialogWindow::~CScriptDialogWindow() = default;
 
-void gruntimeDialogWindow::build(const gdialogForm& form)
+void CScriptDialogWindow::build(const gdialogForm& form)
 {
     building = true;
     const entry* previous = nullptr;
@@ -249,11 +249,11 @@ void gruntimeDialogWindow::build(const gdialogForm& form)
             }
     }
     building = false;
-    recheckButtons();
-    focusControl(form.focusId);
+    updateOkButtons();
+    focusItem(form.focusId);
 }
 
-QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry* previous)
+QWidget* CScriptDialogWindow::makeControl(const gdialogControl& c, const entry* previous)
 {
     QWidget* widget = nullptr;
     QRect at = place(c.rect);
@@ -297,7 +297,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
             filterTypedCharacters(edit, acceptsRealCharacter);
         if (c.role == gdialogRole::integerField)
             filterTypedCharacters(edit, acceptsIntegerCharacter);
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { recheckButtons(); });
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { updateOkButtons(); });
         widget = edit;
         break;
     }
@@ -333,7 +333,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
             group = new QButtonGroup(this);
         group->addButton(radio);
         radio->setFocusPolicy(group->buttons().size() == 1 ? Qt::StrongFocus : Qt::ClickFocus);
-        QObject::connect(radio, &QRadioButton::toggled, this, [this] { recheckButtons(); });
+        QObject::connect(radio, &QRadioButton::toggled, this, [this] { updateOkButtons(); });
         widget = radio;
         break;
     }
@@ -345,7 +345,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fillEntries(list, c.entries, c.role == gdialogRole::sortedListBox || c.role == gdialogRole::optionalSortedListBox);
-        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { recheckButtons(); });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { updateOkButtons(); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] {
             for (const entry& e : controls)
                 if (e.id == firstButtonId && isButton(e.role) && e.widget->isEnabled())
@@ -362,7 +362,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
         // The rectangle holds the dropped list as well; the box itself is one field high.
         const int dropped = units.y * 20 + 5;
         at.setHeight(at.height() > dropped ? at.height() - dropped : combo->sizeHint().height());
-        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { recheckButtons(); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { updateOkButtons(); });
         widget = combo;
         break;
     }
@@ -393,7 +393,7 @@ QWidget* gruntimeDialogWindow::makeControl(const gdialogControl& c, const entry*
     return widget;
 }
 
-void gruntimeDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
+void CScriptDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
 {
     if (isField(c.role)) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && bytes(edit->text()) != c.value)
@@ -408,7 +408,7 @@ void gruntimeDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
     }
 }
 
-QWidget* gruntimeDialogWindow::control(gdialogRole role, int32_t id) const
+QWidget* CScriptDialogWindow::control(gdialogRole role, int32_t id) const
 {
     for (const entry& e : controls)
         if (e.role == role && e.id == id)
@@ -416,7 +416,7 @@ QWidget* gruntimeDialogWindow::control(gdialogRole role, int32_t id) const
     return nullptr;
 }
 
-bool gruntimeDialogWindow::startsGroup(gdialogRole role, int32_t id) const
+bool CScriptDialogWindow::startsGroup(gdialogRole role, int32_t id) const
 {
     for (const entry& e : controls)
         if (e.role == role && e.id == id)
@@ -424,14 +424,14 @@ bool gruntimeDialogWindow::startsGroup(gdialogRole role, int32_t id) const
     return false;
 }
 
-std::pair<int32_t, int32_t> gruntimeDialogWindow::upDownRange(int32_t id) const
+std::pair<int32_t, int32_t> CScriptDialogWindow::upDownRange(int32_t id) const
 {
     if (auto* arrows = dynamic_cast<upDownArrows*>(control(gdialogRole::upDown, id)))
         return {arrows->low, arrows->high};
     return {0, 0};
 }
 
-gdialogForm gruntimeDialogWindow::values() const
+gdialogForm CScriptDialogWindow::values() const
 {
     gdialogForm form = shownForm;
     for (gdialogControl& c : form.controls) {
@@ -450,7 +450,7 @@ gdialogForm gruntimeDialogWindow::values() const
     return form;
 }
 
-void gruntimeDialogWindow::recheckButtons()
+void CScriptDialogWindow::updateOkButtons()
 {
     if (building || holding || done)
         return;
@@ -485,7 +485,7 @@ void gruntimeDialogWindow::recheckButtons()
             e.widget->setEnabled(complete);
 }
 
-void gruntimeDialogWindow::press(int32_t buttonId)
+void CScriptDialogWindow::press(int32_t buttonId)
 {
     if (holding || done)
         return;
@@ -496,7 +496,7 @@ void gruntimeDialogWindow::press(int32_t buttonId)
     session.pressed(buttonId, now);
 }
 
-void gruntimeDialogWindow::update(const gdialogForm& form)
+void CScriptDialogWindow::update(const gdialogForm& form)
 {
     if (done)
         return;
@@ -522,11 +522,11 @@ void gruntimeDialogWindow::update(const gdialogForm& form)
     holding = false;
     setEnabled(true);
     unsetCursor();
-    recheckButtons();
-    focusControl(form.focusId);
+    updateOkButtons();
+    focusItem(form.focusId);
 }
 
-void gruntimeDialogWindow::focusControl(int32_t id)
+void CScriptDialogWindow::focusItem(int32_t id)
 {
     if (id < 0)
         return;
@@ -539,13 +539,13 @@ void gruntimeDialogWindow::focusControl(int32_t id)
         }
 }
 
-void gruntimeDialogWindow::lookAtOwner()
+void CScriptDialogWindow::lookAtOwner()
 {
     if (!done && !session.ownerAlive())
         finishByUser();
 }
 
-void gruntimeDialogWindow::finishByUser()
+void CScriptDialogWindow::finishByUser()
 {
     if (done)
         return;
@@ -557,19 +557,19 @@ void gruntimeDialogWindow::finishByUser()
     deleteLater();
 }
 
-void gruntimeDialogWindow::closeQuietly()
+void CScriptDialogWindow::closeQuietly()
 {
     done = true;
     ownerWatch->stop();
     hide();
 }
 
-void gruntimeDialogWindow::reject()
+void CScriptDialogWindow::reject()
 {
     finishByUser();
 }
 
-void gruntimeDialogWindow::closeEvent(QCloseEvent* event)
+void CScriptDialogWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     finishByUser();
@@ -615,7 +615,7 @@ bool gqtDialogPresenter::open(const gdialogForm& form, gdialogSession& session)
     // Windows that closed themselves are gone by now: their entries go too.
     for (auto i = windows.begin(); i != windows.end();)
         i = i->second ? std::next(i) : windows.erase(i);
-    auto* window = new gruntimeDialogWindow(form, session);
+    auto* window = new CScriptDialogWindow(form, session);
     windows[&session] = window;
     window->show();
     window->raise();
@@ -625,7 +625,7 @@ bool gqtDialogPresenter::open(const gdialogForm& form, gdialogSession& session)
 
 void gqtDialogPresenter::update(gdialogSession& session, const gdialogForm& form)
 {
-    if (gruntimeDialogWindow* window = windowOf(session))
+    if (CScriptDialogWindow* window = windowOf(session))
         window->update(form);
 }
 
@@ -634,14 +634,14 @@ void gqtDialogPresenter::close(gdialogSession& session)
     auto found = windows.find(&session);
     if (found == windows.end())
         return;
-    if (gruntimeDialogWindow* window = found->second.data()) {
+    if (CScriptDialogWindow* window = found->second.data()) {
         window->closeQuietly();
         window->deleteLater();
     }
     windows.erase(found);
 }
 
-gruntimeDialogWindow* gqtDialogPresenter::windowOf(const gdialogSession& session) const
+CScriptDialogWindow* gqtDialogPresenter::windowOf(const gdialogSession& session) const
 {
     auto found = windows.find(&session);
     if (found == windows.end() || !found->second || found->second->finished())

@@ -30,10 +30,10 @@ class QTimer;
 // Qt layer started.
 void readDialogFontMetrics();
 
-class gruntimeDialogWindow : public QDialog {
+class CScriptDialogWindow : public QDialog {
 public:
-    gruntimeDialogWindow(const gdialogForm& form, gdialogSession& session);
-    ~gruntimeDialogWindow() override;
+    CScriptDialogWindow(const gdialogForm& form, gdialogSession& session);
+    ~CScriptDialogWindow() override;
 
     // The owner's answers.
     void update(const gdialogForm& form);
@@ -66,11 +66,11 @@ private:
     QWidget* makeControl(const gdialogControl& c, const entry* previous);
     void showValue(const gdialogControl& c, QWidget* widget);
     gdialogForm values() const;
-    void recheckButtons();
+    void updateOkButtons();
     void press(int32_t buttonId);
     void lookAtOwner();
     void finishByUser();
-    void focusControl(int32_t id);
+    void focusItem(int32_t id);
 
     gdialogSession& session;
     gdialogForm shownForm;
@@ -96,8 +96,8 @@ public:
     void close(gdialogSession& session) override;
 
     // The window that shows the session's dialog; null when none does.
-    gruntimeDialogWindow* windowOf(const gdialogSession& session) const;
+    CScriptDialogWindow* windowOf(const gdialogSession& session) const;
 
 private:
-    std::map<const gdialogSession*, QPointer<gruntimeDialogWindow>> windows;
+    std::map<const gdialogSession*, QPointer<CScriptDialogWindow>> windows;
 };

@@ -66,19 +66,19 @@ struct shownDialog {
             waitForEnd();
         }
     }
-    static std::vector<gruntimeDialogWindow*> windows()
+    static std::vector<CScriptDialogWindow*> windows()
     {
-        std::vector<gruntimeDialogWindow*> found;
+        std::vector<CScriptDialogWindow*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<gruntimeDialogWindow*>(w); d && !d->finished())
+            if (auto* d = dynamic_cast<CScriptDialogWindow*>(w); d && !d->finished())
                 found.push_back(d);
         return found;
     }
     // The window that this dialog opened.
-    gruntimeDialogWindow* window()
+    CScriptDialogWindow* window()
     {
         for (int i = 0; i < 400; ++i) {
-            for (gruntimeDialogWindow* w : windows())
+            for (CScriptDialogWindow* w : windows())
                 if (std::find(before.begin(), before.end(), w) == before.end())
                     return w;
             processEventsFor(5);
@@ -95,7 +95,7 @@ struct shownDialog {
     }
 
     ownedDialog& dialog;
-    std::vector<gruntimeDialogWindow*> before;
+    std::vector<CScriptDialogWindow*> before;
     std::thread owner;
     std::atomic<int32_t> result{1000};
     std::atomic<bool> ended{false};
@@ -118,7 +118,7 @@ std::unique_ptr<sclDialogEdit> edit(int32_t kind, const char* label, const char*
 }
 
 template <class T>
-T* as(gruntimeDialogWindow* w, gdialogRole role, int32_t id)
+T* as(CScriptDialogWindow* w, gdialogRole role, int32_t id)
 {
     return dynamic_cast<T*>(w->control(role, id));
 }
@@ -162,7 +162,7 @@ TEST_F(runtimeDialogFixture, EveryKindOfItemHasItsControlsAndTheButtonsWaitForCo
     d.form.find(10 * 256)->state = 7;  // no such entry: no selection
 
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     EXPECT_EQ(QString::fromUtf8("Réglages du port"), w->windowTitle());
     EXPECT_EQ(QSize(d.form.client.cx, d.form.client.cy), w->size());
@@ -256,7 +256,7 @@ TEST_F(runtimeDialogFixture, NumberFieldsTakeOnlyTheirCharactersAndBeepOnTheRest
     d.layOut(sclDialogMeasure());
     {
         shownDialog run(d);
-        gruntimeDialogWindow* w = run.window();
+        CScriptDialogWindow* w = run.window();
         ASSERT_NE(nullptr, w);
         QLineEdit* real = as<QLineEdit>(w, gdialogRole::realField, 0);
         QLineEdit* integer = as<QLineEdit>(w, gdialogRole::integerField, 256);
@@ -290,7 +290,7 @@ TEST_F(runtimeDialogFixture, AHeldWindowWaitsForItsOwnerAndTheOwnersCloseGivesMi
     d.buttonAnswer = gruntimeDialog::holdOpen;
     d.layOut(sclDialogMeasure());
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     as<QPushButton>(w, gdialogRole::button, buttonId(1))->click();
     for (int i = 0; i < 400 && d.lastButton.load() != 1; ++i)
@@ -363,7 +363,7 @@ TEST_F(runtimeDialogFixture, ADoubleClickInAListPressesTheFirstButton)
     d.buttonAnswer = 7;
     d.layOut(sclDialogMeasure());
     shownDialog run(d);
-    gruntimeDialogWindow* w = run.window();
+    CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
     auto* list = as<QListWidget>(w, gdialogRole::listBox, 0);
     ASSERT_NE(nullptr, list);
