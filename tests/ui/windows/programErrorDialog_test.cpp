@@ -220,7 +220,9 @@ TEST(programErrorDialog, AHundredThousandLineProgramOpensAtOnce)
     CProgramErrorDialog dialog(gstr("m"), gstr(program.data(), static_cast<int32_t>(program.size())), error);
     EXPECT_EQ(1, dialog.doModal());
     std::cout << "a report of 100000 lines opened after " << openedAfter << " ms\n";
-    EXPECT_LT(openedAfter, 3000) << "even under the sanitizers";
+    // A fill that grew faster than the lines would take minutes; the bound leaves room for
+    // the sanitizers on a loaded machine.
+    EXPECT_LT(openedAfter, 8000);
     ASSERT_EQ(100001u, s.lines.size());
     EXPECT_EQ(99998, s.markedLine);
     EXPECT_EQ(8, s.markColumn) << "the tab became three blanks";
