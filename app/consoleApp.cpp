@@ -33,6 +33,8 @@
 #include "screens/gfontFamilies.h"
 #include "definition/gsignOnState.h"
 #include "platform/qt/runtimedialog.h"
+#include "platform/programerror.h"
+#include "ui/windows/programErrorReports.h"
 
 namespace {
 enum : int {
@@ -140,6 +142,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              // kept to the end of the process, as the script tasks that use it may be.
              static gqtDialogPresenter* const runtimeDialogs = new gqtDialogPresenter;
              dialogPresenter::install(runtimeDialogs);
+             // Reports of script errors from here on, before the main frame too.
+             programErrorPresenter::install(&programErrorWindows());
              return true;
          }},
         {"readSettings", [](CConsoleApp&) {

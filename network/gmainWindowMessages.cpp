@@ -4,11 +4,19 @@
 
 namespace {
 std::atomic<gwindowHandle> registered{noWindow};
+std::atomic<bool> everRegistered{false};
 }
 
 void registerMainWindow(gwindowHandle window)
 {
+    if (window != noWindow)
+        everRegistered = true;
     registered = window;
+}
+
+bool mainWindowWasMade()
+{
+    return everRegistered.load();
 }
 
 gwindowHandle mainWindow()

@@ -26,5 +26,7 @@ constexpr uint32_t msgUpdateControlAccess = msgUser + 23;
 
 void registerMainWindow(gwindowHandle window);
 gwindowHandle mainWindow();
+// Whether a main window has registered since the program started, even one gone since.
+bool mainWindowWasMade();
 bool postToMainWindow(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0,
                       std::unique_ptr<gmessagePayload> payload = nullptr);

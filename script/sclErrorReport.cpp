@@ -6,33 +6,33 @@
 #include <string>
 
 #include "base/plog.h"
-#include "platform/messagebox.h"
 #include "platform/thread.h"
 #include "script/sclError.h"
 #include "script/sclSource.h"
+#include "script/sclThreadTask.h"
 
 namespace {
 
-// Reports wait here for the reporter thread, which lives from the first report to the end of
-// the program; it is made on the heap and never freed, so a report still showing at exit
-// touches nothing that static destruction took away.
+// Reports made before the main window exists wait here for the reporter thread, which lives
+// from the first of them to the end of the program; it is made on the heap and never freed, so
+// a report still showing at exit touches nothing that static destruction took away.
 struct reporter {
     std::mutex lock;
     std::condition_variable queued;
-    std::deque<std::string> texts;
+    std::deque<gprogramErrorReport> reports;
     bool running = false;
 
     void serve()
     {
         for (;;) {
-            std::string text;
+            gprogramErrorReport report;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                queued.wait(hold, [this] { return !texts.empty(); });
-                text = std::move(texts.front());
-                texts.pop_front();
+                queued.wait(hold, [this] { return !reports.empty(); });
+                report = std::move(reports.front());
+                reports.pop_front();
             }
-            showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
+            showProgramError(report);
         }
     }
 };
@@ -41,6 +41,11 @@ reporter& theReporter()
 {
     static reporter* r = new reporter;
     return *r;
+}
+
+std::string bytesOf(const gstr& s)
+{
+    return s.data ? std::string(s.data, static_cast<size_t>(s.length)) : std::string();
 }
 
 }
@@ -57,25 +62,42 @@ int32_t sclErrorLine(const sclSource& program, const char* position)
     return line;
 }
 
-void showProgramErrorReport(const gstr& programName, const sclError& error)
+gprogramErrorReport sclProgramErrorReport(const sclSource& erring, const sclError& error)
 {
-    gstr text = scriptErrorMessage(programName, error.number);
-    showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
+    gprogramErrorReport report;
+    report.message = bytesOf(scriptErrorMessage(erring.getName(), error.number));
+    report.programText = bytesOf(erring.code);
+    const char* start = erring.code.data;
+    const auto length = static_cast<int32_t>(report.programText.size());
+    report.errorPosition = start && error.position >= start && error.position <= start + length
+                               ? static_cast<int32_t>(error.position - start)
+                               : length;
+    return report;
 }
 
-void postProgramErrorReport(const gstr& programName, const sclError& error)
+void showProgramErrorReport(const sclSource& erring, const sclError& error)
 {
-    gstr text = scriptErrorMessage(programName, error.number);
+    gprogramErrorReport report = sclProgramErrorReport(erring, error);
+    // The task that waits for the report ends with the others.
+    report.stay = [] { return sclThreadTask::mayStart() != 0; };
+    showProgramError(report);
+}
+
+void postProgramErrorReport(const sclSource& erring, const sclError& error)
+{
+    gprogramErrorReport report = sclProgramErrorReport(erring, error);
+    if (postProgramError(report) != reportHandOver::noWindowYet)
+        return;
     reporter& r = theReporter();
     std::unique_lock<std::mutex> hold(r.lock);
     if (!r.running) {
         r.running = startThread([&r] { r.serve(); }, threadPriority::belowNormal, false);
         if (!r.running) {
             hold.unlock();
-            plog::write(text, plogKind::programNotice, false, true);
+            plog::write(scriptErrorMessage(erring.getName(), error.number), plogKind::programNotice, false, true);
             return;
         }
     }
-    r.texts.emplace_back(text.data ? text.data : "", static_cast<size_t>(text.length));
+    r.reports.push_back(std::move(report));
     r.queued.notify_one();
 }

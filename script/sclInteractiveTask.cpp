@@ -10,7 +10,7 @@ void sclInteractiveTask::reportError(const sclError& error, sclSource& program)
 {
     if (!mayStart())
         return;
-    showProgramErrorReport(program.getName(), error);
+    showProgramErrorReport(program, error);
 }
 
 // The dialogue goes through the station-bound functions for this computer, which show nothing

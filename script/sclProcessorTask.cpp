@@ -43,7 +43,7 @@ int sclProcessorTask::isStopRequested(gtimeout timeout)
 void sclProcessorTask::reportError(const sclError& error, sclSource& erring)
 {
     if (program.enabled.exchange(0) == 1)
-        postProgramErrorReport(erring.getName(), error);
+        postProgramErrorReport(erring, error);
 }
 
 gparameterDeclaration* sclProcessorTask::findTriggerParameter(const gstr& name)

@@ -38,7 +38,7 @@ int sclQlbusProgramTask::writeQlbusData(int32_t kind, const gstr& data)
 
 void sclQlbusProgramTask::reportError(const sclError& error, sclSource& erring)
 {
-    postProgramErrorReport(erring.getName(), error);
+    postProgramErrorReport(erring, error);
     if (replied)
         return;
     char head[16];

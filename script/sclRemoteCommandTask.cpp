@@ -78,7 +78,7 @@ void sclRemoteCommandTask::reply(rtsReplyStatus status, const gstr& text)
 
 void sclRemoteCommandTask::reportError(const sclError& error, sclSource& erring)
 {
-    postProgramErrorReport(erring.getName(), error);
+    postProgramErrorReport(erring, error);
     gstr pattern;
     pattern.loadString(remoteErrorText);
     gstr line("");

@@ -171,6 +171,15 @@ void gownerListBox::addEntry(const gstr& text)
     addItem(toQString(text));
 }
 
+void gownerListBox::addEntries(const std::vector<gstr>& texts)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const gstr& text : texts)
+        list.append(toQString(text));
+    addItems(list);
+}
+
 gstr gownerListBox::entryText(int index) const
 {
     const QListWidgetItem* it = item(index);

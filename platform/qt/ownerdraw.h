@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/gstr.h"
 #include "platform/drawing.h"
@@ -70,6 +71,8 @@ public:
     ~gownerListBox() override;
 
     void addEntry(const gstr& text);
+    // Many entries at once: the view lays them out once, not once per entry.
+    void addEntries(const std::vector<gstr>& texts);
     int entryCount() const { return count(); }
     gstr entryText(int index) const;
     void removeAllEntries() { QListWidget::clear(); }

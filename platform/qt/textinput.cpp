@@ -44,9 +44,9 @@ QString expandTabs(const QString& text)
     return out;
 }
 
-class scriptInputDialog : public gdialog {
+class CScriptInputDialog : public gdialog {
 public:
-    scriptInputDialog(const gdialogTemplate& t, const gtextInputRequest& request, std::string& text)
+    CScriptInputDialog(const gdialogTemplate& t, const gtextInputRequest& request, std::string& text)
         : gdialog(t), request(request), text(text)
     {
     }
@@ -127,6 +127,6 @@ bool runTextInputDialog(const gtextInputRequest& request, std::string& text)
     const gdialogTemplate* t = findDialogTemplate(textInputDialog);
     if (!t)
         return false;
-    scriptInputDialog dialog(*t, request, text);
+    CScriptInputDialog dialog(*t, request, text);
     return dialog.doModal() == 1;
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/ownerDrawListBox.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
@@ -32,11 +33,13 @@ void COwnerDrawListBox::setText(const gstr& text, int32_t errorPosition)
     const bool markable = errorPosition >= 0 && errorPosition <= length;
     int32_t longest = 0;
     int32_t start = 0;
+    // One batch: a program of many thousand lines opens at once.
+    std::vector<gstr> lines;
     for (int32_t entry = 0;; ++entry) {
         int32_t end = start;
         while (end < length && bytes[end] != '\n')
             ++end;
-        addEntry(gstr(bytes + start, end - start));
+        lines.emplace_back(bytes + start, end - start);
         // The last line that starts at or before the position holds it.
         if (markable && errorPosition >= start) {
             marked = entry;
@@ -47,6 +50,7 @@ void COwnerDrawListBox::setText(const gstr& text, int32_t errorPosition)
             break;
         start = end + 1;
     }
+    addEntries(lines);
     column *= charWidth;
     setHorizontalExtent(charWidth * longest + 4);
 

@@ -6,7 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/uithread.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/scriptErrorDialog.h"
+#include "ui/windows/programErrorDialog.h"
 
 namespace {
 gbyteStream& linkOf(gremoteStation* station)
@@ -57,7 +57,7 @@ void gshowScriptError(const gstr& message, const gstr& programText, int32_t erro
     if (!fromWorker) {
         guiThread::current().call(
             [&] {
-                CScriptErrorDialog report(message, programText, errorPosition);
+                CProgramErrorDialog report(message, programText, errorPosition);
                 report.doModal();
             },
             nullptr);
@@ -65,7 +65,7 @@ void gshowScriptError(const gstr& message, const gstr& programText, int32_t erro
     }
     postToMainFrame(msgScriptError, 0, 0,
                     std::make_unique<gpayload<std::unique_ptr<gdialog>>>(
-                        std::make_unique<CScriptErrorDialog>(message, programText, errorPosition)));
+                        std::make_unique<CProgramErrorDialog>(message, programText, errorPosition)));
 }
 
 void gforwardLinkEvent(std::unique_ptr<glinkEvent> event)

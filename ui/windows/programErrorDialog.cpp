@@ -1,4 +1,7 @@
-#include "ui/windows/scriptErrorDialog.h"
+#include "ui/windows/programErrorDialog.h"
+
+#include <algorithm>
+#include <string>
 
 #include "platform/sound.h"
 #include "resources/dialogs.h"
@@ -8,10 +11,11 @@ namespace {
 constexpr uint32_t idListing = 1224;
 constexpr uint32_t idMessage = 1225;
 constexpr int32_t tabColumns = 4;
-
+constexpr uint32_t stayTimer = 1;
+constexpr uint32_t stayCheckMs = 500;
 }
 
-gstr CScriptErrorDialog::expandTabs(const gstr& programText, int32_t errorPosition, int32_t& mark)
+gstr CProgramErrorDialog::expandTabs(const gstr& programText, int32_t errorPosition, int32_t& mark)
 {
     const char* bytes = programText.c_str();
     const int32_t length = programText.isNull() ? 0 : programText.length;
@@ -36,26 +40,37 @@ gstr CScriptErrorDialog::expandTabs(const gstr& programText, int32_t errorPositi
     return gstr(out.data(), static_cast<int32_t>(out.size()));
 }
 
-CScriptErrorDialog::CScriptErrorDialog(const gstr& message, const gstr& programText, int32_t errorPosition,
-                                       gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddScriptError), parent), messageText(message)
+CProgramErrorDialog::CProgramErrorDialog(const gstr& message, const gstr& programText, int32_t errorPosition,
+                                         gwindow* parent)
+    : gdialog(dialogTemplateOrEmpty(iddProgramError), parent), messageText(message)
 {
     shown = expandTabs(programText, errorPosition, markAt);
+    // The listing would mark nothing past the text's end; the operator still needs to see
+    // where the program stopped, so the mark stays on its last line.
+    markAt = std::clamp(markAt, 0, shown.isNull() ? 0 : shown.length);
 }
 
-CScriptErrorDialog::~CScriptErrorDialog() = default;
+CProgramErrorDialog::~CProgramErrorDialog() = default;
 
-bool CScriptErrorDialog::OnInitDialog()
+bool CProgramErrorDialog::OnInitDialog()
 {
     gsoundOutput::current().ringBell();
     setItemText(idMessage, messageText.isNull() ? gstr("") : messageText);
     // The template's list box marks the place; the listing that draws the program takes it.
-    if (QWidget* placeholder = item(idListing)) {
-        list = new COwnerDrawListBox(placeholder->parentWidget());
-        list->setGeometry(placeholder->geometry());
-        placeholder->hide();
-        list->show();
+    auto* listing = new COwnerDrawListBox;
+    if (replaceItem(idListing, listing)) {
+        list = listing;
         list->setText(shown, markAt);
+    } else {
+        delete listing;
     }
+    if (stayCheck)
+        setTimer(stayTimer, stayCheckMs);
     return true;
+}
+
+void CProgramErrorDialog::OnTimer(uint32_t timerId)
+{
+    if (timerId == stayTimer && stayCheck && !stayCheck())
+        endDialog(2);
 }
