@@ -45,3 +45,15 @@ void gdeviceContext::fillSolidRect(const grect& r, gcolour colour)
     brush.colour = colour;
     fillRect(r, brush);
 }
+
+void drawFocusFrame(gdeviceContext& dc, const grect& r, gcolour colour)
+{
+    gpenObject dotted;
+    dotted.style = gpenStyle::dot;
+    dotted.colour = colour;
+    const gpenObject* previousPen = dc.selectPen(&dotted);
+    const gbrushObject* previousBrush = dc.selectBrush(nullBrush());
+    dc.rectangle(r);
+    dc.selectBrush(previousBrush);
+    dc.selectPen(previousPen);
+}

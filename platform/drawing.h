@@ -253,3 +253,6 @@ public:
     // Moves the logical origin; returns the previous one.
     virtual gpoint setViewportOrigin(int32_t x, int32_t y) = 0;
 };
+
+// The dotted frame of the list entry that has the focus, in the given colour.
+void drawFocusFrame(gdeviceContext& dc, const grect& r, gcolour colour);

@@ -13,16 +13,7 @@ void CConnectionListBox::fill()
     releaseStations();
     rememberChangeCount();
     int32_t widest = 0;
-    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
-        gremoteStation* station = ref.station;
-        if (getStationLinkState(station) == gremoteStation::linkEnded)
-            continue;
-        int at = 0;
-        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
-            ++at;
-        insertStation(at, station->name, station);
-        widest = std::max(widest, textWidth(station->name));
-    }
+    widest = insertLiveStations([this](const gstr& name) { return textWidth(name); }, widest);
     setHorizontalExtent(shape.textIndent + widest + 2);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "network/gremoteStation.h"
+#include "network/gremoteStationTable.h"
 #include "platform/qt/painter.h"
 #include "resources/bitmaps.h"
 
@@ -33,6 +35,21 @@ gremoteStation* giconListBox::stationAt(int index) const
 void giconListBox::insertStation(int at, const gstr& text, gremoteStation* station)
 {
     insertEntry(at, text, new gremoteStationRef(station));
+}
+
+int32_t giconListBox::insertLiveStations(const std::function<int32_t(const gstr&)>& width, int32_t widest)
+{
+    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
+        gremoteStation* station = ref.station;
+        if (getStationLinkState(station) == gremoteStation::linkEnded)
+            continue;
+        int at = 0;
+        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
+            ++at;
+        insertStation(at, station->name, station);
+        widest = std::max(widest, width(station->name));
+    }
+    return widest;
 }
 
 // An entry's datum is cleared before its reference goes: removing entries moves the selection,
@@ -106,14 +123,6 @@ void giconListBox::drawEntry(gdeviceContext& dc, const gownerDrawItem& item, gco
     dc.setTextColour(previousText);
     dc.setBackgroundColour(previousBackground);
 
-    if (focusFrame && item.focus) {
-        gpenObject dotted;
-        dotted.style = gpenStyle::dot;
-        dotted.colour = text;
-        const gpenObject* previousPen = dc.selectPen(&dotted);
-        const gbrushObject* previousBrush = dc.selectBrush(nullBrush());
-        dc.rectangle(item.rect);
-        dc.selectBrush(previousBrush);
-        dc.selectPen(previousPen);
-    }
+    if (focusFrame && item.focus)
+        drawFocusFrame(dc, item.rect, text);
 }

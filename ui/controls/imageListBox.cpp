@@ -93,16 +93,8 @@ void CImageListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     r.left += textIndent;
     const gstr name = p->name;
     dc.drawText(name.c_str(), static_cast<int32_t>(name.length), r, dtSingleLine | dtVCenter | dtNoPrefix);
-    if (item.focus) {
-        gpenObject dotted;
-        dotted.style = gpenStyle::dot;
-        dotted.colour = text;
-        const gpenObject* previousPen = dc.selectPen(&dotted);
-        const gbrushObject* previousBrush = dc.selectBrush(nullBrush());
-        dc.rectangle(item.rect);
-        dc.selectBrush(previousBrush);
-        dc.selectPen(previousPen);
-    }
+    if (item.focus)
+        drawFocusFrame(dc, item.rect, text);
     dc.setTextColour(previousText);
     dc.setBackgroundColour(previousBackground);
 }

@@ -183,16 +183,8 @@ void CPortListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     r.left += textLeft;
     const gstr shownText = entryText(item.index);
     dc.drawText(shownText.c_str(), static_cast<int32_t>(shownText.length), r, dtSingleLine | dtVCenter | dtNoPrefix);
-    if (item.focus) {
-        gpenObject dotted;
-        dotted.style = gpenStyle::dot;
-        dotted.colour = text;
-        const gpenObject* previousPen = dc.selectPen(&dotted);
-        const gbrushObject* previousBrush = dc.selectBrush(nullBrush());
-        dc.rectangle(item.rect);
-        dc.selectBrush(previousBrush);
-        dc.selectPen(previousPen);
-    }
+    if (item.focus)
+        drawFocusFrame(dc, item.rect, text);
     dc.setTextColour(previousText);
     dc.setBackgroundColour(previousBackground);
 }

@@ -29,16 +29,7 @@ void CStationListBox::refill()
     measure.dc().selectFont(defaultGuiFont());
     int32_t widest = leastWidth;
     setUpdatesEnabled(false);
-    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
-        gremoteStation* station = ref.station;
-        if (getStationLinkState(station) == gremoteStation::linkEnded)
-            continue;
-        int at = 0;
-        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
-            ++at;
-        insertStation(at, station->name, station);
-        widest = std::max(widest, defaultFontWidth(measure.dc(), station->name));
-    }
+    widest = insertLiveStations([&measure](const gstr& name) { return defaultFontWidth(measure.dc(), name); }, widest);
     const gstr local = gstr::loaded(textLocal);
     insertStation(0, local, localStation);
     widest = std::max(widest, defaultFontWidth(measure.dc(), local));
