@@ -1,5 +1,9 @@
 #include "base/gsyncObjects.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +51,16 @@ void gmutex::release()
 }
 
 gevent::gevent(bool createReset, bool autoReset) : signalled(!createReset), autoReset(autoReset) {}
+
+gevent::~gevent()
+{
+#if defined(__SANITIZE_THREAD__)
+    // The guard ends without telling ThreadSanitizer, which would then take the next mutex at
+    // this address (events live on stacks too) for this one and report lock cycles that never
+    // were.
+    __tsan_mutex_destroy(&guard, 0);
+#endif
+}
 
 bool gevent::wait(gtimeout timeout)
 {

@@ -31,6 +31,7 @@ private:
 class gevent {
 public:
     explicit gevent(bool createReset = false, bool autoReset = false);
+    ~gevent();
     gevent(const gevent&) = delete;
     gevent& operator=(const gevent&) = delete;
 

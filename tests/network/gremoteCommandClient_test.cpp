@@ -412,8 +412,10 @@ TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPau
                                    o.writeUInt32(testLinkAddress(61));
                                }), {40}});
     peer->send(relayed);
-    peer->send(join({{32}, int32(0), int32(4), text("P"), {29}}));
+    // Taken before the 32 leaves: the pause starts once it arrives, which may come before this
+    // thread runs again.
     const auto sent = std::chrono::steady_clock::now();
+    peer->send(join({{32}, int32(0), int32(4), text("P"), {29}}));
     EXPECT_EQ(0, result.get());
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450));
     const bytes own = join({{88}, int32(0), int32(4), text("P"),
@@ -427,8 +429,10 @@ TEST_F(relayedCommand, AHandlerWhoseLinkIsDownDrops88AndStillEndsOn32)
     startCommand(testLinkAddress(96));
     third.connected = false;
     peer->send(join({{88}, int32(5), int32(2), text("Q"), int32(1), {40}}));
-    peer->send(join({{32}, int32(0), int32(4), text("P"), {29}}));
+    // Taken before the 32 leaves: the pause starts once it arrives, which may come before this
+    // thread runs again.
     const auto sent = std::chrono::steady_clock::now();
+    peer->send(join({{32}, int32(0), int32(4), text("P"), {29}}));
     EXPECT_EQ(0, result.get());
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450));
     EXPECT_TRUE(toThird().empty());
