@@ -18,6 +18,17 @@ gmutex::gmutex(bool initiallyOwned)
         handle.lock();
 }
 
+gmutex::~gmutex()
+{
+#if defined(__SANITIZE_THREAD__)
+    // Only a free mutex: ending a held one is a fault of its own, left to be seen.
+    if (handle.try_lock()) {
+        handle.unlock();
+        __tsan_mutex_destroy(&handle, 0);
+    }
+#endif
+}
+
 bool gmutex::lock(gtimeout timeout)
 {
     try {
@@ -52,12 +63,12 @@ void gmutex::release()
 
 gevent::gevent(bool createReset, bool autoReset) : signalled(!createReset), autoReset(autoReset) {}
 
+// The standard mutexes end without telling ThreadSanitizer, which would then take the next
+// mutex at the same address (events and requests live on stacks too) for the one that ended and
+// report lock cycles that never were.
 gevent::~gevent()
 {
 #if defined(__SANITIZE_THREAD__)
-    // The guard ends without telling ThreadSanitizer, which would then take the next mutex at
-    // this address (events live on stacks too) for this one and report lock cycles that never
-    // were.
     __tsan_mutex_destroy(&guard, 0);
 #endif
 }

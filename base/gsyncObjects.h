@@ -14,7 +14,7 @@ class guiThread;
 class gmutex {
 public:
     explicit gmutex(bool initiallyOwned = false);
-    ~gmutex() = default;
+    ~gmutex();
     gmutex(const gmutex&) = delete;
     gmutex& operator=(const gmutex&) = delete;
 

@@ -178,18 +178,18 @@ bytes message(int32_t code, int32_t token, const char* title, const char* body)
 TEST_F(remoteCommandClient, AnswersForUnreachableClosingAndUnknown)
 {
     // Nobody listens at 96.
-    EXPECT_EQ(sclRemoteCommands::failed, runRemoteCommand(testLinkAddress(96), gstr("P"), arguments, 1, nullptr));
+    EXPECT_EQ(sclRemoteCommands::failed, runRemoteCommand(testLinkAddress(111), gstr("P"), arguments, 1, nullptr));
 
-    scriptedServer server(testLinkAddress(97));
+    scriptedServer server(testLinkAddress(112));
     ASSERT_TRUE(server.bound);
     closeRemoteCommandConnections();
-    EXPECT_EQ(sclRemoteCommands::notAllowed, runRemoteCommand(testLinkAddress(97), gstr("P"), arguments, 1, nullptr));
+    EXPECT_EQ(sclRemoteCommands::notAllowed, runRemoteCommand(testLinkAddress(112), gstr("P"), arguments, 1, nullptr));
     auto silent = server.accept();
     ASSERT_NE(nullptr, silent);
     EXPECT_TRUE(silent->closedByClient()) << "connected, then closed with nothing sent";
     allowRemoteCommands();
 
-    auto answer = start(testLinkAddress(97), "INCONNU", nullptr);
+    auto answer = start(testLinkAddress(112), "INCONNU", nullptr);
     auto peer = acceptCommand(server, "INCONNU", 0);
     ASSERT_NE(nullptr, peer);
     EXPECT_EQ(sclRemoteCommands::unknownProgram, answer.get());
@@ -199,7 +199,7 @@ TEST_F(remoteCommandClient, AnswersForUnreachableClosingAndUnknown)
 
 TEST_F(remoteCommandClient, SendsTheArgumentsCallerAndFlagThenEndsOn31)
 {
-    scriptedServer server(testLinkAddress(97));
+    scriptedServer server(testLinkAddress(113));
     ASSERT_TRUE(server.bound);
     auto* argument = new gargument;
     argument->name = gstr("N$");
@@ -208,7 +208,7 @@ TEST_F(remoteCommandClient, SendsTheArgumentsCallerAndFlagThenEndsOn31)
 
     testProgram program("", "APPELANT");
     testTask task(program);
-    auto answer = start(testLinkAddress(97), "P", &task, 0);
+    auto answer = start(testLinkAddress(113), "P", &task, 0);
     auto peer = acceptCommand(server, "P", 1);
     ASSERT_NE(nullptr, peer);
     const bytes rest = join({{1}, wire([&](gbyteStream& o) { argument->writeTo(o); }), {0}, text("APPELANT"), {0}});
@@ -225,7 +225,7 @@ TEST_F(remoteCommandClient, SendsTheArgumentsCallerAndFlagThenEndsOn31)
 
 TEST_F(remoteCommandClient, TheWaitingTaskShowsTheCommandsBoxesAndAnswers)
 {
-    scriptedServer server(testLinkAddress(98));
+    scriptedServer server(testLinkAddress(114));
     ASSERT_TRUE(server.bound);
     presenter user;
     user.answer(messageAnswer::ok);
@@ -234,7 +234,7 @@ TEST_F(remoteCommandClient, TheWaitingTaskShowsTheCommandsBoxesAndAnswers)
     testTask task(program);
     ASSERT_EQ(1, task.run());
 
-    auto answer = start(testLinkAddress(98), "P", &task);
+    auto answer = start(testLinkAddress(114), "P", &task);
     auto peer = acceptCommand(server, "P", 1);
     ASSERT_NE(nullptr, peer);
     peer->read(1 + 12 + 1);
@@ -266,7 +266,7 @@ TEST_F(remoteCommandClient, TheWaitingTaskShowsTheCommandsBoxesAndAnswers)
 
 TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
 {
-    scriptedServer server(testLinkAddress(99));
+    scriptedServer server(testLinkAddress(115));
     ASSERT_TRUE(server.bound);
     struct row {
         const char* what;
@@ -276,7 +276,7 @@ TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
         {"stop (85)", join({{85}, int32(0)}), nullptr},
         {"the computer closes", {}, nullptr},
         {"a script error (32)", join({{32}, int32(0), int32(3), text("P"), {29}}),
-         "Il y a eu l'erreur suivante dans la ligne 3 de la télécommande P sur l'ordinateur à l'addresse 127.0.70.99 :"},
+         "Il y a eu l'erreur suivante dans la ligne 3 de la télécommande P sur l'ordinateur à l'addresse 127.0.70.115 :"},
         {"a code refused on a command link (12)", {12}, nullptr},
         {"a variable request from a command nobody waits for", join({{83}, int32(1), text("V")}), nullptr},
     };
@@ -284,7 +284,7 @@ TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
         testProgram program("", "APPELANT");
         testTask task(program);
         const bool waiting = std::string(r.what).find("nobody") == std::string::npos;
-        auto answer = start(testLinkAddress(99), "P", waiting ? &task : nullptr);
+        auto answer = start(testLinkAddress(115), "P", waiting ? &task : nullptr);
         auto peer = acceptCommand(server, "P", 1);
         ASSERT_NE(nullptr, peer) << r.what;
         peer->read(waiting ? 14 : 6);
@@ -312,11 +312,11 @@ TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
 
 TEST_F(remoteCommandClient, ATaskToldToStopLeavesAndTheLinkCloses)
 {
-    scriptedServer server(testLinkAddress(96));
+    scriptedServer server(testLinkAddress(116));
     ASSERT_TRUE(server.bound);
     testProgram program("", "APPELANT");
     stoppableTask task(program);
-    auto answer = start(testLinkAddress(96), "P", &task);
+    auto answer = start(testLinkAddress(116), "P", &task);
     auto peer = acceptCommand(server, "P", 1);
     ASSERT_NE(nullptr, peer);
     peer->read(14);
@@ -331,9 +331,9 @@ TEST_F(remoteCommandClient, ATaskToldToStopLeavesAndTheLinkCloses)
 
 TEST_F(remoteCommandClient, AFinishedConnectionThatIsReferredToStays)
 {
-    scriptedServer server(testLinkAddress(97));
+    scriptedServer server(testLinkAddress(117));
     ASSERT_TRUE(server.bound);
-    auto answer = start(testLinkAddress(97), "P", nullptr);
+    auto answer = start(testLinkAddress(117), "P", nullptr);
     auto peer = acceptCommand(server, "P", 1);
     ASSERT_NE(nullptr, peer);
     peer->read(6);
@@ -380,7 +380,7 @@ protected:
 
 TEST_F(relayedCommand, MessagesGoOnToTheThirdComputerAndAnswersComeBackUnderTheTokens)
 {
-    startCommand(testLinkAddress(98));
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(118)));
     third.answer({});                            // the box was closed
     third.answer(linkBytes{0});                  // Yes
     third.answer(join({{0}, text("saisi")}));    // the input, confirmed
@@ -407,7 +407,7 @@ TEST_F(relayedCommand, MessagesGoOnToTheThirdComputerAndAnswersComeBackUnderTheT
 
 TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPause)
 {
-    startCommand(testLinkAddress(99));
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(119)));
     const bytes relayed = join({{88}, int32(5), int32(2), text("Q"), wire([](gbyteStream& o) {
                                    o.writeUInt32(testLinkAddress(61));
                                }), {40}});
@@ -419,14 +419,14 @@ TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPau
     EXPECT_EQ(0, result.get());
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450));
     const bytes own = join({{88}, int32(0), int32(4), text("P"),
-                            wire([](gbyteStream& o) { o.writeUInt32(testLinkAddress(99)); }), {29}});
+                            wire([](gbyteStream& o) { o.writeUInt32(testLinkAddress(119)); }), {29}});
     EXPECT_EQ(join({relayed, own}), toThird());
     EXPECT_TRUE(boxesPosted().empty()) << "the error is shown there, not here";
 }
 
 TEST_F(relayedCommand, AHandlerWhoseLinkIsDownDrops88AndStillEndsOn32)
 {
-    startCommand(testLinkAddress(96));
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(120)));
     third.connected = false;
     peer->send(join({{88}, int32(5), int32(2), text("Q"), int32(1), {40}}));
     // Taken before the 32 leaves: the pause starts once it arrives, which may come before this
