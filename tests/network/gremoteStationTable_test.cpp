@@ -138,8 +138,9 @@ TEST(remoteStationTable, EndAllStationsEndsEveryStationAndWaitsForEachOnesThread
             waitUntil([&] { return station->ended.load(); });
             if (i == stationCount - 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            delete held;
+            // Counted before the reference goes: the end may return as soon as it has.
             ++released;
+            delete held;
         });
     }
 
