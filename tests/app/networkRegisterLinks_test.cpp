@@ -21,9 +21,10 @@ const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
 const char followerNormal[] = "- Alarme Pompe de B normale\n";
 const char followerAlarm[] = "- Alarme Pompe de B\n";
 const char followerInError[] = "Pompe de B en erreur";
+const char followerSeen[] = "Pompe de B vue en alarme";
 
-// SUIVI_POMPE follows DEFAUT_POMPE of station B; a program of the station says when it goes in
-// error once it has been in alarm (no journal line tells an error of its own).
+// SUIVI_POMPE follows DEFAUT_POMPE of station B; a program of the station says when it has seen
+// it in alarm, then when it goes in error (no journal line tells an error of its own).
 const char followingStation[] = "BISTATE_REG SUIVI_POMPE\n"
                                 "    TITLE \"Pompe de B\"\n"
                                 "    LEVEL ALARM\n"
@@ -36,6 +37,7 @@ const char followingStation[] = "BISTATE_REG SUIVI_POMPE\n"
                                 "    EXEC_AT_STARTUP YES\n"
                                 "    CODE \"10 DELAY 0.1\"\n"
                                 "    CODE \"20 IF NOT REGSTAT%(\\\"SUIVI_POMPE\\\") GOTO 10\"\n"
+                                "    CODE \"25 LOG \\\"Pompe de B vue en alarme\\\"\"\n"
                                 "    CODE \"30 DELAY 0.1\"\n"
                                 "    CODE \"40 IF NOT REGERR%(\\\"SUIVI_POMPE\\\") GOTO 30\"\n"
                                 "    CODE \"50 LOG \\\"Pompe de B en erreur\\\"\"\n"
@@ -79,6 +81,9 @@ TEST(networkRegisterLinks, AFollowerGoesInAlarmWithItsRemoteRegisterAndInErrorWh
     ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9" "faut pompe")) << b.journalText();
     ASSERT_TRUE(a.journalSays(followerAlarm)) << a.journalText();
     EXPECT_EQ(0u, consoleHome::count(a.journalText(), followerInError)) << a.journalText();
+
+    // The program looks every 100 ms: B must not close before it has seen the alarm.
+    ASSERT_TRUE(a.journalSays(followerSeen)) << a.journalText();
 
     // B's station closes as B ends (its server says so, 81): A's register is in error.
     EXPECT_EQ(0, consoleB.stop()) << consoleB.errorText();
