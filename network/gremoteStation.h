@@ -193,8 +193,15 @@ public:
     // thread, before the tables are shown; what was read before a failure stays.
     void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
-    // the received items back to 0: the next connect loads the station again.
+    // the received items back to 0: the next connect loads the station again. Under the
+    // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
+    // The name's entry in the screen or register table, made if new (null when it was already
+    // defined), and a screen named before its record comes. Under the station lock, taken for
+    // the table alone: the record itself is read outside it, off a socket that may be slow.
+    gscreen* defineScreen(const gstr& name);
+    gregister* defineRegister(const gstr& name);
+    gscreen* referToScreen(const gstr& name);
     // The station as received, stamped, to the cache file of the address at tryIndex; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t stamp[gfile::stampSize]);

@@ -173,7 +173,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
         if (name.isNull() || name.isEmpty())
             throw fsocketError::badData;
         if (kind == stationImage::screenKind) {
-            gscreen* screen = screens.defineElement(name, forwardReferences);
+            gscreen* screen = defineScreen(name);
             if (!screen)
                 throw fsocketError::badData;
             screen->defined = 1;
@@ -181,7 +181,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             screen->receiveState(stream);
             noteReceivedItems(*this, screen->countTransmittedItems());
         } else {
-            gregister* reg = registers.defineElement(name, forwardReferences);
+            gregister* reg = defineRegister(name);
             if (!reg)
                 throw fsocketError::badData;
             reg->defined = 1;
@@ -194,8 +194,27 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
         throw fsocketError::badData;
 }
 
+gscreen* gremoteStation::defineScreen(const gstr& name)
+{
+    gmutexLock hold(lock);
+    return screens.defineElement(name, forwardReferences);
+}
+
+gregister* gremoteStation::defineRegister(const gstr& name)
+{
+    gmutexLock hold(lock);
+    return registers.defineElement(name, forwardReferences);
+}
+
+gscreen* gremoteStation::referToScreen(const gstr& name)
+{
+    gmutexLock hold(lock);
+    return screens.crossReferenceElement(name, forwardReferences);
+}
+
 void gremoteStation::dropLinkedObjects()
 {
+    gmutexLock hold(lock);
     // Screens first: their indicators hang on the registers.
     screens.deleteAllEntries();
     registers.deleteAllEntries();

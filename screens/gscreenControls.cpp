@@ -99,8 +99,11 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
     screenName.readFrom(stream, true);
     if (screenName.isNull() || screenName.isEmpty())
         throw fsocketError::badData;
-    int32_t* undefined = nullptr;
-    target = screensOf(owner, undefined).crossReferenceElement(screenName, *undefined);
+    if (owner.station && owner.station != localStation) {
+        target = owner.station->referToScreen(screenName);
+        return;
+    }
+    target = screenTable.crossReferenceElement(screenName, undefinedReferenceCount);
 }
 
 // ---- PROGRAM ----

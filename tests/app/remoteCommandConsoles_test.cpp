@@ -1,6 +1,6 @@
 // A remote command between two consoles: this test process is console A, whose script runs a
-// command of B's station (a console process serving on 127.0.0.7); what the command asks of
-// the user appears here, where the test's presenter answers.
+// command of B's station (a console process serving on an address of its own per test); what
+// the command asks of the user appears here, where the test's presenter answers.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -76,7 +76,7 @@ public:
 
 class remoteCommandConsoles : public ::testing::Test {
 protected:
-    remoteCommandConsoles() : b(env.dir(), "b", "127.0.0.7")
+    remoteCommandConsoles() : address(addressOfThisTest()), b(env.dir(), "b", address)
     {
         pump.respond("S?\r", "ST=04\r");
         pump.respond("N?\r", "N=95.0\r");
@@ -116,7 +116,7 @@ protected:
         gptrArray<gargument> arguments;
         // B's server listens a moment after its station opened.
         if (!waitUntil([&] {
-                return startRemoteCommand(inet_addr("127.0.0.7"), gstr(command), arguments, true, &task) ==
+                return startRemoteCommand(inet_addr(address.c_str()), gstr(command), arguments, true, &task) ==
                        sclRemoteCommands::started;
             }))
             return -2;
@@ -142,6 +142,19 @@ protected:
         return out;
     }
 
+    // Parallel runs start their B consoles at once: each test serves on its own address, or its
+    // commands would reach another test's B.
+    static std::string addressOfThisTest()
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (test.starts_with("TheCommandsDialogue"))
+            return "127.0.72.1";
+        if (test.starts_with("AnError"))
+            return "127.0.72.2";
+        return "127.0.72.3";
+    }
+
+    std::string address;
     isolatedEnvironment env;
     deviceSimulator pump;
     consoleHome b;
@@ -184,7 +197,7 @@ TEST_F(remoteCommandConsoles, AnErrorOnBShowsHereWithItsLineAndTheStatementFails
     const auto boxes = boxesPosted();
     ASSERT_EQ(1u, boxes.size()) << b.journalText();
     EXPECT_EQ(0u, boxes[0].find("Il y a eu l'erreur suivante dans la ligne 2 de la télécommande ERREUR sur "
-                                "l'ordinateur à l'addresse 127.0.0.7 :"))
+                                "l'ordinateur à l'addresse " + address + " :"))
         << boxes[0];
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }
@@ -196,7 +209,7 @@ TEST_F(remoteCommandConsoles, ClosingBsStationStopsTheCommandAndTheStatementFail
     gptrArray<gargument> arguments;
     // B's server listens a moment after its station opened.
     ASSERT_TRUE(waitUntil([&] {
-        return startRemoteCommand(inet_addr("127.0.0.7"), gstr("BOUCLE"), arguments, true, &task) ==
+        return startRemoteCommand(inet_addr(address.c_str()), gstr("BOUCLE"), arguments, true, &task) ==
                sclRemoteCommands::started;
     }));
     std::atomic<int32_t> result{-3};
