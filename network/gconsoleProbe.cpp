@@ -61,9 +61,9 @@ gstr bindFailureReason(int error)
 probeSettings probeSettings::read()
 {
     probeSettings settings;
-    gregistryKey key = settingsKey();
-    settings.localOnly = key.readInt(gstr("ShowLocalOnly"), 0) != 0;
-    gstr text = key.readString(gstr("BroadcastAddress"), gstr(""));
+    // The operator's choice, kept with the user's profile as the preferences sheet writes it.
+    settings.localOnly = gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ShowLocalOnly"), 0) != 0;
+    gstr text = settingsKey().readString(gstr("BroadcastAddress"), gstr(""));
     uint32_t address = 0;
     if (text.length > 0 && parseAddress(std::string(text.data, static_cast<size_t>(text.length)), address))
         settings.broadcastAddress = address;

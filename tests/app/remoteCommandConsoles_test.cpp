@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "support/exampleStation.h"
 #include "support/qt/uiharness.h"
 #include "support/recordingPoster.h"
+#include "support/remoteCommandClient.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
@@ -60,20 +62,6 @@ public:
     std::string offered;
 };
 
-// CALLRMT's service as the console installs it.
-class clientService : public sclRemoteCommands {
-public:
-    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
-                                   bool mayTalkToUser, sclTask* waiter) override
-    {
-        return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
-    }
-    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
-    void startServer() override {}
-    void stopServer() override {}
-    bool isServerRunning() override { return false; }
-};
-
 class remoteCommandConsoles : public ::testing::Test {
 protected:
     remoteCommandConsoles() : address(addressOfThisTest()), b(env.dir(), "b", address)
@@ -90,23 +78,9 @@ protected:
         consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
         ASSERT_TRUE(consoleB->started());
         ASSERT_TRUE(b.journalSays("Fichier de station " + station + " ouvert")) << b.journalText() << consoleB->errorText();
-        previous = sclRemoteCommands::installed();
-        sclRemoteCommands::install(&client);
-        allowRemoteCommands();
-        poster.addWindow(mainView);
-        registerMainWindow(mainView);
+        client = std::make_unique<installedRemoteCommandClient>(poster, mainView);
     }
-    void TearDown() override
-    {
-        closeRemoteCommandConnections();
-        waitUntil([] {
-            deleteFinishedRemoteCommandConnections();
-            return listRemoteCommandConnections().empty();
-        });
-        registerMainWindow(noWindow);
-        sclRemoteCommands::install(previous);
-        allowRemoteCommands();
-    }
+    void TearDown() override { client.reset(); }
 
     // CALLRMT's part (the statement itself refuses loopback addresses other than 127.0.0.1):
     // the command started for the task, which waits on a thread of its own while this (the
@@ -161,8 +135,7 @@ protected:
     std::string station;
     std::unique_ptr<testConsole> consoleB;
     recordingPoster poster;
-    clientService client;
-    sclRemoteCommands* previous = nullptr;
+    std::unique_ptr<installedRemoteCommandClient> client;
 };
 
 TEST_F(remoteCommandConsoles, TheCommandsDialogueHappensHereAndItsAnswersGoBack)

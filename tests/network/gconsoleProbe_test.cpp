@@ -209,6 +209,19 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
     registryClose();
 }
 
+TEST(probeSettings, LocalOnlyIsTheProfilesChoiceAndTheBroadcastAddressTheMachines)
+{
+    isolatedEnvironment env;
+    registryClose();
+    EXPECT_FALSE(probeSettings::read().localOnly);
+    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("ShowLocalOnly"), 1);
+    gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr("127.0.0.64"));
+    const probeSettings settings = probeSettings::read();
+    EXPECT_TRUE(settings.localOnly) << "as the preferences sheet stores it";
+    EXPECT_EQ(loopback(64), settings.broadcastAddress);
+    registryClose();
+}
+
 TEST(consoleFinder, AStopBeforeTheSearchEndsItAtOnce)
 {
     gconsoleFinder finder;

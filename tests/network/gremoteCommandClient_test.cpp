@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "script/testTask.h"
 #include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
+#include "support/remoteCommandClient.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
@@ -83,20 +85,6 @@ public:
     std::string entered = "xyz";
 };
 
-// CALLRMT's service as the console installs it, without the server's statements.
-class clientService : public sclRemoteCommands {
-public:
-    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
-                                   bool mayTalkToUser, sclTask* waiter) override
-    {
-        return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
-    }
-    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
-    void startServer() override {}
-    void stopServer() override {}
-    bool isServerRunning() override { return false; }
-};
-
 // A test task that a test can tell to stop while it waits.
 class stoppableTask : public testTask {
 public:
@@ -107,27 +95,9 @@ public:
 
 class remoteCommandClient : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        allowRemoteCommands();
-        previousService = sclRemoteCommands::installed();
-        sclRemoteCommands::install(&client);
-        poster.addWindow(mainView);
-        registerMainWindow(mainView);
-    }
-    void TearDown() override
-    {
-        closeRemoteCommandConnections();
-        waitUntil([] {
-            deleteFinishedRemoteCommandConnections();
-            return listRemoteCommandConnections().empty();
-        });
-        registerMainWindow(noWindow);
-        sclRemoteCommands::install(previousService);
-        allowRemoteCommands();
-    }
-    sclRemoteCommands* previousService = nullptr;
-    clientService client;
+    void SetUp() override { client = std::make_unique<installedRemoteCommandClient>(poster, mainView); }
+    void TearDown() override { client.reset(); }
+    std::unique_ptr<installedRemoteCommandClient> client;
 
     // The computer's side of the opening up to its answer about the command; the peer stays
     // open for the rest.
