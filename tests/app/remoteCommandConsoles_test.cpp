@@ -30,6 +30,8 @@
 namespace {
 
 constexpr gwindowHandle mainView = 70;
+// B, a sanitized process on a loaded machine, may take long to serve after its station opened.
+constexpr int serverBound = 30000;
 
 const char commands[] =
     "\nPROGRAM DIALOGUE\n"
@@ -92,7 +94,7 @@ protected:
         if (!waitUntil([&] {
                 return startRemoteCommand(inet_addr(address.c_str()), gstr(command), arguments, true, &task) ==
                        sclRemoteCommands::started;
-            }))
+            }, serverBound))
             return -2;
         std::atomic<int32_t> result{-3};
         std::atomic<bool> done{false};
@@ -184,7 +186,7 @@ TEST_F(remoteCommandConsoles, ClosingBsStationStopsTheCommandAndTheStatementFail
     ASSERT_TRUE(waitUntil([&] {
         return startRemoteCommand(inet_addr(address.c_str()), gstr("BOUCLE"), arguments, true, &task) ==
                sclRemoteCommands::started;
-    }));
+    }, serverBound));
     std::atomic<int32_t> result{-3};
     std::thread t([&] { result = task.receiveRemoteEvents(); });
     processEventsFor(300);
