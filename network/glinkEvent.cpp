@@ -1,7 +1,13 @@
 #include "network/glinkEvent.h"
 
+#include <cstring>
+
+#include "base/gdigest.h"
+#include "network/glinkAnswer.h"
+#include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gstationDialogue.h"
+#include "platform/messagebox.h"
 
 namespace {
 // Holds a remote station's lock; nothing for this computer.
@@ -30,6 +36,48 @@ gstr readString(gbyteStream& stream)
     s.readFrom(stream, true);
     return s;
 }
+
+void wipe(gstr& secret)
+{
+    if (secret.data && secret.length > 0)
+        secureWipe(secret.data, static_cast<size_t>(secret.length));
+}
+
+// "Quelqu'un avec autorisation inférieure est déjà entré à ^1. ..."
+constexpr int forceSignOnQuestion = 59013;
+
+// The sign-on repeated as forced: 20, the name, then the digest or the password text, as the
+// conflict brought them.
+class forcedSignOn : public glinkAnswer {
+public:
+    static constexpr uint8_t code = 20;
+
+    explicit forcedSignOn(const gsignOnConflict& conflict)
+        : userName(conflict.userName), password(conflict.password), hasDigest(conflict.hasDigest)
+    {
+        std::memcpy(digest, conflict.digest, sizeof digest);
+    }
+    ~forcedSignOn() override
+    {
+        wipe(password);
+        secureWipe(digest, sizeof digest);
+    }
+    void writeTo(gbyteStream& link) override
+    {
+        link.writeByte(code);
+        userName.writeTo(link);
+        if (hasDigest)
+            link.writeBytes(digest, sizeof digest);
+        else
+            password.writeTo(link);
+    }
+
+private:
+    gstr userName;
+    gstr password;
+    bool hasDigest;
+    uint8_t digest[gsignOnConflict::digestSize];
+};
 }
 
 void glinkEvent::readFrom(gbyteStream& stream)
@@ -117,4 +165,30 @@ void gsignOnConflict::readFrom(gbyteStream& stream)
         stream.readRaw(digest, digestSize);
     else
         password = readString(stream);
+}
+
+gsignOnConflict::~gsignOnConflict()
+{
+    wipe(password);
+    secureWipe(digest, sizeof digest);
+}
+
+void gsignOnConflict::ask()
+{
+    if (!station.isRemote())
+        return;
+    gremoteStation& s = *station.station;
+    // The state and the serial are atomics: read without the lock, which a writer may hold
+    // while its peer does not read. A link that went while the conflict waited is not asked
+    // about; one that goes while the question shows is left to the writer's own check.
+    if (getStationLinkState(&s) != gremoteStation::linkConnected ||
+        s.linkEstablishments.load() != station.linkGeneration)
+        return;
+    gstr question;
+    question.appendFormat(gstr::loaded(forceSignOnQuestion), s.name);
+    const messageAnswer answer = showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation);
+    if (answer == messageAnswer::ok)
+        handLinkAnswer(station, std::make_unique<forcedSignOn>(*this));
+    else if (hasDigest)
+        postToMainWindow(msgSignOnAnswer, 0);
 }

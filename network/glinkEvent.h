@@ -79,16 +79,29 @@ public:
     gstr value;
 };
 
-// Another computer's user wants to sign on here over a lower-level user: the name and, from
-// peers of protocol 511 on, the password's 20-byte digest, else the password itself.
+// This console's sign-on at another computer would force out a user of a lower level there:
+// the computer (code 28) sends back the name and, from peers of protocol 511 on, the password's
+// 20-byte digest, else the password text, for this console to repeat should the operator force
+// the sign-on. The secret is wiped when the object goes.
 class gsignOnConflict {
 public:
     static constexpr int32_t digestVersion = 511;
     static constexpr int32_t digestSize = 20;
 
     explicit gsignOnConflict(gremoteStation* station) : station(station) {}
+    ~gsignOnConflict();
+    gsignOnConflict(const gsignOnConflict&) = delete;
+    gsignOnConflict& operator=(const gsignOnConflict&) = delete;
+
     // Throws fsocketError on a short stream or a malformed string.
     void readFrom(gbyteStream& stream);
+    // User-interface thread. Asks the operator, unless the link that brought the conflict is
+    // no longer up (dropped, or up again since). OK hands the forced sign-on (code 20, the name,
+    // the digest or the password text) to the link side (network/glinkAnswer.h), which sends
+    // it only while that link is still up. Cancel lets the waiting sign-on dialog take another
+    // try, for peers of 511 on; an older peer expects nothing. Never waits for the station's
+    // lock: a writer may hold it for as long as the peer does not read.
+    void ask();
 
     gremoteStationRef station;
     gstr userName;

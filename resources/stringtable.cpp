@@ -164,6 +164,7 @@ const entry entries[] = {
             "journal, ou en créez un nouveau, avant que M.O.R.V.I.K. peu procéder. Le fichier que vous choisissez va "
             "être utilisé automatiquement à l'avenir. Vous pouvez changer de fichier de journal plus tard dans le "
             "dialogue de préférences."},
+    {59013, "Quelqu'un avec autorisation inférieure est déjà entré à ^1. Il va être forcé de sortir si vous entrez."},
     {59020, "Fichier de station ^1 ouvert"},
     {59021, "Opérations terminées, station fermée"},
     {59025, "vrai"},

@@ -37,5 +37,11 @@ bool handleLinkClientMessage(gwindowMessage& message)
             event->value->process();
         return true;
     }
+    if (message.message == msgSignOnConflict) {
+        if (auto* conflict = dynamic_cast<gpayload<std::unique_ptr<gsignOnConflict>>*>(message.payload.get());
+            conflict && conflict->value)
+            conflict->value->ask();
+        return true;
+    }
     return false;
 }

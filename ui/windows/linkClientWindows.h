@@ -10,6 +10,6 @@ class gremoteStationRef;
 // The station's SHOW screens are brought before the user, unless its link went down or came
 // up again since the post (the screens it named are gone).
 void openLinkedStationScreens(gremoteStationRef& station);
-// The main frame's handling of msgOpenLinkedScreens and of msgLinkEvent; false for another
-// message.
+// The main frame's handling of msgOpenLinkedScreens, msgLinkEvent and msgSignOnConflict; false
+// for another message.
 bool handleLinkClientMessage(gwindowMessage& message);

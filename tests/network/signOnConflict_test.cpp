@@ -1,0 +1,339 @@
+// A sign-on that would force out a lower user at the other computer: the operator's answer
+// goes back over the link that asked, written by the link side and never by the asking thread,
+// and a link that went meanwhile hears nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/fsocketError.h"
+#include "base/gthread.h"
+#include "network/glinkAnswer.h"
+#include "network/glinkEvent.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "platform/textcodec.h"
+#include "support/recordingPoster.h"
+#include "support/scriptedAnswers.h"
+#include "support/scriptedLinkServer.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
+
+namespace {
+using bytes = std::vector<uint8_t>;
+
+bytes int32(int32_t v)
+{
+    const auto u = static_cast<uint32_t>(v);
+    return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
+            static_cast<uint8_t>(u)};
+}
+bytes wire(const char* text)
+{
+    const auto n = static_cast<uint32_t>(std::strlen(text));
+    bytes b = int32(static_cast<int32_t>(((n ^ 0x5555u) << 16) | n));
+    b.insert(b.end(), text, text + n);
+    return b;
+}
+bytes cat(std::initializer_list<bytes> parts)
+{
+    bytes all;
+    for (const bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const bytes digest = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const char passwordText[] = "ABCDEFGHIJKLMNOPQRST";  // what a peer below 511 sends: a text of 20 bytes
+constexpr uint8_t conflictCode = 28;
+constexpr uint8_t forcedSignOnCode = 20;
+
+// What the peer sends for the conflict, as its version has it.
+bytes conflictFrom(int32_t version)
+{
+    return version >= gsignOnConflict::digestVersion ? cat({{conflictCode}, wire("marie"), digest})
+                                                     : cat({{conflictCode}, wire("marie"), wire(passwordText)});
+}
+
+class silentSounds : public gsoundOutput {
+public:
+    bool playFile(const std::string&) override { return true; }
+    void ringBell() override {}
+    void beep(uint32_t, uint32_t) override {}
+    void pause(uint32_t) override {}
+};
+
+// Answers the box as scripted, running `during` first, as the world moves while it shows.
+class operatorAnswers : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        if (during)
+            during();
+        return scriptedAnswers::show(text, style);
+    }
+    std::function<void()> during;
+};
+
+class signOnConflict : public ::testing::Test {
+protected:
+    static constexpr gwindowHandle mainWindowHandle = 77;
+
+    void SetUp() override
+    {
+        registryClose();
+        previousClock = gclock::install(&clock);
+        previousSounds = gsoundOutput::install(&sounds);
+        poster.addWindow(mainWindowHandle);
+        registerMainWindow(mainWindowHandle);
+        station.name = gstr("Usine");
+        station.setComputerCount(1);
+        station.computerNames[0] = gstr("Poste0");
+    }
+    void TearDown() override
+    {
+        if (thread.joinable()) {
+            station.remove();
+            thread.join();
+        }
+        // The posts and the writers hold counted references to the station: they go first.
+        poster.take();
+        EXPECT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000)));
+        linkAnswerWriters().settle();
+        registerMainWindow(noWindow);
+        gsoundOutput::install(previousSounds);
+        gclock::install(previousClock);
+        registryClose();
+    }
+
+    // The station's link thread started towards the server's address.
+    void start(uint32_t address)
+    {
+        station.addresses = {address};
+        station.tryIndex = 0;
+        thread = std::thread([this] { station.runLink(); });
+    }
+    // The next connection, opened as a peer of that version opens it, with nothing in its
+    // station and nobody signed on; returns once the station sees the link up.
+    std::unique_ptr<scriptedPeer> linkUp(scriptedServer& server, int32_t version)
+    {
+        const int32_t before = station.linkEstablishments.load();
+        std::unique_ptr<scriptedPeer> peer;
+        if (version < gsignOnConflict::digestVersion) {
+            peer = server.acceptViewer();
+        } else {
+            peer = server.accept();
+            if (!peer)
+                return nullptr;
+            EXPECT_EQ(5u, peer->read(5).size());
+            peer->send(cat({{'%'}, int32(version)}));
+            EXPECT_EQ(bytes{1}, peer->read(1)) << "the library asked";
+            peer->send({0x26, 0x28, 0x00, 0x02, 26});
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            return station.linkEstablishments.load() != before && station.connectedIndex.load() == 0;
+        }));
+        return peer;
+    }
+    // The conflict as the link thread posted it to the main window.
+    std::unique_ptr<gsignOnConflict> conflictPosted()
+    {
+        std::unique_ptr<gsignOnConflict> conflict;
+        waitUntil([&] {
+            for (recordingPoster::posted& p : poster.take())
+                if (p.message.message == msgSignOnConflict)
+                    conflict = std::move(dynamic_cast<gpayload<std::unique_ptr<gsignOnConflict>>&>(*p.message.payload).value);
+            return conflict != nullptr;
+        });
+        return conflict;
+    }
+    // The sign-on answers posted to the main window since the last look.
+    std::vector<uint64_t> signOnAnswers()
+    {
+        std::vector<uint64_t> answers;
+        for (recordingPoster::posted& p : poster.take())
+            if (p.message.message == msgSignOnAnswer)
+                answers.push_back(p.message.wParam);
+        return answers;
+    }
+    // Waits until the link thread has noticed the loss and pauses before its next pass.
+    bool linkLost()
+    {
+        return waitUntil([&] { return station.connectedIndex.load() == -1 && station.pausing.load(); });
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    gmanualClock clock;
+    gclock* previousClock = nullptr;
+    silentSounds sounds;
+    gsoundOutput* previousSounds = nullptr;
+    recordingPoster poster;
+    gremoteStation station;
+    std::thread thread;
+};
+}
+
+TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTheLinkSide)
+{
+    struct row {
+        const char* name;
+        int32_t version;
+        messageAnswer button;
+        bytes sent;                    // what the peer then reads
+        std::vector<uint64_t> posted;  // the sign-on answers posted to the main window
+    };
+    const row rows[] = {
+        {"511, OK: the name and the 20 digest bytes", 511, messageAnswer::ok,
+         cat({{forcedSignOnCode}, wire("marie"), digest}), {}},
+        {"510, OK: the password as a text", 510, messageAnswer::ok,
+         cat({{forcedSignOnCode}, wire("marie"), wire(passwordText)}), {}},
+        {"511, Cancel: the sign-on dialog takes another try", 511, messageAnswer::cancel, {}, {0}},
+        {"510, Cancel: nothing on either side", 510, messageAnswer::cancel, {}, {}},
+        {"511, no box could show: as Cancel", 511, messageAnswer::none, {}, {0}},
+    };
+    scriptedServer server(testLinkAddress(131));
+    ASSERT_TRUE(server.bound);
+    for (const row& r : rows) {
+        start(testLinkAddress(131));
+        auto peer = linkUp(server, r.version);
+        ASSERT_TRUE(peer) << r.name;
+        poster.take();
+        peer->send(conflictFrom(r.version));
+        std::unique_ptr<gsignOnConflict> conflict = conflictPosted();
+        ASSERT_TRUE(conflict) << r.name;
+
+        operatorAnswers user;
+        user.answer(r.button);
+        {
+            // A writer may hold the station's lock for as long as its peer does not read: the
+            // question neither waits for it nor writes its answer itself.
+            gmutexLock busy(station.lock);
+            conflict->ask();
+            EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing leaves while the lock is held";
+        }
+        ASSERT_EQ(1u, user.questions().size()) << r.name;
+        EXPECT_EQ(utf8ToCp1252("Quelqu'un avec autorisation inférieure est déjà entré à Usine. Il va être forcé de "
+                               "sortir si vous entrez."),
+                  user.questions()[0].text)
+            << r.name;
+        EXPECT_EQ(messageStyle::okCancel | messageStyle::iconExclamation, user.questions()[0].style) << r.name;
+        EXPECT_EQ(r.sent, peer->read(r.sent.size())) << r.name;
+        ASSERT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000))) << r.name;
+        EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing more";
+        EXPECT_EQ(r.posted, signOnAnswers()) << r.name;
+
+        conflict.reset();
+        station.remove();
+        thread.join();
+        station.ended = false;
+        station.requestFlag = false;
+    }
+}
+
+TEST_F(signOnConflict, ALinkThatWentWhileTheConflictWaitedIsNotAskedAbout)
+{
+    scriptedServer server(testLinkAddress(133));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(133));
+    auto peer = linkUp(server, 511);
+    ASSERT_TRUE(peer);
+    peer->send(conflictFrom(511));
+    std::unique_ptr<gsignOnConflict> conflict = conflictPosted();
+    ASSERT_TRUE(conflict);
+    peer->close();
+    ASSERT_TRUE(linkLost());
+
+    operatorAnswers user;  // any question fails the test
+    conflict->ask();
+    EXPECT_TRUE(user.questions().empty()) << "the link dropped";
+
+    clock.advance(gremoteStation::linkPassPause);
+    peer = linkUp(server, 511);
+    ASSERT_TRUE(peer);
+    conflict->ask();
+    EXPECT_TRUE(user.questions().empty()) << "the link is up again, but another one";
+    EXPECT_TRUE(signOnAnswers().empty());
+    EXPECT_TRUE(peer->read(1, 100).empty());
+}
+
+TEST_F(signOnConflict, ALinkThatGoesWhileTheQuestionShowsGetsNothingNorDoesTheNextOne)
+{
+    scriptedServer server(testLinkAddress(134));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(134));
+    auto peer = linkUp(server, 511);
+    ASSERT_TRUE(peer);
+    peer->send(conflictFrom(511));
+    std::unique_ptr<gsignOnConflict> conflict = conflictPosted();
+    ASSERT_TRUE(conflict);
+
+    operatorAnswers user;
+    user.answer(messageAnswer::ok);
+    std::unique_ptr<scriptedPeer> next;
+    user.during = [&] {
+        peer->close();
+        ASSERT_TRUE(linkLost());
+        clock.advance(gremoteStation::linkPassPause);
+        next = linkUp(server, 511);
+    };
+    conflict->ask();
+    ASSERT_EQ(1u, user.questions().size());
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000)));
+    EXPECT_TRUE(next->read(1, 200).empty()) << "the new link never asked";
+}
+
+// The writer on its own: answers to one station leave in the order given, each whole, and only
+// on the link they were given for.
+TEST(linkAnswers, LeaveInOrderOnTheirOwnLinkOnly)
+{
+    class oneByte : public glinkAnswer {
+    public:
+        explicit oneByte(uint8_t b) : b(b) {}
+        void writeTo(gbyteStream& link) override
+        {
+            link.writeByte(b);
+            link.writeByte(static_cast<uint8_t>(b + 1));
+        }
+        uint8_t b;
+    };
+    gremoteStation station;
+    station.setComputerCount(1);
+    gmemoryStream link;
+    station.noteLinkEstablished();
+    station.connectedIndex = 0;
+    station.connected = true;
+    station.linkStream = &link;
+    const gremoteStationRef asked(&station);
+    gremoteStationRef before(&station);
+    before.linkGeneration -= 1;
+    {
+        gmutexLock busy(station.lock);
+        handLinkAnswer(asked, std::make_unique<oneByte>(10));
+        handLinkAnswer(before, std::make_unique<oneByte>(20));
+        handLinkAnswer(asked, std::make_unique<oneByte>(30));
+        handLinkAnswer(gremoteStationRef(localStation), std::make_unique<oneByte>(40));
+        handLinkAnswer(asked, std::make_unique<oneByte>(50));
+        EXPECT_EQ(0u, link.size()) << "written by the link side, under the lock";
+    }
+    ASSERT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000)));
+    EXPECT_EQ((bytes{10, 11, 30, 31, 50, 51}), bytes(link.bytes(), link.bytes() + link.size()))
+        << "in order, the answer of an earlier link and this computer's dropped";
+
+    station.connectedIndex = -1;
+    handLinkAnswer(asked, std::make_unique<oneByte>(60));
+    ASSERT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000)));
+    EXPECT_EQ(6u, link.size()) << "the link is down";
+    linkAnswerWriters().settle();
+    station.linkStream = nullptr;
+}
