@@ -194,7 +194,6 @@ int32_t gremoteDialog::onButton(int32_t id)
             return 0;
     if (!linkStillUp())
         return -1;
-    waiting = true;
     sendRequest(static_cast<uint32_t>(id), true);
     return holdOpen;
 }
@@ -244,8 +243,11 @@ void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
     out.writeInt32(serverId);
     out.writeUInt32(handle);
     out.writeUInt32(argument);
-    if (withValues)
+    if (withValues) {
         writeValues(out);
+        // From here the receive thread may read the answer into the values and the form.
+        waiting = true;
+    }
     out.flush();
     handToLink({station, linkGeneration, std::vector<uint8_t>(out.bytes(), out.bytes() + out.size())});
 }
