@@ -162,7 +162,15 @@ void completeLinkRequest(gqueue& pendingList, gbyteStream& stream)
         if (request->id != number)
             continue;
         link->remove();
-        request->onReply(stream);
+        try {
+            request->onReply(stream);
+        } catch (fsocketError) {
+            // Unlinked, the session's end would no longer find it: the waiter learns here that
+            // its answer never came whole.
+            request->onFailure();
+            request->completion.set();
+            throw;
+        }
         request->completion.set();
         return;
     }

@@ -124,8 +124,8 @@ public:
 // The answer to one pending request: reads its number, then, under the list's mutex, unlinks
 // the oldest request with that number, lets it read the answer from the same stream and sets
 // its event. Throws fsocketError::badData, leaving the list as it was, when none has that
-// number; an error while the request reads propagates with the request already unlinked and
-// its event not set.
+// number; an error while the request reads propagates once the request, unlinked, has been
+// told it failed and its event set.
 void completeLinkRequest(gqueue& pendingList, gbyteStream& stream);
 
 // The link ended: every pending request, oldest first, is unlinked, told it failed and its

@@ -172,6 +172,12 @@ void glinkSession::execute(sclLinkRequest& request, int32_t number)
     asked.execute(*this);
 }
 
+void glinkSession::send(sclLinkRequest& request, int32_t number)
+{
+    taskLinkRequest told(request, number);
+    told.send(*this);
+}
+
 void glinkSession::taskEnded()
 {
     gmutexLock hold(mutex);

@@ -96,6 +96,7 @@ public:
     void closeSocket() override;
     gqueue& pendingRequests() override { return pending; }
     void execute(sclLinkRequest& request, int32_t number) override;
+    void send(sclLinkRequest& request, int32_t number) override;
     void taskEnded() override;
     gstr peerName() override;
     gstr peerAddress() override;

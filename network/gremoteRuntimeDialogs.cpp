@@ -8,17 +8,20 @@
 
 void gremoteStation::registerRuntimeDialog(const gruntimeDialog* dialog)
 {
-    if (dialog && !hasRuntimeDialog(dialog))
+    gmutexLock hold(runtimeDialogLock);
+    if (dialog && std::find(runtimeDialogs.begin(), runtimeDialogs.end(), dialog) == runtimeDialogs.end())
         runtimeDialogs.push_back(dialog);
 }
 
 void gremoteStation::withdrawRuntimeDialog(const gruntimeDialog* dialog)
 {
+    gmutexLock hold(runtimeDialogLock);
     runtimeDialogs.erase(std::remove(runtimeDialogs.begin(), runtimeDialogs.end(), dialog), runtimeDialogs.end());
 }
 
 bool gremoteStation::hasRuntimeDialog(const gruntimeDialog* dialog) const
 {
+    gmutexLock hold(runtimeDialogLock);
     return dialog && std::find(runtimeDialogs.begin(), runtimeDialogs.end(), dialog) != runtimeDialogs.end();
 }
 

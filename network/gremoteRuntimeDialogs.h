@@ -3,7 +3,7 @@
 // the user-interface thread: the thread that has the description posts the request to the main
 // window with a counted reference on the station and the dialog itself. The main window acts
 // on it only while the station still has the dialog registered (gremoteStation::
-// hasRuntimeDialog, asked under the station lock), and releases the reference before it acts.
+// hasRuntimeDialog), and releases the reference before it acts.
 // The owner withdraws a dialog before it deletes it, and deletes it only once show returned.
 #include <cstdint>
 

@@ -71,8 +71,9 @@ public:
     std::atomic<int32_t> linkEstablishments{0};
     std::atomic<int32_t> objectGeneration{0};
     // The run-time dialogs that the computer described and has not withdrawn: a request posted
-    // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Under the
-    // station lock.
+    // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Each takes
+    // the list's own lock (inside the station lock when the caller holds it): the window's thread
+    // asks without waiting for a writer that holds the station lock.
     void registerRuntimeDialog(const gruntimeDialog* dialog);
     void withdrawRuntimeDialog(const gruntimeDialog* dialog);
     bool hasRuntimeDialog(const gruntimeDialog* dialog) const;
@@ -375,6 +376,7 @@ private:
     gstr rememberedPassword;
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    mutable gmutex runtimeDialogLock;
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };
 

@@ -8,6 +8,7 @@
 #include "base/gexception.h"
 #include "base/plog.h"
 #include "network/glinkEvent.h"
+#include "network/gremoteDialog.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gstationDialogue.h"
@@ -63,6 +64,8 @@ constexpr int32_t lastCode = 88;
 constexpr uint8_t digestAnswerCode = 19;
 // What peers of 510 and below send for a box without icon, which later ones send as 42.
 constexpr int32_t plainMessageCode = 13;
+// A run-time dialog's description; its update has the dialogs' request code.
+constexpr int32_t runtimeDialogCode = 50;
 // Peers from this version on keep the sign-on dialog open for another try after a refusal.
 constexpr int32_t retryingSignOnVersion = 511;
 
@@ -101,7 +104,7 @@ struct messageTable {
         rows[41] = {messageKind::message, false};
         rows[42] = {messageKind::message, false};
         rows[43] = {messageKind::message, false};
-        rows[50] = {messageKind::runtimeDialog, false};
+        rows[runtimeDialogCode] = {messageKind::runtimeDialog, false};
         rows[51] = {messageKind::runtimeDialog, false};
         rows[54] = {messageKind::signOnAccepted, true};
         rows[55] = {messageKind::signOnChallenge, true};
@@ -283,9 +286,11 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             allowsUserInterface = false;
             break;
         case messageKind::runtimeDialog:
-            // This console shows no run-time dialog of another computer yet: it gave no handle
-            // that an update could name, and a description it cannot read ends the link.
-            throw fsocketError::badData;
+            if (code == runtimeDialogCode)
+                gremoteDialog::receiveDescription(*this, stream);
+            else
+                gremoteDialog::receiveUpdateFor(*this, stream);
+            break;
         case messageKind::serverStopped:
             throw fsocketError::linkEnded;
         case messageKind::callerVariable: {

@@ -1,6 +1,9 @@
 #include "script/sclDialog.h"
 
+#include "base/fsocketError.h"
+#include "script/sclDialogRequests.h"
 #include "script/sclError.h"
+#include "script/sclLinkSession.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 
@@ -10,6 +13,9 @@ bool sameReference(const sclVariableReference& a, const sclVariableReference& b)
 {
     return a.variable == b.variable && a.indices == b.indices;
 }
+
+// From this version on, values end with a word 0 and updates carry the changed lines.
+constexpr int32_t endWordVersion = 600;
 
 int32_t notBound(bool menu) { return menu ? sclError::menuItemVariableNotInDialog : sclError::listItemVariableNotInDialog; }
 
@@ -163,4 +169,78 @@ int32_t sclDialog::onButton(int32_t id)
     if (n != 0)
         return n;
     return loadValues() ? 0 : -2;
+}
+
+int32_t sclDialog::shownButtonCount() const
+{
+    int32_t count = 0;
+    for (const button& b : buttonList())
+        if (b.kind != cancelButton)
+            ++count;
+    return buttonList().empty() ? 1 : count;
+}
+
+void sclDialog::writeValues(gbyteStream& stream) const
+{
+    for (auto b = bindings.rbegin(); b != bindings.rend(); ++b)
+        b->currentValue().writeTo(stream);
+    if (stream.version >= endWordVersion)
+        stream.writeInt32(0);
+}
+
+void sclDialog::readValues(gbyteStream& stream)
+{
+    for (auto b = bindings.rbegin(); b != bindings.rend(); ++b) {
+        sclValue value;
+        value.readFrom(stream);
+        b->variable.variable->setValue(b->variable.indices, value);
+    }
+    if (stream.version >= endWordVersion && stream.readInt32() != 0)
+        throw fsocketError::badData;
+}
+
+void sclDialog::writeUpdate(gbyteStream& stream)
+{
+    stream.writeInt32(focusItem ? focusItem->number : -1);
+    if (stream.version < endWordVersion)
+        return;
+    for (auto b = bindings.rbegin(); b != bindings.rend(); ++b)
+        b->item->writeLineChanges(stream);
+    stream.writeByte(0);
+}
+
+int32_t sclDialog::runRemote(sclLinkSession& session, int32_t number)
+{
+    if (!checkValues())
+        return -2;
+    sclDialogShowRequest show(*this);
+    session.execute(show, number);
+    int32_t n = show.button;
+    if (n == 0)
+        return 0;
+    const int32_t token = show.token;
+    auto closeThere = [&] {
+        sclDialogUpdateRequest closing(*this, token, true);
+        session.send(closing, number);
+    };
+    for (;;) {
+        const int32_t state = runSubroutine(n);
+        if (state == sclTask::programEnded || state == sclTask::stopped) {
+            closeThere();
+            return state == sclTask::programEnded ? -1 : -2;
+        }
+        if (n != 0) {
+            closeThere();
+            return n;
+        }
+        if (!checkValues()) {
+            closeThere();
+            return -2;
+        }
+        sclDialogUpdateRequest update(*this, token, false);
+        session.execute(update, number);
+        n = update.button;
+        if (n == 0)
+            return 0;
+    }
 }

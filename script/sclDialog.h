@@ -16,6 +16,8 @@
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
 
+class gbyteStream;
+class sclLinkSession;
 class sclTask;
 
 // One item that shows a variable's value.
@@ -57,6 +59,25 @@ public:
     int32_t editLines(bool menu, const sclVariableReference& variable, int32_t& index, const gstr* text);
     // The item bound to the variable gets the focus if the dialog stays open; 0 when none is.
     int setErrorItem(const sclVariableReference& variable);
+
+    // Runs the dialog on the computer the session works for, the requests numbered as the
+    // remote program's call: the show request, then the subroutine here for every button
+    // pressed there, and an update while it refuses the button. The DIALOG result: a button,
+    // 0 cancelled there (or the link failed; nothing more is sent), -1 the program ended, -2
+    // an error (29 reported before anything is sent, or after a refused button). A dialog that
+    // ends otherwise than cancelled is closed there without waiting.
+    int32_t runRemote(sclLinkSession& session, int32_t number);
+    // Every bound variable's value, newest binding first; from 600 an int32 0 follows.
+    void writeValues(gbyteStream& stream) const;
+    // The same form into the variables (a value of another kind leaves its variable as it
+    // was). A non-zero end word is fsocketError::badData.
+    void readValues(gbyteStream& stream);
+    // The focus item's number (-1 none); from 600 the line changes of every bound item,
+    // newest first, and a byte 0.
+    void writeUpdate(gbyteStream& stream);
+    // The button ids the window of another computer answers with: 1 .. this (the "OK" it adds
+    // when the dialog has no button).
+    int32_t shownButtonCount() const;
 
     int onInit() override { return loadValues(); }
     int32_t onButton(int32_t id) override;

@@ -43,6 +43,9 @@ public:
     // Sends the request under the number and waits for its answer or its failure; a session
     // that is no longer connected fails it at once.
     virtual void execute(sclLinkRequest& request, int32_t number) = 0;
+    // Sends the request under the number without waiting: no answer comes for it. A session
+    // that is no longer connected fails it at once.
+    virtual void send(sclLinkRequest& request, int32_t number) = 0;
     // The task that the session counted is being freed.
     virtual void taskEnded() = 0;
 };

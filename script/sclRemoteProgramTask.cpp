@@ -2,7 +2,9 @@
 
 #include "base/fsocketError.h"
 #include "script/gargument.h"
+#include "platform/textcodec.h"
 #include "script/sclArgumentList.h"
+#include "script/sclDialog.h"
 #include "script/sclErrorReport.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclLinkSession.h"
@@ -18,6 +20,10 @@ constexpr int32_t confirmYesNo = 14;
 constexpr int32_t confirmOkCancel = 15;
 constexpr int32_t textInput = 16;
 constexpr int32_t printBase = 41;
+// A box for peers of any version: the refusal of a dialog that an old peer cannot show.
+constexpr int32_t refusalBoxCode = 13;
+// Peers from this version on show a script dialog for a remote program.
+constexpr int32_t remoteDialogVersion = 511;
 constexpr int32_t readVariable = 83;
 constexpr int32_t writeVariable = 84;
 // Peers before this version know the script errors below 104 only.
@@ -217,6 +223,13 @@ void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result
 
 int32_t sclRemoteProgramTask::doDialog(sclDialog& dialog)
 {
-    (void)dialog;
-    throw sclMissingKeyword{"DIALOG"};
+    if (session.stream().version >= remoteDialogVersion)
+        return dialog.runRemote(session, callNumber);
+    gstr name = getProgramName();
+    const gstr refusal(utf8ToCp1252("Cette télécommande ne peut être éxécutée sous cette version de M.O.R.V.I.K. "
+                                    "Veuillez installer au moins M.O.R.V.I.K. v5.5.")
+                           .c_str());
+    textRequest request(refusalBoxCode, name, refusal, false);
+    session.execute(request, callNumber);
+    return -2;
 }

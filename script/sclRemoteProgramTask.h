@@ -30,8 +30,8 @@ public:
     // The caller's answer byte 0 is Yes or OK.
     int doConfirm(int32_t kind, const gstr& text) override;
     int doInput(const gstr& prompt, gstr& text) override;
-    // A dialog for the caller travels over the link, which does not carry one yet: DIALOG is
-    // journaled as not built, once per program.
+    // The dialog is shown on the caller (sclDialog::runRemote); a caller older than 511 cannot
+    // show one: it is told so in a box and DIALOG ends the program with -2.
     int32_t doDialog(sclDialog& dialog) override;
     // SETPVAR and PVAR on the calling program's variables, through link requests 84 and 83.
     int32_t setParentVariable() override;

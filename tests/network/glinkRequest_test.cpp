@@ -99,7 +99,7 @@ TEST(linkRequests, AnAnswerNobodyWaitsForIsBadDataAndChangesNothing)
     EXPECT_TRUE(again.isLocked());
 }
 
-TEST(linkRequests, AShortAnswerLeavesTheRequestUnlinkedAndItsEventClear)
+TEST(linkRequests, AShortAnswerFailsTheRequestAndSetsItsEventSoItsWaiterGoesOn)
 {
     std::vector<std::string> log;
     gqueue pending;
@@ -111,7 +111,8 @@ TEST(linkRequests, AShortAnswerLeavesTheRequestUnlinkedAndItsEventClear)
     s.flush();
     EXPECT_THROW(completeLinkRequest(pending, s), fsocketError);
     EXPECT_EQ(nullptr, pending.oldest);
-    EXPECT_FALSE(seven.isSet());
+    EXPECT_TRUE(seven.isSet());
+    EXPECT_EQ(std::vector<std::string>{"fail 7 unset"}, log);
 }
 
 TEST(linkRequests, CancellingFailsEveryRequestOldestFirstAndSetsItsEvent)

@@ -266,7 +266,6 @@ TEST_F(remoteStationMessages, CodesThatAreNoMessageEndTheLinkAsBadData)
         {"a byte above 127 reads negative", 200, 0},
         {"a journal entry on a remote-command link", 12, 1},
         {"a register message on a remote-command link", gregister::errorCode, 1},
-        {"50 until run-time dialogs are read", 50, 0},
         {"51 with a handle the station never gave", 51, 0},
     };
     for (const row& r : rows) {

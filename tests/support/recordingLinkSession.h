@@ -62,6 +62,15 @@ public:
         in.setBytes(answer.data(), answer.size());
         r.readAnswer(in);
     }
+    // Recorded like an executed request; nothing answers it.
+    void send(sclLinkRequest& r, int32_t number) override
+    {
+        linkBytes payload = bytesOf([&](gbyteStream& s) { r.writePayload(s); }, written.version);
+        std::lock_guard<std::mutex> hold(guard);
+        requests.push_back({r.code, number, payload});
+        if (!connected)
+            r.failed();
+    }
     void taskEnded() override { ++tasksEnded; }
 
     void answer(linkBytes payload)

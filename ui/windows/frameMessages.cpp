@@ -25,8 +25,7 @@ void bringConsoleForward(CMainFrame& frame)
     bringLastActivePopupForward(frame);
 }
 
-// The station still has the dialog: asked under its lock, then the reference goes, before the
-// dialog is touched.
+// The station still has the dialog, then the reference goes, before the dialog is touched.
 bool stillRegistered(gwindowMessage& message, const gruntimeDialog* dialog)
 {
     auto* reference = dynamic_cast<gpayload<std::unique_ptr<gremoteStationRef>>*>(message.payload.get());
@@ -34,9 +33,7 @@ bool stillRegistered(gwindowMessage& message, const gruntimeDialog* dialog)
         return false;
     bool known = false;
     if (reference->value->isRemote() && dialog) {
-        gremoteStation& station = *reference->value->station;
-        gmutexLock hold(station.lock);
-        known = station.hasRuntimeDialog(dialog);
+        known = reference->value->station->hasRuntimeDialog(dialog);
     }
     reference->value.reset();
     return known;

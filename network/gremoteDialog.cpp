@@ -1,0 +1,322 @@
+#include "network/gremoteDialog.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "base/gthread.h"
+#include "network/gremoteRuntimeDialogs.h"
+#include "network/gremoteStation.h"
+
+namespace {
+
+// The dialogs known by handle.
+std::mutex handleLock;
+std::unordered_map<uint32_t, gremoteDialog*>& handles()
+{
+    static auto* table = new std::unordered_map<uint32_t, gremoteDialog*>;
+    return *table;
+}
+
+uint32_t newHandle()
+{
+    static std::atomic<uint32_t> last{0};
+    uint32_t h;
+    do
+        h = ++last;
+    while (h == 0);
+    return h;
+}
+
+// The link side's writer of the dialogs' requests: one thread at a time, started when a request
+// comes and gone when none waits, writes them in the order they were made, each under its
+// station's lock and only on the link that carried the dialog.
+struct pendingRequest {
+    gremoteStationRef station;
+    int32_t linkGeneration;
+    std::vector<uint8_t> bytes;
+};
+
+std::mutex writerLock;
+std::deque<pendingRequest>& writerQueue()
+{
+    static auto* queue = new std::deque<pendingRequest>;
+    return *queue;
+}
+bool writerRunning = false;
+
+void writeRequests(void*)
+{
+    for (;;) {
+        std::unique_ptr<pendingRequest> next;
+        {
+            std::lock_guard<std::mutex> hold(writerLock);
+            if (writerQueue().empty()) {
+                writerRunning = false;
+                return;
+            }
+            next = std::make_unique<pendingRequest>(std::move(writerQueue().front()));
+            writerQueue().pop_front();
+        }
+        gremoteStation* s = next->station.station;
+        s->writeAnswer([&](gbyteStream& stream) {
+            if (!s->connected || s->linkEstablishments != next->linkGeneration)
+                return;
+            stream.writeBytes(next->bytes.data(), static_cast<int32_t>(next->bytes.size()));
+        });
+    }
+}
+
+void handToLink(pendingRequest request)
+{
+    std::lock_guard<std::mutex> hold(writerLock);
+    writerQueue().push_back(std::move(request));
+    if (writerRunning)
+        return;
+    writerRunning = true;
+    if (!gthread().start(writeRequests, nullptr)) {
+        // Nothing can write it: the computer's program waits until its link ends.
+        writerQueue().clear();
+        writerRunning = false;
+    }
+}
+
+}
+
+gremoteDialog::gremoteDialog(gremoteStation* station) : station(station), handle(newHandle())
+{
+    if (station)
+        linkGeneration = station->linkEstablishments;
+}
+
+gremoteDialog::~gremoteDialog() = default;
+
+gremoteDialog* gremoteDialog::find(const gremoteStation& station, uint32_t handle)
+{
+    std::lock_guard<std::mutex> hold(handleLock);
+    auto it = handles().find(handle);
+    return it != handles().end() && it->second->station.station == &station ? it->second : nullptr;
+}
+
+void gremoteDialog::readFrom(gbyteStream& stream)
+{
+    version = stream.version;
+    serverId = stream.readInt32();
+    gruntimeDialog::readFrom(stream);
+    if (station.isRemote() && station.station->name.length > 0) {
+        gstr caption(station.station->name);
+        caption.append(" - ");
+        caption.append(title);
+        title = caption;
+    }
+    for (int32_t i = 0; i < itemCount(); ++i)
+        if (sclDialogItem* item = findItem(i); item->hasValue())
+            values.insert(values.begin(), valueNode{item, sclValue()});
+    readValues(stream);
+}
+
+void gremoteDialog::readValues(gbyteStream& stream)
+{
+    for (valueNode& node : values)
+        node.value.readFrom(stream);
+    if (version >= endMarkVersion && stream.readInt32() != 0)
+        throw fsocketError::badData;
+}
+
+void gremoteDialog::writeValues(gbyteStream& stream) const
+{
+    for (const valueNode& node : values)
+        node.value.writeTo(stream);
+    if (version >= endMarkVersion)
+        stream.writeInt32(0);
+}
+
+void gremoteDialog::readFocus(gbyteStream& stream)
+{
+    const int32_t index = stream.readInt32();
+    if (index == -1) {
+        focusItem = nullptr;
+    } else if (sclDialogItem* item = findItem(index)) {
+        focusItem = item;
+    } else {
+        throw fsocketError::badData;
+    }
+    if (version < endMarkVersion)
+        return;
+    for (valueNode& node : values)
+        node.item->readLineChanges(stream);
+    if (stream.readByte() != 0)
+        throw fsocketError::badData;
+}
+
+void gremoteDialog::receiveUpdate(gbyteStream& stream)
+{
+    if (stream.readByte() != 0) {
+        closeAsked = true;
+        close();
+        return;
+    }
+    // Only a held window leaves the items and the form to this thread.
+    if (!waiting)
+        throw fsocketError::badData;
+    readValues(stream);
+    readFocus(stream);
+    applyValues();
+    waiting = false;
+    update();
+}
+
+int gremoteDialog::applyValues()
+{
+    for (valueNode& node : values) {
+        node.item->applyLineChanges(form);
+        // A value the item cannot show leaves the control as it was.
+        node.item->showValue(form, node.value);
+    }
+    return 1;
+}
+
+int gremoteDialog::onInit()
+{
+    if (closeAsked)
+        return 0;
+    return applyValues();
+}
+
+int32_t gremoteDialog::onButton(int32_t id)
+{
+    for (valueNode& node : values)
+        if (!node.item->readValue(form, node.value))
+            return 0;
+    if (!linkStillUp())
+        return -1;
+    sendRequest(static_cast<uint32_t>(id), true);
+    return holdOpen;
+}
+
+void gremoteDialog::onAbort()
+{
+    // Closed by the computer, or its link gone: nobody waits for the cancel.
+    if (!closeAsked && linkStillUp())
+        sendRequest(0, false);
+}
+
+void gremoteDialog::onEnd()
+{
+    leave();
+    bool deleteNow = false;
+    {
+        std::lock_guard<std::mutex> hold(handleLock);
+        if (receiving)
+            orphaned = true;
+        else
+            deleteNow = true;
+    }
+    if (deleteNow)
+        delete this;
+}
+
+bool gremoteDialog::isOwnerAlive()
+{
+    gremoteStation* s = station.station;
+    if (closeAsked || !s || s->ended)
+        return false;
+    // A window held for an answer that the lost link will never bring.
+    return !waiting || linkStillUp();
+}
+
+bool gremoteDialog::linkStillUp() const
+{
+    gremoteStation* s = station.station;
+    return s && s->connected && s->linkEstablishments == linkGeneration;
+}
+
+void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
+{
+    gmemoryStream out;
+    out.version = version;
+    out.writeByte(requestCode);
+    out.writeInt32(serverId);
+    out.writeUInt32(handle);
+    out.writeUInt32(argument);
+    if (withValues) {
+        writeValues(out);
+        // From here the receive thread may read the answer into the values and the form.
+        waiting = true;
+    }
+    out.flush();
+    handToLink({station, linkGeneration, std::vector<uint8_t>(out.bytes(), out.bytes() + out.size())});
+}
+
+void gremoteDialog::join()
+{
+    station.station->registerRuntimeDialog(this);
+    std::lock_guard<std::mutex> table(handleLock);
+    handles()[handle] = this;
+}
+
+void gremoteDialog::leave()
+{
+    station.station->withdrawRuntimeDialog(this);
+    std::lock_guard<std::mutex> table(handleLock);
+    handles().erase(handle);
+}
+
+void gremoteDialog::receiveDescription(gremoteStation& station, gbyteStream& stream)
+{
+    auto dialog = std::make_unique<gremoteDialog>(&station);
+    dialog->readFrom(stream);
+    if (station.allowsUserInterface) {
+        dialog->join();
+        gremoteDialog* shown = dialog.release();
+        if (gpostRuntimeDialog(msgShowRuntimeDialog, &station, shown))
+            return;
+        shown->leave();
+        dialog.reset(shown);
+    }
+    // Nothing shows it: the computer's program hears a cancel rather than waiting for ever.
+    gmemoryStream out;
+    out.version = dialog->version;
+    out.writeByte(requestCode);
+    out.writeInt32(dialog->serverId);
+    out.writeUInt32(dialog->handle);
+    out.writeUInt32(0);
+    out.flush();
+    station.writeAnswer([&](gbyteStream& link) { link.writeBytes(out.bytes(), static_cast<int32_t>(out.size())); });
+}
+
+void gremoteDialog::receiveUpdateFor(gremoteStation& station, gbyteStream& stream)
+{
+    stream.readInt32();
+    const uint32_t handle = stream.readUInt32();
+    gremoteDialog* dialog = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(handleLock);
+        auto it = handles().find(handle);
+        if (it == handles().end() || it->second->station.station != &station)
+            throw fsocketError::badData;
+        dialog = it->second;
+        dialog->receiving = true;
+    }
+    auto done = [dialog] {
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> hold(handleLock);
+            dialog->receiving = false;
+            ended = dialog->orphaned;
+        }
+        if (ended)
+            delete dialog;
+    };
+    try {
+        dialog->receiveUpdate(stream);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}

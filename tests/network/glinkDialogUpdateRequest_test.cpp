@@ -1,0 +1,159 @@
+// A dialog update passed on by a console in the middle: read as the third computer sent it,
+// passed on in the form of the next computer's version, and its button answered back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "network/glinkDialogUpdateRequest.h"
+#include "script/sclDialogList.h"
+#include "support/peerBytes.h"
+
+namespace {
+using bytes = std::vector<uint8_t>;
+
+sclValue number(double x)
+{
+    sclValue v;
+    v.setNumber(x);
+    return v;
+}
+
+bytes written(int32_t version, const std::function<void(gbyteStream&)>& write)
+{
+    gmemoryStream s;
+    s.version = version;
+    write(s);
+    s.flush();
+    return bytes(s.bytes(), s.bytes() + s.size());
+}
+
+// The update after its code byte: origin id 9, handle 0x1234, two values, focus 1, the list's
+// new lines and the menu unchanged.
+void update(gbyteStream& s)
+{
+    s.writeInt32(9);
+    s.writeInt32(0x1234);
+    s.writeByte(0);
+    number(2).writeTo(s);
+    number(1).writeTo(s);
+    s.writeInt32(0);
+    s.writeInt32(1);
+    sclDialogList list;
+    list.lines.lines = {gstr("a"), gstr("c")};
+    list.lines.changed = true;
+    list.writeLineChanges(s);
+    sclDialogMenu menu;
+    menu.writeLineChanges(s);
+    s.writeByte(0);
+}
+}
+
+TEST(glinkDialogUpdateRequest, PassedOnInTheFormOfTheNextComputersVersion)
+{
+    peerBytes in(update, 601);
+    glinkDialogUpdateRequest r(nullptr, nullptr);
+    r.readRequest(in);
+    EXPECT_EQ(0u, in.left());
+    EXPECT_EQ(9, r.peerId);
+    EXPECT_FALSE(r.isOneWay());
+
+    const bytes to601 = written(601, [&](gbyteStream& s) { r.transmitState(s); });
+    const bytes expected601 = written(601, [&](gbyteStream& s) {
+        s.writeByte(51);
+        s.writeInt32(r.id);
+        s.writeInt32(0x1234);
+        s.writeByte(0);
+        number(2).writeTo(s);
+        number(1).writeTo(s);
+        s.writeInt32(0);
+        s.writeInt32(1);
+        sclDialogList list;
+        list.lines.lines = {gstr("a"), gstr("c")};
+        list.lines.changed = true;
+        list.writeLineChanges(s);
+        sclDialogMenu().writeLineChanges(s);
+        s.writeByte(0);
+    });
+    EXPECT_EQ(expected601, to601);
+    const bytes to599 = written(599, [&](gbyteStream& s) { r.transmitState(s); });
+    const bytes expected599 = written(599, [&](gbyteStream& s) {
+        s.writeByte(51);
+        s.writeInt32(r.id);
+        s.writeInt32(0x1234);
+        s.writeByte(0);
+        number(2).writeTo(s);
+        number(1).writeTo(s);
+        s.writeInt32(1);
+    });
+    EXPECT_EQ(expected599, to599) << "no end marker, no line changes";
+
+    // The button comes back with the values, and goes to the origin under its id.
+    peerBytes reply(
+        [](gbyteStream& s) {
+            s.writeInt32(0x1234);
+            s.writeInt32(2);
+            number(3).writeTo(s);
+            number(4).writeTo(s);
+            s.writeInt32(0);
+        },
+        601);
+    r.onReply(reply);
+    EXPECT_EQ(0u, reply.left());
+    const bytes answer = written(601, [&](gbyteStream& s) { r.writeAnswer(s); });
+    const bytes expectedAnswer = written(601, [&](gbyteStream& s) {
+        s.writeByte(51);
+        s.writeInt32(9);
+        s.writeInt32(0x1234);
+        s.writeInt32(2);
+        number(3).writeTo(s);
+        number(4).writeTo(s);
+        s.writeInt32(0);
+    });
+    EXPECT_EQ(expectedAnswer, answer);
+}
+
+TEST(glinkDialogUpdateRequest, ACloseIsFourFieldsAndOneWay)
+{
+    peerBytes in(
+        [](gbyteStream& s) {
+            s.writeInt32(9);
+            s.writeInt32(0x1234);
+            s.writeByte(1);
+        },
+        601);
+    glinkDialogUpdateRequest r(nullptr, nullptr);
+    r.readRequest(in);
+    EXPECT_TRUE(r.isOneWay());
+    const bytes out = written(601, [&](gbyteStream& s) { r.transmitState(s); });
+    EXPECT_EQ(written(601, [&](gbyteStream& s) {
+                  s.writeByte(51);
+                  s.writeInt32(r.id);
+                  s.writeInt32(0x1234);
+                  s.writeByte(1);
+              }),
+              out);
+}
+
+TEST(glinkDialogUpdateRequest, ALineChangeOfAnItemWithoutLinesIsBadData)
+{
+    peerBytes in(
+        [](gbyteStream& s) {
+            s.writeInt32(9);
+            s.writeInt32(0x1234);
+            s.writeByte(0);
+            s.writeInt32(0);
+            s.writeInt32(-1);
+            s.writeByte(sclDialogItem::editType);
+        },
+        601);
+    glinkDialogUpdateRequest r(nullptr, nullptr);
+    try {
+        r.readRequest(in);
+        ADD_FAILURE() << "read";
+    } catch (fsocketError e) {
+        EXPECT_EQ(fsocketError::badData, e);
+    }
+}
