@@ -493,8 +493,8 @@ const std::map<uint32_t, gdialogTemplate>& templates()
           {
               {gcontrolKind::staticText, 0xffff, "Ordinateurs :", 7, 7, 155, 8},
               {gcontrolKind::listBox, 1003, "", 7, 18, 155, 74},
-              {gcontrolKind::staticText, 1303, "Débranchée. Remettez à zero pour rebrancher. ", 7, 96, 155, 17},
-              {gcontrolKind::custom, 1234, "", 7, 115, 155, 12, ctlHidden, "MORVIK_Progress"},
+              {gcontrolKind::staticText, 1303, "Débranchée. Remettez à zero pour rebrancher. ", 7, 96, 155, 16},
+              {gcontrolKind::custom, 1234, "", 7, 113, 155, 12, ctlHidden, "MORVIK_Progress"},
               {gcontrolKind::defaultPushButton, 1, "OK", 59, 131, 50, 14, ctlTabStop},
           },
           dlgCentered}},
