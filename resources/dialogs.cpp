@@ -483,6 +483,21 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::pushButton, 1137, "&Supprimer", 173, 97, 56, 14, ctlTabStop},
           },
           dlgCentered}},
+        // One remote station's link: its computers, how the link is doing, the station's load.
+        // The bar (1234) shows only while a computer is tried, when the state line is one line.
+        {266,
+         {266,
+          "Détails de station à distance",
+          169,
+          150,
+          {
+              {gcontrolKind::staticText, 0xffff, "Ordinateurs :", 7, 7, 155, 8},
+              {gcontrolKind::listBox, 1003, "", 7, 18, 155, 74},
+              {gcontrolKind::staticText, 1303, "Débranchée. Remettez à zero pour rebrancher. ", 7, 96, 155, 16},
+              {gcontrolKind::custom, 1234, "", 7, 113, 155, 12, ctlHidden, "MORVIK_Progress"},
+              {gcontrolKind::defaultPushButton, 1, "OK", 59, 131, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // The accounts, edited on a copy that OK puts in place. The separator between hours and
         // minutes takes the locale's.
         {164,

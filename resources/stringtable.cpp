@@ -66,9 +66,13 @@ const entry entries[] = {
     {32771, "Acquitter alarmes\nAcquitter alarmes"},
     {32773, "Fenêtre de journal\nFenêtre de journal"},
     {32776, "Taille automatique\nTaille automatique"},
+    {32813, "objets reçus"},
     {32884, "Afficheur de journal\nAfficheur de journal"},
     {32885, "Alarme suivante\nAlarme suivante"},
+    {32886, "Connexion..."},
     {32887, "État de stations à distance\nÉtat de stations à distance"},
+    {32888, "Transfert de données..."},
+    {32890, "Branchée"},
     {32899, "%s (%s)"},
     {32900, "Impossible d'ouvrir le port série."},
     // The serial port data capture window.

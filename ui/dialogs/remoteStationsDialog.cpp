@@ -4,6 +4,7 @@
 #include "network/gremoteStation.h"
 #include "resources/dialogs.h"
 #include "ui/controls/connectionListBox.h"
+#include "ui/dialogs/remoteStationDetailsDialog.h"
 #include "ui/windows/networkWindow.h"
 
 namespace {
@@ -29,8 +30,11 @@ bool CRemoteStationsDialog::OnInitDialog()
     if (list->entryCount() > 0)
         list->selectEntry(0);
     list->onSelectionChanged([this] { updateButtons(); });
-    // A double click would show the station's details, as the button does.
-    list->onDoubleClick([this](int) { OnControlNotify(idConnections, notifyDoubleClicked); });
+    // A double click on a station shows its details, as the button does.
+    list->onDoubleClick([this](int index) {
+        if (index >= 0)
+            OnControlNotify(idConnections, notifyDoubleClicked);
+    });
     updateButtons();
     setTimer(buttonTimer, buttonTimerMs);
     return true;
@@ -56,9 +60,7 @@ void CRemoteStationsDialog::updateButtons()
     updateDisconnectButton();
     enableItem(idReconnect, station != nullptr);
     enableItem(idRemove, station && localSecurityLevels().reaches(station->settings.disconnectLevel));
-    // The details dialog of a remote station is not part of the console yet: its button and
-    // the double click stay without effect until it is.
-    enableItem(idDetails, false);
+    enableItem(idDetails, station != nullptr);
 }
 
 void CRemoteStationsDialog::OnTimer(uint32_t timerId)
@@ -85,6 +87,15 @@ void CRemoteStationsDialog::reconnectSelected()
     enableItem(idDisconnect, true);
 }
 
+void CRemoteStationsDialog::showDetails()
+{
+    gremoteStation* station = selectedStation();
+    if (!station)
+        return;
+    CRemoteStationDetailsDialog details(station, this);
+    details.doModal();
+}
+
 void CRemoteStationsDialog::removeSelected()
 {
     if (!list || !selectedStation())
@@ -107,11 +118,14 @@ bool CRemoteStationsDialog::OnControlNotify(uint32_t controlId, uint32_t code)
         case idDisconnect: disconnectSelected(); return true;
         case idReconnect: reconnectSelected(); return true;
         case idRemove: removeSelected(); return true;
-        case idDetails: return true;
+        case idDetails: showDetails(); return true;
         default: break;
         }
     }
-    if (controlId == idConnections)
+    if (controlId == idConnections) {
+        if (code == notifyDoubleClicked)
+            showDetails();
         return true;
+    }
     return gdialog::OnControlNotify(controlId, code);
 }

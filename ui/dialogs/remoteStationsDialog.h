@@ -1,9 +1,10 @@
 #pragma once
 // "Stations à distance" (dialog 136): the remote stations whose link has not ended, each with
-// its connection's picture; the operator disconnects the selected one (it stays disconnected),
-// reconnects it from its first computer, or removes it for good (when signed on at least at
-// the station's DisconnectLevel). Removing the last station ends the dialog with 1. The list
-// redraws as links come and go; the disconnect button follows the selected station's link.
+// its connection's picture; the operator shows the selected one's details (the button or a
+// double click on it), disconnects it (it stays disconnected), reconnects it from its first
+// computer, or removes it for good (when signed on at least at the station's DisconnectLevel).
+// Removing the last station ends the dialog with 1. The list redraws as links come and go; the
+// disconnect button follows the selected station's link.
 // User-interface thread.
 #include <cstdint>
 
@@ -37,6 +38,8 @@ public:
     void disconnectSelected();
     void reconnectSelected();
     void removeSelected();
+    // The selected station's details dialog, run modally.
+    void showDetails();
 
 protected:
     bool OnInitDialog() override;

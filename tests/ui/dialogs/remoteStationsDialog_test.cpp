@@ -1,10 +1,12 @@
 // "Stations à distance": which buttons the selected station allows (its link, the operator's
 // disconnect, the level its removal needs), what disconnecting, reconnecting and removing do to
-// the station and its settings, and the end of the dialog with its last station. Three stations
-// (linked with alarms to acknowledge, linked, down) are drawn to a picture for review.
+// the station and its settings, the details of the selected station (its button and a double
+// click), and the end of the dialog with its last station. Three stations (linked with alarms
+// to acknowledge, linked, down) are drawn to a picture for review.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"
 #include "support/tempdir.h"
+#include "ui/controls/computerListBox.h"
 #include "ui/controls/connectionListBox.h"
+#include "ui/dialogs/remoteStationDetailsDialog.h"
 #include "ui/dialogs/remoteStationsDialog.h"
 
 namespace {
@@ -98,7 +102,7 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
             EXPECT_EQ(r.disconnect, enabled(d, dialog::idDisconnect));
             EXPECT_EQ(r.remove, enabled(d, dialog::idRemove));
             EXPECT_TRUE(enabled(d, dialog::idReconnect));
-            EXPECT_FALSE(enabled(d, dialog::idDetails)) << "no details dialog yet";
+            EXPECT_TRUE(enabled(d, dialog::idDetails));
         }
         localSecurityLevels().userLevel = userLevelSupervisor;
         list.setCurrentRow(0);
@@ -161,6 +165,28 @@ TEST_F(remoteStationsDialog, RemovingEndsTheStationAndTheLastEndsTheDialog)
         EXPECT_TRUE(d.ended());
     });
     EXPECT_EQ(1, result);
+}
+
+TEST_F(remoteStationsDialog, DetailsShowTheSelectedStationByButtonOrDoubleClick)
+{
+    stations.add("Est", remoteStationEntries::linked, {"est-a"});
+    stations.add("Nord", remoteStationEntries::down, {"nord-a", "nord-b"});
+    std::vector<std::vector<std::string>> detailed;
+    CRemoteStationsDialog shown;
+    runModal(shown, [&](gdialog& d) {
+        if (d.dialogTemplate().id == iddRemoteStationDetails) {
+            detailed.push_back(entries(*static_cast<CRemoteStationDetailsDialog&>(d).computers()));
+            return;
+        }
+        CConnectionListBox& list = *of(d).connections();
+        list.setCurrentRow(1);
+        press(d, dialog::idDetails);
+        const QRect first = list.visualItemRect(list.item(0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, first.center());
+        EXPECT_EQ(0, list.currentRow());
+    });
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"nord-a", "nord-b"}, {"est-a"}}), detailed);
 }
 
 TEST_F(remoteStationsDialog, ThreeStationsDrawnForReview)
