@@ -511,8 +511,9 @@ void CPageLayoutDialog::OnOK()
 void CPageLayoutDialog::paintPreview(QPainter& painter, const grect& area)
 {
     gsize paper = paperInDialogUnits();
+    // A printer that names no paper is drawn on A4.
     if (paper.cx <= 0 || paper.cy <= 0)
-        paper = {2100, 2970};
+        paper = metric ? gsize{21000, 29700} : gsize{8268, 11693};
     // The sheet as large as the area allows, with room for its shadow.
     const int32_t shadow = 3;
     const int32_t room = std::max(1, area.height() - shadow - 2);

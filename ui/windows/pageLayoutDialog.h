@@ -52,8 +52,8 @@ gstr formatScalePercent(uint32_t percent);
 grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool centreHorizontally,
                          bool centreVertically);
 
-// Why the page setup could not open; the command tries again without the saved printer for
-// the first three.
+// Why the page setup could not open. For a saved printer that is gone or no longer matches,
+// the command tries again on the desktop's default printer; with no printer at all it stops.
 enum class pageSetupError : uint32_t {
     none = 0,
     noDefaultPrinter = 0x1008,

@@ -282,6 +282,7 @@ TEST_F(pageSetupFixture, CancelKeepsTheLayoutAndThePrinterAndOkTakesBoth)
             QTest::mouseClick(qobject_cast<QAbstractButton*>(d.item(idLandscape)), Qt::LeftButton);
             QTest::mouseClick(qobject_cast<QAbstractButton*>(d.item(idFillPage)), Qt::LeftButton);
             d.setItemText(idScale, "400%");
+            savePicture(d, "pageSetupDialog-landscape.png");
             d.runCommand(1);
         },
         [](gdialog& chooser) {
