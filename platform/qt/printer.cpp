@@ -1,12 +1,15 @@
 #include "platform/qt/printer.h"
 
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/window.h"
@@ -25,6 +28,19 @@ gprinter::gprinter(const std::string& pdfPath, int32_t dpi, gsize paper)
     printer->setFullPage(true);
     printer->setPageSize(QPageSize(QSizeF(paper.cx / 1000.0, paper.cy / 1000.0), QPageSize::Inch));
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+}
+
+gprinter::gprinter(const gprinterSetup& setup)
+    : own(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer(own.get())
+{
+    if (!setup.printer.empty())
+        printer->setPrinterName(QString::fromStdString(setup.printer));
+    printer->setFullPage(true);
+    if (setup.paperSize.cx > 0 && setup.paperSize.cy > 0)
+        printer->setPageSize(QPageSize(QSizeF(setup.paperSize.cx / 1000.0, setup.paperSize.cy / 1000.0),
+                                       QPageSize::Inch, QString::fromStdString(setup.paper),
+                                       QPageSize::FuzzyMatch));
+    printer->setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 gprinter::gprinter(QPrinter* borrowed) : printer(borrowed) {}
@@ -96,4 +112,84 @@ int32_t gprinter::previewPageCount(const std::function<void(gprinter&)>& paint)
     });
     widget.updatePreview();
     return widget.pageCount();
+}
+
+// ---- the printers the desktop offers ----
+
+namespace {
+gsize thousandthsOfInch(const QPageSize& size)
+{
+    const QSizeF inches = size.size(QPageSize::Inch);
+    return {static_cast<int32_t>(std::lround(inches.width() * 1000)),
+            static_cast<int32_t>(std::lround(inches.height() * 1000))};
+}
+
+class desktopPrinters final : public gprinterCatalogue {
+public:
+    std::vector<std::string> printers() const override
+    {
+        std::vector<std::string> names;
+        for (const QString& name : QPrinterInfo::availablePrinterNames())
+            names.push_back(name.toStdString());
+        return names;
+    }
+    std::string defaultPrinter() const override { return QPrinterInfo::defaultPrinterName().toStdString(); }
+    std::vector<gpaperChoice> papers(const std::string& name) const override
+    {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+        std::vector<gpaperChoice> list;
+        if (info.isNull())
+            return list;
+        const QPageSize first = info.defaultPageSize();
+        if (first.isValid())
+            list.push_back({first.name().toStdString(), thousandthsOfInch(first)});
+        for (const QPageSize& size : info.supportedPageSizes())
+            if (size.isValid() && !size.isEquivalentTo(first))
+                list.push_back({size.name().toStdString(), thousandthsOfInch(size)});
+        return list;
+    }
+    // Qt names no paper feeds of its own: the printer picks one.
+    std::vector<std::string> sources(const std::string&) const override { return {"Automatique"}; }
+};
+
+const desktopPrinters desktop;
+const gprinterCatalogue* installed = nullptr;
+}
+
+bool gprinterCatalogue::has(const std::string& name) const
+{
+    const std::vector<std::string> all = printers();
+    return !name.empty() && std::find(all.begin(), all.end(), name) != all.end();
+}
+
+gprinterSetup gprinterCatalogue::defaultSetup(const std::string& name) const
+{
+    gprinterSetup setup;
+    setup.printer = name;
+    const std::vector<gpaperChoice> list = papers(name);
+    if (!list.empty()) {
+        setup.paper = list.front().name;
+        setup.paperSize = list.front().size;
+    }
+    const std::vector<std::string> feeds = sources(name);
+    if (!feeds.empty())
+        setup.source = feeds.front();
+    return setup;
+}
+
+const gprinterCatalogue& gprinterCatalogue::current()
+{
+    return installed ? *installed : desktop;
+}
+
+const gprinterCatalogue* gprinterCatalogue::install(const gprinterCatalogue* catalogue)
+{
+    const gprinterCatalogue* previous = installed;
+    installed = catalogue;
+    return previous;
+}
+
+bool desktopMeasuresInMillimetres()
+{
+    return QLocale::system().measurementSystem() == QLocale::MetricSystem;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/drawing.h"
+#include "platform/qt/printerSetup.h"
 
 class QPrinter;
 class gwindow;
@@ -21,6 +22,9 @@ public:
     // A PDF file at that path, at dpi pixels per inch, on paper of that size (thousandths of an
     // inch) with no margins of the printer's own.
     gprinter(const std::string& pdfPath, int32_t dpi, gsize paper);
+    // The printer, paper and orientation of a set-up; the desktop's default printer for a
+    // printer that is not there, its own paper kept.
+    explicit gprinter(const gprinterSetup& setup);
     ~gprinter();
     gprinter(const gprinter&) = delete;
     gprinter& operator=(const gprinter&) = delete;

@@ -41,6 +41,7 @@
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/logBrowserCommand.h"
 #include "ui/windows/operatorDialogCommands.h"
+#include "ui/windows/pageLayoutDialog.h"
 #include "ui/windows/networkWindow.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
@@ -386,6 +387,9 @@ void CMainFrame::bindCommands()
     bindLogBrowserCommand(*this);
     onCommand(idPreferences, [this] { showPreferences(this); });
     onUpdate(idPreferences, [](gcommandUi& ui) { ui.enable(true); });
+    // The layout and printer that prints and previews use; offered at all times.
+    onCommand(idFilePageSetup, [this] { runPageSetup(this); });
+    onUpdate(idFilePageSetup, [](gcommandUi& ui) { ui.enable(true); });
     // The figures are those of the open station's ports and programs.
     onCommand(idPerformance, [this] { showPerformanceDialog(this); });
     onUpdate(idPerformance, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 gpageLayout currentPageLayout;
+std::optional<gprinterSetup> currentPrinterSetup;
 
 namespace {
 // a × b / c rounded to the nearest, halves away from zero; 0 for a zero divisor.

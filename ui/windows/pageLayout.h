@@ -4,8 +4,21 @@
 // to the printer. Sizes of a page are in thousandths of an inch, as the platform's page setup
 // gives them; the geometry is in printer pixels.
 #include <cstdint>
+#include <optional>
 
 #include "platform/drawing.h"
+#include "platform/qt/printerSetup.h"
+
+// The page setup's option flags, as the layout keeps them.
+namespace pageSetupFlag {
+constexpr uint32_t margins = 0x2;                     // the layout's margins are shown
+constexpr uint32_t inThousandthsOfInches = 0x4;       // the dialog's margins are in inches
+constexpr uint32_t inHundredthsOfMillimetres = 0x8;   // the dialog's margins are in millimetres
+constexpr uint32_t units = inThousandthsOfInches | inHundredthsOfMillimetres;
+constexpr uint32_t setupHook = 0x2000;
+constexpr uint32_t setupTemplate = 0x8000;
+constexpr uint32_t pagePaintHook = 0x40000;
+}
 
 struct gpageLayout {
     int32_t centreHorizontally = 0;
@@ -14,11 +27,15 @@ struct gpageLayout {
     int32_t scale = 100;   // percent
     int32_t dialogMargins[4] = {0, 0, 0, 0};  // left, top, right, bottom, as the dialog shows them
     int32_t printMargins[4] = {200, 200, 200, 200};  // left, top, right, bottom, thousandths of an inch
-    uint32_t dialogFlags = 0x2 | 0x2000 | 0x8000 | 0x40000;
+    uint32_t dialogFlags = pageSetupFlag::margins | pageSetupFlag::setupHook | pageSetupFlag::setupTemplate |
+                           pageSetupFlag::pagePaintHook;
 };
 
 // The application's layout; a print takes a copy when it starts.
 extern gpageLayout currentPageLayout;
+// The application's printer, paper and orientation; none until the page setup first shows,
+// and prints then go to the desktop's default printer.
+extern std::optional<gprinterSetup> currentPrinterSetup;
 
 struct gprintGeometry {
     // The part of a page that is printed on; empty when the margins leave nothing, and then

@@ -457,13 +457,13 @@ void CScreenView::bindCommands()
     // A print takes its own copy of the layout: a change meanwhile does not reach it.
     onCommand(idFilePrint, [this] {
         const gpageLayout layout = currentPageLayout;
-        gprinter printer;
+        gprinter printer(currentPrinterSetup.value_or(gprinterSetup{}));
         if (printer.askUser(this, printGeometry(printer, layout).pageCount()))
             printScreen(printer, layout);
     });
     onCommand(idFilePrintPreview, [this] {
         const gpageLayout layout = currentPageLayout;
-        gprinter printer;
+        gprinter printer(currentPrinterSetup.value_or(gprinterSetup{}));
         printer.preview(this, [this, &layout](gprinter& on) { printScreen(on, layout); });
     });
     onCommand(idChangeScreen, [this] {

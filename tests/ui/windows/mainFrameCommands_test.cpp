@@ -33,6 +33,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/pageLayoutDialog.h"
 #include "ui/windows/remoteStationsCommand.h"
 
 namespace {
@@ -64,10 +65,12 @@ const namedCommand followed[] = {
     {32823, "Configurer données"},
     {32802, "Préférences"},
     {32908, "Performance"},
+    {57605, "Mis en page"},
 };
 
 // Offered in every state.
-const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences"};
+const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences",
+                                      "Mis en page"};
 
 enum class who { nobody, operatorUser, supervisor, administrator, builtIn, busPort };
 enum class remote { none, linked, linkedSignedOn, down, ended };
@@ -419,4 +422,28 @@ TEST_F(frameCommands, PreferencesAndPerformanceOpenTheirDialogs)
     EXPECT_TRUE(frame->runCommand(idPerformance));
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<std::string>{"Préférences", "Performance"}), dialogs);
+}
+
+TEST_F(frameCommands, PageSetupOpensItsDialogWithOrWithoutAStation)
+{
+    struct onePrinter final : gprinterCatalogue {
+        std::vector<std::string> printers() const override { return {"Bureau"}; }
+        std::string defaultPrinter() const override { return "Bureau"; }
+        std::vector<gpaperChoice> papers(const std::string&) const override { return {{"A4", {8268, 11693}}}; }
+        std::vector<std::string> sources(const std::string&) const override { return {"Bac 1"}; }
+    } printers;
+    const gprinterCatalogue* previousPrinters = gprinterCatalogue::install(&printers);
+    const std::optional<gprinterSetup> savedPrinter = currentPrinterSetup;
+    std::vector<std::string> dialogs;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        dialogs.push_back(d.qwidget()->windowTitle().toStdString());
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(frame->runCommand(idFilePageSetup));
+    openStation(false);
+    EXPECT_TRUE(frame->runCommand(idFilePageSetup));
+    gdialog::setModalHook(previous);
+    gprinterCatalogue::install(previousPrinters);
+    currentPrinterSetup = savedPrinter;
+    EXPECT_EQ((std::vector<std::string>{"Mise en page", "Mise en page"}), dialogs);
 }

@@ -5,7 +5,9 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -601,6 +603,49 @@ TEST_F(screenViewFixture, PrintingWritesThePagesTheLayoutAsksForAndThePreviewSho
         gprinter previewed(journal.folder().file("apercu.pdf"), 600, {3333, 5000});
         EXPECT_EQ(r.pages, previewed.previewPageCount([&](gprinter& on) { view.printScreen(on, layout); }));
     }
+}
+
+TEST_F(screenViewFixture, ThePreviewCommandLaysOutWithTheApplicationsLayoutAndPaper)
+{
+    open("SCREEN GRAND\n    BOUNDS 0,0,399,299\n    BACKGROUND 00-00-FF\n    SHOW YES\nEND\n");
+    CScreenView& view = viewOf("GRAND");
+    const gpageLayout savedLayout = currentPageLayout;
+    const std::optional<gprinterSetup> savedPrinter = currentPrinterSetup;
+    currentPrinterSetup = gprinterSetup{"", "Letter", {8500, 11000}, "", false};
+    struct row {
+        const char* what;
+        int32_t fill;
+        int32_t scale;
+        bool severalPages;
+    } rows[] = {
+        {"filling the page: one page", 1, 100, false},
+        {"three times larger: the image spreads over several pages", 0, 300, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        currentPageLayout = gpageLayout{};
+        currentPageLayout.fillPage = r.fill;
+        currentPageLayout.scale = r.scale;
+        int shown = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* pages = modal ? modal->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (pages && pages->pageCount() > 0) {
+                shown = pages->pageCount();
+                modal->close();
+            }
+        });
+        poll.start();
+        EXPECT_TRUE(view.runCommand(idFilePrintPreview));
+        poll.stop();
+        gprinter expected(*currentPrinterSetup);
+        EXPECT_EQ(view.printGeometry(expected, currentPageLayout).pageCount(), shown);
+        EXPECT_EQ(r.severalPages, shown > 1);
+    }
+    currentPageLayout = savedLayout;
+    currentPrinterSetup = savedPrinter;
 }
 
 TEST_F(screenViewFixture, ALinkedComputersScreenInFrontShowsItsUserInTheStatusBar)
