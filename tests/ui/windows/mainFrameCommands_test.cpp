@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/gregistryKey.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "network/gconsoleProbe.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "network/gsignOn.h"
@@ -33,6 +35,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/remoteConnectCommand.h"
 #include "ui/windows/remoteStationsCommand.h"
 
 namespace {
@@ -419,4 +422,24 @@ TEST_F(frameCommands, PreferencesAndPerformanceOpenTheirDialogs)
     EXPECT_TRUE(frame->runCommand(idPerformance));
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<std::string>{"Préférences", "Performance"}), dialogs);
+}
+
+// "Brancher à..." is offered in every state and runs the connection dialog that
+// "RedundantConnect" names.
+TEST_F(frameCommands, ConnectingRunsTheDialogThatTheSettingNames)
+{
+    // The dialog's probe stays on an address of this machine where nothing answers.
+    gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr("127.0.73.19"));
+    loadRemoteHostAddresses();
+    std::vector<uint32_t> shown;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        shown.push_back(d.dialogTemplate().id);
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(frame->queryCommand(idRemoteConnect).enabled);
+    EXPECT_TRUE(frame->runCommand(idRemoteConnect));
+    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("RedundantConnect"), 1);
+    EXPECT_TRUE(frame->runCommand(idRemoteConnect));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{1550, 141}), shown);
 }
