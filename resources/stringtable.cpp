@@ -34,6 +34,8 @@ const entry entries[] = {
     {135, "(Locale)"},
     {137, "L'ancien mot de passe n'est pas correct."},
     {138, "Réseau"},
+    {140, "L'ordinateur designé n'a pas pu être trouvé. Veuiller vérifier d'avoir entrer le nom de l'ordinateur "
+          "correctement."},
     {142, "Station non branchée"},
     {143, "Station sans écran"},
     {144, "Barre d'outils"},
