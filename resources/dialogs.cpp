@@ -6,6 +6,20 @@ namespace {
 const std::map<uint32_t, gdialogTemplate>& templates()
 {
     static const std::map<uint32_t, gdialogTemplate> table = {
+        // A computer that the network probe did not find, typed or picked from those
+        // remembered; the program's remote computers combo box takes the place of 1007.
+        {134,
+         {134,
+          "Brancher à autre ordinateur",
+          251,
+          50,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Nom ou addresse de l'ordinateur à brancher :", 7, 7, 180, 8},
+              {gcontrolKind::comboBox, 1007, "", 7, 18, 180, 100, ctlTabStop | ctlSorted},
+              {gcontrolKind::defaultPushButton, 1, "OK", 194, 7, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 194, 24, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
         // A window on a screen of this computer or of a linked one; the program's station
         // chooser and screen list take the places of the combo box and the list.
         {155,
