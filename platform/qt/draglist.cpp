@@ -12,7 +12,9 @@ gdragListBox::gdragListBox(QWidget* parent) : QListWidget(parent)
     setDragDropMode(QAbstractItemView::InternalMove);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
-    QObject::connect(this, &QListWidget::currentRowChanged, [this](int) {
+    // The selection, not the current row: an entry that stays current after its neighbour
+    // left may be selected again.
+    QObject::connect(this, &QListWidget::itemSelectionChanged, [this] {
         if (selectionWatch)
             selectionWatch();
     });
@@ -67,7 +69,7 @@ int gdragListBox::selectedEntry() const
 
 void gdragListBox::selectEntry(int index)
 {
-    setCurrentRow(index);
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void gdragListBox::onSelectionChanged(std::function<void()> watch)

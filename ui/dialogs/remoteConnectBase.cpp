@@ -100,7 +100,6 @@ void gremoteConnectBase::endSearch()
 
 void gremoteConnectBase::OnDestroy()
 {
-    killTimer(mergeTimer);
     endSearch();
     gdialog::OnDestroy();
 }

@@ -63,6 +63,8 @@ void CRemoteConnectExtendedDialog::addSelected()
     if (!entry)
         return;
     moveToList(*entry, gstr(""));
+    // Nothing stays selected while the button is off, so that the next click selects again.
+    tree->selectItem(nullptr);
     enableItem(idAdd, false);
     updateOkButton();
 }
@@ -78,6 +80,7 @@ void CRemoteConnectExtendedDialog::removeSelected()
     entry->moveBackToTree(*computerTree(), *list, index);
     if (list->entryCount() == 0 && !isNameTyped())
         setProposedName(gstr(""));
+    list->selectEntry(-1);
     enableItem(idRemove, false);
     updateOkButton();
 }

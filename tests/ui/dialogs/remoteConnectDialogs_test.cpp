@@ -56,7 +56,7 @@ std::string text(gdialog& d, uint32_t id) { return d.itemText(id).c_str(); }
 // The tree as text: each item, its children in brackets.
 std::string shape(gtreeView& tree, gtreeView::item* it)
 {
-    std::string out = tree.itemText(it).c_str();
+    std::string out = it->text(0).toStdString();
     if (it->childCount() == 0)
         return out;
     out += " [";
