@@ -171,6 +171,9 @@ public:
     int loadSettings(gremoteStationSettings& values, int32_t& connectNow);
     void saveConnectNow(int32_t value);
     void deleteSettings();
+    // The station's addresses go first in the addresses the probe is sent to, the first of them
+    // first, and that list is saved.
+    void saveRemoteHosts() const;
     // A computer entry: "%08X: %s" of the address (as held in memory) and the name.
     static gstr computerEntry(uint32_t address, const gstr& computerName);
     static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -14,8 +13,9 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
+
+#include "platform/resolver.h"
 
 namespace {
 
@@ -325,35 +325,7 @@ bool _fsocket::peerAddress(uint32_t& address, uint16_t& port) const
 
 std::string getHostName(uint32_t address, int timeoutMs)
 {
-    // The look-up keeps its own share of the answer: when the caller stops waiting the thread
-    // finishes alone and frees it.
-    struct lookup {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::string name;
-    };
-    auto shared = std::make_shared<lookup>();
-    try {
-        std::thread([shared, address] {
-            sockaddr_in a = makeAddress(address, 0);
-            char host[NI_MAXHOST];
-            std::string name;
-            if (::getnameinfo(reinterpret_cast<sockaddr*>(&a), sizeof a, host, sizeof host, nullptr, 0,
-                              NI_NAMEREQD) == 0)
-                name = host;
-            std::lock_guard<std::mutex> hold(shared->mutex);
-            shared->name = std::move(name);
-            shared->finished = true;
-            shared->done.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return {};
-    }
-    std::unique_lock<std::mutex> hold(shared->mutex);
-    if (!shared->done.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
-        return {};
-    return shared->name;
+    return resolveAddress(address, timeoutMs).name;
 }
 
 std::string addressText(uint32_t address)

@@ -75,8 +75,8 @@ private:
 fsocketError getSocketError(int errorNumber);
 
 // The host name of an address (network order) by reverse look-up, or "" when there is none or
-// the answer did not come within timeoutMs. The look-up runs on its own thread, so that a slow
-// name server never holds the caller longer than that.
+// the answer did not come within timeoutMs: resolveAddress (resolver.h) of the name service in
+// force.
 std::string getHostName(uint32_t address, int timeoutMs = 2000);
 
 // Dotted text of an address (network order), and back (false for anything else).

@@ -8,6 +8,7 @@ constexpr int stationNotConnected = 109;
 constexpr int localStationName = 135;  // "(Locale)": this computer in the station lists
 constexpr int passwordTooShort = 114;  // "Le mot de passe est trop court. ..."
 constexpr int passwordMismatch = 132;  // the verification differs from the new password
+constexpr int computerNotFound = 140;  // "L'ordinateur designé n'a pas pu être trouvé. ..."
 constexpr int duplicateUserName = 152; // "Il y a déjà un usager avec ce nom."
 constexpr int idleMessage = 57345;  // "Prêt": the message line with no command under the mouse
 constexpr int badFileName = 57731;  // "Le nom %1 n'est pas un nom de fichier valide."

@@ -1,6 +1,7 @@
 #include "platform/qt/ownerdraw.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
@@ -105,6 +106,12 @@ void gownerComboBox::setListBelow(int visibleEntries)
 void gownerComboBox::setPlace(const grect& place)
 {
     setGeometry(place.left, place.top, place.width(), place.height());
+}
+
+void gownerComboBox::makeEditable()
+{
+    setEditable(true);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { OnEditChange(); });
 }
 
 void gownerComboBox::showPopup()

@@ -47,10 +47,15 @@ public:
     void redraw() { update(); }
 
     void showPopup() override;
+    // The box gets an edit field; the user's own changes of its text go to OnEditChange,
+    // those of the program and of a choice in the list do not.
+    void makeEditable();
 
 protected:
     // The list is about to open.
     virtual void OnDropDown() {}
+    // The user changed the text of the edit field.
+    virtual void OnEditChange() {}
     // The user chose an entry (a click in the list, a key in the closed box): once per
     // choice, never while moving through the open list.
     virtual void OnChoice() {}

@@ -21,8 +21,10 @@ gstr lineName(int32_t index)
 
 CRemoteComputerCombo::CRemoteComputerCombo(QWidget* parent) : COwnerComboBox(parent)
 {
-    setEditable(true);
+    makeEditable();
     setInsertPolicy(QComboBox::NoInsert);
+    // The text is what the operator typed: a remembered line is taken only when picked.
+    setCompleter(nullptr);
 }
 
 CRemoteComputerCombo::~CRemoteComputerCombo()
@@ -40,6 +42,19 @@ void CRemoteComputerCombo::removeLine(int index)
 {
     delete static_cast<gstr*>(entryData(index));
     removeItem(index);
+}
+
+void CRemoteComputerCombo::OnChoice()
+{
+    COwnerComboBox::OnChoice();
+    if (choiceMade)
+        choiceMade();
+}
+
+void CRemoteComputerCombo::OnEditChange()
+{
+    if (textEdited)
+        textEdited();
 }
 
 gstr CRemoteComputerCombo::attachedText(int index) const

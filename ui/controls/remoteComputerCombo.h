@@ -5,6 +5,7 @@
 // line) each line's text, followed by a line feed and its attached text when it has one. Each
 // line owns the text attached to it (empty when none). User-interface thread.
 #include <cstdint>
+#include <functional>
 
 #include "base/gstr.h"
 #include "ui/controls/ownerComboBox.h"
@@ -31,6 +32,15 @@ public:
     gstr attachedText(int index) const;
     gstr editText() const;
     void setEditText(const gstr& text);
+
+    // The user picked a line of the list (once per choice).
+    std::function<void()> choiceMade;
+    // The user changed the text of the edit field.
+    std::function<void()> textEdited;
+
+protected:
+    void OnChoice() override;
+    void OnEditChange() override;
 
 private:
     void insertLine(int at, const gstr& text, const gstr& attached);

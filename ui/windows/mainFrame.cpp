@@ -45,6 +45,7 @@
 #include "ui/windows/networkWindow.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/passwordCommand.h"
+#include "ui/windows/remoteConnectCommand.h"
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/remoteStationsCommand.h"
 #include "ui/windows/screenDoc.h"
@@ -394,6 +395,7 @@ void CMainFrame::bindCommands()
     onCommand(idPerformance, [this] { showPerformanceDialog(this); });
     onUpdate(idPerformance, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });
     bindNetworkWindowCommands(*this);
+    bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {
         CRemoteStationsDialog dialog;
         dialog.doModal();

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/gregistryKey.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "network/gconsoleProbe.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "network/gsignOn.h"
@@ -34,6 +36,7 @@
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/pageLayoutDialog.h"
+#include "ui/windows/remoteConnectCommand.h"
 #include "ui/windows/remoteStationsCommand.h"
 
 namespace {
@@ -446,4 +449,24 @@ TEST_F(frameCommands, PageSetupOpensItsDialogWithOrWithoutAStation)
     gprinterCatalogue::install(previousPrinters);
     currentPrinterSetup = savedPrinter;
     EXPECT_EQ((std::vector<std::string>{"Mise en page", "Mise en page"}), dialogs);
+}
+
+// "Brancher à..." is offered in every state and runs the connection dialog that
+// "RedundantConnect" names.
+TEST_F(frameCommands, ConnectingRunsTheDialogThatTheSettingNames)
+{
+    // The dialog's probe stays on an address of this machine where nothing answers.
+    gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr("127.0.73.19"));
+    loadRemoteHostAddresses();
+    std::vector<uint32_t> shown;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        shown.push_back(d.dialogTemplate().id);
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(frame->queryCommand(idRemoteConnect).enabled);
+    EXPECT_TRUE(frame->runCommand(idRemoteConnect));
+    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("RedundantConnect"), 1);
+    EXPECT_TRUE(frame->runCommand(idRemoteConnect));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{1550, 141}), shown);
 }

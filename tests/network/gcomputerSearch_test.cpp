@@ -1,0 +1,97 @@
+// The search behind the connection dialogs: every console that echoes the probe is found once,
+// by its name or, without one, by its dotted address; this console itself is never found; and
+// stop() ends the search at once, a name look-up under way included, after which nothing comes.
+// Consoles answer on 127.0.73.9 to .14.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/gcomputerSearch.h"
+#include "network/gconsoleProbe.h"
+#include "platform/registry.h"
+#include "support/fakeResolver.h"
+#include "support/tempdir.h"
+#include "support/waitUntil.h"
+
+namespace {
+uint32_t mine(int n) { return htonl(0x7F004900u | static_cast<uint32_t>(n)); }
+
+struct responder {
+    explicit responder(int n)
+    {
+        signalNetworkReady();
+        EXPECT_TRUE(console.start(mine(n)));
+        EXPECT_TRUE(console.ready.wait(gtimeout(10000)));
+    }
+    gprobeResponder console;
+};
+
+struct computerSearch : ::testing::Test {
+    computerSearch()
+    {
+        registryClose();
+        loadRemoteHostAddresses();
+    }
+    ~computerSearch() override { registryClose(); }
+    isolatedEnvironment env;
+    fakeResolver names;
+};
+}
+
+TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
+{
+    names.host("alpha.east", {"127.0.73.9"});
+    names.host("moi", {"127.0.73.12"});
+    for (int n : {12, 10, 9})
+        rememberHostAddress(mine(n));
+    responder alpha(9), numeric(10), self(12);
+    probeSettings settings;
+    settings.broadcastAddress = mine(9);  // alpha hears the probe twice
+
+    gcomputerSearch search(gownAddresses(mine(12), {}));
+    ASSERT_TRUE(search.start(settings));
+    std::vector<gfoundComputer> found;
+    ASSERT_TRUE(waitUntil([&] {
+        for (gfoundComputer& f : search.takeFound())
+            found.push_back(f);
+        return found.size() >= 2 && alpha.console.answered.load() == 2 && self.console.answered.load() == 1;
+    }));
+    waitUntil([] { return false; }, 200);
+    for (gfoundComputer& f : search.takeFound())
+        found.push_back(f);
+    search.stop();
+    ASSERT_EQ(2u, found.size());
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.fullName < b.fullName; });
+    EXPECT_EQ("127.0.73.10", found[0].fullName);
+    EXPECT_TRUE(found[0].numericName);
+    EXPECT_EQ(mine(10), found[0].address);
+    EXPECT_EQ("alpha.east", found[1].fullName);
+    EXPECT_FALSE(found[1].numericName);
+}
+
+TEST_F(computerSearch, StopEndsALookUpUnderWayAndNothingComesAfter)
+{
+    names.hangAddress("127.0.73.14");
+    rememberHostAddress(mine(14));
+    responder slow(14);
+    probeSettings settings;
+    settings.broadcastAddress = mine(13);  // nobody there
+
+    gcomputerSearch search(gownAddresses(mine(11), {}));
+    ASSERT_TRUE(search.start(settings));
+    ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; }));
+    const auto before = std::chrono::steady_clock::now();
+    search.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(search.isRunning());
+    names.release();
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(search.takeFound().empty());
+    EXPECT_FALSE(search.start(settings)) << "a search runs once";
+}

@@ -1,0 +1,237 @@
+#include "ui/dialogs/remoteConnectBase.h"
+
+#include "base/gregistryKey.h"
+#include "definition/gsignOnState.h"
+#include "network/gremoteRegisterLink.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
+#include "platform/messagebox.h"
+#include "platform/qt/treeview.h"
+#include "resources/dialogs.h"
+#include "ui/dialogs/remoteConnectDialog.h"
+#include "ui/dialogs/remoteConnectExtendedDialog.h"
+#include "ui/windows/networkWindow.h"
+
+namespace {
+gregistryKey profileSettings()
+{
+    return gregistryKey::profileSection(gstr("Settings"));
+}
+
+void tell(int textId, uint32_t style)
+{
+    showMessage(gstr::loaded(textId).c_str(), style);
+}
+}
+
+bool remoteConnectAsAdministrator()
+{
+    return localSecurityLevels().userLevel.load() == userLevelAdministrator;
+}
+
+int64_t runRemoteConnectDialog(gwindow* parent)
+{
+    if (profileSettings().readInt(gstr("RedundantConnect"), 0) != 0) {
+        CRemoteConnectExtendedDialog dialog(parent);
+        return dialog.doModal();
+    }
+    CRemoteConnectDialog dialog(parent);
+    return dialog.doModal();
+}
+
+gremoteConnectBase::gremoteConnectBase(uint32_t templateId, bool administrator, gwindow* parent)
+    : gdialog(dialogTemplateOrEmpty(templateId), parent), administrator(administrator), own(0, {})
+{
+}
+
+gremoteConnectBase::~gremoteConnectBase()
+{
+    endSearch();
+}
+
+bool gremoteConnectBase::OnInitDialog()
+{
+    tree = new gtreeView;
+    if (!replaceItem(idComputerTree, tree)) {
+        delete tree;
+        tree = nullptr;
+        endDialog(2);
+        return true;
+    }
+    tree->onSelectionChanged([this](gtreeView::item* it) {
+        treeSelectionChanged(static_cast<gcomputerEntry*>(tree->itemData(it)));
+    });
+    tree->onDoubleClick([this](gtreeView::item* it) {
+        treeDoubleClicked(static_cast<gcomputerEntry*>(tree->itemData(it)));
+    });
+
+    own = gownAddresses::ofThisConsole();
+    if (own.isEmpty()) {
+        tell(msgNetworkUnreachable, messageStyle::ok | messageStyle::iconStop);
+        endDialog(2);
+        return true;
+    }
+    tree->insertItem(nullptr, gstr::loaded(msgNetworkText), gtreeView::picture::network, false);
+
+    const gregistryKey settings = profileSettings();
+    checkItem(idReconnect, settings.readInt(gstr("Reconnect"), 1) != 0);
+    checkItem(idUseCachedStation, settings.readInt(gstr("UseCachedStation"), 0) != 0);
+    checkItem(idUseLocalImages, settings.readInt(gstr("UseLocalImages"), 0) != 0);
+    checkItem(idLogOnlyAlarms, settings.readInt(gstr("LogOnlyAlarms"), 0) != 0);
+    applyCacheRule();
+    if (administrator)
+        checkItem(idAdministratorToClose, settings.readInt(gstr("DisconnectLevel"), 0) == userLevelAdministrator);
+
+    initChoice();
+
+    search = std::make_unique<gcomputerSearch>(own);
+    search->start(probeSettings::read());
+    setTimer(mergeTimer, mergePeriodMs);
+    updateOkButton();
+    return true;
+}
+
+void gremoteConnectBase::endSearch()
+{
+    if (search)
+        search->stop();
+}
+
+void gremoteConnectBase::OnDestroy()
+{
+    endSearch();
+    gdialog::OnDestroy();
+}
+
+void gremoteConnectBase::OnTimer(uint32_t timerId)
+{
+    if (timerId == mergeTimer)
+        mergePendingEntries();
+    else
+        gdialog::OnTimer(timerId);
+}
+
+void gremoteConnectBase::mergePendingEntries()
+{
+    if (!search || !tree)
+        return;
+    for (gfoundComputer& found : search->takeFound())
+        addComputerEntry(std::make_unique<gcomputerEntry>(gstr(found.fullName.c_str()), found.address, found.numericName),
+                         false);
+}
+
+gcomputerEntry* gremoteConnectBase::addComputerEntry(std::unique_ptr<gcomputerEntry> entry, bool complain)
+{
+    if (!entry || !tree)
+        return nullptr;
+    if (entry->isAddressIn(own)) {
+        if (complain)
+            tell(msgCannotConnectToSelf, messageStyle::ok);
+        return nullptr;
+    }
+    for (const auto& knownEntry : known)
+        if (knownEntry->isSameName(*entry))
+            return knownEntry.get();
+    gcomputerEntry* shown = entry.get();
+    known.push_back(std::move(entry));
+    shown->insertIntoTree(*tree);
+    return shown;
+}
+
+void gremoteConnectBase::setProposedName(const gstr& name)
+{
+    proposing = true;
+    setItemText(idStationName, name);
+    proposing = false;
+    nameTyped = false;
+    updateOkButton();
+}
+
+gstr gremoteConnectBase::stationName() const
+{
+    return itemText(idStationName);
+}
+
+void gremoteConnectBase::applyCacheRule()
+{
+    if (isChecked(idUseCachedStation)) {
+        checkItem(idUseLocalImages, false);
+        enableItem(idUseLocalImages, false);
+    } else {
+        enableItem(idUseLocalImages, true);
+    }
+}
+
+bool gremoteConnectBase::OnControlNotify(uint32_t controlId, uint32_t code)
+{
+    if (controlId == idStationName && code == notifyEditChanged) {
+        if (!proposing)
+            nameTyped = !stationName().isEmpty();
+        updateOkButton();
+        return true;
+    }
+    if (controlId == idUseCachedStation && code == notifyClicked) {
+        applyCacheRule();
+        return true;
+    }
+    return gdialog::OnControlNotify(controlId, code);
+}
+
+void gremoteConnectBase::OnOK()
+{
+    const gstr name = stationName();
+    if (name.isEmpty())
+        return;
+    if (remoteStationTable().find(name)) {
+        tell(msgStationNameUsed, messageStyle::ok);
+        return;
+    }
+    std::vector<const gcomputerEntry*> computers;
+    if (!chosenComputers(computers) || computers.empty())
+        return;
+
+    gremoteStationSettings values;
+    values.disconnectLevel = administrator && isChecked(idAdministratorToClose) ? userLevelAdministrator : 0;
+    values.useCachedStation = isChecked(idUseCachedStation) ? 1 : 0;
+    values.useLocalImages = isChecked(idUseLocalImages) ? 1 : 0;
+    values.logOnlyAlarms = isChecked(idLogOnlyAlarms) ? 1 : 0;
+
+    auto made = std::make_unique<gremoteStation>(values);
+    gremoteStation& station = *made;
+    // The reference keeps the station while it is filled, whatever its link does meanwhile.
+    gremoteStationRef held(&station);
+    gmutexLock filling(station.lock);
+    station.name = name;
+    station.setComputerCount(static_cast<int32_t>(computers.size()));
+    for (size_t i = 0; i < computers.size(); ++i) {
+        station.addresses[i] = computers[i]->getAddress();
+        station.computerNames[i] = computers[i]->getFullName();
+    }
+    if (!remoteStationTable().enter(made)) {
+        tell(msgStationNameUsed, messageStyle::ok);
+        return;
+    }
+
+    const bool reconnect = isChecked(idReconnect);
+    gregistryKey settings = profileSettings();
+    settings.writeInt(gstr("Reconnect"), reconnect ? 1 : 0);
+    if (reconnect) {
+        station.saveSettings(values);
+    } else {
+        station.deleteSettings();
+        station.remembered = false;
+    }
+    if (administrator)
+        settings.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
+    settings.writeInt(gstr("UseCachedStation"), values.useCachedStation);
+    settings.writeInt(gstr("UseLocalImages"), values.useLocalImages);
+    settings.writeInt(gstr("LogOnlyAlarms"), values.logOnlyAlarms);
+
+    station.saveRemoteHosts();
+    moveMatchingEntriesToStation(station);
+    startLinkThreads(station);
+    refreshNetworkWindow();
+    stationStarted(name);
+    endDialog(1);
+}
