@@ -11,6 +11,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "network/glinkDialogDescriptionRequest.h"
 #include "network/glinkEvent.h"
 #include "network/gremoteStation.h"
 #include "script/sclLinkSession.h"
@@ -25,6 +26,7 @@ constexpr int32_t firstMessage = 41;
 constexpr int32_t lastMessage = 43;
 constexpr int32_t programFailed = 32;
 constexpr uint8_t relayedFailure = 88;
+constexpr int32_t dialogDescription = 50;
 
 // One of the command's messages, questions or inputs, for the calling task to put before its
 // user (its own thread calls it) or to pass on to the computer it runs for; either way the
@@ -91,6 +93,48 @@ private:
 
     std::unique_ptr<glinkEvent> event;
     const bool relayed;
+};
+
+// A dialog of the command, for the calling task to pass on to the computer it runs for under
+// its own call number, as it passes on the command's boxes; the answer, or the cancel of a
+// dialog that could not be passed on, goes back to the command's link.
+class relayedDescription : public sclRemoteEvent {
+public:
+    explicit relayedDescription(std::unique_ptr<glinkDialogDescriptionRequest> request) : request(std::move(request)) {}
+
+    void process(sclTask& task) override
+    {
+        sclLinkSession* session = task.getLinkSession();
+        if (session) {
+            auto* remote = dynamic_cast<sclRemoteProgramTask*>(&task);
+            passedOn asked(*request);
+            session->execute(asked, remote ? remote->callNumber : 0);
+        } else {
+            request->onFailure();
+        }
+        answerOrigin();
+    }
+    void answerOrigin()
+    {
+        request->origin.station->writeAnswer([&](gbyteStream& stream) { request->writeAnswer(stream); });
+    }
+
+    std::unique_ptr<glinkDialogDescriptionRequest> request;
+
+private:
+    class passedOn : public sclLinkRequest {
+    public:
+        explicit passedOn(glinkDialogDescriptionRequest& description)
+            : sclLinkRequest(glinkDialogDescriptionRequest::descriptionCode), description(description)
+        {
+        }
+        void writePayload(gbyteStream& stream) override { description.writeDescription(stream); }
+        void readAnswer(gbyteStream& stream) override { description.onReply(stream); }
+        void failed() override { description.onFailure(); }
+
+    private:
+        glinkDialogDescriptionRequest& description;
+    };
 };
 
 std::unique_ptr<glinkEvent> eventFor(gremoteStation* station, int32_t code)
@@ -202,6 +246,18 @@ int gremoteStation::relayToCallingTask(int32_t code)
         event->readFrom(stream);
         if (!handToCaller(event, true))
             answerNotShown(*event);
+        return 1;
+    }
+    if (code == dialogDescription) {
+        auto request = std::make_unique<glinkDialogDescriptionRequest>(nullptr, this, glinkRequest::newId());
+        request->readRequest(stream);
+        auto kept = deliverToCaller(std::make_unique<relayedDescription>(std::move(request)));
+        if (kept) {
+            // Nobody to pass it on to: the origin hears that its dialog was cancelled.
+            auto& notPassed = static_cast<relayedDescription&>(*kept);
+            notPassed.request->onFailure();
+            notPassed.answerOrigin();
+        }
         return 1;
     }
     if (code == programFailed || code == relayedFailure) {

@@ -596,6 +596,41 @@ for chooser, version in ((0, 599), (1, 600), (2, 601)):
             struct.pack(">i", -1))
 add("dialogStream", b"\x01" + wire(b"T") + b"\x06" + wire(b"L") + struct.pack(">i", 0x7FFFFFFF))
 
+# ---- remote script dialogs (first byte: bit 0 peer 600 else 599; bits 1-3 the reader: 0 a
+# description passed on, 1 the answer to a show request, 2 to an update, 3 to a passed-on
+# description, 4 and 5 the viewing console's description and update; then the bytes) ----
+def value_number(x):
+    return struct.pack(">i", 2) + double_bytes(x)
+
+
+def value_text(t):
+    return struct.pack(">i", 1) + wire(t)
+
+
+def value_truth(b):
+    return struct.pack(">i", 4) + bytes([b])
+
+
+def end_word(version):
+    return struct.pack(">i", 0) if version >= 600 else b""
+
+
+for bit, version in ((0, 599), (1, 600)):
+    described = (struct.pack(">i", 9) + wire(b"R\xe9glages") + dialog_items(version) + b"\x00" + wire(b"OK") + b"\x00" +
+                 wire(b"Annuler") + b"\x02" + b"\xff\xff\xff\xff" + value_number(5) + value_truth(1) + value_number(1) +
+                 value_number(2) + value_number(1) + end_word(version))
+    add("remoteDialog", bytes([bit]) + described)
+    # The fixed dialog's values, newest binding first: N, R, C%, M, V, S$.
+    answered = (value_number(3) + value_number(2) + value_truth(0) + value_number(1) + value_number(2) + value_text(b"xyz") +
+                end_word(version))
+    add("remoteDialog", bytes([2 | bit]) + struct.pack(">ii", 0x0BADCAFE, 1) + answered)
+    add("remoteDialog", bytes([2 | bit]) + struct.pack(">ii", 0x0BADCAFE, 0))
+    add("remoteDialog", bytes([4 | bit]) + struct.pack(">ii", 0, 2) + answered)
+    add("remoteDialog", bytes([6 | bit]) + struct.pack(">ii", 0x1234, 1) + value_number(2) + value_truth(0) + end_word(version))
+    add("remoteDialog", bytes([6 | bit]) + struct.pack(">ii", 0x1234, 0))
+add("remoteDialog", b"\x01" + struct.pack(">i", 9) + wire(b"T") + b"\x08")
+add("remoteDialog", b"\x03" + struct.pack(">ii", 1, 1) + value_number(1) + struct.pack(">i", 5))
+
 # ---- image library: 0 a library file, 1 a stream, 2 coded pixels (width, height, data) ----
 def picture_record(hx, hy, w, h, runs):
     data = b"".join(bytes([v, n - 1]) for v, n in runs)

@@ -407,3 +407,31 @@ TEST_F(relayedCommand, AHandlerWhoseLinkIsDownDrops88AndStillEndsOn32)
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450));
     EXPECT_TRUE(toThird().empty());
 }
+
+TEST_F(relayedCommand, ADialogOfTheCommandIsAnsweredThereAndTheAnswerComesBackUnderItsNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(128)));
+    auto checked = [](int32_t b) {
+        return wire([=](gbyteStream& o) {
+            sclValue v;
+            v.setBoolean(b);
+            v.writeTo(o);
+        });
+    };
+    const bytes description = join({text("Fiche"), {4}, text("Oui"), {0}, text("Un"), {0}, text(nullptr), checked(1), int32(0)});
+    const bytes answered = join({int32(0x1234), int32(1), checked(0), int32(0)});
+    third.answer(linkBytes(answered.begin(), answered.end()));
+    peer->send(join({{50}, int32(7), description}));
+    EXPECT_EQ(join({{51}, int32(7), answered}), peer->read(5 + answered.size()));
+    // Nobody answers there: the command's dialog is cancelled.
+    peer->send(join({{50}, int32(8), description}));
+    EXPECT_EQ(join({{51}, int32(8), int32(0), int32(0)}), peer->read(13));
+
+    const auto asked = third.asked();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(50, asked[0].code);
+    EXPECT_EQ(9, asked[0].number) << "under the task's own call number";
+    EXPECT_EQ(description, bytes(asked[0].payload.begin(), asked[0].payload.end()));
+    peer->send(join({{31}, int32(0)}));
+    EXPECT_EQ(1, result.get());
+}

@@ -1,0 +1,213 @@
+// The readers of a remote script dialog's messages, from any bytes, for a peer of 599 or 600
+// (bit 0 of the first byte): the description that a console in the middle passes on, the
+// answers to the show and update requests of a program's dialog, the answer to a passed-on
+// description, and the viewing console's description and update readers. A read either throws
+// one of the stream's errors (bad data, a short stream) or leaves what it read within the
+// dialog's bounds, and what it leaves writes itself again.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "base/fsocketError.h"
+#include "base/gbyteStream.h"
+#include "fuzzInput.h"
+#include "network/glinkDialogDescriptionRequest.h"
+#include "script/sclDialog.h"
+#include "script/sclDialogRequests.h"
+#include "script/sclSource.h"
+#include "script/sclTask.h"
+
+namespace {
+
+enum reader : uint8_t {
+    relayedDescription = 0,
+    showAnswer = 1,
+    updateAnswer = 2,
+    relayedAnswer = 3,
+    viewedDescription = 4,
+    viewedUpdate = 5,
+    readerCount = 6,
+};
+
+class fixedProgram : public sclSource {
+public:
+    explicit fixedProgram(const char* text) { code = text; }
+    const gstr& getName() const override { return name; }
+    sclSource* findLocalProgram(const gstr&) override { return nullptr; }
+    int isInternal() const override { return 0; }
+    gstr name{"F"};
+};
+
+// Every kind of item that has a value, and two buttons.
+const char dialogProgram[] = "S$ = \"a\" : V = 1 : M = 0 : C% = TRUE% : R = 1 : N = 2\n"
+                             "STREDIT \"S\", S$\nDLGTEXT \"t\"\nLIST \"L\", V, \"a\", \"b\"\nMENU \"M\", M, \"x\"\n"
+                             "CHKBOX C%, \"c\"\nRDGRP R, \"p\", \"q\"\nNUMEDIT \"n\", N\nBUTTON \"Un\"\nBUTTON \"Deux\"\n"
+                             "DIALOG B\n";
+
+// Its DIALOG hands the dialog to the reader of the answer under test.
+class answeringTask : public sclTask {
+public:
+    answeringTask(sclSource& program, std::function<void(sclDialog&)> answer) : sclTask(program), answer(std::move(answer)) {}
+    int allows(int32_t) override { return 1; }
+    int32_t defaultInstructionLimit() override { return 2000; }
+    int isStopRequested(gtimeout) override { return 0; }
+    void reportError(const sclError&, sclSource&) override {}
+    int32_t doDialog(sclDialog& dialog) override
+    {
+        answer(dialog);
+        ++shown;
+        return 0;
+    }
+
+    std::function<void(sclDialog&)> answer;
+    int shown = 0;
+};
+
+bool isStreamError(fsocketError e) { return e == fsocketError::badData || e == fsocketError::endOfFile; }
+
+void load(gmemoryStream& s, const std::string& bytes, int32_t version)
+{
+    s.version = version;
+    s.setBytes(bytes.data(), bytes.size());
+}
+
+// After an answer: the values the dialog holds suit the forms it writes.
+void writesItself(sclDialog& dialog, int32_t version)
+{
+    gmemoryStream out;
+    out.version = version;
+    dialog.checkValues();
+    dialog.writeValues(out);
+    dialog.writeUpdate(out);
+}
+
+void answerDialog(reader which, const std::string& bytes, int32_t version)
+{
+    fixedProgram program(dialogProgram);
+    answeringTask task(program, [&](sclDialog& dialog) {
+        gmemoryStream in;
+        load(in, bytes, version);
+        int32_t button = 0;
+        try {
+            if (which == showAnswer) {
+                sclDialogShowRequest show(dialog);
+                show.readAnswer(in);
+                button = show.button;
+            } else {
+                sclDialogUpdateRequest update(dialog, 1, false);
+                update.readAnswer(in);
+                button = update.button;
+            }
+        } catch (fsocketError e) {
+            FUZZ_CHECK(isStreamError(e));
+        }
+        FUZZ_CHECK(button >= 0 && button <= dialog.shownButtonCount());
+        writesItself(dialog, version);
+    });
+    task.run();
+    FUZZ_CHECK(task.shown == 1);
+}
+
+// A description as an origin of that version sends it: a text, a list and a check box.
+std::string description(int32_t version)
+{
+    gmemoryStream s;
+    s.version = version;
+    s.writeInt32(9);
+    gstr("T").writeTo(s);
+    s.writeByte(1);
+    gstr("t").writeTo(s);
+    s.writeByte(6);
+    gstr("L").writeTo(s);
+    if (version >= 600) {
+        s.writeInt32(1);
+        gstr("a").writeTo(s);
+    } else {
+        gstr("a").writeTo(s);
+        gstr().writeTo(s);
+    }
+    s.writeByte(0);
+    s.writeInt32(0);
+    if (version >= 600)
+        s.writeInt32(0);
+    s.writeByte(4);
+    gstr("c").writeTo(s);
+    s.writeByte(0);
+    gstr("Un").writeTo(s);
+    s.writeByte(0);
+    gstr().writeTo(s);
+    sclValue v;
+    v.setNumber(1);
+    v.writeTo(s);
+    v.setBoolean(1);
+    v.writeTo(s);
+    if (version >= 600)
+        s.writeInt32(0);
+    s.flush();
+    return std::string(reinterpret_cast<const char*>(s.bytes()), s.size());
+}
+
+void relay(reader which, const std::string& bytes, int32_t version)
+{
+    glinkDialogDescriptionRequest request(nullptr, nullptr, 1);
+    gmemoryStream in;
+    load(in, which == relayedDescription ? bytes : description(version), version);
+    try {
+        request.readRequest(in);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(which == relayedDescription && isStreamError(e));
+        return;
+    }
+    FUZZ_CHECK(request.items.size() <= static_cast<size_t>(gruntimeDialog::maximumItems));
+    FUZZ_CHECK(request.buttons.size() <= static_cast<size_t>(gruntimeDialog::maximumButtons));
+    FUZZ_CHECK(!request.values.empty() && request.values.size() <= static_cast<size_t>(glinkDialogDescriptionRequest::maximumValues));
+    FUZZ_CHECK(request.values.back().kindOf() == sclValue::noKind);
+    if (which == relayedAnswer) {
+        gmemoryStream answer;
+        load(answer, bytes, version);
+        try {
+            request.onReply(answer);
+        } catch (fsocketError e) {
+            FUZZ_CHECK(isStreamError(e));
+            request.onFailure();
+        }
+    }
+    for (int32_t to : {599, 600}) {
+        gmemoryStream out;
+        out.version = to;
+        request.transmitState(out);
+        request.writeAnswer(out);
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzInput in(data, size);
+    const uint8_t choice = in.byte();
+    const int32_t version = choice & 1 ? 600 : 599;
+    const auto which = static_cast<reader>((choice >> 1) % readerCount);
+    const std::string bytes = in.rest();
+    switch (which) {
+    case relayedDescription:
+    case relayedAnswer:
+        relay(which, bytes, version);
+        break;
+    case showAnswer:
+    case updateAnswer:
+        answerDialog(which, bytes, version);
+        break;
+    case viewedDescription:
+    case viewedUpdate:
+        // TO COMPLETE once the viewing console's gremoteDialog is merged: its readFrom (the
+        // description, after the server dialog id) and its receiveUpdate (the close flag, the
+        // values, the focus record) on these bytes, each either throwing badData or endOfFile
+        // or leaving a dialog whose writeValues writes as many values as its value list holds.
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
