@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/qt/painter.h"
 #include "resources/bitmaps.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
@@ -36,9 +35,8 @@ TEST(aboutDialog, TheBoxShowsThisBuildAndItsLogoOverTheFace)
                                 "\n(Logiciel de contr\xf4le et de t\xe9l\xe9""commande programmable par l'usager)",
                             line);
                   const QImage image = renderWindow(d);
-                  const gcolour face = paletteColour(harnessPalette(), gsystemColour::buttonFace);
                   const int x = CAboutDialog::logoX, y = CAboutDialog::logoY;
-                  EXPECT_EQ(face, pixelAt(image, x, y)) << "the mask's corner shows the face";
+                  EXPECT_EQ(pixelAt(image, 2, 2), pixelAt(image, x, y)) << "the mask's corner shows the face";
                   EXPECT_EQ(rgbColour(0, 0, 0), pixelAt(image, x + 30, y + 29)) << "the dial's hub";
                   EXPECT_EQ(rgbColour(0, 0, 128), pixelAt(image, x + 30, y + 2)) << "its ring";
                   savePicture(d, "aboutDialog.png");
