@@ -35,6 +35,7 @@
 #include "platform/qt/runtimedialog.h"
 #include "platform/programerror.h"
 #include "ui/windows/programErrorReports.h"
+#include "ui/windows/splashWindow.h"
 
 namespace {
 enum : int {
@@ -113,7 +114,10 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              }
              return true;
          }},
-        // enableSplashWindow
+        {"enableSplashWindow", [](CConsoleApp& app) {
+             CSplashWindow::enable(app.showSplash);
+             return true;
+         }},
         {"loadRecentStations", [](CConsoleApp& app) {
              app.stationCommands.loadRecentStations();
              return true;
@@ -254,7 +258,9 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
       instance(std::make_unique<ginstance>())
 {
     for (const std::string& argument : this->arguments) {
-        if (!argument.empty() && argument[0] == '-')
+        if (argument == "--nologo" || argument == "-nologo")
+            showSplash = false;
+        else if (!argument.empty() && argument[0] == '-')
             std::fprintf(stderr, "morvik: the option %s is not known; it is ignored\n", argument.c_str());
         else if (commandLinePath.empty())
             commandLinePath = argument;
@@ -278,6 +284,9 @@ CConsoleApp::~CConsoleApp()
         stopWatchingTerminationSignals();
     // Another application object lives only in tests (a second start); the first takes over again.
     theApp = previousApp;
+    // The command line's choice of the start-up picture lives with the application object.
+    if (!theApp)
+        CSplashWindow::enable(false);
     if (!theApp)
         gqtLayer::watchCharacterKeys({});
 }

@@ -103,5 +103,6 @@ private:
     // Deletes the finished remote command connections whenever the interface is idle.
     int commandSweep = -1;
     bool ownsConsole = false;
+    bool showSplash = true; // "--nologo" turns the start-up picture off
     CConsoleApp* previousApp = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "network/gremoteDialog.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gthread.h"
+#include "network/glinkAnswer.h"
 #include "network/gremoteRuntimeDialogs.h"
 #include "network/gremoteStation.h"
 
@@ -32,58 +32,15 @@ uint32_t newHandle()
     return h;
 }
 
-// The link side's writer of the dialogs' requests: one thread at a time, started when a request
-// comes and gone when none waits, writes them in the order they were made, each under its
-// station's lock and only on the link that carried the dialog.
-struct pendingRequest {
-    gremoteStationRef station;
-    int32_t linkGeneration;
+// A request as the dialog made it, for the link side to write.
+class dialogRequest : public glinkAnswer {
+public:
+    explicit dialogRequest(const gmemoryStream& made) : bytes(made.bytes(), made.bytes() + made.size()) {}
+    void writeTo(gbyteStream& link) override { link.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size())); }
+
+private:
     std::vector<uint8_t> bytes;
 };
-
-std::mutex writerLock;
-std::deque<pendingRequest>& writerQueue()
-{
-    static auto* queue = new std::deque<pendingRequest>;
-    return *queue;
-}
-bool writerRunning = false;
-
-void writeRequests(void*)
-{
-    for (;;) {
-        std::unique_ptr<pendingRequest> next;
-        {
-            std::lock_guard<std::mutex> hold(writerLock);
-            if (writerQueue().empty()) {
-                writerRunning = false;
-                return;
-            }
-            next = std::make_unique<pendingRequest>(std::move(writerQueue().front()));
-            writerQueue().pop_front();
-        }
-        gremoteStation* s = next->station.station;
-        s->writeAnswer([&](gbyteStream& stream) {
-            if (!s->connected || s->linkEstablishments != next->linkGeneration)
-                return;
-            stream.writeBytes(next->bytes.data(), static_cast<int32_t>(next->bytes.size()));
-        });
-    }
-}
-
-void handToLink(pendingRequest request)
-{
-    std::lock_guard<std::mutex> hold(writerLock);
-    writerQueue().push_back(std::move(request));
-    if (writerRunning)
-        return;
-    writerRunning = true;
-    if (!gthread().start(writeRequests, nullptr)) {
-        // Nothing can write it: the computer's program waits until its link ends.
-        writerQueue().clear();
-        writerRunning = false;
-    }
-}
 
 }
 
@@ -249,7 +206,10 @@ void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
         waiting = true;
     }
     out.flush();
-    handToLink({station, linkGeneration, std::vector<uint8_t>(out.bytes(), out.bytes() + out.size())});
+    // Only on the link that carried the dialog.
+    gremoteStationRef question(station);
+    question.linkGeneration = linkGeneration;
+    handLinkAnswer(question, std::make_unique<dialogRequest>(out));
 }
 
 void gremoteDialog::join()

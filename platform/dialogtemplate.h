@@ -61,3 +61,5 @@ constexpr uint32_t ctlRightAlign = 0x0080;
 constexpr uint32_t ctlCenter = 0x0100;
 constexpr uint32_t ctlSorted = 0x0200;
 constexpr uint32_t ctlSunken = 0x0400;
+// A combo box whose field also takes typing; a change typed there is notifyEditChanged.
+constexpr uint32_t ctlEditable = 0x0800;

@@ -38,3 +38,21 @@ bool isWritableFolder(const std::string& path)
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
+
+std::string consoleDataFolder()
+{
+    const char* data = std::getenv("MORVIK_DATA_DIR");
+    if (data && *data)
+        return data;
+    char program[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    if (n <= 0)
+        return "/usr/share/morvik";
+    std::string path(program, static_cast<size_t>(n));
+    // .../bin/morvik becomes .../share/morvik.
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = path.rfind('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+    return path + "/share/morvik";
+}

@@ -7,6 +7,20 @@
 const char applicationCaption[] = "M.O.R.V.I.K.";
 
 namespace {
+std::atomic<bool> mainWindowOwnsBoxes{false};
+}
+
+void setMainWindowOwnsMessageBoxes(bool on)
+{
+    mainWindowOwnsBoxes = on;
+}
+
+bool mainWindowOwnsMessageBoxes()
+{
+    return mainWindowOwnsBoxes;
+}
+
+namespace {
 std::atomic<messagePresenter*> presenterInForce{nullptr};
 }
 

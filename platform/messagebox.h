@@ -98,6 +98,11 @@ public:
 // Yes/No/Cancel, question for Yes/No, none for the others.
 uint32_t completeMessageStyle(uint32_t style);
 
+// While set, a box is owned by the program's main window rather than by the active window
+// (a window that goes by itself, such as the start-up picture, must not take a box with it).
+void setMainWindowOwnsMessageBoxes(bool on);
+bool mainWindowOwnsMessageBoxes();
+
 // Shows a box through the installed presenter, its style completed as above; any thread: a
 // worker waits while the user-interface thread asks. Without a presenter nothing is shown
 // and the answer is none, which every caller treats as the most cautious choice (Cancel, No).

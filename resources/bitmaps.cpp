@@ -1,5 +1,6 @@
 #include "resources/bitmaps.h"
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -48,9 +49,54 @@ gbitmapObject coloured(std::initializer_list<const char*> rows)
     return b;
 }
 
+// The about box's logo, 61 x 59: a dial in a blue ring, its scale and a red needle; with the
+// mask, where a clear bit is the logo and a set bit what lies under it.
+gbitmapObject logo(bool mask)
+{
+    constexpr int32_t w = 61, h = 59;
+    constexpr double cx = 30, cy = 29;
+    gbitmapObject b;
+    b.width = w;
+    b.height = h;
+    b.monochrome = mask;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            gcolour c = rgbColour(255, 255, 255);
+            bool inside = r <= 28.5;
+            if (r > 25.5)
+                c = rgbColour(0, 0, 128);
+            else if (r <= 3.5)
+                c = rgbColour(0, 0, 0);
+            else {
+                const double angle = std::atan2(-dy, dx) * 180 / 3.14159265358979;
+                // The needle, towards the upper right; the scale's marks every 30 degrees
+                // from 210 to -30 (the upper part of the dial).
+                const double along = (dx - dy) / std::sqrt(2.0);
+                const double across = (dx + dy) / std::sqrt(2.0);
+                if (along > 0 && along < 21 && std::fabs(across) < 1.6)
+                    c = rgbColour(255, 0, 0);
+                else if (r > 19.5 && r < 24) {
+                    const double a = angle < -90 ? angle + 360 : angle;
+                    const double off = std::fmod(a + 30 + 360, 30.0);
+                    if (a >= -31 && a <= 211 && (off < 5 || off > 25))
+                        c = a > 150 ? rgbColour(0, 128, 0) : a < 30 ? rgbColour(255, 0, 0) : rgbColour(0, 0, 0);
+                }
+            }
+            if (mask)
+                b.pixels.push_back(inside ? 0 : 1);
+            else
+                b.pixels.push_back(inside ? c : rgbColour(0, 0, 0));
+        }
+    return b;
+}
+
 const std::map<int, gbitmapObject>& bitmaps()
 {
     static const std::map<int, gbitmapObject> table = {
+        {159, logo(false)},
+        {160, logo(true)},
         // The main tool bar's buttons, 16 x 15 each: acknowledge alarms, next alarm, previous and
         // next screen, automatic size, log window, remote stations, log viewer, cascade, tile
         // horizontally, tile vertically.

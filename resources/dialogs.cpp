@@ -838,6 +838,40 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::pushButton, 2, "Annuler", 165, 25, 50, 14, ctlTabStop},
           },
           dlgCentered}},
+        // "À propos de M.O.R.V.I.K.": the logo is painted at its top left, beside the texts.
+        {100,
+         {100,
+          "À propos de M.O.R.V.I.K.",
+          300,
+          120,
+          {
+              {gcontrolKind::staticText, 1235,
+               "M.O.R.V.I.K. version %s\n(Logiciel de contrôle et de télécommande programmable par l'usager)", 50, 8,
+               243, 26},
+              {gcontrolKind::staticText, 0xffff, "© MORVIK Communications Inc. Tous droits réservés.", 50, 40, 243, 8},
+              {gcontrolKind::staticText, 0xffff, "Soutien technique : adressez-vous au fournisseur de votre installation.",
+               50, 52, 243, 8},
+              {gcontrolKind::staticText, 0xffff, "Conception et programmation : l'équipe M.O.R.V.I.K.", 50, 64, 243, 8},
+              {gcontrolKind::staticText, 0xffff, "", 7, 82, 286, 2, ctlSunken},
+              {gcontrolKind::defaultPushButton, 1, "OK", 243, 97, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
+        // The image library in use, chosen among the recent ones, typed, or browsed for.
+        {279,
+         {279,
+          "Collection d'images",
+          271,
+          79,
+          {
+              {gcontrolKind::staticText, 0xffff, "&Choisir la collection d'images :", 7, 7, 200, 8},
+              {gcontrolKind::comboBox, 1188, "", 7, 18, 257, 100, ctlTabStop | ctlEditable},
+              {gcontrolKind::checkBox, 1238, "&Mis-à-jour des écrans locaux", 7, 38, 200, 10, ctlTabStop},
+              {gcontrolKind::pushButton, 1195, "&Parcourir...", 7, 58, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 1237, "&Aucune", 61, 58, 50, 14, ctlTabStop},
+              {gcontrolKind::defaultPushButton, 1, "OK", 160, 58, 50, 14, ctlTabStop},
+              {gcontrolKind::pushButton, 2, "Annuler", 214, 58, 50, 14, ctlTabStop},
+          },
+          dlgCentered}},
     };
     return table;
 }

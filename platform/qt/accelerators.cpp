@@ -17,6 +17,16 @@ public:
 
 bool acceleratorFilter::eventFilter(QObject* watched, QEvent* e)
 {
+    const bool press = e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress ||
+                       e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::NonClientAreaMouseButtonPress;
+    if (press && watched->isWidgetType() && state().pressWatch)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (std::function<void()> watch = state().pressWatch)
+                    watch();
+            },
+            Qt::QueuedConnection);
     if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(e);
@@ -52,6 +62,11 @@ QObject* makeAcceleratorFilter()
 void gqtLayer::watchCharacterKeys(std::function<void()> watch)
 {
     qtlayer::state().characterKeyWatch = std::move(watch);
+}
+
+void gqtLayer::watchPresses(std::function<void()> watch)
+{
+    qtlayer::state().pressWatch = std::move(watch);
 }
 
 bool gqtLayer::shiftKeyDown()

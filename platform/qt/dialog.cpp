@@ -238,6 +238,14 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         auto* combo = new QComboBox(parent);
         QObject::connect(combo, &QComboBox::currentIndexChanged,
                          [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        if (c.style & ctlEditable) {
+            combo->setEditable(true);
+            // The program decides what joins the list, not Enter in the field.
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited,
+                             [this, id] { OnControlNotify(id, notifyEditChanged); });
+        }
         made = combo;
         break;
     }

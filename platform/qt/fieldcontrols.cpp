@@ -403,3 +403,37 @@ void comboSetCurrent(QWidget* combo, int32_t at)
         box->setCurrentIndex(at);
     }
 }
+
+int32_t comboCount(const QWidget* combo)
+{
+    const auto* box = qobject_cast<const QComboBox*>(combo);
+    return box ? box->count() : 0;
+}
+
+gstr comboText(const QWidget* combo, int32_t at)
+{
+    const auto* box = qobject_cast<const QComboBox*>(combo);
+    return box && at >= 0 && at < box->count() ? fromQString(box->itemText(at)) : gstr();
+}
+
+void comboInsert(QWidget* combo, int32_t at, const gstr& text)
+{
+    if (auto* box = qobject_cast<QComboBox*>(combo)) {
+        const QSignalBlocker quiet(box);
+        box->insertItem(at, toQString(text));
+    }
+}
+
+void comboRemove(QWidget* combo, int32_t at)
+{
+    if (auto* box = qobject_cast<QComboBox*>(combo)) {
+        const QSignalBlocker quiet(box);
+        box->removeItem(at);
+    }
+}
+
+int32_t comboFindExact(const QWidget* combo, const gstr& text)
+{
+    const auto* box = qobject_cast<const QComboBox*>(combo);
+    return box ? box->findText(toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+}

@@ -75,4 +75,11 @@ void listShowOnFace(QWidget* list, bool onFace);
 int32_t comboAdd(QWidget* combo, const gstr& text);
 // The selected entry; -1 for none or for no combo box.
 int32_t comboCurrent(const QWidget* combo);
+// -1 selects none; an editable combo's field is then empty.
 void comboSetCurrent(QWidget* combo, int32_t at);
+int32_t comboCount(const QWidget* combo);
+gstr comboText(const QWidget* combo, int32_t at);
+void comboInsert(QWidget* combo, int32_t at, const gstr& text);
+void comboRemove(QWidget* combo, int32_t at);
+// The first entry whose text is exactly that, letter case included; -1 for none.
+int32_t comboFindExact(const QWidget* combo, const gstr& text);

@@ -74,6 +74,7 @@ struct layerState {
     std::map<int, std::function<void()>> idleTasks;
     int nextIdleTask = 1;
     std::function<void()> characterKeyWatch;
+    std::function<void()> pressWatch;
 };
 
 layerState& state();

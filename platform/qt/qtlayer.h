@@ -41,6 +41,10 @@ public:
     // control characters too), before the window or a shortcut sees it; an empty function
     // ends the watch.
     static void watchCharacterKeys(std::function<void()> watch);
+    // Run after each key press and each mouse button press in any window of the program, once
+    // the press has reached its target (the watch may destroy windows); an empty function ends
+    // the watch.
+    static void watchPresses(std::function<void()> watch);
     // Whether a Shift key is down as the event being handled saw it.
     static bool shiftKeyDown();
     // The desktop's sound for an action that could not be done.

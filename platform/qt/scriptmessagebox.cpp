@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/qt/window.h"
 #include "platform/textcodec.h"
 
 namespace {
@@ -74,7 +75,9 @@ messageAnswer CScriptMessageBox::run(const std::string& text, const std::string&
     using namespace messageStyle;
     if (stay && !stay())
         return declined(style);
-    QMessageBox box(QApplication::activeWindow());
+    gwindow* main = applicationMainWindow();
+    QMessageBox box(mainWindowOwnsMessageBoxes() && main && main->qwidget() ? main->qwidget()
+                                                                           : QApplication::activeWindow());
     shown = &box;
     box.setWindowTitle(caption.empty() ? QString::fromLatin1(applicationCaption) : fromBytes(caption));
     box.setText(fromBytes(text));

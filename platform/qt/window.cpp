@@ -503,7 +503,10 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
         if (style & wsTabStop)
             w->setFocusPolicy(Qt::StrongFocus);
     } else {
-        w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr, Qt::Window);
+        // A pop-up without caption or border is a bare picture on the desktop.
+        const bool bare = (style & wsPopup) && !(style & (wsCaption | wsThickFrame));
+        w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr,
+                              bare ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
         ownerWindow = parent;
         w->setWindowTitle(toQString(params.text));
     }

@@ -13,6 +13,7 @@
 #include "base/gbyteStream.h"
 #include "fuzzInput.h"
 #include "network/glinkDialogDescriptionRequest.h"
+#include "network/gremoteDialog.h"
 #include "script/sclDialog.h"
 #include "script/sclDialogRequests.h"
 #include "script/sclSource.h"
@@ -181,6 +182,34 @@ void relay(reader which, const std::string& bytes, int32_t version)
     }
 }
 
+// The viewing console's readers: a description, or the values and focus of an update to a
+// dialog that a well-formed description built. Its window is never shown.
+void view(reader which, const std::string& bytes, int32_t version)
+{
+    gremoteDialog dialog(nullptr);
+    gmemoryStream in;
+    load(in, which == viewedDescription ? bytes : description(version), version);
+    try {
+        dialog.readFrom(in);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(which == viewedDescription && isStreamError(e));
+        return;
+    }
+    if (which == viewedUpdate) {
+        gmemoryStream update;
+        load(update, bytes, version);
+        try {
+            dialog.readValues(update);
+            dialog.readFocus(update);
+        } catch (fsocketError e) {
+            FUZZ_CHECK(isStreamError(e));
+        }
+    }
+    gmemoryStream out;
+    out.version = version;
+    dialog.writeValues(out);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -201,10 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case viewedDescription:
     case viewedUpdate:
-        // TO COMPLETE once the viewing console's gremoteDialog is merged: its readFrom (the
-        // description, after the server dialog id) and its receiveUpdate (the close flag, the
-        // values, the focus record) on these bytes, each either throwing badData or endOfFile
-        // or leaving a dialog whose writeValues writes as many values as its value list holds.
+        view(which, bytes, version);
         break;
     default:
         break;

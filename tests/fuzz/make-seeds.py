@@ -756,6 +756,28 @@ add("terminalRing", b"\x02\x03" + b"\x00\x05\r\n\n\n\n" + b"\x06\x01\x06\x01\x05
 add("terminalRing", b"\x04\x01" + b"\x00\x03abc\x01q\x05")
 
 
+# ---- splash picture files (the whole input is the file) ----
+def bitmap_file(width, height, rows, bits=8, header=40, used=0, compression=0, offset=None, size_delta=0, cut=0):
+    table = b"".join(bytes([i, 255 - i, i // 2, 0]) for i in range(256))
+    info = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression, len(rows), 2835, 2835, used, 0)
+    offset = 14 + 40 + 1024 if offset is None else offset
+    body = info + table + rows
+    data = b"BM" + struct.pack("<IHHI", 14 + len(body) + size_delta, 0, 0, offset) + body
+    return data[:len(data) - cut] if cut else data
+plain = bytes([1, 2, 3, 0, 4, 5, 6, 0])
+add("dibBitmap", bitmap_file(3, 2, plain))
+add("dibBitmap", bitmap_file(3, -2, plain))
+add("dibBitmap", bitmap_file(3, 2, bytes([3, 7, 0, 0, 0, 2, 1, 0, 2, 9, 0, 1]), compression=1))
+add("dibBitmap", bitmap_file(4, 2, bytes([0, 4, 1, 2, 3, 4, 0, 0, 0, 3, 5, 6, 7, 0, 0, 1]), compression=1))
+add("dibBitmap", bitmap_file(3, 2, plain, used=16))
+add("dibBitmap", bitmap_file(3, 2, plain, header=12))
+add("dibBitmap", bitmap_file(3, 2, plain, bits=24))
+add("dibBitmap", bitmap_file(3, 0, plain))
+add("dibBitmap", bitmap_file(3, -3, plain))
+add("dibBitmap", bitmap_file(3, 2, plain, cut=3))
+add("dibBitmap", bitmap_file(3, 2, plain, size_delta=40))
+add("dibBitmap", bitmap_file(3, 2, plain, offset=60))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)

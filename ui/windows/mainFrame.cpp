@@ -28,7 +28,9 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
+#include "ui/dialogs/aboutDialog.h"
 #include "ui/dialogs/calibrationDialog.h"
+#include "ui/dialogs/imageLibraryDialog.h"
 #include "ui/dialogs/performanceDialog.h"
 #include "ui/dialogs/preferencesSheet.h"
 #include "ui/dialogs/remoteStationsDialog.h"
@@ -52,6 +54,7 @@
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/signOnPane.h"
+#include "ui/windows/splashWindow.h"
 
 std::mutex gmainWindowLock;
 const char barStateSection[] = "Control Bars\\0000";
@@ -265,6 +268,7 @@ int CMainFrame::OnCreate()
     setMessageLine(this);
     SetMessageString(idsIdleMessage);
     LoadBarState(gstr(barStateSection));
+    CSplashWindow::show(this);
     {
         std::lock_guard<std::mutex> hold(gmainWindowLock);
         registered.store(this);
@@ -277,6 +281,9 @@ int CMainFrame::OnCreate()
     installVerificationDialogs();
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
+    // Without a picture to wait for, the palette takes effect at once.
+    if (!CSplashWindow::current())
+        enablePalette();
     // Screens shown from now on open as documents of this frame.
     screenDocumentTemplate.setMainFrame(this);
     gscreenPresenter::install(&screenDocumentTemplate);
@@ -394,6 +401,10 @@ void CMainFrame::bindCommands()
     // The figures are those of the open station's ports and programs.
     onCommand(idPerformance, [this] { showPerformanceDialog(this); });
     onUpdate(idPerformance, [](gcommandUi& ui) { ui.enable(gstationIsOpen != 0); });
+    onCommand(idImageLibrary, [this] { showImageLibraryDialog(this); });
+    onUpdate(idImageLibrary, [](gcommandUi& ui) { ui.enable(true); });
+    onCommand(idAppAbout, [this] { showAboutDialog(this); });
+    onUpdate(idAppAbout, [](gcommandUi& ui) { ui.enable(true); });
     bindNetworkWindowCommands(*this);
     bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {

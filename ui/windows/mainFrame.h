@@ -55,6 +55,8 @@ constexpr uint32_t idRecentStationLast = 57631;
 constexpr uint32_t idViewLogWindow = 32773;
 constexpr uint32_t idPreferences = 32802;
 constexpr uint32_t idPerformance = 32908;
+constexpr uint32_t idImageLibrary = 32889;
+constexpr uint32_t idAppAbout = 57664;
 
 // The profile section of the bar state.
 extern const char barStateSection[];

@@ -69,11 +69,13 @@ const namedCommand followed[] = {
     {32802, "Préférences"},
     {32908, "Performance"},
     {57605, "Mis en page"},
+    {32889, "Collection d'images"},
+    {57664, "À propos"},
 };
 
 // Offered in every state.
 const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences",
-                                      "Mis en page"};
+                                      "Mis en page", "Collection d'images", "À propos"};
 
 enum class who { nobody, operatorUser, supervisor, administrator, builtIn, busPort };
 enum class remote { none, linked, linkedSignedOn, down, ended };
@@ -469,4 +471,17 @@ TEST_F(frameCommands, ConnectingRunsTheDialogThatTheSettingNames)
     EXPECT_TRUE(frame->runCommand(idRemoteConnect));
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<uint32_t>{1550, 141}), shown);
+}
+
+TEST_F(frameCommands, ImageLibraryAndAboutOpenTheirDialogs)
+{
+    std::vector<std::string> dialogs;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        dialogs.push_back(d.qwidget()->windowTitle().toStdString());
+        d.runCommand(2);
+    });
+    EXPECT_TRUE(frame->runCommand(idImageLibrary));
+    EXPECT_TRUE(frame->runCommand(idAppAbout));
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<std::string>{"Collection d'images", "À propos de M.O.R.V.I.K."}), dialogs);
 }
