@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "support/exampleStation.h"
 #include "support/qt/uiharness.h"
 #include "support/recordingPoster.h"
+#include "support/remoteCommandClient.h"
 #include "support/scriptedDialogs.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
@@ -48,19 +50,6 @@ const char commands[] =
     "    CODE \"200 RETURN\"\n"
     "END\n";
 
-class clientService : public sclRemoteCommands {
-public:
-    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
-                                   bool mayTalkToUser, sclTask* waiter) override
-    {
-        return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
-    }
-    void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
-    void startServer() override {}
-    void stopServer() override {}
-    bool isServerRunning() override { return false; }
-};
-
 class remoteDialogConsoles : public ::testing::Test {
 protected:
     remoteDialogConsoles() : b(env.dir(), "b", bAddress)
@@ -77,23 +66,9 @@ protected:
         consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
         ASSERT_TRUE(consoleB->started());
         ASSERT_TRUE(b.journalSays("Fichier de station " + station + " ouvert")) << b.journalText() << consoleB->errorText();
-        previous = sclRemoteCommands::installed();
-        sclRemoteCommands::install(&client);
-        allowRemoteCommands();
-        poster.addWindow(mainView);
-        registerMainWindow(mainView);
+        client = std::make_unique<installedRemoteCommandClient>(poster, mainView);
     }
-    void TearDown() override
-    {
-        closeRemoteCommandConnections();
-        waitUntil([] {
-            deleteFinishedRemoteCommandConnections();
-            return listRemoteCommandConnections().empty();
-        });
-        registerMainWindow(noWindow);
-        sclRemoteCommands::install(previous);
-        allowRemoteCommands();
-    }
+    void TearDown() override { client.reset(); }
 
     // The command runs for the task on a thread of its own; this thread is the user
     // interface's: it shows the dialogs posted to the main window as the main window does.
@@ -103,7 +78,7 @@ protected:
         if (!waitUntil([&] {
                 return startRemoteCommand(inet_addr(bAddress), gstr(command), arguments, true, &task) ==
                        sclRemoteCommands::started;
-            }))
+            }, 30000))
             return -2;
         std::atomic<int32_t> result{-3};
         std::atomic<bool> done{false};
@@ -131,8 +106,7 @@ protected:
     std::string station;
     std::unique_ptr<testConsole> consoleB;
     recordingPoster poster;
-    clientService client;
-    sclRemoteCommands* previous = nullptr;
+    std::unique_ptr<installedRemoteCommandClient> client;
     std::vector<int32_t> shownResults;
 };
 
