@@ -58,9 +58,14 @@ void glinkDialogDescriptionRequest::readRequest(gbyteStream& stream)
 
 void glinkDialogDescriptionRequest::writeValues(gbyteStream& stream) const
 {
-    const size_t count = stream.version >= endWordVersion || values.empty() ? values.size() : values.size() - 1;
+    writeValueList(stream, values);
+}
+
+void glinkDialogDescriptionRequest::writeValueList(gbyteStream& stream, const std::vector<sclValue>& list)
+{
+    const size_t count = stream.version >= endWordVersion || list.empty() ? list.size() : list.size() - 1;
     for (size_t i = 0; i < count; ++i)
-        values[i].writeTo(stream);
+        list[i].writeTo(stream);
 }
 
 void glinkDialogDescriptionRequest::transmitState(gbyteStream& stream)
@@ -85,25 +90,31 @@ void glinkDialogDescriptionRequest::writeDescription(gbyteStream& stream) const
 
 void glinkDialogDescriptionRequest::onReply(gbyteStream& stream)
 {
-    code = answerCode;
     dialogHandle = stream.readInt32();
     const int32_t pressed = stream.readInt32();
     if (pressed != 0 && !values.empty()) {
-        const size_t count = stream.version >= endWordVersion ? values.size() : values.size() - 1;
+        // Read apart from the description's values, which the sending thread may still be
+        // writing out when the answer comes.
+        std::vector<sclValue> read(values.size());
+        const size_t count = stream.version >= endWordVersion ? read.size() : read.size() - 1;
         for (size_t i = 0; i < count; ++i)
-            values[i].readFrom(stream);
+            read[i].readFrom(stream);
         // The answer's own end word took the marker's place.
-        if (!isEndMarker(values.back()))
+        if (!isEndMarker(read.back()))
             throw fsocketError::badData;
+        answered = std::move(read);
     }
     argument = pressed;
 }
 
 void glinkDialogDescriptionRequest::writeAnswer(gbyteStream& stream)
 {
-    glinkObjectRequest::writeAnswer(stream);
+    // Not through the request's code, which the sending thread reads while the answer may
+    // already be read on the receiving one.
+    stream.writeByte(codeByteFor(answerCode, stream.version));
+    stream.writeInt32(peerId);
     stream.writeInt32(dialogHandle);
     stream.writeUInt32(static_cast<uint32_t>(argument));
     if (argument != 0)
-        writeValues(stream);
+        writeValueList(stream, answered.empty() ? values : answered);
 }

@@ -43,15 +43,11 @@ public:
     void transmitState(gbyteStream& stream) override;
     // The description alone, after the code and the number, in the stream peer's form.
     void writeDescription(gbyteStream& stream) const;
-    // The handle and the button (0: none, no values follow), then the values in place. The
-    // request becomes the answer (code 51). A non-zero end word is fsocketError::badData.
+    // The handle and the button (0: none, no values follow), then the values in place. A
+    // non-zero end word is fsocketError::badData.
     void onReply(gbyteStream& stream) override;
     // Nothing came: the origin hears that its dialog was cancelled.
-    void onFailure() override
-    {
-        code = answerCode;
-        argument = 0;
-    }
+    void onFailure() override { argument = 0; }
     // Code 51, the origin's number, the handle, the button and, after a button, the values.
     void writeAnswer(gbyteStream& stream) override;
 
@@ -61,8 +57,11 @@ public:
     std::vector<gruntimeDialog::button> buttons;
     int32_t argument = 0;
     std::vector<sclValue> values;
+    // The values of the answer to a button, marker last; empty until one came whole.
+    std::vector<sclValue> answered;
 
 private:
     // Every value but the end marker; the marker itself when the stream's peer expects it.
     void writeValues(gbyteStream& stream) const;
+    static void writeValueList(gbyteStream& stream, const std::vector<sclValue>& list);
 };

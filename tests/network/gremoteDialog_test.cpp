@@ -162,6 +162,7 @@ protected:
     }
     // What the main window's handler does with the show: the dialog is shown on a thread of
     // its own, which plays the user-interface thread; the dialog, or null.
+    uint32_t postedHandle = 0;
     gremoteDialog* showPosted()
     {
         gremoteDialog* dialog = nullptr;
@@ -174,6 +175,8 @@ protected:
         if (!dialog)
             return nullptr;
         EXPECT_TRUE(station.hasRuntimeDialog(dialog));
+        // Taken before the window runs: a run that ends at once deletes the dialog.
+        postedHandle = dialog->handle;
         window = std::thread([this, dialog] {
             dialog->layOut(sclDialogMeasure());
             result = dialog->show(nullptr);
@@ -221,7 +224,7 @@ TEST_P(remoteDialogVersions, AButtonSendsTheValuesAndTheComputersUpdateAndCloseR
         send(wire(version).described(d).values({truth(1), text("abc")}).done());
         gremoteDialog* shown = showPosted();
         ASSERT_NE(nullptr, shown);
-        const uint32_t handle = shown->handle;
+        const uint32_t handle = postedHandle;
 
         EXPECT_EQ(request(handle, 1, {truth(1), text("xyz")}, version), read(request(handle, 1, {truth(1), text("xyz")}, version).size()))
             << "the check box's value first, then the edit's as typed";
@@ -269,7 +272,7 @@ TEST_F(remoteDialogLink, ARefusedCollectSendsNothingAndAnUpdateAfterTheCancelIsB
     send(wire(601).described(d).values({truth(1), text("")}).done());
     gremoteDialog* shown = showPosted();
     ASSERT_NE(nullptr, shown);
-    const uint32_t handle = shown->handle;
+    const uint32_t handle = postedHandle;
     window.join();
     EXPECT_EQ(0, result.load());
     EXPECT_EQ(1u, user.updates.size()) << "the refused press gave the window back";
@@ -299,7 +302,7 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
     send(wire(601).described(d).values({truth(0), text("a")}).done());
     gremoteDialog* shown = showPosted();
     ASSERT_NE(nullptr, shown);
-    const uint32_t handle = shown->handle;
+    const uint32_t handle = postedHandle;
     {
         gmutexLock hold(station.lock);
         stuck = true;
