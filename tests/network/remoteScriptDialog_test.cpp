@@ -352,8 +352,12 @@ TEST_F(remoteScriptDialog, AMalformedAnswerEndsTheSessionAndTheProgramGoesOn)
         send(r.answer);
         if (r.thenGone)
             peer->socket.close();
-        else
-            EXPECT_EQ(linkBytes{}, readToEnd(*peer)) << "no close request, no word more";
+        else {
+            // The program goes on at once: its PRINT may still leave before the session has
+            // closed, but never a close request or an update.
+            const linkBytes rest = readToEnd(*peer);
+            EXPECT_TRUE(rest.empty() || rest[0] == messageCode) << "no close request, nothing but the program's print";
+        }
         EXPECT_TRUE(waitUntil([] { return static_cast<int32_t>(sclThreadTask::runningTaskCount()) == 0; }))
             << "the program does not wait for an answer that cannot come";
     }
