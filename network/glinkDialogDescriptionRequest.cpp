@@ -71,10 +71,10 @@ void glinkDialogDescriptionRequest::writeValueList(gbyteStream& stream, const st
 void glinkDialogDescriptionRequest::transmitState(gbyteStream& stream)
 {
     glinkRequest::transmitState(stream);
-    writeDescription(stream);
+    writePassedOn(stream);
 }
 
-void glinkDialogDescriptionRequest::writeDescription(gbyteStream& stream) const
+void glinkDialogDescriptionRequest::writePassedOn(gbyteStream& stream) const
 {
     title.writeTo(stream);
     for (const auto& item : items)

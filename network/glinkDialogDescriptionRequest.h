@@ -24,14 +24,14 @@
 
 class glinkDialogDescriptionRequest : public glinkObjectRequest {
 public:
-    static constexpr int32_t descriptionCode = 50;
+    static constexpr int32_t requestCode = 50;
     static constexpr int32_t answerCode = 51;
     // One value per item, and the end marker.
     static constexpr int32_t maximumValues = gruntimeDialog::maximumItems + 1;
 
     // id: this console's number for the request on the relay link.
     glinkDialogDescriptionRequest(glinkChannel* relayHandler, gremoteStation* origin, int32_t id)
-        : glinkObjectRequest(relayHandler, origin, id, descriptionCode)
+        : glinkObjectRequest(relayHandler, origin, id, requestCode)
     {
     }
 
@@ -42,7 +42,7 @@ public:
     // Code 50 with this console's number and the description as the relay link's peer reads it.
     void transmitState(gbyteStream& stream) override;
     // The description alone, after the code and the number, in the stream peer's form.
-    void writeDescription(gbyteStream& stream) const;
+    void writePassedOn(gbyteStream& stream) const;
     // The handle and the button (0: none, no values follow), then the values in place. A
     // non-zero end word is fsocketError::badData.
     void onReply(gbyteStream& stream) override;

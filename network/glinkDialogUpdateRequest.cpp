@@ -15,9 +15,20 @@ void glinkDialogUpdateRequest::readRequest(gbyteStream& stream)
 {
     glinkObjectRequest::readRequest(stream);
     handle = stream.readInt32();
+    answeredHandle = handle;
     closeFlag = stream.readByte();
     if (closeFlag)
         return;
+    if (stream.version < endMarkVersion) {
+        const int32_t count = valueCountOf ? valueCountOf(handle) : -1;
+        if (count < 0 || static_cast<size_t>(count) > maximumEntries)
+            throw fsocketError::badData;
+        values.resize(static_cast<size_t>(count));
+        for (sclValue& value : values)
+            value.readFrom(stream);
+        focus = stream.readInt32();
+        return;
+    }
     for (;;) {
         sclValue value;
         value.readFrom(stream);
@@ -41,9 +52,9 @@ void glinkDialogUpdateRequest::readRequest(gbyteStream& stream)
     }
 }
 
-void glinkDialogUpdateRequest::writeValues(gbyteStream& stream) const
+void glinkDialogUpdateRequest::writeValues(gbyteStream& stream, const std::vector<sclValue>& list)
 {
-    for (const sclValue& value : values)
+    for (const sclValue& value : list)
         value.writeTo(stream);
     if (stream.version >= endMarkVersion)
         stream.writeInt32(0);
@@ -52,11 +63,16 @@ void glinkDialogUpdateRequest::writeValues(gbyteStream& stream) const
 void glinkDialogUpdateRequest::transmitState(gbyteStream& stream)
 {
     glinkRequest::transmitState(stream);
+    writePassedOn(stream);
+}
+
+void glinkDialogUpdateRequest::writePassedOn(gbyteStream& stream) const
+{
     stream.writeInt32(handle);
     stream.writeByte(closeFlag ? 1 : 0);
     if (closeFlag)
         return;
-    writeValues(stream);
+    writeValues(stream, values);
     stream.writeInt32(focus);
     if (stream.version < endMarkVersion)
         return;
@@ -71,21 +87,25 @@ void glinkDialogUpdateRequest::transmitState(gbyteStream& stream)
 
 void glinkDialogUpdateRequest::onReply(gbyteStream& stream)
 {
-    handle = stream.readInt32();
-    argument = stream.readInt32();
-    if (argument == 0)
-        return;
-    for (sclValue& value : values)
-        value.readFrom(stream);
-    if (stream.version >= endMarkVersion && stream.readInt32() != 0)
-        throw fsocketError::badData;
+    const int32_t answeringHandle = stream.readInt32();
+    const int32_t pressed = stream.readInt32();
+    if (pressed != 0) {
+        std::vector<sclValue> read(values.size());
+        for (sclValue& value : read)
+            value.readFrom(stream);
+        if (stream.version >= endMarkVersion && stream.readInt32() != 0)
+            throw fsocketError::badData;
+        answered = std::move(read);
+    }
+    answeredHandle = answeringHandle;
+    argument = pressed;
 }
 
 void glinkDialogUpdateRequest::writeAnswer(gbyteStream& stream)
 {
     glinkObjectRequest::writeAnswer(stream);
-    stream.writeInt32(handle);
+    stream.writeInt32(answeredHandle);
     stream.writeInt32(argument);
     if (argument != 0)
-        writeValues(stream);
+        writeValues(stream, answered);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <memory>
@@ -372,8 +373,15 @@ private:
 public:
     // Under the station lock, written and flushed; a failed write shuts the link.
     void writeAnswer(const std::function<void(gbyteStream&)>& write);
+    // The command's dialogs passed on and shown there, by the handle the showing computer gave,
+    // with their number of values; -1 forgets one, or is what an unknown handle gives.
+    void noteRelayedDialog(int32_t handle, int32_t valueCount);
+    int32_t relayedDialogValues(int32_t handle);
+    static constexpr size_t maximumRelayedDialogs = 64;
 
 private:
+    gmutex relayedDialogsLock;
+    std::vector<std::pair<int32_t, int32_t>> relayedDialogs;
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;

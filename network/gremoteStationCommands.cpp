@@ -12,6 +12,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "network/glinkDialogDescriptionRequest.h"
+#include "network/glinkDialogUpdateRequest.h"
 #include "network/glinkEvent.h"
 #include "network/gremoteStation.h"
 #include "script/sclLinkSession.h"
@@ -26,7 +27,6 @@ constexpr int32_t firstMessage = 41;
 constexpr int32_t lastMessage = 43;
 constexpr int32_t programFailed = 32;
 constexpr uint8_t relayedFailure = 88;
-constexpr int32_t dialogDescription = 50;
 
 // One of the command's messages, questions or inputs, for the calling task to put before its
 // user (its own thread calls it) or to pass on to the computer it runs for; either way the
@@ -95,46 +95,75 @@ private:
     const bool relayed;
 };
 
-// A dialog of the command, for the calling task to pass on to the computer it runs for under
-// its own call number, as it passes on the command's boxes; the answer, or the cancel of a
-// dialog that could not be passed on, goes back to the command's link.
-class relayedDescription : public sclRemoteEvent {
+// What the command's console will send about a dialog passed on: an origin older than 600
+// ends an update's values nowhere, so their number is the one its description had.
+void remember(gremoteStation& origin, const glinkDialogDescriptionRequest& description)
+{
+    if (description.argument != 0)
+        origin.noteRelayedDialog(description.dialogHandle, static_cast<int32_t>(description.values.size()) - 1);
+}
+
+void remember(gremoteStation& origin, const glinkDialogUpdateRequest& update)
+{
+    // Closed or cancelled there: the dialog is gone.
+    if (update.closeFlag != 0 || update.argument == 0)
+        origin.noteRelayedDialog(update.handle, -1);
+}
+
+// A dialog request of the command (a description, or an update or close of a dialog already
+// passed on), for the calling task to pass on to the computer it runs for under its own call
+// number, as it passes on the command's boxes. The answer, or the cancel of a dialog that
+// could not be passed on, goes back to the command's link; a close has none.
+template <class request_t>
+class relayedDialog : public sclRemoteEvent {
 public:
-    explicit relayedDescription(std::unique_ptr<glinkDialogDescriptionRequest> request) : request(std::move(request)) {}
+    explicit relayedDialog(std::unique_ptr<request_t> request) : request(std::move(request)) {}
 
     void process(sclTask& task) override
     {
         sclLinkSession* session = task.getLinkSession();
         if (session) {
             auto* remote = dynamic_cast<sclRemoteProgramTask*>(&task);
+            const int32_t number = remote ? remote->callNumber : 0;
             passedOn asked(*request);
-            session->execute(asked, remote ? remote->callNumber : 0);
+            if (request->isOneWay())
+                session->send(asked, number);
+            else
+                session->execute(asked, number);
         } else {
             request->onFailure();
         }
         answerOrigin();
     }
-    void answerOrigin()
+    // Nobody to pass it on to: the origin hears that its dialog was cancelled.
+    void notPassedOn()
     {
-        request->origin.station->writeAnswer([&](gbyteStream& stream) { request->writeAnswer(stream); });
+        request->onFailure();
+        answerOrigin();
     }
-
-    std::unique_ptr<glinkDialogDescriptionRequest> request;
 
 private:
     class passedOn : public sclLinkRequest {
     public:
-        explicit passedOn(glinkDialogDescriptionRequest& description)
-            : sclLinkRequest(glinkDialogDescriptionRequest::descriptionCode), description(description)
-        {
-        }
-        void writePayload(gbyteStream& stream) override { description.writeDescription(stream); }
-        void readAnswer(gbyteStream& stream) override { description.onReply(stream); }
-        void failed() override { description.onFailure(); }
+        explicit passedOn(request_t& relayed) : sclLinkRequest(request_t::requestCode), relayed(relayed) {}
+        void writePayload(gbyteStream& stream) override { relayed.writePassedOn(stream); }
+        void readAnswer(gbyteStream& stream) override { relayed.onReply(stream); }
+        void failed() override { relayed.onFailure(); }
 
     private:
-        glinkDialogDescriptionRequest& description;
+        request_t& relayed;
     };
+
+    void answerOrigin()
+    {
+        gremoteStation* origin = request->origin.station;
+        // Before the answer leaves: the origin's next update may follow it at once.
+        remember(*origin, *request);
+        if (!request->isOneWay())
+            origin->writeAnswer([&](gbyteStream& stream) { request->writeAnswer(stream); });
+    }
+
+    std::unique_ptr<request_t> request;
 };
 
 std::unique_ptr<glinkEvent> eventFor(gremoteStation* station, int32_t code)
@@ -248,16 +277,22 @@ int gremoteStation::relayToCallingTask(int32_t code)
             answerNotShown(*event);
         return 1;
     }
-    if (code == dialogDescription) {
+    auto passOn = [this](auto request) {
+        using event_t = relayedDialog<typename decltype(request)::element_type>;
+        if (auto kept = deliverToCaller(std::make_unique<event_t>(std::move(request))))
+            static_cast<event_t&>(*kept).notPassedOn();
+    };
+    if (code == glinkDialogDescriptionRequest::requestCode) {
         auto request = std::make_unique<glinkDialogDescriptionRequest>(nullptr, this, glinkRequest::newId());
         request->readRequest(stream);
-        auto kept = deliverToCaller(std::make_unique<relayedDescription>(std::move(request)));
-        if (kept) {
-            // Nobody to pass it on to: the origin hears that its dialog was cancelled.
-            auto& notPassed = static_cast<relayedDescription&>(*kept);
-            notPassed.request->onFailure();
-            notPassed.answerOrigin();
-        }
+        passOn(std::move(request));
+        return 1;
+    }
+    if (code == glinkDialogUpdateRequest::requestCode) {
+        auto request = std::make_unique<glinkDialogUpdateRequest>(nullptr, this);
+        request->valueCountOf = [this](int32_t handle) { return relayedDialogValues(handle); };
+        request->readRequest(stream);
+        passOn(std::move(request));
         return 1;
     }
     if (code == programFailed || code == relayedFailure) {
@@ -277,4 +312,25 @@ int gremoteStation::relayToCallingTask(int32_t code)
         throw fsocketError::linkEnded;
     }
     return 0;
+}
+
+void gremoteStation::noteRelayedDialog(int32_t handle, int32_t valueCount)
+{
+    gmutexLock hold(relayedDialogsLock);
+    std::erase_if(relayedDialogs, [&](const auto& d) { return d.first == handle; });
+    if (valueCount < 0)
+        return;
+    // A program closes its dialogs; one that never does must not grow the list without end.
+    if (relayedDialogs.size() >= maximumRelayedDialogs)
+        relayedDialogs.erase(relayedDialogs.begin());
+    relayedDialogs.emplace_back(handle, valueCount);
+}
+
+int32_t gremoteStation::relayedDialogValues(int32_t handle)
+{
+    gmutexLock hold(relayedDialogsLock);
+    for (const auto& d : relayedDialogs)
+        if (d.first == handle)
+            return d.second;
+    return -1;
 }

@@ -1,7 +1,7 @@
 // The readers of a remote script dialog's messages, from any bytes, for a peer of 599 or 600
-// (bit 0 of the first byte): the description that a console in the middle passes on, the
-// answers to the show and update requests of a program's dialog, the answer to a passed-on
-// description, and the viewing console's description and update readers. A read either throws
+// (bit 0 of the first byte): the description and the update that a console in the middle
+// passes on, and their answers; the answers to the show and update requests of a program's
+// dialog; and the viewing console's description and update readers. A read either throws
 // one of the stream's errors (bad data, a short stream) or leaves what it read within the
 // dialog's bounds, and what it leaves writes itself again.
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "base/gbyteStream.h"
 #include "fuzzInput.h"
 #include "network/glinkDialogDescriptionRequest.h"
+#include "network/glinkDialogUpdateRequest.h"
 #include "network/gremoteDialog.h"
 #include "script/sclDialog.h"
 #include "script/sclDialogRequests.h"
@@ -28,7 +29,8 @@ enum reader : uint8_t {
     relayedAnswer = 3,
     viewedDescription = 4,
     viewedUpdate = 5,
-    readerCount = 6,
+    relayedUpdate = 6,
+    readerCount = 7,
 };
 
 class fixedProgram : public sclSource {
@@ -182,6 +184,37 @@ void relay(reader which, const std::string& bytes, int32_t version)
     }
 }
 
+// An update passed on, then its answer, from one stream; for an older origin the handle names
+// a dialog of any number of values, or none.
+void relayUpdate(const std::string& bytes, int32_t version)
+{
+    glinkDialogUpdateRequest request(nullptr, nullptr);
+    request.valueCountOf = [](int32_t handle) { return static_cast<int32_t>(static_cast<uint32_t>(handle) % 300) - 20; };
+    gmemoryStream in;
+    load(in, bytes, version);
+    try {
+        request.readRequest(in);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(isStreamError(e));
+        return;
+    }
+    FUZZ_CHECK(request.values.size() <= glinkDialogUpdateRequest::maximumEntries);
+    FUZZ_CHECK(request.lineChanges.size() <= glinkDialogUpdateRequest::maximumEntries);
+    try {
+        request.onReply(in);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(isStreamError(e));
+        request.onFailure();
+    }
+    FUZZ_CHECK(request.argument == 0 || request.answered.size() == request.values.size());
+    for (int32_t to : {599, 600}) {
+        gmemoryStream out;
+        out.version = to;
+        request.transmitState(out);
+        request.writeAnswer(out);
+    }
+}
+
 // The viewing console's readers: a description, or the values and focus of an update to a
 // dialog that a well-formed description built. Its window is never shown.
 void view(reader which, const std::string& bytes, int32_t version)
@@ -231,6 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case viewedDescription:
     case viewedUpdate:
         view(which, bytes, version);
+        break;
+    case relayedUpdate:
+        relayUpdate(bytes, version);
         break;
     default:
         break;

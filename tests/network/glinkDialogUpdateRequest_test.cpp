@@ -157,3 +157,53 @@ TEST(glinkDialogUpdateRequest, ALineChangeOfAnItemWithoutLinesIsBadData)
         EXPECT_EQ(fsocketError::badData, e);
     }
 }
+
+TEST(glinkDialogUpdateRequest, FromAnOlderOriginTheValuesAreCountedByTheDialog)
+{
+    auto olderUpdate = [](gbyteStream& s) {
+        s.writeInt32(9);
+        s.writeInt32(0x1234);
+        s.writeByte(0);
+        number(2).writeTo(s);
+        number(1).writeTo(s);
+        s.writeInt32(1);
+    };
+    peerBytes in(olderUpdate, 599);
+    glinkDialogUpdateRequest r(nullptr, nullptr);
+    r.valueCountOf = [](int32_t handle) { return handle == 0x1234 ? 2 : -1; };
+    r.readRequest(in);
+    EXPECT_EQ(0u, in.left());
+    ASSERT_EQ(2u, r.values.size());
+    EXPECT_EQ(1, r.focus);
+
+    // The answer goes back to the older origin without the end word it would not read.
+    peerBytes reply(
+        [](gbyteStream& s) {
+            s.writeInt32(0x1234);
+            s.writeInt32(1);
+            number(5).writeTo(s);
+            number(6).writeTo(s);
+            s.writeInt32(0);
+        },
+        601);
+    r.onReply(reply);
+    EXPECT_EQ(written(599,
+                      [](gbyteStream& s) {
+                          s.writeByte(51);
+                          s.writeInt32(9);
+                          s.writeInt32(0x1234);
+                          s.writeInt32(1);
+                          number(5).writeTo(s);
+                          number(6).writeTo(s);
+                      }),
+              written(599, [&](gbyteStream& s) { r.writeAnswer(s); }));
+
+    // A dialog it never passed on, or no way to know: its values cannot be told apart.
+    for (bool withLookUp : {true, false}) {
+        peerBytes unknown(olderUpdate, 599);
+        glinkDialogUpdateRequest u(nullptr, nullptr);
+        if (withLookUp)
+            u.valueCountOf = [](int32_t) { return -1; };
+        EXPECT_THROW(u.readRequest(unknown), fsocketError);
+    }
+}

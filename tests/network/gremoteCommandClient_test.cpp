@@ -59,6 +59,7 @@ bytes join(std::initializer_list<bytes> parts)
 }
 
 const bytes version601 = {0, 0, 2, 0x59};
+const bytes version599 = {0, 0, 2, 0x57};
 
 // Boxes answered from a script, text inputs with the text given; every caption kept.
 class presenter : public scriptedAnswers {
@@ -101,13 +102,14 @@ protected:
 
     // The computer's side of the opening up to its answer about the command; the peer stays
     // open for the rest.
-    std::unique_ptr<scriptedPeer> acceptCommand(scriptedServer& server, const char* command, uint8_t known)
+    std::unique_ptr<scriptedPeer> acceptCommand(scriptedServer& server, const char* command, uint8_t known,
+                                                const bytes& version = version601)
     {
         auto peer = server.accept();
         if (!peer)
             return nullptr;
         EXPECT_EQ(join({{3}, version601}), peer->read(5));
-        peer->send(version601);
+        peer->send(version);
         const bytes asked = join({int32(0), text(command)});
         EXPECT_EQ(asked, peer->read(asked.size()));
         peer->send({known});
@@ -324,11 +326,11 @@ class relayedCommand : public remoteCommandClient {
 protected:
     relayedCommand() : program("", "RELAIS"), task(program, nullptr, third, 9, gstr(), 1) {}
 
-    void startCommand(uint32_t address)
+    void startCommand(uint32_t address, const bytes& version = version601)
     {
         ASSERT_TRUE(server.emplace(address).bound);
         auto answer = start(address, "P", &task);
-        peer = acceptCommand(*server, "P", 1);
+        peer = acceptCommand(*server, "P", 1, version);
         ASSERT_NE(nullptr, peer);
         peer->read(1 + 10 + 1);
         ASSERT_EQ(sclRemoteCommands::started, answer.get());
@@ -434,4 +436,75 @@ TEST_F(relayedCommand, ADialogOfTheCommandIsAnsweredThereAndTheAnswerComesBackUn
     EXPECT_EQ(description, bytes(asked[0].payload.begin(), asked[0].payload.end()));
     peer->send(join({{31}, int32(0)}));
     EXPECT_EQ(1, result.get());
+}
+
+namespace {
+
+bytes checkedValue(int32_t b)
+{
+    return wire([=](gbyteStream& o) {
+        sclValue v;
+        v.setBoolean(b);
+        v.writeTo(o);
+    });
+}
+
+// One check box and one button; from 600 on the values end with a word 0.
+bytes checkBoxDialog(bool endWord)
+{
+    return join({text("Fiche"), {4}, text("Oui"), {0}, text("Un"), {0}, text(nullptr), checkedValue(1),
+                 endWord ? int32(0) : bytes{}});
+}
+
+}
+
+TEST_F(relayedCommand, TheCommandsUpdatesOfADialogGoThereAndAClosePassesOnWithoutAnAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(136)));
+    const bytes shown = join({int32(0x1234), int32(1), checkedValue(0), int32(0)});
+    const bytes pressedAgain = join({int32(0x1234), int32(1), checkedValue(1), int32(0)});
+    third.answer(linkBytes(shown.begin(), shown.end()));
+    third.answer(linkBytes(pressedAgain.begin(), pressedAgain.end()));
+    peer->send(join({{50}, int32(7), checkBoxDialog(true)}));
+    EXPECT_EQ(join({{51}, int32(7), shown}), peer->read(5 + shown.size()));
+
+    const bytes update = join({int32(0x1234), {0}, checkedValue(1), int32(0), int32(0), {0}});
+    peer->send(join({{51}, int32(8), update}));
+    EXPECT_EQ(join({{51}, int32(8), pressedAgain}), peer->read(5 + pressedAgain.size()));
+    peer->send(join({{51}, int32(9), int32(0x1234), {1}}));
+    peer->send(join({{31}, int32(0)}));
+    EXPECT_EQ(1, result.get());
+    EXPECT_TRUE(peer->closedByClient()) << "the close has no answer";
+
+    const auto asked = third.asked();
+    ASSERT_EQ(3u, asked.size());
+    EXPECT_EQ(51, asked[1].code);
+    EXPECT_EQ(9, asked[1].number) << "under the task's own call number";
+    EXPECT_EQ(update, bytes(asked[1].payload.begin(), asked[1].payload.end()));
+    EXPECT_EQ(51, asked[2].code);
+    EXPECT_EQ(join({int32(0x1234), {1}}), bytes(asked[2].payload.begin(), asked[2].payload.end()));
+}
+
+// A 599 computer ends neither its values nor its updates: the relay counts an update's values
+// by the description it passed on, and knows no dialog that was cancelled there.
+TEST_F(relayedCommand, AnOlderCommandsUpdateIsReadByItsDialogsValueCount)
+{
+    ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(137), version599));
+    third.answer(linkBytes(join({int32(0x55), int32(1), checkedValue(0), int32(0)})));
+    third.answer(linkBytes(join({int32(0x55), int32(0)})));
+    peer->send(join({{50}, int32(7), checkBoxDialog(false)}));
+    const bytes shown = join({{51}, int32(7), int32(0x55), int32(1), checkedValue(0)});
+    EXPECT_EQ(shown, peer->read(shown.size())) << "no end word for it";
+
+    peer->send(join({{51}, int32(8), int32(0x55), {0}, checkedValue(1), int32(2)}));
+    EXPECT_EQ(join({{51}, int32(8), int32(0x55), int32(0)}), peer->read(13));
+    const auto asked = third.asked();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(join({int32(0x55), {0}, checkedValue(1), int32(0), int32(2), {0}}),
+              bytes(asked[1].payload.begin(), asked[1].payload.end()))
+        << "passed on in the form of the next computer";
+
+    // Cancelled there: an update of it is bad data, and the command fails.
+    peer->send(join({{51}, int32(9), int32(0x55), {0}, checkedValue(1), int32(2)}));
+    EXPECT_EQ(0, result.get());
 }
