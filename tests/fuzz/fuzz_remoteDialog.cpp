@@ -151,6 +151,29 @@ std::string description(int32_t version)
     return std::string(reinterpret_cast<const char*>(s.bytes()), s.size());
 }
 
+// A malformed answer fails the request, as the session that reads it does.
+void readReply(glinkObjectRequest& request, gbyteStream& answer)
+{
+    try {
+        request.onReply(answer);
+    } catch (fsocketError e) {
+        FUZZ_CHECK(isStreamError(e));
+        request.onFailure();
+    }
+}
+
+// What a relayed request holds writes itself to either version, on to the next computer and
+// back to the origin.
+void passesOnAndAnswers(glinkObjectRequest& request)
+{
+    for (int32_t to : {599, 600}) {
+        gmemoryStream out;
+        out.version = to;
+        request.transmitState(out);
+        request.writeAnswer(out);
+    }
+}
+
 void relay(reader which, const std::string& bytes, int32_t version)
 {
     glinkDialogDescriptionRequest request(nullptr, nullptr, 1);
@@ -169,19 +192,9 @@ void relay(reader which, const std::string& bytes, int32_t version)
     if (which == relayedAnswer) {
         gmemoryStream answer;
         load(answer, bytes, version);
-        try {
-            request.onReply(answer);
-        } catch (fsocketError e) {
-            FUZZ_CHECK(isStreamError(e));
-            request.onFailure();
-        }
+        readReply(request, answer);
     }
-    for (int32_t to : {599, 600}) {
-        gmemoryStream out;
-        out.version = to;
-        request.transmitState(out);
-        request.writeAnswer(out);
-    }
+    passesOnAndAnswers(request);
 }
 
 // An update passed on, then its answer, from one stream; for an older origin the handle names
@@ -200,19 +213,9 @@ void relayUpdate(const std::string& bytes, int32_t version)
     }
     FUZZ_CHECK(request.values.size() <= glinkDialogUpdateRequest::maximumEntries);
     FUZZ_CHECK(request.lineChanges.size() <= glinkDialogUpdateRequest::maximumEntries);
-    try {
-        request.onReply(in);
-    } catch (fsocketError e) {
-        FUZZ_CHECK(isStreamError(e));
-        request.onFailure();
-    }
+    readReply(request, in);
     FUZZ_CHECK(request.argument == 0 || request.answered.size() == request.values.size());
-    for (int32_t to : {599, 600}) {
-        gmemoryStream out;
-        out.version = to;
-        request.transmitState(out);
-        request.writeAnswer(out);
-    }
+    passesOnAndAnswers(request);
 }
 
 // The viewing console's readers: a description, or the values and focus of an update to a

@@ -30,6 +30,16 @@ bytes written(int32_t version, const std::function<void(gbyteStream&)>& write)
     return bytes(s.bytes(), s.bytes() + s.size());
 }
 
+// The answer of a 600 peer: the handle, the button and two values.
+void pressed(gbyteStream& s, int32_t button, double first, double second)
+{
+    s.writeInt32(0x1234);
+    s.writeInt32(button);
+    number(first).writeTo(s);
+    number(second).writeTo(s);
+    s.writeInt32(0);
+}
+
 // The update after its code byte: origin id 9, handle 0x1234, two values, focus 1, the list's
 // new lines and the menu unchanged.
 void update(gbyteStream& s)
@@ -91,15 +101,7 @@ TEST(glinkDialogUpdateRequest, PassedOnInTheFormOfTheNextComputersVersion)
     EXPECT_EQ(expected599, to599) << "no end marker, no line changes";
 
     // The button comes back with the values, and goes to the origin under its id.
-    peerBytes reply(
-        [](gbyteStream& s) {
-            s.writeInt32(0x1234);
-            s.writeInt32(2);
-            number(3).writeTo(s);
-            number(4).writeTo(s);
-            s.writeInt32(0);
-        },
-        601);
+    peerBytes reply([](gbyteStream& s) { pressed(s, 2, 3, 4); }, 601);
     r.onReply(reply);
     EXPECT_EQ(0u, reply.left());
     const bytes answer = written(601, [&](gbyteStream& s) { r.writeAnswer(s); });
@@ -177,15 +179,7 @@ TEST(glinkDialogUpdateRequest, FromAnOlderOriginTheValuesAreCountedByTheDialog)
     EXPECT_EQ(1, r.focus);
 
     // The answer goes back to the older origin without the end word it would not read.
-    peerBytes reply(
-        [](gbyteStream& s) {
-            s.writeInt32(0x1234);
-            s.writeInt32(1);
-            number(5).writeTo(s);
-            number(6).writeTo(s);
-            s.writeInt32(0);
-        },
-        601);
+    peerBytes reply([](gbyteStream& s) { pressed(s, 1, 5, 6); }, 601);
     r.onReply(reply);
     EXPECT_EQ(written(599,
                       [](gbyteStream& s) {
