@@ -3,36 +3,22 @@
 // the command asks of the user appears here, where the test's presenter answers.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "base/gregistryKey.h"
 #include "network/gmainWindowMessages.h"
-#include "network/gremoteCommandConnections.h"
 #include "platform/textcodec.h"
-#include "script/gargument.h"
-#include "script/sclRemoteCommands.h"
 #include "script/testTask.h"
-#include "support/deviceSimulator.h"
-#include "support/exampleStation.h"
+#include "support/qt/remoteCommandConsoles.h"
 #include "support/qt/uiharness.h"
-#include "support/recordingPoster.h"
-#include "support/remoteCommandClient.h"
 #include "support/scriptedAnswers.h"
-#include "support/tempdir.h"
-#include "support/testConsole.h"
 #include "support/waitUntil.h"
 
 namespace {
 
 constexpr gwindowHandle mainView = 70;
-// B, a sanitized process on a loaded machine, may take long to serve after its station opened.
-constexpr int serverBound = 30000;
-
 const char commands[] =
     "\nPROGRAM DIALOGUE\n"
     "    CODE \"10 PRINT \\\"bonjour\\\"\"\n"
@@ -64,49 +50,10 @@ public:
     std::string offered;
 };
 
-class remoteCommandConsoles : public ::testing::Test {
+class remoteCommandConsoles : public remoteCommandConsolePair {
 protected:
-    remoteCommandConsoles() : address(addressOfThisTest()), b(env.dir(), "b", address)
-    {
-        pump.respond("S?\r", "ST=04\r");
-        pump.respond("N?\r", "N=95.0\r");
-        pump.respond("T?\r", "T=En service\r");
-        pump.respond("M?\r", "M=1\r");
-        b.settings([] { gregistryKey(gstr("Security")).writeInt(gstr("AllowRtsRequests"), 1); });
-    }
-    void SetUp() override
-    {
-        station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + commands);
-        consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
-        ASSERT_TRUE(consoleB->started());
-        ASSERT_TRUE(b.journalSays("Fichier de station " + station + " ouvert")) << b.journalText() << consoleB->errorText();
-        client = std::make_unique<installedRemoteCommandClient>(poster, mainView);
-    }
-    void TearDown() override { client.reset(); }
+    remoteCommandConsoles() : remoteCommandConsolePair(addressOfThisTest(), commands, mainView) {}
 
-    // CALLRMT's part (the statement itself refuses loopback addresses other than 127.0.0.1):
-    // the command started for the task, which waits on a thread of its own while this (the
-    // user-interface) thread serves the boxes shown; the wait's result.
-    int32_t callRemote(testTask& task, const char* command)
-    {
-        gptrArray<gargument> arguments;
-        // B's server listens a moment after its station opened.
-        if (!waitUntil([&] {
-                return startRemoteCommand(inet_addr(address.c_str()), gstr(command), arguments, true, &task) ==
-                       sclRemoteCommands::started;
-            }, serverBound))
-            return -2;
-        std::atomic<int32_t> result{-3};
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            result = task.receiveRemoteEvents();
-            done = true;
-        });
-        for (int i = 0; i < 3000 && !done; ++i)
-            processEventsFor(10);
-        t.join();
-        return result;
-    }
     std::vector<std::string> boxesPosted()
     {
         std::vector<std::string> out;
@@ -118,8 +65,6 @@ protected:
         return out;
     }
 
-    // Parallel runs start their B consoles at once: each test serves on its own address, or its
-    // commands would reach another test's B.
     static std::string addressOfThisTest()
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -129,15 +74,6 @@ protected:
             return "127.0.72.2";
         return "127.0.72.3";
     }
-
-    std::string address;
-    isolatedEnvironment env;
-    deviceSimulator pump;
-    consoleHome b;
-    std::string station;
-    std::unique_ptr<testConsole> consoleB;
-    recordingPoster poster;
-    std::unique_ptr<installedRemoteCommandClient> client;
 };
 
 TEST_F(remoteCommandConsoles, TheCommandsDialogueHappensHereAndItsAnswersGoBack)
@@ -181,12 +117,7 @@ TEST_F(remoteCommandConsoles, ClosingBsStationStopsTheCommandAndTheStatementFail
 {
     testProgram program("", "APPELANT");
     testTask task(program);
-    gptrArray<gargument> arguments;
-    // B's server listens a moment after its station opened.
-    ASSERT_TRUE(waitUntil([&] {
-        return startRemoteCommand(inet_addr(address.c_str()), gstr("BOUCLE"), arguments, true, &task) ==
-               sclRemoteCommands::started;
-    }, serverBound));
+    ASSERT_TRUE(startCommand(task, "BOUCLE"));
     std::atomic<int32_t> result{-3};
     std::thread t([&] { result = task.receiveRemoteEvents(); });
     processEventsFor(300);

@@ -4,35 +4,19 @@
 // what the program then does with them comes back to A's calling script.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <cstdint>
+#include <vector>
 
-#include <atomic>
-#include <memory>
-#include <string>
-#include <thread>
-
-#include "base/gregistryKey.h"
 #include "network/gmainWindowMessages.h"
-#include "network/gremoteCommandConnections.h"
 #include "network/gremoteDialog.h"
 #include "network/gremoteRuntimeDialogs.h"
-#include "script/gargument.h"
-#include "script/sclRemoteCommands.h"
 #include "script/testTask.h"
-#include "support/deviceSimulator.h"
-#include "support/exampleStation.h"
-#include "support/qt/uiharness.h"
-#include "support/recordingPoster.h"
-#include "support/remoteCommandClient.h"
+#include "support/qt/remoteCommandConsoles.h"
 #include "support/scriptedDialogs.h"
-#include "support/tempdir.h"
-#include "support/testConsole.h"
-#include "support/waitUntil.h"
 
 namespace {
 
 constexpr gwindowHandle mainView = 72;
-const char bAddress[] = "127.0.72.10";
 
 // The subroutine lets every button through: the button and the edited name go back to A.
 const char commands[] =
@@ -50,44 +34,14 @@ const char commands[] =
     "    CODE \"200 RETURN\"\n"
     "END\n";
 
-class remoteDialogConsoles : public ::testing::Test {
+class remoteDialogConsoles : public remoteCommandConsolePair {
 protected:
-    remoteDialogConsoles() : b(env.dir(), "b", bAddress)
-    {
-        pump.respond("S?\r", "ST=04\r");
-        pump.respond("N?\r", "N=95.0\r");
-        pump.respond("T?\r", "T=En service\r");
-        pump.respond("M?\r", "M=1\r");
-        b.settings([] { gregistryKey(gstr("Security")).writeInt(gstr("AllowRtsRequests"), 1); });
-    }
-    void SetUp() override
-    {
-        station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()) + commands);
-        consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
-        ASSERT_TRUE(consoleB->started());
-        ASSERT_TRUE(b.journalSays("Fichier de station " + station + " ouvert")) << b.journalText() << consoleB->errorText();
-        client = std::make_unique<installedRemoteCommandClient>(poster, mainView);
-    }
-    void TearDown() override { client.reset(); }
+    remoteDialogConsoles() : remoteCommandConsolePair("127.0.72.10", commands, mainView) {}
 
-    // The command runs for the task on a thread of its own; this thread is the user
-    // interface's: it shows the dialogs posted to the main window as the main window does.
+    // The main window's part: the dialogs posted to it are shown here.
     int32_t callRemote(testTask& task, const char* command)
     {
-        gptrArray<gargument> arguments;
-        if (!waitUntil([&] {
-                return startRemoteCommand(inet_addr(bAddress), gstr(command), arguments, true, &task) ==
-                       sclRemoteCommands::started;
-            }, 30000))
-            return -2;
-        std::atomic<int32_t> result{-3};
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            result = task.receiveRemoteEvents();
-            done = true;
-        });
-        for (int i = 0; i < 3000 && !done; ++i) {
-            processEventsFor(10);
+        return remoteCommandConsolePair::callRemote(task, command, [&] {
             for (auto& p : poster.take()) {
                 if (p.message.message != msgShowRuntimeDialog)
                     continue;
@@ -95,18 +49,9 @@ protected:
                 dialog->layOut(sclDialogMeasure());
                 shownResults.push_back(dialog->show(nullptr));
             }
-        }
-        t.join();
-        return result;
+        });
     }
 
-    isolatedEnvironment env;
-    deviceSimulator pump;
-    consoleHome b;
-    std::string station;
-    std::unique_ptr<testConsole> consoleB;
-    recordingPoster poster;
-    std::unique_ptr<installedRemoteCommandClient> client;
     std::vector<int32_t> shownResults;
 };
 
