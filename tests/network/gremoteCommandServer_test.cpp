@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "base/gsocketStream.h"
-#include "definition/gstationSequence.h"
-#include "network/gnetworkSecurity.h"
-#include "network/glinkSession.h"
 #include "network/gremoteCommandConnections.h"
 #include "network/gremoteStation.h"
-#include "platform/registry.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclThreadTask.h"
-#include "support/loopbackLink.h"
-#include "support/openStationText.h"
 #include "support/recordingLinkSession.h"
+#include "support/scriptedCaller.h"
 #include "support/scriptedLinkServer.h"
-#include "support/tempdir.h"
-#include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -99,74 +92,15 @@ linkBytes reply(int32_t number, rtsReplyStatus status, const char* text)
     });
 }
 
-linkBytes numbered(uint8_t code, int32_t number)
-{
-    return bytesOf([&](gbyteStream& s) {
-        s.writeByte(code);
-        s.writeInt32(number);
-    });
-}
-
-linkBytes operator+(linkBytes a, const linkBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-class remoteCommandServer : public ::testing::Test {
+class remoteCommandServer : public scriptedCallerTest {
 protected:
-    void SetUp() override
-    {
-        registryClose();
-        ASSERT_TRUE(openStationText(journal, station));
-        AllowConnect = 1;
-        AllowRtsRequests = 1;
-        AuthenticateAllKinds = 0;
-    }
-    void TearDown() override
-    {
-        if (peer)
-            peer->socket.close();
-        closeStation();
-        AllowRtsRequests = 0;
-        registryClose();
-    }
+    remoteCommandServer() : scriptedCallerTest(station, testLinkAddress(91), testLinkAddress(92)) {}
 
-    // A session of the server on a fresh connection, its thread started as the server starts
-    // it; the kind byte sent.
-    void connect(uint8_t kind)
-    {
-        _fsocket listener;
-        peer = std::make_unique<_fsocketStream>();
-        auto accepted = connectOnLoopback(listener, peer->socket, ntohl(testLinkAddress(91)), ntohl(testLinkAddress(92)));
-        ASSERT_TRUE(accepted);
-        peer->socket.setReceiveTimeout(10000);
-        ASSERT_TRUE(glinkSession::start(std::move(accepted)));
-        peer->writeByte(kind);
-    }
     // Kind 3 and the versions exchanged.
     void connectCommand()
     {
         connect(remoteCommandKind);
-        peer->writeInt32(gbyteStream::ownVersion);
-        peer->flush();
-        ASSERT_EQ(gbyteStream::ownVersion, peer->readInt32());
-    }
-    void send(const linkBytes& b)
-    {
-        peer->writeBytes(b.data(), static_cast<int32_t>(b.size()));
-        peer->flush();
-    }
-    // The next bytes are these.
-    void expectNext(const linkBytes& expected)
-    {
-        EXPECT_EQ(expected, read(expected.size()));
-    }
-    linkBytes read(size_t n)
-    {
-        linkBytes b(n);
-        peer->readRaw(b.data(), static_cast<int32_t>(n));
-        return b;
+        exchangeVersions(gbyteStream::ownVersion);
     }
     // The journal has a line that holds the text (UTF-8).
     bool journaled(const std::string& text)
@@ -178,10 +112,6 @@ protected:
             return false;
         });
     }
-
-    isolatedEnvironment env;
-    testJournal journal;
-    std::unique_ptr<_fsocketStream> peer;
 };
 
 TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)

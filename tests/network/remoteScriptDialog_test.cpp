@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "base/gsocketStream.h"
-#include "definition/gstationSequence.h"
-#include "network/glinkSession.h"
-#include "network/gnetworkSecurity.h"
-#include "platform/registry.h"
 #include "script/sclThreadTask.h"
 #include "script/sclValue.h"
-#include "support/loopbackLink.h"
-#include "support/openStationText.h"
 #include "support/recordingLinkSession.h"
+#include "support/scriptedCaller.h"
 #include "support/scriptedLinkServer.h"
-#include "support/tempdir.h"
-#include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -65,19 +58,6 @@ enum : uint8_t {
 
 enum : int32_t { callNumber = 21, token = 0x0BADCAFE };
 
-linkBytes operator+(linkBytes a, const linkBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-linkBytes numbered(uint8_t code, int32_t number)
-{
-    return bytesOf([&](gbyteStream& s) {
-        s.writeByte(code);
-        s.writeInt32(number);
-    });
-}
 
 sclValue number(double x)
 {
@@ -176,39 +156,15 @@ linkBytes printed(const char* line)
            });
 }
 
-class remoteScriptDialog : public ::testing::Test {
+class remoteScriptDialog : public scriptedCallerTest {
 protected:
-    void SetUp() override
-    {
-        registryClose();
-        ASSERT_TRUE(openStationText(journal, station));
-        AllowConnect = 1;
-        AllowRtsRequests = 1;
-        AuthenticateAllKinds = 0;
-    }
-    void TearDown() override
-    {
-        if (peer)
-            peer->socket.close();
-        closeStation();
-        AllowRtsRequests = 0;
-        registryClose();
-    }
+    remoteScriptDialog() : scriptedCallerTest(station, testLinkAddress(126), testLinkAddress(127)) {}
 
     // The program called as a caller of that version calls it, its start acknowledged.
     void call(const char* program, int32_t version)
     {
-        _fsocket listener;
-        peer = std::make_unique<_fsocketStream>();
-        auto accepted = connectOnLoopback(listener, peer->socket, ntohl(testLinkAddress(126)), ntohl(testLinkAddress(127)));
-        ASSERT_TRUE(accepted);
-        peer->socket.setReceiveTimeout(10000);
-        ASSERT_TRUE(glinkSession::start(std::move(accepted)));
-        peer->writeByte(remoteCommandKind);
-        peer->writeInt32(version);
-        peer->flush();
-        ASSERT_EQ(gbyteStream::ownVersion, peer->readInt32());
-        peer->version = version;
+        connect(remoteCommandKind);
+        exchangeVersions(version);
         send(bytesOf([&](gbyteStream& s) {
             s.writeInt32(callNumber);
             gstr(program).writeTo(s);
@@ -218,22 +174,6 @@ protected:
         }));
         ASSERT_EQ(linkBytes{1}, read(1));
     }
-    void send(const linkBytes& b)
-    {
-        peer->writeBytes(b.data(), static_cast<int32_t>(b.size()));
-        peer->flush();
-    }
-    linkBytes read(size_t n)
-    {
-        linkBytes b(n);
-        try {
-            peer->readRaw(b.data(), static_cast<int32_t>(n));
-        } catch (fsocketError) {
-            return {};
-        }
-        return b;
-    }
-    void expectNext(const linkBytes& expected) { EXPECT_EQ(expected, read(expected.size())); }
     // The PRINT after DIALOG, answered, then the program's end.
     void expectPrintedThenEnd(const char* line)
     {
@@ -241,10 +181,6 @@ protected:
         send(numbered(messageCode, callNumber));
         expectNext(numbered(commandEndedCode, callNumber));
     }
-
-    isolatedEnvironment env;
-    testJournal journal;
-    std::unique_ptr<_fsocketStream> peer;
 };
 
 TEST_F(remoteScriptDialog, AButtonTheSubroutineAcceptsClosesTheDialogThereAndIsTheResult)
