@@ -16,22 +16,11 @@
 #include "network/gconsoleProbe.h"
 #include "platform/registry.h"
 #include "support/fakeResolver.h"
+#include "support/probeResponder.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
 namespace {
-uint32_t mine(int n) { return htonl(0x7F004900u | static_cast<uint32_t>(n)); }
-
-struct responder {
-    explicit responder(int n)
-    {
-        signalNetworkReady();
-        EXPECT_TRUE(console.start(mine(n)));
-        EXPECT_TRUE(console.ready.wait(gtimeout(10000)));
-    }
-    gprobeResponder console;
-};
-
 struct computerSearch : ::testing::Test {
     computerSearch()
     {
@@ -49,12 +38,12 @@ TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
     names.host("alpha.east", {"127.0.73.9"});
     names.host("moi", {"127.0.73.12"});
     for (int n : {12, 10, 9})
-        rememberHostAddress(mine(n));
+        rememberHostAddress(searchAddress(n));
     responder alpha(9), numeric(10), self(12);
     probeSettings settings;
-    settings.broadcastAddress = mine(9);  // alpha hears the probe twice
+    settings.broadcastAddress = searchAddress(9);  // alpha hears the probe twice
 
-    gcomputerSearch search(gownAddresses(mine(12), {}));
+    gcomputerSearch search(gownAddresses(searchAddress(12), {}));
     ASSERT_TRUE(search.start(settings));
     std::vector<gfoundComputer> found;
     ASSERT_TRUE(waitUntil([&] {
@@ -70,7 +59,7 @@ TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.fullName < b.fullName; });
     EXPECT_EQ("127.0.73.10", found[0].fullName);
     EXPECT_TRUE(found[0].numericName);
-    EXPECT_EQ(mine(10), found[0].address);
+    EXPECT_EQ(searchAddress(10), found[0].address);
     EXPECT_EQ("alpha.east", found[1].fullName);
     EXPECT_FALSE(found[1].numericName);
 }
@@ -78,12 +67,12 @@ TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
 TEST_F(computerSearch, StopEndsALookUpUnderWayAndNothingComesAfter)
 {
     names.hangAddress("127.0.73.14");
-    rememberHostAddress(mine(14));
+    rememberHostAddress(searchAddress(14));
     responder slow(14);
     probeSettings settings;
-    settings.broadcastAddress = mine(13);  // nobody there
+    settings.broadcastAddress = searchAddress(13);  // nobody there
 
-    gcomputerSearch search(gownAddresses(mine(11), {}));
+    gcomputerSearch search(gownAddresses(searchAddress(11), {}));
     ASSERT_TRUE(search.start(settings));
     ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; }));
     const auto before = std::chrono::steady_clock::now();

@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "support/fakeResolver.h"
+#include "support/probeResponder.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -42,8 +43,7 @@ namespace {
 using base = gremoteConnectBase;
 using extended = CRemoteConnectExtendedDialog;
 
-// 127.0.73.n, network order.
-uint32_t mine(int n) { return htonl(0x7F004900u | static_cast<uint32_t>(n)); }
+// 127.0.73.n, dotted.
 std::string dotted(int n) { return "127.0.73." + std::to_string(n); }
 
 gregistryKey profile() { return gregistryKey::profileSection(gstr("Settings")); }
@@ -75,19 +75,9 @@ std::vector<std::string> listed(gdragListBox& list)
 
 gcomputerEntry* add(base& d, const char* fullName, int n, bool numeric = false)
 {
-    return d.addComputerEntry(std::make_unique<gcomputerEntry>(gstr(fullName), mine(n), numeric), false);
+    return d.addComputerEntry(std::make_unique<gcomputerEntry>(gstr(fullName), searchAddress(n), numeric), false);
 }
 
-// A console answering the probe on 127.0.73.n.
-struct responder {
-    explicit responder(int n)
-    {
-        signalNetworkReady();
-        EXPECT_TRUE(console.start(mine(n)));
-        EXPECT_TRUE(console.ready.wait(gtimeout(10000)));
-    }
-    gprobeResponder console;
-};
 
 struct remoteConnectDialogs : ::testing::Test {
     remoteConnectDialogs()
@@ -96,7 +86,7 @@ struct remoteConnectDialogs : ::testing::Test {
         loadRemoteHostAddresses();
         // Probes go to a loopback address where nothing answers, unless a test says otherwise.
         gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(19).c_str()));
-        _fsocket::setLocalAddress(mine(20));
+        _fsocket::setLocalAddress(searchAddress(20));
     }
     ~remoteConnectDialogs() override
     {
@@ -174,10 +164,10 @@ TEST_F(remoteConnectDialogs, EachAnsweringComputerShowsOnceUnderItsDomainAndNeve
     names.host("gamma.east", {"127.0.73.4", "127.0.73.5"});
     names.host("moi.east", {"127.0.73.6"});
     // This console listens on .6; .1 hears the probe twice, remembered and broadcast.
-    _fsocket::setLocalAddress(mine(6));
+    _fsocket::setLocalAddress(searchAddress(6));
     gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(1).c_str()));
     for (int n : {6, 5, 4, 3, 2, 1})
-        rememberHostAddress(mine(n));
+        rememberHostAddress(searchAddress(n));
     std::vector<std::unique_ptr<responder>> consoles;
     for (int n = 1; n <= 6; ++n)
         consoles.push_back(std::make_unique<responder>(n));
@@ -315,7 +305,7 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
     }));
     gremoteStation* usine = remoteStationTable().find(gstr("Usine"));
     ASSERT_NE(nullptr, usine);
-    EXPECT_EQ((std::vector<uint32_t>{mine(2), mine(1)}), usine->addresses);
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->addresses);
     EXPECT_EQ("beta", std::string(usine->computerNames[0].c_str()));
     EXPECT_EQ("alpha.east", std::string(usine->computerNames[1].c_str()));
     EXPECT_EQ(userLevelAdministrator, usine->settings.disconnectLevel);
@@ -325,8 +315,8 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
     EXPECT_EQ(userLevelAdministrator, usine->settingsKey().readInt(gstr("DisconnectLevel"), 0));
     EXPECT_EQ(userLevelAdministrator, profile().readInt(gstr("DisconnectLevel"), 0));
     EXPECT_EQ(1, profile().readInt(gstr("LogOnlyAlarms"), 0));
-    EXPECT_EQ(mine(2), rememberedHostAddresses()[0]) << "the probe asks the station's computers first";
-    EXPECT_EQ(mine(1), rememberedHostAddresses()[1]);
+    EXPECT_EQ(searchAddress(2), rememberedHostAddresses()[0]) << "the probe asks the station's computers first";
+    EXPECT_EQ(searchAddress(1), rememberedHostAddresses()[1]);
     EXPECT_TRUE(waitUntil([&] { return static_cast<int32_t>(usine->useCount) >= 1; })) << "its link runs";
 
     // The name is taken, in any letter case: the dialog stays.
@@ -369,7 +359,7 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
     }));
     gremoteStation* nord = remoteStationTable().find(gstr("Nord"));
     ASSERT_NE(nullptr, nord);
-    EXPECT_EQ((std::vector<uint32_t>{mine(2)}), nord->addresses);
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->addresses);
     EXPECT_EQ(0, nord->settings.disconnectLevel);
     EXPECT_FALSE(nord->remembered.load());
     EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "deleted";
@@ -451,7 +441,7 @@ TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwar
 {
     // The computer on .8 answers, but its name never comes while the dialog shows.
     names.hangAddress("127.0.73.8");
-    rememberHostAddress(mine(8));
+    rememberHostAddress(searchAddress(8));
     responder console(8);
     CRemoteConnectDialog shown;
     std::chrono::steady_clock::time_point closed;
