@@ -39,7 +39,7 @@ TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
     names.host("moi", {"127.0.73.12"});
     for (int n : {12, 10, 9})
         rememberHostAddress(searchAddress(n));
-    responder alpha(9), numeric(10), self(12);
+    responder alpha(searchAddress(9)), numeric(searchAddress(10)), self(searchAddress(12));
     probeSettings settings;
     settings.broadcastAddress = searchAddress(9);  // alpha hears the probe twice
 
@@ -68,7 +68,7 @@ TEST_F(computerSearch, StopEndsALookUpUnderWayAndNothingComesAfter)
 {
     names.hangAddress("127.0.73.14");
     rememberHostAddress(searchAddress(14));
-    responder slow(14);
+    responder slow(searchAddress(14));
     probeSettings settings;
     settings.broadcastAddress = searchAddress(13);  // nobody there
 

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "support/tempdir.h"
+#include "support/probeResponder.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -20,17 +21,6 @@ namespace {
 // 127.0.0.n in network order. Every test case binds port 8700 on addresses of its own, so that
 // cases running side by side never take each other's port.
 uint32_t loopback(uint8_t n) { return htonl(0x7F000000u | n); }
-
-// A responder on an address of its own, bound before the test goes on.
-struct runningResponder {
-    explicit runningResponder(uint8_t n)
-    {
-        signalNetworkReady();
-        EXPECT_TRUE(responder.start(loopback(n)));
-        EXPECT_TRUE(responder.ready.wait(gtimeout(10000)));
-    }
-    gprobeResponder responder;
-};
 
 // Sends from the client and waits for the responder to have read count datagrams of probe length.
 void sendAndWait(_fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to,
@@ -87,12 +77,12 @@ TEST(probeGate, AtMostTwentyAnswersASecond)
 
 TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 {
-    runningResponder r(65);
-    ASSERT_TRUE(r.responder.isListening());
+    responder r(loopback(65));
+    ASSERT_TRUE(r.console.isListening());
     _fudpSocket client(0, loopback(1));
     ASSERT_TRUE(client.isOpen());
 
-    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(65), 0);
+    sendAndWait(client, r.console, std::string(probeText, probeLength), loopback(65), 0);
     char echo[64];
     uint32_t from = 0;
     uint16_t port = 0;
@@ -105,14 +95,14 @@ TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
     // probe that follows them is answered, which shows that they were read before it.
     _fudpSocket otherResponder(probePort, loopback(1));
     ASSERT_TRUE(otherResponder.isOpen());
-    sendAndWait(client, r.responder, std::string(probeText, 21), loopback(65), 1);
-    sendAndWait(client, r.responder, std::string(probeText) + "!", loopback(65), 1);
-    sendAndWait(client, r.responder, "Just say \"NO\" to Zorb?", loopback(65), 1);
-    sendAndWait(otherResponder, r.responder, std::string(probeText, probeLength), loopback(65), 2);
-    sendAndWait(client, r.responder, std::string(probeText, probeLength), loopback(65), 3);
+    sendAndWait(client, r.console, std::string(probeText, 21), loopback(65), 1);
+    sendAndWait(client, r.console, std::string(probeText) + "!", loopback(65), 1);
+    sendAndWait(client, r.console, "Just say \"NO\" to Zorb?", loopback(65), 1);
+    sendAndWait(otherResponder, r.console, std::string(probeText, probeLength), loopback(65), 2);
+    sendAndWait(client, r.console, std::string(probeText, probeLength), loopback(65), 3);
     ASSERT_EQ(1, client.receiveFrom(echo, probeLength, from, port));
-    EXPECT_EQ(2u, r.responder.answered.load());
-    EXPECT_EQ(4u, r.responder.received.load());
+    EXPECT_EQ(2u, r.console.answered.load());
+    EXPECT_EQ(4u, r.console.received.load());
 }
 
 TEST(probeResponder, ABindThatFailsIsJournaledOnce)
@@ -120,9 +110,9 @@ TEST(probeResponder, ABindThatFailsIsJournaledOnce)
     testJournal journal;
     _fudpSocket taken(probePort, loopback(66));
     ASSERT_TRUE(taken.isOpen());
-    runningResponder r(66);
-    EXPECT_FALSE(r.responder.isListening());
-    r.responder.stop();
+    responder r(loopback(66));
+    EXPECT_FALSE(r.console.isListening());
+    r.console.stop();
     const std::string expected = "Cette console ne répond pas aux recherches des autres consoles : le port UDP 8700 de "
                                  "l'adresse 127.0.0.66 ne s'ouvre pas (le port est déjà pris par un autre programme).";
     int count = 0;
@@ -179,8 +169,8 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
     loadRemoteHostAddresses();
     rememberHostAddress(loopback(64));
     rememberHostAddress(loopback(63));
-    runningResponder three(63);
-    runningResponder four(64);
+    responder three(loopback(63));
+    responder four(loopback(64));
     probeSettings settings;
     settings.broadcastAddress = loopback(64);
 
@@ -188,7 +178,7 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
         runningFinder finder(settings);
         ASSERT_TRUE(waitUntil([&] { return finder.count() == 2; }));
         // 127.0.0.64 heard the probe twice (remembered and broadcast) and echoed both.
-        ASSERT_TRUE(waitUntil([&] { return four.responder.answered.load() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return four.console.answered.load() == 2; }));
         EXPECT_LT(finder.stop(), 1000) << "closing the socket ends the search at once";
         EXPECT_TRUE(finder.sent);
         EXPECT_EQ(1, finder.timesFound(loopback(63)));
@@ -197,11 +187,11 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
     }
 
     settings.localOnly = true;
-    const uint32_t heardByThree = three.responder.received.load();
+    const uint32_t heardByThree = three.console.received.load();
     {
         runningFinder finder(settings);
         ASSERT_TRUE(waitUntil([&] { return finder.timesFound(loopback(64)) == 1; }));
-        EXPECT_FALSE(waitUntil([&] { return three.responder.received.load() > heardByThree; }, 200))
+        EXPECT_FALSE(waitUntil([&] { return three.console.received.load() > heardByThree; }, 200))
             << "only the broadcast address is probed";
         finder.stop();
         EXPECT_EQ(1u, finder.count());

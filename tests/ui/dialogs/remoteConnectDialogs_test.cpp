@@ -2,7 +2,7 @@
 // level give; the computers that answer the probe (each once, under its domain, never this
 // console); the station name proposed until the operator types one; the options; the station
 // made on OK; and the search ended at once when the dialog closes. Computers answer on
-// 127.0.73.1 to .20, names come from a fake name service.
+// 127.0.73.1 to .26, names come from a fake name service.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -159,24 +159,26 @@ TEST_F(remoteConnectDialogs, TheTemplateFollowsRedundantConnectAndTheLevel)
 
 TEST_F(remoteConnectDialogs, EachAnsweringComputerShowsOnceUnderItsDomainAndNeverThisConsole)
 {
-    names.host("alpha.east", {"127.0.73.1"});
-    names.host("beta", {"127.0.73.2"});
-    names.host("gamma.east", {"127.0.73.4", "127.0.73.5"});
-    names.host("moi.east", {"127.0.73.6"});
-    // This console listens on .6; .1 hears the probe twice, remembered and broadcast.
-    _fsocket::setLocalAddress(searchAddress(6));
-    gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(1).c_str()));
-    for (int n : {6, 5, 4, 3, 2, 1})
+    // Addresses of this test alone: the other tests' dialogs search the computers they add,
+    // and a probe of theirs would be one too many here.
+    names.host("alpha.east", {"127.0.73.21"});
+    names.host("beta", {"127.0.73.22"});
+    names.host("gamma.east", {"127.0.73.24", "127.0.73.25"});
+    names.host("moi.east", {"127.0.73.26"});
+    // This console listens on .26; .21 hears the probe twice, remembered and broadcast.
+    _fsocket::setLocalAddress(searchAddress(26));
+    gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(21).c_str()));
+    for (int n : {26, 25, 24, 23, 22, 21})
         rememberHostAddress(searchAddress(n));
     std::vector<std::unique_ptr<responder>> consoles;
-    for (int n = 1; n <= 6; ++n)
-        consoles.push_back(std::make_unique<responder>(n));
+    for (int n = 21; n <= 26; ++n)
+        consoles.push_back(std::make_unique<responder>(searchAddress(n)));
 
     profile().writeInt(gstr("RedundantConnect"), 1);
     CRemoteConnectExtendedDialog shown;
     runModal(shown, [&](gdialog& d) {
         gtreeView& tree = *shown.computerTree();
-        const std::string expected = "Réseau [127.0.73.3, beta, east [alpha, gamma]]";
+        const std::string expected = "Réseau [127.0.73.23, beta, east [alpha, gamma]]";
         for (int i = 0; i < 500 && shape(tree, tree.rootItem()) != expected; ++i)
             processEventsFor(20);
         // Every console has answered (.1 twice); a late merge adds nothing.
@@ -442,7 +444,7 @@ TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwar
     // The computer on .8 answers, but its name never comes while the dialog shows.
     names.hangAddress("127.0.73.8");
     rememberHostAddress(searchAddress(8));
-    responder console(8);
+    responder console(searchAddress(8));
     CRemoteConnectDialog shown;
     std::chrono::steady_clock::time_point closed;
     runModal(shown, [&](gdialog&) {
