@@ -11,6 +11,7 @@
 #include "resources/dibResources.h"
 #include "screens/gdibBitmap.h"
 #include "fuzzInput.h"
+#include "fuzzScratch.h"
 
 namespace {
 std::string path;
@@ -19,18 +20,8 @@ std::vector<uint8_t> earlier; // a small picture, there before each file
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/dev/shm/fuzz_dibBitmap-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
-        std::strcpy(name, "/tmp/fuzz_dibBitmap-XXXXXX");
-        fd = mkstemp(name);
-    }
-    if (fd < 0)
-        abort();
-    close(fd);
-    path = name;
+    path = fuzzScratchFile("dibBitmap");
     earlier = packBitmap(2, 3, {}, std::vector<uint8_t>(6, 1), false);
-    atexit([] { unlink(path.c_str()); });
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "base/gfileName.h"
 #include "screens/gbitmapHashtable.h"
 #include "fuzzInput.h"
+#include "fuzzScratch.h"
 
 namespace {
 std::string path;
@@ -90,18 +91,8 @@ void pixels(fuzzInput& in, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/dev/shm/fuzz_imageLibrary-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
-        std::strcpy(name, "/tmp/fuzz_imageLibrary-XXXXXX");
-        fd = mkstemp(name);
-    }
-    if (fd < 0)
-        abort();
-    close(fd);
-    path = name;
+    path = fuzzScratchFile("imageLibrary");
     setImageLibraryPath(gfileName(gstr(path.c_str())));
-    atexit([] { unlink(path.c_str()); });
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "base/gfileName.h"
 #include "definition/glexicon.h"
 #include "fuzzInput.h"
+#include "fuzzScratch.h"
 
 namespace {
 std::string path;
@@ -17,18 +18,7 @@ std::string path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The file is rewritten for every input: in memory where the system offers it.
-    char name[] = "/dev/shm/fuzz_lexicon-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
-        std::strcpy(name, "/tmp/fuzz_lexicon-XXXXXX");
-        fd = mkstemp(name);
-    }
-    if (fd < 0)
-        abort();
-    close(fd);
-    path = name;
-    atexit([] { unlink(path.c_str()); });
+    path = fuzzScratchFile("lexicon");
     return 0;
 }
 

@@ -13,31 +13,12 @@
 #include "script/sclThreadTask.h"
 #include "support/peerBytes.h"
 #include "support/recordingLinkSession.h"
+#include "support/scriptValues.h"
 #include "support/waitUntil.h"
 
 namespace {
 
 enum : int32_t { originNumber = 9, relayNumber = 77, handle = 0x1234 };
-
-linkBytes operator+(linkBytes a, const linkBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-sclValue number(double x)
-{
-    sclValue v;
-    v.setNumber(x);
-    return v;
-}
-
-sclValue truth(int32_t b)
-{
-    sclValue v;
-    v.setBoolean(b);
-    return v;
-}
 
 // A text, a list of two lines (12 characters wide from 600), a check box; "Un" and "Annuler".
 void writeDescription(gbyteStream& s)

@@ -10,16 +10,10 @@
 #include "network/glinkDialogUpdateRequest.h"
 #include "script/sclDialogList.h"
 #include "support/peerBytes.h"
+#include "support/scriptValues.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;
-
-sclValue number(double x)
-{
-    sclValue v;
-    v.setNumber(x);
-    return v;
-}
 
 bytes written(int32_t version, const std::function<void(gbyteStream&)>& write)
 {
@@ -40,11 +34,10 @@ void pressed(gbyteStream& s, int32_t button, double first, double second)
     s.writeInt32(0);
 }
 
-// The update after its code byte: origin id 9, handle 0x1234, two values, focus 1, the list's
-// new lines and the menu unchanged.
-void update(gbyteStream& s)
+// An update at 600 and later after its code byte and number: handle 0x1234, two values, focus
+// 1, the list's new lines and the menu unchanged.
+void updateBody(gbyteStream& s)
 {
-    s.writeInt32(9);
     s.writeInt32(0x1234);
     s.writeByte(0);
     number(2).writeTo(s);
@@ -58,6 +51,13 @@ void update(gbyteStream& s)
     sclDialogMenu menu;
     menu.writeLineChanges(s);
     s.writeByte(0);
+}
+
+// The same as the origin sends it, with its id 9.
+void update(gbyteStream& s)
+{
+    s.writeInt32(9);
+    updateBody(s);
 }
 }
 
@@ -74,18 +74,7 @@ TEST(glinkDialogUpdateRequest, PassedOnInTheFormOfTheNextComputersVersion)
     const bytes expected601 = written(601, [&](gbyteStream& s) {
         s.writeByte(51);
         s.writeInt32(r.id);
-        s.writeInt32(0x1234);
-        s.writeByte(0);
-        number(2).writeTo(s);
-        number(1).writeTo(s);
-        s.writeInt32(0);
-        s.writeInt32(1);
-        sclDialogList list;
-        list.lines.lines = {gstr("a"), gstr("c")};
-        list.lines.changed = true;
-        list.writeLineChanges(s);
-        sclDialogMenu().writeLineChanges(s);
-        s.writeByte(0);
+        updateBody(s);
     });
     EXPECT_EQ(expected601, to601);
     const bytes to599 = written(599, [&](gbyteStream& s) { r.transmitState(s); });

@@ -24,6 +24,7 @@
 #include "support/loopbackLink.h"
 #include "support/peerBytes.h"
 #include "support/recordingPoster.h"
+#include "support/scriptValues.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedDialogs.h"
 #include "support/scriptedLinkServer.h"
@@ -55,19 +56,6 @@ public:
     int onInit() override { return 1; }
     int32_t onButton(int32_t) override { return 0; }
 };
-
-sclValue text(const char* s)
-{
-    sclValue v;
-    v.setString(gstr(s));
-    return v;
-}
-sclValue truth(int32_t b)
-{
-    sclValue v;
-    v.setBoolean(b);
-    return v;
-}
 
 // Bytes as the computer writes them to a peer of that version.
 struct wire {

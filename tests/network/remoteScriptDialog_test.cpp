@@ -13,6 +13,7 @@
 #include "script/sclThreadTask.h"
 #include "script/sclValue.h"
 #include "support/recordingLinkSession.h"
+#include "support/scriptValues.h"
 #include "support/scriptedCaller.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
@@ -58,20 +59,6 @@ enum : uint8_t {
 
 enum : int32_t { callNumber = 21, token = 0x0BADCAFE };
 
-
-sclValue number(double x)
-{
-    sclValue v;
-    v.setNumber(x);
-    return v;
-}
-
-sclValue text(const char* t)
-{
-    sclValue v;
-    v.setString(gstr(t));
-    return v;
-}
 
 // Values as they travel, the end word after them from 600.
 linkBytes values(int32_t version, const std::vector<sclValue>& list, int32_t endWord = 0)

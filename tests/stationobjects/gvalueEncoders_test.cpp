@@ -10,6 +10,7 @@
 #include "definition/gkeywordTokens.h"
 #include "script/sclValue.h"
 #include "stationobjects/gvalueEncoder.h"
+#include "support/scriptValues.h"
 
 namespace {
 
@@ -25,27 +26,6 @@ std::unique_ptr<gvalueEncoder> made(int32_t kind, const std::vector<line>& lines
         EXPECT_EQ(setter::accepted, e->setAttribute(l.first, gstr(l.second))) << l.second;
     EXPECT_EQ(setter::complete, e->setAttribute(kwEND, gstr("")));
     return e;
-}
-
-sclValue number(double x)
-{
-    sclValue v;
-    v.setNumber(x);
-    return v;
-}
-
-sclValue text(const char* s)
-{
-    sclValue v;
-    v.setString(gstr(s));
-    return v;
-}
-
-sclValue truth(int32_t b)
-{
-    sclValue v;
-    v.setBoolean(b);
-    return v;
 }
 
 TEST(valueEncoders, EachKindWritesOnlyItsValues)

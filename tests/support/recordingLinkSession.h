@@ -14,6 +14,13 @@
 
 using linkBytes = std::vector<unsigned char>;
 
+// One run of bytes after the other.
+inline linkBytes operator+(linkBytes a, const linkBytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The bytes that a writer puts on a stream.
 inline linkBytes bytesOf(const std::function<void(gbyteStream&)>& write, int32_t version = gbyteStream::ownVersion)
 {

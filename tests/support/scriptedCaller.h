@@ -18,12 +18,6 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
-inline linkBytes operator+(linkBytes a, const linkBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A message's code and the number of the call or request it belongs to.
 inline linkBytes numbered(uint8_t code, int32_t number)
 {
