@@ -3,7 +3,6 @@
 #include <deque>
 #include <unordered_map>
 
-#include "base/fsocketError.h"
 #include "base/gthread.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -30,16 +29,13 @@ answerTable& answers()
 
 void write(gremoteStation& station, pendingAnswer& pending)
 {
+    // Held across the check and the write (the lock is recursive), so the link cannot change
+    // between them.
     gmutexLock hold(station.lock);
-    if (getStationLinkState(&station) != gremoteStation::linkConnected || !station.linkStream ||
+    if (getStationLinkState(&station) != gremoteStation::linkConnected ||
         station.linkEstablishments.load() != pending.linkGeneration)
         return;
-    try {
-        pending.answer->writeTo(*station.linkStream);
-        station.linkStream->flush();
-    } catch (fsocketError) {
-        station.shutLink();
-    }
+    station.writeAnswer([&](gbyteStream& link) { pending.answer->writeTo(link); });
 }
 
 void runWriter(void* argument)

@@ -56,12 +56,7 @@ void glinkDialogDescriptionRequest::readRequest(gbyteStream& stream)
     }
 }
 
-void glinkDialogDescriptionRequest::writeValues(gbyteStream& stream) const
-{
-    writeValueList(stream, values);
-}
-
-void glinkDialogDescriptionRequest::writeValueList(gbyteStream& stream, const std::vector<sclValue>& list)
+void glinkDialogDescriptionRequest::writeValues(gbyteStream& stream, const std::vector<sclValue>& list)
 {
     const size_t count = stream.version >= endWordVersion || list.empty() ? list.size() : list.size() - 1;
     for (size_t i = 0; i < count; ++i)
@@ -85,7 +80,7 @@ void glinkDialogDescriptionRequest::writePassedOn(gbyteStream& stream) const
         stream.writeByte(static_cast<uint8_t>(b.kind));
     }
     gstr().writeTo(stream);
-    writeValues(stream);
+    writeValues(stream, values);
 }
 
 void glinkDialogDescriptionRequest::onReply(gbyteStream& stream)
@@ -116,5 +111,5 @@ void glinkDialogDescriptionRequest::writeAnswer(gbyteStream& stream)
     stream.writeInt32(dialogHandle);
     stream.writeUInt32(static_cast<uint32_t>(argument));
     if (argument != 0)
-        writeValueList(stream, answered.empty() ? values : answered);
+        writeValues(stream, answered.empty() ? values : answered);
 }

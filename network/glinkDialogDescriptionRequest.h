@@ -62,6 +62,5 @@ public:
 
 private:
     // Every value but the end marker; the marker itself when the stream's peer expects it.
-    void writeValues(gbyteStream& stream) const;
-    static void writeValueList(gbyteStream& stream, const std::vector<sclValue>& list);
+    static void writeValues(gbyteStream& stream, const std::vector<sclValue>& list);
 };

@@ -35,7 +35,7 @@ uint32_t newHandle()
 // A request as the dialog made it, for the link side to write.
 class dialogRequest : public glinkAnswer {
 public:
-    explicit dialogRequest(const gmemoryStream& made) : bytes(made.bytes(), made.bytes() + made.size()) {}
+    explicit dialogRequest(std::vector<uint8_t> made) : bytes(std::move(made)) {}
     void writeTo(gbyteStream& link) override { link.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
 private:
@@ -52,11 +52,16 @@ gremoteDialog::gremoteDialog(gremoteStation* station) : station(station), handle
 
 gremoteDialog::~gremoteDialog() = default;
 
+gremoteDialog* gremoteDialog::lookUp(const gremoteStation& station, uint32_t handle)
+{
+    auto it = handles().find(handle);
+    return it != handles().end() && it->second->station.station == &station ? it->second : nullptr;
+}
+
 gremoteDialog* gremoteDialog::find(const gremoteStation& station, uint32_t handle)
 {
     std::lock_guard<std::mutex> hold(handleLock);
-    auto it = handles().find(handle);
-    return it != handles().end() && it->second->station.station == &station ? it->second : nullptr;
+    return lookUp(station, handle);
 }
 
 void gremoteDialog::readFrom(gbyteStream& stream)
@@ -192,7 +197,7 @@ bool gremoteDialog::linkStillUp() const
     return s && s->connected && s->linkEstablishments == linkGeneration;
 }
 
-void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
+std::vector<uint8_t> gremoteDialog::request(uint32_t argument, bool withValues) const
 {
     gmemoryStream out;
     out.version = version;
@@ -200,16 +205,22 @@ void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
     out.writeInt32(serverId);
     out.writeUInt32(handle);
     out.writeUInt32(argument);
-    if (withValues) {
+    if (withValues)
         writeValues(out);
-        // From here the receive thread may read the answer into the values and the form.
-        waiting = true;
-    }
     out.flush();
+    return std::vector<uint8_t>(out.bytes(), out.bytes() + out.size());
+}
+
+void gremoteDialog::sendRequest(uint32_t argument, bool withValues)
+{
+    std::vector<uint8_t> out = request(argument, withValues);
+    // From here the receive thread may read the answer into the values and the form.
+    if (withValues)
+        waiting = true;
     // Only on the link that carried the dialog.
     gremoteStationRef question(station);
     question.linkGeneration = linkGeneration;
-    handLinkAnswer(question, std::make_unique<dialogRequest>(out));
+    handLinkAnswer(question, std::make_unique<dialogRequest>(std::move(out)));
 }
 
 void gremoteDialog::join()
@@ -239,14 +250,8 @@ void gremoteDialog::receiveDescription(gremoteStation& station, gbyteStream& str
         dialog.reset(shown);
     }
     // Nothing shows it: the computer's program hears a cancel rather than waiting for ever.
-    gmemoryStream out;
-    out.version = dialog->version;
-    out.writeByte(requestCode);
-    out.writeInt32(dialog->serverId);
-    out.writeUInt32(dialog->handle);
-    out.writeUInt32(0);
-    out.flush();
-    station.writeAnswer([&](gbyteStream& link) { link.writeBytes(out.bytes(), static_cast<int32_t>(out.size())); });
+    const std::vector<uint8_t> out = dialog->request(0, false);
+    station.writeAnswer([&](gbyteStream& link) { link.writeBytes(out.data(), static_cast<int32_t>(out.size())); });
 }
 
 void gremoteDialog::receiveUpdateFor(gremoteStation& station, gbyteStream& stream)
@@ -256,10 +261,9 @@ void gremoteDialog::receiveUpdateFor(gremoteStation& station, gbyteStream& strea
     gremoteDialog* dialog = nullptr;
     {
         std::lock_guard<std::mutex> hold(handleLock);
-        auto it = handles().find(handle);
-        if (it == handles().end() || it->second->station.station != &station)
+        dialog = lookUp(station, handle);
+        if (!dialog)
             throw fsocketError::badData;
-        dialog = it->second;
         dialog->receiving = true;
     }
     auto done = [dialog] {

@@ -86,8 +86,12 @@ public:
     static gremoteDialog* find(const gremoteStation& station, uint32_t handle);
 
 private:
-    // The request (opcode, ids, argument, and the values after a button) handed to the link side.
+    // The request's bytes: opcode, ids, argument, and the values after a button.
+    std::vector<uint8_t> request(uint32_t argument, bool withValues) const;
+    // That request handed to the link side.
     void sendRequest(uint32_t argument, bool withValues);
+    // The caller holds the handle table's lock.
+    static gremoteDialog* lookUp(const gremoteStation& station, uint32_t handle);
     bool linkStillUp() const;
     // Known to the station (its run-time dialogs) and to the handle table.
     void join();
