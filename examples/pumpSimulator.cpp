@@ -13,6 +13,7 @@
 // The console opens PATH (default /tmp/morvik-exemple-pompe), a symbolic link to the
 // pseudo-terminal that the simulator removes when it ends (also on SIGINT and SIGTERM).
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "support/deviceSimulator.h"
 
@@ -38,14 +40,28 @@ struct commands {
     bool endOfInput = false;
 };
 
+// Keys come from the standard input, often the terminal of the console's own start. While that
+// terminal runs another job, a read fails (SIGTTIN is ignored, so the pump is never stopped by it)
+// and is tried again, so that the keys work again once the pump is back in the foreground.
 void readCommands(commands& c)
 {
-    int ch;
-    while ((ch = std::getchar()) != EOF) {
+    for (;;) {
+        char ch = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &ch, 1);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EIO)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            continue;
+        }
         if (ch != 'a' && ch != 'n' && ch != 'q' && ch != 'h' && ch != 'l' && ch != 't' && ch != 'm')
             continue;
         std::lock_guard<std::mutex> g(c.lock);
-        c.pending = static_cast<char>(ch);
+        c.pending = ch;
         c.arrived.notify_all();
     }
     // Without an input (started in the background) the timer goes on alone.
@@ -116,6 +132,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGTTIN, SIG_IGN);
 
     deviceSimulator pump(link);
     std::printf("pompe sur %s\n", pump.devicePath().c_str());

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -11,15 +20,16 @@
 #include "network/gconsoleProbe.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
-#include "support/tempdir.h"
+#include "support/privateNetwork.h"
 #include "support/probeResponder.h"
+#include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
 
-// 127.0.0.n in network order. Every test case binds port 8700 on addresses of its own, so that
-// cases running side by side never take each other's port.
+// 127.0.0.n in network order. Each test case binds port 8700 on addresses of its own, so that the
+// cases also run side by side in one network.
 uint32_t loopback(uint8_t n) { return htonl(0x7F000000u | n); }
 
 // Sends from the client and waits for the responder to have read count datagrams of probe length.
@@ -73,6 +83,37 @@ TEST(probeGate, AtMostTwentyAnswersASecond)
     EXPECT_FALSE(gate.admits(probeText, probeLength, loopback(9), 40000, 1099)) << "still the same second";
     EXPECT_TRUE(gate.admits(probeText, probeLength, loopback(9), 40000, 1100)) << "a new second";
     EXPECT_TRUE(gate.admits(probeText, probeLength, loopback(9), 40000, 0xFFFFFFF0u)) << "across the tick wrap";
+}
+
+// The tests bind the protocol's port on loopback addresses of their choosing: each test process
+// has a network of its own, so that no console or other run of the tests on the machine holds
+// them.
+TEST(privateNetwork, TheTestsNetworkIsTheLoopbackAloneUpWithPort8700FreeOnEveryAddress)
+{
+    ASSERT_EQ("", privateNetworkTrouble());
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(0, getifaddrs(&list));
+    std::set<std::string> interfaces;
+    bool loopbackUp = false;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        interfaces.insert(i->ifa_name);
+        if (std::string(i->ifa_name) == "lo")
+            loopbackUp = (i->ifa_flags & IFF_UP) != 0;
+    }
+    freeifaddrs(list);
+    EXPECT_EQ(std::set<std::string>{"lo"}, interfaces);
+    EXPECT_TRUE(loopbackUp);
+
+    _fudpSocket udp(probePort, 0);
+    EXPECT_TRUE(udp.isOpen()) << "UDP 8700 of every address: " << std::strerror(udp.bindError());
+    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(tcp, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(probePort);
+    EXPECT_EQ(0, ::bind(tcp, reinterpret_cast<const sockaddr*>(&any), sizeof any)) << std::strerror(errno);
+    EXPECT_EQ(0, ::listen(tcp, 1)) << "TCP 8700 of every address";
+    ::close(tcp);
 }
 
 TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
