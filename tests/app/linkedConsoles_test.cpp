@@ -10,9 +10,13 @@
 #include "base/gregistryKey.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/qt/testOutput.h"
+#include "support/qt/uiharness.h"
+#include "support/qt/viewerConsole.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
 #include "support/waitUntil.h"
+#include "ui/windows/screenView.h"
 
 namespace {
 
@@ -90,6 +94,43 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
     EXPECT_EQ(stamp, lastModified(cache));
 
     EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
+    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// This process is A, with its windows: what its operator sees of B's station.
+class linkedConsolesSeen : public linkedConsoles {
+protected:
+    linkedConsolesSeen() : linkedConsoles("127.0.102.3", "127.0.102.2") {}
+
+    // B with its station open, and A in this process.
+    std::unique_ptr<viewerConsole> startBoth(std::unique_ptr<testConsole>& consoleB)
+    {
+        consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
+        EXPECT_TRUE(b.journalSays(std::string(stationOpened) + station + " ouvert")) << b.journalText();
+        return std::make_unique<viewerConsole>(a);
+    }
+};
+
+TEST_F(linkedConsolesSeen, TheViewersScreenShowsThePumpsPictureFromTheStationsOwnImages)
+{
+    constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
+    // The pump runs: its picture is the station file's green pump (the library's default
+    // picture, a red crossed box, has no green at all).
+    pump.respond("S?\r", "ST=00\r");
+    std::unique_ptr<testConsole> consoleB;
+    std::unique_ptr<viewerConsole> viewer = startBoth(consoleB);
+    ASSERT_TRUE(viewer->started()) << a.journalText();
+    CScreenDoc* doc = viewer->waitForScreen("B", "POMPE");
+    ASSERT_NE(nullptr, doc) << a.journalText() << consoleB->errorText();
+    // The picture's hot spot is at 20, 20 of the screen, and the picture is 40 by 40.
+    int green = 0;
+    for (int i = 0; i < 500 && green < 600; ++i) {
+        processEventsFor(10);
+        green = countColour(renderWindow(*doc->view()), {20, 20, 60, 60}, pumpGreen);
+    }
+    EXPECT_GE(green, 600) << "the pump's own picture, not the default one";
+    savePicture(*doc->view(), "morvik-linked-pump.png");
+    viewer.reset();
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }
 
