@@ -258,6 +258,7 @@ int CMainFrame::OnCreate()
     }
     if (!toolBarWindow.create(this, gstr::loaded(textToolBar), toolBarStyle, idwToolBar))
         return -1;
+    toolBarWindow.screenWindowInFront = [this] { return activeScreenDocument(*this) != nullptr; };
     toolBarWindow.EnableDocking(cbrsAlignTop);
     DockControlBar(&toolBarWindow, 0u, nullptr);
     if (!logBarWindow.Create(this, gstr::loaded(textLogBar), logBarStyle, dkInnerMargin, idLogBar))
@@ -406,6 +407,13 @@ void CMainFrame::bindCommands()
     onCommand(idAppAbout, [this] { showAboutDialog(this); });
     onUpdate(idAppAbout, [](gcommandUi& ui) { ui.enable(true); });
     bindNetworkWindowCommands(*this);
+    // The selector's choice while no screen window is in front to show it in (a window in
+    // front takes the command first): the chosen screen's window comes forward or opens.
+    onCommand(idScreenSelector, [this] { toolBarWindow.showSelectedScreen(); });
+    // F4 and «Acquitter alarmes» act on the station whichever of the console's windows is in
+    // front; a screen window in front takes them for its own screen first.
+    onCommand(idAcknowledgeAlarms, [] { acknowledgeOpenStationAlarms(); });
+    onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { ui.enable(openStationMayAcknowledge()); });
     bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {
         CRemoteStationsDialog dialog;

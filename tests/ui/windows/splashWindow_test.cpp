@@ -99,6 +99,9 @@ TEST_F(splashWindow, TheBuiltInPictureShowsCentredOverTheFrameUntilAPressAnywher
     const grect place = splash->windowRect();
     EXPECT_NEAR(frameRect.left + frameRect.width() / 2, place.left + place.width() / 2, 1);
     EXPECT_NEAR(frameRect.top + frameRect.height() / 2, place.top + place.height() / 2, 1);
+    // A window the desktop keeps above the main window, shown after it as that window is.
+    EXPECT_EQ(Qt::SplashScreen, splash->qwidget()->windowType());
+    EXPECT_EQ(frame->qwidget(), splash->qwidget()->parentWidget());
     EXPECT_FALSE(frame->paletteEnabled()) << "not before the picture goes";
     EXPECT_TRUE(mainWindowOwnsMessageBoxes());
     savePicture(*splash, "splashWindow.png");
