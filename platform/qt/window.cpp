@@ -920,6 +920,12 @@ void gwindow::bringToFront()
     top->activateWindow();
 }
 
+void gwindow::raiseWindow()
+{
+    if (widget)
+        widget->window()->raise();
+}
+
 bool gwindow::isMaximized() const
 {
     return widget && widget->isMaximized();
