@@ -107,7 +107,10 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
 // This process is A, with its windows: what its operator sees of B's station.
 class linkedConsolesSeen : public linkedConsoles {
 protected:
-    linkedConsolesSeen() : linkedConsoles("127.0.102.3", "127.0.102.2") {}
+    explicit linkedConsolesSeen(const char* addressB = "127.0.102.3", const char* addressA = "127.0.102.2")
+        : linkedConsoles(addressB, addressA)
+    {
+    }
 
     // B with its station open, and A in this process.
     std::unique_ptr<viewerConsole> startBoth(std::unique_ptr<testConsole>& consoleB)
@@ -142,7 +145,12 @@ TEST_F(linkedConsolesSeen, TheViewersScreenShowsThePumpsPictureFromTheStationsOw
 }
 
 // The pump stops answering, answers again, then B's console is killed: what A's operator sees.
-TEST_F(linkedConsolesSeen, AViewerSeesValuesThatAreNotCurrentAndALostLink)
+class linkedConsolesInTrouble : public linkedConsolesSeen {
+protected:
+    linkedConsolesInTrouble() : linkedConsolesSeen("127.0.102.5", "127.0.102.4") {}
+};
+
+TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
 {
     const char failure[] = "B : D\xC3\xA9" "faut de communications avec Pompe sur Ligne de la pompe";
     const char recovery[] = "B : R\xC3\xA9\xC3\xA9" "tablissement de communications avec Pompe sur Ligne de la pompe";
