@@ -109,6 +109,23 @@ struct screenViewFixture : ::testing::Test {
         ASSERT_TRUE(openStationText(journal, stationText));
         QCoreApplication::processEvents();
     }
+    // The example station on a simulated pump that answers with its state (ST=00 running,
+    // ST=04 in fault), a level of 50 %, its message and the automatic mode.
+    void openExample(deviceSimulator& pump, const char* state)
+    {
+        pump.respond("S?\r", state);
+        pump.respond("N?\r", "N=50.0\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=2\r");
+        open(exampleStation(pump.devicePath()));
+    }
+    // Handles events until done, for a few seconds at most.
+    static bool until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            processEventsFor(5);
+        return done();
+    }
     gscreen& screenNamed(const char* name)
     {
         gscreen* s = screenTable.findElement(gstr(name));
@@ -497,18 +514,9 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     // The pump simulator's «n» and «a»: its answer to the state request.
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    open(exampleStation(pump.devicePath()));
+    openExample(pump, "ST=00\r");
     CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
-    };
     ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 
     pump.respond("S?\r", "ST=04\r");
@@ -546,18 +554,9 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
 TEST_F(screenViewFixture, TheNetworkWindowOfTheLastRunLeavesF4ToTheStation)
 {
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    open(exampleStation(pump.devicePath()));
+    openExample(pump, "ST=04\r");
     CScreenView& view = viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
-    };
     ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm() && screenNamed("POMPE").hasIndicatorInAlarm(); }));
     localSecurityLevels().userLevel = userLevelOperator;
 
@@ -775,11 +774,6 @@ TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLeve
     pump.respond("N?\r", "N=45.5\r");
     open(exampleStation(pump.devicePath()));
     CScreenView* view = &viewOf("POMPE");
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
-    };
     // The running picture at its POSITION: its body under the centre, its transparent corner
     // showing the screen's background.
     ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
