@@ -23,9 +23,8 @@ void writeToStandardError(const gstr& message)
     std::string text = cp1252ToUtf8(std::string_view(message.c_str(), static_cast<size_t>(message.length)));
     std::fprintf(stderr, "morvik: %s\n", text.c_str());
 }
-}
 
-void writeJournalEntry(const gstr& message, plogKind kind)
+void writeThroughSink(const gstr& message, plogKind kind, bool forwarded)
 {
     gjournalSink* sink = installed.load(std::memory_order_acquire);
     if (!sink) {
@@ -35,13 +34,27 @@ void writeJournalEntry(const gstr& message, plogKind kind)
     // Callers report from their catch blocks and must go on: a journal that fails in turn does
     // not end them, and the entry is still kept.
     try {
-        sink->writeEntry(message, kind);
+        if (forwarded)
+            sink->writeForwardedEntry(message, kind);
+        else
+            sink->writeEntry(message, kind);
     } catch (...) {
         writeToStandardError(message);
         gstr why("journal entry failed: ");
         why.append(describeCurrentException());
         writeToStandardError(why);
     }
+}
+}
+
+void writeJournalEntry(const gstr& message, plogKind kind)
+{
+    writeThroughSink(message, kind, false);
+}
+
+void writeForwardedJournalEntry(const gstr& message, plogKind kind)
+{
+    writeThroughSink(message, kind, true);
 }
 
 gstr describeCurrentException()

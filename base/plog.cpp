@@ -97,6 +97,7 @@ using guard = gmutexLock;
 class journalSink : public gjournalSink {
 public:
     void writeEntry(const gstr& message, plogKind kind) override { plog::write(message, kind, false, false); }
+    void writeForwardedEntry(const gstr& message, plogKind kind) override { plog::write(message, kind, false, true); }
 };
 
 journalSink sink;

@@ -17,13 +17,13 @@ constexpr int recoveryText = 59311;
 constexpr int32_t timeoutSound = 4;
 constexpr int32_t timeoutClearedSound = 5;
 
-void journal(int textId, const gstr& argument, plogKind kind)
+gstr entryText(int textId, const gstr& argument)
 {
     gstr pattern;
     pattern.loadString(textId);
     gstr text;
     text.appendFormat(pattern, argument);
-    writeJournalEntry(text, kind);
+    return text;
 }
 
 gregistryKey enableStateKey(const gstr& portName)
@@ -57,7 +57,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     flag = flag ? 1 : 0;
     if (flag == enabled)
         return;
-    journal(flag ? enabledText : disabledText, fullName(), plogKind::ordinary);
+    writeJournalEntry(entryText(flag ? enabledText : disabledText, fullName()), plogKind::ordinary);
     notifyActivity(flag ? 0 : 1);
     enabled = flag;
     if (flag && port)
@@ -79,7 +79,10 @@ void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
         (new gtimeoutListenerRequest(timeoutListeners, port, failed))->queue(false);
     if (!changed)
         return;
-    journal(failed ? failureText : recoveryText, fullName(), failed ? plogKind::fault : plogKind::recovered);
+    // The consoles that follow the station learn it as its own operator does: their values of
+    // the device stop being current.
+    writeForwardedJournalEntry(entryText(failed ? failureText : recoveryText, fullName()),
+                               failed ? plogKind::fault : plogKind::recovered);
     playEventSound(failed ? timeoutSound : timeoutClearedSound, 0);
 }
 

@@ -16,6 +16,7 @@ const entry entries[] = {
     {101, "Date"},
     {102, "Heure"},
     {104, "ALARME"},
+    {105, "DÉFAUT COMM."},
     {109, "La station n'est pas branchée à un ordinateur à distance. Veuiller attendre qu'une connexion soit établie avant d'essayer de nouveau."},
     {110, "L'usager intégré ne peut pas être supprimé."},
     {112, "Ça, c'est vous. Prière de ne pas vous supprimer."},

@@ -8,6 +8,7 @@
 #include "registers/gregister.h"
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenKeywordValues.h"
 
@@ -143,7 +144,7 @@ void gindBistateObject::receiveState(gbyteStream& stream)
         if (stream.readByte() == 0)
             continue;
         auto made = shape->createInfo();
-        made->readFrom(stream);
+        made->readFromStation(stream, imageLibraryOf(owner));
         drawing = std::move(made);
     }
     // Bound last: a record cut short leaves no register pointing at a half-read indicator.

@@ -14,7 +14,7 @@ int gindImageInfo::setAttribute(int32_t token, const gstr& value)
 
 int gindImageInfo::reloadImage()
 {
-    picture = imageLibrary.getBitmap(imageName);
+    picture = (pictures ? *pictures : imageLibrary).getBitmap(imageName);
     return 1;
 }
 
@@ -26,7 +26,14 @@ void gindImageInfo::writeTo(gbyteStream& stream) const
 
 void gindImageInfo::readFrom(gbyteStream& stream)
 {
+    readFromStation(stream, imageLibrary);
+}
+
+void gindImageInfo::readFromStation(gbyteStream& stream, gbitmapHashtable& library)
+{
     gstr name;
     name.readFrom(stream, true);
-    picture = imageLibrary.getBitmap(name);
+    pictures = &library;
+    picture = library.getBitmap(name);
+    imageName = std::move(name);
 }

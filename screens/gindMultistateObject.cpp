@@ -9,6 +9,7 @@
 #include "registers/gregisterDigitalSupplement.h"
 #include "screens/gblinkThread.h"
 #include "screens/gindRegisterQueries.h"
+#include "screens/gindShapeBitmap.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenKeywordValues.h"
 
@@ -175,13 +176,13 @@ void gindMultistateObject::receiveState(gbyteStream& stream)
         if (stream.readByte() == 0)
             continue;
         auto drawing = shape->createInfo();
-        drawing->readFrom(stream);
+        drawing->readFromStation(stream, imageLibraryOf(owner));
         *slot = std::move(drawing);
     }
     while (stream.readByte() != 0) {
         const uint32_t v = stream.readUInt32();
         auto drawing = shape->createInfo();
-        drawing->readFrom(stream);
+        drawing->readFromStation(stream, imageLibraryOf(owner));
         // One drawing per value: a second would replace the first behind the record's back.
         if (!states.emplace(v, std::move(drawing)).second)
             throw fsocketError::badData;

@@ -10,6 +10,7 @@
 #include "screens/glineStyle.h"
 
 class gbitmapEntry;
+class gbitmapHashtable;
 class gbyteStream;
 class gfontStyle;
 class gregister;
@@ -27,6 +28,9 @@ public:
 
     virtual void writeTo(gbyteStream&) const {}
     virtual void readFrom(gbyteStream&) {}
+    // The state of an indicator of a screen whose pictures are those of the given library (a
+    // linked station's own); kinds without a picture read as readFrom does.
+    virtual void readFromStation(gbyteStream& stream, gbitmapHashtable&) { readFrom(stream); }
     // Looks the state's image up again; 1 when it changed.
     virtual int reloadImage() { return 0; }
     // Rebuilds the shown text from the register's current title; the number of places put in.

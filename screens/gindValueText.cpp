@@ -201,8 +201,11 @@ void gindValueText::draw(gdrawContext& context)
         return;
     if (reg->isMasked() || reg->error) {
         const gindTextInfo* state = reg->isMasked() ? maskedText.get() : errorText.get();
-        if (!state)
+        if (!state) {
+            if (!reg->isMasked())
+                drawUnknownValue(context);
             return;
+        }
         gstr text;
         {
             gmutexLock lock(reg->dataMutex);
@@ -252,6 +255,15 @@ void gindValueText::draw(gdrawContext& context)
         return;
     }
     drawParts(context, *style, first, second, third);
+}
+
+void gindValueText::drawUnknownValue(gdrawContext& context) const
+{
+    const gfontStyle* style = offStyle ? offStyle.get() : onStyle ? onStyle.get() : blinkStyle.get();
+    if (!style || textRect.x1 > textRect.x2)
+        return;
+    style->select(context);
+    context.drawText(unknownValueMark, static_cast<int32_t>(sizeof unknownValueMark - 1), textRect.toRect());
 }
 
 void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, const gstr& first, const gstr& second,

@@ -3,7 +3,10 @@
 // (DIGITAL_IND, ANALOG_IND, STRING_IND): a prefix and a suffix around the value, optional
 // margins in which they are drawn apart, the text style of each state (off, on, blinking),
 // and the texts shown instead of the value while the register is masked or in error. A kind
-// binds the register's supplement of its class and turns the value into text.
+// binds the register's supplement of its class and turns the value into text. In error
+// without a text of its own (no ERROR_STATE), the indicator shows unknownValueMark in its
+// first style rather than nothing, so that a value that is not current is never taken for an
+// empty one.
 //
 // The value may come in three parts: the first text (prefix and number), a second text drawn
 // in the exponent's style and raised (ANALOG_IND's power of ten), and the third (suffix and
@@ -29,6 +32,7 @@ class gindValueText : public gindBlinkableObject {
 public:
     static constexpr int32_t lastLiteralVersion = 510;
     static constexpr int32_t marginsVersion = 512;
+    static constexpr char unknownValueMark[] = "???";
 
     explicit gindValueText(gscreen& owner) : gindBlinkableObject(owner) {}
     ~gindValueText() override;
@@ -89,4 +93,5 @@ private:
     int rebuildShownTexts();
     void drawParts(gdrawContext& context, const gfontStyle& style, const gstr& first, const gstr& second,
                    const gstr& third);
+    void drawUnknownValue(gdrawContext& context) const;
 };

@@ -307,7 +307,12 @@ bool gdialog::build(bool modal)
     if (widget)
         return false;
     const bool child = source.style & dlgChild;
-    QWidget* parentWidget = parentWindow && parentWindow->qwidget() ? parentWindow->qwidget()->window() : nullptr;
+    // A dialog made over no window belongs to the console's main window, as the desktop's
+    // dialogs belong to their application's: it stays above it and is centred on it.
+    gwindow* owner = parentWindow ? parentWindow : applicationMainWindow();
+    QWidget* parentWidget = owner && owner->qwidget() ? owner->qwidget()->window() : nullptr;
+    if (!parentWindow && parentWidget && !parentWidget->isVisible())
+        parentWidget = nullptr;
     if (child && !(parentWindow && parentWindow->clientWidget()))
         return false;
     if (child)

@@ -503,10 +503,16 @@ bool gwindow::create(const char* className, const gstr& text, uint32_t style, co
         if (style & wsTabStop)
             w->setFocusPolicy(Qt::StrongFocus);
     } else {
-        // A pop-up without caption or border is a bare picture on the desktop.
+        // A pop-up without caption or border is a bare picture on the desktop; one with an
+        // owner stays above that owner while both show, as the window manager keeps a
+        // transient window above its parent (a plain window would go under the owner shown
+        // after it).
         const bool bare = (style & wsPopup) && !(style & (wsCaption | wsThickFrame));
-        w = new gwindowWidget(parent && parent->widget ? parent->widget : nullptr,
-                              bare ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
+        const bool owned = parent && parent->widget;
+        Qt::WindowFlags kind = Qt::Window;
+        if (bare)
+            kind = (owned ? Qt::SplashScreen : Qt::Window) | Qt::FramelessWindowHint;
+        w = new gwindowWidget(owned ? parent->widget : nullptr, kind);
         ownerWindow = parent;
         w->setWindowTitle(toQString(params.text));
     }
@@ -912,6 +918,12 @@ void gwindow::bringToFront()
     QWidget* top = widget->window();
     top->raise();
     top->activateWindow();
+}
+
+void gwindow::raiseWindow()
+{
+    if (widget)
+        widget->window()->raise();
 }
 
 bool gwindow::isMaximized() const

@@ -265,6 +265,8 @@ public:
     bool hasFocus() const;
     // Raises a top-level window above the others and makes it the active one.
     void bringToFront();
+    // Raises a top-level window above the others, leaving the active one as it is.
+    void raiseWindow();
     bool isMaximized() const;
     bool isMinimized() const;
     // Files dropped on the window (a top-level one) go to OnDropFiles.

@@ -1,18 +1,29 @@
-// Two consoles on one machine, each a process of its own: B opens the example station and
-// serves it on 127.0.0.3, A follows it from 127.0.0.2 as the remote station "B".
+// Two consoles on one machine: B opens the example station and serves it on 127.0.0.3, A follows
+// it from 127.0.0.2 as the remote station "B". Each is a process of its own, or A is this test's
+// process with its windows, so that what its operator sees can be looked at.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/gregistryKey.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/qt/pixelCount.h"
+#include "support/qt/testOutput.h"
+#include "support/qt/uiharness.h"
+#include "support/qt/viewerConsole.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
 #include "support/waitUntil.h"
+#include "ui/windows/communicationPane.h"
+#include "ui/windows/mainFrame.h"
+#include "ui/windows/screenView.h"
 
 namespace {
 
@@ -91,6 +102,117 @@ TEST_F(linkedConsoles, AFollowsBsStationJournalsItsAlarmsUnderItsNameAndLoadsItF
 
     EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// This process is A, with its windows: what its operator sees of B's station.
+class linkedConsolesSeen : public linkedConsoles {
+protected:
+    explicit linkedConsolesSeen(const char* addressB = "127.0.102.3", const char* addressA = "127.0.102.2")
+        : linkedConsoles(addressB, addressA)
+    {
+    }
+
+    // B with its station open, and A in this process.
+    std::unique_ptr<viewerConsole> startBoth(std::unique_ptr<testConsole>& consoleB)
+    {
+        consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
+        EXPECT_TRUE(b.journalSays(std::string(stationOpened) + station + " ouvert")) << b.journalText();
+        return std::make_unique<viewerConsole>(a);
+    }
+};
+
+TEST_F(linkedConsolesSeen, TheViewersScreenShowsThePumpsPictureFromTheStationsOwnImages)
+{
+    constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
+    // The pump runs: its picture is the station file's green pump (the library's default
+    // picture, a red crossed box, has no green at all).
+    pump.respond("S?\r", "ST=00\r");
+    std::unique_ptr<testConsole> consoleB;
+    std::unique_ptr<viewerConsole> viewer = startBoth(consoleB);
+    ASSERT_TRUE(viewer->started()) << a.journalText();
+    CScreenDoc* doc = viewer->waitForScreen("B", "POMPE");
+    ASSERT_NE(nullptr, doc) << a.journalText() << consoleB->errorText();
+    // The picture's hot spot is at 20, 20 of the screen, and the picture is 40 by 40.
+    int green = 0;
+    for (int i = 0; i < 500 && green < 600; ++i) {
+        processEventsFor(10);
+        green = countColour(renderWindow(*doc->view()), {20, 20, 60, 60}, pumpGreen);
+    }
+    EXPECT_GE(green, 600) << "the pump's own picture, not the default one";
+    savePicture(*doc->view(), "morvik-linked-pump.png");
+    viewer.reset();
+    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// The pump stops answering, answers again, then B's console is killed: what A's operator sees.
+class linkedConsolesInTrouble : public linkedConsolesSeen {
+protected:
+    linkedConsolesInTrouble() : linkedConsolesSeen("127.0.102.5", "127.0.102.4") {}
+};
+
+TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
+{
+    const char failure[] = "B : D\xC3\xA9" "faut de communications avec Pompe sur Ligne de la pompe";
+    const char recovery[] = "B : R\xC3\xA9\xC3\xA9" "tablissement de communications avec Pompe sur Ligne de la pompe";
+    const char lost[] = "B : Branchement \xC3\xA0 l'ordinateur B a \xC3\xA9t\xC3\xA9 rompu";
+    const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
+    const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
+    for (int i = 0; i < 4; ++i)
+        pump.respond(requests[i], replies[i]);
+    std::unique_ptr<testConsole> consoleB;
+    std::unique_ptr<viewerConsole> viewer = startBoth(consoleB);
+    ASSERT_TRUE(viewer->started()) << a.journalText();
+    CScreenDoc* doc = viewer->waitForScreen("B", "POMPE");
+    ASSERT_NE(nullptr, doc) << a.journalText() << consoleB->errorText();
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000; ++i) {
+            if (done())
+                return true;
+            processEventsFor(10);
+        }
+        return false;
+    };
+    // A's windows answer its link thread meanwhile (a lost link closes them first).
+    auto journalSays = [&](const char* line) { return until([&] { return consoleHome::count(a.journalText(), line) > 0; }); };
+    gstatusBar& status = CMainFrame::getMainFrame()->statusBar();
+    const int pane = status.commandToIndex(idIndicatorCommunications);
+    auto paneShown = [&] {
+        status.updatePanes();
+        return status.paneShowsText(pane);
+    };
+    // The pump's picture in its unknown state, grey, and the level's box in the error text's
+    // purple: what each looks like once the values are not current.
+    const gcolour unknownGrey = rgbColour(153, 153, 153);
+    auto pictureGrey = [&] { return countColour(renderWindow(*doc->view()), {20, 20, 60, 60}, unknownGrey); };
+    // The fewest purple pixels of the three value boxes: the level, the mode and the message.
+    auto valuesPurple = [&] {
+        const QImage shown = renderWindow(*doc->view());
+        int fewest = 1 << 30;
+        for (const QRect& box : {QRect(150, 90, 100, 20), QRect(150, 120, 130, 20), QRect(150, 150, 230, 20)})
+            fewest = std::min(fewest, countPixels(shown, box, [](const QColor& c) {
+                                  return c.red() > c.green() + 60 && c.blue() > c.green() + 60;
+                              }));
+        return fewest;
+    };
+    ASSERT_TRUE(until([&] { return !paneShown() && pictureGrey() == 0; })) << a.journalText();
+
+    for (const char* request : requests)
+        pump.respond(request, "");
+    EXPECT_TRUE(journalSays(failure)) << "told as B's operator is\n" << a.journalText() << b.journalText();
+    EXPECT_TRUE(until([&] { return pictureGrey() > 400 && valuesPurple() > 20; })) << "not current: never shown as current";
+    EXPECT_TRUE(until(paneShown));
+    savePicture(*doc->view(), "morvik-linked-pump-silent.png");
+
+    for (int i = 0; i < 4; ++i)
+        pump.respond(requests[i], replies[i]);
+    EXPECT_TRUE(journalSays(recovery)) << a.journalText();
+    EXPECT_TRUE(until([&] { return pictureGrey() == 0 && valuesPurple() == 0; }));
+    EXPECT_TRUE(until([&] { return !paneShown(); }));
+    // B's console killed: the link is lost, its screen closes, and the pane says so until B is back.
+    consoleB->signal(SIGKILL);
+    EXPECT_TRUE(journalSays(lost)) << a.journalText();
+    EXPECT_TRUE(until(paneShown));
+    viewer.reset();
 }
 
 // B's server stops once A has had time to follow it, and starts again.

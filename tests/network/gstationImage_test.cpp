@@ -13,6 +13,8 @@
 #include "network/gstationImage.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
+#include "screens/gindBistateObject.h"
+#include "screens/gindMultistateObject.h"
 #include "screens/gindObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gscreenTable.h"
@@ -211,18 +213,40 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
 
 TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
 {
-    // A picture of one row of two pixels, and a screen that shows it.
+    // A picture of one row of two pixels, and a screen that shows it as a BITMAP, as the picture
+    // of a register's states and as one of a digital register's values.
     open("IMAGE Pompe\nBOUNDS 0,0,2,1\nSIZE 2\nBITMAP BwE=\nEND\n"
-         "SCREEN Vue\nBOUNDS 0,0,99,99\nBITMAP\nIMAGE Pompe\nPOSITION 10,10\nEND\nEND\n");
+         "BISTATE_REG Defaut\nLEVEL ALARM\nEND\nDIGITAL_REG Mode\nEND\n"
+         "SCREEN Vue\nBOUNDS 0,0,99,99\nBITMAP\nIMAGE Pompe\nPOSITION 10,10\nEND\n"
+         "BISTATE_IND BITMAP\nPOSITION 20,20\nREGISTER Defaut\nOFF_STATE\nIMAGE Pompe\nEND\n"
+         "ERROR_STATE\nIMAGE Pompe\nEND\nEND\n"
+         "MULTISTATE_IND BITMAP\nPOSITION 30,30\nREGISTER Mode\nSTATE 1\nIMAGE Pompe\nEND\nEND\nEND\n");
     ASSERT_NE(nullptr, imageLibrary.find(gstr("Pompe")));
     const bytes image = imageOf(1);
     ASSERT_EQ(0, read(image, 1));
     gbitmapEntry* received = remote.images.find(gstr("Pompe"));
     ASSERT_NE(nullptr, received);
     EXPECT_TRUE(received->isDecoded());
-    auto* shown = dynamic_cast<gindShapeBitmap*>(remote.screens.findElement(gstr("Vue"))->indicators.at(0).get());
+    gscreen* vue = remote.screens.findElement(gstr("Vue"));
+    ASSERT_NE(nullptr, vue);
+    ASSERT_EQ(3u, vue->indicators.size());
+    auto* shown = dynamic_cast<gindShapeBitmap*>(vue->indicators.at(0).get());
     ASSERT_NE(nullptr, shown);
     EXPECT_EQ(received, shown->picture);
+    // This computer's own library holds a picture of the same name: the states take the
+    // station's, never this one's nor the default.
+    auto* states = dynamic_cast<gindBistateObject*>(vue->indicators.at(1).get());
+    ASSERT_NE(nullptr, states);
+    for (size_t state : {gindBistateObject::offDrawing, gindBistateObject::errorDrawing}) {
+        ASSERT_NE(nullptr, states->drawings[state]);
+        EXPECT_EQ(received, states->drawings[state]->getBitmap()) << state;
+    }
+    auto* values = dynamic_cast<gindMultistateObject*>(vue->indicators.at(2).get());
+    ASSERT_NE(nullptr, values);
+    ASSERT_EQ(1u, values->states.count(1));
+    EXPECT_EQ(received, values->states.at(1)->getBitmap());
+    values->reloadImages();
+    EXPECT_EQ(received, values->states.at(1)->getBitmap()) << "looked up again in the same library";
 }
 
 TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)

@@ -166,10 +166,11 @@ TEST_F(valueText, MaskedAndErrorTextsReplaceTheValue)
     with.refresh();
     reg("S").setError(1, 1);
     EXPECT_EQ(strings{"\"erreur\" 10,0,100,10 000850"}, texts(with)) << "in the value's box, not the margins";
-    EXPECT_TRUE(texts(without).empty()) << "no error text: nothing at all";
+    EXPECT_EQ(strings{"\"???\" 0,0,100,10 000850"}, texts(without))
+        << "no error text: a mark in its style, never a blank that passes for an empty value";
     reg("S").setOperatorMask(1, 1);
     EXPECT_EQ(strings{"\"S masqu\xc3\xa9\" 10,0,100,10 000852"}, texts(with)) << "the mask before the error";
-    EXPECT_TRUE(texts(without).empty());
+    EXPECT_TRUE(texts(without).empty()) << "no masked text: nothing at all";
 }
 
 TEST_F(valueText, TheStyleFollowsTheRegister)

@@ -44,10 +44,19 @@ int32_t CScreenSelectorCombo::entryHeight()
 
 void CScreenSelectorCombo::fill(gscreen* screen)
 {
-    clear();
-    if (!screen)
+    if (!screen) {
+        clear();
         return;
-    station = screen->station;
+    }
+    fill(screen->station, screen);
+}
+
+void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
+{
+    clear();
+    if (!listed)
+        return;
+    station = listed;
     gremoteStation* remote = station.isRemote() ? station.station : nullptr;
     if (remote)
         remote->lock.lock();
@@ -107,6 +116,19 @@ void CScreenSelectorCombo::refreshAlarmColour()
         lastAlarm = -1;
         redraw();
     }
+}
+
+bool CScreenSelectorCombo::showSelected()
+{
+    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
+    std::optional<gmutexLock> hold;
+    if (remote)
+        hold.emplace(remote->lock);
+    gscreen* screen = selectedScreen();
+    if (!screen || (remote && !holdsScreen(remote->screens, screen)))
+        return false;
+    screen->show();
+    return true;
 }
 
 void CScreenSelectorCombo::OnChoice()

@@ -21,7 +21,17 @@ public:
 
     // Lists the screens of that screen's station that are listed in menus and selects it.
     void fill(gscreen* screen);
+    // Lists the station's screens (this computer's: localStation) that are listed in menus,
+    // selecting shown when it is one of them.
+    void fill(gremoteStation* listed, gscreen* shown);
     void clear();
+    // The station whose screens are listed; null while none is.
+    gremoteStation* listedStation() const { return station.station; }
+    // True while the entries are the screens their station holds now.
+    bool entriesCurrent() const { return station.linkedObjectsCurrent(); }
+    // Shows the selected screen: its window comes forward, or it opens (a screen outside the
+    // menus in its dialog). False when nothing is selected or its station let it go.
+    bool showSelected();
     // Repaints when the selected screen's alarm state differs from the one last drawn.
     void refreshAlarmColour();
 

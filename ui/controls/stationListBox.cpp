@@ -7,6 +7,8 @@
 #include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStationTable.h"
 #include "platform/qt/painter.h"
+#include "registers/gregisterErrors.h"
+#include "registers/gregisterTable.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 
@@ -34,15 +36,59 @@ void CStationListBox::refill()
     insertStation(0, local, localStation);
     widest = std::max(widest, defaultFontWidth(measure.dc(), local));
     setHorizontalExtent(shape.textIndent + widest + 2);
+    notCurrent.assign(static_cast<size_t>(entryCount()), 0);
+    refreshValueStates();
     setUpdatesEnabled(true);
 }
 
-int CStationListBox::pictureOf(const gremoteStation* station)
+int CStationListBox::pictureOf(const gremoteStation* station, bool notCurrentValues)
 {
     if (getStationLinkState(station) != gremoteStation::linkConnected)
         return notLinked;
     const int32_t waiting = station == localStation ? gstationUnacknowledgedCount : station->unacknowledgedCount();
-    return waiting != 0 ? linkedWithAlarms : linked;
+    if (waiting != 0)
+        return linkedWithAlarms;
+    return notCurrentValues ? linkedNotCurrent : linked;
+}
+
+int CStationListBox::valuesNotCurrent(const gremoteStation* station)
+{
+    if (getStationLinkState(station) != gremoteStation::linkConnected)
+        return 0;
+    if (station == localStation)
+        return hasRegisterInError(gregisterTable) ? 1 : 0;
+    gremoteStation* linked = const_cast<gremoteStation*>(station);
+    if (!linked->lock.lock(gtimeout(0)))
+        return -1;
+    const bool inError = hasRegisterInError(linked->registers);
+    linked->lock.release();
+    return inError ? 1 : 0;
+}
+
+bool CStationListBox::entryNotCurrent(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < notCurrent.size() && notCurrent[static_cast<size_t>(index)] != 0;
+}
+
+bool CStationListBox::refreshValueStates()
+{
+    notCurrent.resize(static_cast<size_t>(entryCount()), 0);
+    bool changed = false;
+    for (int i = 0; i < entryCount(); ++i) {
+        const int now = valuesNotCurrent(stationAt(i));
+        if (now < 0 || (now != 0) == (notCurrent[static_cast<size_t>(i)] != 0))
+            continue;
+        notCurrent[static_cast<size_t>(i)] = now != 0 ? 1 : 0;
+        changed = true;
+    }
+    return changed;
+}
+
+void CStationListBox::OnTimer()
+{
+    giconListBox::OnTimer();
+    if (refreshValueStates())
+        redrawNow();
 }
 
 bool CStationListBox::greyed(const gremoteStation* station)
@@ -56,7 +102,8 @@ void CStationListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     if (!station)
         return;
     const gcolour text = dc.systemColour(greyed(station) ? gsystemColour::grayText : gsystemColour::windowText);
-    drawEntry(dc, item, text, dc.systemColour(gsystemColour::window), pictureOf(station), true);
+    drawEntry(dc, item, text, dc.systemColour(gsystemColour::window), pictureOf(station, entryNotCurrent(item.index)),
+              true);
 }
 
 void CStationListBox::showNextScreenInAlarm(int index)

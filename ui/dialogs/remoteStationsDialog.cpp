@@ -50,8 +50,10 @@ gremoteStation* CRemoteStationsDialog::selectedStation() const
 
 void CRemoteStationsDialog::updateDisconnectButton()
 {
+    // Linked, or still trying its computers: the operator may stop either.
     const gremoteStation* station = selectedStation();
-    enableItem(idDisconnect, station && station->connectedIndex.load() != -1 && !station->stayDisconnected.load());
+    const bool current = station && (station->connectedIndex.load() != -1 || station->tryIndex.load() != -1);
+    enableItem(idDisconnect, current && !station->stayDisconnected.load());
 }
 
 void CRemoteStationsDialog::updateButtons()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "base/gdateTime.h"
@@ -53,6 +54,7 @@
 #include "ui/windows/screenDoc.h"
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
+#include "ui/windows/communicationPane.h"
 #include "ui/windows/signOnPane.h"
 #include "ui/windows/splashWindow.h"
 
@@ -226,11 +228,12 @@ bool CMainFrame::PreCreateWindow(gcreateParams& params)
 
 bool CMainFrame::setClockPanes()
 {
-    const uint32_t indicators[] = {0, idIndicatorAlarm, idIndicatorUser, idIndicatorDate, idIndicatorTime};
-    datePaneIndex = 3;
-    timePaneIndex = 4;
+    const uint32_t indicators[] = {0, idIndicatorAlarm, idIndicatorCommunications, idIndicatorUser, idIndicatorDate,
+                                   idIndicatorTime};
+    datePaneIndex = 4;
+    timePaneIndex = 5;
     setTimer(idClockTimer, 1000);
-    return statusBarWindow.setIndicators(indicators, 5);
+    return statusBarWindow.setIndicators(indicators, static_cast<int>(std::size(indicators)));
 }
 
 void CMainFrame::loadMenu()
@@ -258,6 +261,7 @@ int CMainFrame::OnCreate()
     }
     if (!toolBarWindow.create(this, gstr::loaded(textToolBar), toolBarStyle, idwToolBar))
         return -1;
+    toolBarWindow.screenWindowInFront = [this] { return activeScreenDocument(*this) != nullptr; };
     toolBarWindow.EnableDocking(cbrsAlignTop);
     DockControlBar(&toolBarWindow, 0u, nullptr);
     if (!logBarWindow.Create(this, gstr::loaded(textLogBar), logBarStyle, dkInnerMargin, idLogBar))
@@ -357,6 +361,8 @@ void CMainFrame::bindCommands()
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
     onUpdate(idIndicatorAlarm, [](gcommandUi& ui) { ui.enable(hasBlinkingIndicators()); });
+    // "DÉFAUT COMM." while a followed station is not linked or values are not current.
+    onUpdate(idIndicatorCommunications, [](gcommandUi& ui) { ui.enable(communicationsFailing()); });
     // The user pane: sized for its text ("Personne", not shown, while nobody is signed on).
     // The record of the station whose screen is in front: a linked computer's for its screens.
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
@@ -406,6 +412,13 @@ void CMainFrame::bindCommands()
     onCommand(idAppAbout, [this] { showAboutDialog(this); });
     onUpdate(idAppAbout, [](gcommandUi& ui) { ui.enable(true); });
     bindNetworkWindowCommands(*this);
+    // The selector's choice while no screen window is in front to show it in (a window in
+    // front takes the command first): the chosen screen's window comes forward or opens.
+    onCommand(idScreenSelector, [this] { toolBarWindow.showSelectedScreen(); });
+    // F4 and «Acquitter alarmes» act on the station whichever of the console's windows is in
+    // front; a screen window in front takes them for its own screen first.
+    onCommand(idAcknowledgeAlarms, [] { acknowledgeOpenStationAlarms(); });
+    onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { ui.enable(openStationMayAcknowledge()); });
     bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {
         CRemoteStationsDialog dialog;
@@ -489,6 +502,7 @@ void CMainFrame::restorePlacement()
     // A place that was never saved, or a window of no size, shows where the window is.
     if (x < 0 || y < 0 || cx <= 0 || cy <= 0) {
         showWindow(maximizeApp ? swShowMaximized : swShowNormal);
+        CSplashWindow::followOwner();
         return;
     }
     if (screen.cx != savedCx) {
@@ -504,6 +518,7 @@ void CMainFrame::restorePlacement()
     moveWindow(place);
     // A maximised window saved its place under the maximised one: it comes back maximised.
     showWindow(maximizeApp ? swShowMaximized : swShowNoActivate);
+    CSplashWindow::followOwner();
 }
 
 void CMainFrame::savePlacement()

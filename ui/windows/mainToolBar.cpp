@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "definition/gstationState.h"
+#include "network/gremoteStation.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 #include "resources/bitmaps.h"
@@ -40,8 +42,11 @@ constexpr int idbMainToolBar = 131;
 // The selector's colour is looked at on each idle refresh, before the buttons' states.
 CMainToolBar::CMainToolBar()
     : idleTask(gqtLayer::addIdleTask([this] {
-          if (screens)
-              screens->refreshAlarmColour();
+          if (!screens)
+              return;
+          if (screenWindowInFront && !screenWindowInFront())
+              keepScreensCurrent();
+          screens->refreshAlarmColour();
       }))
 {
 }
@@ -103,6 +108,32 @@ void CMainToolBar::clearScreens()
         return;
     screens->setEnabled(false);
     screens->clear();
+}
+
+void CMainToolBar::followOpenStation()
+{
+    if (!screens)
+        return;
+    if (gstationIsOpen.load() == 0) {
+        clearScreens();
+        return;
+    }
+    screens->fill(localStation, nullptr);
+    screens->setEnabled(screens->count() > 0);
+}
+
+void CMainToolBar::keepScreensCurrent()
+{
+    if (!screens)
+        return;
+    const bool stale = screens->listedStation() ? !screens->entriesCurrent() : gstationIsOpen.load() != 0;
+    if (stale)
+        followOpenStation();
+}
+
+bool CMainToolBar::showSelectedScreen()
+{
+    return screens && screens->showSelected();
 }
 
 gscreen* CMainToolBar::getSelectedScreen() const

@@ -1,9 +1,11 @@
 #pragma once
 // The main window's tool bar: its eleven command buttons with their separators, and the
 // screen selector over a 250-pixel separator of the selector's id. The selector lists the
-// screens of the station of the active screen window; the commands Écran suivant and Écran
-// précédent move through it, wrapping round at either end.
+// screens of the station of the active screen window, else those of this computer's open
+// station with none selected; the commands Écran suivant and Écran précédent move through it,
+// wrapping round at either end.
 #include <cstdint>
+#include <functional>
 
 #include "base/gstr.h"
 #include "platform/qt/toolbar.h"
@@ -24,6 +26,16 @@ public:
     void showStationScreens(gscreen* screen);
     // The selector disabled and empty.
     void clearScreens();
+    // When no screen window is in front: the screens of this computer's open station, none
+    // selected, so that choosing one shows it; disabled and empty without a station.
+    void followOpenStation();
+    // At each idle moment while no screen window is in front: listed again once the screens
+    // listed are gone (their station closed, another opened, a link dropped them).
+    void keepScreensCurrent();
+    // The selected screen shown (its window comes forward or opens); false when none.
+    bool showSelectedScreen();
+    // Asked at each idle moment: whether a screen window is in front (the frame knows).
+    std::function<bool()> screenWindowInFront;
     gscreen* getSelectedScreen() const;
     // 0 when nothing is selected, else the number of screens listed.
     int screenCount() const;

@@ -91,9 +91,11 @@ gsize CNetworkWindow::wantedClientSize() const
 {
     if (!stations)
         return {0, 0};
-    // Never so narrow that the title shows cut: the operator reads it to know the window.
+    // Never so narrow that the title shows cut: the operator reads it to know the window; never
+    // so low that it looks like a title bar alone.
     const int32_t border = windowRect().width() - clientRect().width();
-    return {std::max(stations->horizontalExtent(), titleWidth() - border), stations->getTotalHeight()};
+    return {std::max(stations->horizontalExtent(), titleWidth() - border),
+            std::max(stations->getTotalHeight(), leastLines * stations->itemHeight())};
 }
 
 grect CNetworkWindow::frameRectFor(gsize client) const
@@ -112,17 +114,12 @@ void CNetworkWindow::autoSize()
     moveWindow(frameRectFor(wantedClientSize()));
 }
 
-void toggleNetworkWindow()
+void CNetworkWindow::openInFrame(bool activate)
 {
-    if (openWindow) {
-        CNetworkWindow* closing = openWindow;
-        openWindow = nullptr;
-        closing->destroyWindow();
-        return;
-    }
     CMainFrame* frame = CMainFrame::getMainFrame();
     if (!frame || !frame->mdiClient())
         return;
+    gmdiChildWnd* inFront = frame->MDIGetActive();
     auto* window = new CNetworkWindow;
     if (!window->create(*frame, gstr::loaded(textTitle), wsChild | wsOverlappedWindow | fwsAddToTitle)) {
         delete window;
@@ -134,15 +131,30 @@ void toggleNetworkWindow()
         // Shown first: the frame's borders are known only once it shows.
         window->showWindow(swShow);
         const grect fitted = window->frameRectFor(window->wantedClientSize());
-        window->moveWindow({0, 0, fitted.width(), fitted.height()});
+        const int32_t left = std::max(0, frame->mdiClient()->clientRect().width() - fitted.width());
+        window->moveWindow({left, 0, left + fitted.width(), fitted.height()});
     }
-    window->MDIActivate();
+    if (activate || !inFront)
+        window->MDIActivate();
+    else
+        frame->MDIActivate(*inFront);
+}
+
+void toggleNetworkWindow()
+{
+    if (openWindow) {
+        CNetworkWindow* closing = openWindow;
+        openWindow = nullptr;
+        closing->destroyWindow();
+        return;
+    }
+    CNetworkWindow::openInFrame(true);
 }
 
 void openNetworkWindowAtStart()
 {
     if (generalSection().readInt(gstr("ShowNetwork"), 0) != 0 && !openWindow)
-        toggleNetworkWindow();
+        CNetworkWindow::openInFrame(false);
 }
 
 void saveNetworkWindowSetting()

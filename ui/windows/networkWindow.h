@@ -18,12 +18,14 @@ class CNetworkWindow : public CChildFrame {
 public:
     static constexpr uint32_t idList = 1004;
     static constexpr int refreshPeriodMs = 100;
+    // The lines the window has room for at least.
+    static constexpr int32_t leastLines = 4;
 
     CNetworkWindow();
 
     CStationListBox* list() const { return stations; }
     // The client size that shows every entry whole: the list's horizontal extent (or the width
-    // the whole title needs, when wider) by its entries' total height.
+    // the whole title needs, when wider) by its entries' total height, at least leastLines.
     gsize wantedClientSize() const;
     // Resizes the frame, where it is, to that client size.
     void autoSize();
@@ -38,7 +40,12 @@ protected:
 private:
     // The frame's rectangle for that client size, where the frame is now.
     grect frameRectFor(gsize client) const;
+    // Opens the window fitted to its list in the top-right corner of the document area, clear
+    // of the screens, which open from its top-left corner; activated when asked, or when no
+    // other document window is in front.
+    static void openInFrame(bool activate);
     friend void toggleNetworkWindow();
+    friend void openNetworkWindowAtStart();
     // A child of the client area, deleted with the window (see OnDestroy).
     CStationListBox* stations = nullptr;
     // Set once the window is made: from then on it deletes itself as it goes.
@@ -50,9 +57,11 @@ CNetworkWindow* networkWindow();
 // 1 while the window is open.
 int isNetworkWindowOpen();
 // Command 32887: closes an open window; otherwise opens one in the main frame, fitted to its
-// list at the top-left corner of the document area (unless document windows open maximised).
+// list at the top-right corner of the document area, clear of the screens that open at its
+// top-left (unless document windows open maximised), and in front.
 void toggleNetworkWindow();
-// At start-up: opens the window when "ShowNetwork" (default 0) is set.
+// At start-up: opens the window when "ShowNetwork" (default 0) is set, behind the screen
+// window in front, so that the station's commands (F4) still reach that screen.
 void openNetworkWindowAtStart();
 // As the main frame closes: "ShowNetwork" takes whether the window is open, then it closes.
 void saveNetworkWindowSetting();

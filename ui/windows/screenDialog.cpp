@@ -20,6 +20,16 @@ namespace {
 constexpr uint32_t vkF2 = vkF1 + 1;
 constexpr uint32_t vkF4 = vkF1 + 3;
 constexpr uint32_t vkF10 = vkF1 + 9;
+
+// Where the owner's (0, 0) lies: a frame's document area, else its client area.
+QWidget* placeOf(gwindow* owner)
+{
+    if (!owner)
+        return nullptr;
+    if (auto* frame = dynamic_cast<gmdiFrameWindow*>(owner); frame && frame->mdiClient() && frame->mdiClient()->qwidget())
+        return frame->mdiClient()->qwidget();
+    return owner->clientWidget();
+}
 constexpr int stringOk = 41126;
 constexpr int stringAcknowledge = 41127;
 
@@ -134,9 +144,11 @@ bool CScreenDialog::OnInitDialog()
     const int32_t clientWidth = 2 * horizontalMargin + std::max(screenWidth, rowWidth);
     const int32_t clientHeight = 2 * verticalMargin + buttonHeight + below + screenHeight;
     resizeClient(clientWidth, clientHeight);
-    // Left where the owner's client area begins, as the template's (0, 0) puts it; not centred.
-    if (ownerFrame && ownerFrame->clientWidget() && widget)
-        widget->move(ownerFrame->clientWidget()->mapToGlobal(QPoint(0, 0)));
+    // Not centred: at the template's (0, 0) of its owner, which for the main window is where
+    // its document area begins, under the menu and the tool bar.
+    if (widget)
+        if (QWidget* area = placeOf(ownerFrame))
+            widget->move(area->mapToGlobal(QPoint(0, 0)));
 
     surface = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
     drawArea({0, 0, clientWidth, clientHeight});

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "base/jhash.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
+#include "definition/gstationState.h"
 #include "network/gremoteStation.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/qtlayer.h"
 #include "registers/gregisterRequests.h"
 #include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/childFrame.h"
@@ -34,7 +37,8 @@ public:
         return CChildFrame::OnCmdMsg(id, code, ui);
     }
     void PostNcDestroy() override;
-    // The tool bar's selector lists the screens of the station in front.
+    // The tool bar's selector lists the screens of the station in front, else those of the
+    // open station.
     void OnMDIActivate(bool active) override
     {
         CMainFrame* main = CMainFrame::getMainFrame();
@@ -43,7 +47,7 @@ public:
         if (active && doc.screen())
             main->toolBar().showStationScreens(doc.screen());
         else if (!active)
-            main->toolBar().clearScreens();
+            main->toolBar().followOpenStation();
     }
 
     CScreenDoc& doc;
@@ -307,6 +311,43 @@ void CScreenDocTemplate::removeDocument(CScreenDoc& doc)
     docs.erase(it);
     if (!sweepTask)
         sweepTask = gqtLayer::addIdleTask([this] { closed.clear(); });
+}
+
+namespace {
+template <typename action>
+void forEachOpenStationScreenInAlarm(action&& act)
+{
+    if (gstationIsOpen.load() == 0)
+        return;
+    jhashIterator it(screenTable);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element)) {
+        gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+        if (screen->hasIndicatorInAlarm() && !act(*screen))
+            return;
+    }
+}
+}
+
+bool openStationMayAcknowledge()
+{
+    const gsignOnState& levels = localSecurityLevels();
+    if (!levels.reaches(levels.actionLevel(actionAcknowledge)))
+        return false;
+    bool any = false;
+    forEachOpenStationScreenInAlarm([&any](gscreen&) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+void acknowledgeOpenStationAlarms()
+{
+    forEachOpenStationScreenInAlarm([](gscreen& screen) {
+        screen.acknowledgeAlarms();
+        return true;
+    });
 }
 
 CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame)

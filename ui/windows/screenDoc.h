@@ -115,3 +115,9 @@ extern CScreenDocTemplate screenDocumentTemplate;
 
 // The document of the frame's active window when that window shows a screen, else null.
 CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame);
+
+// F4 while no screen window is in front (the network window, the log bar): the open station's
+// screens that show an alarm, each acknowledged as its own F4 would; enabled while the user
+// may acknowledge and one of them shows an alarm.
+bool openStationMayAcknowledge();
+void acknowledgeOpenStationAlarms();

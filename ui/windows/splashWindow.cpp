@@ -66,13 +66,26 @@ bool CSplashWindow::create(gwindow* parent)
     return gwindow::create(registeredClass(), gstr(), wsPopup | wsVisible, {0, 0, dib.width(), dib.height()}, parent);
 }
 
-int CSplashWindow::OnCreate()
+void CSplashWindow::centre()
 {
     // Centred over the window it belongs to, or over the screen without one.
     grect over = parentWindow && parentWindow->exists() ? parentWindow->windowRect() : desktopScreens().front().workArea;
     const int32_t x = over.left + (over.width() - dib.width()) / 2;
     const int32_t y = over.top + (over.height() - dib.height()) / 2;
     moveWindow({x, y, x + dib.width(), y + dib.height()});
+}
+
+void CSplashWindow::followOwner()
+{
+    if (!shown)
+        return;
+    shown->centre();
+    shown->raiseWindow();
+}
+
+int CSplashWindow::OnCreate()
+{
+    centre();
     shown = this;
     setMainWindowOwnsMessageBoxes(true);
     gqtLayer::watchPresses([] { hide(); });

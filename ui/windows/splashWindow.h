@@ -25,6 +25,9 @@ public:
     static void show(gwindow* parent);
     // Closes the picture, if one shows.
     static void hide();
+    // Once the window it belongs to is placed and shown (after the picture was made): centred
+    // over it again and above it, where a window manager would have put the window shown last.
+    static void followOwner();
     // The picture's window while it exists.
     static CSplashWindow* current();
     // Where the picture file is looked for.
@@ -41,6 +44,7 @@ protected:
 private:
     CSplashWindow() = default;
     bool create(gwindow* parent);
+    void centre();
     // The wait until the next look at the clock.
     uint32_t nextCheck() const;
 

@@ -91,6 +91,42 @@ TEST(dialogs, ControlsAreFoundByIdAtTheirPlacesInDialogUnits)
     EXPECT_FALSE(d.custom.exists()) << "the attached control goes with the dialog";
 }
 
+// A dialog made over no window is the main window's, as a desktop dialog is its application's:
+// centred on it (not on the desktop) and kept above it.
+TEST(dialogs, ADialogWithoutParentBelongsToTheMainWindowAndIsCentredOnIt)
+{
+    const gdialogTemplate centred{9003, "Centré", 100, 40, {{gcontrolKind::defaultPushButton, 1, "OK", 25, 20, 50, 14, ctlTabStop}},
+                                  dlgCentered};
+    gwindowClassInfo info;
+    info.name = "MORVIK_DialogTestMain";
+    registerWindowClass(info);
+    gwindow main;
+    ASSERT_TRUE(main.create(info.name.c_str(), gstr("Console"), wsOverlappedWindow | wsVisible, {40, 30, 640, 430}, nullptr));
+    gdialog alone(centred);
+    {
+        hookScope hook([](gdialog& d) {
+            EXPECT_EQ(nullptr, d.qwidget()->parentWidget()) << "no main window: the desktop's";
+            d.endDialog(1);
+        });
+        EXPECT_EQ(1, alone.doModal());
+    }
+    setApplicationMainWindow(&main);
+    gdialog owned(centred);
+    {
+        hookScope hook([&main](gdialog& d) {
+            EXPECT_EQ(main.qwidget(), d.qwidget()->parentWidget());
+            const QRect over = main.qwidget()->frameGeometry();
+            const QRect self(d.qwidget()->pos(), d.qwidget()->size());
+            EXPECT_LE(std::abs(over.center().x() - self.center().x()), 1);
+            EXPECT_LE(std::abs(over.center().y() - self.center().y()), 1);
+            d.endDialog(1);
+        });
+        EXPECT_EQ(1, owned.doModal());
+    }
+    setApplicationMainWindow(nullptr);
+    main.destroyWindow();
+}
+
 TEST(dialogs, EnterGivesTheDefaultOrFocusedButtonAndEscapeGivesTwo)
 {
     struct {

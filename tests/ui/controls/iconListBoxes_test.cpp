@@ -9,8 +9,10 @@
 #include <QImage>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "definition/gstationAlarms.h"
@@ -157,6 +159,53 @@ TEST_F(iconLists, StationsFollowLocaleByNameAndEachShowsItsLink)
     // A selected entry looks like the others.
     list.setCurrentRow(1);
     EXPECT_EQ(0, textPixels(list, 1, 0, gqtLayer::systemColour(gsystemColour::highlight)));
+}
+
+// A linked station whose values are not all current (a register in error, its device silent)
+// shows a yellow box; alarms waiting for acknowledgement come first; a masked register counts
+// for nothing. The list sees it at its next tick, without a refill.
+TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
+{
+    gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
+    int32_t undefined = 0;
+    gregister* level = nord->registers.crossReferenceElement(gstr("NIVEAU"), undefined);
+    level->station = nord;
+    level->error = 0;
+    CStationListBox list;
+    list.refill();
+    list.watchChangeCount(5);
+    ASSERT_EQ(nord, list.stationAt(1));
+    EXPECT_EQ(0, CStationListBox::valuesNotCurrent(nord));
+    EXPECT_FALSE(list.entryNotCurrent(1));
+
+    level->error = 1;
+    EXPECT_EQ(1, CStationListBox::valuesNotCurrent(nord));
+    processEventsFor(40);
+    EXPECT_TRUE(list.entryNotCurrent(1));
+    EXPECT_EQ(CStationListBox::linkedNotCurrent, CStationListBox::pictureOf(nord, true));
+    const gcolour yellow = rgbColour(255, 255, 0);
+    EXPECT_GT(textPixels(list, 1, CStationListBox::shape.imageLeft, yellow), 0) << "drawn in its picture";
+    nord->updateAlarmCounts(false, false, true, true);
+    EXPECT_EQ(CStationListBox::linkedWithAlarms, CStationListBox::pictureOf(nord, true));
+    nord->updateAlarmCounts(true, true, false, false);
+
+    {
+        // Its link thread holds its lock (closing its windows, say).
+        std::promise<void> taken, done;
+        std::thread link([&] {
+            gmutexLock held(nord->lock);
+            taken.set_value();
+            done.get_future().wait();
+        });
+        taken.get_future().wait();
+        EXPECT_EQ(-1, CStationListBox::valuesNotCurrent(nord)) << "its lock is never waited for";
+        done.set_value();
+        link.join();
+    }
+    level->operatorMasked = 1;
+    EXPECT_EQ(0, CStationListBox::valuesNotCurrent(nord));
+    processEventsFor(40);
+    EXPECT_FALSE(list.entryNotCurrent(1));
 }
 
 TEST_F(iconLists, ConnectionsListStationsWhoseLinkHasNotEnded)

@@ -76,15 +76,17 @@ struct remoteStationsDialog : ::testing::Test {
 TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
 {
     gremoteStation* centrale = remembered("Centrale", remoteStationEntries::linked, userLevelSupervisor);
-    remembered("Nord", remoteStationEntries::down);
+    // Not trying any more (its last load failed): idle until asked.
+    remembered("Nord", remoteStationEntries::down)->tryIndex = -1;
     gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
     sud->stayDisconnected = true;
+    remembered("Ouest", remoteStationEntries::down);  // trying its computer
     localSecurityLevels().userLevel = userLevelOperator;
 
     CRemoteStationsDialog shown;
     runModal(shown, [&](gdialog& d) {
         CConnectionListBox& list = *of(d).connections();
-        ASSERT_EQ((std::vector<std::string>{"Centrale", "Nord", "Sud"}), entries(list));
+        ASSERT_EQ((std::vector<std::string>{"Centrale", "Nord", "Ouest", "Sud"}), entries(list));
         EXPECT_EQ(0, list.currentRow()) << "the first line is selected";
         struct row {
             const char* name;
@@ -93,8 +95,9 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
             bool remove;
         } rows[] = {
             {"linked; its removal needs a supervisor", 0, true, false},
-            {"not linked", 1, false, true},
-            {"linked but disconnected by the operator", 2, false, true},
+            {"not linked, not trying", 1, false, true},
+            {"trying its computers: the operator may stop it", 2, true, true},
+            {"linked but disconnected by the operator", 3, false, true},
         };
         for (const row& r : rows) {
             SCOPED_TRACE(r.name);
@@ -108,10 +111,13 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
         list.setCurrentRow(0);
         EXPECT_TRUE(enabled(d, dialog::idRemove));
 
-        // The link goes and comes back while the dialog shows: the button follows within its 100 ms.
+        // The link goes (the station idle) and comes back while the dialog shows: the button
+        // follows within its 100 ms.
         centrale->connectedIndex = -1;
+        centrale->tryIndex = -1;
         processEventsFor(250);
         EXPECT_FALSE(enabled(d, dialog::idDisconnect));
+        centrale->tryIndex = 0;
         centrale->connectedIndex = 0;
         processEventsFor(250);
         EXPECT_TRUE(enabled(d, dialog::idDisconnect));

@@ -31,11 +31,13 @@
 #include "screens/gblinkThread.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
+#include "support/remoteStationEntries.h"
 #include "support/tempdir.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
+#include "ui/windows/communicationPane.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
@@ -149,13 +151,13 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     EXPECT_EQ(frame.get(), CMainFrame::getMainFrame());
     gstatusBar& status = frame->statusBar();
     EXPECT_EQ(idwStatusBar, status.id());
-    ASSERT_EQ(5, status.paneCount());
-    const uint32_t panes[] = {0, 104, 127, 101, 102};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(6, status.paneCount());
+    const uint32_t panes[] = {0, 104, 105, 127, 101, 102};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(panes[i], status.itemId(i));
     EXPECT_EQ("Pr\xeat", text(status.paneText(0))) << "the message pane's idle text";
-    EXPECT_EQ(3, frame->datePane());
-    EXPECT_EQ(4, frame->timePane());
+    EXPECT_EQ(4, frame->datePane());
+    EXPECT_EQ(5, frame->timePane());
 
     EXPECT_EQ(59392u, frame->toolBar().id());
     EXPECT_EQ("Barre d'outils", text(frame->toolBar().windowText()));
@@ -191,12 +193,44 @@ TEST_F(mainFrameFixture, CreationGivesTheThreeBarsAndRegistersTheFrame)
     setLinkBlinking(blinking, 0);
     status.updatePanes();
     EXPECT_FALSE(status.paneShowsText(1));
-    EXPECT_FALSE(status.paneShowsText(2));
-    EXPECT_EQ(status.textWidth("Personne"), status.paneWidth(2));
-    EXPECT_TRUE(status.paneShowsText(3));
+    EXPECT_FALSE(status.paneShowsText(2)) << "no station followed, none open";
+    EXPECT_FALSE(status.paneShowsText(3));
+    EXPECT_EQ(status.textWidth("Personne"), status.paneWidth(3));
     EXPECT_TRUE(status.paneShowsText(4));
-    EXPECT_EQ(8u, status.paneText(4).length) << text(status.paneText(4));
-    EXPECT_EQ(status.textWidth(status.paneText(4)), status.paneWidth(4));
+    EXPECT_TRUE(status.paneShowsText(5));
+    EXPECT_EQ(8u, status.paneText(5).length) << text(status.paneText(5));
+    EXPECT_EQ(status.textWidth(status.paneText(5)), status.paneWidth(5));
+}
+
+// «DÉFAUT COMM.» while a station this console follows is not linked, or while a linked
+// station's values are not all current; a station disconnected on request is left out.
+TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
+{
+    make();
+    gstatusBar& status = frame->statusBar();
+    const int pane = status.commandToIndex(idIndicatorCommunications);
+    auto shown = [&] {
+        status.updatePanes();
+        return status.paneShowsText(pane);
+    };
+    remoteStationEntries stations;
+    gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
+    EXPECT_FALSE(shown());
+    gremoteStation* sud = stations.add("Sud", remoteStationEntries::down);
+    EXPECT_TRUE(shown()) << "Sud's computer does not answer";
+    EXPECT_EQ("D\xc9" "FAUT COMM.", text(status.paneText(pane)));
+    sud->stayDisconnected = true;
+    EXPECT_FALSE(shown()) << "disconnected on request";
+
+    int32_t undefined = 0;
+    gregister* level = nord->registers.crossReferenceElement(gstr("NIVEAU"), undefined);
+    level->station = nord;
+    level->error = 0;
+    EXPECT_FALSE(shown());
+    level->error = 1;
+    EXPECT_TRUE(shown()) << "a value of Nord is not current";
+    level->operatorMasked = 1;
+    EXPECT_FALSE(shown()) << "masked: shown as masked, not as a value";
 }
 
 // A blink that starts on another thread while the frame's thread waits for events: nothing

@@ -79,7 +79,8 @@ TEST_F(networkWindowFixture, TheCommandTogglesTheWindowAndItsCheckMark)
     EXPECT_EQ("État de stations à distance", cp1252ToUtf8(window->windowText().c_str()));
     EXPECT_EQ((std::vector<std::string>{"(Locale)"}), entries(*window->list())) << "no remote station";
     EXPECT_EQ(window, frame->MDIGetActive());
-    EXPECT_EQ(0, window->windowRect().left);
+    // The screens open from the top-left corner: this one keeps clear of their titles.
+    EXPECT_EQ(frame->mdiClient()->clientRect().width(), window->windowRect().right);
     EXPECT_EQ(0, window->windowRect().top);
 
     ASSERT_TRUE(frame->runCommand(idNetworkWindowCommand));
@@ -146,7 +147,7 @@ TEST_F(networkWindowFixture, AutomaticSizeFollowsTheWindowsState)
     CNetworkWindow* window = networkWindow();
     ASSERT_NE(nullptr, window);
     const gsize wanted = window->wantedClientSize();
-    EXPECT_EQ(2 * window->list()->itemHeight(), wanted.cy);
+    EXPECT_EQ(CNetworkWindow::leastLines * window->list()->itemHeight(), wanted.cy) << "room for more than two";
     EXPECT_EQ(wanted.cx, window->clientRect().width()) << "opened at its automatic size";
     EXPECT_EQ(wanted.cy, window->clientRect().height());
     EXPECT_FALSE(autoSizeState().enabled) << "already fitted";

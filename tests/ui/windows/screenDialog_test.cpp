@@ -199,8 +199,9 @@ TEST_F(screenDialogFixture, AScreenWithoutAlarmIndicatorsGetsOkAloneCentredAndTh
         EXPECT_LE(std::abs(ok.left - (client.width() - ok.right)), 1) << "centred";
         EXPECT_EQ(client.height() - d.marginY(), ok.bottom);
         EXPECT_EQ(&d, detail.window.window);
-        EXPECT_EQ(frame->clientWidget()->mapToGlobal(QPoint(0, 0)), d.qwidget()->pos())
-            << "left at the main window's client origin, not centred";
+        EXPECT_EQ(frame->mdiClient()->qwidget()->mapToGlobal(QPoint(0, 0)), d.qwidget()->pos())
+            << "where the main window's document area begins, under its menu and tool bar; not centred";
+        EXPECT_GT(d.qwidget()->pos().y(), frame->clientWidget()->mapToGlobal(QPoint(0, 0)).y());
 
         // Disabled whatever the user; F4 is still taken and goes to the screen.
         localSecurityLevels().userLevel = userLevelAdministrator;

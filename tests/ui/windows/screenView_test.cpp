@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStation.h"
+#include "base/gregistryKey.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/painter.h"
@@ -47,6 +49,7 @@
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/pageLayout.h"
 #include "ui/windows/screenContextMenu.h"
 #include "ui/windows/screenDoc.h"
@@ -105,6 +108,23 @@ struct screenViewFixture : ::testing::Test {
     {
         ASSERT_TRUE(openStationText(journal, stationText));
         QCoreApplication::processEvents();
+    }
+    // The example station on a simulated pump that answers with its state (ST=00 running,
+    // ST=04 in fault), a level of 50 %, its message and the automatic mode.
+    void openExample(deviceSimulator& pump, const char* state)
+    {
+        pump.respond("S?\r", state);
+        pump.respond("N?\r", "N=50.0\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=2\r");
+        open(exampleStation(pump.devicePath()));
+    }
+    // Handles events until done, for a few seconds at most.
+    static bool until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            processEventsFor(5);
+        return done();
     }
     gscreen& screenNamed(const char* name)
     {
@@ -494,18 +514,9 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     // The pump simulator's «n» and «a»: its answer to the state request.
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=00\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=2\r");
-    open(exampleStation(pump.devicePath()));
+    openExample(pump, "ST=00\r");
     CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
-    };
     ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 
     pump.respond("S?\r", "ST=04\r");
@@ -536,6 +547,36 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == red; })) << "settled on its alarm look";
     pump.respond("S?\r", "ST=00\r");
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
+}
+
+// After a restart the network window opens again, behind the screen in front; in front of it,
+// F4 still acknowledges the station's alarms.
+TEST_F(screenViewFixture, TheNetworkWindowOfTheLastRunLeavesF4ToTheStation)
+{
+    deviceSimulator pump;
+    openExample(pump, "ST=04\r");
+    CScreenView& view = viewOf("POMPE");
+    gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
+    ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm() && screenNamed("POMPE").hasIndicatorInAlarm(); }));
+    localSecurityLevels().userLevel = userLevelOperator;
+
+    gregistryKey::profileSection(gstr("General")).writeInt(gstr("ShowNetwork"), 1);
+    openNetworkWindowAtStart();
+    ASSERT_NE(nullptr, networkWindow());
+    EXPECT_EQ(view.document().frame(), frame->MDIGetActive()) << "the screen stays in front";
+    const grect area = frame->mdiClient()->clientRect();
+    const grect place = networkWindow()->windowRect();
+    EXPECT_EQ(area.width(), place.right) << "in the top-right corner, clear of the screen's title";
+    EXPECT_EQ(0, place.top);
+    EXPECT_GE(networkWindow()->clientRect().height(), CNetworkWindow::leastLines * networkWindow()->list()->itemHeight());
+
+    frame->MDIActivate(*networkWindow());
+    ASSERT_EQ(networkWindow(), frame->MDIGetActive());
+    EXPECT_TRUE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+    EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+    EXPECT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
+    EXPECT_FALSE(frame->queryCommand(idAcknowledgeAlarms).enabled) << "nothing left to acknowledge";
+    toggleNetworkWindow();
 }
 
 TEST_F(screenViewFixture, AnItemNamesItsRegisterWholeWhateverTheNamesLength)
@@ -692,6 +733,38 @@ TEST_F(screenViewFixture, TheSelectorsNextScreenReachesTheDocumentInFront)
     setApplicationMainWindow(nullptr);
 }
 
+// «Fenêtre > Fermer toutes», or another kind of window in front: the selector still lists the
+// open station's screens, and the one chosen comes back in a window of its own.
+TEST_F(screenViewFixture, WithNoScreenWindowInFrontTheSelectorReopensTheScreenChosen)
+{
+    open(twoScreens);
+    setApplicationMainWindow(frame.get());
+    ASSERT_NE(nullptr, screenNamed("BLEU").window.window);
+    screenDocumentTemplate.closeAllDocuments();
+    processEventsFor(20);
+    ASSERT_TRUE(screenDocumentTemplate.documents().empty());
+    CScreenSelectorCombo& selector = *frame->toolBar().selector();
+    EXPECT_TRUE(selector.isEnabled());
+    ASSERT_EQ(3, selector.count());
+    const int blue = selector.findText(QStringLiteral("Vue bleue"));
+    ASSERT_GE(blue, 0);
+    selector.setCurrentIndex(blue);
+    Q_EMIT selector.activated(blue);
+    processEventsFor(20);
+    ASSERT_EQ(1u, screenDocumentTemplate.documents().size());
+    EXPECT_EQ(&screenNamed("BLEU"), screenDocumentTemplate.documents().front()->screen());
+
+    // Once the station is closed the selector lists nothing more.
+    closeStation();
+    // An event loop that waits: the idle moments come.
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(0, selector.count());
+    EXPECT_FALSE(selector.isEnabled());
+    setApplicationMainWindow(nullptr);
+}
+
 TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLevel)
 {
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
@@ -701,11 +774,6 @@ TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLeve
     pump.respond("N?\r", "N=45.5\r");
     open(exampleStation(pump.devicePath()));
     CScreenView* view = &viewOf("POMPE");
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
-    };
     // The running picture at its POSITION: its body under the centre, its transparent corner
     // showing the screen's background.
     ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));

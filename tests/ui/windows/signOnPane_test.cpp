@@ -104,22 +104,23 @@ TEST(signOnPane, TheMainFramesPaneCountsDownEachSecond)
         gstatusBar& status = frame.statusBar();
         const gstr separator(userLocale().timeSeparator.c_str());
         const std::string sep = separator.c_str();
+        const int user = status.commandToIndex(idIndicatorUser);
 
         status.updatePanes();
-        EXPECT_FALSE(status.paneShowsText(2));
-        EXPECT_EQ(status.textWidth("Personne"), status.paneWidth(2));
+        EXPECT_FALSE(status.paneShowsText(user));
+        EXPECT_EQ(status.textWidth("Personne"), status.paneWidth(user));
 
         signOn(localSecurityLevels(), "Marie", nullptr, 3725);
         status.updatePanes();
-        EXPECT_TRUE(status.paneShowsText(2));
-        EXPECT_EQ("Marie (1" + sep + "02" + sep + "05)", std::string(status.paneText(2).c_str()));
-        EXPECT_EQ(status.textWidth(status.paneText(2)), status.paneWidth(2));
+        EXPECT_TRUE(status.paneShowsText(user));
+        EXPECT_EQ("Marie (1" + sep + "02" + sep + "05)", std::string(status.paneText(user).c_str()));
+        EXPECT_EQ(status.textWidth(status.paneText(user)), status.paneWidth(user));
         clock.advance(1000);
         status.updatePanes();
-        EXPECT_EQ("Marie (1" + sep + "02" + sep + "04)", std::string(status.paneText(2).c_str()));
+        EXPECT_EQ("Marie (1" + sep + "02" + sep + "04)", std::string(status.paneText(user).c_str()));
         clock.advance(3724 * 1000);
         status.updatePanes();
-        EXPECT_EQ("Marie", std::string(status.paneText(2).c_str()));
+        EXPECT_EQ("Marie", std::string(status.paneText(user).c_str()));
 
         signOn(localSecurityLevels(), nullptr, nullptr, NAN);
     }

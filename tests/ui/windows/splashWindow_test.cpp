@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/gregistryKey.h"
 #include "definition/gstationState.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
@@ -99,6 +100,9 @@ TEST_F(splashWindow, TheBuiltInPictureShowsCentredOverTheFrameUntilAPressAnywher
     const grect place = splash->windowRect();
     EXPECT_NEAR(frameRect.left + frameRect.width() / 2, place.left + place.width() / 2, 1);
     EXPECT_NEAR(frameRect.top + frameRect.height() / 2, place.top + place.height() / 2, 1);
+    // A window the desktop keeps above the main window, shown after it as that window is.
+    EXPECT_EQ(Qt::SplashScreen, splash->qwidget()->windowType());
+    EXPECT_EQ(frame->qwidget(), splash->qwidget()->parentWidget());
     EXPECT_FALSE(frame->paletteEnabled()) << "not before the picture goes";
     EXPECT_TRUE(mainWindowOwnsMessageBoxes());
     savePicture(*splash, "splashWindow.png");
@@ -116,6 +120,25 @@ TEST_F(splashWindow, TheBuiltInPictureShowsCentredOverTheFrameUntilAPressAnywher
     EXPECT_EQ(nullptr, CSplashWindow::current());
     EXPECT_TRUE(frame->paletteEnabled());
     EXPECT_FALSE(mainWindowOwnsMessageBoxes());
+}
+
+// The main window comes back at its place of the last run once the picture shows: the picture
+// follows it there and is raised above it, which a window manager had put on top when shown.
+TEST_F(splashWindow, ThePictureFollowsTheMainWindowToItsPlaceAndStaysAboveIt)
+{
+    gregistryKey general = gregistryKey::profileSection(gstr("General"));
+    general.writeInt(gstr("PosX"), 30);
+    general.writeInt(gstr("PosY"), 40);
+    general.writeInt(gstr("SizeX"), 700);
+    general.writeInt(gstr("SizeY"), 500);
+    make();
+    CSplashWindow* splash = CSplashWindow::current();
+    ASSERT_NE(nullptr, splash);
+    const grect frameRect = frame->windowRect();
+    ASSERT_NEAR(30, frameRect.left, 4) << "at its place of the last run";
+    const grect place = splash->windowRect();
+    EXPECT_NEAR(frameRect.left + frameRect.width() / 2, place.left + place.width() / 2, 1);
+    EXPECT_NEAR(frameRect.top + frameRect.height() / 2, place.top + place.height() / 2, 1);
 }
 
 TEST_F(splashWindow, AKeyOrAClickOnThePictureItselfClosesIt)
