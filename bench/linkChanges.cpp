@@ -1,10 +1,12 @@
 // Register changes reaching the viewers of this console: a station of 1,000 bistate registers
 // toggled through the request queue, its link sessions writing each change on loopback, and 1,
-// 4 or 16 remote stations in the same process reading them into their mirrors. Figures: the
+// 10 or 16 remote stations in the same process reading them into their mirrors. Figures: the
 // changes a second that reach every viewer's mirror, and the 50th and 99th percentile delay
 // from a change to the last mirror that shows it. Beside them, the same message bytes written
 // to as many plain loopback sockets and read back: what the medium alone costs. The cost per
-// change must grow no more than linearly with the viewers.
+// change must grow no more than linearly with the viewers. The sessions write straight to
+// their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
+// server's do); a third figure sends each burst to the plain sockets in one call.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -86,7 +88,9 @@ struct viewer {
 // The open station, its sessions and this many viewers, connected on loopback.
 class linkedViewers {
 public:
-    explicit linkedViewers(int count)
+    // withOutboxes 0: each session writes straight to its socket under its lock, as before the
+    // outboxes; 1: through its outbox, as the server's sessions do.
+    linkedViewers(int count, bool withOutboxes)
     {
         gwindowPoster::install(&poster);
         const std::string path = env.dir().write("Nord.stn", stationText());
@@ -108,6 +112,8 @@ public:
             if (one->link.socket.connect(a, ntohs(port)) != 1)
                 throw std::runtime_error("no loopback connection");
             auto session = std::make_unique<glinkSession>(acceptStream(listener));
+            if (withOutboxes && !session->startOutbox())
+                throw std::runtime_error("no sender for the session");
             session->state = gregisterLinkSession::loggedOn;
             sessions.sessions.push_back(std::move(session));
             gmemoryStream in;
@@ -178,7 +184,7 @@ public:
 
 void changesToViewers(benchmark::State& state)
 {
-    linkedViewers linked(static_cast<int>(state.range(0)));
+    linkedViewers linked(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<int32_t> expected(registerCount, 0);
     std::vector<double> delays;
     for (auto _ : state) {
@@ -254,8 +260,56 @@ void plainSockets(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * changesPerBurst);
 }
 
-BENCHMARK(changesToViewers)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(plainSockets)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same bytes again, each socket's whole burst in one send: what the medium allows when the
+// messages are gathered.
+void plainSocketsInBulk(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    _fsocket listener;
+    listener.bind(0, false);
+    listener.listen();
+    uint32_t a = 0;
+    uint16_t port = 0;
+    listener.localAddress(a, port);
+    std::vector<std::unique_ptr<_fsocketStream>> clients, servers;
+    for (int v = 0; v < count; ++v) {
+        clients.push_back(std::make_unique<_fsocketStream>());
+        clients.back()->socket.bind(0, true);
+        if (clients.back()->socket.connect(a, ntohs(port)) != 1)
+            throw std::runtime_error("no loopback connection");
+        servers.push_back(acceptStream(listener));
+    }
+    gmemoryStream message;
+    for (int n = 0; n < changesPerBurst; ++n) {
+        message.writeByte(gregister::valueCode);
+        gstr("R999").writeTo(message);
+        message.writeByte(1);
+    }
+    message.flush();
+    const auto size = static_cast<int32_t>(message.size());
+    for (auto _ : state) {
+        std::vector<std::thread> readers;
+        for (auto& c : clients)
+            readers.emplace_back([&, stream = c.get()] {
+                std::vector<uint8_t> in(static_cast<size_t>(size));
+                stream->readRaw(in.data(), size);
+            });
+        for (auto& s : servers)
+            s->socket.send(message.bytes(), size);
+        for (auto& r : readers)
+            r.join();
+    }
+    state.SetItemsProcessed(state.iterations() * changesPerBurst);
+}
+
+BENCHMARK(changesToViewers)
+    ->ArgNames({"viewers", "outbox"})
+    ->ArgsProduct({{1, 10, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(plainSockets)->Arg(1)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainSocketsInBulk)->Arg(1)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

@@ -60,7 +60,8 @@ public:
 
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
-    ~gremoteStation() override = default;
+    // Its outbox's sender ends first: a failure it tells of names the station.
+    ~gremoteStation() override { link.stopOutbox(); }
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
@@ -129,8 +130,13 @@ public:
     glinkProgress getLinkProgress() const;
 
     // The link: its socket stream, which only the link thread closes; others shut it down.
+    // Its writers post to its outbox, whose sender alone writes the socket.
     _fsocketStream link;
     void shutLink() { link.socket.shutdown(); }
+    // Starts the outbox of the link's new socket, on the thread that reads it; false when its
+    // sender could not start.
+    bool startLinkOutbox();
+    static inline gsocketOutbox::bounds linkOutboxBounds{};
 
     // ---- the link thread's decisions ----
     // Flags that any thread sets and the link thread reads; setting requestFlag sets linkWake
@@ -281,6 +287,15 @@ public:
     // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
     [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
     static constexpr uint8_t serverEndCode = 81;
+    // A serving console of this kind says it is alive on an idle viewer link with the end of a
+    // program that no control runs (31 and -1), which any viewer takes as nothing. Once one came,
+    // a link silent for silenceBoundMs is lost: the computer hangs.
+    static constexpr uint8_t heartbeatCode = 31;
+    static constexpr int32_t heartbeatNumber = -1;
+    static inline uint32_t silenceBoundMs = 10000;
+    // The first heartbeat on the link bounds its reads (link thread).
+    void expectHeartbeats();
+    bool heartbeatsSeen = false;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);

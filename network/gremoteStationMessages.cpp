@@ -255,6 +255,10 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
                 completeCallingTask(1);
                 throw fsocketError::linkEnded;
             }
+            if (code == heartbeatCode && number == heartbeatNumber) {
+                expectHeartbeats();
+                break;
+            }
             releaseProgramControl(number);
             break;
         }
@@ -398,6 +402,19 @@ void gremoteStation::releaseProgramControl(int32_t number)
     auto* control = entry->get<gremoteProgramControl>();
     control->running = 0;
     control->redrawButton();
+}
+
+void gremoteStation::expectHeartbeats()
+{
+    // Armed by the first one only: a computer that never sends them is never taken for hung.
+    if (heartbeatsSeen)
+        return;
+    heartbeatsSeen = true;
+    try {
+        link.socket.setReceiveTimeout(static_cast<int32_t>(silenceBoundMs));
+    } catch (fsocketError) {
+        // The socket is already gone: the next read says so.
+    }
 }
 
 void gremoteStation::writeAnswer(const std::function<void(gbyteStream&)>& write)

@@ -200,6 +200,18 @@ void _fsocket::setReceiveTimeout(int32_t milliseconds)
         throwLastError();
 }
 
+void _fsocket::setSendTimeout(int32_t milliseconds)
+{
+    int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    timeval t{};
+    t.tv_sec = milliseconds / 1000;
+    t.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t) != 0)
+        throwLastError();
+}
+
 void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
 {
     int fd = handle.load();
@@ -292,6 +304,8 @@ void _fsocket::send(const void* bytes, int32_t n)
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !stopped.load())
+                throw fsocketError::timedOut;
             throw fsocketError::connectionLost;
         }
         p += sent;
