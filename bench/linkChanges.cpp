@@ -7,6 +7,15 @@
 // change must grow no more than linearly with the viewers. The sessions write straight to
 // their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
 // server's do); a third figure sends each burst to the plain sockets in one call.
+//
+// Last run, Release, under a load of 32 to 36 on 8 cores (changes a second to each viewer, p50
+// and p99 delay of one change):
+//   viewers  straight                          outbox
+//   1        17,500/s  58 us / 240 us          25,900/s  89 us / 13 ms
+//   10        3,600/s  4.6 ms / 39 ms           4,000/s  7.7 ms / 34 ms
+//   16        2,200/s  3.8 ms / 51 ms           3,000/s  4.0 ms / 42 ms
+//   plain sockets, a send a change: 85,000/s to 1, 7,700/s to 10, 3,400/s to 16
+//   plain sockets, a send a burst: 1,490,000/s to 1, 175,000/s to 10, 109,000/s to 16
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>

@@ -58,7 +58,7 @@ public:
     void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
     {
         forEachSession([&](gregisterLinkSession& session) {
-            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
                 plog::sendEntry(stream, universalTime, message, kind, logOnly);
             });
         });
@@ -299,16 +299,10 @@ void tellServerStopped(glinkSession& session)
         return;
     // A viewer between its listing and its registers is not logged on yet, but its peer reads
     // an 81 as well there: only a failed write makes the cut the answer.
-    if (session.stream().version >= knowsServerStopped && !session.writeHasFailed) {
-        try {
-            session.stream().writeByte(serverStoppedCode);
-            session.stream().flush();
-        } catch (fsocketError) {
-            session.shutdownSocket();
-        }
-    } else {
+    const bool told = session.stream().version >= knowsServerStopped && !session.writeHasFailed &&
+                      session.post(glinkConnection::anyState, [](gbyteStream& out) { out.writeByte(serverStoppedCode); });
+    if (!told)
         session.shutdownSocket();
-    }
     session.endedByServerStop = true;
     session.state = gregisterLinkSession::dropped;
 }
@@ -318,7 +312,7 @@ void notifyStationClosing()
     glinkSessionRegistry& sessions = linkSessions();
     gmutexLock listed(sessions.list.mutex);
     for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-        writeToSession(*entry->get<glinkSession>(), gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
+        entry->get<glinkSession>()->post(gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
             stream.writeByte(stationClosingCode);
         });
 }

@@ -141,13 +141,6 @@ glinkSession::~glinkSession()
     }
 }
 
-void glinkSession::writeFailed()
-{
-    writeHasFailed = true;
-    state = dropped;
-    shutdownSocket();
-}
-
 void glinkSession::closeSocket()
 {
     writeHasFailed = true;
@@ -375,11 +368,7 @@ bool glinkSession::startRemoteCommand()
     gstr name;
     name.readFrom(in, true);
     gprogramDefinition* program = programTable.findElement(name);
-    {
-        gmutexLock hold(mutex);
-        in.writeByte(program ? 1 : 0);
-        in.flush();
-    }
+    post(anyState, [&](gbyteStream& out) { out.writeByte(program ? 1 : 0); });
     if (!program) {
         journalCall(requestUnknownText, name, *this);
         return false;

@@ -4,12 +4,13 @@
 // sender runs programs, a remote-value peer watches registers. The session's thread reads
 // that byte and serves the connection until it fails; it owns the session and deletes it.
 //
-// Every message to the peer is written and flushed under the session's mutex, whichever
-// thread writes it (the session's, a register's, a task's, the sign-on's). Lock order: server
-// mutex, session list, a register's subscribers, one session.
+// Every message to the peer is posted (glinkConnection::post), whichever thread writes it (the
+// session's, a register's, a task's, the sign-on's), to the session's outbox, whose sender
+// alone writes the socket: no writer waits for the peer. The locks are ranked in
+// base/glockOrder.h.
 //
-// The session is what the registers, the sign-on, the journal's forwarding, link requests and
-// the tasks it starts each need of a linked computer's connection.
+// The session is the one connection that the registers, the sign-on, the journal's
+// forwarding, link requests and the tasks it starts post to.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -86,13 +87,7 @@ public:
 
     // ---- what the others need of it ----
     gbyteStream& stream() override { return *link; }
-    gmutex& writeLock() override { return mutex; }
-    gmutex& lock() override { return mutex; }
-    bool isOpen() override { return state.load() != dropped; }
-    bool isRunning() override { return state.load() == loggedOn; }
-    bool isConnected() override { return state.load() != dropped; }
-    // The session's mutex is held.
-    void writeFailed() override;
+    // After a message it refused; the session's mutex is held.
     void closeSocket() override;
     gqueue& pendingRequests() override { return pending; }
     void execute(sclLinkRequest& request, int32_t number) override;

@@ -56,7 +56,7 @@ public:
     enum : int32_t { linkConnected = 0, linkDown = 1, linkEnded = 2 };
     // What a sign-on request became: written (the caller flushes), or refused here because
     // the peer would only take the password in clear and this computer does not allow it.
-    enum class signOnSent { written, refusedHere };
+    enum class signOnSent { written, refusedHere, notConnected };
 
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
@@ -188,7 +188,8 @@ public:
     // ---- sign-on at the computer ----
     // To a peer of 511 and above: the password becomes the session key, then 55 and the name.
     // To an older one, which takes the password in clear: 19, the name and the password, only
-    // when "Security\AllowClearTextSignOn" is 1. Under the station lock; the caller flushes.
+    // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
+    // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
     gmutex sessionKeyLock;
     gstr sessionKey;
@@ -386,8 +387,12 @@ private:
     void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
 
 public:
-    // Under the station lock, written and flushed; a failed write shuts the link.
-    void writeAnswer(const std::function<void(gbyteStream&)>& write);
+    // The one way to write on the link, from any thread: under the station lock, while the link
+    // is connected (and, given a connection serial, still the connection it names), the message
+    // is written whole and posted to the link's outbox, and the caller goes on. A message the
+    // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
+    static constexpr int32_t anyConnection = -1;
+    bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
     // The command's dialogs passed on and shown there, by the handle the showing computer gave,
     // with their number of values; -1 forgets one, or is what an unknown handle gives.
     void noteRelayedDialog(int32_t handle, int32_t valueCount);

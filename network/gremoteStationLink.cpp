@@ -386,17 +386,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        {
-            gmutexLock hold(station.lock);
-            if (getStationLinkState(&station) == gremoteStation::linkConnected) {
-                try {
-                    station.link.writeByte(gremoteStation::keepAliveCode);
-                    station.link.flush();
-                } catch (fsocketError) {
-                    station.shutLink();
-                }
-            }
-        }
+        station.postToLink([](gbyteStream& out) { out.writeByte(gremoteStation::keepAliveCode); });
         station.watchdogSeenTick = now;
         station.watchdogLooked = true;
     }

@@ -349,7 +349,7 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 {
     if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
         asked->answer = 1;
-    writeAnswer([&](gbyteStream& stream) { event.writeReply(stream); });
+    postToLink([&](gbyteStream& stream) { event.writeReply(stream); });
 }
 
 void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
@@ -387,7 +387,7 @@ void gremoteStation::answerSignOnChallenge(gbyteStream& stream)
         digestWithWords(salt, word, sessionKey.data ? sessionKey.data : "", sessionKey.length, digest);
         sessionKey = gstr();
     }
-    writeAnswer([&](gbyteStream& out) {
+    postToLink([&](gbyteStream& out) {
         out.writeByte(digestAnswerCode);
         out.writeBytes(digest, gsignOnConflict::digestSize);
     });
@@ -417,16 +417,19 @@ void gremoteStation::expectHeartbeats()
     }
 }
 
-void gremoteStation::writeAnswer(const std::function<void(gbyteStream&)>& write)
+bool gremoteStation::postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
     gmutexLock hold(lock);
-    if (!linkStream)
-        return;
+    if (!connected.load() || !linkStream || connectedIndex.load() < 0 ||
+        (connection != anyConnection && linkEstablishments.load() != connection))
+        return false;
     try {
         write(*linkStream);
         linkStream->flush();
+        return true;
     } catch (fsocketError) {
         // The loop's next read fails and the link thread takes the loss.
         shutLink();
+        return false;
     }
 }

@@ -427,7 +427,7 @@ TEST_F(linkServer, aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersG
         const std::string text = "marque " + std::to_string(i) + ";";
         const auto start = std::chrono::steady_clock::now();
         gregisterLinkSessions::current()->forEachSession([&](gregisterLinkSession& session) {
-            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& out) {
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& out) {
                 out.writeByte(12);
                 gstr(text.c_str()).writeTo(out);
             });
