@@ -6,7 +6,7 @@
 // to as many plain loopback sockets and read back: what the medium alone costs. The cost per
 // change must grow no more than linearly with the viewers. The sessions write straight to
 // their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
-// server's do); a third figure sends each burst to the plain sockets in one call.
+// server's do); the plain sockets take a send a change, or a send a burst.
 //
 // Last run, Release, under a load of 32 to 36 on 8 cores (changes a second to each viewer, p50
 // and p99 delay of one change):
@@ -227,10 +227,13 @@ void changesToViewers(benchmark::State& state)
     }
 }
 
-// The same message bytes (code, name, state) through as many plain loopback sockets.
+// The same message bytes (code, name, state) through as many plain loopback sockets: a send a
+// change (bulk:0), or each socket's whole burst in one send (bulk:1), what the medium allows
+// when the messages are gathered.
 void plainSockets(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool bulk = state.range(1) != 0;
     _fsocket listener;
     listener.bind(0, false);
     listener.listen();
@@ -246,65 +249,25 @@ void plainSockets(benchmark::State& state)
         servers.push_back(acceptStream(listener));
     }
     gmemoryStream message;
-    message.writeByte(gregister::valueCode);
-    gstr("R999").writeTo(message);
-    message.writeByte(1);
-    message.flush();
-    const auto size = static_cast<int32_t>(message.size());
-    std::vector<uint8_t> buffer(static_cast<size_t>(size));
-    for (auto _ : state) {
-        std::vector<std::thread> readers;
-        for (auto& c : clients)
-            readers.emplace_back([&, stream = c.get()] {
-                std::vector<uint8_t> in(static_cast<size_t>(size));
-                for (int n = 0; n < changesPerBurst; ++n)
-                    stream->readRaw(in.data(), size);
-            });
-        for (int n = 0; n < changesPerBurst; ++n)
-            for (auto& s : servers)
-                s->socket.send(message.bytes(), size);
-        for (auto& r : readers)
-            r.join();
-    }
-    state.SetItemsProcessed(state.iterations() * changesPerBurst);
-}
-
-// The same bytes again, each socket's whole burst in one send: what the medium allows when the
-// messages are gathered.
-void plainSocketsInBulk(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
-    uint32_t a = 0;
-    uint16_t port = 0;
-    listener.localAddress(a, port);
-    std::vector<std::unique_ptr<_fsocketStream>> clients, servers;
-    for (int v = 0; v < count; ++v) {
-        clients.push_back(std::make_unique<_fsocketStream>());
-        clients.back()->socket.bind(0, true);
-        if (clients.back()->socket.connect(a, ntohs(port)) != 1)
-            throw std::runtime_error("no loopback connection");
-        servers.push_back(acceptStream(listener));
-    }
-    gmemoryStream message;
-    for (int n = 0; n < changesPerBurst; ++n) {
+    for (int n = 0; n < (bulk ? changesPerBurst : 1); ++n) {
         message.writeByte(gregister::valueCode);
         gstr("R999").writeTo(message);
         message.writeByte(1);
     }
     message.flush();
     const auto size = static_cast<int32_t>(message.size());
+    const int sends = bulk ? 1 : changesPerBurst;
     for (auto _ : state) {
         std::vector<std::thread> readers;
         for (auto& c : clients)
             readers.emplace_back([&, stream = c.get()] {
                 std::vector<uint8_t> in(static_cast<size_t>(size));
-                stream->readRaw(in.data(), size);
+                for (int n = 0; n < sends; ++n)
+                    stream->readRaw(in.data(), size);
             });
-        for (auto& s : servers)
-            s->socket.send(message.bytes(), size);
+        for (int n = 0; n < sends; ++n)
+            for (auto& s : servers)
+                s->socket.send(message.bytes(), size);
         for (auto& r : readers)
             r.join();
     }
@@ -317,8 +280,11 @@ BENCHMARK(changesToViewers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
-BENCHMARK(plainSockets)->Arg(1)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(plainSocketsInBulk)->Arg(1)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainSockets)
+    ->ArgNames({"sockets", "bulk"})
+    ->ArgsProduct({{1, 10, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }
 
