@@ -243,7 +243,7 @@ TEST_F(linkedConsolesWithADeafViewer, BKeepsPollingJournalingAndServingAWhileAVi
 
     deafViewer deaf("127.0.0.13", b.listenAddress);
     ASSERT_TRUE(deaf.connected);
-    deaf.flood(20000);
+    deaf.flood(60000);
     // Long enough for B's answers to fill every buffer between the two.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double withDeaf = pollsPerSecond(3000);
@@ -257,7 +257,7 @@ TEST_F(linkedConsolesWithADeafViewer, BKeepsPollingJournalingAndServingAWhileAVi
     EXPECT_TRUE(a.journalSays("Mode : Automatique", 1, 10000)) << a.journalText();
 
     // The deaf viewer is cut, and journaled once.
-    EXPECT_TRUE(b.journalSays("127.0.0.13 coup\xC3\xA9", 1, 20000)) << b.journalText();
+    EXPECT_TRUE(b.journalSays("127.0.0.13 coup\xC3\xA9", 1, 45000)) << b.journalText();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(1u, consoleHome::count(b.journalText(), "127.0.0.13 coup\xC3\xA9"));
 
