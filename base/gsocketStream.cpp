@@ -38,6 +38,12 @@ bool _fsocketStream::startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::fa
     return false;
 }
 
+void _fsocketStream::closeOutbox()
+{
+    if (sender)
+        sender->close();
+}
+
 void _fsocketStream::stopOutbox()
 {
     // Whatever a writer left unflushed belonged to that connection.

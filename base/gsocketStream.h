@@ -28,6 +28,9 @@ public:
     // Ends the outbox (what it still held is dropped) and its sender: writes go straight to the
     // socket again, for the next connection.
     void stopOutbox();
+    // Refuses every message from now on and ends a send under way, without waiting for the
+    // sender: writers that may still post are refused until stopOutbox() comes.
+    void closeOutbox();
     gsocketOutbox* outbox() { return sender.get(); }
 
     _fsocket socket;

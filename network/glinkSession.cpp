@@ -119,10 +119,10 @@ glinkSession::~glinkSession()
         std::erase(signOns.sessions, static_cast<gsignOnSession*>(this));
     }
     shutdownSocket();
-    // Its sender may still be telling of a failure, which names the peer: it ends before
-    // anything of the session goes.
+    // Its tasks and a watcher may still post until they end: they are refused from now on, and
+    // the outbox goes only after them.
     if (socketLink)
-        socketLink->stopOutbox();
+        socketLink->closeOutbox();
     cancelLinkRequests(pending);
     taskCounter.waitForZero(gtimeout::forever);
     {
@@ -135,6 +135,10 @@ glinkSession::~glinkSession()
         ending = 1;
         watcherEnded.wait(gtimeout::forever);
     }
+    // Its sender may still be telling of a failure, which names the peer: it ends before
+    // anything of the session goes.
+    if (socketLink)
+        socketLink->stopOutbox();
     {
         gmutexLock hold(sessions.allLock);
         std::erase(sessions.all, this);

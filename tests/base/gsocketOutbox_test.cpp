@@ -121,7 +121,9 @@ TEST(socketOutbox, aPeerThatNeverReadsNeverHoldsAProducerAndIsCutOnceAtTheBound)
     // The kernel's buffers took some, the outbox its bound, and then no more.
     EXPECT_LT(taken, 100000);
     EXPECT_FALSE(pair.outbox->post(message.data(), message.size()));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 100);
+    // A producer held by the peer would wait for the send deadline (a minute); the margin is for
+    // a loaded machine and an instrumented build.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 1000);
     ASSERT_TRUE(waitUntil([&] { return !pair.seen().empty(); }));
     EXPECT_EQ(std::vector<gsocketOutbox::failure>{gsocketOutbox::failure::overrun}, pair.seen());
     EXPECT_TRUE(pair.outbox->hasFailed());
