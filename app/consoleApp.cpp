@@ -464,6 +464,7 @@ void CConsoleApp::setFontFaces()
 void CConsoleApp::readSettings()
 {
     loadNetworkSecuritySettings();
+    loadLinkServerSettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
     applyListenAddressSetting();

@@ -40,6 +40,7 @@ void gbyteStream::flush()
         count = 0;
         writeRaw(buffer, n);
     }
+    messageEnded();
 }
 
 uint8_t gbyteStream::readByte()

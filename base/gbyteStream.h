@@ -27,6 +27,8 @@ public:
     // True when a read would find a byte already there (a peer's answer that came with what
     // was read before it); false when it would wait, or cannot tell.
     virtual bool inputWaiting() { return false; }
+    // Every flush ends a message: a medium that sends whole messages takes it here.
+    virtual void messageEnded() {}
 
     void writeBytes(const void* bytes, int32_t count);
     void flush();

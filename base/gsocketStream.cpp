@@ -2,6 +2,55 @@
 
 #include "base/gregistryKey.h"
 
+_fsocketStream::~_fsocketStream()
+{
+    stopOutbox();
+    socket.close();
+}
+
+void _fsocketStream::writeRaw(const void* bytes, int32_t n)
+{
+    if (!sender) {
+        socket.send(bytes, n);
+        return;
+    }
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    message.insert(message.end(), from, from + n);
+}
+
+void _fsocketStream::messageEnded()
+{
+    if (!sender || message.empty())
+        return;
+    const bool taken = sender->post(message.data(), message.size());
+    message.clear();
+    if (!taken)
+        throw fsocketError::connectionLost;
+}
+
+bool _fsocketStream::startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::failureHandler onFailure)
+{
+    stopOutbox();
+    sender = std::make_unique<gsocketOutbox>(socket, limits, std::move(onFailure));
+    if (sender->start())
+        return true;
+    sender.reset();
+    return false;
+}
+
+void _fsocketStream::closeOutbox()
+{
+    if (sender)
+        sender->close();
+}
+
+void _fsocketStream::stopOutbox()
+{
+    // Whatever a writer left unflushed belonged to that connection.
+    message.clear();
+    sender.reset();
+}
+
 std::unique_ptr<_fsocketStream> acceptStream(_fsocket& listener)
 {
     auto stream = std::make_unique<_fsocketStream>();

@@ -3,20 +3,41 @@
 // fills or is flushed, reads wait for exactly the bytes asked for. It owns its socket and
 // closes it when destroyed; other threads stop it with socket.shutdown().
 #include <memory>
+#include <vector>
 
 #include "base/gbyteStream.h"
+#include "base/gsocketOutbox.h"
 #include "platform/socket.h"
 
 class _fsocketStream : public gbyteStream {
 public:
     _fsocketStream() = default;
-    ~_fsocketStream() override { socket.close(); }
+    ~_fsocketStream() override;
 
-    void writeRaw(const void* bytes, int32_t n) override { socket.send(bytes, n); }
+    // Without an outbox the bytes leave through the socket as the buffer fills; with one, each
+    // flushed message is posted whole, and a message the outbox refuses is
+    // fsocketError::connectionLost (the outbox shut the socket).
+    void writeRaw(const void* bytes, int32_t n) override;
+    void messageEnded() override;
     void readRaw(void* buffer, int32_t n) override { socket.receive(buffer, n); }
     bool inputWaiting() override { return socket.hasInput(); }
 
+    // From now on only the outbox's sender writes the socket. False when its sender could not
+    // start.
+    bool startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::failureHandler onFailure);
+    // Ends the outbox (what it still held is dropped) and its sender: writes go straight to the
+    // socket again, for the next connection.
+    void stopOutbox();
+    // Refuses every message from now on and ends a send under way, without waiting for the
+    // sender: writers that may still post are refused until stopOutbox() comes.
+    void closeOutbox();
+    gsocketOutbox* outbox() { return sender.get(); }
+
     _fsocket socket;
+
+private:
+    std::unique_ptr<gsocketOutbox> sender;
+    std::vector<unsigned char> message;
 };
 
 // The next connection of a listening socket as a stream the caller owns; none once the

@@ -1,10 +1,21 @@
 // Register changes reaching the viewers of this console: a station of 1,000 bistate registers
 // toggled through the request queue, its link sessions writing each change on loopback, and 1,
-// 4 or 16 remote stations in the same process reading them into their mirrors. Figures: the
+// 10 or 16 remote stations in the same process reading them into their mirrors. Figures: the
 // changes a second that reach every viewer's mirror, and the 50th and 99th percentile delay
 // from a change to the last mirror that shows it. Beside them, the same message bytes written
 // to as many plain loopback sockets and read back: what the medium alone costs. The cost per
-// change must grow no more than linearly with the viewers.
+// change must grow no more than linearly with the viewers. The sessions write straight to
+// their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
+// server's do); the plain sockets take a send a change, or a send a burst.
+//
+// Last run, Release, under a load of 32 to 36 on 8 cores (changes a second to each viewer, p50
+// and p99 delay of one change):
+//   viewers  straight                          outbox
+//   1        17,500/s  58 us / 240 us          25,900/s  89 us / 13 ms
+//   10        3,600/s  4.6 ms / 39 ms           4,000/s  7.7 ms / 34 ms
+//   16        2,200/s  3.8 ms / 51 ms           3,000/s  4.0 ms / 42 ms
+//   plain sockets, a send a change: 85,000/s to 1, 7,700/s to 10, 3,400/s to 16
+//   plain sockets, a send a burst: 1,490,000/s to 1, 175,000/s to 10, 109,000/s to 16
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -86,7 +97,9 @@ struct viewer {
 // The open station, its sessions and this many viewers, connected on loopback.
 class linkedViewers {
 public:
-    explicit linkedViewers(int count)
+    // withOutboxes 0: each session writes straight to its socket under its lock, as before the
+    // outboxes; 1: through its outbox, as the server's sessions do.
+    linkedViewers(int count, bool withOutboxes)
     {
         gwindowPoster::install(&poster);
         const std::string path = env.dir().write("Nord.stn", stationText());
@@ -108,6 +121,8 @@ public:
             if (one->link.socket.connect(a, ntohs(port)) != 1)
                 throw std::runtime_error("no loopback connection");
             auto session = std::make_unique<glinkSession>(acceptStream(listener));
+            if (withOutboxes && !session->startOutbox())
+                throw std::runtime_error("no sender for the session");
             session->state = gregisterLinkSession::loggedOn;
             sessions.sessions.push_back(std::move(session));
             gmemoryStream in;
@@ -178,7 +193,7 @@ public:
 
 void changesToViewers(benchmark::State& state)
 {
-    linkedViewers linked(static_cast<int>(state.range(0)));
+    linkedViewers linked(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<int32_t> expected(registerCount, 0);
     std::vector<double> delays;
     for (auto _ : state) {
@@ -212,10 +227,13 @@ void changesToViewers(benchmark::State& state)
     }
 }
 
-// The same message bytes (code, name, state) through as many plain loopback sockets.
+// The same message bytes (code, name, state) through as many plain loopback sockets: a send a
+// change (bulk:0), or each socket's whole burst in one send (bulk:1), what the medium allows
+// when the messages are gathered.
 void plainSockets(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool bulk = state.range(1) != 0;
     _fsocket listener;
     listener.bind(0, false);
     listener.listen();
@@ -231,21 +249,23 @@ void plainSockets(benchmark::State& state)
         servers.push_back(acceptStream(listener));
     }
     gmemoryStream message;
-    message.writeByte(gregister::valueCode);
-    gstr("R999").writeTo(message);
-    message.writeByte(1);
+    for (int n = 0; n < (bulk ? changesPerBurst : 1); ++n) {
+        message.writeByte(gregister::valueCode);
+        gstr("R999").writeTo(message);
+        message.writeByte(1);
+    }
     message.flush();
     const auto size = static_cast<int32_t>(message.size());
-    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    const int sends = bulk ? 1 : changesPerBurst;
     for (auto _ : state) {
         std::vector<std::thread> readers;
         for (auto& c : clients)
             readers.emplace_back([&, stream = c.get()] {
                 std::vector<uint8_t> in(static_cast<size_t>(size));
-                for (int n = 0; n < changesPerBurst; ++n)
+                for (int n = 0; n < sends; ++n)
                     stream->readRaw(in.data(), size);
             });
-        for (int n = 0; n < changesPerBurst; ++n)
+        for (int n = 0; n < sends; ++n)
             for (auto& s : servers)
                 s->socket.send(message.bytes(), size);
         for (auto& r : readers)
@@ -254,8 +274,17 @@ void plainSockets(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * changesPerBurst);
 }
 
-BENCHMARK(changesToViewers)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(plainSockets)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(changesToViewers)
+    ->ArgNames({"viewers", "outbox"})
+    ->ArgsProduct({{1, 10, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(plainSockets)
+    ->ArgNames({"sockets", "bulk"})
+    ->ArgsProduct({{1, 10, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }
 

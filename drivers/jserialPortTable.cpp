@@ -92,7 +92,7 @@ void sendDisabledDeviceEntries(gregisterLinkSession& session)
             text.appendFormat(pattern, device->fullName());
             gdateTime now;
             now.setToSystemTime();
-            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
                 plog::sendEntry(stream, now, text, plogKind::ordinary, false);
             });
         }

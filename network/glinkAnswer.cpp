@@ -29,13 +29,7 @@ answerTable& answers()
 
 void write(gremoteStation& station, pendingAnswer& pending)
 {
-    // Held across the check and the write (the lock is recursive), so the link cannot change
-    // between them.
-    gmutexLock hold(station.lock);
-    if (getStationLinkState(&station) != gremoteStation::linkConnected ||
-        station.linkEstablishments.load() != pending.linkGeneration)
-        return;
-    station.writeAnswer([&](gbyteStream& link) { pending.answer->writeTo(link); });
+    station.postToLink([&](gbyteStream& link) { pending.answer->writeTo(link); }, pending.linkGeneration);
 }
 
 void runWriter(void* argument)

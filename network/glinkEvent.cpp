@@ -116,11 +116,8 @@ void glinkEvent::process()
             return;
     }
     perform();
-    stationLock hold(s);
-    if (isStale() || !station.isRemote() || !s->linkStream)
-        return;
-    writeReply(*s->linkStream);
-    s->linkStream->flush();
+    if (station.isRemote())
+        s->postToLink([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
 }
 
 void glinkMessageEvent::perform()

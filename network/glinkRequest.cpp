@@ -38,15 +38,8 @@ void glinkRequest::onFailure() {}
 
 bool glinkRequest::transmitOn(glinkChannel& session)
 {
-    try {
-        transmitState(session.stream());
-        session.stream().flush();
-        return true;
-    } catch (fsocketError) {
-        // The request stays pending: the session's end fails it and ends the wait.
-        session.writeFailed();
-        return false;
-    }
+    // A request that was not taken stays pending: the session's end fails it and ends the wait.
+    return session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) { transmitState(stream); });
 }
 
 void glinkRequest::execute(glinkChannel& session)
@@ -57,8 +50,10 @@ void glinkRequest::execute(glinkChannel& session)
     }
     gmutexLock exchange(lock);
     {
-        gmutexLock writing(session.writeLock());
-        if (session.isOpen()) {
+        // Held across the listing and the post (it is recursive): the answer cannot come before
+        // the request is listed.
+        gmutexLock writing(session.mutex);
+        if (session.state.load() != glinkConnection::dropped) {
             completion.reset();
             {
                 gmutexLock listed(session.pendingRequests().mutex);
@@ -79,11 +74,11 @@ void glinkRequest::send(glinkChannel& session)
         onFailure();
         return;
     }
-    gmutexLock writing(session.writeLock());
-    if (session.isOpen())
-        transmitOn(session);
-    else
+    gmutexLock writing(session.mutex);
+    if (session.state.load() == glinkConnection::dropped)
         onFailure();
+    else
+        transmitOn(session);
 }
 
 void glinkTwoStringRequest::transmitState(gbyteStream& stream)
@@ -117,15 +112,7 @@ void glinkObjectRequest::relay()
     gremoteStation* station = origin.station;
     if (!station || station == localStation)
         return;
-    gmutexLock hold(station->lock);
-    if (getStationLinkState(station) != gremoteStation::linkConnected || !station->linkStream)
-        return;
-    try {
-        writeAnswer(*station->linkStream);
-        station->linkStream->flush();
-    } catch (fsocketError) {
-        station->shutLink();
-    }
+    station->postToLink([&](gbyteStream& out) { writeAnswer(out); });
 }
 
 void glinkSetParentVariableRequest::transmitState(gbyteStream& stream)

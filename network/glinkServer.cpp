@@ -1,10 +1,13 @@
 // The link server: the thread that accepts connections on the link port, the limits on what
 // it accepts, and the stopping and cutting of its sessions. The sessions themselves are in
 // glinkSession.cpp.
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "base/fsocketError.h"
 #include "base/gjournalSink.h"
+#include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
 #include "network/gremoteCommandConnections.h"
@@ -55,7 +58,7 @@ public:
     void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
     {
         forEachSession([&](gregisterLinkSession& session) {
-            writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
                 plog::sendEntry(stream, universalTime, message, kind, logOnly);
             });
         });
@@ -97,22 +100,70 @@ void sessionThread(void* argument)
 }
 
 // Whether one more connection from that address stays within the limits; counts it when so.
+// Every new connection is anonymous until it signs on.
 bool admit(glinkSession& session)
 {
     const glinkServerLimits& limits = linkServerLimits();
     glinkSessionRegistry& sessions = linkSessions();
+    const uint32_t from = session.peerAddressValue();
+    session.configuredFollower =
+        std::find(limits.followers.begin(), limits.followers.end(), from) != limits.followers.end();
     gmutexLock hold(sessions.allLock);
-    if (static_cast<int32_t>(sessions.all.size()) >= limits.sessions)
-        return false;
     int32_t fromThere = 0;
-    for (glinkSession* other : sessions.all)
-        if (other->peerAddressValue() == session.peerAddressValue())
-            ++fromThere;
-    if (fromThere >= limits.fromOneAddress)
-        return false;
+    int32_t anonymousFromThere = 0;
+    int32_t anonymous = 0;
+    int32_t present = 0;
+    glinkSession* oldestAnonymous = nullptr;
+    for (glinkSession* other : sessions.all) {
+        // One cut for a follower is on its way out: it holds no place.
+        if (other->cutForFollower)
+            continue;
+        ++present;
+        const bool same = other->peerAddressValue() == from;
+        fromThere += same ? 1 : 0;
+        if (!other->isAnonymous())
+            continue;
+        ++anonymous;
+        anonymousFromThere += same ? 1 : 0;
+        if (!oldestAnonymous && !other->configuredFollower)
+            oldestAnonymous = other;
+    }
+    if (session.configuredFollower) {
+        if (present >= limits.sessions) {
+            if (!oldestAnonymous)
+                return false;
+            oldestAnonymous->cutForFollower = true;
+            oldestAnonymous->shutdownSocket();
+        }
+    } else {
+        if (present >= limits.sessions || fromThere >= limits.fromOneAddress ||
+            anonymousFromThere >= limits.anonymousFromOneAddress)
+            return false;
+        session.onProbation = anonymous >= limits.anonymousSessions;
+    }
     sessions.all.push_back(&session);
     ++linkSessionThreads();
     return true;
+}
+
+std::vector<uint32_t> parseAddressList(const gstr& text)
+{
+    std::vector<uint32_t> addresses;
+    const std::string all = text.length > 0 ? std::string(text.data, static_cast<size_t>(text.length)) : std::string();
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t end = all.find(',', at);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string item = all.substr(at, end - at);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        uint32_t address = 0;
+        if (!item.empty() && parseAddress(item, address))
+            addresses.push_back(address);
+        at = end + 1;
+    }
+    return addresses;
 }
 
 }
@@ -127,6 +178,21 @@ gthreadSynchCounter& linkSessionThreads()
 {
     static gthreadSynchCounter& counter = *new gthreadSynchCounter;
     return counter;
+}
+
+void loadLinkServerSettings()
+{
+    glinkServerLimits& limits = linkServerLimits();
+    const glinkServerLimits defaults;
+    gregistryKey security(gstr("Security"));
+    const int32_t idleSeconds = security.readInt(gstr("IdleSeconds"), defaults.idleMs / 1000);
+    limits.idleMs = idleSeconds >= 0 && idleSeconds <= 86400 ? idleSeconds * 1000 : defaults.idleMs;
+    const int32_t perAddress = security.readInt(gstr("AnonymousPerAddress"), defaults.anonymousFromOneAddress);
+    limits.anonymousFromOneAddress = perAddress >= 1 ? perAddress : defaults.anonymousFromOneAddress;
+    const int32_t anonymous = security.readInt(gstr("AnonymousSessions"), defaults.anonymousSessions);
+    limits.anonymousSessions = anonymous >= 1 ? anonymous : defaults.anonymousSessions;
+    limits.heartbeatMs = security.readInt(gstr("Heartbeat"), 1) != 0 ? defaults.heartbeatMs : 0;
+    limits.followers = parseAddressList(security.readString(gstr("Followers"), gstr("")));
 }
 
 void installLinkServer()
@@ -233,16 +299,10 @@ void tellServerStopped(glinkSession& session)
         return;
     // A viewer between its listing and its registers is not logged on yet, but its peer reads
     // an 81 as well there: only a failed write makes the cut the answer.
-    if (session.stream().version >= knowsServerStopped && !session.writeHasFailed) {
-        try {
-            session.stream().writeByte(serverStoppedCode);
-            session.stream().flush();
-        } catch (fsocketError) {
-            session.shutdownSocket();
-        }
-    } else {
+    const bool told = session.stream().version >= knowsServerStopped && !session.writeHasFailed &&
+                      session.post(glinkConnection::anyState, [](gbyteStream& out) { out.writeByte(serverStoppedCode); });
+    if (!told)
         session.shutdownSocket();
-    }
     session.endedByServerStop = true;
     session.state = gregisterLinkSession::dropped;
 }
@@ -252,7 +312,7 @@ void notifyStationClosing()
     glinkSessionRegistry& sessions = linkSessions();
     gmutexLock listed(sessions.list.mutex);
     for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-        writeToSession(*entry->get<glinkSession>(), gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
+        entry->get<glinkSession>()->post(gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
             stream.writeByte(stationClosingCode);
         });
 }

@@ -124,11 +124,11 @@ void answerChallenge(glinkSession& session)
     gbyteStream& link = session.stream();
     session.userName.readFrom(link, true);
     const uint32_t word = challengeWordFor(session.userName);
-    gmutexLock hold(session.mutex);
-    link.writeByte(challengeAnswerCode);
-    link.writeUInt32(userSalt());
-    link.writeUInt32(word);
-    link.flush();
+    session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
+        out.writeByte(challengeAnswerCode);
+        out.writeUInt32(userSalt());
+        out.writeUInt32(word);
+    });
 }
 
 void serveSignOn(glinkSession& session, bool force)
@@ -177,10 +177,10 @@ void runScreenProgram(glinkSession& session)
     const bool allowed = entry.defined && signedOn &&
                          (entry.openToAll || level >= localSecurityLevels().levels[actionControl].load());
     if (!allowed) {
-        gmutexLock hold(session.mutex);
-        link.writeByte(programRefusedCode);
-        link.writeInt32(number);
-        link.flush();
+        session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
+            out.writeByte(programRefusedCode);
+            out.writeInt32(number);
+        });
         return;
     }
     // While tasks may not start (the station closes) nothing starts and nothing is answered.
@@ -285,9 +285,10 @@ void glinkSession::serveValueWatch()
         gmutexLock hold(mutex);
         if (!endedByServerStop) {
             state = following;
-            for (auto watch = watchList.rbegin(); watch != watchList.rend(); ++watch)
-                watch->watched->writeSubscriberMessage(link);
-            link.flush();
+            post(following, [&](gbyteStream& out) {
+                for (auto watch = watchList.rbegin(); watch != watchList.rend(); ++watch)
+                    watch->watched->writeSubscriberMessage(out);
+            });
         }
     }
     for (;;)

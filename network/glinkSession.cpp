@@ -8,6 +8,8 @@
 #include "drivers/jserialPortTable.h"
 #include "network/glinkRequest.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gremoteStation.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclRemoteProgramTask.h"
@@ -117,6 +119,10 @@ glinkSession::~glinkSession()
         std::erase(signOns.sessions, static_cast<gsignOnSession*>(this));
     }
     shutdownSocket();
+    // Its tasks and a watcher may still post until they end: they are refused from now on, and
+    // the outbox goes only after them.
+    if (socketLink)
+        socketLink->closeOutbox();
     cancelLinkRequests(pending);
     taskCounter.waitForZero(gtimeout::forever);
     {
@@ -129,17 +135,14 @@ glinkSession::~glinkSession()
         ending = 1;
         watcherEnded.wait(gtimeout::forever);
     }
+    // Its sender may still be telling of a failure, which names the peer: it ends before
+    // anything of the session goes.
+    if (socketLink)
+        socketLink->stopOutbox();
     {
         gmutexLock hold(sessions.allLock);
         std::erase(sessions.all, this);
     }
-}
-
-void glinkSession::writeFailed()
-{
-    writeHasFailed = true;
-    state = dropped;
-    shutdownSocket();
 }
 
 void glinkSession::closeSocket()
@@ -203,8 +206,35 @@ gstr glinkSession::peerName()
 
 // ---- the first message and the kinds ----
 
+void glinkSession::openingEnded()
+{
+    // Other producers reach the session from now on, some under its lock.
+    if (socketLink && socketLink->outbox())
+        socketLink->outbox()->makePatient(std::thread::id());
+}
+
+bool glinkSession::startOutbox()
+{
+    if (!socketLink)
+        return true;
+    return socketLink->startOutbox(linkServerLimits().outbox, [this](gsocketOutbox::failure why) {
+        // A peer that closed is an ordinary end; one that stopped reading is journaled.
+        if (why == gsocketOutbox::failure::lost)
+            return;
+        gstr line("");
+        line.appendFormat(gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé : il ne prend plus ce qui lui est envoyé").c_str()),
+                          peerAddress());
+        writeJournalEntry(line, plogKind::fault);
+    });
+}
+
 void glinkSession::receiveFirstMessage()
 {
+    if (!startOutbox())
+        return;
+    // The opening sends the station image: this thread alone writes until it ends.
+    if (socketLink)
+        socketLink->outbox()->makePatient(std::this_thread::get_id());
     uint8_t kind = 0;
     try {
         // A peer that connects and says nothing must not hold a session for ever.
@@ -239,8 +269,32 @@ void glinkSession::receiveFirstMessage()
         if (kind == 1 || kind == 2)
             signOff(this, nullptr);
     }
+    // The last words (a refusal, a reply) leave before the session ends; a peer that does not
+    // read them holds only this thread, and only for the bound.
+    if (socketLink && socketLink->outbox())
+        socketLink->outbox()->waitUntilSent(gtimeout(static_cast<uint32_t>(linkServerLimits().lastWordsMs)));
     if (kind == 4 || kind == 5)
         pause(closingPauseMs);
+}
+
+bool glinkSession::keepsItsPlace()
+{
+    if (!onProbation || !isAnonymous())
+        return true;
+    gstr line("");
+    line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée : les places sans identification sont prises").c_str()),
+                      peerAddress());
+    writeJournalEntry(line, plogKind::ordinary);
+    return false;
+}
+
+std::vector<unsigned char> glinkSession::heartbeatBytes()
+{
+    gmemoryStream bytes;
+    bytes.writeByte(gremoteStation::heartbeatCode);
+    bytes.writeInt32(gremoteStation::heartbeatNumber);
+    bytes.flush();
+    return std::vector<unsigned char>(bytes.bytes(), bytes.bytes() + bytes.size());
 }
 
 void glinkSession::enterSessionList()
@@ -259,6 +313,9 @@ void glinkSession::serveViewer(uint8_t kind)
     if (!AllowConnect.load())
         return;
     if (answerViewerHandshake(*this, kind == 1 ? linkKind::olderViewer : linkKind::viewer) == handshakeEnd::closed)
+        return;
+    openingEnded();
+    if (!keepsItsPlace())
         return;
     enterSessionList();
     {
@@ -279,6 +336,11 @@ void glinkSession::serveViewer(uint8_t kind)
         gmutexLock hold(mutex);
         stream().flush();
     }
+    const glinkServerLimits& limits = linkServerLimits();
+    if (socketLink && limits.heartbeatMs > 0)
+        if (gsocketOutbox* outbox = socketLink->outbox())
+            outbox->setHeartbeat(heartbeatBytes(), static_cast<uint32_t>(limits.heartbeatMs));
+    boundReads(limits.idleMs);
     serveRequests(requestMode::viewer);
 }
 
@@ -291,6 +353,9 @@ void glinkSession::serveRemoteCommand()
         return;
     }
     if (answerVersionHandshake(*this) == handshakeEnd::closed)
+        return;
+    openingEnded();
+    if (!keepsItsPlace())
         return;
     if (!startRemoteCommand())
         return;
@@ -307,11 +372,7 @@ bool glinkSession::startRemoteCommand()
     gstr name;
     name.readFrom(in, true);
     gprogramDefinition* program = programTable.findElement(name);
-    {
-        gmutexLock hold(mutex);
-        in.writeByte(program ? 1 : 0);
-        in.flush();
-    }
+    post(anyState, [&](gbyteStream& out) { out.writeByte(program ? 1 : 0); });
     if (!program) {
         journalCall(requestUnknownText, name, *this);
         return false;
@@ -345,6 +406,10 @@ bool glinkSession::startRemoteCommand()
 
 void glinkSession::serveRemoteRequests(bool several)
 {
+    openingEnded();
+    // A request carries no sign-on: one past the anonymous share is never served.
+    if (!keepsItsPlace())
+        return;
     // The session writes its replies from now on, on this thread and the tasks'.
     state = loggedOn;
     if (!several) {
@@ -391,7 +456,11 @@ void glinkSession::serveRemoteValues()
         return;
     if (answerVersionHandshake(*this) == handshakeEnd::closed)
         return;
+    openingEnded();
+    if (!keepsItsPlace())
+        return;
     enterSessionList();
+    boundReads(linkServerLimits().idleMs);
     serveValueWatch();
 }
 

@@ -4,12 +4,13 @@
 // sender runs programs, a remote-value peer watches registers. The session's thread reads
 // that byte and serves the connection until it fails; it owns the session and deletes it.
 //
-// Every message to the peer is written and flushed under the session's mutex, whichever
-// thread writes it (the session's, a register's, a task's, the sign-on's). Lock order: server
-// mutex, session list, a register's subscribers, one session.
+// Every message to the peer is posted (glinkConnection::post), whichever thread writes it (the
+// session's, a register's, a task's, the sign-on's), to the session's outbox, whose sender
+// alone writes the socket: no writer waits for the peer. The locks are ranked in
+// base/glockOrder.h.
 //
-// The session is what the registers, the sign-on, the journal's forwarding, link requests and
-// the tasks it starts each need of a linked computer's connection.
+// The session is the one connection that the registers, the sign-on, the journal's
+// forwarding, link requests and the tasks it starts post to.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -86,13 +87,7 @@ public:
 
     // ---- what the others need of it ----
     gbyteStream& stream() override { return *link; }
-    gmutex& writeLock() override { return mutex; }
-    gmutex& lock() override { return mutex; }
-    bool isOpen() override { return state.load() != dropped; }
-    bool isRunning() override { return state.load() == loggedOn; }
-    bool isConnected() override { return state.load() != dropped; }
-    // The session's mutex is held.
-    void writeFailed() override;
+    // After a message it refused; the session's mutex is held.
     void closeSocket() override;
     gqueue& pendingRequests() override { return pending; }
     void execute(sclLinkRequest& request, int32_t number) override;
@@ -103,6 +98,9 @@ public:
     void boundReads(int32_t milliseconds) override;
     void signedOnAs(const gstr& name) override;
 
+    // The outbox of an accepted connection, whose sender alone writes its socket from then on;
+    // the calling thread is the session's reader. False when the sender could not start.
+    bool startOutbox();
     // Wakes every call blocked on the socket; the session thread then ends the session.
     void shutdownSocket();
     // The peer's address in network order (0 without a socket).
@@ -136,8 +134,21 @@ public:
     bool endedByServerStop = false;
     // A write failed and cut the socket. Under the mutex.
     bool writeHasFailed = false;
+    // Admitted past the anonymous sessions' share: served only once signed on in its opening.
+    bool onProbation = false;
+    // Its address is a configured follower's.
+    bool configuredFollower = false;
+    // Cut to make room for a configured follower; under the registry's lock.
+    bool cutForFollower = false;
+    // Not signed on in its opening: counts among the anonymous sessions.
+    bool isAnonymous() const { return !signedOnInHandshake.load(); }
 
 private:
+    // The opening is over: the session thread no longer waits for room in the outbox.
+    void openingEnded();
+    // False, journaled, for a session admitted on probation that did not sign on in its opening.
+    bool keepsItsPlace();
+    static std::vector<unsigned char> heartbeatBytes();
     void serveViewer(uint8_t kind);
     void serveRemoteCommand();
     void serveRemoteRequests(bool several);
@@ -170,14 +181,36 @@ glinkSessionRegistry& linkSessions();
 struct glinkServerLimits {
     int32_t sessions = 64;          // connections served at once; beyond, closed at once
     int32_t fromOneAddress = 8;     // of those, from one peer address
+    // Of those, sessions not signed on: from one address, and in all. Past the second a
+    // connection is served only when it signs on in its opening, so that the last places are
+    // kept for followers that sign on. A configured follower gets a place whatever anonymous
+    // sessions hold: the oldest of them is cut for it.
+    int32_t anonymousFromOneAddress = 4;
+    int32_t anonymousSessions = 48;
+    std::vector<uint32_t> followers;
+    // A viewer or remote-value peer that sends nothing for this long (its keep-alive comes every
+    // second) is closed; 0: never.
+    int32_t idleMs = 20000;
+    // An idle viewer link hears that this console is alive this often (ms; 0: never).
+    int32_t heartbeatMs = 1000;
     int32_t kindByteMs = 10000;     // the first byte must come within this
-    int32_t closeWaitMs = 5000;     // the close waits this long for the sessions to end
+    int32_t closeWaitMs = 500;      // the close waits this long for the sessions to end
+    // What a peer may leave unread: beyond it, or when its socket takes nothing for the
+    // deadline, its connection is cut and journaled once.
+    gsocketOutbox::bounds outbox;
+    // How long an ending session waits for its last messages to leave.
+    int32_t lastWordsMs = 1000;
     // Keep-alive: a peer that vanished is noticed within about idle + interval * probes seconds.
     int32_t keepAliveIdle = 60;
     int32_t keepAliveInterval = 10;
     int32_t keepAliveProbes = 6;
 };
 glinkServerLimits& linkServerLimits();
+
+// The limits a peer may change: "IdleSeconds", "AnonymousPerAddress", "AnonymousSessions",
+// "Heartbeat" (1: on) and "Followers" (dotted addresses, comma-separated) under "Security".
+// Missing or unreadable values keep the defaults.
+void loadLinkServerSettings();
 
 // The server's sessions become those that the registers and the journal write to, and the
 // scripts' server statements reach it. Once, at start-up.

@@ -76,6 +76,8 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     running->callingTask = callingTask;
     running->startedFor = callingTask;
     running->relayHandler = callingTask ? callingTask->getLinkSession() : nullptr;
+    if (!running->startLinkOutbox())
+        return sclRemoteCommands::failed;
     running->linkStream = &link;
     running->connected = true;
     if (callingTask) {

@@ -233,19 +233,21 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
             gmutexLock hold(sessionKeyLock);
             sessionKey = password;
         }
-        gmutexLock hold(lock);
-        link.writeByte(55);
-        userName.writeTo(link);
-        return signOnSent::written;
+        const bool posted = postToLink([&](gbyteStream& out) {
+            out.writeByte(55);
+            userName.writeTo(out);
+        });
+        return posted ? signOnSent::written : signOnSent::notConnected;
     }
     // An older peer takes the password in clear: only where this computer allows it.
     if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
         return signOnSent::refusedHere;
-    gmutexLock hold(lock);
-    link.writeByte(19);
-    userName.writeTo(link);
-    password.writeTo(link);
-    return signOnSent::written;
+    const bool posted = postToLink([&](gbyteStream& out) {
+        out.writeByte(19);
+        userName.writeTo(out);
+        password.writeTo(out);
+    });
+    return posted ? signOnSent::written : signOnSent::notConnected;
 }
 
 void gremoteStation::rememberUser(const gstr& userName, const gstr& password)

@@ -56,11 +56,12 @@ public:
     enum : int32_t { linkConnected = 0, linkDown = 1, linkEnded = 2 };
     // What a sign-on request became: written (the caller flushes), or refused here because
     // the peer would only take the password in clear and this computer does not allow it.
-    enum class signOnSent { written, refusedHere };
+    enum class signOnSent { written, refusedHere, notConnected };
 
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
-    ~gremoteStation() override = default;
+    // Its outbox's sender ends first: a failure it tells of names the station.
+    ~gremoteStation() override { link.stopOutbox(); }
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
@@ -129,8 +130,13 @@ public:
     glinkProgress getLinkProgress() const;
 
     // The link: its socket stream, which only the link thread closes; others shut it down.
+    // Its writers post to its outbox, whose sender alone writes the socket.
     _fsocketStream link;
     void shutLink() { link.socket.shutdown(); }
+    // Starts the outbox of the link's new socket, on the thread that reads it; false when its
+    // sender could not start.
+    bool startLinkOutbox();
+    static inline gsocketOutbox::bounds linkOutboxBounds{};
 
     // ---- the link thread's decisions ----
     // Flags that any thread sets and the link thread reads; setting requestFlag sets linkWake
@@ -182,7 +188,8 @@ public:
     // ---- sign-on at the computer ----
     // To a peer of 511 and above: the password becomes the session key, then 55 and the name.
     // To an older one, which takes the password in clear: 19, the name and the password, only
-    // when "Security\AllowClearTextSignOn" is 1. Under the station lock; the caller flushes.
+    // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
+    // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
     gmutex sessionKeyLock;
     gstr sessionKey;
@@ -281,6 +288,15 @@ public:
     // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
     [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
     static constexpr uint8_t serverEndCode = 81;
+    // A serving console of this kind says it is alive on an idle viewer link with the end of a
+    // program that no control runs (31 and -1), which any viewer takes as nothing. Once one came,
+    // a link silent for silenceBoundMs is lost: the computer hangs.
+    static constexpr uint8_t heartbeatCode = 31;
+    static constexpr int32_t heartbeatNumber = -1;
+    static inline uint32_t silenceBoundMs = 10000;
+    // The first heartbeat on the link bounds its reads (link thread).
+    void expectHeartbeats();
+    bool heartbeatsSeen = false;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
@@ -371,8 +387,12 @@ private:
     void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
 
 public:
-    // Under the station lock, written and flushed; a failed write shuts the link.
-    void writeAnswer(const std::function<void(gbyteStream&)>& write);
+    // The one way to write on the link, from any thread: under the station lock, while the link
+    // is connected (and, given a connection serial, still the connection it names), the message
+    // is written whole and posted to the link's outbox, and the caller goes on. A message the
+    // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
+    static constexpr int32_t anyConnection = -1;
+    bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
     // The command's dialogs passed on and shown there, by the handle the showing computer gave,
     // with their number of values; -1 forgets one, or is what an unknown handle gives.
     void noteRelayedDialog(int32_t handle, int32_t valueCount);

@@ -44,7 +44,7 @@ public:
         }
         relay(task);
         gremoteStation* station = event->station.station;
-        station->writeAnswer([&](gbyteStream& stream) { event->writeReply(stream); });
+        station->postToLink([&](gbyteStream& stream) { event->writeReply(stream); });
     }
 
 private:
@@ -160,7 +160,7 @@ private:
         // Before the answer leaves: the origin's next update may follow it at once.
         remember(*origin, *request);
         if (!request->isOneWay())
-            origin->writeAnswer([&](gbyteStream& stream) { request->writeAnswer(stream); });
+            origin->postToLink([&](gbyteStream& stream) { request->writeAnswer(stream); });
     }
 
     std::unique_ptr<request_t> request;
@@ -241,22 +241,14 @@ void gremoteStation::relayError(int32_t number, int32_t line, const gstr& progra
     gmutexLock hold(callerLock);
     if (!callingTask || !relayHandler)
         return;
-    sclLinkSession& handler = *relayHandler;
-    gmutexLock writing(handler.writeLock());
-    if (!handler.isConnected())
-        return;
-    try {
-        gbyteStream& stream = handler.stream();
+    relayHandler->post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
         stream.writeByte(relayedFailure);
         stream.writeInt32(number);
         stream.writeInt32(line);
         program.writeTo(stream);
         stream.writeUInt32(address);
         stream.writeByte(errorCode);
-        stream.flush();
-    } catch (fsocketError) {
-        handler.writeFailed();
-    }
+    });
 }
 
 bool gremoteStation::handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed)

@@ -44,12 +44,16 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
 }
 
 // A new socket connected to the entry's address, or cannotConnect.
-void connectTo(_fsocketStream& link, uint32_t address)
+void connectTo(gremoteStation& station, uint32_t address)
 {
+    _fsocketStream& link = station.link;
+    link.stopOutbox();
     link.socket.close();
     link.socket.bind(0, true);
     if (!link.socket.connect(address, linkPort))
         throw fsocketError::cannotConnect;
+    if (!station.startLinkOutbox())
+        throw fsocketError::connectionLost;
 }
 
 void runLinkThread(void* argument)
@@ -157,7 +161,8 @@ void gremoteStation::connectAndServe()
         throw fsocketError::cannotConnect;
     if (auto observer = attemptObserver.load())
         observer(*this, index);
-    connectTo(link, addresses[static_cast<size_t>(index)]);
+    connectTo(*this, addresses[static_cast<size_t>(index)]);
+    heartbeatsSeen = false;
     allowsUserInterface = true;
     openViewerLink(*this, link);
     {
@@ -252,8 +257,21 @@ void gremoteStation::closeLinkSocket()
 {
     // Whatever a writer left unsent belonged to the link that is gone.
     gmutexLock hold(lock);
+    link.stopOutbox();
     link.socket.close();
     link.flush();
+}
+
+bool gremoteStation::startLinkOutbox()
+{
+    return link.startOutbox(linkOutboxBounds, [this](gsocketOutbox::failure why) {
+        // A computer that closed is noticed by the reader; one that stopped reading is told
+        // here, once, and the reader then takes the loss.
+        if (why == gsocketOutbox::failure::lost)
+            return;
+        journal("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé", name,
+                entryName(connectedIndex.load() != -1 ? connectedIndex.load() : tryIndex.load()), plogKind::fault);
+    });
 }
 
 void gremoteStation::runRemoteValueConnection()
@@ -270,7 +288,7 @@ void gremoteStation::runRemoteValueConnection()
                 throw fsocketError::cannotConnect;
             if (auto observer = attemptObserver.load())
                 observer(*this, index);
-            connectTo(link, addresses[static_cast<size_t>(index)]);
+            connectTo(*this, addresses[static_cast<size_t>(index)]);
             openRemoteValueLink(*this, link);
             {
                 gmutexLock hold(lock);
@@ -368,17 +386,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        {
-            gmutexLock hold(station.lock);
-            if (getStationLinkState(&station) == gremoteStation::linkConnected) {
-                try {
-                    station.link.writeByte(gremoteStation::keepAliveCode);
-                    station.link.flush();
-                } catch (fsocketError) {
-                    station.shutLink();
-                }
-            }
-        }
+        station.postToLink([](gbyteStream& out) { out.writeByte(gremoteStation::keepAliveCode); });
         station.watchdogSeenTick = now;
         station.watchdogLooked = true;
     }

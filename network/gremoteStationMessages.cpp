@@ -255,6 +255,10 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
                 completeCallingTask(1);
                 throw fsocketError::linkEnded;
             }
+            if (code == heartbeatCode && number == heartbeatNumber) {
+                expectHeartbeats();
+                break;
+            }
             releaseProgramControl(number);
             break;
         }
@@ -345,7 +349,7 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 {
     if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
         asked->answer = 1;
-    writeAnswer([&](gbyteStream& stream) { event.writeReply(stream); });
+    postToLink([&](gbyteStream& stream) { event.writeReply(stream); });
 }
 
 void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
@@ -383,7 +387,7 @@ void gremoteStation::answerSignOnChallenge(gbyteStream& stream)
         digestWithWords(salt, word, sessionKey.data ? sessionKey.data : "", sessionKey.length, digest);
         sessionKey = gstr();
     }
-    writeAnswer([&](gbyteStream& out) {
+    postToLink([&](gbyteStream& out) {
         out.writeByte(digestAnswerCode);
         out.writeBytes(digest, gsignOnConflict::digestSize);
     });
@@ -400,16 +404,32 @@ void gremoteStation::releaseProgramControl(int32_t number)
     control->redrawButton();
 }
 
-void gremoteStation::writeAnswer(const std::function<void(gbyteStream&)>& write)
+void gremoteStation::expectHeartbeats()
+{
+    // Armed by the first one only: a computer that never sends them is never taken for hung.
+    if (heartbeatsSeen)
+        return;
+    heartbeatsSeen = true;
+    try {
+        link.socket.setReceiveTimeout(static_cast<int32_t>(silenceBoundMs));
+    } catch (fsocketError) {
+        // The socket is already gone: the next read says so.
+    }
+}
+
+bool gremoteStation::postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
     gmutexLock hold(lock);
-    if (!linkStream)
-        return;
+    if (!connected.load() || !linkStream || connectedIndex.load() < 0 ||
+        (connection != anyConnection && linkEstablishments.load() != connection))
+        return false;
     try {
         write(*linkStream);
         linkStream->flush();
+        return true;
     } catch (fsocketError) {
         // The loop's next read fails and the link thread takes the loss.
         shutLink();
+        return false;
     }
 }

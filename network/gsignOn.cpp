@@ -54,15 +54,12 @@ signOnState& state()
 // The marker owner of bus sign-ons: never in the session list.
 class busMarker : public gsignOnSession {
 public:
-    gmutex& lock() override { return mutex; }
     gbyteStream& stream() override { return none; }
-    bool isRunning() override { return false; }
-    void writeFailed() override {}
+    void closeSocket() override {}
     gstr peerName() override { return gstr(); }
     gstr peerAddress() override { return gstr(); }
 
 private:
-    gmutex mutex;
     gmemoryStream none;
 };
 
@@ -101,19 +98,10 @@ void journalSignOff()
 template <class writer>
 bool sendCode(gsignOnSession& session, uint8_t code, writer&& more)
 {
-    gmutexLock hold(session.lock());
-    if (!session.isRunning())
-        return false;
-    try {
-        gbyteStream& stream = session.stream();
+    return session.post(glinkConnection::loggedOn, [&](gbyteStream& stream) {
         stream.writeByte(code);
         more(stream);
-        stream.flush();
-        return true;
-    } catch (fsocketError) {
-        session.writeFailed();
-        return false;
-    }
+    });
 }
 
 bool sendCode(gsignOnSession& session, uint8_t code)

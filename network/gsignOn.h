@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
+#include "base/glinkConnection.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "network/guser.h"
@@ -34,15 +35,10 @@ enum signOnCode : uint8_t {
 };
 
 // A link session as the sign-on sees it; the link server's sessions implement it.
-class gsignOnSession {
+// Codes are posted to it (glinkConnection::post) while it is logged on.
+class gsignOnSession : public virtual glinkConnection {
 public:
-    virtual ~gsignOnSession() = default;
-    virtual gmutex& lock() = 0;
-    // Its version is the peer's protocol version.
-    virtual gbyteStream& stream() = 0;
-    virtual bool isRunning() = 0;
-    // A code could not be written: the session stops running and its socket closes.
-    virtual void writeFailed() = 0;
+    ~gsignOnSession() override = default;
     // The peer's computer name (the place of its sign-on) and address (the origin of guesses).
     virtual gstr peerName() = 0;
     virtual gstr peerAddress() = 0;

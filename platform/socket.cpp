@@ -188,16 +188,28 @@ int _fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
     throw mapped;
 }
 
-void _fsocket::setReceiveTimeout(int32_t milliseconds)
+namespace {
+// SO_RCVTIMEO or SO_SNDTIMEO of a socket.
+void setTimeout(int fd, int option, int32_t milliseconds)
 {
-    int fd = handle.load();
     if (fd == -1)
         throw fsocketError::connectionLost;
     timeval t{};
     t.tv_sec = milliseconds / 1000;
     t.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0)
+    if (::setsockopt(fd, SOL_SOCKET, option, &t, sizeof t) != 0)
         throwLastError();
+}
+}
+
+void _fsocket::setReceiveTimeout(int32_t milliseconds)
+{
+    setTimeout(handle.load(), SO_RCVTIMEO, milliseconds);
+}
+
+void _fsocket::setSendTimeout(int32_t milliseconds)
+{
+    setTimeout(handle.load(), SO_SNDTIMEO, milliseconds);
 }
 
 void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
@@ -292,6 +304,8 @@ void _fsocket::send(const void* bytes, int32_t n)
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !stopped.load())
+                throw fsocketError::timedOut;
             throw fsocketError::connectionLost;
         }
         p += sent;

@@ -38,6 +38,9 @@ public:
     int connect(uint32_t address, uint16_t port, int32_t timeoutMs);
     // Bounds every later receive: one that waits longer fails with fsocketError::timedOut.
     void setReceiveTimeout(int32_t milliseconds);
+    // Bounds every later send: one whose peer takes nothing for that long fails with
+    // fsocketError::timedOut (0: no bound).
+    void setSendTimeout(int32_t milliseconds);
     // Probes a silent peer: after idleSeconds without traffic, every intervalSeconds, and
     // gives the connection up (later calls fail) after that many unanswered probes.
     void setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes);
@@ -52,7 +55,8 @@ public:
     bool hasInput() const;
     // The same bytes left in place: the next receive gets them again.
     int32_t peekSome(void* buffer, int32_t n);
-    // All n bytes; nothing without a socket; any failure is fsocketError::connectionLost.
+    // All n bytes; nothing without a socket. A peer that took nothing within the send bound is
+    // fsocketError::timedOut; any other failure is fsocketError::connectionLost.
     void send(const void* bytes, int32_t n);
 
     bool isOpen() const { return handle.load() != -1; }

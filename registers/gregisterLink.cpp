@@ -88,22 +88,6 @@ gregisterLinkSessions* gregisterLinkSessions::install(gregisterLinkSessions* ses
     return installedSessions.exchange(sessions);
 }
 
-bool writeToSession(gregisterLinkSession& session, int32_t wantedState, const std::function<void(gbyteStream&)>& write)
-{
-    gmutexLock lock(session.mutex);
-    if (session.state != wantedState)
-        return false;
-    try {
-        write(session.stream());
-        session.stream().flush();
-        return true;
-    } catch (fsocketError) {
-        session.state = gregisterLinkSession::dropped;
-        session.closeSocket();
-        return false;
-    }
-}
-
 bool gregister::isLinked() const { return !isYes(local) && supplement; }
 
 // ---- the station image ----
@@ -270,7 +254,7 @@ void gregister::broadcastChange(int32_t code, int32_t lowestVersion)
     sessions->forEachSession([&](gregisterLinkSession& session) {
         if (session.stream().version < lowestVersion)
             return;
-        writeToSession(session, gregisterLinkSession::loggedOn,
+        session.post(gregisterLinkSession::loggedOn,
                        [&](gbyteStream& stream) { writeChange(stream, code); });
     });
 }
@@ -281,7 +265,7 @@ void gregister::notifySubscribers()
         return;
     gmutexLock lock(subscribers.mutex);
     for (gqueueObject* entry = subscribers.oldest; entry; entry = entry->newer) {
-        writeToSession(entry->get<gregisterSubscription>()->session, gregisterLinkSession::following,
+        entry->get<gregisterSubscription>()->session.post(gregisterLinkSession::following,
                        [&](gbyteStream& stream) { writeSubscriberMessage(stream); });
     }
 }
@@ -303,7 +287,7 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
         gregister& reg = *jhashTypedTable<gregister>::elementOf(element);
         if (!reg.isLinked())
             continue;
-        bool sent = writeToSession(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+        bool sent = session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
             reg.writeFullState(stream);
             if (!withJournal || (alarmsOnly && !(reg.level >= gregister::levelAlarm && reg.isActive())))
                 return;

@@ -405,18 +405,10 @@ void gscreen::sendRemoteAcknowledge()
     constexpr uint8_t acknowledgeScreenCode = 23;
     if (!station)
         return;
-    gmutexLock hold(station->lock);
-    if (!station->connected.load() || !station->linkStream)
-        return;
-    gbyteStream& link = *station->linkStream;
-    try {
+    station->postToLink([&](gbyteStream& link) {
         link.writeByte(acknowledgeScreenCode);
         name.writeTo(link);
-        link.flush();
-    } catch (fsocketError) {
-        // The receive loop's next read fails and the link thread takes the loss.
-        station->shutLink();
-    }
+    });
 }
 
 // ---- drawing ----

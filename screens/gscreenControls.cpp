@@ -219,22 +219,12 @@ void gremoteProgramControl::run()
     constexpr uint8_t runProgramCode = 22;
     gremoteStation* station = owner.station;
     bool sent = false;
-    if (station && station != localStation) {
-        gmutexLock hold(station->lock);
-        if (station->connected.load() && station->linkStream) {
-            gbyteStream& link = *station->linkStream;
-            try {
-                link.writeByte(runProgramCode);
-                link.writeInt32(entry.number);
-                writeProgramNumber(link, programNumber);
-                link.flush();
-                sent = true;
-            } catch (fsocketError) {
-                // The receive loop's next read fails and the link thread takes the loss.
-                station->shutLink();
-            }
-        }
-    }
+    if (station && station != localStation)
+        sent = station->postToLink([&](gbyteStream& link) {
+            link.writeByte(runProgramCode);
+            link.writeInt32(entry.number);
+            writeProgramNumber(link, programNumber);
+        });
     if (!sent) {
         running = 0;
         redrawButton();

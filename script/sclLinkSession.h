@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/gbyteStream.h"
+#include "base/glinkConnection.h"
 #include "base/gsyncObjects.h"
 
 class sclTask;
@@ -27,19 +28,12 @@ public:
     const int32_t code;
 };
 
-class sclLinkSession {
+// The task posts its messages on the session (glinkConnection::post, in any live state), so
+// that those of the session's thread and of its tasks never interleave; a dropped session
+// takes none.
+class sclLinkSession : public virtual glinkConnection {
 public:
-    virtual ~sclLinkSession() = default;
-
-    // Writers hold the lock from a message's first byte to its flush, so the messages of the
-    // session's thread and of its tasks never interleave.
-    virtual gmutex& writeLock() = 0;
-    // Its version is the peer's protocol version.
-    virtual gbyteStream& stream() = 0;
-    // While false, nothing is written for the task.
-    virtual bool isConnected() = 0;
-    // A task's write failed: the session is marked closed and its socket shut.
-    virtual void writeFailed() = 0;
+    ~sclLinkSession() override = default;
     // Sends the request under the number and waits for its answer or its failure; a session
     // that is no longer connected fails it at once.
     virtual void execute(sclLinkRequest& request, int32_t number) = 0;

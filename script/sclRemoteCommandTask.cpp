@@ -14,25 +14,23 @@ constexpr int remoteErrorText = 59037;
 
 void sendRemoteCommandReply(sclLinkSession& session, rtsReplyStatus status, int32_t number, const gstr& text)
 {
-    gmutexLock lock(session.writeLock());
-    gbyteStream& stream = session.stream();
-    stream.writeByte(replyCode);
-    stream.writeInt32(number);
-    stream.writeByte(static_cast<uint8_t>(status));
-    text.writeTo(stream);
-    stream.writeByte(0);
-    stream.flush();
+    session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
+        stream.writeByte(replyCode);
+        stream.writeInt32(number);
+        stream.writeByte(static_cast<uint8_t>(status));
+        text.writeTo(stream);
+        stream.writeByte(0);
+    });
 }
 
 void sendRtsRequestDone(sclLinkSession& session, int32_t number)
 {
-    gmutexLock lock(session.writeLock());
-    gbyteStream& stream = session.stream();
-    if (stream.version < severalRtsRequestsMark)
-        return;
-    stream.writeByte(requestDoneCode);
-    stream.writeInt32(number);
-    stream.flush();
+    session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
+        if (stream.version < severalRtsRequestsMark)
+            return;
+        stream.writeByte(requestDoneCode);
+        stream.writeInt32(number);
+    });
 }
 
 sclRemoteCommandTask::sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber,
@@ -44,16 +42,8 @@ sclRemoteCommandTask::sclRemoteCommandTask(sclSource& program, sclLinkSession& s
 
 sclRemoteCommandTask::~sclRemoteCommandTask()
 {
-    {
-        gmutexLock lock(session.writeLock());
-        if (session.isConnected()) {
-            try {
-                sendRtsRequestDone(session, commandNumber);
-            } catch (fsocketError) {
-                // The asking computer is gone; the task ends all the same.
-            }
-        }
-    }
+    // A computer that is gone takes nothing; the task ends all the same.
+    sendRtsRequestDone(session, commandNumber);
     session.taskEnded();
 }
 
@@ -66,14 +56,8 @@ int sclRemoteCommandTask::allows(int32_t category)
 
 void sclRemoteCommandTask::reply(rtsReplyStatus status, const gstr& text)
 {
-    gmutexLock lock(session.writeLock());
-    if (!session.isConnected())
-        return;
-    try {
-        sendRemoteCommandReply(session, status, commandNumber, text);
-    } catch (fsocketError) {
-        // A reply that cannot be written is lost; the program goes on.
-    }
+    // A reply that cannot be written is lost; the program goes on.
+    sendRemoteCommandReply(session, status, commandNumber, text);
 }
 
 void sclRemoteCommandTask::reportError(const sclError& error, sclSource& erring)

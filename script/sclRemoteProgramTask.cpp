@@ -125,18 +125,11 @@ sclRemoteProgramTask::~sclRemoteProgramTask()
 template <class writer>
 void sclRemoteProgramTask::tell(uint8_t code, writer more)
 {
-    gmutexLock lock(session.writeLock());
-    if (!session.isConnected())
-        return;
-    try {
-        gbyteStream& stream = session.stream();
+    session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
         stream.writeByte(code);
         stream.writeInt32(callNumber);
         more(stream);
-        stream.flush();
-    } catch (fsocketError) {
-        session.writeFailed();
-    }
+    });
 }
 
 int sclRemoteProgramTask::allows(int32_t category)

@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "base/gbyteStream.h"
 #include "base/gregistryKey.h"
+#include "base/gstr.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
 #include "support/qt/pixelCount.h"
@@ -248,6 +257,165 @@ TEST_F(linkedConsolesWithStopnet, StopnetEndsTheLinkAsAskedAndAReconnectsThenBsE
     EXPECT_EQ(0, consoleB.stop()) << consoleB.errorText();
     EXPECT_TRUE(a.journalSays(endedByServer, 2)) << a.journalText();
     EXPECT_EQ(0, consoleA.stop()) << consoleA.errorText();
+}
+
+
+// A viewer that speaks the protocol, asks for sign-on challenges without end and never reads
+// what it is sent: B's answers pile up in its socket.
+class deafViewer {
+public:
+    deafViewer(const char* from, const std::string& server)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A small window: what the console sends it piles up at the console's side at once.
+        const int window = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = inet_addr(from);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(8700);
+        remote.sin_addr.s_addr = inet_addr(server.c_str());
+        connected = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+    }
+    ~deafViewer()
+    {
+        stop = true;
+        if (flooding.joinable())
+            flooding.join();
+        ::close(fd);
+    }
+    // The opening (kind 2, version 601, the station from its cache, every journal entry), then
+    // challenges until the connection is cut, the bound passes, or that many rounds of them went.
+    void flood(int boundMs, int rounds = 1 << 30)
+    {
+        gmemoryStream opening;
+        opening.writeByte(2);
+        opening.writeInt32(601);
+        opening.writeByte(0);
+        opening.writeByte(0);
+        opening.flush();
+        gmemoryStream asks;
+        for (int i = 0; i < 4096; ++i) {
+            asks.writeByte(55);
+            gstr("intrus").writeTo(asks);
+        }
+        asks.flush();
+        flooding = std::thread([this, boundMs, rounds, head = bytesOf(opening), body = bytesOf(asks)] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+            sendAll(head, end);
+            for (int round = 0; round < rounds && !stop && !cut && std::chrono::steady_clock::now() < end; ++round)
+                sendAll(body, end);
+        });
+    }
+    bool wasCut() const { return cut.load(); }
+    bool connected = false;
+
+private:
+    static std::string bytesOf(const gmemoryStream& s)
+    {
+        return std::string(reinterpret_cast<const char*>(s.bytes()), s.size());
+    }
+    void sendAll(const std::string& bytes, std::chrono::steady_clock::time_point end)
+    {
+        size_t at = 0;
+        while (at < bytes.size() && !stop && std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at += static_cast<size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else {
+                cut = true;
+                return;
+            }
+        }
+    }
+    int fd = -1;
+    std::thread flooding;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cut{false};
+};
+
+class linkedConsolesWithADeafViewer : public linkedConsoles {
+protected:
+    linkedConsolesWithADeafViewer() : linkedConsoles("127.0.0.9", "127.0.0.10") {}
+
+    // The pump's polls that came within the window.
+    double pollsPerSecond(int windowMs)
+    {
+        pump.clearReceived();
+        std::this_thread::sleep_for(std::chrono::milliseconds(windowMs));
+        size_t polls = 0;
+        for (const auto& arrival : pump.arrivals())
+            polls += consoleHome::count(arrival.bytes, "?\r");
+        return static_cast<double>(polls) * 1000.0 / windowMs;
+    }
+};
+
+TEST_F(linkedConsolesWithADeafViewer, BKeepsPollingJournalingAndServingAWhileAViewerNeverReadsAndCutsIt)
+{
+    std::unique_ptr<testConsole> consoleB, consoleA;
+    startBoth(consoleB, consoleA);
+    ASSERT_TRUE(b.journalSays("Mode : Manuel")) << b.journalText();
+    const double alone = pollsPerSecond(3000);
+    ASSERT_GT(alone, 1.0);
+
+    deafViewer deaf("127.0.0.13", b.listenAddress);
+    ASSERT_TRUE(deaf.connected);
+    deaf.flood(60000);
+    // Long enough for B's answers to fill every buffer between the two.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double withDeaf = pollsPerSecond(3000);
+    EXPECT_GT(withDeaf, alone * 0.8) << alone << " polls a second alone, " << withDeaf << " with the deaf viewer";
+    RecordProperty("pollsPerSecondAlone", std::to_string(alone));
+    RecordProperty("pollsPerSecondWithTheDeafViewer", std::to_string(withDeaf));
+
+    // The pump changes mode: B journals it and A, the other follower, hears of it.
+    pump.respond("M?\r", "M=2\r");
+    EXPECT_TRUE(b.journalSays("Mode : Automatique", 1, 10000)) << b.journalText();
+    EXPECT_TRUE(a.journalSays("Mode : Automatique", 1, 10000)) << a.journalText();
+
+    // The deaf viewer is cut, and journaled once.
+    EXPECT_TRUE(b.journalSays("127.0.0.13 coup\xC3\xA9", 1, 45000)) << b.journalText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(1u, consoleHome::count(b.journalText(), "127.0.0.13 coup\xC3\xA9"));
+
+    EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
+    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+}
+
+// Many viewers that finished their opening and never read: the console still ends within a
+// second of the time it takes with none.
+TEST_F(linkedConsolesWithADeafViewer, BEndsWithinASecondOfItsTerminationWhateverItsPeersDo)
+{
+    std::unique_ptr<testConsole> consoleB, consoleA;
+    startBoth(consoleB, consoleA);
+    auto stopB = [&] {
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    };
+    const auto alone = stopB();
+    consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
+    ASSERT_TRUE(consoleB->started());
+    ASSERT_TRUE(a.journalSays(connected, 2)) << a.journalText() << consoleB->errorText();
+    std::vector<std::unique_ptr<deafViewer>> deaf;
+    for (int i = 0; i < 8; ++i) {
+        const std::string from = "127.0.1." + std::to_string(10 + i);
+        deaf.push_back(std::make_unique<deafViewer>(from.c_str(), b.listenAddress));
+        ASSERT_TRUE(deaf.back()->connected);
+        // A round of challenges, then silence: its answers fill its window and stay unread.
+        deaf.back()->flood(15000, 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto withDeaf = stopB();
+    EXPECT_LT(withDeaf, alone + 1000) << alone << " ms alone, " << withDeaf << " ms with the deaf viewers";
+    RecordProperty("stopMsAlone", std::to_string(alone));
+    RecordProperty("stopMsWithTheDeafViewers", std::to_string(withDeaf));
+    EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();
 }
 
 }

@@ -75,11 +75,13 @@ linkBytes fromOrigin(int32_t version, const std::vector<sclValue>& values)
 // The session of the computer the task runs for, over memory.
 class memoryChannel : public glinkChannel {
 public:
-    explicit memoryChannel(int32_t version) { out.version = version; }
-    gmutex& writeLock() override { return lock; }
+    explicit memoryChannel(int32_t version)
+    {
+        out.version = version;
+        state = loggedOn;
+    }
     gbyteStream& stream() override { return out; }
-    bool isOpen() override { return true; }
-    void writeFailed() override {}
+    void closeSocket() override {}
     gqueue& pendingRequests() override { return pending; }
     bool waiting()
     {
@@ -88,7 +90,7 @@ public:
     }
     linkBytes written()
     {
-        gmutexLock hold(lock);
+        gmutexLock hold(mutex);
         return linkBytes(out.bytes(), out.bytes() + out.size());
     }
     // The answer as that computer's link reader takes it.
@@ -101,7 +103,6 @@ public:
         completeLinkRequest(pending, in);
     }
 
-    gmutex lock;
     gmemoryStream out;
     gqueue pending;
 };
@@ -114,6 +115,7 @@ protected:
         originLink.version = 600;
         origin.linkStream = &originLink;
         origin.connectedIndex = 0;
+        origin.connected = true;
     }
     linkBytes toOrigin()
     {

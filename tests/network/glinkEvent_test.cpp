@@ -43,6 +43,7 @@ struct linkedStation {
         if (name)
             station.name = gstr(name);
         station.noteLinkEstablished();
+        station.connectedIndex = 0;
         station.connected = true;
         station.linkStream = &link;
     }

@@ -151,14 +151,10 @@ public:
         bool failing = false;
     };
 
-    gmutex& writeLock() override { return lock; }
+    memorySession() { state = loggedOn; }
     gbyteStream& stream() override { return out; }
-    bool isOpen() override { return open; }
-    void writeFailed() override
-    {
-        ++writeFailures;
-        open = false;
-    }
+    void closeSocket() override { ++writeFailures; }
+    bool isOpen() const { return state.load() != dropped; }
     gqueue& pendingRequests() override { return pending; }
 
     int pendingCount()
@@ -168,14 +164,12 @@ public:
     }
     linkBytes written()
     {
-        gmutexLock hold(lock);
+        gmutexLock hold(mutex);
         return linkBytes(out.bytes(), out.bytes() + out.size());
     }
 
-    gmutex lock;
     stream_ out;
     gqueue pending;
-    std::atomic<bool> open{true};
     std::atomic<int> writeFailures{0};
 };
 
@@ -279,7 +273,7 @@ TEST_F(linkRequestExchange, ThreeWaitingRequestsAllFailWhenTheSessionEnds)
 TEST_F(linkRequestExchange, AClosedSessionFailsAtOnceWithoutTouchingThePendingList)
 {
     memorySession session;
-    session.open = false;
+    session.state = glinkConnection::dropped;
     std::vector<std::string> log;
     recordingRequest r(5, log);
     r.completion.set();
@@ -370,6 +364,7 @@ TEST_F(linkRequestRelay, TheAnswerGoesBackToTheOriginUnderItsNumberWhileItsLinkI
     gmemoryStream originLink;
     origin.linkStream = &originLink;
     origin.connectedIndex = 0;
+    origin.connected = true;
 
     relayedQuestion q(&handler, &origin, 21, 14);
     gmemoryStream fromOrigin;

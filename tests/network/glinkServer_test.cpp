@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <iterator>
+#include <string>
+#include <thread>
+
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "platform/socket.h"
@@ -26,9 +33,12 @@ const uint32_t peerAddressA = testLinkAddress(72);
 const uint32_t peerAddressB = testLinkAddress(73);
 
 // A peer connected from the address to the server's port; null when the connect failed.
-std::unique_ptr<scriptedPeer> connectFrom(uint32_t from)
+// receiveBuffer: the peer's receive buffer in bytes (0: the system's).
+std::unique_ptr<scriptedPeer> connectFrom(uint32_t from, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = from;
@@ -86,12 +96,16 @@ protected:
             "theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads",
             "stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone",
             "aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed",
+            "aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersGetEverything",
+            "aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheHeartbeat",
+            "anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace",
         };
+        constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         int n = 0;
-        while (n < 9 && name != names[n])
+        while (n < known && name != names[n])
             ++n;
-        ASSERT_LT(n, 9) << "a new test takes an address of its own";
+        ASSERT_LT(n, known) << "a new test takes an address of its own";
         serverAddress = testLinkAddress(74 + n);
         previousAddress = _fsocket::getLocalAddress();
         _fsocket::setLocalAddress(serverAddress);
@@ -324,6 +338,189 @@ TEST_F(linkServer, aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed)
     linkServerLimits().closeWaitMs = 100;
     closeLinkSessions();
     EXPECT_TRUE(peer->closedByClient(2000));
+}
+
+
+// A viewer's opening: kind 2, version 601, the station from its cache, every journal entry.
+linkBytes viewerOpening()
+{
+    return bytesOf([](gbyteStream& s) {
+        s.writeByte(2);
+        s.writeInt32(601);
+        s.writeByte(0);
+        s.writeByte(0);
+    });
+}
+
+// What the server answers that opening: its offer, its version, a reserved byte, the stamp and
+// the signed-on user (nobody).
+constexpr size_t openingAnswer = 1 + 4 + 1 + 20 + 1;
+
+// The listed viewers, once there are that many logged on.
+bool viewersListed(int32_t count)
+{
+    return waitUntil([count] {
+        glinkSessionRegistry& sessions = linkSessions();
+        gmutexLock hold(sessions.list.mutex);
+        int32_t on = 0;
+        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
+            on += entry->get<glinkSession>()->state.load() == gregisterLinkSession::loggedOn;
+        return on == count;
+    });
+}
+
+TEST_F(linkServer, aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersGetEverything)
+{
+    linkServerLimits().outbox = {size_t{256} << 10, 2000};
+    std::unique_ptr<scriptedPeer> reader = connectFrom(peerAddressB);
+    ASSERT_TRUE(reader);
+    reader->send(viewerOpening());
+    ASSERT_EQ(openingAnswer, reader->read(openingAnswer).size());
+
+    // The deaf viewer asks for sign-on challenges without end, and reads none of the answers.
+    std::unique_ptr<scriptedPeer> deaf = connectFrom(peerAddressA, 4096);
+    ASSERT_TRUE(deaf);
+    deaf->send(viewerOpening());
+    ASSERT_TRUE(viewersListed(2));
+    const linkBytes asks = bytesOf([](gbyteStream& s) {
+        for (int i = 0; i < 2048; ++i) {
+            s.writeByte(55);
+            gstr("intrus").writeTo(s);
+        }
+    });
+    std::atomic<bool> cut{false};
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> asked{0};
+    std::thread flood([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stop && !cut && std::chrono::steady_clock::now() < end) {
+            size_t at = 0;
+            while (at < asks.size() && !stop) {
+                const ssize_t n = ::send(deaf->descriptor(), asks.data() + at, asks.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    at += static_cast<size_t>(n);
+                    asked += static_cast<size_t>(n);
+                } else if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                else {
+                    cut = true;
+                    break;
+                }
+            }
+        }
+    });
+
+    // Messages to every logged-on viewer, as a register's change goes: none waits for the deaf one.
+    std::string received;
+    std::thread reading([&] {
+        for (;;) {
+            std::vector<uint8_t> got = reader->read(4096, 3000);
+            if (got.empty())
+                return;
+            received.append(got.begin(), got.end());
+            if (received.find("marque 199;") != std::string::npos)
+                return;
+        }
+    });
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = "marque " + std::to_string(i) + ";";
+        const auto start = std::chrono::steady_clock::now();
+        gregisterLinkSessions::current()->forEachSession([&](gregisterLinkSession& session) {
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& out) {
+                out.writeByte(12);
+                gstr(text.c_str()).writeTo(out);
+            });
+        });
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reading.join();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NE(std::string::npos, received.find("marque " + std::to_string(i) + ";")) << i;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 200);
+
+    EXPECT_TRUE(waitUntil([&] { return cut.load(); }, 20000)) << asked.load() << " bytes of challenges sent";
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(viewersListed(1));
+    std::vector<std::string> cuts;
+    for (const std::string& line : journal.lines())
+        if (line.find("127.0.70.72 coupé") != std::string::npos)
+            cuts.push_back(line);
+    EXPECT_EQ(1u, cuts.size()) << testing::PrintToString(journal.lines());
+}
+
+TEST_F(linkServer, aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheHeartbeat)
+{
+    linkServerLimits().idleMs = 1500;
+    linkServerLimits().heartbeatMs = 200;
+    std::unique_ptr<scriptedPeer> silent = connectFrom(peerAddressA);
+    std::unique_ptr<scriptedPeer> alive = connectFrom(peerAddressB);
+    ASSERT_TRUE(silent && alive);
+    silent->send(viewerOpening());
+    alive->send(viewerOpening());
+    ASSERT_EQ(openingAnswer, silent->read(openingAnswer).size());
+    ASSERT_EQ(openingAnswer, alive->read(openingAnswer).size());
+    // Heartbeats only: 31 and a program number that no control has.
+    const linkBytes heartbeat{31, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(heartbeat, alive->read(5));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) {
+        alive->send({5});
+        EXPECT_EQ(heartbeat, alive->read(5)) << i;
+    }
+    // The one that sends its keep-alive stays; the silent one, which heard the heartbeats too,
+    // is gone once the bound passed.
+    EXPECT_TRUE(waitUntil([&] { return silent->closedByClient(100); }, 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    alive->send({5});
+    EXPECT_FALSE(alive->closedByClient(300));
+}
+
+TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace)
+{
+    linkServerLimits().sessions = 4;
+    linkServerLimits().anonymousFromOneAddress = 2;
+    linkServerLimits().anonymousSessions = 3;
+    linkServerLimits().followers = {peerAddressB};
+    // Two anonymous sessions from one address, and no third.
+    std::unique_ptr<scriptedPeer> first = connectFrom(peerAddressA);
+    std::unique_ptr<scriptedPeer> second = connectFrom(peerAddressA);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+    std::unique_ptr<scriptedPeer> third = connectFrom(peerAddressA);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->closedByClient());
+
+    // A third address fills the anonymous share; past it, a viewer that does not sign on in
+    // its opening is closed there.
+    std::unique_ptr<scriptedPeer> fromElsewhere = connectFrom(testLinkAddress(86));
+    ASSERT_TRUE(fromElsewhere);
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
+    std::unique_ptr<scriptedPeer> probation = connectFrom(testLinkAddress(87));
+    ASSERT_TRUE(probation);
+    probation->send(viewerOpening());
+    EXPECT_TRUE(waitUntil([&] { return probation->closedByClient(100); }, 5000));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const std::string& line : journal.lines())
+            if (line.find("Connexion de 127.0.70.87 fermée") != std::string::npos)
+                return true;
+        return false;
+    }));
+
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
+
+    // Every place taken: the configured follower gets one, and the oldest anonymous session goes.
+    std::unique_ptr<scriptedPeer> fourth = connectFrom(testLinkAddress(88));
+    ASSERT_TRUE(fourth);
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 4; }));
+    std::unique_ptr<scriptedPeer> follower = connectFrom(peerAddressB);
+    ASSERT_TRUE(follower);
+    EXPECT_TRUE(first->closedByClient(5000)) << "the oldest anonymous session made room";
+    follower->send(viewerOpening());
+    EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
+    EXPECT_FALSE(second->closedByClient(50));
 }
 
 }

@@ -399,7 +399,7 @@ TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPau
 TEST_F(relayedCommand, AHandlerWhoseLinkIsDownDrops88AndStillEndsOn32)
 {
     ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(120)));
-    third.connected = false;
+    third.setConnected(false);
     peer->send(join({{88}, int32(5), int32(2), text("Q"), int32(1), {40}}));
     // Taken before the 32 leaves: the pause starts once it arrives, which may come before this
     // thread runs again.

@@ -208,7 +208,10 @@ struct linkedPeer {
     explicit linkedPeer(gremoteStation& station)
     {
         served = connectOnLoopback(listener, station.link.socket, 0x7F000003, 0x7F000002);
+        // Up as the link thread leaves it once connected.
         station.connectedIndex = 0;
+        station.connected = true;
+        station.linkStream = &station.link;
     }
     std::vector<unsigned char> take(int32_t n)
     {

@@ -31,17 +31,14 @@ public:
     explicit recordingSession(const char* address, int32_t version = gbyteStream::ownVersion) : address(address)
     {
         out.version = version;
+        state = loggedOn;
     }
-    gmutex& lock() override { return mutex; }
     gbyteStream& stream() override { return out; }
-    bool isRunning() override { return running; }
-    void writeFailed() override { running = false; }
+    void closeSocket() override {}
     gstr peerName() override { return gstr(("poste-" + address).c_str()); }
     gstr peerAddress() override { return gstr(address.c_str()); }
 
-    gmutex mutex;
     gmemoryStream out;
-    bool running = true;
     std::string address;
     size_t codeStart = 0;  // where the last request's answer began
 };
@@ -392,7 +389,7 @@ TEST_F(signOnTest, BusPorts)
 TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
 {
     recordingSession owner("127.0.0.6"), other("127.0.0.7"), old("127.0.0.8", 516), stopped("127.0.0.9");
-    stopped.running = false;
+    stopped.state = glinkConnection::dropped;
     listen(owner);
     listen(other);
     listen(old);

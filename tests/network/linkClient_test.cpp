@@ -367,6 +367,38 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
 }
 
+TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNeverSentThemMayBeSilent)
+{
+    struct silenceBound {
+        uint32_t saved = gremoteStation::silenceBoundMs;
+        silenceBound() { gremoteStation::silenceBoundMs = 400; }
+        ~silenceBound() { gremoteStation::silenceBoundMs = saved; }
+    } bound;
+    scriptedServer server(testLinkAddress(32));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(32)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    // A computer that never said it sends heartbeats is never taken for hung.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(0, station.connectedIndex.load());
+
+    // Its first heartbeat, then nothing: it hangs.
+    peer->send({gremoteStation::heartbeatCode, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }, 5000));
+    ASSERT_EQ(2u, journal.lines().size());
+    EXPECT_EQ(cp1252("Usine : Branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
+    EXPECT_EQ('R', journal.lines()[1][0]);
+
+    // And it is tried again after the pause.
+    ASSERT_TRUE(pausing());
+    clock.advance(gremoteStation::linkPassPause);
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+}
+
 TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
 {
     gremoteStation station;

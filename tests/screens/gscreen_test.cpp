@@ -349,6 +349,7 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     gremoteStation remote;
     gmemoryStream link;
     remote.linkStream = &link;
+    remote.connectedIndex = 0;
     s.setStation(&remote);
     s.acknowledgeAlarms();
     EXPECT_EQ(0u, link.size()) << "below the remote ACKNOWLEDGE level";

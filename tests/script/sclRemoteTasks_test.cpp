@@ -120,7 +120,7 @@ TEST(sclRemoteProgramTask, ErrorsTravelByNumberAndOldPeersGetTheirs)
 
     // A session that is gone hears nothing.
     recordingLinkSession gone;
-    gone.connected = false;
+    gone.setConnected(false);
     {
         sclRemoteProgramTask task(p, nullptr, gone, callNumber, gstr(), 0);
         task.run();

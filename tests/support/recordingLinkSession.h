@@ -39,14 +39,12 @@ public:
         linkBytes payload;
     };
 
-    gmutex& writeLock() override { return lock; }
+    recordingLinkSession() { state = loggedOn; }
     gbyteStream& stream() override { return written; }
-    bool isConnected() override { return connected; }
-    void writeFailed() override
-    {
-        ++writeFailures;
-        connected = false;
-    }
+    void closeSocket() override { ++writeFailures; }
+    // A session that is gone takes nothing and fails every request.
+    void setConnected(bool on) { state = on ? loggedOn : dropped; }
+    bool isConnected() const { return state.load() != dropped; }
     void execute(sclLinkRequest& r, int32_t number) override
     {
         linkBytes payload = bytesOf([&](gbyteStream& s) { r.writePayload(s); }, written.version);
@@ -55,7 +53,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(guard);
             requests.push_back({r.code, number, payload});
-            if (connected && !answers.empty()) {
+            if (isConnected() && !answers.empty()) {
                 answer = answers.front();
                 answers.pop_front();
                 answered = true;
@@ -75,7 +73,7 @@ public:
         linkBytes payload = bytesOf([&](gbyteStream& s) { r.writePayload(s); }, written.version);
         std::lock_guard<std::mutex> hold(guard);
         requests.push_back({r.code, number, payload});
-        if (!connected)
+        if (!isConnected())
             r.failed();
     }
     void taskEnded() override { ++tasksEnded; }
@@ -87,7 +85,7 @@ public:
     }
     linkBytes writtenBytes()
     {
-        gmutexLock hold(lock);
+        gmutexLock hold(mutex);
         return linkBytes(written.bytes(), written.bytes() + written.size());
     }
     std::vector<request> asked()
@@ -96,9 +94,7 @@ public:
         return requests;
     }
 
-    gmutex lock;
     gmemoryStream written;
-    std::atomic<bool> connected{true};
     std::atomic<int> writeFailures{0};
     std::atomic<int> tasksEnded{0};
 

@@ -56,6 +56,7 @@ public:
         uint8_t b;
         return ::recv(fd, &b, 1, 0) <= 0;
     }
+    int descriptor() const { return fd; }
     void send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
     void close()
     {

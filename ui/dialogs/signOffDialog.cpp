@@ -33,19 +33,7 @@ void CSignOffDialog::OnOK()
         endDialog(1);
         return;
     }
-    bool connected = false;
-    {
-        gmutexLock hold(station.station->lock);
-        connected = getStationLinkState(station.station) == gremoteStation::linkConnected;
-        if (connected) {
-            try {
-                station.station->link.writeByte(signOffCode);
-                station.station->link.flush();
-            } catch (fsocketError) {
-                station.station->shutLink();
-            }
-        }
-    }
+    const bool connected = station.station->postToLink([](gbyteStream& out) { out.writeByte(signOffCode); });
     if (!connected) {
         gwarningBoxById(stringId::stationNotConnected, 0);
         return;

@@ -78,25 +78,13 @@ void CStationSignOnDialog::signOn()
 
 void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, const gstr& password)
 {
-    gremoteStation::signOnSent sent = gremoteStation::signOnSent::refusedHere;
+    gremoteStation::signOnSent sent = gremoteStation::signOnSent::notConnected;
     int32_t peerVersion = 0;
-    bool written = false;
-    {
-        gmutexLock hold(station->lock);
-        if (getStationLinkState(station) == gremoteStation::linkConnected) {
-            try {
-                peerVersion = station->link.version;
-                sent = station->sendSignOnRequest(name, password);
-                if (sent == gremoteStation::signOnSent::written)
-                    station->link.flush();
-                written = true;
-            } catch (fsocketError) {
-                // The link thread sees the shut socket and closes it.
-                station->shutLink();
-            }
-        }
+    if (getStationLinkState(station) == gremoteStation::linkConnected) {
+        peerVersion = station->link.version;
+        sent = station->sendSignOnRequest(name, password);
     }
-    if (!written) {
+    if (sent == gremoteStation::signOnSent::notConnected) {
         gwarningBoxById(stringId::stationNotConnected, 0);
         fields.reset();
         return;

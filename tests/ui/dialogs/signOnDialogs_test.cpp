@@ -90,6 +90,7 @@ struct scriptedPeer {
         station->link.version = version;
         station->connectedIndex = 0;
         station->connected = true;
+        station->linkStream = &station->link;
         EXPECT_EQ(1, remoteStationTable().enter(made));
     }
     ~scriptedPeer()

@@ -1,0 +1,46 @@
+#pragma once
+// One connection of the computer link as those who write on it see it: a link server's session
+// (the registers, the journal, the sign-on, link requests and tasks all write to it). Every
+// message goes through post(): under the connection's lock, while the connection is in the
+// state the writer wants, the message is written whole and flushed, and its stream hands it to
+// the connection's outbox, so the writer never waits for the peer. A message the connection
+// refuses (its peer fell behind, or it is gone) drops the connection and shuts its socket; the
+// connection's reader then ends it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "base/gsyncObjects.h"
+
+class gbyteStream;
+
+class glinkConnection {
+public:
+    // What the connection's peer receives.
+    enum : int32_t {
+        dropped = 0,
+        loggedOn = 1,    // broadcasts to every logged-on computer
+        following = -1,  // subscriber messages of the registers it follows
+        // For post(): whatever the connection does, as long as it is not dropped.
+        anyLiveState = 2,
+        // For post(): whatever its state; the connection's own thread during its opening.
+        anyState = 3,
+    };
+
+    virtual ~glinkConnection() = default;
+
+    // The one lock of the connection: post() holds it from a message's first byte to its post,
+    // and the connection's state changes under it.
+    gmutex mutex;
+    // Changed under the mutex; read without it only as a hint.
+    std::atomic<int32_t> state{dropped};
+
+    // Its version is the peer's protocol version.
+    virtual gbyteStream& stream() = 0;
+    // After a refused message (the mutex is held): the socket is shut, so that the reader ends
+    // the connection.
+    virtual void closeSocket() = 0;
+
+    // True when the message was posted.
+    bool post(int32_t wantedState, const std::function<void(gbyteStream&)>& write);
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The order of the computer link's locks, in one place. A thread that holds a lock may take
+// only locks of a higher rank; a lock of the same rank is never taken twice (the recursive
+// ones excepted, by the same thread). Where a lock is not listed, it is held alone.
+//
+// Nothing here waits for a peer: every write on a connection is a post to its outbox, whose
+// lock is the last of all, so that posting is allowed under any of them.
+#include <cstdint>
+
+enum class glockRank : int32_t {
+    // ---- the link server ----
+    // serverState::mutex of glinkServer.cpp: a start or stop of the server thread.
+    serverStartStop = 10,
+    // serverState::listenerLock: shutting or closing the listening socket.
+    listener = 20,
+    // The sign-on lock (the security levels' mutex): who is signed on, and the codes that tell.
+    signOn = 30,
+    // gsignOnSessionList::lock: the sessions the sign-on tells.
+    signOnSessionList = 40,
+    // glinkSessionRegistry::list.mutex: the listed sessions that the registers and the journal
+    // post to, in list order.
+    sessionList = 50,
+    // glinkSessionRegistry::allLock: every session of every kind, which the limits count.
+    allSessions = 55,
+    // gregister::subscribers.mutex: a register's following sessions.
+    registerSubscribers = 60,
+    // A remote command's callerLock (gremoteStation): the calling task and the session it
+    // relays to, whose connection it posts on.
+    remoteCaller = 65,
+    // glinkConnection::mutex: one session's messages and state.
+    connection = 70,
+    // A session's pending requests (gqueue::mutex of pendingRequests()).
+    pendingRequests = 80,
+
+    // ---- the link client ----
+    // A remote command's callerLock comes first there too (rank remoteCaller above), then:
+    // gremoteStation::lock, the station lock: its link's messages and state, its tables.
+    station = 70,
+    // remoteLinksMutex: the open station's network register links that follow stations.
+    remoteLinks = 75,
+    // The station's own smaller locks, each taken alone under the station lock: its levels'
+    // sign-on lock, its run-time dialogs, its remote PROGRAM controls (remotePrograms.mutex).
+    stationParts = 80,
+    // Taken with no other station lock held: the session key (released before the station
+    // lock is taken), the remembered user, the relayed dialogs, the answer writers' table.
+    stationAlone = 85,
+
+    // ---- both ----
+    // gsocketOutbox's lock: a leaf.
+    outbox = 100,
+};

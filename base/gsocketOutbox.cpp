@@ -1,0 +1,207 @@
+#include "base/gsocketOutbox.h"
+
+#include <chrono>
+#include <utility>
+
+#include "base/gthread.h"
+
+gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
+    : socket(socket), limits(limits), onFailure(std::move(onFailure))
+{
+}
+
+gsocketOutbox::~gsocketOutbox()
+{
+    close();
+    senderEnded.wait(gtimeout::forever);
+}
+
+bool gsocketOutbox::start()
+{
+    try {
+        socket.setSendTimeout(limits.sendDeadlineMs);
+    } catch (fsocketError) {
+        return false;
+    }
+    {
+        std::lock_guard hold(mutex);
+        if (started)
+            return true;
+        started = true;
+        senderEnded.reset();
+    }
+    if (gthread().start(runSender, this))
+        return true;
+    std::lock_guard hold(mutex);
+    started = false;
+    failed = true;
+    senderEnded.set();
+    return false;
+}
+
+void gsocketOutbox::makePatient(std::thread::id thread)
+{
+    std::lock_guard hold(mutex);
+    patient = thread;
+}
+
+void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t periodMs)
+{
+    {
+        std::lock_guard hold(mutex);
+        heartbeat = std::move(bytes);
+        heartbeatPeriodMs = periodMs;
+    }
+    wake.notify_one();
+}
+
+bool gsocketOutbox::post(const void* bytes, size_t count)
+{
+    std::unique_lock hold(mutex);
+    if (failed || closing || !started)
+        return false;
+    if (count == 0)
+        return true;
+    if (queued.size() + count > limits.bytes && !queued.empty()) {
+        if (std::this_thread::get_id() != patient) {
+            failLocked(failure::overrun);
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
+        // The sender's progress wakes it; the deadline is the sender's own, so a peer that takes
+        // nothing fails the connection there first.
+        while (!failed && !closing && !queued.empty() && queued.size() + count > limits.bytes)
+            if (progress.wait_until(hold, deadline) == std::cv_status::timeout) {
+                failLocked(failure::stalled);
+                break;
+            }
+        if (failed || closing)
+            return false;
+    }
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    queued.insert(queued.end(), from, from + count);
+    postedTotal += count;
+    const bool notify = senderWaiting;
+    hold.unlock();
+    if (notify)
+        wake.notify_one();
+    return true;
+}
+
+void gsocketOutbox::failLocked(failure why)
+{
+    if (failed)
+        return;
+    failed = true;
+    failedWith = why;
+    queued.clear();
+    // Wakes a send under way and the connection's reader; the sender reports.
+    socket.shutdown();
+    wake.notify_one();
+    progress.notify_all();
+}
+
+void gsocketOutbox::close()
+{
+    bool sendUnderWay = false;
+    {
+        std::lock_guard hold(mutex);
+        if (closing)
+            return;
+        closing = true;
+        queued.clear();
+        sendUnderWay = !senderWaiting && started && !failed;
+    }
+    if (sendUnderWay)
+        socket.shutdown();
+    wake.notify_one();
+    progress.notify_all();
+}
+
+bool gsocketOutbox::waitUntilSent(gtimeout timeout)
+{
+    std::unique_lock hold(mutex);
+    const uint64_t target = postedTotal;
+    auto done = [&] { return failed || closing || sentTotal >= target; };
+    if (timeout.isForever())
+        progress.wait(hold, done);
+    else
+        progress.wait_for(hold, std::chrono::milliseconds(timeout.milliseconds), done);
+    return !failed && !closing && sentTotal >= target;
+}
+
+bool gsocketOutbox::hasFailed() const
+{
+    std::lock_guard hold(mutex);
+    return failed;
+}
+
+size_t gsocketOutbox::queuedBytes() const
+{
+    std::lock_guard hold(mutex);
+    return queued.size();
+}
+
+void gsocketOutbox::runSender(void* self)
+{
+    static_cast<gsocketOutbox*>(self)->senderLoop();
+}
+
+void gsocketOutbox::senderLoop()
+{
+    bool report = false;
+    failure reported = failure::lost;
+    {
+        std::unique_lock hold(mutex);
+        for (;;) {
+            senderWaiting = true;
+            if (heartbeatPeriodMs == 0) {
+                wake.wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
+            } else if (!wake.wait_for(hold, std::chrono::milliseconds(heartbeatPeriodMs),
+                                      [&] { return failed || closing || !queued.empty(); })) {
+                // Nothing left for a whole period: the heartbeat goes in its place.
+                queued = heartbeat;
+            }
+            senderWaiting = false;
+            if (failed) {
+                report = true;
+                reported = failedWith;
+                break;
+            }
+            if (closing)
+                break;
+            if (queued.empty())
+                continue;
+            sending.swap(queued);
+            const size_t count = sending.size();
+            hold.unlock();
+            fsocketError error = fsocketError::connectionLost;
+            bool sent = true;
+            try {
+                socket.send(sending.data(), static_cast<int32_t>(count));
+            } catch (fsocketError e) {
+                sent = false;
+                error = e;
+            }
+            sending.clear();
+            hold.lock();
+            if (!sent) {
+                // A send that a close cut is no failure; one that failed first is told even
+                // when the close came meanwhile.
+                if (!closing)
+                    failLocked(error == fsocketError::timedOut ? failure::stalled : failure::lost);
+                report = failed;
+                reported = failedWith;
+                break;
+            }
+            sentTotal += count;
+            progress.notify_all();
+        }
+        queued.clear();
+        senderWaiting = false;
+        progress.notify_all();
+    }
+    if (report && onFailure)
+        onFailure(reported);
+    senderEnded.set();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The sending half of one connection. Producers post whole messages and go on at once; the
+// outbox's own sender thread alone writes the socket, whatever was queued in one call, with a
+// deadline. So no thread that polls, journals or serves the operator ever waits for a peer
+// that does not read: a peer whose queue passes the bound in bytes, or whose socket takes
+// nothing for the deadline, loses its connection (the socket is shut, which ends its reader)
+// and its owner hears of it once, on the sender thread.
+//
+// A thread may be made patient while it is the connection's only producer and holds no lock
+// that others wait for (a server's reader during the opening, which sends the station image):
+// where it writes more than the bound at once it waits for room, within the deadline, instead
+// of failing the connection.
+//
+// The outbox's lock is a leaf: nothing else is taken under it, and posting under any other
+// lock is allowed.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/gsyncObjects.h"
+#include "platform/socket.h"
+
+class gsocketOutbox {
+public:
+    struct bounds {
+        // Bytes queued and not yet taken by the socket.
+        size_t bytes = size_t{4} << 20;
+        // The longest a send may go without the peer taking a byte.
+        int32_t sendDeadlineMs = 5000;
+    };
+    enum class failure { overrun, stalled, lost };
+    using failureHandler = std::function<void(failure)>;
+
+    // Over a connected socket that outlives the outbox; the sender starts with start().
+    gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure);
+    // Closes, then waits for the sender to end.
+    ~gsocketOutbox();
+    gsocketOutbox(const gsocketOutbox&) = delete;
+    gsocketOutbox& operator=(const gsocketOutbox&) = delete;
+
+    // Starts the sender thread; false when it could not start (nothing will be sent).
+    bool start();
+    // Queues one whole message. False, and nothing queued, once the outbox failed or closed, or
+    // when the message would pass the bound (which fails the connection).
+    bool post(const void* bytes, size_t count);
+    // That thread may wait for room (see above); an id of no thread ends the patience.
+    void makePatient(std::thread::id thread);
+    // Stops taking messages and drops what is queued; a send under way is ended by shutting
+    // the socket. The sender then ends; the handler is not called for a close.
+    void close();
+    // Waits until everything posted so far was taken by the socket; false when the connection
+    // failed or closed first, or the time-out passed.
+    bool waitUntilSent(gtimeout timeout);
+
+    // An idle connection sends these bytes after every period without anything else, so that
+    // the peer can tell a silent connection from a hung one. Empty bytes: never.
+    void setHeartbeat(std::vector<unsigned char> bytes, uint32_t periodMs);
+
+    bool hasFailed() const;
+    size_t queuedBytes() const;
+
+private:
+    static void runSender(void* self);
+    void senderLoop();
+    // The lock is held.
+    void failLocked(failure why);
+
+    _fsocket& socket;
+    const bounds limits;
+    failureHandler onFailure;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable progress;
+    std::vector<unsigned char> queued;
+    std::vector<unsigned char> sending;
+    uint64_t postedTotal = 0;
+    uint64_t sentTotal = 0;
+    bool senderWaiting = false;
+    bool closing = false;
+    bool failed = false;
+    failure failedWith = failure::lost;
+    std::thread::id patient;
+    std::vector<unsigned char> heartbeat;
+    uint32_t heartbeatPeriodMs = 0;
+    bool started = false;
+    gevent senderEnded{false, false};
+};

@@ -1,0 +1,233 @@
+// The outbox of a connection on loopback: what producers post arrives whole and in order, a
+// producer never waits for a peer that does not read, and such a peer's connection fails once,
+// by its bound in bytes or by the send deadline.
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gsocketOutbox.h"
+#include "base/gsocketStream.h"
+#include "support/waitUntil.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Two ends of one loopback connection: the sending side with its outbox, the peer plain.
+class connectedPair {
+public:
+    connectedPair()
+    {
+        listener.bind(0, false);
+        listener.listen();
+        uint32_t address = 0;
+        uint16_t port = 0;
+        listener.localAddress(address, port);
+        peer.bind(0, true);
+        EXPECT_EQ(1, peer.connect(address, ntohs(port)));
+        EXPECT_TRUE(listener.accept(sender));
+    }
+    // The outbox over the sending side; failures are counted.
+    void open(gsocketOutbox::bounds limits)
+    {
+        outbox = std::make_unique<gsocketOutbox>(sender, limits, [this](gsocketOutbox::failure why) {
+            std::lock_guard hold(lock);
+            failures.push_back(why);
+        });
+        ASSERT_TRUE(outbox->start());
+    }
+    std::vector<gsocketOutbox::failure> seen()
+    {
+        std::lock_guard hold(lock);
+        return failures;
+    }
+    std::string read(size_t n)
+    {
+        std::string got(n, '\0');
+        peer.receive(got.data(), static_cast<int32_t>(n));
+        return got;
+    }
+
+    _fsocket listener;
+    _fsocket sender;
+    _fsocket peer;
+    std::unique_ptr<gsocketOutbox> outbox;
+    std::mutex lock;
+    std::vector<gsocketOutbox::failure> failures;
+};
+
+TEST(socketOutbox, messagesOfManyProducersArriveWholeAndInEachProducersOrder)
+{
+    connectedPair pair;
+    pair.open({});
+    constexpr int producers = 4;
+    constexpr int perProducer = 2000;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < perProducer; ++i) {
+                // A producer's tag, its sequence number, and padding that varies in length.
+                std::string message = "<" + std::to_string(p) + ":" + std::to_string(i) + std::string(static_cast<size_t>(i % 7), '.') + ">";
+                ASSERT_TRUE(pair.outbox->post(message.data(), message.size()));
+            }
+        });
+    std::string all;
+    size_t messages = 0;
+    std::vector<int> next(producers, 0);
+    while (messages < static_cast<size_t>(producers * perProducer)) {
+        all += pair.read(1);
+        if (all.back() != '>')
+            continue;
+        const size_t colon = all.find(':');
+        ASSERT_EQ('<', all.front()) << all;
+        const int p = std::stoi(all.substr(1, colon - 1));
+        const int i = std::stoi(all.substr(colon + 1));
+        ASSERT_EQ(next[static_cast<size_t>(p)], i) << "producer " << p;
+        ASSERT_EQ(std::string(static_cast<size_t>(i % 7), '.'), all.substr(all.find_first_not_of("0123456789", colon + 1), static_cast<size_t>(i % 7)));
+        ++next[static_cast<size_t>(p)];
+        ++messages;
+        all.clear();
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_TRUE(pair.outbox->waitUntilSent(gtimeout(5000)));
+    EXPECT_TRUE(pair.seen().empty());
+}
+
+TEST(socketOutbox, aPeerThatNeverReadsNeverHoldsAProducerAndIsCutOnceAtTheBound)
+{
+    connectedPair pair;
+    pair.open({size_t{1} << 20, 60000});
+    const std::string message(1000, 'x');
+    auto slowest = steady::duration::zero();
+    int taken = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const auto start = steady::now();
+        const bool ok = pair.outbox->post(message.data(), message.size());
+        slowest = std::max(slowest, steady::now() - start);
+        if (!ok)
+            break;
+        ++taken;
+    }
+    // The kernel's buffers took some, the outbox its bound, and then no more.
+    EXPECT_LT(taken, 100000);
+    EXPECT_FALSE(pair.outbox->post(message.data(), message.size()));
+    // A producer held by the peer would wait for the send deadline (a minute); the margin is for
+    // a loaded machine and an instrumented build.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return !pair.seen().empty(); }));
+    EXPECT_EQ(std::vector<gsocketOutbox::failure>{gsocketOutbox::failure::overrun}, pair.seen());
+    EXPECT_TRUE(pair.outbox->hasFailed());
+    pair.outbox.reset();
+    EXPECT_EQ(1u, pair.failures.size());
+}
+
+TEST(socketOutbox, aPeerThatTakesNothingForTheDeadlineIsCutWithinTheBound)
+{
+    connectedPair pair;
+    // A bound far above what the kernel holds: the deadline ends it, not the bound.
+    pair.open({size_t{256} << 20, 300});
+    const std::string message(64 * 1024, 'y');
+    const auto start = steady::now();
+    while (pair.outbox->post(message.data(), message.size()) && steady::now() - start < std::chrono::seconds(10))
+        if (pair.outbox->queuedBytes() > (size_t{32} << 20))
+            break;
+    ASSERT_TRUE(waitUntil([&] { return !pair.seen().empty(); }, 5000));
+    EXPECT_EQ(std::vector<gsocketOutbox::failure>{gsocketOutbox::failure::stalled}, pair.seen());
+    EXPECT_FALSE(pair.outbox->post("z", 1));
+}
+
+TEST(socketOutbox, theConnectionsOwnReaderWaitsForRoomWhereOthersWouldFail)
+{
+    connectedPair pair;
+    pair.open({4096, 5000});
+    pair.outbox->makePatient(std::this_thread::get_id());
+    std::string expected;
+    std::thread reader([&] {
+        std::string got = pair.read(64 * 3000);
+        EXPECT_EQ(std::string(64 * 3000, 'p'), got);
+    });
+    const std::string message(64, 'p');
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(pair.outbox->post(message.data(), message.size())) << i;
+    reader.join();
+    EXPECT_TRUE(pair.seen().empty());
+}
+
+TEST(socketOutbox, anIdleConnectionSendsItsHeartbeatBetweenMessagesOnly)
+{
+    connectedPair pair;
+    pair.open({});
+    pair.outbox->setHeartbeat({'h'}, 100);
+    EXPECT_EQ("h", pair.read(1));
+    ASSERT_TRUE(pair.outbox->post("[abc]", 5));
+    // Whatever heartbeats came before it, the message is whole.
+    std::string got;
+    while (got.find(']') == std::string::npos)
+        got += pair.read(1);
+    EXPECT_NE(std::string::npos, got.find("[abc]")) << got;
+    EXPECT_EQ(got.size() - 5, static_cast<size_t>(std::count(got.begin(), got.end(), 'h')));
+}
+
+TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
+{
+    connectedPair pair;
+    pair.open({size_t{256} << 20, 60000});
+    const std::string message(64 * 1024, 'c');
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(pair.outbox->post(message.data(), message.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = steady::now();
+    pair.outbox.reset();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count(), 1000);
+    EXPECT_TRUE(pair.failures.empty());
+}
+
+// The stream of a connection posts each flushed message whole; one the outbox refuses is a
+// lost connection for the writer, as a failed send was.
+TEST(socketOutbox, aStreamWithAnOutboxPostsEachFlushedMessageAndThrowsOnceItFailed)
+{
+    _fsocket listener;
+    listener.bind(0, false);
+    listener.listen();
+    uint32_t address = 0;
+    uint16_t port = 0;
+    listener.localAddress(address, port);
+    _fsocketStream peer;
+    peer.socket.bind(0, true);
+    ASSERT_EQ(1, peer.socket.connect(address, ntohs(port)));
+    std::unique_ptr<_fsocketStream> served = acceptStream(listener);
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(served->startOutbox({}, nullptr));
+    const std::string big(3000, 'b');
+    served->writeByte(7);
+    served->writeBytes(big.data(), static_cast<int32_t>(big.size()));
+    served->writeInt32(-1);
+    served->flush();
+    EXPECT_EQ(7, peer.readByte());
+    std::string got(big.size(), '\0');
+    peer.readRaw(got.data(), static_cast<int32_t>(got.size()));
+    EXPECT_EQ(big, got);
+    EXPECT_EQ(-1, peer.readInt32());
+    served->socket.shutdown();
+    EXPECT_TRUE(waitUntil([&] {
+        try {
+            served->writeByte(1);
+            served->flush();
+            return false;
+        } catch (fsocketError e) {
+            return e == fsocketError::connectionLost;
+        }
+    }));
+}
+
+}
