@@ -506,6 +506,12 @@ void CMainFrame::restorePlacement()
     showWindow(maximizeApp ? swShowMaximized : swShowNoActivate);
 }
 
+void CMainFrame::OnGetMinMaxInfo(gminMaxInfo& info)
+{
+    info.maxSize.cx += virtualScreenExcess.cx;
+    info.maxSize.cy += virtualScreenExcess.cy;
+}
+
 void CMainFrame::savePlacement()
 {
     gregistryKey general = gregistryKey::profileSection(gstr("General"));
