@@ -360,11 +360,15 @@ void serialPort::clearAbort()
         drainAbort();
 }
 
-bool serialPort::pacedByDsr(uint32_t& lastSeen) const
+bool serialPort::pacedByDsr(uint32_t& lastSeen)
 {
-    std::lock_guard<std::mutex> hold(dsrState);
-    lastSeen = watchedLines;
-    return dsrPaced;
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        if (!dsrPaced)
+            return false;
+    }
+    lastSeen = lookAtLines();
+    return true;
 }
 
 void serialPort::startDsrWatch()
@@ -402,11 +406,6 @@ void serialPort::stopDsrWatch()
 
 void serialPort::watchDsr()
 {
-    uint32_t seen = 0;
-    {
-        std::lock_guard<std::mutex> hold(dsrState);
-        seen = watchedLines;
-    }
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(dsrState);
@@ -418,18 +417,7 @@ void serialPort::watchDsr()
             if (dsrChanged.wait_for(hold, modemSamplePeriod, [this] { return watchStopping; }))
                 break;
         }
-        uint32_t now = 0;
-        if (!modem->read(now))
-            now = 0; // lines that cannot be read any more: no DSR
-        // What arrived while DSR was low and is still waiting goes before the rise is told.
-        if (!(seen & serialLine::dsr) && (now & serialLine::dsr))
-            tcflush(fd.load(std::memory_order_acquire), TCIFLUSH);
-        seen = now;
-        {
-            std::lock_guard<std::mutex> hold(dsrState);
-            watchedLines = now;
-        }
-        dsrChanged.notify_all();
+        lookAtLines();
     }
     {
         std::lock_guard<std::mutex> hold(dsrState);
@@ -438,21 +426,52 @@ void serialPort::watchDsr()
     dsrChanged.notify_all();
 }
 
+uint32_t serialPort::lookAtLines()
+{
+    // A change between one look and the next wait for a change is not told by the wait: the
+    // reads and writes look at the lines themselves as well, and whoever sees a change first
+    // publishes it.
+    uint32_t now = 0;
+    if (!modem->read(now))
+        now = 0; // lines that cannot be read any more: no DSR
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        // What arrived while DSR was low and is still waiting goes before the rise is told.
+        if (!(watchedLines & serialLine::dsr) && (now & serialLine::dsr))
+            tcflush(fd.load(std::memory_order_acquire), TCIFLUSH);
+        watchedLines = now;
+    }
+    dsrChanged.notify_all();
+    return now;
+}
+
 bool serialPort::waitForDsr(int32_t timeLimitMs, steady::time_point deadline)
 {
+    if (!dsrUp() && timeLimitMs == 0)
+        return false;
     std::unique_lock<std::mutex> hold(dsrState);
     auto up = [this] { return !dsrPaced || (watchedLines & serialLine::dsr) != 0; };
-    if (timeLimitMs < 0) {
-        dsrChanged.wait(hold, up);
-        return true;
+    while (!up()) {
+        const auto next = steady::now() + modemSamplePeriod;
+        if (timeLimitMs >= 0 && steady::now() >= deadline)
+            return false;
+        if (dsrChanged.wait_until(hold, timeLimitMs >= 0 ? std::min(next, deadline) : next, up))
+            return true;
+        hold.unlock();
+        lookAtLines();
+        hold.lock();
     }
-    return dsrChanged.wait_until(hold, deadline, up);
+    return true;
 }
 
 bool serialPort::dsrUp()
 {
-    std::lock_guard<std::mutex> hold(dsrState);
-    return !dsrPaced || (watchedLines & serialLine::dsr) != 0;
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        if (!dsrPaced)
+            return true;
+    }
+    return (lookAtLines() & serialLine::dsr) != 0;
 }
 
 void serialPort::discardInput()

@@ -166,9 +166,9 @@ public:
     // How the next opens reach the device's modem lines (null: the kernel's); tests stand in
     // the lines a pseudo-terminal lacks. The owner's, while closed.
     void setModemLinesMaker(modemLinesMaker maker) { makeModemLines = std::move(maker); }
-    // Whether the open port paces its bytes by DSR, and the lines as its watch last saw them.
-    // Any thread.
-    bool pacedByDsr(uint32_t& lastSeen) const;
+    // Whether the open port paces its bytes by DSR, and its lines as they are now. Any thread
+    // while the port is open.
+    bool pacedByDsr(uint32_t& lastSeen);
 
 private:
     serialTransfer transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole);
@@ -179,6 +179,8 @@ private:
     // Waits until DSR is up (true) or the deadline passed; noLimit waits without end.
     bool waitForDsr(int32_t timeLimitMs, std::chrono::steady_clock::time_point deadline);
     bool dsrUp();
+    // Reads the lines, publishes them and answers them.
+    uint32_t lookAtLines();
 
     // Written by the owner only; read by any thread.
     std::atomic<int> fd{-1};
