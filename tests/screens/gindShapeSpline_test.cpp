@@ -7,14 +7,13 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "network/gremoteStation.h"
-#include "screenFixture.h"
+#include "remoteScreenFixture.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindShapeSpline.h"
 #include "support/recordingContext.h"
 
 namespace {
-class splineTest : public screenTest {
+class splineTest : public remoteScreenTest {
 protected:
     gindShapeSpline& spline(gscreen& s) { return dynamic_cast<gindShapeSpline&>(*s.indicators.at(0)); }
 };
@@ -62,40 +61,20 @@ TEST_F(splineTest, TheAreaIsTheCurvesBoxGrownByHowFarTheLineReachesAndTheCurveIs
 
 TEST_F(splineTest, RecordsRoundTripAndALineWithoutStyleIsMalformed)
 {
-    gscreen& s = screen("Vue", "BOUNDS 0,0,99,99\nSPLINE\nPOINTS 0,0,10,0,20,10,20,0\n"
+    gscreen& s = screen("Recu", "BOUNDS 0,0,99,99\nSPLINE\nPOINTS 0,0,10,0,20,10,20,0\n"
                                "LINE_STYLE DOTTED, 2, 01-02-03\nUSER_LEVEL SUPERVISOR\nEND\nEND\n");
-    gmemoryStream out;
-    s.transmitState(out);
-    out.flush();
-    const std::vector<uint8_t> good(out.bytes(), out.bytes() + out.size());
-    gremoteStation remote;
-    auto readBack = [&remote](const std::vector<uint8_t>& bytes) -> gscreen& {
-        remote.screens.deleteAllEntries();
-        gscreen* copy = remote.screens.defineElement(gstr("Vue"), remote.forwardReferences);
-        copy->setStation(&remote);
-        gmemoryStream in;
-        in.setBytes(bytes.data(), bytes.size());
-        EXPECT_EQ(0, in.readByte());
-        gstr name;
-        name.readFrom(in, true);
-        copy->receiveState(in);
-        EXPECT_EQ(in.size(), in.readPosition());
-        return *copy;
-    };
-    gscreen& copy = readBack(good);
+    const std::vector<uint8_t> good = written(s);
+    gscreen& copy = receivedRecord(good, gbyteStream::ownVersion);
     gindShapeSpline& back = spline(copy);
     EXPECT_EQ("0,0,10,0", text(back.start));
     EXPECT_EQ("20,10,20,0", text(back.end));
-    gmemoryStream again;
-    copy.transmitState(again);
-    again.flush();
-    EXPECT_EQ(good, std::vector<uint8_t>(again.bytes(), again.bytes() + again.size()));
+    EXPECT_EQ(s.indicators[0]->bounds, back.bounds);
+    EXPECT_EQ(good, written(copy)) << "written again as it came";
 
     // The style byte 0: a curve without a style.
     std::vector<uint8_t> bad = good;
     const size_t styleByte = bad.size() - 2 - 4 - 4 - 1;  // before the width, the colour and the two ends
     ASSERT_EQ(3, bad[styleByte]);
     bad[styleByte] = 0;
-    EXPECT_THROW(readBack(bad), fsocketError);
-    remote.screens.deleteAllEntries();
+    EXPECT_THROW(receivedRecord(bad, gbyteStream::ownVersion), fsocketError);
 }
