@@ -875,12 +875,7 @@ bool gwindow::maximizeBeyondWorkArea()
     OnGetMinMaxInfo(info);
     if (info == workArea || info.maxSize.cx <= 0 || info.maxSize.cy <= 0)
         return false;
-    // The place is the whole window's: the desktop's frame goes around the client inside it.
-    const QRect outer = widget->frameGeometry(), inner = widget->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    const QRect place =
-        QRect(info.maxPosition.x, info.maxPosition.y, info.maxSize.cx, info.maxSize.cy).marginsRemoved(frame);
+    const QRect place(info.maxPosition.x, info.maxPosition.y, info.maxSize.cx, info.maxSize.cy);
     enlarged = enlargement{place, QRect(normal.left, normal.top, normal.width(), normal.height())};
     if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
         widget->setWindowState(widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));

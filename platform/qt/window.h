@@ -207,9 +207,9 @@ struct gwidgetLink {
     bool wantsAllKeys = false; // a dialog's Enter and Escape reach it rather than the dialog
 };
 
-// What maximising a top-level window gives it: its size and where its top left corner goes,
-// the desktop's frame around it included. The layer fills in the work area of the screen the
-// window is on; OnGetMinMaxInfo may enlarge it.
+// What maximising a top-level window gives it: its size and where its top left corner goes
+// (the desktop's frame around it not counted). The layer fills in the work area of the screen
+// the window is on; OnGetMinMaxInfo may enlarge it.
 struct gminMaxInfo {
     gsize maxSize;
     gpoint maxPosition;

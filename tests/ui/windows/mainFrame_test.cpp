@@ -275,8 +275,10 @@ TEST_F(mainFrameFixture, AVirtualScreenWidensTheMaximisedWindow)
     frame->restorePlacement();
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->isMaximized());
-    EXPECT_EQ((grect{0, 0, 2304, 1024}), frame->windowRect()) << "the desktop's frame included";
+    EXPECT_EQ(QSize(2304, 1024), frame->qwidget()->size());
+    EXPECT_LE(frame->qwidget()->x(), 2) << "from the work area's corner, the desktop's frame aside";
     EXPECT_EQ((grect{100, 50, 900, 650}), frame->normalPlace());
+    EXPECT_EQ(2304, frame->clientRect().width()) << "the frame's layout has the whole width";
 
     frame->showWindow(swRestore);
     QCoreApplication::processEvents();
@@ -287,7 +289,7 @@ TEST_F(mainFrameFixture, AVirtualScreenWidensTheMaximisedWindow)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(frame->isMaximized()) << "maximised by the user";
-    EXPECT_EQ(2304, frame->windowRect().width());
+    EXPECT_EQ(2304, frame->qwidget()->width());
     frame->savePlacement();
     EXPECT_EQ(1, general().readInt(gstr("MaximizeApp"), 0));
     EXPECT_EQ(100, general().readInt(gstr("PosX"), 0)) << "the normal place is kept";
