@@ -11,6 +11,7 @@
 #include "base/gbyteStream.h"
 #include "platform/charclass.h"
 #include "platform/cnumber.h"
+#include "platform/collation.h"
 #include "resources/stringtable.h"
 
 namespace {
@@ -620,6 +621,12 @@ int gstr::compareNoCase(const gstr& other) const
             return d;
     }
     return length - other.length;
+}
+
+int gstr::collate(const gstr& other) const
+{
+    return compareForDisplay(std::string_view(c_str(), static_cast<size_t>(length)),
+                             std::string_view(other.c_str(), static_cast<size_t>(other.length)));
 }
 
 bool gstr::isPrintable() const

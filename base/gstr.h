@@ -92,6 +92,9 @@ public:
 
     int compare(const gstr& other) const;
     int compareNoCase(const gstr& other) const;
+    // The order of names in the lists an operator reads: the user's collation, letter case
+    // aside (platform/collation.h). A null string sorts as the empty one.
+    int collate(const gstr& other) const;
     bool operator==(const gstr& other) const { return compare(other) == 0; }
 
     // Check values over the bytes; 0 for a kind that is none of gchecksumKind.

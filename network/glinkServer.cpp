@@ -80,6 +80,8 @@ public:
         return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
     }
     void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
+    void tasksToldToEnd() override { stopRemoteCommands(); }
+    void tasksGoOn() override { allowRemoteCommands(); }
     void startServer() override { startLinkServer(); }
     void stopServer() override { stopLinkServer(); }
     bool isServerRunning() override { return isLinkServerRunning() != 0; }

@@ -119,6 +119,7 @@ void stopRemoteCommands()
 {
     gremoteCommandConnections& list = remoteCommandConnections();
     gmutexLock hold(list.lock);
+    list.mayStart = false;
     list.mayRun = false;
     for (gremoteStation* connection : list.connections)
         connection->allowsUserInterface = false;

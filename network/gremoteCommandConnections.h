@@ -3,10 +3,10 @@
 // their connections and the two switches that the open station's life sets.
 //
 // "May start" gates every new command: the link client checks it again under the list's lock
-// as it enters a connection, so that none is added once the station has begun to close. "May
-// run" is copied into allowsUserInterface of each new connection: a command started after the
-// station's tasks were told to end shows nothing to this console's user, and stopRemoteCommands
-// takes that permission back from the running ones as well.
+// as it enters a connection, so that none is added once the station's tasks were told to end.
+// "May run" is copied into allowsUserInterface of each new connection, and stopRemoteCommands
+// takes that permission back from the running ones as well, so that from then on no command
+// shows anything to this console's user.
 //
 // A connection (a gremoteStation with one address and no name) is made and entered by
 // runRemoteCommand, served by its own receive thread (gremoteStation::runRemoteCommandLink)
@@ -35,8 +35,8 @@ gremoteCommandConnections& remoteCommandConnections();
 
 // A station has been opened and the tasks' bookkeeping reset: commands may start and run.
 void allowRemoteCommands();
-// The open station's tasks are told to end: no command, running or new, talks to this
-// console's user any more.
+// The open station's tasks are told to end: no command starts any more, and none that runs
+// talks to this console's user. allowRemoteCommands undoes it (the operator kept the tasks).
 void stopRemoteCommands();
 
 // Runs the command on the computer at address (its bytes in text order): connects to its port

@@ -18,15 +18,20 @@ bool isThisComputer(gremoteStation* station)
     return !station || station == localStation;
 }
 
+bool remoteAllows(const gremoteStation& station)
+{
+    return station.connected.load() && station.allowsUserInterface.load();
+}
+
 // Whether a box opened now may stay open: for this computer while tasks may start; for a
-// remote station while the link that was up when the box opened is still the one up (a link
-// that dropped and came back is another conversation).
+// remote station while it lets this console's user be asked and the link that was up when the
+// box opened is still the one up (a link that dropped and came back is another conversation).
 std::function<bool()> stayWhileAllowed(gremoteStation* station)
 {
     if (isThisComputer(station))
         return [] { return sclThreadTask::mayStart() != 0; };
     const int32_t serial = station->linkEstablishments.load();
-    return [station, serial] { return station->connected.load() && station->linkEstablishments.load() == serial; };
+    return [station, serial] { return remoteAllows(*station) && station->linkEstablishments.load() == serial; };
 }
 
 messageAnswer showBound(const gstr& caption, const gstr& text, uint32_t style, gremoteStation* station)
@@ -44,7 +49,7 @@ bool gdialogueAllowed(gremoteStation* station)
 {
     if (isThisComputer(station))
         return sclThreadTask::mayStart() != 0;
-    return station->connected.load();
+    return remoteAllows(*station);
 }
 
 void gshowMessage(const gstr& caption, int32_t kind, const gstr& text, gremoteStation* station)

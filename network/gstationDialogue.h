@@ -2,9 +2,10 @@
 // The dialogue a script or another computer holds with the user on behalf of a station: a
 // message, a question and a text input, each modal. The station is null or localStation for
 // this computer (allowed while script tasks may start) or a remote station (allowed while its
-// link is connected). When not allowed nothing is shown, and the question and the input
-// answer 0. A box that shows closes itself within 500 ms once that is no longer so, or once
-// the remote station's link was re-established meanwhile. Texts are Windows-1252.
+// link is connected and it has not withdrawn its user interface). When not allowed nothing is
+// shown, and the question and the input answer 0. A box that shows closes itself within
+// 500 ms once that is no longer so, or once the remote station's link was re-established
+// meanwhile. Texts are Windows-1252.
 #include <cstdint>
 
 #include "base/gstr.h"

@@ -106,7 +106,10 @@ struct gpenObject {
     std::vector<uint32_t> dashes; // userStyle: on, off, on, off... in pixels
 };
 
-enum class gbrushKind { solid, null, pattern };
+// tile: a colour image repeated over the area, as the pattern is.
+enum class gbrushKind { solid, null, pattern, tile };
+
+struct gbitmapObject;
 
 struct gbrushObject {
     gbrushKind kind = gbrushKind::solid;
@@ -114,6 +117,9 @@ struct gbrushObject {
     // pattern: 8 rows of 8 bits, most significant bit leftmost. A set bit takes the
     // context's background colour, a clear bit its text colour.
     uint8_t pattern[8] = {};
+    // tile: the image, whose first pixel lies on every point of the device whose coordinates
+    // are multiples of its size. Kept alive by whoever made the brush.
+    const gbitmapObject* tile = nullptr;
 };
 
 struct gfontObject {

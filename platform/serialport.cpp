@@ -9,20 +9,95 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+static_assert(serialLine::dtr == TIOCM_DTR && serialLine::rts == TIOCM_RTS && serialLine::cts == TIOCM_CTS &&
+              serialLine::dsr == TIOCM_DSR);
+
 namespace {
-void setModemLine(int fd, int line, bool on)
+using steady = std::chrono::steady_clock;
+
+// How often the lines of a device that cannot wait for them are looked at.
+constexpr auto modemSamplePeriod = std::chrono::milliseconds(10);
+
+// The signal that ends a wait for the modem lines; its handler does nothing, and it is
+// installed without SA_RESTART so that the wait returns.
+int modemWakeSignal()
 {
-    // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
-    (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+    static const int signal = [] {
+        const int chosen = SIGRTMIN + 3;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(chosen, &action, nullptr);
+        return chosen;
+    }();
+    return signal;
 }
 
-using steady = std::chrono::steady_clock;
+class kernelLines : public serialModemLines {
+public:
+    explicit kernelLines(int fd) : fd(fd) {}
+
+    bool read(uint32_t& lines) override
+    {
+        int bits = 0;
+        if (ioctl(fd, TIOCMGET, &bits) != 0)
+            return false;
+        lines = static_cast<uint32_t>(bits);
+        return true;
+    }
+    void set(uint32_t line, bool on) override
+    {
+        // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
+        int bits = static_cast<int>(line);
+        (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+    }
+    modemWait waitForChange(uint32_t mask) override
+    {
+        modemWakeSignal();
+        sigset_t wakeOnly;
+        sigemptyset(&wakeOnly);
+        sigaddset(&wakeOnly, modemWakeSignal());
+        pthread_sigmask(SIG_UNBLOCK, &wakeOnly, nullptr);
+        waiter.store(pthread_self());
+        waiting.store(true);
+        // A wake that came before the wait started: the signal would have found no wait.
+        if (woken.exchange(false)) {
+            waiting.store(false);
+            return modemWait::woken;
+        }
+        const int r = ioctl(fd, TIOCMIWAIT, static_cast<unsigned long>(mask));
+        const int error = errno;
+        waiting.store(false);
+        if (r == 0)
+            return modemWait::changed;
+        if (error == EINTR)
+            return woken.exchange(false) ? modemWait::woken : modemWait::changed;
+        return modemWait::unsupported;
+    }
+    void wake() override
+    {
+        woken.store(true);
+        // A signal sent just before the wait began is lost; the flag then ends the next one,
+        // and whoever wakes repeats until the waiter has gone.
+        if (waiting.load())
+            pthread_kill(waiter.load(), modemWakeSignal());
+    }
+
+private:
+    int fd;
+    std::atomic<pthread_t> waiter{};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> woken{false};
+};
 
 int remainingMs(steady::time_point deadline)
 {
@@ -32,6 +107,11 @@ int remainingMs(steady::time_point deadline)
         return 0;
     return left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
 }
+}
+
+std::unique_ptr<serialModemLines> kernelModemLines(int fd)
+{
+    return std::make_unique<kernelLines>(fd);
 }
 
 serialPort::~serialPort()
@@ -69,6 +149,7 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
         }
     }
     auto fail = [&](serialOpenResult r) {
+        modem.reset();
         ::close(handle);
         return r;
     };
@@ -91,10 +172,11 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
     if (tcgetattr(handle, &applied) != 0 || cfgetospeed(&applied) != cfgetospeed(&t))
         return fail(serialOpenResult::badSettings);
 
+    modem = makeModemLines ? makeModemLines(handle) : kernelModemLines(handle);
     if (isFlowControlMode(settings.flowControl)) {
         // RTS held on with CTS flow, DTR held on with DSR flow; both off otherwise.
-        setModemLine(handle, TIOCM_RTS, settings.flowControl == serialFlowControl::rtsCts);
-        setModemLine(handle, TIOCM_DTR, settings.flowControl == serialFlowControl::dtrDsr);
+        modem->set(serialLine::rts, settings.flowControl == serialFlowControl::rtsCts);
+        modem->set(serialLine::dtr, settings.flowControl == serialFlowControl::dtrDsr);
     }
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -110,11 +192,14 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
         }
     }
     fd.store(handle, std::memory_order_release);
+    if (settings.flowControl == serialFlowControl::dtrDsr)
+        startDsrWatch();
     return serialOpenResult::opened;
 }
 
 void serialPort::close()
 {
+    stopDsrWatch();
     // Marked closed before the descriptor goes, so that no other thread sees a number that the
     // system may already have handed to another file.
     const int handle = fd.exchange(-1, std::memory_order_acq_rel);
@@ -122,6 +207,7 @@ void serialPort::close()
         (void)ioctl(handle, TIOCNXCL);
         ::close(handle);
     }
+    modem.reset();
     std::lock_guard<std::mutex> lock(readState);
     for (int& p : abortPipe)
         if (p >= 0) {
@@ -139,6 +225,10 @@ serialTransfer serialPort::write(const void* bytes, int32_t count, int32_t timeL
     auto deadline = steady::now() + std::chrono::milliseconds(timeLimitMs < 0 ? 0 : timeLimitMs);
     const char* p = static_cast<const char*>(bytes);
     while (result.count < count) {
+        if (!waitForDsr(timeLimitMs, deadline)) {
+            result.end = serialEnd::timedOut;
+            return result;
+        }
         ssize_t n = ::write(handle, p + result.count, static_cast<size_t>(count - result.count));
         if (n > 0) {
             result.count += static_cast<int32_t>(n);
@@ -203,6 +293,8 @@ serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeout
     for (;;) {
         ssize_t n = ::read(handle, p + result.count, static_cast<size_t>(count - result.count));
         if (n > 0) {
+            if (!dsrUp())
+                continue; // received while the device said it was not ready
             result.count += static_cast<int32_t>(n);
             if (result.count == count || !whole) {
                 result.end = serialEnd::complete;
@@ -266,6 +358,120 @@ void serialPort::clearAbort()
     abortHeld = false;
     if (abortPipe[0] >= 0)
         drainAbort();
+}
+
+bool serialPort::pacedByDsr(uint32_t& lastSeen)
+{
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        if (!dsrPaced)
+            return false;
+    }
+    lastSeen = lookAtLines();
+    return true;
+}
+
+void serialPort::startDsrWatch()
+{
+    uint32_t lines = 0;
+    if (!modem || !modem->read(lines))
+        return; // no modem lines: nothing to pace by
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        dsrPaced = true;
+        watchedLines = lines;
+        watchStopping = false;
+        watchEnded = false;
+    }
+    dsrWatch = std::thread([this] { watchDsr(); });
+}
+
+void serialPort::stopDsrWatch()
+{
+    if (dsrWatch.joinable()) {
+        std::unique_lock<std::mutex> hold(dsrState);
+        watchStopping = true;
+        while (!watchEnded) {
+            hold.unlock();
+            modem->wake();
+            hold.lock();
+            dsrChanged.wait_for(hold, std::chrono::milliseconds(20), [this] { return watchEnded; });
+        }
+        hold.unlock();
+        dsrWatch.join();
+    }
+    std::lock_guard<std::mutex> hold(dsrState);
+    dsrPaced = false;
+}
+
+void serialPort::watchDsr()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(dsrState);
+            if (watchStopping)
+                break;
+        }
+        if (modem->waitForChange(serialLine::dsr) == modemWait::unsupported) {
+            std::unique_lock<std::mutex> hold(dsrState);
+            if (dsrChanged.wait_for(hold, modemSamplePeriod, [this] { return watchStopping; }))
+                break;
+        }
+        lookAtLines();
+    }
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        watchEnded = true;
+    }
+    dsrChanged.notify_all();
+}
+
+uint32_t serialPort::lookAtLines()
+{
+    // A change between one look and the next wait for a change is not told by the wait: the
+    // reads and writes look at the lines themselves as well, and whoever sees a change first
+    // publishes it.
+    uint32_t now = 0;
+    if (!modem->read(now))
+        now = 0; // lines that cannot be read any more: no DSR
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        // What arrived while DSR was low and is still waiting goes before the rise is told.
+        if (!(watchedLines & serialLine::dsr) && (now & serialLine::dsr))
+            tcflush(fd.load(std::memory_order_acquire), TCIFLUSH);
+        watchedLines = now;
+    }
+    dsrChanged.notify_all();
+    return now;
+}
+
+bool serialPort::waitForDsr(int32_t timeLimitMs, steady::time_point deadline)
+{
+    if (!dsrUp() && timeLimitMs == 0)
+        return false;
+    std::unique_lock<std::mutex> hold(dsrState);
+    auto up = [this] { return !dsrPaced || (watchedLines & serialLine::dsr) != 0; };
+    while (!up()) {
+        const auto next = steady::now() + modemSamplePeriod;
+        if (timeLimitMs >= 0 && steady::now() >= deadline)
+            return false;
+        if (dsrChanged.wait_until(hold, timeLimitMs >= 0 ? std::min(next, deadline) : next, up))
+            return true;
+        hold.unlock();
+        lookAtLines();
+        hold.lock();
+    }
+    return true;
+}
+
+bool serialPort::dsrUp()
+{
+    {
+        std::lock_guard<std::mutex> hold(dsrState);
+        if (!dsrPaced)
+            return true;
+    }
+    return (lookAtLines() & serialLine::dsr) != 0;
 }
 
 void serialPort::discardInput()

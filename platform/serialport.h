@@ -8,9 +8,14 @@
 // readState, which open and close also take to change the pipe). Nothing else is safe outside
 // the owner.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The numbers are the codes that the settings store and the journal printer's interface carry;
@@ -59,6 +64,39 @@ enum class serialEnd {
     failed,   // the device failed (unplugged, hung up) or the port is not open
 };
 
+// The modem lines, as the kernel's modem-line interface numbers them (TIOCM_DTR...).
+namespace serialLine {
+constexpr uint32_t dtr = 0x002;
+constexpr uint32_t rts = 0x004;
+constexpr uint32_t cts = 0x020;
+constexpr uint32_t dsr = 0x100;
+}
+
+enum class modemWait {
+    changed,     // a line of those waited for changed
+    woken,       // wake ended the wait
+    unsupported, // the device cannot wait for its lines; answered at once
+};
+
+// A device's modem lines. The port holds the output lines for its flow control and, for
+// DTR/DSR, watches DSR on a thread of its own while the owner reads and writes: read and set
+// may be called from both at once.
+class serialModemLines {
+public:
+    virtual ~serialModemLines() = default;
+    // The states of the lines (serialLine bits); false when the device has no modem lines
+    // (a pseudo-terminal, some adapters) or they cannot be read.
+    virtual bool read(uint32_t& lines) = 0;
+    virtual void set(uint32_t line, bool on) = 0;
+    // Waits until a line of mask changes. A wake that comes before the wait ends the next one.
+    virtual modemWait waitForChange(uint32_t mask) = 0;
+    // Ends the wait; any thread.
+    virtual void wake() = 0;
+};
+// The kernel's modem-line interface on an open descriptor (TIOCMGET, TIOCMBIS and TIOCMBIC,
+// TIOCMIWAIT; a wake interrupts the wait with a signal of the port's own).
+std::unique_ptr<serialModemLines> kernelModemLines(int fd);
+
 // True when the rate is one the line can be set to (the one table of rates the device takes).
 bool isSerialBaudRate(int32_t rate);
 
@@ -72,10 +110,20 @@ struct serialTransfer {
     serialEnd end = serialEnd::failed;
 };
 
+// Flow control. XON/XOFF and RTS/CTS are the kernel's: for RTS/CTS the driver holds output
+// while CTS is low, within a character, which a program looking at CTS between its writes could
+// not do (what it already handed to the driver and the UART's FIFO would go out whatever CTS
+// did); RTS is raised at the open and the kernel lowers it only while the console's input
+// buffer is full, which a console that reads all the time never lets happen. DTR/DSR has no
+// form in the kernel, so the port paces it itself: DTR is held on, a write waits for DSR within
+// its time limit (and again whenever DSR drops between the pieces the device takes), and the
+// bytes received while DSR is low are dropped. A device without modem lines has no DSR to wait
+// for and carries its bytes unpaced.
 class serialPort {
 public:
     // A read or write time limit that never passes.
     static constexpr int32_t noLimit = -1;
+    using modemLinesMaker = std::function<std::unique_ptr<serialModemLines>(int fd)>;
 
     serialPort() = default;
     ~serialPort();
@@ -115,9 +163,24 @@ public:
     // A readable description of an open failure, for messages and test output.
     static const char* describe(serialOpenResult result);
 
+    // How the next opens reach the device's modem lines (null: the kernel's); tests stand in
+    // the lines a pseudo-terminal lacks. The owner's, while closed.
+    void setModemLinesMaker(modemLinesMaker maker) { makeModemLines = std::move(maker); }
+    // Whether the open port paces its bytes by DSR, and its lines as they are now. Any thread
+    // while the port is open.
+    bool pacedByDsr(uint32_t& lastSeen);
+
 private:
     serialTransfer transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole);
     void drainAbort();
+    void startDsrWatch();
+    void stopDsrWatch();
+    void watchDsr();
+    // Waits until DSR is up (true) or the deadline passed; noLimit waits without end.
+    bool waitForDsr(int32_t timeLimitMs, std::chrono::steady_clock::time_point deadline);
+    bool dsrUp();
+    // Reads the lines, publishes them and answers them.
+    uint32_t lookAtLines();
 
     // Written by the owner only; read by any thread.
     std::atomic<int> fd{-1};
@@ -126,4 +189,16 @@ private:
     std::mutex readState;
     bool reading = false; // under readState
     bool abortHeld = false; // under readState: abortReads until clearAbort
+
+    // DTR/DSR: the lines, made at the open and gone at the close; the watch thread publishes
+    // what it sees under dsrState, and the owner's writes wait on dsrChanged.
+    modemLinesMaker makeModemLines;
+    std::unique_ptr<serialModemLines> modem;
+    std::thread dsrWatch;
+    mutable std::mutex dsrState;
+    std::condition_variable dsrChanged;
+    bool dsrPaced = false;  // under dsrState
+    uint32_t watchedLines = 0; // under dsrState
+    bool watchStopping = false; // under dsrState
+    bool watchEnded = false; // under dsrState
 };

@@ -85,7 +85,7 @@ bool composeSerialTermios(termios& t, const serialSettings& settings)
     case 2: t.c_cflag |= CSTOPB; break;
     default: break;
     }
-    // DTR/DSR has no termios form: the line carries no flow control and DTR is held on.
+    // DTR/DSR has no termios form: the port paces it itself over the modem lines.
     if (isFlowControlMode(settings.flowControl)) {
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag &= ~(IXON | IXOFF);

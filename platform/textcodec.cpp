@@ -65,6 +65,15 @@ int toCp1252(uint32_t cp)
 }
 }
 
+std::wstring cp1252ToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        out += static_cast<wchar_t>(codePoint(static_cast<unsigned char>(c)));
+    return out;
+}
+
 std::string cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;

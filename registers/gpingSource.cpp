@@ -72,6 +72,8 @@ int gpingSource::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwRETRIES: {
+        if (retries != 0)
+            return setter::givenTwice;
         int32_t count = 0;
         if (parseInteger(value.c_str(), count) != 1 || count <= 0)
             return setter::badValue;

@@ -2,7 +2,7 @@
 // SOURCE PING of a bistate register: the register follows a host that answers echo requests.
 // ADDRESS (one dotted IPv4 address, once), INTERVAL (seconds between probes, at least 1 s,
 // once), TIMEOUT (seconds to wait for an echo, not 0, once; 0.5 s when not given), RETRIES (a
-// count above 0; 1 when not given) and ERROR_AS_ALARM (YES or NO; NO when not given). The block
+// count above 0, once; 1 when not given) and ERROR_AS_ALARM (YES or NO; NO when not given). The block
 // is complete with ADDRESS and INTERVAL when the interval is longer than a whole probe may take
 // (TIMEOUT times RETRIES, plus 500 ms), so that probes never overlap.
 //

@@ -21,8 +21,9 @@ gbitmapObject monochrome(std::initializer_list<const char*> rows)
 }
 
 // A colour bitmap from rows of text, one letter a colour: K black, W white, Y yellow, R red,
-// g dark green, G green, B blue, b dark blue, C cyan, S grey; anything else light grey, which stands for
-// the face of what the bitmap is drawn on.
+// r dark red, g dark green, G green, B blue, b dark blue, C cyan, S grey, U, T and t light, mid
+// and dark steel blue; anything else light grey, which stands for the face of what the bitmap is
+// drawn on.
 gbitmapObject coloured(std::initializer_list<const char*> rows)
 {
     gbitmapObject b;
@@ -34,12 +35,16 @@ gbitmapObject coloured(std::initializer_list<const char*> rows)
             case 'W': b.pixels.push_back(rgbColour(255, 255, 255)); break;
             case 'Y': b.pixels.push_back(rgbColour(255, 255, 0)); break;
             case 'R': b.pixels.push_back(rgbColour(255, 0, 0)); break;
+            case 'r': b.pixels.push_back(rgbColour(160, 0, 0)); break;
             case 'g': b.pixels.push_back(rgbColour(0, 128, 0)); break;
             case 'G': b.pixels.push_back(rgbColour(0, 255, 0)); break;
             case 'B': b.pixels.push_back(rgbColour(0, 0, 255)); break;
             case 'b': b.pixels.push_back(rgbColour(0, 0, 128)); break;
             case 'C': b.pixels.push_back(rgbColour(0, 255, 255)); break;
             case 'S': b.pixels.push_back(rgbColour(128, 128, 128)); break;
+            case 'U': b.pixels.push_back(rgbColour(176, 192, 224)); break;
+            case 'T': b.pixels.push_back(rgbColour(88, 112, 152)); break;
+            case 't': b.pixels.push_back(rgbColour(40, 56, 88)); break;
             default: b.pixels.push_back(bitmapFace); break;
             }
         }
@@ -299,6 +304,14 @@ const std::map<int, gbitmapObject>& bitmaps()
                   "WKgKWWWW",
                   "WKWWWWWW",
               })},
+        // The five colour tiles of COLOR PATTERN fills: bricks, a raised tile, a tread plate,
+        // a weave and a grid (L is the light grey).
+        {198, coloured({"RRRRRRRL", "RRRRRRRL", "rrrrrrrL", "LLLLLLLL", "RRRLRRRR", "RRRLRRRR", "rrrLrrrr", "LLLLLLLL"})},
+        {199, coloured({"WWWWWWWS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "SSSSSSSS"})},
+        {200, coloured({"TTTTTTTTTT", "TTTTUUTTTT", "TTTUTTUTTT", "TTUTTTTUTT", "TUTTTTTTUT", "TtTTTTTTtT",
+                        "TTtTTTTtTT", "TTTtTTtTTT", "TTTTttTTTT", "TTTTTTTTTT"})},
+        {201, coloured({"WWWWWLLS", "LLLLWLLS", "LLLLWLLS", "SSSSWLLS", "WLLSWWWW", "WLLSLLLL", "WLLSLLLL", "WLLSSSSS"})},
+        {202, coloured({"SSSSSSSS", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL"})},
         // The capture window's tool bar, 16 x 15 each: save as, print, copy, start and stop the
         // capture, text and numeric display, suspend, resume, send one command.
         {285, coloured({

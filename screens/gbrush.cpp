@@ -132,6 +132,9 @@ void gbrush::build()
     case pattern:
         setPattern(index, foreground.word(), background.word());
         break;
+    case colourPattern:
+        brush = &colourTileBrushes()[index % colourTileCount];
+        break;
     default:
         brush = nullBrush();
         break;

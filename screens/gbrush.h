@@ -3,13 +3,11 @@
 // and its foreground and background colours, or COLOR PATTERN with one of five colour tiles.
 // Link form: the kind byte (1 to 4), then for COLOR the colour, for PATTERN the index and both
 // colours, for COLOR PATTERN the index.
-//
-// The colour tiles are known by their index only: such a brush reads, travels and draws as no
-// fill.
 #include <cstdint>
 
 #include "definition/gcolor.h"
 #include "platform/drawing.h"
+#include "screens/gpatternBrushes.h"
 
 class gbyteStream;
 class gdrawContext;
@@ -18,7 +16,7 @@ class gstr;
 class gbrush {
 public:
     enum brushKind : int32_t { notGiven = 0, empty = 1, colourFill = 2, pattern = 3, colourPattern = 4 };
-    static constexpr uint32_t colourPatternCount = 5;
+    static constexpr uint32_t colourPatternCount = colourTileCount;
 
     int32_t kind = notGiven;
     uint32_t index = 0;

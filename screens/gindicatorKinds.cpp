@@ -13,6 +13,7 @@
 #include "screens/gindMultistateObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeLine.h"
+#include "screens/gindShapeSpline.h"
 #include "screens/gindShapeText.h"
 #include "screens/gindStringValue.h"
 #include "screens/gshape.h"
@@ -45,7 +46,7 @@ const gindicatorKind kinds[] = {
     {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>},
     {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
     {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
-    {kwSPLINE, 2, false, false, nullptr},
+    {kwSPLINE, gindShapeSpline::recordTag, false, false, make<gindShapeSpline>},
     {kwSTRING_IND, 11, true, false, make<gindStringValue>},
     {kwTEXT, 4, false, false, make<gindShapeText>},
 };

@@ -1,5 +1,7 @@
 #include "screens/gpatternBrushes.h"
 
+#include "resources/bitmaps.h"
+
 namespace {
 constexpr uint8_t rows[patternCount][8] = {
     {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
@@ -35,6 +37,20 @@ const std::array<gbrushObject, patternCount>& patternBitmaps()
             t[i].kind = gbrushKind::pattern;
             for (int r = 0; r < 8; ++r)
                 t[i].pattern[r] = rows[i][r];
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::array<gbrushObject, colourTileCount>& colourTileBrushes()
+{
+    static const std::array<gbrushObject, colourTileCount> table = [] {
+        constexpr int firstTile = 198;
+        std::array<gbrushObject, colourTileCount> t{};
+        for (uint32_t i = 0; i < colourTileCount; ++i) {
+            t[i].tile = findBitmap(firstTile + static_cast<int>(i));
+            t[i].kind = t[i].tile ? gbrushKind::tile : gbrushKind::null;
         }
         return t;
     }();

@@ -10,3 +10,10 @@
 constexpr uint32_t patternCount = 22;
 
 const std::array<gbrushObject, patternCount>& patternBitmaps();
+
+// The five colour tiles of COLOR PATTERN brushes: the program's bitmaps 198 to 202 (8 by 8
+// pixels, the third 10 by 10), each repeated over the area it fills. A tile whose bitmap is
+// missing fills nothing.
+constexpr uint32_t colourTileCount = 5;
+
+const std::array<gbrushObject, colourTileCount>& colourTileBrushes();

@@ -31,6 +31,11 @@ int gshapeSpline::setAttribute(int32_t token, const gstr& value)
         return setter::unknown;
     if (!start.isNull())
         return setter::givenTwice;
+    return parsePoints(value, start, end);
+}
+
+int gshapeSpline::parsePoints(const gstr& value, grectangle& start, grectangle& end)
+{
     grectangle first, second;
     const char* next = nullptr;
     if (first.parse(value.c_str(), next) != 2)

@@ -24,4 +24,8 @@ public:
     int isComplete() override { return !start.isNull(); }
     void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
+
+    // A POINTS value: eight integers, the start pair then the end pair. 3 unless exactly
+    // eight, with nothing stored; else 0.
+    static int parsePoints(const gstr& value, grectangle& start, grectangle& end);
 };

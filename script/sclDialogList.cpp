@@ -71,7 +71,7 @@ int32_t sclDialogLines::successor(int32_t index, bool sorted) const
         if (exists(i))
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-        return lines[static_cast<size_t>(a)].compareNoCase(lines[static_cast<size_t>(b)]) < 0;
+        return lines[static_cast<size_t>(a)].collate(lines[static_cast<size_t>(b)]) < 0;
     });
     auto at = std::find(order.begin(), order.end(), index);
     if (at == order.end() || order.size() == 1)

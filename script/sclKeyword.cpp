@@ -40,11 +40,23 @@ sclKeyword* sclKeyword::parseExpression(sclTask& task, sclValue& value, int32_t 
 {
     // A sign may start an expression, a parenthesis, an operand of a comparison or of OR, AND,
     // XOR and NOT, and an exponent (2 ^ -1); not an operand of + - * / (2 * -3).
+    if (level == powerPriority)
+        return parseExponent(task, value);
+    return parseOperand(task, value, level, level < sumPriority);
+}
+
+sclKeyword* sclKeyword::parseOperand(sclTask& task, sclValue& value, int32_t level, bool signAllowed)
+{
     sclNestingGuard nested(task);
-    sclKeyword* next = parseValue(task, value, level < sumPriority || level == powerPriority);
+    sclKeyword* next = parseValue(task, value, signAllowed);
     while (next->continuesExpression(level))
         next = next->evaluateBinaryOperator(task, value);
     return next;
+}
+
+sclKeyword* sclKeyword::parseExponent(sclTask& task, sclValue& value)
+{
+    return parseOperand(task, value, powerPriority, true);
 }
 
 sclKeyword* sclOperand::evaluateBinaryOperator(sclTask& task, sclValue& value)

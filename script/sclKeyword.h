@@ -89,6 +89,11 @@ public:
     // Reads the expression that starts with this token at a priority level (0 for a whole
     // expression) into value; answers the first token after it, read but not consumed.
     sclKeyword* parseExpression(sclTask& task, sclValue& value, int32_t level);
+    // The same with the first operand read as parseValue reads it with signAllowed.
+    sclKeyword* parseOperand(sclTask& task, sclValue& value, int32_t level, bool signAllowed);
+    // Reads the exponent of a power that starts with this token. Base: an expression at the
+    // power's level, a sign allowed at its start.
+    virtual sclKeyword* parseExponent(sclTask& task, sclValue& value);
 };
 
 // A token that can stand as an operand.

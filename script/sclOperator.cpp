@@ -204,10 +204,20 @@ void sclBinaryOperator::performBooleanOperation(sclValue& left, sclValue& right,
 
 sclKeyword* sclSignOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
-    const char* position = task.tokenStart;
     if (!signAllowed)
         task.raise(sclError::misplacedSign);
-    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, sumPriority);
+    return readSigned(task, value, sumPriority);
+}
+
+sclKeyword* sclSignOperator::parseExponent(sclTask& task, sclValue& value)
+{
+    return readSigned(task, value, powerPriority);
+}
+
+sclKeyword* sclSignOperator::readSigned(sclTask& task, sclValue& value, int32_t operandLevel)
+{
+    const char* position = task.tokenStart;
+    sclKeyword* next = task.parseKeyword(true)->parseOperand(task, value, operandLevel, false);
     if (value.kindOf() != sclValue::numberKind)
         sclTask::raiseAt(position, sclError::typeMismatch);
     if (code == minus)

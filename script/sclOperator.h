@@ -41,7 +41,13 @@ public:
     using sclBinaryOperator::sclBinaryOperator;
     // 49 where no sign is allowed; otherwise an operand at level 6 that must be a number.
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
+    // A signed exponent: the sign takes the power's operand only (2 ^ -1 * 4 is 2), which
+    // may not start with another sign.
+    sclKeyword* parseExponent(sclTask& task, sclValue& value) override;
     [[noreturn]] void generateStatementTermError(sclTask& task) override;  // 51
+
+private:
+    sclKeyword* readSigned(sclTask& task, sclValue& value, int32_t operandLevel);
 };
 
 // "(" and NOT: read their operand at their own level.

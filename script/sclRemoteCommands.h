@@ -27,6 +27,11 @@ public:
     // The waiting task was told to stop before the program ended: once this returns, the link
     // no longer touches the task nor hands it anything.
     virtual void leaveRemoteCall(sclTask& waiter) { (void)waiter; }
+    // The station's tasks are told to end: from now on no command starts, and none that runs
+    // asks this console's user anything.
+    virtual void tasksToldToEnd() {}
+    // The operator kept the tasks running after all: commands may start and ask again.
+    virtual void tasksGoOn() {}
     virtual void startServer() = 0;
     virtual void stopServer() = 0;
     virtual bool isServerRunning() = 0;

@@ -5,6 +5,7 @@
 #include "platform/thread.h"
 #include "script/gargument.h"
 #include "script/sclKeywordTable.h"
+#include "script/sclRemoteCommands.h"
 #include "script/sclSource.h"
 
 namespace {
@@ -166,6 +167,12 @@ void sclThreadTask::run(void* argument)
 int sclThreadTask::endTasks()
 {
     bookkeeping& b = books();
+    if (b.quitEvent.wait(gtimeout(0)))
+        return 1;
+    // Before the tasks hear of it: a command they run on another computer stops asking this
+    // console's user while they wind down, and none of them starts another.
+    if (sclRemoteCommands* remote = sclRemoteCommands::installed())
+        remote->tasksToldToEnd();
     {
         gmutexLock lock(b.runningTaskCount.mutex);
         if (b.quitEvent.wait(gtimeout(0)))
@@ -188,6 +195,8 @@ int sclThreadTask::queryQuit(int force)
     if (!force && !question.isNull()
         && showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconQuestion) != messageAnswer::yes) {
         b.quitEvent.reset();
+        if (sclRemoteCommands* remote = sclRemoteCommands::installed())
+            remote->tasksGoOn();
         return 0;
     }
     b.forceEvent.set();

@@ -62,7 +62,7 @@ int gcheckListBox::addEntry(const gstr& text, void* data, bool checked)
     int low = 0, at = count();
     while (low < at) {
         const int middle = low + (at - low) / 2;
-        if (QString::compare(shown, item(middle)->text(), Qt::CaseInsensitive) < 0)
+        if (compareShown(shown, item(middle)->text()) < 0)
             at = middle;
         else
             low = middle + 1;

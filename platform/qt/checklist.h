@@ -3,7 +3,7 @@
 // user toggles them with a click on the box or the space bar, and each toggle of the user's
 // reaches OnCheckChanged (a check the program sets does not). Entries carry a text and an
 // untyped datum of the program's. A sorted box puts each added entry at its place in text
-// order (letter case aside, as the platform's list boxes sort); appendEntry puts it last
+// order (the user's collation, letter case aside, as the platform's list boxes sort); appendEntry puts it last
 // whatever the order. The horizontal extent is the width the scroll bar lets the user see; 0
 // lets the entries' own widths decide. User-interface thread.
 #include <QListWidget>

@@ -227,7 +227,7 @@ int32_t listAdd(QWidget* list, const gstr& text, void* data)
         int low = 0;
         while (low < at) {
             const int middle = low + (at - low) / 2;
-            if (QString::compare(shown, box->item(middle)->text(), Qt::CaseInsensitive) < 0)
+            if (compareShown(shown, box->item(middle)->text()) < 0)
                 at = middle;
             else
                 low = middle + 1;

@@ -40,7 +40,7 @@ void setEditModified(QWidget* edit, bool modified);
 void watchFocus(QWidget* control, std::function<void(bool hasFocus)> watch);
 
 // List box entries: each has a text and a datum of the caller's. A list made sorted by its
-// template places an added entry in text order, letter case aside, after the entries of an
+// template places an added entry in text order (the user's collation, letter case aside), after the entries of an
 // equal text, as the platform's list boxes sort; add answers where it landed (-1 for no list
 // box). Selecting through these calls tells nobody: notifications are the user's doing.
 int32_t listCount(const QWidget* list);

@@ -384,23 +384,45 @@ QBrush gqtDeviceContext::toQBrush(const gbrushObject& b) const
                 tile.setPixel(x, y, (b.pattern[y] & (0x80 >> x)) ? back : fore);
         return QBrush(tile);
     }
+    case gbrushKind::tile:
+        if (!b.tile || b.tile->width <= 0 || b.tile->height <= 0)
+            return QBrush(Qt::NoBrush);
+        return QBrush(imageOf(*b.tile, 0, 0, b.tile->width, b.tile->height));
     }
     return QBrush(Qt::NoBrush);
+}
+
+QImage gqtDeviceContext::imageOf(const gbitmapObject& bitmap, int32_t sx, int32_t sy, int32_t width,
+                                 int32_t height) const
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRgb clear = toQColor(textColour).rgb(), set = toQColor(backgroundColour).rgb();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col) {
+            gcolour c = bitmap.at(sx + col, sy + row);
+            image.setPixel(col, row, bitmap.monochrome ? (c ? set : clear) : toQColor(c).rgb());
+        }
+    return image;
+}
+
+template <class drawing>
+void gqtDeviceContext::withBrush(const gbrushObject& b, drawing draw)
+{
+    // Patterns and tiles line up with the device's pixels, whatever the origin.
+    const bool aligned = b.kind == gbrushKind::pattern || b.kind == gbrushKind::tile;
+    QPointF saved = p.brushOrigin();
+    if (aligned)
+        p.setBrushOrigin(QPointF(-origin.x, -origin.y));
+    draw(toQBrush(b));
+    if (aligned)
+        p.setBrushOrigin(saved);
 }
 
 void gqtDeviceContext::fill(const QRect& r, const gbrushObject& b)
 {
     if (b.kind == gbrushKind::null || r.isEmpty())
         return;
-    if (b.kind == gbrushKind::pattern) {
-        // Patterns line up with the device's pixels, whatever the origin.
-        QPointF saved = p.brushOrigin();
-        p.setBrushOrigin(QPointF(-origin.x, -origin.y));
-        p.fillRect(r, toQBrush(b));
-        p.setBrushOrigin(saved);
-        return;
-    }
-    p.fillRect(r, toQBrush(b));
+    withBrush(b, [&](const QBrush& q) { p.fillRect(r, q); });
 }
 
 void gqtDeviceContext::rectangle(const grect& r)
@@ -424,8 +446,10 @@ void gqtDeviceContext::ellipse(const grect& r)
     if (r.isEmpty())
         return;
     p.setPen(toQPen());
-    p.setBrush(toQBrush(*brush));
-    p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
+    withBrush(*brush, [&](const QBrush& q) {
+        p.setBrush(q);
+        p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
+    });
     p.setBrush(Qt::NoBrush);
 }
 
@@ -437,8 +461,10 @@ void gqtDeviceContext::polygon(const gpoint* points, int32_t count)
     for (int32_t i = 0; i < count; ++i)
         poly.append(QPoint(points[i].x, points[i].y));
     p.setPen(toQPen());
-    p.setBrush(toQBrush(*brush));
-    p.drawPolygon(poly);
+    withBrush(*brush, [&](const QBrush& q) {
+        p.setBrush(q);
+        p.drawPolygon(poly);
+    });
     p.setBrush(Qt::NoBrush);
 }
 
@@ -599,13 +625,7 @@ void gqtDeviceContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t heigh
     height = std::min(height, bitmap.height - sy);
     if (width <= 0 || height <= 0 || sx < 0 || sy < 0)
         return;
-    QImage image(width, height, QImage::Format_RGB32);
-    QRgb clear = toQColor(textColour).rgb(), set = toQColor(backgroundColour).rgb();
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t col = 0; col < width; ++col) {
-            gcolour c = bitmap.at(sx + col, sy + row);
-            image.setPixel(col, row, bitmap.monochrome ? (c ? set : clear) : toQColor(c).rgb());
-        }
+    QImage image = imageOf(bitmap, sx, sy, width, height);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (op) {
     case grasterOp::copy:

@@ -62,8 +62,13 @@ private:
     void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void solidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const QColor& colour);
     QBrush toQBrush(const gbrushObject& brush) const;
+    // Part of a bitmap as an image; a monochrome one in the text and background colours.
+    QImage imageOf(const gbitmapObject& bitmap, int32_t sx, int32_t sy, int32_t width, int32_t height) const;
     QPen toQPen() const;
     void fill(const QRect& r, const gbrushObject& brush);
+    // Runs draw with the brush as Qt's, its patterns aligned with the device.
+    template <class drawing>
+    void withBrush(const gbrushObject& brush, drawing draw);
 
     QPainter& p;
     QPalette palette;

@@ -1,5 +1,7 @@
 #include "platform/qt/qtext.h"
 
+#include <QCollator>
+
 #include "platform/textcodec.h"
 
 QString toQString(const gstr& text)
@@ -32,4 +34,30 @@ QString withoutMnemonics(const QString& text)
         out.append(text[i]);
     }
     return out;
+}
+
+int compareShown(const QString& a, const QString& b)
+{
+    // One collator a thread: a collator prepares itself on its first comparison. The user's
+    // collation is the default locale's, which is the system's (LC_COLLATE beside LANG) unless
+    // the program chose another.
+    struct userCollator {
+        QLocale locale;
+        QCollator collator;
+    };
+    thread_local userCollator user{QLocale::c(), QCollator(QLocale::c())};
+    const QLocale wanted = QLocale().collation();
+    if (wanted != user.locale) {
+        user.locale = wanted;
+        user.collator = QCollator(wanted);
+        user.collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    // Folded first: a collation without case options (no ICU) still ignores the case.
+    const int order = user.collator.compare(a.toCaseFolded(), b.toCaseFolded());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+int compareShownBytes(std::string_view a, std::string_view b)
+{
+    return compareShown(QString::fromStdString(cp1252ToUtf8(a)), QString::fromStdString(cp1252ToUtf8(b)));
 }

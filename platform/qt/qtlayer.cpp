@@ -7,9 +7,11 @@
 
 #include <cstdio>
 
+#include "platform/collation.h"
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
 #include "platform/qt/layerqueue.h"
+#include "platform/qt/qtext.h"
 #include "platform/qt/painter.h"
 
 using namespace qtlayer;
@@ -32,6 +34,8 @@ void gqtLayer::start()
     gwindowPoster::install(windowPoster());
     guiThread::install(uiBridge());
     installQtUserDialogs();
+    // The model's sorts of names then agree with the lists' own.
+    setDisplayCollation(compareShownBytes);
 }
 
 void gqtLayer::stop()
@@ -53,6 +57,7 @@ void gqtLayer::stop()
         std::fprintf(stderr, "morvik: another window poster was installed over the layer's\n");
     guiThread::install(nullptr);
     removeQtUserDialogs();
+    setDisplayCollation(nullptr);
     QObject::disconnect(s.idleConnection);
     qApp->removeEventFilter(s.filter);
     delete s.filter;

@@ -1,6 +1,5 @@
 #include "platform/qt/reportlist.h"
 
-#include <QCollator>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -79,11 +78,8 @@ void greportList::sortByText(int32_t column)
     std::vector<QTreeWidgetItem*> rows;
     for (int i = 0; i < topLevelItemCount(); ++i)
         rows.push_back(topLevelItem(i));
-    // Folded first: a collation without case options (no ICU) still ignores the case.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return collator.compare(a->text(column).toCaseFolded(), b->text(column).toCaseFolded()) < 0;
+        return compareShown(a->text(column), b->text(column)) < 0;
     });
     reorder(std::move(rows));
 }

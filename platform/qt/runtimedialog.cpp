@@ -157,7 +157,7 @@ void fillEntries(QListWidget* list, const std::vector<gdialogEntry>& entries, bo
         order.push_back(&e);
     if (sorted)
         std::stable_sort(order.begin(), order.end(), [](const gdialogEntry* a, const gdialogEntry* b) {
-            return shown(a->text).compare(shown(b->text), Qt::CaseInsensitive) < 0;
+            return compareShown(shown(a->text), shown(b->text)) < 0;
         });
     list->clear();
     for (const gdialogEntry* e : order) {

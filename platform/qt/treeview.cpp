@@ -81,7 +81,7 @@ gtreeView::item* gtreeView::insertItem(item* parent, const gstr& text, picture s
     if (sorted) {
         for (int i = 0; i < count; ++i) {
             const item* sibling = parent ? parent->child(i) : topLevelItem(i);
-            if (QString::compare(label, sibling->text(0), Qt::CaseInsensitive) < 0) {
+            if (compareShown(label, sibling->text(0)) < 0) {
                 at = i;
                 break;
             }

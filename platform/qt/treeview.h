@@ -3,7 +3,7 @@
 // (those at the root too), the selection shown even without the focus, no dragging. Each
 // item shows a text (Windows-1252) and one of three pictures, and carries a pointer of the
 // caller's, which the tree never owns. Items inserted "sorted" go to their place among their
-// siblings in text order, letter case aside. User-interface thread.
+// siblings in text order (the user's collation, letter case aside). User-interface thread.
 #include <QTreeWidget>
 
 #include <cstdint>

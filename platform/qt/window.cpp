@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/qt/painter.h"
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
+#include "platform/qt/screens.h"
 #include "platform/qt/widgets.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
@@ -241,7 +243,7 @@ void gwidgetFor<Base>::resizeEvent(QResizeEvent* e)
     gbusyWidget busyNow(this);
     Base::resizeEvent(e);
     if (owner) {
-        uint32_t type = this->isMaximized() ? sizeMaximized : this->isMinimized() ? sizeMinimized : sizeRestored;
+        uint32_t type = owner->isMaximized() ? sizeMaximized : this->isMinimized() ? sizeMinimized : sizeRestored;
         owner->layoutScrollBars();
         grect client = owner->clientRect();
         owner->OnSize(type, client.width(), client.height());
@@ -398,6 +400,13 @@ void gwidgetFor<Base>::changeEvent(QEvent* e)
     // The desktop's colours changed: top-level windows hear it, as the platform tells them.
     if (e->type() == QEvent::PaletteChange && owner && this->isWindow())
         owner->OnSysColorChange();
+    // Maximised by the user through the desktop: once the desktop is done, the window may go
+    // beyond the work area.
+    if (e->type() == QEvent::WindowStateChange && owner && this->isWindow() && this->isMaximized())
+        QTimer::singleShot(0, this, [this] {
+            if (owner && this->isMaximized())
+                owner->maximizeBeyondWorkArea();
+        });
 }
 
 namespace {
@@ -843,9 +852,42 @@ grect gwindow::normalPlace() const
 {
     if (!widget)
         return {};
-    QRect g = (widget->isMaximized() || widget->isMinimized()) && widget->isWindow() ? widget->normalGeometry()
-                                                                                      : widget->geometry();
+    QRect g = isEnlarged() ? enlarged->normal
+              : (widget->isMaximized() || widget->isMinimized()) && widget->isWindow() ? widget->normalGeometry()
+                                                                                       : widget->geometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+bool gwindow::isEnlarged() const
+{
+    // Sized since, by the user or the program: no longer maximised. (The desktop may have moved
+    // it a little to keep its frame on the screen.)
+    return enlarged && widget && widget->size() == enlarged->maximized.size() && !widget->isMinimized();
+}
+
+bool gwindow::maximizeBeyondWorkArea()
+{
+    if (!widget || !widget->isWindow())
+        return false;
+    const grect normal = normalPlace();
+    grect area = fitOntoScreens(normal);
+    for (const gscreenInfo& screen : desktopScreens())
+        if (screen.workArea.contains(area.left, area.top)) {
+            area = screen.workArea;
+            break;
+        }
+    const gminMaxInfo workArea{{area.width(), area.height()}, {area.left, area.top}};
+    gminMaxInfo info = workArea;
+    OnGetMinMaxInfo(info);
+    if (info == workArea || info.maxSize.cx <= 0 || info.maxSize.cy <= 0)
+        return false;
+    const QRect place(info.maxPosition.x, info.maxPosition.y, info.maxSize.cx, info.maxSize.cy);
+    enlarged = enlargement{place, QRect(normal.left, normal.top, normal.width(), normal.height())};
+    if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        widget->setWindowState(widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    widget->setGeometry(place);
+    widget->show();
+    return true;
 }
 
 void gwindow::moveWindow(const grect& place, bool repaint)
@@ -871,10 +913,14 @@ bool gwindow::showWindow(int command)
         widget->showMinimized();
         break;
     case swShowMaximized:
-        widget->showMaximized();
+        if (!isEnlarged() && !maximizeBeyondWorkArea())
+            widget->showMaximized();
         break;
     case swShowNormal:
     case swRestore:
+        if (isEnlarged())
+            widget->setGeometry(enlarged->normal);
+        enlarged.reset();
         widget->showNormal();
         break;
     default:
@@ -928,7 +974,7 @@ void gwindow::raiseWindow()
 
 bool gwindow::isMaximized() const
 {
-    return widget && widget->isMaximized();
+    return widget && (widget->isMaximized() || isEnlarged());
 }
 
 bool gwindow::isMinimized() const

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -206,6 +207,15 @@ struct gwidgetLink {
     bool wantsAllKeys = false; // a dialog's Enter and Escape reach it rather than the dialog
 };
 
+// What maximising a top-level window gives it: its size and where its top left corner goes
+// (the desktop's frame around it not counted). The layer fills in the work area of the screen
+// the window is on; OnGetMinMaxInfo may enlarge it.
+struct gminMaxInfo {
+    gsize maxSize;
+    gpoint maxPosition;
+    bool operator==(const gminMaxInfo&) const = default;
+};
+
 // What a window is made with; PreCreateWindow may change it before the window exists.
 struct gcreateParams {
     std::string className;
@@ -354,6 +364,10 @@ public:
     virtual void OnVScroll(uint32_t /*code*/, int32_t /*position*/) {}
     // The desktop's colour scheme changed (top-level windows).
     virtual void OnSysColorChange() {}
+    // A top-level window is being maximised: what it becomes. A place other than the work area
+    // of its screen is kept by the layer itself (the desktop maximises to the work area only):
+    // the window then counts as maximised while it stays there.
+    virtual void OnGetMinMaxInfo(gminMaxInfo& /*info*/) {}
     // Local files dropped on the window, their paths in the system's code page; the folders
     // among them too (whoever opens them tells them apart).
     virtual void OnDropFiles(const std::vector<gstr>& /*paths*/) {}
@@ -372,6 +386,9 @@ public:
     void layoutScrollBars();
     void deliverTimer(int qtTimerId);
     bool dispatchKey(QKeyEvent* event, bool down);
+    // Maximises beyond the work area when OnGetMinMaxInfo asks for it; false when it keeps
+    // the desktop's maximised place.
+    bool maximizeBeyondWorkArea();
 
 protected:
     QWidget* widget = nullptr;
@@ -383,6 +400,13 @@ private:
     std::map<uint32_t, int> timers; // id -> Qt timer id
     std::vector<gaccelerator> acceleratorTable;
     std::unique_ptr<gscrollBars> bars;
+    // While maximised beyond the work area: where the window went, and its normal place.
+    struct enlargement {
+        QRect maximized;
+        QRect normal;
+    };
+    std::optional<enlargement> enlarged;
+    bool isEnlarged() const;
 };
 
 // The window that handles a widget, if any.

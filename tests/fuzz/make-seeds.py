@@ -461,6 +461,12 @@ add("screenRecord", screen_record(601, indicators=graph(9) + frame3d(10)))
 add("screenRecord", screen_record(601, indicators=b"\x0e" + indicator_base() + wire(b"A") + rect(0, 0, 1, 1) + b"\x01" +
                                   b"nan" + b"0" * 20 + double(0) + line_style))
 
+# SPLINE (2) on its own: the start pair and the end pair, then the line style (byte 0: none).
+spline_ind = b"\x02" + indicator_base() + rect(0, 0, 10, 0) + rect(20, 10, 20, 0) + line_style
+for version in (510, 601):
+    add("screenRecord", screen_record(version, indicators=spline_ind + line_ind + text))
+add("screenRecord", screen_record(601, indicators=b"\x02" + indicator_base() + rect(0, 0, 1, 1) + rect(2, 2, 3, 3) + b"\x00"))
+
 # ---- rectangles: two from a peer, offsets dx and dy, a point, a BOUNDS text ----
 def offsets(*v):
     return struct.pack(">iiii", *v)
@@ -522,6 +528,10 @@ add("station", b"ANALOG_REG Profil\nELEMENTS 4\nEND\nANALOG_REG Local\nLOCAL YES
     b"GRAPH\nBOUNDS 0,0,1,1\nREGISTER Pompe, 0, 1\nTYPE MARKERS\nIMAGE Point\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n"
     b"3D_RECT\nBOUNDS 40,30,10,5\nTYPE SUNKEN2\nTYPE RAISED\nEND\n"
     b"3D_RECT\nBOUNDS 0,100,300,103\nTYPE HLINE\nEND\nEND\n")
+add("station", b"SCREEN Motifs\nBOUNDS 0,0,199,99\n"
+    b"SPLINE\nPOINTS 0,90,60,0,190,90,130,0\nLINE_STYLE SOLID, 2, 00-00-C0\nEND\n"
+    b"RECTANGLE\nBOUNDS 10,10,60,40\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 0\nEND\n"
+    b"ELLIPSE\nBOUNDS 70,10,120,40\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\nEND\nEND\n")
 
 # ---- script source: the main program, NUL, the program "SOUS" that CALL reaches (programs of
 # the script tests) ----

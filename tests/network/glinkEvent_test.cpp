@@ -45,6 +45,7 @@ struct linkedStation {
         station.noteLinkEstablished();
         station.connectedIndex = 0;
         station.connected = true;
+        station.allowsUserInterface = true;
         station.linkStream = &link;
     }
     gremoteStation station;
@@ -258,11 +259,15 @@ TEST(stationDialogue, QuestionsAnswerOneOnlyForYesOrOkAndNothingWhenNotAllowed)
     }
     linkedStation down;
     down.station.connected = false;
+    linkedStation withdrawn;
+    withdrawn.station.allowsUserInterface = false;
     answers user;
     gstr value("avant");
-    EXPECT_EQ(0, gaskConfirmation(gstr("T"), 1, gstr("Q"), &down.station));
-    EXPECT_EQ(0, gaskInput(gstr("T"), gstr("P"), value, &down.station));
-    gshowMessage(gstr("T"), 0, gstr("M"), &down.station);
+    for (linkedStation* s : {&down, &withdrawn}) {
+        EXPECT_EQ(0, gaskConfirmation(gstr("T"), 1, gstr("Q"), &s->station));
+        EXPECT_EQ(0, gaskInput(gstr("T"), gstr("P"), value, &s->station));
+        gshowMessage(gstr("T"), 0, gstr("M"), &s->station);
+    }
     EXPECT_TRUE(user.questions().empty());
     EXPECT_TRUE(user.prompts.empty());
     EXPECT_EQ("avant", std::string(value.c_str()));

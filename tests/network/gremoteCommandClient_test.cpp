@@ -21,6 +21,7 @@
 #include "platform/textcodec.h"
 #include "script/gargument.h"
 #include "script/sclRemoteProgramTask.h"
+#include "script/sclThreadTask.h"
 #include "script/testTask.h"
 #include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
@@ -92,6 +93,19 @@ public:
     using testTask::testTask;
     gevent* getForceEvent() override { return &stop; }
     gevent stop{true, false};
+};
+
+// A program of the station that goes on once told to end, until forced.
+class unstoppableTask : public sclThreadTask {
+public:
+    unstoppableTask(sclSource& program, std::atomic<bool>& running) : sclThreadTask(program, nullptr, 0), running(running) {}
+    void reportError(const sclError&, sclSource&) override {}
+    void accountCpuTime() override
+    {
+        sclThreadTask::accountCpuTime();
+        running = true;
+    }
+    std::atomic<bool>& running;
 };
 
 class remoteCommandClient : public ::testing::Test {
@@ -299,6 +313,60 @@ TEST_F(remoteCommandClient, ATaskToldToStopLeavesAndTheLinkCloses)
     EXPECT_TRUE(peer->closedByClient());
     // A message after the task left is answered as not shown, or finds the link shut.
     EXPECT_TRUE(waitUntil([] { return deleteFinishedRemoteCommandConnections() == 1; }));
+}
+
+// Once the station's tasks are told to end (the close waits for them), a command that runs
+// asks this console's user nothing more and no command starts; the operator keeping the tasks
+// running lets commands start and ask again.
+TEST_F(remoteCommandClient, OnceTheTasksAreToldToEndCommandsAskNothingAndNoneStarts)
+{
+    scriptedServer server(testLinkAddress(123));
+    ASSERT_TRUE(server.bound);
+    presenter user;
+    sclThreadTask::resetBookkeeping();
+    testProgram program("", "APPELANT");
+    testTask task(program);
+    auto answer = start(testLinkAddress(123), "P", &task);
+    auto peer = acceptCommand(server, "P", 1);
+    ASSERT_NE(nullptr, peer);
+    peer->read(1 + 12 + 1);
+    ASSERT_EQ(sclRemoteCommands::started, answer.get());
+    auto result = std::async(std::launch::async, [&] { return task.receiveRemoteEvents(); });
+
+    ASSERT_EQ(1, sclThreadTask::endTasks());
+    peer->send(message(14, 8, "P", "Oui ?"));
+    EXPECT_EQ(join({{14}, int32(8), {1}}), peer->read(6)) << "not shown: refused";
+    EXPECT_EQ(sclRemoteCommands::notAllowed, runRemoteCommand(testLinkAddress(123), gstr("Q"), arguments, 1, nullptr));
+    auto refused = server.accept();
+    ASSERT_NE(nullptr, refused);
+    EXPECT_TRUE(refused->closedByClient()) << "connected, then closed with nothing sent";
+    peer->send(join({{31}, int32(0)}));
+    EXPECT_EQ(1, result.get());
+    {
+        std::lock_guard<std::mutex> g(user.seen);
+        EXPECT_TRUE(user.captions.empty());
+    }
+
+    // A task that does not end: the operator answers No to forcing it.
+    sclThreadTask::resetBookkeeping();
+    testProgram endless("N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "SANSFIN");
+    std::atomic<bool> running{false};
+    sclThreadTask::start(new unstoppableTask(endless, running));
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }));
+    sclThreadTask::endTasksBound = gtimeout(100);
+    EXPECT_EQ(0, sclThreadTask::endTasks());
+    EXPECT_EQ(sclRemoteCommands::notAllowed, runRemoteCommand(testLinkAddress(123), gstr("Q"), arguments, 1, nullptr));
+    ASSERT_NE(nullptr, server.accept());
+    user.answer(messageAnswer::no);
+    EXPECT_EQ(0, sclThreadTask::queryQuit(0));
+    {
+        gremoteCommandConnections& list = remoteCommandConnections();
+        gmutexLock hold(list.lock);
+        EXPECT_TRUE(list.mayStart && list.mayRun) << "the tasks go on, and so may their commands";
+    }
+    EXPECT_EQ(0, sclThreadTask::endTasks());
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    sclThreadTask::endTasksBound = gtimeout(10000);
 }
 
 TEST_F(remoteCommandClient, AFinishedConnectionThatIsReferredToStays)

@@ -198,14 +198,14 @@ TEST_F(remoteCommandServer, TheStationsSwitchesReachTheRunningCommandConnections
     stopRemoteCommands();
     {
         gmutexLock hold(list.lock);
-        EXPECT_TRUE(list.mayStart);
+        EXPECT_FALSE(list.mayStart);
         EXPECT_FALSE(list.mayRun);
         list.connections.clear();
     }
     EXPECT_FALSE(running.allowsUserInterface);
     allowRemoteCommands();
     gmutexLock hold(list.lock);
-    EXPECT_TRUE(list.mayRun);
+    EXPECT_TRUE(list.mayStart && list.mayRun);
 }
 
 TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnesParametersAreNotTheNextRequest)

@@ -17,6 +17,7 @@
 #include "screens/gindMultistateObject.h"
 #include "screens/gindObject.h"
 #include "screens/gindShapeBitmap.h"
+#include "screens/gindShapeSpline.h"
 #include "screens/gscreenTable.h"
 #include "support/loopbackLink.h"
 #include "support/tempdir.h"
@@ -247,6 +248,28 @@ TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
     EXPECT_EQ(received, values->states.at(1)->getBitmap());
     values->reloadImages();
     EXPECT_EQ(received, values->states.at(1)->getBitmap()) << "looked up again in the same library";
+}
+
+// A curve drawn on its own (not as a register's shape): the file that holds it opens, and the
+// image that carries it loads at the viewer with the curve whole.
+TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
+{
+    open("BISTATE_REG Pompe\nEND\n"
+         "SCREEN Vue\nBOUNDS 0,0,99,99\nSPLINE\nPOINTS 0,0,10,0,20,10,20,0\nLINE_STYLE SOLID, 2, 00-00-FF\nEND\n"
+         "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+         "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n");
+    const bytes image = imageOf(0);
+    remote.totalItems = countStationItems(0);
+    ASSERT_EQ(0, read(image, 0));
+    EXPECT_EQ(remote.totalItems, remote.receivedItems.load());
+    gscreen* vue = remote.screens.findElement(gstr("Vue"));
+    ASSERT_NE(nullptr, vue);
+    ASSERT_EQ(2u, vue->indicators.size()) << "the indicator after the curve came too";
+    auto* curve = dynamic_cast<gindShapeSpline*>(vue->indicators[0].get());
+    ASSERT_NE(nullptr, curve);
+    EXPECT_EQ(10, curve->start.x2);
+    EXPECT_EQ(20, curve->end.x1);
+    EXPECT_EQ(screenTable.findElement(gstr("Vue"))->indicators[0]->bounds, curve->bounds);
 }
 
 TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)

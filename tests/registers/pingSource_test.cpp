@@ -74,6 +74,7 @@ TEST_F(pingSource, KeywordsAndCompleteness)
         {"TIMEOUT twice", "TIMEOUT 1\nTIMEOUT 1\n", setter::givenTwice},
         {"RETRIES 0", "RETRIES 0\n", setter::badValue},
         {"RETRIES negative", "RETRIES -2\n", setter::badValue},
+        {"RETRIES twice", "RETRIES 2\nRETRIES 3\n", setter::givenTwice},
         {"a second ADDRESS", "ADDRESS 10.0.0.9\nADDRESS 10.0.0.8\n", setter::givenTwice},
         {"ADDRESS with a port", "ADDRESS 10.0.0.9:7\n", setter::badValue},
         {"ADDRESS as a host name", "ADDRESS routeur\n", setter::badValue},

@@ -94,7 +94,6 @@ TEST_F(gscreenBlock, RefusedLines)
         {"ACK_CONTROL twice", "ACK_CONTROL P\nACK_CONTROL Q\n", setter::givenTwice},
         {"ACK_CONTROL with two items", "ACK_CONTROL P, Q\n", setter::badValue},
         {"a nested program call without PROGRAM", "ACK_CONTROL \"\"\nEND\n", setter::incomplete},
-        {"an indicator kind not built yet", "SPLINE\n", setter::unknown},
         {"an indicator keyword with a value", "LABEL x\n", setter::badValue},
         {"USER_LEVEL is no screen keyword", "USER_LEVEL NONE\n", setter::unknown},
     };

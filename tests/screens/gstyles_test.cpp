@@ -251,6 +251,28 @@ TEST(gbrush, APatternDrawsInItsTwoColours)
         << "clear bits in the foreground (text) colour, set bits in the background";
 }
 
+TEST(gbrush, AColourPatternDrawsWithItsTile)
+{
+    const auto& tiles = colourTileBrushes();
+    ASSERT_EQ(5u, tiles.size());
+    for (uint32_t i = 0; i < tiles.size(); ++i) {
+        gbrush b;
+        const char* next = nullptr;
+        const std::string value = "COLOR PATTERN, " + std::to_string(i);
+        ASSERT_EQ(1, b.parse(value.c_str(), next));
+        EXPECT_EQ(&tiles[i], b.brush) << i;
+        EXPECT_EQ(gbrushKind::tile, tiles[i].kind) << i;
+        ASSERT_NE(nullptr, tiles[i].tile) << i;
+        EXPECT_EQ(i == 2 ? 10 : 8, tiles[i].tile->width) << i;
+        EXPECT_EQ(tiles[i].tile->width, tiles[i].tile->height) << i;
+        EXPECT_FALSE(tiles[i].tile->monochrome) << i;
+        gbrush back;
+        readBytes(back, written(b));
+        EXPECT_EQ(b.brush, back.brush) << "read from the link, the same tile";
+    }
+    EXPECT_NE(tiles[0].tile, tiles[1].tile);
+}
+
 TEST(patternBitmaps, TheTwentyTwoPatterns)
 {
     const auto& table = patternBitmaps();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/dialogTask.h"
+#include "support/collationLocale.h"
 #include "support/scriptedDialogs.h"
 
 namespace {
@@ -84,6 +85,20 @@ TEST(sclDialogStatements, LineStatementsAndFunctions)
         }
         EXPECT_EQ(c.expected, got) << c.name;
     }
+}
+
+// A sorted list orders its lines as the user's language does: after "Eau" comes "Été", not
+// "Zone" (Windows-1252 \xC9 is É, \xE9 é).
+TEST(sclDialogStatements, ASortedListFollowsTheUsersCollation)
+{
+    collationLocaleScope french;
+    if (!french.active())
+        GTEST_SKIP() << "no French locale on this system (tools/install-deps makes fr_FR.UTF-8)";
+    pressedOnce run(withSubroutine("V = 0 : SLIST \"\", V, \"Zone\", \"\xC9t\xE9\", \"abc\", \"Eau\"",
+                                   "100 DELLITEM V, 4, R1\n110 DELLITEM V, 2, R2\n120 RETURN"));
+    EXPECT_EQ(-1, run.task.error());
+    EXPECT_EQ(2, run.task.number("R1")) << "Eau is followed by \xC9t\xE9";
+    EXPECT_EQ(1, run.task.number("R2")) << "then by Zone";
 }
 
 TEST(sclDialogStatements, LinesChangedInTheSubroutineAreShownWhenTheDialogStays)

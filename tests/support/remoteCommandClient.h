@@ -17,6 +17,8 @@ public:
         return startRemoteCommand(address, program, arguments, mayTalkToUser, waiter);
     }
     void leaveRemoteCall(sclTask& waiter) override { leaveRemoteCommands(waiter); }
+    void tasksToldToEnd() override { stopRemoteCommands(); }
+    void tasksGoOn() override { allowRemoteCommands(); }
     void startServer() override {}
     void stopServer() override {}
     bool isServerRunning() override { return false; }

@@ -44,7 +44,7 @@ int32_t giconListBox::insertLiveStations(const std::function<int32_t(const gstr&
         if (getStationLinkState(station) == gremoteStation::linkEnded)
             continue;
         int at = 0;
-        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
+        while (at < entryCount() && stationAt(at)->name.collate(station->name) <= 0)
             ++at;
         insertStation(at, station->name, station);
         widest = std::max(widest, width(station->name));

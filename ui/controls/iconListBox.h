@@ -57,8 +57,8 @@ protected:
 
     // A new entry at that place holding a reference to the station.
     void insertStation(int at, const gstr& text, gremoteStation* station);
-    // The stations of the table that have not ended, each inserted in name order (letter case
-    // ignored); answers the widest of widest and the names as width measures them.
+    // The stations of the table that have not ended, each inserted in name order (the user's
+    // collation, letter case aside); answers the widest of widest and the names as width measures them.
     int32_t insertLiveStations(const std::function<int32_t(const gstr&)>& width, int32_t widest);
     // Every entry's reference released, last to first, and the entries removed.
     void releaseStations();

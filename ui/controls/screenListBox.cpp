@@ -95,7 +95,7 @@ int CScreenListBox::fill(gremoteStation* station)
                 continue;
             const gstr text = entryTextOf(*screen);
             int at = 0;
-            while (at < entryCount() && entryTextOf(*screenAt(at)).compareNoCase(text) <= 0)
+            while (at < entryCount() && entryTextOf(*screenAt(at)).collate(text) <= 0)
                 ++at;
             listInsert(this, at, text, screen);
             widest = std::max(widest, measure.dc().textExtent(text.c_str(), text.length).cx);

@@ -1,7 +1,7 @@
 #pragma once
 // The screen chooser of the new window dialogs: the listed screens of one station (this
-// computer's or a linked one's), sorted by their text (title, else name) without regard to
-// case, each entry carrying its screen. A screen in alarm is red; a screen that has a window
+// computer's or a linked one's), sorted by their text (title, else name) in the user's collation,
+// letter case aside, each entry carrying its screen. A screen in alarm is red; a screen that has a window
 // open carries the small screen picture. A station whose link is down shows the greyed line
 // "Station non branchée", a station without listed screens "Station sans écran"; the list is
 // disabled then.

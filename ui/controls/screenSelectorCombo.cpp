@@ -1,6 +1,5 @@
 #include "ui/controls/screenSelectorCombo.h"
 
-#include <cstring>
 #include <optional>
 
 #include "base/gdatabaseTable.h"
@@ -72,9 +71,8 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
         if (listed->inMenu == gyesNo::no)
             continue;
         const gstr text = entryTextOf(*listed);
-        // Sorted by the bytes of the texts, as the station's own character set orders them.
         int at = 0;
-        while (at < entryCount() && std::strcmp(entryTextOf(*listedAt(at)).c_str(), text.c_str()) <= 0)
+        while (at < entryCount() && entryTextOf(*listedAt(at)).collate(text) <= 0)
             ++at;
         insertEntry(at, text, listed);
         if (selected >= at)

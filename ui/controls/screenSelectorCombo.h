@@ -1,6 +1,6 @@
 #pragma once
 // The tool bar's screen selector: the listed screens of one station, sorted by their text
-// (title, else name), each entry carrying its screen. The selected screen's text is red while
+// (title, else name) in the user's collation, each entry carrying its screen. The selected screen's text is red while
 // one of its indicators is in alarm; the tool bar asks for a refresh at each idle moment and
 // the box repaints only when that state changed since it last drew. Choosing an entry posts
 // the selector's command to the application's main window, once per choice.

@@ -66,7 +66,7 @@ void CStationComboBox::fill(int includeLocal, int onlyLocalSignOn)
         if (onlyLocalSignOn && station->levels.userLevel.load() <= 0)
             continue;
         int at = 0;
-        while (at < entryCount() && stationAt(at)->name.compareNoCase(station->name) <= 0)
+        while (at < entryCount() && stationAt(at)->name.collate(station->name) <= 0)
             ++at;
         insertEntry(at, station->name, new gremoteStationRef(ref));
         if (selected >= at)

@@ -1,6 +1,6 @@
 #pragma once
 // The station chooser: "(Locale)" for this computer first, then the remote stations whose
-// link has not ended, sorted by name without regard to case. Each entry holds a counted
+// link has not ended, sorted by name in the user's collation, letter case aside. Each entry holds a counted
 // reference to its station (localStation for this computer), so a station stays alive while
 // the chooser lists it, even once it leaves the table; the references go with the box.
 // User-interface thread.

@@ -521,6 +521,12 @@ void CMainFrame::restorePlacement()
     CSplashWindow::followOwner();
 }
 
+void CMainFrame::OnGetMinMaxInfo(gminMaxInfo& info)
+{
+    info.maxSize.cx += virtualScreenExcess.cx;
+    info.maxSize.cy += virtualScreenExcess.cy;
+}
+
 void CMainFrame::savePlacement()
 {
     gregistryKey general = gregistryKey::profileSection(gstr("General"));

@@ -150,6 +150,8 @@ public:
     // asked for while the question is up is not asked again.
     void OnClose() override;
     void OnDropFiles(const std::vector<gstr>& paths) override;
+    // Maximised, the window is larger than the screen by the virtual screen excess.
+    void OnGetMinMaxInfo(gminMaxInfo& info) override;
     void OnTimer(uint32_t timerId) override;
     int64_t OnMessage(gwindowMessage& message) override;
     bool OnQueryEndSession() override;

@@ -49,6 +49,13 @@ TEST(fieldControls, SortedListsPlaceEntriesLetterCaseAsideAndKeepTheirData)
         EXPECT_EQ(&data[3], listData(sorted, 2));
         EXPECT_EQ(&data[0], listData(sorted, 4));
         EXPECT_EQ(nullptr, listData(sorted, 5));
+        // In the user's collation: for a French operator an accented letter sorts with its letter.
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        listClear(sorted);
+        for (const char* name : {"Zone", "\xC9t\xE9", "abc", "Eau"})
+            listAdd(sorted, gstr(name), nullptr);
+        EXPECT_EQ((std::vector<std::string>{"abc", "Eau", "\xC9t\xE9", "Zone"}), textsOf(sorted));
+        QLocale::setDefault(QLocale::system());
         QWidget* plain = d.item(11);
         listAdd(plain, gstr("b"), nullptr);
         listAdd(plain, gstr("a"), nullptr);

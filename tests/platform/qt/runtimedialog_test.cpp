@@ -487,6 +487,33 @@ TEST_F(runtimeDialogFixture, RequiredItemsHoldBackTheCheckedButtonsOnly)
     }
 }
 
+// A sorted list shows its lines in the user's collation: for a French operator "\u00c9t\u00e9"
+// comes between "Eau" and "Zone".
+TEST_F(runtimeDialogFixture, ASortedListShowsItsLinesInTheUsersCollation)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    ownedDialog d;
+    auto l = std::make_unique<sclDialogList>();
+    l->style = sclDialogList::sorted;
+    l->lines.lines = {gstr("Zone"), gstr("\xC9t\xE9"), gstr("abc"), gstr("Eau")};
+    d.addItem(std::move(l));
+    d.addButton(gstr("Annuler"), gruntimeDialog::cancelButton);
+    d.layOut(sclDialogMeasure());
+    {
+        shownDialog run(d);
+        CScriptDialogWindow* w = run.window();
+        ASSERT_NE(nullptr, w);
+        auto* shown = w->findChild<QListWidget*>();
+        ASSERT_NE(nullptr, shown);
+        QStringList texts;
+        for (int i = 0; i < shown->count(); ++i)
+            texts << shown->item(i)->text();
+        EXPECT_EQ(QStringList({"abc", "Eau", "\u00c9t\u00e9", "Zone"}), texts);
+        EXPECT_EQ(1, shown->item(2)->data(Qt::UserRole).toInt()) << "each line keeps its number";
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 // Only a dialog with a cancel button can be cancelled by the close box or Escape, with 0.
 TEST_F(runtimeDialogFixture, TheCloseBoxCancelsOnlyADialogWithACancelButton)
 {

@@ -7,6 +7,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/glineStyle.h"
 #include "screens/gpatternBrushes.h"
+#include "resources/bitmaps.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -63,4 +64,38 @@ TEST(screenFills, AnOutlinedFigureKeepsItsFillInside)
     EXPECT_EQ(red, pixelAt(painted, 12, 12));
     EXPECT_EQ(white, pixelAt(painted, 21, 12));
     EXPECT_EQ(white, pixelAt(painted, 25, 25)) << "an EMPTY fill leaves the inside as it was";
+}
+
+// Each COLOR PATTERN repeats its tile over rectangles and ellipses alike, lined up with the
+// device's pixels wherever the figure and the origin are.
+TEST(screenFills, EveryColourTileRepeatsOverTheFigureLinedUpWithTheDevice)
+{
+    for (uint32_t index = 0; index < colourTileCount; ++index) {
+        const gbitmapObject* tile = findBitmap(198 + static_cast<int>(index));
+        ASSERT_NE(nullptr, tile) << index;
+        gimageContext image(60, 40, white);
+        {
+            gdrawContext draw(image.dc());
+            const std::string value = "COLOR PATTERN, " + std::to_string(index);
+            brushOf(value.c_str()).select(draw);
+            glineStyle().select(draw);  // no outline
+            draw.drawRectangle({3, 5, 26, 30});
+            image.dc().setViewportOrigin(7, 3);
+            draw.drawEllipse({25, 0, 50, 30});
+        }
+        QImage painted = image.image();
+        int wrong = 0, outside = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const gcolour expected = tile->at(x % tile->width, y % tile->height);
+                if (x >= 3 && x <= 26 && y >= 5 && y <= 30)
+                    wrong += pixelAt(painted, x, y) != expected;
+                else if (x == 32 + 12 && y >= 10 && y <= 25)  // down the ellipse's middle
+                    wrong += pixelAt(painted, x, y) != expected;
+                else if (x < 30 && pixelAt(painted, x, y) != white)
+                    ++outside;
+            }
+        EXPECT_EQ(0, wrong) << "tile " << index;
+        EXPECT_EQ(0, outside) << "tile " << index;
+    }
 }

@@ -18,6 +18,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
+#include "resources/bitmaps.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
@@ -179,4 +180,55 @@ TEST_F(graphIndicators, OneScreenOfGraphsAndFramesAsAnOperatorSeesIt)
     // panel away from the points.
     EXPECT_LT(countColour(image, {332, 93, 356, 118}, window), 24 * 25) << "a picture at the first value";
     EXPECT_EQ(12 * 40, countColour(image, {340, 40, 352, 80}, window)) << "between the pictures";
+}
+
+// The five colour tiles of COLOR PATTERN fills, one column each: a rectangle, an ellipse and a
+// BARS graph filled with the tile, and a SPLINE across the bottom; painted the way a screen
+// window paints and saved where the test prints it.
+TEST_F(graphIndicators, TheFiveColourTilesFillRectanglesEllipsesAndBars)
+{
+    defineAnalog("NIVEAUX", {30, 80, 55, 95, 20});
+    std::string text = "TITLE \"Motifs en couleur\"\nBOUNDS 0,0,499,309\n";
+    for (int i = 0; i < 5; ++i) {
+        const int32_t left = 10 + 98 * i, right = left + 87;
+        const std::string fill = "FILL_STYLE COLOR PATTERN, " + std::to_string(i) + "\n";
+        const std::string x = std::to_string(left) + ",", x2 = std::to_string(right) + ",";
+        text += label(left, 4, right, 18, "COLOR PATTERN " + std::to_string(i), "CENTER");
+        text += "RECTANGLE\nBOUNDS " + x + "22," + x2 + "81\nLINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
+        text += "ELLIPSE\nBOUNDS " + x + "90," + x2 + "149\nLINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
+        text += "GRAPH\nBOUNDS " + x + "160," + x2 + "239\nREGISTER NIVEAUX, 0, 100\nTYPE BARS\n"
+                "LINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
+    }
+    text += "SPLINE\nPOINTS 10,290,160,230,490,290,340,230\nLINE_STYLE SOLID, 3, 00-00-C0\nEND\nEND\n";
+    auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr("MOTIFS")));
+    ASSERT_NE(nullptr, s);
+    feed(*s, text);
+
+    gimageContext canvas(500, 310, screenColour);
+    {
+        gdrawContext context(canvas.dc());
+        s->drawIndicators(context);
+    }
+    const QImage image = canvas.image();
+    const std::string path = std::string(::testing::TempDir()) + "graphIndicators-colour-tiles.png";
+    image.save(QString::fromStdString(path));
+    std::printf("PNG: %s\n", path.c_str());
+
+    for (int i = 0; i < 5; ++i) {
+        const gbitmapObject* tile = findBitmap(198 + i);
+        ASSERT_NE(nullptr, tile);
+        const int32_t left = 10 + 98 * i;
+        auto tiled = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+            int wrong = 0;
+            for (int32_t y = y1; y < y2; ++y)
+                for (int32_t x = x1; x < x2; ++x)
+                    wrong += pixelAt(image, x, y) != tile->at(x % tile->width, y % tile->height);
+            return wrong;
+        };
+        EXPECT_EQ(0, tiled(left + 2, 24, left + 86, 80)) << "the rectangle of tile " << i;
+        EXPECT_EQ(0, tiled(left + 34, 110, left + 54, 130)) << "the ellipse's middle of tile " << i;
+        // The fourth value, 95 of 100, fills its bar nearly to the top: 17.6 pixels a bar.
+        EXPECT_EQ(0, tiled(left + 55, 200, left + 67, 237)) << "the fourth bar of tile " << i;
+    }
+    EXPECT_GT(countColour(image, {10, 225, 490, 295}, blue), 300) << "the spline";
 }

@@ -292,6 +292,46 @@ TEST_F(mainFrameFixture, ThePlacementComesBackScaledToTheScreenAndFittedOntoIt)
     }
 }
 
+// "VirtualScreenX" 2304 on this 1280-pixel screen: maximised, the window is 1024 pixels wider
+// than the screen, whether the saved placement or the user maximises it; restored, it goes
+// back to its place.
+TEST_F(mainFrameFixture, AVirtualScreenWidensTheMaximisedWindow)
+{
+    gregistryKey root = gregistryKey::profileSection(gstr(""));
+    root.writeInt(gstr("VirtualScreenX"), 2304);
+    root.writeInt(gstr("VirtualScreenY"), 1024);
+    general().writeInt("PosX", 100);
+    general().writeInt("PosY", 50);
+    general().writeInt("SizeX", 800);
+    general().writeInt("SizeY", 600);
+    general().writeInt("MaximizeApp", 1);
+    make();
+    frame->restorePlacement();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(QSize(2304, 1024), frame->qwidget()->size());
+    EXPECT_LE(frame->qwidget()->x(), 2) << "from the work area's corner, the desktop's frame aside";
+    EXPECT_EQ((grect{100, 50, 900, 650}), frame->normalPlace());
+    EXPECT_EQ(2304, frame->clientRect().width()) << "the frame's layout has the whole width";
+
+    frame->showWindow(swRestore);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(QRect(100, 50, 800, 600), frame->qwidget()->geometry());
+
+    frame->qwidget()->setWindowState(Qt::WindowMaximized);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isMaximized()) << "maximised by the user";
+    EXPECT_EQ(2304, frame->qwidget()->width());
+    frame->savePlacement();
+    EXPECT_EQ(1, general().readInt(gstr("MaximizeApp"), 0));
+    EXPECT_EQ(100, general().readInt(gstr("PosX"), 0)) << "the normal place is kept";
+
+    frame->moveWindow({10, 10, 410, 310});
+    EXPECT_FALSE(frame->isMaximized()) << "placed elsewhere: no longer maximised";
+}
+
 TEST_F(mainFrameFixture, APlaceLargerThanTheScreenShrinksToIt)
 {
     general().writeInt("PosX", 200);

@@ -195,6 +195,22 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
     bar.clearScreens();
 }
 
+// In the user's collation: a French operator finds "\u00c9t\u00e9" between "Eau" and "Zone", not
+// after "Zone" as the bytes would put it.
+TEST_F(toolBarFixture, TheSelectorSortsTheScreensInTheUsersCollation)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    listedScreen("Z", "Zone");
+    gscreen& first = listedScreen("E1", "\xC9t\xE9");
+    listedScreen("A", "abc");
+    listedScreen("E2", "Eau");
+    frame->toolBar().showStationScreens(&first);
+    EXPECT_EQ((std::vector<std::string>{"abc", "Eau", "\u00c9t\u00e9", "Zone"}), entries(selector()));
+    EXPECT_EQ(&first, frame->toolBar().getSelectedScreen());
+    frame->toolBar().clearScreens();
+    QLocale::setDefault(QLocale::system());
+}
+
 TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
 {
     gscreen& pumps = listedScreen("POMPES", "Pompes");

@@ -125,6 +125,10 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         {"question: the link was re-established", false, true, [](gremoteStation& s) { s.noteLinkEstablished(); }},
         {"message: the link drops", false, false, [](gremoteStation& s) { s.connected = false; }},
         {"message: the link was re-established", false, false, [](gremoteStation& s) { s.noteLinkEstablished(); }},
+        {"question: the station withdrew its user interface", false, true,
+         [](gremoteStation& s) { s.allowsUserInterface = false; }},
+        {"message: the station withdrew its user interface", false, false,
+         [](gremoteStation& s) { s.allowsUserInterface = false; }},
         {"this computer: the tasks are told to end", true, true, [](gremoteStation&) { sclThreadTask::endTasks(); }},
     };
     for (const row& r : rows) {
@@ -133,6 +137,7 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         station.name = gstr("USINE");
         station.noteLinkEstablished();
         station.connected = true;
+        station.allowsUserInterface = true;
         QString title;
         QElapsedTimer sinceChange;
         // A box that never goes by itself is closed here, late, so that the row fails rather
@@ -162,26 +167,38 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
     sclThreadTask::resetBookkeeping();
 }
 
-// The text input of a remote station goes too once its link was re-established: the new link
-// is another conversation, whose peer never asked.
-TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablished)
+// The text input of a remote station goes too once its link was re-established (the new link
+// is another conversation, whose peer never asked) or its station withdrew its user interface
+// (its own station is closing).
+TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablishedOrItsUserInterfaceWithdrawn)
 {
-    gremoteStation station;
-    station.noteLinkEstablished();
-    station.connected = true;
-    int64_t shownFor = -1;
-    gdialog::setModalHook([&](gdialog& d) {
+    struct row {
+        const char* name;
+        std::function<void(gremoteStation&)> change;
+    };
+    const row rows[] = {
+        {"the link was re-established", [](gremoteStation& s) { s.noteLinkEstablished(); }},
+        {"the station withdrew its user interface", [](gremoteStation& s) { s.allowsUserInterface = false; }},
+    };
+    for (const row& r : rows) {
+        gremoteStation station;
         station.noteLinkEstablished();
-        QElapsedTimer clock;
-        clock.start();
-        while (!d.ended() && clock.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        shownFor = clock.elapsed();
-    });
-    gstr value("avant");
-    EXPECT_EQ(0, gaskInput(gstr("USINE - Consigne"), gstr("Valeur ?"), value, &station));
-    gdialog::setModalHook(nullptr);
-    EXPECT_GE(shownFor, 0) << "the input was shown";
-    EXPECT_LT(shownFor, 900) << "closed at its next look, 500 ms at most";
-    EXPECT_EQ("avant", std::string(value.c_str()));
+        station.connected = true;
+        station.allowsUserInterface = true;
+        int64_t shownFor = -1;
+        gdialog::setModalHook([&](gdialog& d) {
+            r.change(station);
+            QElapsedTimer clock;
+            clock.start();
+            while (!d.ended() && clock.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            shownFor = clock.elapsed();
+        });
+        gstr value("avant");
+        EXPECT_EQ(0, gaskInput(gstr("USINE - Consigne"), gstr("Valeur ?"), value, &station)) << r.name;
+        gdialog::setModalHook(nullptr);
+        EXPECT_GE(shownFor, 0) << r.name << ": the input was shown";
+        EXPECT_LT(shownFor, 900) << r.name << ": closed at its next look, 500 ms at most";
+        EXPECT_EQ("avant", std::string(value.c_str())) << r.name;
+    }
 }
