@@ -1,5 +1,7 @@
 #include "network/gconsoleProbe.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -70,11 +72,11 @@ probeSettings probeSettings::read()
     return settings;
 }
 
-bool sendProbe(_fudpSocket& socket, const probeSettings& settings)
+bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered)
 {
     bool sent = true;
     if (!settings.localOnly)
-        for (uint32_t address : rememberedHostAddresses()) {
+        for (uint32_t address : remembered) {
             if (address == 0)
                 break;
             sent = socket.sendTo(probeText, probeLength, address, probePort) && sent;
@@ -82,6 +84,42 @@ bool sendProbe(_fudpSocket& socket, const probeSettings& settings)
     // A loopback "broadcast" address needs no permission, and asking for it does no harm.
     socket.enableBroadcast();
     return socket.sendTo(probeText, probeLength, settings.broadcastAddress, probePort) && sent;
+}
+
+gprobeTargets::gprobeTargets(const probeSettings& settings, const hostAddressList& remembered,
+                             const std::vector<ipv4Network>& interfaces)
+{
+    if (!settings.localOnly)
+        for (uint32_t address : remembered) {
+            if (address == 0)
+                break;
+            hosts.push_back(address);
+        }
+    const uint32_t broadcast = settings.broadcastAddress == 0 ? 0xFFFFFFFFu : settings.broadcastAddress;
+    if (broadcast == 0xFFFFFFFFu) {
+        networks = interfaces;
+        return;
+    }
+    for (const ipv4Network& n : interfaces)
+        if (n.broadcast() == broadcast)
+            networks.push_back(n);
+    if (!networks.empty())
+        return;
+    // The host part of a broadcast address is all ones: the widest network it can end.
+    const uint32_t value = ntohl(broadcast);
+    uint32_t host = 0;
+    while (host != 0xFFFFFFFFu && (value & (host << 1 | 1)) == (host << 1 | 1))
+        host = host << 1 | 1;
+    networks.push_back({broadcast, htonl(~host)});
+}
+
+bool gprobeTargets::isTarget(uint32_t address, uint16_t port) const
+{
+    if (port != probePort)
+        return false;
+    if (std::find(hosts.begin(), hosts.end(), address) != hosts.end())
+        return true;
+    return std::any_of(networks.begin(), networks.end(), [&](const ipv4Network& n) { return n.contains(address); });
 }
 
 int receiveProbe(_fudpSocket& socket, uint32_t& address, uint16_t& port)
@@ -229,12 +267,14 @@ bool gconsoleFinder::run(const probeSettings& settings, const found& report, boo
             return true;
         socket = &own;
     }
-    bool sent = sendProbe(own, settings);
+    const hostAddressList remembered = rememberedHostAddresses();
+    const gprobeTargets targets(settings, remembered, interfaceNetworks());
+    bool sent = sendProbe(own, settings, remembered);
     std::unordered_set<uint32_t> seen;
     uint32_t address = 0;
     uint16_t port = 0;
     while (sent && receiveProbe(own, address, port)) {
-        if (!seen.insert(address).second)
+        if (!targets.isTarget(address, port) || !seen.insert(address).second)
             continue;
         std::string name = lookUpNames ? getHostName(address, nameLookupMs) : std::string();
         if (name.empty())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <memory>
+#include <string>
 
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
@@ -194,9 +195,16 @@ public:
     // withLibrary: the image starts with the library (firstByte 38); without it the pictures
     // come from this computer's library file, open while the screens take theirs up. Malformed
     // (fsocketError::badData): a first byte that does not fit, a record kind outside 0 to 3, a
-    // screen or register received twice, a name referred to that no record defines. Link
-    // thread, before the tables are shown; what was read before a failure stays.
-    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    // screen or register received twice, a name referred to that no record defines; and an
+    // image beyond stationImageLimits (network/gstationImage.h), journaled as coming from the
+    // link or the cache file. Link thread, before the tables are shown; what was read before a
+    // failure stays.
+    enum class imageSource { link, cacheFile };
+    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte,
+                            imageSource from = imageSource::link);
+    // Items of the image being read (a picture, a screen's, a register): its progress, and the
+    // bound on its items (fsocketError::badData past it, journaled).
+    void countReceivedItems(int32_t items);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
@@ -387,6 +395,11 @@ private:
     gstr rememberedPassword;
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    // The image being read: where from, and its items so far.
+    imageSource imageFrom = imageSource::link;
+    int64_t imageItems = 0;
+    // Journals the image's overrun of the bound, and refuses it.
+    [[noreturn]] void refuseImage(const std::string& bound);
     mutable gmutex runtimeDialogLock;
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };

@@ -71,3 +71,26 @@ int moveFile(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
+
+int keepToOwner(const std::string& path, bool& narrowed)
+{
+    narrowed = false;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ELOOP ? EPERM : errno;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        if (::fchmod(fd, info.st_mode & S_IRWXU) == 0)
+            narrowed = true;
+        else
+            error = errno;
+    }
+    ::close(fd);
+    return error;
+}

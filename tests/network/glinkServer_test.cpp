@@ -86,12 +86,14 @@ protected:
             "theCloseCutsSessionsOfEveryKindAndWaitsForTheirThreads",
             "stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoticeIsForViewersAlone",
             "aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed",
+            "aRemoteValuePeerSignsOnWhereAViewerMust",
         };
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        constexpr int count = sizeof names / sizeof names[0];
         int n = 0;
-        while (n < 9 && name != names[n])
+        while (n < count && name != names[n])
             ++n;
-        ASSERT_LT(n, 9) << "a new test takes an address of its own";
+        ASSERT_LT(n, count) << "a new test takes an address of its own";
         serverAddress = testLinkAddress(74 + n);
         previousAddress = _fsocket::getLocalAddress();
         _fsocket::setLocalAddress(serverAddress);
@@ -118,6 +120,7 @@ protected:
         linkServerLimits() = saved;
         AllowConnect = 1;
         AllowRtsRequests = 0;
+        ConnectAuthentication = 0;
         _fsocket::setLocalAddress(previousAddress);
         gregisterLinkSessions::install(previousSessions);
         sclRemoteCommands::install(previousStatements);
@@ -193,6 +196,39 @@ TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)
     peer->send(remoteRequest(4, 9, "LIRE"));
     expectNotGranted(*peer, 9);
     AuthenticateAllKinds = 0;
+}
+
+// The values are what a viewer gets: a remote-value peer is asked to sign on where a viewer is,
+// whatever AuthenticateAllKinds says. It used to be given every value unasked.
+TEST_F(linkServer, aRemoteValuePeerSignsOnWhereAViewerMust)
+{
+    const struct {
+        int32_t connectAuthentication;
+        int32_t allKinds;
+        bool asked;
+    } rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "ConnectAuthentication " << row.connectAuthentication
+                                        << " AuthenticateAllKinds " << row.allKinds);
+        ConnectAuthentication = row.connectAuthentication;
+        AuthenticateAllKinds = row.allKinds;
+        std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+        ASSERT_TRUE(peer);
+        // The version, then at once the watch list's end in place of a sign-on packet.
+        peer->send(bytesOf([](gbyteStream& s) {
+            s.writeByte(6);
+            s.writeInt32(gbyteStream::ownVersion);
+            s.writeByte(4);
+        }));
+        linkBytes expected = bytesOf([](gbyteStream& s) { s.writeInt32(gbyteStream::ownVersion); });
+        if (row.asked)
+            expected.push_back('4');
+        EXPECT_EQ(expected, peer->read(expected.size()));
+        if (row.asked)
+            EXPECT_TRUE(peer->closedByClient()) << "no sign-on, no values";
+        else
+            EXPECT_FALSE(peer->closedByClient(200)) << "watching";
+    }
 }
 
 TEST_F(linkServer, aSilentPeerIsClosedOnceTheKindByteIsLate)
