@@ -203,18 +203,20 @@ public:
     void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte,
                             imageSource from = imageSource::link);
     // Items of the image being read (a picture, a screen's, a register): its progress, and the
-    // bound on its items (fsocketError::badData past it, journaled).
+    // bound on its items (fsocketError::badData past it, journaled). A name referred to before
+    // its record counts against the bound too.
     void countReceivedItems(int32_t items);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
     // The name's entry in the screen or register table, made if new (null when it was already
-    // defined), and a screen named before its record comes. Under the station lock, taken for
+    // defined), and a screen or register named before its record comes. Under the station lock, taken for
     // the table alone: the record itself is read outside it, off a socket that may be slow.
     gscreen* defineScreen(const gstr& name);
     gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
+    gregister* referToRegister(const gstr& name);
     // The station as received, stamped, to the cache file of the address at tryIndex; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t stamp[gfile::stampSize]);
@@ -396,8 +398,11 @@ private:
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
     // The image being read: where from, and its items so far.
+    bool readingImage = false;
     imageSource imageFrom = imageSource::link;
     int64_t imageItems = 0;
+    void takeImageItems(int64_t items);
+    void countPlaceholders(int32_t made);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
     mutable gmutex runtimeDialogLock;

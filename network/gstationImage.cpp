@@ -171,6 +171,11 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
 {
     imageFrom = from;
     imageItems = 0;
+    struct reading {
+        bool& flag;
+        explicit reading(bool& flag) : flag(flag) { flag = true; }
+        ~reading() { flag = false; }
+    } during(readingImage);
     const int64_t bound = stationImageLimits().bytes;
     auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
     if (auto* link = dynamic_cast<_fsocketStream*>(&stream)) {
@@ -184,12 +189,17 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
     readStationImage(counted, withLibrary, firstByte);
 }
 
-void gremoteStation::countReceivedItems(int32_t items)
+void gremoteStation::takeImageItems(int64_t items)
 {
     imageItems += items;
     const int64_t bound = stationImageLimits().items;
     if (imageItems > bound)
         refuseImage(std::to_string(bound) + french(" éléments").c_str());
+}
+
+void gremoteStation::countReceivedItems(int32_t items)
+{
+    takeImageItems(items);
     // A station whose total is 0 sent no count worth following.
     if (totalItems == 0)
         receivedItems = 0;
@@ -277,8 +287,33 @@ gregister* gremoteStation::defineRegister(const gstr& name)
 
 gscreen* gremoteStation::referToScreen(const gstr& name)
 {
-    gmutexLock hold(lock);
-    return screens.crossReferenceElement(name, forwardReferences);
+    const int32_t before = forwardReferences;
+    gscreen* screen = nullptr;
+    {
+        gmutexLock hold(lock);
+        screen = screens.crossReferenceElement(name, forwardReferences);
+    }
+    countPlaceholders(forwardReferences - before);
+    return screen;
+}
+
+gregister* gremoteStation::referToRegister(const gstr& name)
+{
+    const int32_t before = forwardReferences;
+    gregister* reg = nullptr;
+    {
+        gmutexLock hold(lock);
+        reg = registers.crossReferenceElement(name, forwardReferences);
+    }
+    countPlaceholders(forwardReferences - before);
+    return reg;
+}
+
+void gremoteStation::countPlaceholders(int32_t made)
+{
+    // A name costs a few bytes and makes a whole object: each counts against the image's bound.
+    if (made > 0 && readingImage)
+        takeImageItems(made);
 }
 
 void gremoteStation::dropLinkedObjects()

@@ -48,8 +48,10 @@ int registryExportFile(const std::string& path)
     if (fd < 0)
         return errno;
     // An export holds the security settings: a file of ours that was there keeps no wider
-    // rights (another user's file stays as its owner made it).
-    fchmod(fd, 0600);
+    // rights (another user's file, or a device such as a terminal, stays as it was).
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+        fchmod(fd, 0600);
     for (size_t done = 0; done < text.size();) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)

@@ -162,15 +162,18 @@ TEST_F(stationCacheTest, AFileCutAnywhereIsClearedAndTheStationComesOverTheLink)
 // (journaled once), and the station comes over the link.
 TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
 {
-    testJournal journal;
     later.name = gstr("Nord");
     viewer.writeCacheFile(stamp(7).b);
-    ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
-    const int64_t items = later.receivedItems.load();
     // After the header, the count and the first byte, which is read before the image is.
     const int64_t imageBytes = static_cast<int64_t>(file().size()) - 29;
-    later.dropLinkedObjects();
     const gstationImageLimits saved = stationImageLimits();
+    // The items: those received, and the names met before their records.
+    int64_t items = 0;
+    do {
+        stationImageLimits().items = ++items;
+        later.dropLinkedObjects();
+    } while (!later.loadCacheFile(stamp(7).b));
+    later.dropLinkedObjects();
     const struct {
         int64_t items;
         int64_t bytes;
@@ -180,6 +183,7 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
         {items - 1, imageBytes, std::to_string(items - 1) + " éléments"},
         {items, imageBytes - 1, std::to_string(imageBytes - 1) + " octets"},
     };
+    testJournal journal;
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.items << " items, " << row.bytes << " bytes");
         stationImageLimits().items = row.items;
