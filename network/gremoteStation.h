@@ -402,7 +402,9 @@ private:
     imageSource imageFrom = imageSource::link;
     int64_t imageItems = 0;
     void takeImageItems(int64_t items);
-    void countPlaceholders(int32_t made);
+    // The entry of a name referred to, made (and counted) when new.
+    template <typename objectType>
+    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
     mutable gmutex runtimeDialogLock;

@@ -285,35 +285,29 @@ gregister* gremoteStation::defineRegister(const gstr& name)
     return registers.defineElement(name, forwardReferences);
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name)
+template <typename objectType>
+objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
 {
     const int32_t before = forwardReferences;
-    gscreen* screen = nullptr;
+    objectType* object = nullptr;
     {
         gmutexLock hold(lock);
-        screen = screens.crossReferenceElement(name, forwardReferences);
+        object = table.crossReferenceElement(name, forwardReferences);
     }
-    countPlaceholders(forwardReferences - before);
-    return screen;
+    // A name costs a few bytes and makes a whole object: each counts against the image's bound.
+    if (forwardReferences > before && readingImage)
+        takeImageItems(forwardReferences - before);
+    return object;
+}
+
+gscreen* gremoteStation::referToScreen(const gstr& name)
+{
+    return referTo(screens, name);
 }
 
 gregister* gremoteStation::referToRegister(const gstr& name)
 {
-    const int32_t before = forwardReferences;
-    gregister* reg = nullptr;
-    {
-        gmutexLock hold(lock);
-        reg = registers.crossReferenceElement(name, forwardReferences);
-    }
-    countPlaceholders(forwardReferences - before);
-    return reg;
-}
-
-void gremoteStation::countPlaceholders(int32_t made)
-{
-    // A name costs a few bytes and makes a whole object: each counts against the image's bound.
-    if (made > 0 && readingImage)
-        takeImageItems(made);
+    return referTo(registers, name);
 }
 
 void gremoteStation::dropLinkedObjects()
