@@ -74,23 +74,18 @@ int moveFile(const std::string& from, const std::string& to)
 
 int keepToOwner(const std::string& path, bool& narrowed)
 {
+    // By its name, never through a descriptor of its own: closing one would drop the record
+    // locks that SQLite holds on the settings database in this process.
     narrowed = false;
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno == ELOOP ? EPERM : errno;
     struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        if (::fchmod(fd, info.st_mode & S_IRWXU) == 0)
-            narrowed = true;
-        else
-            error = errno;
-    }
-    ::close(fd);
-    return error;
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EPERM;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return 0;
+    if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0)
+        return errno;
+    narrowed = true;
+    return 0;
 }
