@@ -1,7 +1,6 @@
 #include "network/gconsoleProbe.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -43,6 +42,23 @@ hostAddressList& hostList()
 }
 
 gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
+
+// An address (network order) as a number whose lowest bit is the last of its dotted form, and back.
+uint32_t asNumber(uint32_t address)
+{
+    uint8_t b[4];
+    std::memcpy(b, &address, sizeof b);
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+uint32_t asAddress(uint32_t number)
+{
+    const uint8_t b[4] = {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
+                          static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+    uint32_t address = 0;
+    std::memcpy(&address, b, sizeof b);
+    return address;
+}
 
 gstr bindFailureReason(int error)
 {
@@ -106,11 +122,11 @@ gprobeTargets::gprobeTargets(const probeSettings& settings, const hostAddressLis
     if (!networks.empty())
         return;
     // The host part of a broadcast address is all ones: the widest network it can end.
-    const uint32_t value = ntohl(broadcast);
+    const uint32_t value = asNumber(broadcast);
     uint32_t host = 0;
     while (host != 0xFFFFFFFFu && (value & (host << 1 | 1)) == (host << 1 | 1))
         host = host << 1 | 1;
-    networks.push_back({broadcast, htonl(~host)});
+    networks.push_back({broadcast, asAddress(~host)});
 }
 
 bool gprobeTargets::isTarget(uint32_t address, uint16_t port) const
