@@ -1,5 +1,6 @@
 #include "network/gconsoleProbe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -42,6 +43,23 @@ hostAddressList& hostList()
 
 gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
 
+// An address (network order) as a number whose lowest bit is the last of its dotted form, and back.
+uint32_t asNumber(uint32_t address)
+{
+    uint8_t b[4];
+    std::memcpy(b, &address, sizeof b);
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+uint32_t asAddress(uint32_t number)
+{
+    const uint8_t b[4] = {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
+                          static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+    uint32_t address = 0;
+    std::memcpy(&address, b, sizeof b);
+    return address;
+}
+
 gstr bindFailureReason(int error)
 {
     switch (error) {
@@ -70,11 +88,11 @@ probeSettings probeSettings::read()
     return settings;
 }
 
-bool sendProbe(_fudpSocket& socket, const probeSettings& settings)
+bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered)
 {
     bool sent = true;
     if (!settings.localOnly)
-        for (uint32_t address : rememberedHostAddresses()) {
+        for (uint32_t address : remembered) {
             if (address == 0)
                 break;
             sent = socket.sendTo(probeText, probeLength, address, probePort) && sent;
@@ -82,6 +100,42 @@ bool sendProbe(_fudpSocket& socket, const probeSettings& settings)
     // A loopback "broadcast" address needs no permission, and asking for it does no harm.
     socket.enableBroadcast();
     return socket.sendTo(probeText, probeLength, settings.broadcastAddress, probePort) && sent;
+}
+
+gprobeTargets::gprobeTargets(const probeSettings& settings, const hostAddressList& remembered,
+                             const std::vector<ipv4Network>& interfaces)
+{
+    if (!settings.localOnly)
+        for (uint32_t address : remembered) {
+            if (address == 0)
+                break;
+            hosts.push_back(address);
+        }
+    const uint32_t broadcast = settings.broadcastAddress == 0 ? 0xFFFFFFFFu : settings.broadcastAddress;
+    if (broadcast == 0xFFFFFFFFu) {
+        networks = interfaces;
+        return;
+    }
+    for (const ipv4Network& n : interfaces)
+        if (n.broadcast() == broadcast)
+            networks.push_back(n);
+    if (!networks.empty())
+        return;
+    // The host part of a broadcast address is all ones: the widest network it can end.
+    const uint32_t value = asNumber(broadcast);
+    uint32_t host = 0;
+    while (host != 0xFFFFFFFFu && (value & (host << 1 | 1)) == (host << 1 | 1))
+        host = host << 1 | 1;
+    networks.push_back({broadcast, asAddress(~host)});
+}
+
+bool gprobeTargets::isTarget(uint32_t address, uint16_t port) const
+{
+    if (port != probePort)
+        return false;
+    if (std::find(hosts.begin(), hosts.end(), address) != hosts.end())
+        return true;
+    return std::any_of(networks.begin(), networks.end(), [&](const ipv4Network& n) { return n.contains(address); });
 }
 
 int receiveProbe(_fudpSocket& socket, uint32_t& address, uint16_t& port)
@@ -229,12 +283,14 @@ bool gconsoleFinder::run(const probeSettings& settings, const found& report, boo
             return true;
         socket = &own;
     }
-    bool sent = sendProbe(own, settings);
+    const hostAddressList remembered = rememberedHostAddresses();
+    const gprobeTargets targets(settings, remembered, interfaceNetworks());
+    bool sent = sendProbe(own, settings, remembered);
     std::unordered_set<uint32_t> seen;
     uint32_t address = 0;
     uint16_t port = 0;
     while (sent && receiveProbe(own, address, port)) {
-        if (!seen.insert(address).second)
+        if (!targets.isTarget(address, port) || !seen.insert(address).second)
             continue;
         std::string name = lookUpNames ? getHostName(address, nameLookupMs) : std::string();
         if (name.empty())

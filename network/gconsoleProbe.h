@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/gsyncObjects.h"
 #include "platform/udpsocket.h"
@@ -32,9 +33,30 @@ struct probeSettings {
     static probeSettings read();
 };
 
+// The addresses the console has linked to, most recent first; the first 0 ends the list.
+constexpr size_t rememberedHostCount = 25;
+using hostAddressList = std::array<uint32_t, rememberedHostCount>;
+
 // Unless localOnly, the probe to port 8700 of every remembered address, in list order; then,
 // in every case, to the broadcast address. False when a datagram could not be sent.
-bool sendProbe(_fudpSocket& socket, const probeSettings& settings);
+bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered);
+
+// Where a probe went, and so whose echo is a console's: one from port 8700 of a remembered
+// address that was probed, or of the broadcast's network. That network is, for
+// 255.255.255.255, every network of this machine's interfaces; for another address, those of
+// the interfaces whose broadcast it is, else the widest network it can be the broadcast of
+// (10.1.2.255: 10.1.2.0/24; an address whose last bit is 0: that address alone). Anyone may
+// send the probe's 22 bytes to a searching console, from anywhere.
+class gprobeTargets {
+public:
+    gprobeTargets(const probeSettings& settings, const hostAddressList& remembered,
+                  const std::vector<ipv4Network>& interfaces);
+    bool isTarget(uint32_t address, uint16_t port) const;
+
+private:
+    std::vector<uint32_t> hosts;
+    std::vector<ipv4Network> networks;
+};
 // Receives until a datagram equals the probe: 1 with its sender, or 0 when receiving failed
 // (the socket was closed).
 int receiveProbe(_fudpSocket& socket, uint32_t& address, uint16_t& port);
@@ -105,7 +127,7 @@ bool startProbeResponder();
 void stopProbeResponder();
 
 // Finding consoles: sends the probe from a port of its own and reports every console that
-// echoes it, each once, by host name (looked up on the finder's thread, within a bound) or
+// echoes it (an echo from a target of the probe: gprobeTargets), each once, by host name (looked up on the finder's thread, within a bound) or
 // dotted address. Runs until stop() closes its socket.
 class gconsoleFinder {
 public:
@@ -123,10 +145,6 @@ private:
     std::atomic<bool> stopping{false};
     std::mutex guard;
 };
-
-// The addresses the console has linked to, most recent first; the first 0 ends the list.
-constexpr size_t rememberedHostCount = 25;
-using hostAddressList = std::array<uint32_t, rememberedHostCount>;
 
 hostAddressList rememberedHostAddresses();
 // Puts the address first, followed by the others of the old list's first 24 places in their

@@ -375,13 +375,13 @@ handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, co
     return handshakeEnd::served;
 }
 
-handshakeEnd answerVersionHandshake(ghandshakeSession& session, const handshakeBounds& bounds)
+handshakeEnd answerVersionHandshake(ghandshakeSession& session, versionSignOn signOn, const handshakeBounds& bounds)
 {
     gbyteStream& out = session.stream();
     boundedReads bounded(session, bounds.anyOtherRead);
     out.version = out.readInt32();
     out.writeInt32(ownVersion);
-    if (AuthenticateAllKinds.load() == 0) {
+    if (signOn == versionSignOn::none) {
         out.flush();
         bounded.release();
         return handshakeEnd::served;

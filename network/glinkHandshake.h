@@ -125,9 +125,10 @@ enum class handshakeEnd {
 // Under "ConnectAuthentication" a client that cannot sign on (510 and older, kind 1) is closed
 // without a byte. Reads are bounded only while it runs.
 handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, const handshakeBounds& bounds = {});
-// Kinds 3 and 6, after the kind byte: the version read and 601 answered; with
-// "AuthenticateAllKinds" '4' follows in the same flush and the client must sign on.
-handshakeEnd answerVersionHandshake(ghandshakeSession& session, const handshakeBounds& bounds = {});
+// Kinds 3 and 6, after the kind byte: the version read and 601 answered; when signOn is
+// demanded, '4' follows in the same flush and the client must sign on.
+enum class versionSignOn { none, demanded };
+handshakeEnd answerVersionHandshake(ghandshakeSession& session, versionSignOn signOn, const handshakeBounds& bounds = {});
 // The client's LogOnlyAlarms byte, read once the session is in the list (0 for a client
 // older than 515, which sends none), bounded as the handshake's reads.
 int32_t readLogOnlyAlarms(ghandshakeSession& session, const handshakeBounds& bounds = {});

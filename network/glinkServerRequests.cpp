@@ -174,8 +174,7 @@ void runScreenProgram(glinkSession& session)
     // without SHOW_ALWAYS also asks that the current sign-on be this session's at CONTROL.
     const int32_t level = signOnLevelOf(session);
     const bool signedOn = session.signedOnInHandshake.load() || level > 0;
-    const bool allowed = entry.defined && signedOn &&
-                         (entry.openToAll || level >= localSecurityLevels().levels[actionControl].load());
+    const bool allowed = entry.defined && linkPeerMayRun(signedOn, entry.openToAll, level);
     if (!allowed) {
         session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
             out.writeByte(programRefusedCode);

@@ -5,6 +5,8 @@
 
 #include "base/fsocketError.h"
 #include "base/gjournalSink.h"
+#include "base/gyesNo.h"
+#include "definition/gsignOnState.h"
 #include "drivers/jserialPortTable.h"
 #include "network/glinkRequest.h"
 #include "network/gnetworkSecurity.h"
@@ -33,6 +35,7 @@ constexpr int commandRefusedText = 59677;
 constexpr int commandStartedText = 59678;
 constexpr int requestUnknownText = 59679;
 constexpr int requestMalformedText = 59680;
+constexpr int requestBelowLevelText = 59690;
 // No program takes more: a longer list is malformed, and a peer cannot make the session hold
 // more than this many strings of the stream's bound.
 constexpr int32_t parameterLimit = 256;
@@ -79,6 +82,11 @@ private:
     sclLinkRequest& asked;
 };
 
+}
+
+bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level)
+{
+    return signedOn && (openToAll || level >= localSecurityLevels().levels[actionControl].load());
 }
 
 glinkSessionRegistry& linkSessions()
@@ -352,7 +360,8 @@ void glinkSession::serveRemoteCommand()
         writeJournalEntry(fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
         return;
     }
-    if (answerVersionHandshake(*this) == handshakeEnd::closed)
+    const versionSignOn signOn = AuthenticateAllKinds.load() ? versionSignOn::demanded : versionSignOn::none;
+    if (answerVersionHandshake(*this, signOn) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())
@@ -372,9 +381,18 @@ bool glinkSession::startRemoteCommand()
     gstr name;
     name.readFrom(in, true);
     gprogramDefinition* program = programTable.findElement(name);
-    post(anyState, [&](gbyteStream& out) { out.writeByte(program ? 1 : 0); });
+    // Where every kind signs on, the peer signed on as it connected: its user runs what it
+    // could run from a screen. The refusal reads as an unknown program, as older peers know it.
+    const bool belowLevel = program && AuthenticateAllKinds.load() &&
+                            !linkPeerMayRun(signedOnInHandshake.load(), isYes(program->showAlways),
+                                            accountLevel(userName));
+    post(anyState, [&](gbyteStream& out) { out.writeByte(program && !belowLevel ? 1 : 0); });
     if (!program) {
         journalCall(requestUnknownText, name, *this);
+        return false;
+    }
+    if (belowLevel) {
+        journalCall(requestBelowLevelText, name, *this);
         return false;
     }
     gargumentList call;
@@ -454,7 +472,9 @@ void glinkSession::serveRemoteValues()
 {
     if (!AllowConnect.load())
         return;
-    if (answerVersionHandshake(*this) == handshakeEnd::closed)
+    // The values are what a viewer gets: a peer signs on for them where a viewer must.
+    const versionSignOn signOn = ConnectAuthentication.load() ? versionSignOn::demanded : versionSignOn::none;
+    if (answerVersionHandshake(*this, signOn) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())

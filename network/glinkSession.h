@@ -72,7 +72,8 @@ public:
     void serveValueWatch();
     // A remote command's call, once the versions are exchanged: its number and the program's
     // name; the byte 1 when the open station has that program, else 0 and false (the session
-    // ends). Then the arguments (argument names that repeat one another ignoring letter case,
+    // ends). Where every kind signs on, a program that the signed-on user may not run (as a
+    // screen's program) is answered 0 too. Then the arguments (argument names that repeat one another ignoring letter case,
     // or that are no script names, are fsocketError::badData before any task exists), the
     // caller's name and the dialog flag; the session opens and the program's task starts,
     // unless tasks may not start any more. Its end sends 31.
@@ -161,6 +162,11 @@ private:
     std::once_flag peerNameLooked;
     gstr peerComputerName;
 };
+
+// What a peer may run of the station's programs: nothing without a sign-on; with one, a
+// program with SHOW_ALWAYS, or any other at the CONTROL level (level: the peer user's, 0 for
+// none). A viewer's screen program and, where every kind signs on, a remote command.
+bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level);
 
 // ---- the server ----
 

@@ -6,7 +6,7 @@ std::atomic<int32_t> AllowConnect{1};
 std::atomic<int32_t> ConnectAuthentication{0};
 std::atomic<int32_t> AllowSignOn{1};
 std::atomic<int32_t> AllowRtsRequests{0};
-std::atomic<int32_t> AuthenticateAllKinds{0};
+std::atomic<int32_t> AuthenticateAllKinds{1};
 
 void loadNetworkSecuritySettings()
 {
@@ -15,7 +15,7 @@ void loadNetworkSecuritySettings()
     ConnectAuthentication = security.readInt(gstr("ConnectAuthentication"), 0);
     AllowSignOn = security.readInt(gstr("AllowSignOn"), 1);
     AllowRtsRequests = security.readInt(gstr("AllowRtsRequests"), 0);
-    AuthenticateAllKinds = security.readInt(gstr("AuthenticateAllKinds"), 0);
+    AuthenticateAllKinds = security.readInt(gstr("AuthenticateAllKinds"), 1);
 }
 
 gnetworkSecuritySwitches currentNetworkSecurity()

@@ -10,11 +10,12 @@ extern std::atomic<int32_t> AllowConnect;
 extern std::atomic<int32_t> ConnectAuthentication;
 extern std::atomic<int32_t> AllowSignOn;
 extern std::atomic<int32_t> AllowRtsRequests;
-// Remote commands (kind 3) and remote-value watchers (kind 6) must sign on too, as a viewer
-// does under ConnectAuthentication. Consoles of other programs cannot, so it is off by default.
+// Remote commands (kind 3) must sign on as they connect, and run what a viewer's sign-on may
+// run from a screen; remote requests (kinds 4 and 5), which cannot sign on, are not granted.
+// On by default: 0 serves the consoles of other programs, which cannot sign on, as before.
 extern std::atomic<int32_t> AuthenticateAllKinds;
 
-// Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0, 0.
+// Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0, 1.
 void loadNetworkSecuritySettings();
 
 // The four switches of the network security dialog. The link hardening of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <memory>
+#include <string>
 
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
@@ -201,19 +202,28 @@ public:
     // withLibrary: the image starts with the library (firstByte 38); without it the pictures
     // come from this computer's library file, open while the screens take theirs up. Malformed
     // (fsocketError::badData): a first byte that does not fit, a record kind outside 0 to 3, a
-    // screen or register received twice, a name referred to that no record defines. Link
-    // thread, before the tables are shown; what was read before a failure stays.
-    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    // screen or register received twice, a name referred to that no record defines; and an
+    // image beyond stationImageLimits (network/gstationImage.h), journaled as coming from the
+    // link or the cache file. Link thread, before the tables are shown; what was read before a
+    // failure stays.
+    enum class imageSource { link, cacheFile };
+    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte,
+                            imageSource from = imageSource::link);
+    // Items of the image being read (a picture, a screen's, a register): its progress, and the
+    // bound on its items (fsocketError::badData past it, journaled). A name referred to before
+    // its record counts against the bound too.
+    void countReceivedItems(int32_t items);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
     // The name's entry in the screen or register table, made if new (null when it was already
-    // defined), and a screen named before its record comes. Under the station lock, taken for
+    // defined), and a screen or register named before its record comes. Under the station lock, taken for
     // the table alone: the record itself is read outside it, off a socket that may be slow.
     gscreen* defineScreen(const gstr& name);
     gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
+    gregister* referToRegister(const gstr& name);
     // The station as received, stamped, to the cache file of the address at tryIndex; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t stamp[gfile::stampSize]);
@@ -407,6 +417,16 @@ private:
     gstr rememberedPassword;
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    // The image being read: where from, and its items so far.
+    bool readingImage = false;
+    imageSource imageFrom = imageSource::link;
+    int64_t imageItems = 0;
+    void takeImageItems(int64_t items);
+    // The entry of a name referred to, made (and counted) when new.
+    template <typename objectType>
+    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name);
+    // Journals the image's overrun of the bound, and refuses it.
+    [[noreturn]] void refuseImage(const std::string& bound);
     mutable gmutex runtimeDialogLock;
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };

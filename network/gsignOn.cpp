@@ -500,6 +500,13 @@ int32_t signOnLevelOf(gsignOnSession& session)
     return s.user && s.owner == &session ? s.user->level : 0;
 }
 
+int32_t accountLevel(const gstr& name)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    const guser* user = userTable().find(name);
+    return user ? user->level : 0;
+}
+
 localSignOnResult signOnLocal(const gstr& name, const gstr& password)
 {
     // An unknown name goes the way of a wrong password, waits included.

@@ -97,6 +97,8 @@ uint32_t challengeWordFor(const gstr& name);
 // The signed-on user's level while the session owns the current sign-on, else 0 (takes the
 // sign-on lock).
 int32_t signOnLevelOf(gsignOnSession& session);
+// The level of the account of that name, 0 for none (takes the sign-on lock).
+int32_t accountLevel(const gstr& name);
 // A bus port's device: refused (the bus's NAK "USR") while another owner outranks the port;
 // from its fourth refusal on, also while that refusal's delay runs, without being tried or
 // journaled (the port's thread answers every frame at once, so it never waits).

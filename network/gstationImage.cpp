@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gsocketStream.h"
+#include "base/plog.h"
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
+#include "network/gstationCache.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
@@ -24,15 +29,6 @@ void forEachElement(jhashTypedTable<objectType>& table, action&& act)
     jhashKeyedObject* element = nullptr;
     while (it.get(element))
         act(*jhashTypedTable<objectType>::elementOf(element));
-}
-
-// The progress of a load: a station whose total is 0 sent no count worth following.
-void noteReceivedItems(gremoteStation& station, int32_t items)
-{
-    if (station.totalItems == 0)
-        station.receivedItems = 0;
-    else
-        station.receivedItems += items;
 }
 
 // The pictures of this computer's library file stay open while the screens take theirs up,
@@ -103,6 +99,42 @@ private:
     size_t position = 0;
 };
 
+// The bytes of one image, counted as they are read: past the bound, overrun is called (which
+// throws) before anything more is read.
+class countedImage : public gbyteStream {
+public:
+    countedImage(gbyteStream& source, int64_t bound, std::function<void()> overrun)
+        : source(source), left(bound), overrun(std::move(overrun))
+    {
+        version = source.version;
+    }
+    void writeRaw(const void* bytes, int32_t n) override { source.writeRaw(bytes, n); }
+    void readRaw(void* buffer, int32_t n) override
+    {
+        left -= n;
+        if (left < 0)
+            overrun();
+        source.readRaw(buffer, n);
+    }
+    bool inputWaiting() override { return source.inputWaiting(); }
+
+private:
+    gbyteStream& source;
+    int64_t left;
+    std::function<void()> overrun;
+};
+
+gstr french(const char* utf8)
+{
+    return gstr(utf8ToCp1252(utf8).c_str());
+}
+
+}
+
+gstationImageLimits& stationImageLimits()
+{
+    static gstationImageLimits limits;
+    return limits;
 }
 
 void transmitStationData(gbyteStream& stream, int withLibrary)
@@ -135,15 +167,62 @@ int32_t countStationItems(int withLibrary)
     return count;
 }
 
-void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from)
 {
+    imageFrom = from;
+    imageItems = 0;
+    struct reading {
+        bool& flag;
+        explicit reading(bool& flag) : flag(flag) { flag = true; }
+        ~reading() { flag = false; }
+    } during(readingImage);
+    const int64_t bound = stationImageLimits().bytes;
+    auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
     if (auto* link = dynamic_cast<_fsocketStream*>(&stream)) {
         socketWindow window(*link);
-        readStationImage(window, withLibrary, firstByte);
+        countedImage counted(window, bound, overrun);
+        readStationImage(counted, withLibrary, firstByte);
         window.release();
         return;
     }
-    readStationImage(stream, withLibrary, firstByte);
+    countedImage counted(stream, bound, overrun);
+    readStationImage(counted, withLibrary, firstByte);
+}
+
+void gremoteStation::takeImageItems(int64_t items)
+{
+    imageItems += items;
+    const int64_t bound = stationImageLimits().items;
+    if (imageItems > bound)
+        refuseImage(std::to_string(bound) + french(" éléments").c_str());
+}
+
+void gremoteStation::countReceivedItems(int32_t items)
+{
+    takeImageItems(items);
+    // A station whose total is 0 sent no count worth following.
+    if (totalItems == 0)
+        receivedItems = 0;
+    else
+        receivedItems += items;
+}
+
+void gremoteStation::refuseImage(const std::string& bound)
+{
+    gstr line;
+    if (imageFrom == imageSource::cacheFile) {
+        uint32_t address = 0;
+        const int32_t index = tryIndex.load();
+        if (index >= 0 && index < computerCount())
+            address = addresses[static_cast<size_t>(index)];
+        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3 ; la station est demandée à l'ordinateur."),
+                          name, cacheFileName(address).path, gstr(bound.c_str()));
+    } else {
+        line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3 ; elle est refusée."),
+                          name, entryName(tryIndex.load()), gstr(bound.c_str()));
+    }
+    plog::write(line, plogKind::fault, false, false);
+    throw fsocketError::badData;
 }
 
 void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
@@ -179,7 +258,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             screen->defined = 1;
             screen->setStation(this);
             screen->receiveState(stream);
-            noteReceivedItems(*this, screen->countTransmittedItems());
+            countReceivedItems(screen->countTransmittedItems());
         } else {
             gregister* reg = defineRegister(name);
             if (!reg)
@@ -187,7 +266,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             reg->defined = 1;
             reg->station = this;
             reg->read(stream, kind);
-            noteReceivedItems(*this, 1);
+            countReceivedItems(1);
         }
     }
     if (forwardReferences != 0)
@@ -206,10 +285,29 @@ gregister* gremoteStation::defineRegister(const gstr& name)
     return registers.defineElement(name, forwardReferences);
 }
 
+template <typename objectType>
+objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
+{
+    const int32_t before = forwardReferences;
+    objectType* object = nullptr;
+    {
+        gmutexLock hold(lock);
+        object = table.crossReferenceElement(name, forwardReferences);
+    }
+    // A name costs a few bytes and makes a whole object: each counts against the image's bound.
+    if (forwardReferences > before && readingImage)
+        takeImageItems(forwardReferences - before);
+    return object;
+}
+
 gscreen* gremoteStation::referToScreen(const gstr& name)
 {
-    gmutexLock hold(lock);
-    return screens.crossReferenceElement(name, forwardReferences);
+    return referTo(screens, name);
+}
+
+gregister* gremoteStation::referToRegister(const gstr& name)
+{
+    return referTo(registers, name);
 }
 
 void gremoteStation::dropLinkedObjects()

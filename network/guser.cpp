@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/gdigest.h"
 #include "base/gregistryKey.h"
@@ -107,6 +109,35 @@ size_t textEnd(const std::string& data, size_t at)
 void journal(const char* utf8)
 {
     plog::write(french(utf8), plogKind::ordinary, false, false);
+}
+
+// What holds the accounts' digests (a digest signs on as its user, password or not) or older
+// passwords in clear: the store, a refused store set aside, and the settings database (the
+// salt, and the older "Users" value) with its logs. Each is its owner's alone; one that was
+// not is narrowed and journaled, once, since the next look finds it narrowed.
+void keepUserFilesToOwner()
+{
+    const std::string store = userStorePath();
+    const std::string settings = registryHiveFile(registryHive::machine);
+    std::vector<std::string> files = {store, store + ".damaged"};
+    if (!settings.empty())
+        for (const char* part : {"", "-wal", "-shm"})
+            files.push_back(settings + part);
+    for (const std::string& file : files) {
+        bool narrowed = false;
+        const int error = keepToOwner(file, narrowed);
+        gstr line;
+        if (narrowed)
+            line.appendFormat(french("Le fichier ^1, qui garde les informations d'usagers, était lisible par d'autres "
+                                     "usagers de l'ordinateur : il ne l'est plus."),
+                              gstr(file.c_str()));
+        else if (error != 0 && error != ENOENT)
+            line.appendFormat(french("Le fichier ^1, qui garde les informations d'usagers, n'a pas pu être réservé à "
+                                     "son propriétaire (^2)."),
+                              gstr(file.c_str()), gstr(std::strerror(error)));
+        if (line.length > 0)
+            plog::write(line, plogKind::fault, false, false);
+    }
 }
 
 void warnRefused()
@@ -382,6 +413,7 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
     s.keepAside = false;
     guserTable& table = userTable();
     table.clearAll();
+    keepUserFilesToOwner();
 
     std::string data;
     guserStoreOutcome outcome;
@@ -444,6 +476,7 @@ bool saveUsers()
             error = moved;
         else
             s.keepAside = false;
+        keepUserFilesToOwner();
     }
     if (!error) {
         std::string data = encodeUsers(userTable(), s.binding);

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -104,4 +106,22 @@ void _fudpSocket::close()
     // Wakes a blocked receive even on an unconnected socket, whose shutdown answers ENOTCONN.
     if (handle != -1)
         ::shutdown(handle, SHUT_RDWR);
+}
+
+std::vector<ipv4Network> interfaceNetworks()
+{
+    std::vector<ipv4Network> networks;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return networks;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
+            continue;
+        ipv4Network n;
+        n.address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        n.mask = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+        networks.push_back(n);
+    }
+    ::freeifaddrs(list);
+    return networks;
 }

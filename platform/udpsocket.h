@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class _fudpSocket {
 public:
@@ -37,3 +38,13 @@ private:
     const int handle;
     std::atomic<bool> stopped{false};
 };
+
+// The IPv4 network of one of this machine's interfaces (network order).
+struct ipv4Network {
+    uint32_t address = 0;
+    uint32_t mask = 0;
+    bool contains(uint32_t a) const { return (a & mask) == (address & mask); }
+    uint32_t broadcast() const { return address | ~mask; }
+};
+// The networks of the interfaces that are up, loopback included.
+std::vector<ipv4Network> interfaceNetworks();

@@ -71,3 +71,21 @@ int moveFile(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
+
+int keepToOwner(const std::string& path, bool& narrowed)
+{
+    // By its name, never through a descriptor of its own: closing one would drop the record
+    // locks that SQLite holds on the settings database in this process.
+    narrowed = false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EPERM;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return 0;
+    if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0)
+        return errno;
+    narrowed = true;
+    return 0;
+}

@@ -10,3 +10,7 @@ int readWholeFile(const std::string& path, std::string& out);
 int replaceWholeFile(const std::string& path, const std::string& bytes, uint32_t permissions);
 // ENOENT when there is nothing to move.
 int moveFile(const std::string& from, const std::string& to);
+// Takes every right of group and others away from the file, when it has any: 0 (narrowed says
+// whether it had any), ENOENT when there is no file, EPERM for a link or anything but a plain
+// file, or the system error (a file of another user, for one).
+int keepToOwner(const std::string& path, bool& narrowed);

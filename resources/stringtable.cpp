@@ -436,6 +436,7 @@ const entry entries[] = {
     {59678, "Télécommande « ^1 » lancée par ^2"},
     {59679, "Télécommande « ^1 » demandée par ^2 refusée : elle n'existe pas"},
     {59680, "Télécommande « ^1 » demandée par ^2 refusée : la demande est mal formée"},
+    {59690, "Télécommande « ^1 » demandée par ^2 refusée : son usager n'a pas le niveau requis"},
     {59466, "Le programme SCL « ^1 » n'a pas pu écrire dans le fichier « ^2 » ni s'y déplacer ; les échecs suivants de ce fichier ne sont pas notés."},
     {59293, "Le programme SCL « ^1 » utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console : il s'arrête là."},
     {59487, "La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte."},

@@ -369,11 +369,8 @@ void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station
             throw fsocketError::badData;
         auto entry = std::make_unique<gbitmapEntry>();
         entry->receiveState(stream);
-        if (station) {
-            if (station->totalItems == 0)
-                station->receivedItems = 0;
-            ++station->receivedItems;
-        }
+        if (station)
+            station->countReceivedItems(1);
         if (entry->name.isNull()) {
             if (defaultImage)
                 throw fsocketError::badData;

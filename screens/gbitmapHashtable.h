@@ -115,7 +115,7 @@ public:
 
     void transmitState(gbyteStream& stream) const;
     // From the start byte on. Replaces everything the library held; counts each picture on
-    // the station when given.
+    // the station when given, which refuses a library past its bound.
     void receiveState(gbyteStream& stream, gremoteStation* station = nullptr);
     // The same after a start byte that the caller read itself.
     void receiveItems(gbyteStream& stream, gremoteStation* station = nullptr);

@@ -482,7 +482,7 @@ gregister* gscreen::crossReferenceRegister(const gstr& registerName) const
 {
     if (station == localStation || !station)
         return gregisterTable.crossReferenceElement(registerName, undefinedReferenceCount);
-    return station->registers.crossReferenceElement(registerName, station->forwardReferences);
+    return station->referToRegister(registerName);
 }
 
 // ---- the link ----

@@ -180,12 +180,13 @@ TEST_F(consoleApp, ALogFileThatCannotBeOpenedLeadsStraightToTheChooser)
 
 TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
 {
-    auto check = [](int32_t allowConnect, int32_t authentication, int32_t signOn, int32_t rts, uint32_t sizeLimit,
-                    bool sizeWarning, bool slow, bool gmt) {
+    auto check = [](int32_t allowConnect, int32_t authentication, int32_t signOn, int32_t rts, int32_t allKinds,
+                    uint32_t sizeLimit, bool sizeWarning, bool slow, bool gmt) {
         EXPECT_EQ(allowConnect, AllowConnect.load());
         EXPECT_EQ(authentication, ConnectAuthentication.load());
         EXPECT_EQ(signOn, AllowSignOn.load());
         EXPECT_EQ(rts, AllowRtsRequests.load());
+        EXPECT_EQ(allKinds, AuthenticateAllKinds.load());
         EXPECT_EQ(sizeLimit, plog::getSizeLimit());
         EXPECT_EQ(sizeWarning, plog::getSizeWarning());
         EXPECT_EQ(slow, isSlowPolling());
@@ -193,19 +194,20 @@ TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
     };
     useGMT = true;
     CConsoleApp::readSettings();
-    check(1, 0, 1, 0, 2048u * 1024u, false, false, false);
+    check(1, 0, 1, 0, 1, 2048u * 1024u, false, false, false);
 
     gregistryKey security(gstr("Security"));
     security.writeInt(gstr("AllowConnect"), 0);
     security.writeString(gstr("ConnectAuthentication"), gstr("1")); // a text where a number belongs
     security.writeInt(gstr("AllowSignOn"), 0);
     security.writeInt(gstr("AllowRtsRequests"), 1);
+    security.writeInt(gstr("AuthenticateAllKinds"), 0);
     settings.writeInt(gstr("LogFileSize"), 16);
     settings.writeInt(gstr("LogSizeWarning"), 1);
     settings.writeInt(gstr("SlowPolling"), 1);
     settings.writeBinary(gstr("UseGMT"), "\x01\x00\x00\x00", 4); // bytes, not a number
     CConsoleApp::readSettings();
-    check(0, 0, 0, 1, 16u * 1024u, true, true, false);
+    check(0, 0, 0, 1, 0, 16u * 1024u, true, true, false);
     settings.writeInt(gstr("UseGMT"), 1);
     CConsoleApp::readSettings();
     EXPECT_TRUE(useGMT.load());

@@ -78,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         if (choice & 0x80) {
             ConnectAuthentication = choice & 1;
-            AuthenticateAllKinds = (choice >> 1) & 1;
             scriptedSession session(peer);
             const linkKind kind = readLinkKind(peer);
             switch (kind) {
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case linkKind::remoteCommand:
             case linkKind::remoteValues:
-                answerVersionHandshake(session);
+                answerVersionHandshake(session, (choice >> 1) & 1 ? versionSignOn::demanded : versionSignOn::none);
                 break;
             default:
                 break;
@@ -120,6 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    e == fsocketError::signOnCancelled);
     }
     ConnectAuthentication = 0;
-    AuthenticateAllKinds = 0;
     return 0;
 }

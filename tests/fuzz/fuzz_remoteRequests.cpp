@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t choice = data[0];
     peerBytes peer(data + 1, size - 1);
     AllowRtsRequests = (choice & 4) ? 0 : 1;
+    // Without a handshake nobody signed on: where every kind must, every call is refused.
+    AuthenticateAllKinds = (choice & 16) ? 1 : 0;
     {
         glinkSession session(peer);
         try {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/gregistryKey.h"
 #include "network/gconsoleProbe.h"
@@ -237,6 +238,83 @@ TEST(consoleFinder, FindsTheRememberedAndTheBroadcastConsolesEachOnce)
         finder.stop();
         EXPECT_EQ(1u, finder.count());
     }
+    registryClose();
+}
+
+TEST(probeTargets, AnEchoCountsFromPort8700OfAProbedAddressOrOfTheBroadcastsNetwork)
+{
+    auto at = [](const char* dotted) { return inet_addr(dotted); };
+    auto net = [&](const char* address, const char* mask) { return ipv4Network{at(address), at(mask)}; };
+    const std::vector<ipv4Network> office = {net("192.168.1.10", "255.255.255.0"), net("10.9.0.1", "255.255.0.0")};
+    const struct {
+        const char* name;
+        bool localOnly;
+        const char* broadcast;
+        std::vector<ipv4Network> interfaces;
+        const char* from;
+        uint16_t port;
+        bool counts;
+    } rows[] = {
+        {"a remembered address", false, "255.255.255.255", office, "172.20.0.5", probePort, true},
+        {"a remembered address, from another port", false, "255.255.255.255", office, "172.20.0.5", 40000, false},
+        {"a remembered address not probed (local only)", true, "255.255.255.255", office, "172.20.0.5", probePort, false},
+        {"everywhere: an interface's network", false, "255.255.255.255", office, "10.9.200.7", probePort, true},
+        {"everywhere: outside every network", false, "255.255.255.255", office, "172.21.0.5", probePort, false},
+        {"an interface's broadcast: its network", true, "192.168.1.255", office, "192.168.1.77", probePort, true},
+        {"an interface's broadcast: not another's", true, "192.168.1.255", office, "10.9.0.7", probePort, false},
+        {"no interface's broadcast: the widest network", true, "10.1.2.255", office, "10.1.2.9", probePort, true},
+        {"no interface's broadcast: beyond it", true, "10.1.2.255", office, "10.1.3.9", probePort, false},
+        {"a single address: itself", true, "127.0.0.64", office, "127.0.0.64", probePort, true},
+        {"a single address: not its neighbour", true, "127.0.0.64", office, "127.0.0.65", probePort, false},
+    };
+    hostAddressList remembered{};
+    remembered[0] = at("172.20.0.5");
+    for (const auto& row : rows) {
+        probeSettings settings;
+        settings.localOnly = row.localOnly;
+        settings.broadcastAddress = at(row.broadcast);
+        EXPECT_EQ(row.counts, gprobeTargets(settings, remembered, row.interfaces).isTarget(at(row.from), row.port))
+            << row.name;
+    }
+}
+
+// Anyone may send the probe's 22 bytes to a searching console. Only the echoes of the addresses
+// probed, from port 8700, are consoles; the others used to be listed too.
+TEST(consoleFinder, OnlyEchoesFromPort8700OfTheProbedAddressesAreConsoles)
+{
+    isolatedEnvironment env;
+    registryClose();
+    loadRemoteHostAddresses();
+    rememberHostAddress(loopback(67));
+    // 127.0.0.67 hears the probe on port 8700 and answers from another port; 127.0.0.68, the
+    // broadcast address, answers as a console does, after 127.0.0.69, never probed.
+    _fudpSocket remembered(probePort, loopback(67));
+    _fudpSocket otherPort(0, loopback(67));
+    _fudpSocket broadcast(probePort, loopback(68));
+    _fudpSocket stranger(probePort, loopback(69));
+    ASSERT_TRUE(remembered.isOpen() && otherPort.isOpen() && broadcast.isOpen() && stranger.isOpen());
+    std::thread answers([&] {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        if (receiveProbe(remembered, address, port))
+            otherPort.sendTo(probeText, probeLength, address, port);
+        if (receiveProbe(broadcast, address, port)) {
+            stranger.sendTo(probeText, probeLength, address, port);
+            broadcast.sendTo(probeText, probeLength, address, port);
+        }
+    });
+    probeSettings settings;
+    settings.broadcastAddress = loopback(68);
+    runningFinder finder(settings);
+    // The echoes of one socket come in the order sent: once the console's is in, so are the others.
+    EXPECT_TRUE(waitUntil([&] { return finder.timesFound(loopback(68)) == 1; }));
+    finder.stop();
+    remembered.close();
+    broadcast.close();
+    answers.join();
+    EXPECT_EQ(1u, finder.count());
+    EXPECT_EQ(0, finder.timesFound(loopback(67))) << "not from port 8700";
+    EXPECT_EQ(0, finder.timesFound(loopback(69))) << "never probed";
     registryClose();
 }
 

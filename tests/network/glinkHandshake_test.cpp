@@ -165,12 +165,10 @@ protected:
         std::memcpy(savedStamp, gstationStamp, sizeof savedStamp);
         std::memset(gstationStamp, 0xA5, sizeof gstationStamp);
         ConnectAuthentication = 0;
-        AuthenticateAllKinds = 0;
     }
     void TearDown() override
     {
         ConnectAuthentication = 0;
-        AuthenticateAllKinds = 0;
         std::memcpy(gstationStamp, savedStamp, sizeof savedStamp);
         resetSignOn();
         userTable().clearAll();
@@ -475,11 +473,11 @@ TEST_F(linkHandshake, TheServerAgainstEachClientVersion)
 
 TEST_F(linkHandshake, TheServerAnswersKindsThreeAndSixWithItsVersion)
 {
-    for (int32_t all : {0, 1}) {
-        AuthenticateAllKinds = all;
+    for (versionSignOn signOn : {versionSignOn::none, versionSignOn::demanded}) {
+        const bool all = signOn == versionSignOn::demanded;
         scriptedClient client;
         client.say(all ? cat({int32(510), packet("secret")}) : int32(510));
-        EXPECT_EQ(handshakeEnd::served, answerVersionHandshake(*client.session));
+        EXPECT_EQ(handshakeEnd::served, answerVersionHandshake(*client.session, signOn));
         EXPECT_EQ(510, client.served->version);
         EXPECT_EQ(all ? cat({v601, {'4'}, words(), {'6'}}) : v601, client.heard());
     }
@@ -604,7 +602,7 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
             uint8_t kind = served->readByte();
             result.serverEnd = kind == uint8_t(linkKind::viewer)
                                    ? answerViewerHandshake(session, linkKind::viewer)
-                                   : answerVersionHandshake(session);
+                                   : answerVersionHandshake(session, versionSignOn::demanded);
             if (kind == uint8_t(linkKind::viewer))
                 readLogOnlyAlarms(session);
         } catch (fsocketError e) {
@@ -625,7 +623,6 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
 
 TEST_F(linkHandshake, EveryKindSignsOnWithTheUserRememberedForItsAddress)
 {
-    AuthenticateAllKinds = 1;
     auto viewed = std::make_unique<gremoteStation>();
     gremoteStation* station = viewed.get();
     station->name = gstr("Nord");

@@ -99,6 +99,7 @@ protected:
             "aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersGetEverything",
             "aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheHeartbeat",
             "anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace",
+            "aRemoteValuePeerSignsOnWhereAViewerMust",
         };
         constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -132,6 +133,7 @@ protected:
         linkServerLimits() = saved;
         AllowConnect = 1;
         AllowRtsRequests = 0;
+        ConnectAuthentication = 0;
         _fsocket::setLocalAddress(previousAddress);
         gregisterLinkSessions::install(previousSessions);
         sclRemoteCommands::install(previousStatements);
@@ -207,6 +209,39 @@ TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)
     peer->send(remoteRequest(4, 9, "LIRE"));
     expectNotGranted(*peer, 9);
     AuthenticateAllKinds = 0;
+}
+
+// The values are what a viewer gets: a remote-value peer is asked to sign on where a viewer is,
+// whatever AuthenticateAllKinds says. It used to be given every value unasked.
+TEST_F(linkServer, aRemoteValuePeerSignsOnWhereAViewerMust)
+{
+    const struct {
+        int32_t connectAuthentication;
+        int32_t allKinds;
+        bool asked;
+    } rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "ConnectAuthentication " << row.connectAuthentication
+                                        << " AuthenticateAllKinds " << row.allKinds);
+        ConnectAuthentication = row.connectAuthentication;
+        AuthenticateAllKinds = row.allKinds;
+        std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
+        ASSERT_TRUE(peer);
+        // The version, then at once the watch list's end in place of a sign-on packet.
+        peer->send(bytesOf([](gbyteStream& s) {
+            s.writeByte(6);
+            s.writeInt32(gbyteStream::ownVersion);
+            s.writeByte(4);
+        }));
+        linkBytes expected = bytesOf([](gbyteStream& s) { s.writeInt32(gbyteStream::ownVersion); });
+        if (row.asked)
+            expected.push_back('4');
+        EXPECT_EQ(expected, peer->read(expected.size()));
+        if (row.asked)
+            EXPECT_TRUE(peer->closedByClient()) << "no sign-on, no values";
+        else
+            EXPECT_FALSE(peer->closedByClient(200)) << "watching";
+    }
 }
 
 TEST_F(linkServer, aSilentPeerIsClosedOnceTheKindByteIsLate)

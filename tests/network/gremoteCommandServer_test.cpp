@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "base/gsocketStream.h"
+#include "definition/gsignOnState.h"
 #include "network/gremoteCommandConnections.h"
 #include "network/gremoteStation.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingLinkSession.h"
@@ -30,6 +33,13 @@ END
 PROGRAM ECHO
     CODE "10 RTSSEND \"un\""
     CODE "20 RTSSEND RTSPRM$(2)"
+END
+PROGRAM FINI
+    CODE "10 A = 1"
+END
+PROGRAM OUVERT
+    SHOW_ALWAYS YES
+    CODE "10 A = 1"
 END
 )stn";
 
@@ -120,6 +130,55 @@ TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)
     send(commandCall(5, "INCONNU", {}, gstr(), 0));
     EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "nothing read after the name, nothing sent after the 0";
     EXPECT_TRUE(journaled("Télécommande « INCONNU » demandée par 127.0.70.92 refusée : elle n'existe pas"));
+}
+
+// Where every kind signs on, a command runs what its user could run from a screen: a program
+// with SHOW_ALWAYS, or any other at the CONTROL level. Any signed-on user used to run any
+// program.
+TEST_F(remoteCommandServer, WhereEveryKindSignsOnACommandRunsWhatItsUserMayRunFromAScreen)
+{
+    loadUsers(gmachineBinding());
+    for (auto [name, level] : {std::pair{"Aucun", userLevelNone}, std::pair{"Opérateur", userLevelOperator}}) {
+        guser* u = new guser(false);
+        u->name = gstr(name);
+        u->level = level;
+        u->setPassword(gstr("secret"));
+        userTable().enter(u);
+    }
+    ASSERT_EQ(userLevelOperator, localSecurityLevels().levels[actionControl].load());
+    AuthenticateAllKinds = 1;
+    const struct {
+        const char* user;
+        const char* program;
+        bool runs;
+    } rows[] = {
+        {"Aucun", "FINI", false},
+        {"Aucun", "OUVERT", true},
+        {"Opérateur", "FINI", true},
+    };
+    int32_t number = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.user) + " asks for " + row.program);
+        connect(remoteCommandKind);
+        peer->writeInt32(gbyteStream::ownVersion);
+        peer->flush();
+        ASSERT_EQ(gbyteStream::ownVersion, peer->readInt32());
+        ASSERT_EQ('4', peer->readByte()) << "a sign-on is asked for with the version";
+        peer->writeByte('5');
+        answerSignOnChallenge(gstr(row.user), gstr("secret"), *peer);
+        ASSERT_EQ('6', peer->readByte());
+        send(commandCall(++number, row.program, {}, gstr(), 0));
+        if (row.runs) {
+            EXPECT_EQ(linkBytes{1}, read(1));
+            expectNext(numbered(commandEndedCode, number));
+        } else {
+            EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "refused as an unknown program";
+            EXPECT_TRUE(journaled(std::string("Télécommande « ") + row.program +
+                                  " » demandée par 127.0.70.92 refusée : son usager n'a pas le niveau requis"));
+        }
+    }
+    resetSignOn();
+    userTable().clearAll();
 }
 
 TEST_F(remoteCommandServer, AKnownProgramRunsWithItsArgumentsAndItsEndSends31)

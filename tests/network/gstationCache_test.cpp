@@ -15,6 +15,7 @@
 #include "network/gstationImage.h"
 #include "screens/gbitmapHashtable.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -155,6 +156,53 @@ TEST_F(stationCacheTest, AFileCutAnywhereIsClearedAndTheStationComesOverTheLink)
     writeFile(damaged);
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
     expectEmpty(later);
+}
+
+// The file holds what a link gave, and is held to the same bounds: one beyond them is no cache
+// (journaled once), and the station comes over the link.
+TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
+{
+    later.name = gstr("Nord");
+    viewer.writeCacheFile(stamp(7).b);
+    // After the header, the count and the first byte, which is read before the image is.
+    const int64_t imageBytes = static_cast<int64_t>(file().size()) - 29;
+    const gstationImageLimits saved = stationImageLimits();
+    // The items: those received, and the names met before their records.
+    int64_t items = 0;
+    do {
+        stationImageLimits().items = ++items;
+        later.dropLinkedObjects();
+    } while (!later.loadCacheFile(stamp(7).b));
+    later.dropLinkedObjects();
+    const struct {
+        int64_t items;
+        int64_t bytes;
+        std::string past;  // empty: loaded
+    } rows[] = {
+        {items, imageBytes, ""},
+        {items - 1, imageBytes, std::to_string(items - 1) + " éléments"},
+        {items, imageBytes - 1, std::to_string(imageBytes - 1) + " octets"},
+    };
+    testJournal journal;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.items << " items, " << row.bytes << " bytes");
+        stationImageLimits().items = row.items;
+        stationImageLimits().bytes = row.bytes;
+        const size_t linesBefore = journal.lines().size();
+        EXPECT_EQ(row.past.empty(), later.loadCacheFile(stamp(7).b));
+        const std::vector<std::string> lines = journal.lines();
+        if (!row.past.empty()) {
+            expectEmpty(later);
+            ASSERT_EQ(linesBefore + 1, lines.size());
+            EXPECT_NE(std::string::npos, lines.back().find("Nord : le fichier cache " + path() + " dépasse " + row.past +
+                                                           " ; la station est demandée à l'ordinateur."))
+                << lines.back();
+        } else {
+            EXPECT_EQ(linesBefore, lines.size());
+        }
+        later.dropLinkedObjects();
+    }
+    stationImageLimits() = saved;
 }
 
 TEST_F(stationCacheTest, NothingHappensWithoutTheSettingOrAnAddress)

@@ -11,6 +11,7 @@
 #include "definition/gstationReader.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
+#include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gindBistateObject.h"
@@ -21,6 +22,7 @@
 #include "screens/gscreenTable.h"
 #include "support/loopbackLink.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 
 namespace {
 
@@ -210,6 +212,38 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     remote.dropLinkedObjects();
     EXPECT_EQ(0, read(join({{0}, vanne, suite, {2}}), 0)) << "records in any order";
     EXPECT_FALSE(remote.images.isFileOpen());
+}
+
+// A name costs a few bytes and makes a whole object: the names an image refers to count against
+// its bound as they are met, so that a screen naming registers without end is refused while it
+// is read, not once it is over.
+TEST_F(stationImageTest, NamesReferredToCountAgainstTheBoundAsTheyAreMet)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "BISTATE_REG R" + std::to_string(i) + "\nEND\n";
+    text += "SCREEN Vue\nBOUNDS 0,0,200,100\n";
+    for (int i = 0; i < 20; ++i)
+        text += "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER R" + std::to_string(i) +
+                "\nON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n";
+    text += "END\n";
+    open(text);
+    // The screen alone, cut after its record: the refusal must not wait for more.
+    gmemoryStream out;
+    jhashTypedTable<gregister> noRegisters(1);
+    transmitStationRecords(out, screenTable, noRegisters);
+    out.flush();
+    bytes image(out.bytes(), out.bytes() + out.size() - 1);
+    testJournal journal;
+    const gstationImageLimits saved = stationImageLimits();
+    stationImageLimits().items = 10;
+    EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 0)) << "refused, not read to its cut";
+    stationImageLimits() = saved;
+    EXPECT_LE(remote.registers.countEntries(), 11);
+    size_t refusals = 0;
+    for (const std::string& line : journal.lines())
+        refusals += line.find("dépasse 10 éléments ; elle est refusée.") != std::string::npos;
+    EXPECT_EQ(1u, refusals);
 }
 
 TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "base/gdigest.h"
 #include "base/gregistryKey.h"
 #include "network/guser.h"
@@ -148,6 +151,36 @@ TEST_F(userStore, SavedAccountsLoadBackTheSame)
     EXPECT_TRUE(userTable().find(gstr("Marie"))->hasPassword(gstr("secret1")));
     EXPECT_EQ(userTable().find(gstr(builtInUserName))->level, 4);
     EXPECT_EQ(warnings(), 0u);
+}
+
+// A digest read from the store signs on as its user over the link: the store, and the settings
+// that hold the salt (and older passwords in clear), are their owner's alone even when they
+// were left open to others.
+TEST_F(userStore, FilesHoldingUsersAreNarrowedToTheirOwnerAndJournaledOnce)
+{
+    ASSERT_EQ(loadUsers(bindingOf(3)), guserStoreOutcome::missing);
+    addUser("Marie", 2, 0, "secret1");
+    ASSERT_TRUE(saveUsers());
+    registryClose();
+    const std::vector<std::string> files = {userStorePath(), registryHiveFile(registryHive::machine)};
+    for (const std::string& file : files)
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0) << file;
+    auto narrowedLines = [&] {
+        size_t n = 0;
+        for (const std::string& line : journal.lines())
+            n += line.find("qui garde les informations d'usagers, était lisible par d'autres usagers") != std::string::npos;
+        return n;
+    };
+    for (int load = 0; load < 2; ++load) {
+        userTable().clearAll();
+        EXPECT_EQ(loadUsers(bindingOf(3)), guserStoreOutcome::loaded);
+        for (const std::string& file : files) {
+            struct stat st {};
+            ASSERT_EQ(stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        }
+        EXPECT_EQ(narrowedLines(), files.size()) << "once for each file";
+    }
 }
 
 TEST_F(userStore, AnEntryIsNameWordDigestLevelDuration)

@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
+#include "network/gstationImage.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/textcodec.h"
+#include "registers/gregisterTable.h"
 #include "registers/gsoundEvents.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -262,6 +266,88 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     EXPECT_EQ(1u, attemptsSoFar().size());
     EXPECT_TRUE(journal.lines().empty()) << "never counted as connected";
     EXPECT_TRUE(sounds.all().empty());
+}
+
+namespace {
+// A register record of a station of one register, as a server of version 510 sends it, without
+// its kind and name: the same record goes under as many names as a test likes.
+std::vector<uint8_t> registerRecordAfterName(uint8_t& kind)
+{
+    isolatedEnvironment env;
+    EXPECT_EQ(stationResult::opened,
+              readStationFile(gstr(env.dir().write("Seul.stn", "BISTATE_REG R\nTITLE \"Pompe\"\nEND\n").c_str())));
+    gmemoryStream out;
+    out.version = 510;
+    gregisterTable.findElement(gstr("R"))->write(out);
+    out.flush();
+    emptyStationTables();
+    kind = out.bytes()[0];
+    const size_t kindAndName = 1 + 4 + 1;
+    return std::vector<uint8_t>(out.bytes() + kindAndName, out.bytes() + out.size());
+}
+}
+
+// A computer at the station's address that sends a station without end used to make the viewer
+// grow until memory ran out. The image is refused at its bound, journaled once, and the station
+// waits, idle, for the operator.
+TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles)
+{
+    uint8_t kind = 0;
+    const std::vector<uint8_t> rest = registerRecordAfterName(kind);
+    const gstationImageLimits saved = stationImageLimits();
+    const struct {
+        const char* name;
+        int64_t items;
+        int64_t bytes;
+        const char* bound;
+    } rows[] = {
+        {"items", 1000, saved.bytes, "1000 éléments"},
+        {"bytes", saved.items, 64 * 1024, "65536 octets"},
+    };
+    scriptedServer server(testLinkAddress(6));
+    ASSERT_TRUE(server.bound);
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        stationImageLimits().items = row.items;
+        stationImageLimits().bytes = row.bytes;
+        const size_t linesBefore = journal.lines().size();
+        if (first)
+            start({testLinkAddress(6)});
+        else
+            station.disconnect(1);
+        first = false;
+        auto peer = server.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        // Without end: only the viewer's close stops it (or, before the bound, fifty times it).
+        bool cut = !peer->trySend({0});
+        for (int32_t n = 0; !cut && n < 50 * 1000; n += 100) {
+            std::vector<uint8_t> batch;
+            for (int32_t i = n; i < n + 100; ++i) {
+                gmemoryStream record;
+                record.writeByte(kind);
+                gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
+                record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
+                record.flush();
+                batch.insert(batch.end(), record.bytes(), record.bytes() + record.size());
+            }
+            cut = !peer->trySend(batch);
+        }
+        if (!cut)
+            peer->trySend({2, 26});
+        ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1; }));
+        EXPECT_TRUE(cut) << "the viewer stopped reading";
+        EXPECT_EQ(-1, station.connectedIndex.load());
+        const std::vector<std::string> lines = journal.lines();
+        ASSERT_EQ(linesBefore + 1, lines.size());
+        EXPECT_EQ('R', lines.back()[0]);
+        EXPECT_EQ(std::string("Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse ") + row.bound +
+                      " ; elle est refusée.",
+                  afterDash(lines.back()));
+    }
+    EXPECT_EQ(2u, windows.shown().size()) << "the operator is told of each, as of any malformed station";
+    stationImageLimits() = saved;
 }
 
 TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)

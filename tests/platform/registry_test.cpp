@@ -797,8 +797,10 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
 {
     ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
     std::string file = env.dir().write("settings.reg", std::string(100000, 'o'));
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
     ASSERT_EQ(0, registryExportFile(file));
     EXPECT_EQ(exported(), tempDir::read(file)) << "nothing of the longer old file is left";
+    EXPECT_EQ(0600u, modeOf(file)) << "the security settings are the owner's alone";
     EXPECT_EQ(ENOENT, registryExportFile(env.dir().file("missing/settings.reg")));
     EXPECT_EQ(EISDIR, registryExportFile(config()));
 }

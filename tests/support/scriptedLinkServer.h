@@ -58,6 +58,11 @@ public:
     }
     int descriptor() const { return fd; }
     void send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
+    // False once the client closed: for a peer that sends until it is cut.
+    bool trySend(const std::vector<uint8_t>& bytes)
+    {
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     void close()
     {
         if (fd != -1)

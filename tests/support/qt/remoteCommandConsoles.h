@@ -41,7 +41,12 @@ protected:
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");
-        b.settings([] { gregistryKey(gstr("Security")).writeInt(gstr("AllowRtsRequests"), 1); });
+        // A calls without a sign-on, as the consoles of other programs do.
+        b.settings([] {
+            gregistryKey security(gstr("Security"));
+            security.writeInt(gstr("AllowRtsRequests"), 1);
+            security.writeInt(gstr("AuthenticateAllKinds"), 0);
+        });
     }
     void SetUp() override
     {
