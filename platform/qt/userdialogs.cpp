@@ -8,6 +8,7 @@
 #include "platform/qt/dispatch.h"
 #include "platform/qt/scriptmessagebox.h"
 #include "platform/qt/textinput.h"
+#include "platform/qt/translation.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 
@@ -68,11 +69,21 @@ public:
         if (!isUiThread())
             return chooseFileName(request, path);
         QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
+        makeFileDialogFrench(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.filter.empty()) {
             dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setNameFilters(qtFilters(request.filter));
+        }
+        if (request.executables) {
+            // The first filter lists the programs: the files the user may run.
+            const QDir::Filters all = dialog.filter();
+            const QString programs = dialog.nameFilters().value(0);
+            dialog.setFilter(all | QDir::Executable);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, all, programs](const QString& f) {
+                dialog.setFilter(f == programs ? all | QDir::Executable : all);
+            });
         }
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
@@ -85,7 +96,7 @@ public:
             // A new file is created only when the user says so; otherwise the chooser comes back.
             if (request.save || !request.mayCreate || QFileInfo::exists(chosen) ||
                 QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(applicationCaption),
-                                      chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer ?")) ==
+                                      chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer\u00a0?")) ==
                     QMessageBox::Yes) {
                 path = utf8ToCp1252(chosen.toStdString());
                 return true;

@@ -106,7 +106,7 @@ TEST_F(replyMatcher, ParameterTextSortsByName)
     a->text = "x\r";
     g2serialTransaction run(command, nullptr, &request);
     g2replyMatcher m(run, crTemplate, 8);
-    EXPECT_STREQ(" (A = « x\\r », B = 3)", m.parameterText().c_str());
+    EXPECT_STREQ(" (A = \xab\xa0x\\r\xa0\xbb, B = 3)", m.parameterText().c_str());
 
     g2serialTransaction bare(command, nullptr, nullptr);
     g2replyMatcher none(bare, crTemplate, 8);

@@ -557,7 +557,7 @@ TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
     EXPECT_EQ("&Fichier", menu->title().toStdString());
     file.update();
     EXPECT_EQ((std::vector<std::string>{"&Fermer fenêtre", "&Ouvrir station...\tCtrl+O", "Fe&rmer station",
-                                        "&Entrer...", "&Sortir", "&Mis en page...", "&Imprimer...\tCtrl+P",
+                                        "&Entrer...", "&Sortir", "&Mise en page...", "&Imprimer...\tCtrl+P",
                                         "&Brancher à...\tCtrl+B", "Stations à &distance...\tCtrl+D",
                                         "Station récente", "&Quitter"}),
               shownItems(menu));

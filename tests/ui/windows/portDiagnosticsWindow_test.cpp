@@ -21,6 +21,7 @@
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/helpviewer.h"
 #include "platform/qt/printer.h"
 #include "platform/uithread.h"
 #include "support/deviceSimulator.h"
@@ -119,6 +120,22 @@ TEST_F(portCapture, ASecondOpenRaisesTheFirstRestoredWhenMinimised)
     EXPECT_TRUE(CPortDiagnosticsThread::open(port));
     EXPECT_EQ(&frame, CPortDiagnosticsFrame::findFor(port)) << "no second window";
     EXPECT_FALSE(frame.isMinimized());
+}
+
+// Its help items show the operator's manual, F1 at the capture window's own page.
+TEST_F(portCapture, TheHelpItemsShowTheManualAtTheCaptureWindowsPage)
+{
+    CPortDiagnosticsFrame& frame = openWindow();
+    for (uint32_t id : {captureCommand::help, captureCommand::helpContents})
+        EXPECT_TRUE(frame.queryCommand(id).enabled) << id;
+    QTest::keyClick(view().qwidget(), Qt::Key_F1);
+    ASSERT_TRUE(eventually([] { return helpViewerShown(); }));
+    EXPECT_EQ("capture", helpViewerAnchor());
+    EXPECT_EQ("M.O.R.V.I.K. \x96 Manuel de l'op\xe9rateur", helpViewerDocumentTitle());
+    ASSERT_TRUE(frame.runCommand(captureCommand::helpContents));
+    EXPECT_EQ("", helpViewerAnchor());
+    closeHelpViewer();
+    EXPECT_TRUE(eventually([] { return !helpViewerShown(); }));
 }
 
 TEST_F(portCapture, AViewAtTheEndFollowsAndAViewScrolledUpKeepsItsLinesWhileTheRingDrops)
