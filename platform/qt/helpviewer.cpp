@@ -87,8 +87,12 @@ bool showHelpPage(gwindow& owner, const std::string& page, const std::string& an
     if (page.empty() || !file.open(QIODevice::ReadOnly))
         return false;
     file.close();
-    if (!shown)
-        shown = new helpWindow(owner.topLevel()->qwidget());
+    if (!shown) {
+        QWidget* over = owner.topLevel()->qwidget();
+        shown = new helpWindow(over);
+        if (over)
+            shown->move(over->geometry().center() - shown->rect().center());
+    }
     shown->label(texts);
     shown->go(pageUrl(page), anchor);
     shown->show();

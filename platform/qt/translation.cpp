@@ -91,9 +91,13 @@ void makeFileDialogFrench(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new frenchFileList(&dialog));
+    // The name takes what the other columns leave; they fit their French headings.
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
 }

@@ -77,8 +77,9 @@ public:
             dialog.setNameFilters(qtFilters(request.filter));
         }
         if (request.executables) {
-            // The first filter lists the programs: the files the user may run.
-            const QDir::Filters all = dialog.filter();
+            // The first filter lists the programs: the files the user may run. Folders are listed
+            // whatever the filter, to go through them.
+            const QDir::Filters all = dialog.filter() | QDir::AllDirs;
             const QString programs = dialog.nameFilters().value(0);
             dialog.setFilter(all | QDir::Executable);
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, all, programs](const QString& f) {

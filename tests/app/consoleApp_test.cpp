@@ -274,7 +274,7 @@ TEST_F(consoleApp, TheHelpFileLiesInTheFolderTheSettingsName)
         const char* expected;
     };
     const helpCase cases[] = {
-        {"a folder", "/usr/share/morvik", "/usr/share/morvik/Vexmoor.hlp"},
+        {"a folder", "/usr/share/morvik", "/usr/share/morvik/manuel.html"},
         {"a number", "", ""},
         {"longer than 260 characters", "/" + std::string(260, 'd'), ""},
     };

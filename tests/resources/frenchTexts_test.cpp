@@ -3,6 +3,7 @@
 // French typography: a no-break space before ":", ";", "?" and "!" and inside « ».
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,9 @@ std::vector<userText> codeTexts()
             int number = 0;
             for (std::string line; std::getline(lines, line);) {
                 ++number;
+                // A French literal has a byte beyond ASCII; most lines have none.
+                if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                    continue;
                 line = withoutComment(line);
                 for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) {
                     std::string text = (*m)[1].str();
@@ -249,13 +253,25 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"^\\^1 : Branchement", "Le branchement"},
         {"^\\^1 (ouvert|fermé|activé|désactivé)$", "a noun that agrees: Port ^1 ouvert"},
     };
+    // One search a text finds those with a fault; only they are searched fault by fault.
     std::vector<std::regex> patterns;
-    for (const auto& f : faults)
+    std::string any;
+    for (const auto& f : faults) {
         patterns.emplace_back(f.pattern);
-    for (const userText& t : allTexts())
+        any += (any.empty() ? "(?:" : "|(?:") + std::string(f.pattern) + ")";
+    }
+    const std::regex anyFault(any);
+    // The faults are found in UTF-8 texts as they were once written.
+    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé"})
+        EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
+    for (const userText& t : allTexts()) {
+        if (!std::regex_search(t.text, anyFault))
+            continue;
         for (size_t i = 0; i < patterns.size(); ++i)
             EXPECT_FALSE(std::regex_search(t.text, patterns[i]))
                 << t.where << ": \"" << t.text << "\" should read " << faults[i].correct;
+        ADD_FAILURE() << t.where << ": \"" << t.text << "\"";
+    }
 }
 
 TEST(frenchTexts, FrenchTypography)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -294,7 +295,7 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!chooser)
             return;
-        QAbstractItemModel* list = chooser->proxyModel();
+        QAbstractProxyModel* list = chooser->proxyModel();
         auto* files = chooser->findChild<QFileSystemModel*>();
         if (!list || !files)
             return;

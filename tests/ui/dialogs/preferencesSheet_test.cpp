@@ -484,5 +484,12 @@ TEST_F(preferencesSheet, Pictures)
         savePicture(p.sheet, "morvik-preferences-journal-263.png");
         ASSERT_TRUE(p.sheet.setActivePage(2));
         savePicture(p.sheet, "morvik-preferences-advanced-1549.png");
+        ASSERT_TRUE(p.sheet.setActivePage(0));
+        gdialog::modalHook sheetHook = gdialog::setModalHook([](gdialog& d) {
+            savePicture(d, "morvik-sounds-1570.png");
+            d.runCommand(2);
+        });
+        click(p.general, general::idSounds);
+        gdialog::setModalHook(sheetHook);
     });
 }

@@ -17,6 +17,7 @@
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "platform/uithread.h"
 #include "support/environmentScope.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"

@@ -668,7 +668,7 @@ TEST_F(mainFrameFixture, ABusPortForcingTheLocalUserOutIsToldOnTheFramesThread)
     EXPECT_TRUE(processEventsUntil([&] { return answers.questions().size() == 1; }));
     ASSERT_EQ(1u, answers.questions().size());
     EXPECT_EQ(messageStyle::ok | messageStyle::iconInformation, answers.questions()[0].style);
-    EXPECT_EQ("Quelqu'un avec autorisation sup\xE9rieure vient d'entrer \xE0 partir d'un ordinateur \xE0 distance. "
+    EXPECT_EQ("Quelqu'un avec une autorisation sup\xE9rieure vient d'entrer \xE0 partir d'un ordinateur \xE0 distance. "
               "Vous avez \xE9t\xE9 forc\xE9 de sortir.",
               answers.questions()[0].text);
     EXPECT_TRUE(signOff(busOwner(), &port));

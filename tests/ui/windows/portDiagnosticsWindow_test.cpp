@@ -274,7 +274,7 @@ TEST_F(portCapture, ASaveThatCannotWriteEveryByteShowsTheCauseAndTheFileDialogCo
     answers.answer(messageAnswer::ok);
     EXPECT_FALSE(view().writeText(gstr("/dev/full"), false));
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9" "crit en entier : le disque est plein.",
+    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9" "crit en entier\xa0: le disque est plein.",
               answers.questions()[0].text);
 
     // Through the command: the dialog comes back after the failure; the second file is written.
