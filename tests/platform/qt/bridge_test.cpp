@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include "platform/uithread.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/waitUntil.h"
 
@@ -290,6 +292,8 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     std::map<QString, QStringList> rows; // name: size, kind, date
     QStringList listedForPrograms, listedForAll;
     bool headingsFit = false, nativeAvoided = false;
+    const char* picture = nullptr; // where the chooser, once filled, is saved for a person to look at
+    QElapsedTimer waited;
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -300,7 +304,9 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         if (!list || !files)
             return;
         const QModelIndex folder = list->mapFromSource(files->index(QString::fromStdString(dir.path())));
-        if (list->rowCount(folder) == 0)
+        // The folder is read in the background, a few entries at a time: both the chooser's
+        // filters leave two of them, once all are read.
+        if (list->rowCount(folder) < 2 && (list->rowCount(folder) == 0 || !waited.hasExpired(5000)))
             return;
         operatorHand.stop();
         nativeAvoided = chooser->testOption(QFileDialog::DontUseNativeDialog);
@@ -316,12 +322,22 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
                                                                   list->index(r, 2, folder).data().toString(),
                                                                   list->index(r, 3, folder).data().toString()};
         listedForPrograms = listed();
+        if (picture) {
+            processEventsFor(300); // the list is sorted a moment after it is filled
+            const std::filesystem::path saved = testOutputPath(picture);
+            EXPECT_TRUE(chooser->grab().save(QString::fromStdString(saved.string())));
+            std::printf("PNG: %s\n", saved.string().c_str());
+        }
         if (auto* view = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
             const QFontMetrics metrics(view->header()->font());
             headingsFit = view->header()->sectionSize(3) >=
                           metrics.horizontalAdvance(QStringLiteral("Dernière modification"));
         }
-        chooser->selectNameFilter(chooser->nameFilters().value(1));
+        // The operator picks the second filter.
+        if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            types->setCurrentIndex(1);
+            Q_EMIT types->textActivated(types->itemText(1));
+        }
         for (int i = 0; i < 200 && listed().contains(QStringLiteral("notes.txt")) == false; ++i)
             processEventsFor(10);
         listedForAll = listed();
@@ -335,6 +351,7 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     request.executables = true;
     request.initialPath = dir.file("lanceur");
     std::string path;
+    waited.start();
     EXPECT_FALSE(chooseFileName(request, path));
     EXPECT_TRUE(nativeAvoided);
     EXPECT_EQ((QStringList{QStringLiteral("lanceur"), QStringLiteral("sous-dossier")}), listedForPrograms);
@@ -348,6 +365,8 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     request.filter = "Fichiers de texte|*.txt|Tous|*.*||";
     request.executables = false;
     request.initialPath = notes;
+    picture = "fileChooser.png";
+    waited.start();
     operatorHand.start(5);
     EXPECT_FALSE(chooseFileName(request, path));
     EXPECT_EQ(QStringLiteral("852 octets"), rows[QStringLiteral("notes.txt")].value(0));

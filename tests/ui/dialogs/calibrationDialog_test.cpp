@@ -333,7 +333,7 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             const char* typed;
             const char* message;
         } refusals[] = {
-            {"1.5", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
+            {"1,5.5", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
             {"abc", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
             {"1e400", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
             {"0", "Cette donnée ne peut avoir que des valeurs positives. Veuillez indiquer un nombre positif dans la "
@@ -352,7 +352,7 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             EXPECT_EQ(2, d.editedCalibration().pointCount());
             EXPECT_FALSE(d.isModified());
         }
-        typeNewValue(d, "0,5");
+        typeNewValue(d, "0.5"); // a point is a decimal mark too
         click(d, CCalibrationDialog::idSetPoint);
         EXPECT_EQ(3, d.editedCalibration().pointCount());
         click(d, 1);

@@ -438,9 +438,9 @@ TEST_F(dataConfigurationDialog, LeavingAChangedRegisterAsksAndAnnulerDropsWhatWa
     EXPECT_TRUE(reg("PA").nameOverride.isNull());
     const auto questions = answers.questions();
     ASSERT_EQ(5u, questions.size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Alpha ?", questions[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Alpha\xa0?", questions[0].text);
     EXPECT_EQ(messageStyle::yesNoCancel, questions[0].style & messageStyle::buttonsMask);
-    EXPECT_EQ("Appliquer les modifications \xe0 Delta ?", questions[2].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Delta\xa0?", questions[2].text);
 }
 
 TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagree)

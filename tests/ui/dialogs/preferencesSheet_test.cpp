@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -421,9 +422,9 @@ TEST_F(preferencesSheet, SoundsChoosesEachEventsFileInTheConsole)
         click(p.general, general::idSounds);
         gdialog::setModalHook(sheetHook);
     };
+    // The operator picks the event, as a click does.
     auto select = [](gdialog& d, int32_t event) {
-        listSetCurrent(d.item(sounds::idEvents), event);
-        QCoreApplication::processEvents();
+        qobject_cast<QListWidget*>(d.item(sounds::idEvents))->setCurrentRow(event);
     };
     run([&](CPreferencesSheet& p) {
         withSounds(p, [&](gdialog& d) {
@@ -461,7 +462,7 @@ TEST_F(preferencesSheet, SoundsChoosesEachEventsFileInTheConsole)
     ASSERT_EQ(3u, questions.size());
     EXPECT_EQ(utf8ToCp1252("Choisir le son de «\u00a0Alarme\u00a0»"), questions[0].text);
     EXPECT_EQ(message(41152), questions[0].file.filter);
-    EXPECT_TRUE(questions[0].file.executables == false);
+    EXPECT_FALSE(questions[0].file.executables);
 
     // A file that nothing can play says so.
     heard.playable = false;

@@ -388,7 +388,7 @@ TEST_F(mainFrameFixture, DroppedFilesOpenOneStationAndNoFolder)
     answers.answer(messageAnswer::ok);
     drop({station, dir.write("Sud.stn", "")});
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("M.O.R.V.I.K. ne peut ouvrir qu'une station \xe0 la foi.", answers.questions()[0].text);
+    EXPECT_EQ("M.O.R.V.I.K. ne peut ouvrir qu'une station \xe0 la fois.", answers.questions()[0].text);
     EXPECT_TRUE(opened.empty());
 
     drop({station});

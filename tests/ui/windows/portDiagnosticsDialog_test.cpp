@@ -167,8 +167,8 @@ TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCom
                                             label(d, dialog::idStopBits)}));
         CPortListBox& commands = *d.commandList();
         ASSERT_EQ(4, commands.entryCount());
-        EXPECT_EQ("POMPE : ETAT", std::string(commands.entryText(0).c_str()));
-        EXPECT_EQ("POMPE : MODE", std::string(commands.entryText(3).c_str()));
+        EXPECT_EQ("POMPE\xa0: ETAT", std::string(commands.entryText(0).c_str()));
+        EXPECT_EQ("POMPE\xa0: MODE", std::string(commands.entryText(3).c_str()));
 
         // The posted progress reaches the list: every command's answer colours it as valid,
         // and the marker moves from one command to the next.

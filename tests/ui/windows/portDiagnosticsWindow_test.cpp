@@ -456,7 +456,7 @@ TEST_F(portCapture, ClosingTheStationClosesTheCaptureWindowBeforeThePortsGo)
 TEST_F(portCapture, TheWindowWithASelectionIsRenderedForReview)
 {
     CPortDiagnosticsFrame& frame = openWindow();
-    port.postTraceEntry("\x02" "ETAT?\x03", 7, gstr("Charact\xe8res superflues dans la m\xe9moire tampon"));
+    port.postTraceEntry("\x02" "ETAT?\x03", 7, gstr("Caract\xe8res superflus dans la m\xe9moire tampon"));
     EXPECT_TRUE(eventually([&] { return port.lineCount() == 2; }));
     auto entry = std::make_unique<gcaptureEntry>(2);
     entry->lines[0].addPart(gstr("12:00:01.250 - Lecture de l'\xe9tat"), captureKind::header);

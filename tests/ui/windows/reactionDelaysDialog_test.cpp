@@ -191,7 +191,7 @@ TEST_F(reactionDelaysDialog, LeavingAChangedDelayAsksWhatToDoWithIt)
         EXPECT_EQ("2.5", shownText(d, idDelay)) << "No discarded the typed 4";
     });
     EXPECT_EQ(5u, answers.questions().size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Pompe ?", answers.questions()[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Pompe\xa0?", answers.questions()[0].text);
     EXPECT_EQ(2500, bistate("POMPE").getEffectiveDelay());
     EXPECT_EQ(250, bistate("VANNE").getEffectiveDelay());
 }

@@ -211,7 +211,7 @@ TEST_F(terminal, TheTextWithASelectionAsAPicture)
 {
     auto d = open();
     CTerminalWindow& w = d->window();
-    device.send("MORVIK pompe 1 - pr\xeate\r\nNiveau cuve : 50,0 %\r\nD\xe9" "faut : aucun\r\n> ");
+    device.send("MORVIK pompe 1 - pr\xeate\r\nNiveau cuve : 50.0 %\r\nD\xe9" "faut : aucun\r\n> ");
     EXPECT_TRUE(eventually([&] { return w.text().count() == 4 && w.text().lineLength(3) == 2; }));
     gwindow& asWindow = w;
     const int32_t y1 = 2 + w.lineHeight() / 2;
