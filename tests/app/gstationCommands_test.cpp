@@ -76,7 +76,7 @@ protected:
     std::atomic<int> endlessRuns{0};
 };
 
-const char closeQuestion[] = "\xCAtes-vous s\xFBr que vous voulez cesser de contr\xF4ler ";
+const char closeQuestion[] = "Voulez-vous vraiment cesser de contr\xF4ler ";
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -146,7 +146,7 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
     auto asked = answers.questions();
     ASSERT_EQ(1u, asked.size());
-    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn ?", asked[0].text);
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn\xa0?", asked[0].text);
     EXPECT_EQ(messageStyle::okCancel | messageStyle::iconExclamation, asked[0].style);
 
     answers.answer(messageAnswer::ok);
@@ -237,7 +237,7 @@ TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
         EXPECT_EQ(0, gstationIsOpen.load());
         auto asked = answers.questions();
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible : aucune station n'a \xE9t\xE9 ouverte.",
+        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible\xa0: aucune station n'a \xE9t\xE9 ouverte.",
                   asked.back().text);
     }
     EXPECT_TRUE(commands.recentStations().empty());
@@ -325,7 +325,7 @@ TEST_F(stationCommands, ClosingAsksWithTheQuitWordsWhenLeaving)
     EXPECT_EQ(1, commands.confirmAndCloseStation(1));
     EXPECT_EQ(0, gstationIsOpen.load());
     auto asked = answers.questions();
-    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K.\u00a0?", asked[0].text);
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K.\xa0?", asked[0].text);
     std::vector<std::string> expected = {"repaintMainWindow", "runClosingDialog", "refreshNetworkWindow"};
     EXPECT_EQ(expected, windows.calls);
 }
