@@ -34,6 +34,7 @@
 #include "definition/gsignOnState.h"
 #include "platform/qt/runtimedialog.h"
 #include "platform/programerror.h"
+#include "ui/windows/helpCommands.h"
 #include "ui/windows/programErrorReports.h"
 #include "ui/windows/splashWindow.h"
 
@@ -111,6 +112,7 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
                  app.helpPath = folder;
                  app.helpPath.appendCharacter('/');
                  app.helpPath.append(name);
+                 setSiteHelpFile(app.helpPath);
              }
              return true;
          }},
@@ -158,7 +160,7 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // frame's shut-down stops it.
         {"startBlinkThread", [](CConsoleApp&) {
              if (!startBlinkThread())
-                 std::fprintf(stderr, "morvik: no thread for blinking: alarms will not blink\n");
+                 std::fprintf(stderr, "morvik: aucun fil d'exécution pour le clignotement\u00a0: les alarmes ne clignoteront pas\n");
              return true;
          }},
         {"loadRemoteHostAddresses", [](CConsoleApp&) {
@@ -261,11 +263,11 @@ CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> argu
         if (argument == "--nologo" || argument == "-nologo")
             showSplash = false;
         else if (!argument.empty() && argument[0] == '-')
-            std::fprintf(stderr, "morvik: the option %s is not known; it is ignored\n", argument.c_str());
+            std::fprintf(stderr, "morvik: l'option %s est inconnue\u00a0; elle est ignorée\n", argument.c_str());
         else if (commandLinePath.empty())
             commandLinePath = argument;
         else
-            std::fprintf(stderr, "morvik: one station at a time: %s is ignored\n", argument.c_str());
+            std::fprintf(stderr, "morvik: une seule station à la fois\u00a0: %s est ignorée\n", argument.c_str());
     }
     commandLineFile = gstr(utf8ToCp1252(commandLinePath).c_str());
     previousApp = theApp;
@@ -344,12 +346,12 @@ bool CConsoleApp::claimSingleInstance()
     switch (instance->acquire()) {
     case ginstance::claim::first:
         if (!instance->problem().empty())
-            std::fprintf(stderr, "morvik: %s; a later start cannot hand its station to this console\n",
+            std::fprintf(stderr, "morvik: %s\u00a0; un démarrage ultérieur ne pourra pas confier sa station à cette console\n",
                          instance->problem().c_str());
         ownsConsole = true;
         return true;
     case ginstance::claim::unavailable:
-        std::fprintf(stderr, "morvik: %s; this console cannot tell whether another one runs\n",
+        std::fprintf(stderr, "morvik: %s\u00a0; cette console ne peut pas savoir si une autre fonctionne déjà\n",
                      instance->problem().c_str());
         ownsConsole = true;
         return true;
@@ -364,12 +366,12 @@ bool CConsoleApp::claimSingleInstance()
         line = "[open(\"" + path + "\")]";
     }
     if (!ginstance::handOver(line, handOverTimeoutMs))
-        std::fprintf(stderr, "morvik: a console is running already (%s) but did not answer\n",
+        std::fprintf(stderr, "morvik: une console fonctionne déjà (%s), mais elle n'a pas répondu\n",
                      ginstance::socketPath().c_str());
     else if (path.empty())
-        std::fprintf(stderr, "morvik: a console is running already; it was asked to come forward\n");
+        std::fprintf(stderr, "morvik: une console fonctionne déjà\u00a0; elle a été priée de passer au premier plan\n");
     else
-        std::fprintf(stderr, "morvik: a console is running already; it was asked to open %s\n", path.c_str());
+        std::fprintf(stderr, "morvik: une console fonctionne déjà\u00a0; elle a été priée d'ouvrir %s\n", path.c_str());
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "app/consoleApp.h"
 #include "app/consoleWindows.h"
 #include "network/gconsoleProbe.h"
+#include "platform/errortext.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
@@ -23,7 +24,8 @@ int exportSettings(const char* file)
     int rc = registryExportFile(file);
     registryClose();
     if (rc != 0) {
-        std::fprintf(stderr, "morvik: cannot export the settings to %s: %s\n", file, std::strerror(rc));
+        std::fprintf(stderr, "morvik: impossible d'exporter les réglages dans %s\u00a0: %s\n", file,
+                     systemErrorText(rc).c_str());
         return 1;
     }
     return 0;
@@ -34,7 +36,7 @@ int importSettings(const char* file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "morvik: cannot read %s: %s\n", file, std::strerror(errno ? errno : ENOENT));
+        std::fprintf(stderr, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(errno ? errno : ENOENT).c_str());
         return 1;
     }
     std::ostringstream text;
@@ -43,13 +45,14 @@ int importSettings(const char* file)
     int rc = registryImportText(text.str(), error);
     registryClose();
     if (rc == EINVAL) {
-        std::fprintf(stderr, "morvik: %s, line %d: %s; the settings were not changed\n", file, error.line,
+        std::fprintf(stderr, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file, error.line,
                      error.reason.c_str());
     } else if (rc == EBUSY) {
-        std::fprintf(stderr, "morvik: a console is using the settings in %s; close it first\n",
+        std::fprintf(stderr, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord\n",
                      registryConfigFolder().c_str());
     } else if (rc != 0) {
-        std::fprintf(stderr, "morvik: cannot import the settings from %s: %s\n", file, std::strerror(rc));
+        std::fprintf(stderr, "morvik: impossible d'importer les réglages de %s\u00a0: %s\n", file,
+                     systemErrorText(rc).c_str());
     }
     return rc == 0 ? 0 : 1;
 }
@@ -65,7 +68,7 @@ int main(int argc, char** argv)
         bool exporting = std::strcmp(argv[i], "--export-settings") == 0;
         if (exporting || std::strcmp(argv[i], "--import-settings") == 0) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "morvik: %s needs a file name\n", argv[i]);
+                std::fprintf(stderr, "morvik: %s demande un nom de fichier\n", argv[i]);
                 return 2;
             }
             return exporting ? exportSettings(argv[i + 1]) : importSettings(argv[i + 1]);
@@ -74,16 +77,17 @@ int main(int argc, char** argv)
     // Without a display Qt would abort before the console could say why.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "morvik: no display to open the console's window on. Set DISPLAY or WAYLAND_DISPLAY; "
-                             "or QT_QPA_PLATFORM=vnc:port=5900 and connect a VNC viewer to port 5900 (Qt's VNC "
-                             "server listens on every address, without a password); or QT_QPA_PLATFORM=offscreen "
-                             "to run without a window. tools/run-console chooses VNC by itself, on the loopback "
-                             "address only.\n");
+        std::fprintf(stderr, "morvik: aucun écran où ouvrir la fenêtre de la console. Donnez DISPLAY ou "
+                             "WAYLAND_DISPLAY\u00a0; ou QT_QPA_PLATFORM=vnc:port=5900 et branchez un client VNC au "
+                             "port 5900 (le serveur VNC de Qt écoute sur toutes les adresses, sans mot de passe)\u00a0; "
+                             "ou QT_QPA_PLATFORM=offscreen pour fonctionner sans fenêtre. tools/run-console choisit "
+                             "VNC de lui-même, sur l'adresse de bouclage seulement.\n");
         return 1;
     }
     gapplication app(argc, argv);
     if (!installFrenchQtTexts())
-        std::fprintf(stderr, "morvik: Qt's French texts are missing (qt6-translations-l10n): its standard buttons read in English\n");
+        std::fprintf(stderr, "morvik: les textes français de Qt manquent (qt6-translations-l10n)\u00a0: ses boutons "
+                             "standard restent en anglais\n");
     // From here the main thread is the user-interface thread: posts to windows, the bridge
     // of worker threads and the message boxes go through the layer until it stops.
     gqtLayer::start();

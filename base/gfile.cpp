@@ -39,12 +39,24 @@ gstr openFailureText(fileCause cause, const gstr& path)
     return text;
 }
 
+int writeFailureTextId(fileCause cause)
+{
+    switch (cause) {
+    case fileCause::diskFull: return 41161;
+    case fileCause::accessDenied: return 41162;
+    case fileCause::hardIO: return 41163;
+    default: return 41164;
+    }
+}
+
 void putLittleEndian(uint8_t* to, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         to[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 }
+
+gstr writeFailureText(fileCause cause) { return gstr::loaded(writeFailureTextId(cause)); }
 
 int isBlankChar(char, char c)
 {

@@ -16,6 +16,10 @@ using gdelimiterTest = int (*)(char delimiter, char c);
 // delimiter argument is not used.
 int isBlankChar(char delimiter, char c);
 
+// Why a write failed, as the operator reads it: "le disque est plein", "l'accès est refusé",
+// "erreur de matériel", else "erreur d'écriture".
+gstr writeFailureText(fileCause cause);
+
 class gfile {
 public:
     static constexpr uint32_t bufferSize = 4096;

@@ -5,10 +5,16 @@
 #include "platform/messagebox.h"
 
 namespace {
-// The filters are string-table texts from this number on, one per kind of file.
-constexpr int firstFilterText = 41139;
-const char* const defaultExtensions[] = {"morvik-station", "log", "morvik-images", "exe", "txt"};
-constexpr int fileTypeCount = sizeof defaultExtensions / sizeof defaultExtensions[0];
+// Each kind of file: the string-table text of its filter and its default extension. A
+// program has none: programs are told by their permission to run, not by their name.
+struct fileKind {
+    int filterText;
+    const char* extension;
+};
+const fileKind fileKinds[] = {
+    {41139, "morvik-station"}, {41140, "log"}, {41141, "morvik-images"}, {41142, ""}, {41143, "txt"}, {41152, "wav"},
+};
+constexpr int fileTypeCount = sizeof fileKinds / sizeof fileKinds[0];
 
 std::string bytes(const gstr& s)
 {
@@ -34,9 +40,10 @@ int gfileName::browse(int mode, int fileType, const gstr& title)
     request.title = bytes(title);
     if (fileType >= 0 && fileType < fileTypeCount) {
         gstr filter;
-        filter.loadString(firstFilterText + fileType);
+        filter.loadString(fileKinds[fileType].filterText);
         request.filter = bytes(filter);
-        request.defaultExtension = defaultExtensions[fileType];
+        request.defaultExtension = fileKinds[fileType].extension;
+        request.executables = fileType == programFile;
     }
     request.initialPath = bytes(path);
     std::string chosen;

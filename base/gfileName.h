@@ -8,7 +8,7 @@ public:
     // confirms creating it), or a file to save (the operator confirms replacing it).
     enum { browseOpen = 0, browseOpenOrCreate = 1, browseSave = 2 };
     // Kinds of files, each with its filter and default extension.
-    enum { stationFile = 0, journalFile = 1, imageFile = 2, programFile = 3, textFile = 4 };
+    enum { stationFile = 0, journalFile = 1, imageFile = 2, programFile = 3, textFile = 4, soundFile = 5 };
 
     gstr name;
     gstr path;

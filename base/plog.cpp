@@ -489,9 +489,10 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
         s.size = known ? length : s.size + written;
         s.unchecked = 0;
         if (s.lost++ == 0) {
-            std::string why = cause == fileCause::diskFull ? "the disk is full"
-                                                           : "cause " + std::to_string(static_cast<int>(cause));
-            std::fprintf(stderr, "morvik: the journal %s cannot be written (%s); entries are lost until it can\n",
+            const std::string why = cp1252ToUtf8(writeFailureText(cause).c_str());
+            std::fprintf(stderr,
+                         "morvik: le journal %s ne peut pas être écrit (%s)\u00a0; les entrées sont perdues jusqu'à ce "
+                         "qu'il puisse l'être\n",
                          utf8(s.path).c_str(), why.c_str());
         }
     }

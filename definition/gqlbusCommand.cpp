@@ -69,7 +69,7 @@ bool portMayControl(gqlbusAnswerPort& port)
 
 void journalUnanswered(const gqlbusRequest& request, const gtimeout& bound)
 {
-    gstr pattern(utf8ToCp1252("Requête ^1 du bus série : son programme n'a pas répondu en ^2 ms, « OPC » envoyé").c_str());
+    gstr pattern(utf8ToCp1252("Requête ^1 du bus série\u00a0: son programme n'a pas répondu en ^2\u00a0ms, «\u00a0OPC\u00a0» envoyé").c_str());
     char milliseconds[16];
     std::snprintf(milliseconds, sizeof milliseconds, "%u", static_cast<unsigned>(bound.milliseconds));
     gstr text;

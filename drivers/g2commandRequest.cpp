@@ -42,7 +42,8 @@ int32_t replyBufferSize(const g2command& definition)
     return definition.commandTemplate ? definition.commandTemplate->bufferSize : 0;
 }
 
-// " : FAULT = 9, TEXT = « x »": what the error reply carried, for the capture.
+// " : FAULT = 9, TEXT = « x »": what the error reply carried, for the capture (a no-break space
+// before the colon, as French wants).
 gstr errorDescription(const g2serialTransaction& run)
 {
     gstr text;
@@ -50,7 +51,7 @@ gstr errorDescription(const g2serialTransaction& run)
     jhashIterator it(run.errorCodeTable());
     g2transactionValue* code = nullptr;
     while (it.get(code)) {
-        text.append(text.isEmpty() ? " : " : ", ");
+        text.append(text.isEmpty() ? "\xa0: " : ", ");
         text.append(code->name);
         text.append(" = ");
         if (code->form == fieldForm::number) {

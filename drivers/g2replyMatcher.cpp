@@ -1,7 +1,6 @@
 #include "drivers/g2replyMatcher.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +10,8 @@
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
+#include "resources/stringIds.h"
 #include "scriptlib/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
@@ -214,13 +215,12 @@ gstr g2replyMatcher::parameterText() const
         if (v->kind == valueKind::bistate || v->kind == valueKind::digital) {
             text.appendUnsigned(v->integer);
         } else if (v->kind == valueKind::analog) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%g", v->real);
-            text.append(number);
+            text.append(formatUserNumber("%g", v->real).c_str());
         } else {
-            text.append("« ");
+            // The guillemets of the system's code page, as the capture's other texts have them.
+            text.append(gstr::loaded(stringId::openQuote));
             text.appendEscaped(v->text, false);
-            text.append(" »");
+            text.append(gstr::loaded(stringId::closeQuote));
         }
         text.append(k + 1 < sorted.size() ? ", " : ")");
     }

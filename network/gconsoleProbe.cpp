@@ -11,7 +11,9 @@
 #include "base/gsocketStream.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
+#include "platform/errortext.h"
 #include "platform/socket.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ gstr bindFailureReason(int error)
     case EACCES:
         return gstr::loaded(accessDeniedText);
     default:
-        return gstr(std::strerror(error));
+        return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
     }
 }
 

@@ -224,7 +224,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
             return;
         }
         gstr text;
-        text.appendFormat(gstr(french("Le nom d'usager et mot de passe pour ^1 ne sont pas valides.").c_str()),
+        text.appendFormat(gstr(french("Le nom d'usager et le mot de passe pour ^1 ne sont pas valides.").c_str()),
                           station.name, gstr());
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
         exchange.answerOffer(guserVerificationExchange::answer::refused);

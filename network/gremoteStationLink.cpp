@@ -188,7 +188,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     if (failure == fsocketError::badData && connectedIndex.load() == -1) {
         // Posted: the operator reads it while the thread goes idle; nothing waits for the box.
         gstr text;
-        text.appendFormat(french("Une erreur c'est produite en chargeant la station ^1 de l'ordinateur ^2. "), name,
+        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), name,
                           entryName(tried));
         postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
                          std::make_unique<gpayload<gstr>>(text));
@@ -220,7 +220,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
             else if (failure == fsocketError::linkEnded)
                 journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
             else
-                journal("^1 : Branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
+                journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
             connectedIndex = -1;
             connected = false;
             linkStream = nullptr;

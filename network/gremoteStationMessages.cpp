@@ -82,22 +82,22 @@ struct messageTable {
         rows[15] = {messageKind::question, false};
         rows[16] = {messageKind::input, false};
         rows[17] = {messageKind::warning, true,
-                    "Quelqu'un avec autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
+                    "Quelqu'un avec une autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
         rows[18] = {messageKind::warning, true,
-                    "Votre poste sur ^1 c'est terminé. Vous avez été sorti automatiquement."};
+                    "Votre poste sur ^1 s'est terminé. Vous avez été sorti automatiquement."};
         rows[24] = {messageKind::signedOnElsewhere, true};
         rows[25] = {messageKind::signedOnHere, true};
         rows[26] = {messageKind::signedOff, true};
         rows[27] = {messageKind::signOnRefused, true,
-                    "Le nom d'usager et mot de passe pour ^1 ne sont pas valides."};
+                    "Le nom d'usager et le mot de passe pour ^1 ne sont pas valides."};
         rows[28] = {messageKind::signOnConflict, true};
         rows[29] = {messageKind::signOnRefused, true,
-                    "Quelqu'un avec autorisation égale ou supérieure est déjà entré à ^1."};
+                    "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à ^1."};
         rows[30] = {messageKind::signOnRefused, true, "^1 n'accepte pas d'entrées à distance."};
         rows[31] = {messageKind::programEnded, false};
         rows[32] = {messageKind::programFailed, false};
         rows[33] = {messageKind::programRefused, true,
-                    "Vous n'avez pas la permission d'éxecuter la télécommande demandée sur la station ^1."};
+                    "Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station ^1."};
         rows[34] = {messageKind::userInterfaceOff, false};
         rows[36] = {messageKind::warning, true,
                     "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
@@ -170,8 +170,8 @@ gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, b
     gstr message;
     message.appendFormatNumber(
         french(byAddress ? "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 sur l'ordinateur à "
-                           "l'addresse ^3 :\n\n\t^4"
-                         : "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 sur ^3 :\n\n\t^4"),
+                           "l'adresse ^3\u00a0:\n\n\t^4"
+                         : "Il y a eu l'erreur suivante dans la ligne ^1 de la télécommande ^2 sur ^3\u00a0:\n\n\t^4"),
         line, program, where, scriptErrorText(errorCode));
     return message;
 }

@@ -128,7 +128,7 @@ void closePortWindowsIfAsked()
 
 void warnRefused()
 {
-    showMessage(utf8ToCp1252("Le nom d'usager et mot de passe ne sont pas valides.").c_str(),
+    showMessage(utf8ToCp1252("Le nom d'usager et le mot de passe ne sont pas valides.").c_str(),
                 messageStyle::ok | messageStyle::iconExclamation);
 }
 
@@ -370,8 +370,8 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 });
                 return false;
             }
-            if (local && !askLocal("Quelqu'un avec autorsation inférieure est déjà entré à partir d'un ordinateur à "
-                                   "distance. Il va être forcé de sortir si vous entrez."))
+            if (local && !askLocal("Quelqu'un avec une autorisation inférieure est déjà entré à partir d'un ordinateur "
+                                   "à distance. Il sera forcé de sortir si vous entrez."))
                 return false;
         } else {
             if (bus)
@@ -380,14 +380,14 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 sendCode(*owner, signOnCodeOutranked);
                 return false;
             }
-            if (!askLocal("Quelqu'un avec autorisation égale ou supérieure est déjà entré à partir d'un ordinateur "
-                          "à distance. Il va être forcé de sortir si vous entrez."))
+            if (!askLocal("Quelqu'un avec une autorisation égale ou supérieure est déjà entré à partir d'un "
+                          "ordinateur à distance. Il sera forcé de sortir si vous entrez."))
                 return false;
         }
         if (owner != s.owner) {
             if (!s.owner) {
                 if (gsignOnWindows* w = windows())
-                    w->postInformationBox(french("Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un "
+                    w->postInformationBox(french("Quelqu'un avec une autorisation supérieure vient d'entrer à partir d'un "
                                                  "ordinateur à distance. Vous avez été forcé de sortir."));
             } else if (s.owner != busOwner()) {
                 gsignOnSession* previous = s.owner;
@@ -452,9 +452,9 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
         delay = s.guard.refused(origin);
         gstr line;
         if (session)
-            line.appendFormat(french("Refus d'entrée de « ^1 » à partir de ^2"), name, session->peerAddress());
+            line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, session->peerAddress());
         else
-            line.appendFormat(french("Refus d'entrée de « ^1 » au poste local"), name, gstr());
+            line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» au poste local"), name, gstr());
         plog::write(line, plogKind::ordinary, false, false);
     }
     // The wait comes before the answer, and outside the lock: others sign on meanwhile.
@@ -546,7 +546,7 @@ bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
         s.guard.succeeded(origin);
         return true;
     }
-    journalLine("Refus d'entrée de « ^1 » à partir du port série ^2", name, port.portName);
+    journalLine("Refus d'entrée de «\u00a0^1\u00a0» à partir du port série ^2", name, port.portName);
     s.guard.refused(origin);
     return false;
 }
@@ -613,7 +613,7 @@ void autoSignOff()
         if (previousLocal != userLevelNone)
             updateControls();
         if (gsignOnWindows* w = windows())
-            w->postInformationBox(french("Votre poste c'est terminé. Vous avez été sorti automatiquement."));
+            w->postInformationBox(french("Votre poste s'est terminé. Vous avez été sorti automatiquement."));
     } else if (owner != busOwner()) {
         sendCode(*owner, signOnCodeExpired);
     }
@@ -665,7 +665,7 @@ bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAdd
         delayStart = gclock::current().tickCount();
         delay = s.guard.refused(origin);
         gstr line;
-        line.appendFormat(french("Refus d'entrée de « ^1 » à partir de ^2"), name, peerAddress);
+        line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, peerAddress);
         plog::write(line, plogKind::ordinary, false, false);
     }
     gsignOnGuard::wait(delay, delayStart);

@@ -9,6 +9,7 @@
 #include "base/gdigest.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "platform/errortext.h"
 #include "platform/machine.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
@@ -142,9 +143,9 @@ void keepUserFilesToOwner()
 
 void warnRefused()
 {
-    showMessage(utf8ToCp1252("Les informations d'usagers ont été endommagées, peut être par une tentative de "
-                             "modification non autorisée. Toutes informations d'usagers ont être supprimées. "
-                             "Veuillez avertir l'administrateur du système immediatement.")
+    showMessage(utf8ToCp1252("Les informations d'usagers ont été endommagées, peut-être par une tentative de "
+                             "modification non autorisée. Toutes les informations d'usagers ont été supprimées. "
+                             "Veuillez avertir immédiatement l'administrateur du système.")
                     .c_str(),
                 messageStyle::ok | messageStyle::iconExclamation);
 }
@@ -440,17 +441,17 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
     case guserStoreOutcome::loadedLegacy:
         return outcome;
     case guserStoreOutcome::missing:
-        journal("Aucun usager enregistré : seul l'administrateur du système est connu.");
+        journal("Aucun usager enregistré\u00a0: seul l'administrateur du système est connu.");
         break;
     case guserStoreOutcome::refused:
-        journal("Les informations d'usagers ont été refusées : seul l'administrateur du système est connu.");
+        journal("Les informations d'usagers ont été refusées\u00a0: seul l'administrateur du système est connu.");
         s.keepAside = true;
         warnRefused();
         break;
     case guserStoreOutcome::unreadable: {
         gstr text = french("Les informations d'usagers n'ont pas pu être lues (");
-        text.append(std::strerror(readError));
-        text.append(french(") : seul l'administrateur du système est connu."));
+        text.append(french(systemErrorText(readError).c_str()));
+        text.append(french(")\u00a0: seul l'administrateur du système est connu."));
         plog::write(text, plogKind::ordinary, false, false);
         s.keepAside = true;
         warnRefused();
@@ -484,7 +485,7 @@ bool saveUsers()
     }
     if (error) {
         gstr text = french("Les informations d'usagers n'ont pas pu être enregistrées (");
-        text.append(std::strerror(error));
+        text.append(french(systemErrorText(error).c_str()));
         text.append(french(")."));
         plog::write(text, plogKind::ordinary, false, false);
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);

@@ -12,3 +12,5 @@ bool makePrivateFolder(const std::string& path);
 std::string consoleDataFolder();
 // True when path is a folder in which this process may make and rename files.
 bool isWritableFolder(const std::string& path);
+// True when path is a file (not a folder) that this process may read.
+bool isReadableFile(const std::string& path);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/errortext.h"
+
 namespace {
 using steadyClock = std::chrono::steady_clock;
 
@@ -33,7 +35,7 @@ void closeFd(int& fd)
 
 std::string errorText(const char* what, const std::string& path, int error)
 {
-    return std::string(what) + " " + path + ": " + std::strerror(error);
+    return std::string(what) + " " + path + "\u00a0: " + systemErrorText(error);
 }
 
 // Creates the folder and its missing parents, readable by the user alone.
@@ -57,17 +59,17 @@ std::string strangerFolder(const std::string& path)
 {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
-        return errorText("cannot examine the folder", path, errno);
+        return errorText("impossible d'examiner le dossier", path, errno);
     if (S_ISLNK(info.st_mode))
-        return "the folder " + path + " is a symbolic link";
+        return "le dossier " + path + " est un lien symbolique";
     if (!S_ISDIR(info.st_mode))
-        return "the folder " + path + " is not a folder";
+        return "le dossier " + path + " n'est pas un dossier";
     if (info.st_uid != ::geteuid())
-        return "the folder " + path + " belongs to the user " + std::to_string(info.st_uid);
+        return "le dossier " + path + " appartient à l'usager " + std::to_string(info.st_uid);
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return "the folder " + path + " is open to other users (mode " + mode + ")";
+        return "le dossier " + path + " est ouvert aux autres usagers (mode " + mode + ")";
     }
     return {};
 }
@@ -236,7 +238,7 @@ ginstance::claim ginstance::acquire()
     trouble.clear();
     std::string dir = folder();
     if (!makeFolder(dir)) {
-        trouble = errorText("cannot make the folder", dir, errno);
+        trouble = errorText("impossible de créer le dossier", dir, errno);
         return claim::unavailable;
     }
     trouble = strangerFolder(dir);
@@ -245,7 +247,7 @@ ginstance::claim ginstance::acquire()
     std::string lock = lockPath();
     int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        trouble = errorText("cannot open", lock, errno);
+        trouble = errorText("impossible d'ouvrir", lock, errno);
         return claim::unavailable;
     }
     int rc;
@@ -257,7 +259,7 @@ ginstance::claim ginstance::acquire()
         ::close(fd);
         if (error == EWOULDBLOCK)
             return claim::another;
-        trouble = errorText("cannot lock", lock, error);
+        trouble = errorText("impossible de verrouiller", lock, error);
         return claim::unavailable;
     }
     lockFd = fd;
@@ -270,7 +272,7 @@ ginstance::claim ginstance::acquire()
     std::string path = socketPath();
     sockaddr_un address;
     if (!socketAddress(path, address)) {
-        trouble = "the command socket's path is too long: " + path;
+        trouble = "le chemin du socket de commandes est trop long\u00a0: " + path;
         return claim::first;
     }
     // Whatever is there was left by a console that ended without removing it.
@@ -278,7 +280,7 @@ ginstance::claim ginstance::acquire()
     listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd, 16) != 0) {
-        trouble = errorText("cannot listen on", path, errno);
+        trouble = errorText("impossible d'écouter sur", path, errno);
         closeFd(listenFd);
         return claim::first;
     }

@@ -1,192 +1,28 @@
 #include "platform/locale.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
-#include <langinfo.h>
-#include <locale.h>
 #include <mutex>
 #include <optional>
 #include <time.h>
-#include <vector>
 
-#include "platform/textcodec.h"
+#include "platform/cnumber.h"
 
 namespace {
 constexpr int64_t unitsPerSecond = 10000000;
 constexpr int64_t unixEpochIn1601 = 11644473600LL;
 
-// One strftime conversion of a date or time format: its letter and its padding flag
-// ('-' none, '_' blanks, 0 the conversion's own).
-struct conversion {
-    char letter = 0;
-    char flag = 0;
-    std::string literalBefore; // the text between the previous conversion and this one
-};
-
-// Expands the composite conversions (%D, %F, %T, %R, %r) and splits the format into its
-// conversions; E and O modifiers and widths are skipped.
-void splitFormat(const char* format, std::vector<conversion>& out)
-{
-    std::string literal;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
-            literal += *p;
-            continue;
-        }
-        ++p;
-        char flag = 0;
-        while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#') {
-            if (*p == '-' || *p == '_')
-                flag = *p;
-            ++p;
-        }
-        while (*p >= '1' && *p <= '9')
-            ++p;
-        if (*p == 'E' || *p == 'O')
-            ++p;
-        if (!*p)
-            break;
-        const char* expansion = nullptr;
-        switch (*p) {
-        case 'D': expansion = "%m/%d/%y"; break;
-        case 'F': expansion = "%Y-%m-%d"; break;
-        case 'T': expansion = "%H:%M:%S"; break;
-        case 'R': expansion = "%H:%M"; break;
-        case 'r': expansion = "%I:%M:%S %p"; break;
-        case '%': literal += '%'; continue;
-        default: break;
-        }
-        if (expansion) {
-            std::vector<conversion> inner;
-            splitFormat(expansion, inner);
-            if (!inner.empty())
-                inner.front().literalBefore = literal + inner.front().literalBefore;
-            literal.clear();
-            out.insert(out.end(), inner.begin(), inner.end());
-            continue;
-        }
-        out.push_back({*p, flag, literal});
-        literal.clear();
-    }
-}
-
-// The text in the system's code page; empty when a character has no place there.
-std::string systemText(const std::string& utf8)
-{
-    std::string converted = utf8ToCp1252(utf8);
-    if (converted.find('?') != std::string::npos && utf8.find('?') == std::string::npos)
-        return {};
-    return converted;
-}
-
-localeConventions readEnvironment()
-{
-    locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (!numeric)
-        numeric = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t timeLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-    if (!timeLocale)
-        timeLocale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-    // The texts are UTF-8 in UTF-8 locales; bytes of older code sets pass through unchanged.
-    localeConventions c;
-    if (numeric && timeLocale)
-        c = conventionsFromFormats(nl_langinfo_l(RADIXCHAR, numeric), nl_langinfo_l(D_FMT, timeLocale),
-                                   nl_langinfo_l(T_FMT, timeLocale));
-    if (timeLocale) {
-        // A name that the code page cannot hold keeps the English one.
-        auto take = [](std::string& name, const char* text) {
-            std::string converted = systemText(text ? text : "");
-            if (!converted.empty())
-                name = converted;
-        };
-        for (int i = 0; i < 12; ++i) {
-            take(c.monthNames[i], nl_langinfo_l(static_cast<nl_item>(MON_1 + i), timeLocale));
-            take(c.monthAbbreviations[i], nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), timeLocale));
-        }
-        // The C library counts the days from Sunday.
-        for (int i = 0; i < 7; ++i) {
-            take(c.dayNames[i], nl_langinfo_l(static_cast<nl_item>(DAY_1 + (i + 1) % 7), timeLocale));
-            take(c.dayAbbreviations[i], nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + (i + 1) % 7), timeLocale));
-        }
-    }
-    if (numeric)
-        freelocale(numeric);
-    if (timeLocale)
-        freelocale(timeLocale);
-    return c;
-}
-
 std::mutex overrideMutex;
 std::optional<localeConventions> overridden;
-}
 
-localeConventions conventionsFromFormats(const char* radix, const char* dateFormat, const char* timeFormat)
-{
-    localeConventions c;
-    std::string decimal = systemText(radix ? radix : "");
-    if (decimal.size() == 1)
-        c.decimalSeparator = decimal;
-
-    std::vector<conversion> parts;
-    splitFormat(dateFormat ? dateFormat : "", parts);
-    int dayAt = -1, monthAt = -1, yearAt = -1;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const conversion& part = parts[i];
-        switch (part.letter) {
-        case 'd': case 'e':
-            if (dayAt < 0) {
-                dayAt = static_cast<int>(i);
-                c.dayLeadingZero = part.letter == 'd' && part.flag == 0;
-            }
-            break;
-        case 'm':
-            if (monthAt < 0) {
-                monthAt = static_cast<int>(i);
-                c.monthLeadingZero = part.flag == 0;
-            }
-            break;
-        case 'Y': case 'y': case 'G': case 'g': case 'C':
-            if (yearAt < 0)
-                yearAt = static_cast<int>(i);
-            break;
-        default: break;
-        }
-    }
-    if (dayAt >= 0 && monthAt >= 0 && yearAt >= 0) {
-        if (yearAt < monthAt && yearAt < dayAt)
-            c.dateOrder = 2;
-        else if (dayAt < monthAt)
-            c.dateOrder = 1;
-        else
-            c.dateOrder = 0;
-        std::string separator = parts.size() >= 2 ? systemText(parts[1].literalBefore) : std::string();
-        if (!separator.empty())
-            c.dateSeparator = separator;
-    }
-
-    parts.clear();
-    splitFormat(timeFormat ? timeFormat : "", parts);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        const conversion& part = parts[i];
-        if (part.letter != 'H' && part.letter != 'I' && part.letter != 'k' && part.letter != 'l')
-            continue;
-        c.hourLeadingZero = (part.letter == 'H' || part.letter == 'I') && part.flag == 0;
-        std::string separator = parts[i + 1].letter == 'M' ? systemText(parts[i + 1].literalBefore) : std::string();
-        if (!separator.empty())
-            c.timeSeparator = separator;
-        break;
-    }
-    return c;
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\xa0'; }
 }
 
 localeConventions userLocale()
 {
-    {
-        std::lock_guard<std::mutex> lock(overrideMutex);
-        if (overridden)
-            return *overridden;
-    }
-    static const localeConventions fromEnvironment = readEnvironment();
-    return fromEnvironment;
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    return overridden ? *overridden : localeConventions();
 }
 
 void setUserLocale(const localeConventions* conventions)
@@ -196,6 +32,78 @@ void setUserLocale(const localeConventions* conventions)
         overridden = *conventions;
     else
         overridden.reset();
+}
+
+std::string formatUserNumber(const char* format, double value)
+{
+    char buffer[64];
+    cFormat(buffer, sizeof buffer, format, value);
+    const std::string separator = userLocale().decimalSeparator;
+    std::string shown;
+    for (const char* p = buffer; *p; ++p)
+        if (*p == '.')
+            shown += separator;
+        else
+            shown += *p;
+    return shown;
+}
+
+char decimalMarkOf(const char* text)
+{
+    const char* p = text ? text : "";
+    while (isBlank(*p))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (*p == ',' || *p == '.')
+        return *p;
+    const std::string separator = userLocale().decimalSeparator;
+    return separator.empty() ? '.' : separator.front();
+}
+
+bool readUserNumber(const char* text, double& value)
+{
+    value = 0;
+    if (!text)
+        return false;
+    const std::string separator = userLocale().decimalSeparator;
+    // The text in the "C" convention: the separator in force, a comma and a point each stand
+    // for the decimal point; a second mark is left as a byte that ends the number there.
+    std::string c;
+    bool marked = false;
+    for (std::string_view rest(text); !rest.empty();) {
+        size_t taken = 1;
+        bool mark = rest.front() == ',' || rest.front() == '.';
+        if (!separator.empty() && rest.starts_with(separator)) {
+            mark = true;
+            taken = separator.size();
+        }
+        if (mark)
+            c += marked ? '\x01' : '.';
+        else
+            c += rest.front();
+        marked = marked || mark;
+        rest.remove_prefix(taken);
+    }
+    size_t first = 0;
+    while (first < c.size() && isBlank(c[first]))
+        ++first;
+    size_t last = c.size();
+    while (last > first && isBlank(c[last - 1]))
+        --last;
+    c = c.substr(first, last - first);
+    if (c.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double read = cStrtod(c.c_str(), &end);
+    const bool overflow = errno == ERANGE && std::isinf(read);
+    if (!std::isfinite(read) || overflow)
+        return false;
+    value = read == 0 ? 0.0 : read; // "-0" is 0
+    return end != c.c_str() && *end == '\0';
 }
 
 bool universalToLocalTime(gfileTime universal, gfileTime& local)

@@ -1,40 +1,50 @@
 #pragma once
-// The user's regional conventions for what dialogs, the journal and capture lines show:
-// the decimal separator and the shape of dates and times. They are read once from the
-// environment's LC_NUMERIC and LC_TIME; texts are Windows-1252 like the rest of the system.
-// Station files, settings and the link never use them (platform/cnumber.h).
+// How the console writes and reads what its operator reads and types in its windows and its
+// journal: the French conventions, whatever the machine's locale, since the console speaks
+// French. A decimal comma (a point is taken too when the operator types a number), dates as
+// dd/mm/yyyy, times on 24 hours with ":", French names of the months and days. Station
+// files, settings, the link and the journal file's date stamps never use them
+// (platform/cnumber.h). Texts are Windows-1252 like the rest of the system.
 #include <array>
 #include <string>
 
 #include "platform/clock.h"
 
 struct localeConventions {
-    std::string decimalSeparator = ".";
+    std::string decimalSeparator = ",";
     // 0 month/day/year, 1 day/month/year, 2 year/month/day.
-    int dateOrder = 0;
+    int dateOrder = 1;
     std::string dateSeparator = "/";
     std::string timeSeparator = ":";
     bool hourLeadingZero = true;
     bool dayLeadingZero = true;
     bool monthLeadingZero = true;
     // Names of the months (January first) and of the days (Monday first), full and short.
-    std::array<std::string, 12> monthNames = {"January", "February", "March", "April", "May", "June", "July",
-                                              "August", "September", "October", "November", "December"};
-    std::array<std::string, 12> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 7> dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-    std::array<std::string, 7> dayAbbreviations = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    std::array<std::string, 12> monthNames = {"janvier", "f\xe9vrier", "mars", "avril", "mai", "juin", "juillet",
+                                              "ao\xfbt", "septembre", "octobre", "novembre", "d\xe9" "cembre"};
+    std::array<std::string, 12> monthAbbreviations = {"janv.", "f\xe9vr.", "mars", "avril", "mai", "juin",
+                                                      "juil.", "ao\xfbt", "sept.", "oct.", "nov.", "d\xe9" "c."};
+    std::array<std::string, 7> dayNames = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+    std::array<std::string, 7> dayAbbreviations = {"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."};
 };
 
-// The conventions in force: the environment's, read on first use, unless a test set others.
+// The conventions in force: the console's own, unless a test set others.
 localeConventions userLocale();
-// Replaces the conventions (tests); null goes back to the environment's.
+// Replaces the conventions (tests); null goes back to the console's own.
 void setUserLocale(const localeConventions* conventions);
 
-// Conventions from a locale's radix character and its strftime date and time formats
-// (nl_langinfo D_FMT and T_FMT), all in UTF-8. What cannot be told keeps the default.
-localeConventions conventionsFromFormats(const char* radix, const char* dateFormat, const char* timeFormat);
+// The number as printf's format writes it (one conversion of a double), with the decimal
+// separator in force in place of the point.
+std::string formatUserNumber(const char* format, double value);
+// The number of a text that the operator typed: one whole, finite number, blanks around it
+// allowed. Its decimal mark may be the separator in force, a comma or a point, whatever the
+// separator, so that "1,5" and "1.5" are both one and a half; a text with both marks is not a
+// number. "-0" reads as 0. False for anything else (value 0).
+bool readUserNumber(const char* text, double& value);
+// The decimal mark that a number at the start of the text uses (after blanks, a sign and its
+// digits): ',' or '.', else the separator in force. Readers of numbers in the operator's
+// conventions read with it, so that a point is understood as well as a comma.
+char decimalMarkOf(const char* text);
 
 // Local time of the user's time zone (TZ) against universal time, both as 100 ns units since
 // 1601. Each date takes the offset in force on it. False when the time cannot be converted.

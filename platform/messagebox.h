@@ -52,6 +52,8 @@ struct gfileRequest {
     std::string filter;
     std::string defaultExtension; // added to a typed name without one (save)
     std::string initialPath;
+    // The first filter shows only the files the user may run (and the folders).
+    bool executables = false;
 };
 
 // A line of text that a program asks of the user.

@@ -96,7 +96,7 @@ void fullLoad(storeState& s)
         while (q.next()) {
             auto parent = byId.find(q.integer(1));
             if (q.isNull(1) || parent == byId.end())
-                throw sqliteFailure{SQLITE_CORRUPT, "key " + std::to_string(q.integer(0)) + " has no parent"};
+                throw sqliteFailure{SQLITE_CORRUPT, "la clé " + std::to_string(q.integer(0)) + " n'a pas de parent"};
             byId[q.integer(0)] = attachKey(s, parent->second, q.integer(0), q.bytes(2));
         }
     }
@@ -109,7 +109,7 @@ void fullLoad(storeState& s)
                     key->reindex();
                 auto it = byId.find(q.integer(0));
                 if (it == byId.end())
-                    throw sqliteFailure{SQLITE_CORRUPT, "value of a missing key"};
+                    throw sqliteFailure{SQLITE_CORRUPT, "valeur d'une clé absente"};
                 key = it->second;
             }
             registryValue v;

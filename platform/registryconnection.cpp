@@ -192,9 +192,9 @@ void openConnection(storeState& s, bool immutable)
     // them was emptied (a bad copy, a full disk) or is another program's, and taking it for
     // a new store would lose every setting without a word.
     if (tables == 0 && version == 0)
-        throw sqliteFailure{SQLITE_NOTADB, s.identity.st_size == 0 ? "the file is empty" : "a database without settings"};
+        throw sqliteFailure{SQLITE_NOTADB, s.identity.st_size == 0 ? "le fichier est vide" : "une base de données sans réglages"};
     if (version != schemaVersion || ours != 3)
-        throw sqliteFailure{SQLITE_NOTADB, "not a settings database (schema " + std::to_string(version) + ")"};
+        throw sqliteFailure{SQLITE_NOTADB, "ce n'est pas une base de réglages (schéma " + std::to_string(version) + ")"};
     if (!s.readOnly) {
         execute(s, "PRAGMA journal_mode = WAL");
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
@@ -221,7 +221,7 @@ void openStore(storeState& s, bool create)
         struct stat st;
         if (create && stat(s.file.c_str(), &st) != 0 && errno == ENOENT) {
             if (int rc = createDatabase(s.file); rc != 0)
-                throw sqliteFailure{-rc, "cannot make the database"};
+                throw sqliteFailure{-rc, "impossible de créer la base de données"};
         }
         try {
             openConnection(s, false);

@@ -13,12 +13,13 @@
 namespace {
 void reportToStandardError(const registryDamage& d)
 {
-    std::string text = "morvik: settings database " + d.file + " is damaged";
+    std::string text = "morvik: la base de réglages " + d.file + " est endommagée";
     if (d.line > 0)
-        text += " (line " + std::to_string(d.line) + ": " + d.reason + ")";
+        text += " (ligne " + std::to_string(d.line) + "\u00a0: " + d.reason + ")";
     else if (!d.reason.empty())
         text += " (" + d.reason + ")";
-    text += d.keptAs.empty() ? "; it could not be set aside and is left untouched" : "; it was kept as " + d.keptAs;
+    text += d.keptAs.empty() ? "\u00a0; elle n'a pas pu être mise de côté et reste en place"
+                             : "\u00a0; elle est conservée sous le nom " + d.keptAs;
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 

@@ -103,7 +103,7 @@ public:
             if (text.substr(0, sizeof header - 1) == header) {
                 // Texts joined one after the other repeat it; a key line must follow it anew.
                 if (text.substr(sizeof header - 1) != version)
-                    return fail(error, "unknown version");
+                    return fail(error, "version inconnue");
                 current = nullptr;
                 continue;
             }
@@ -114,7 +114,7 @@ public:
                 continue;
             }
             if (!current)
-                return fail(error, "value outside a key");
+                return fail(error, "valeur en dehors d'une clé");
             registryValue value;
             if (!valueLine(text, value))
                 return fail(error, problem);
@@ -149,7 +149,7 @@ private:
     {
         size_t close = text.rfind(']');
         if (close != text.size() - 1) {
-            problem = "key line without its closing \"]\"";
+            problem = "ligne de clé sans son «\u00a0]\u00a0» final";
             return nullptr;
         }
         std::string_view path = text.substr(1, close - 1);
@@ -161,9 +161,9 @@ private:
             ++which;
         }
         if (which == rootCount) {
-            problem = "key outside " + std::string(roots[0]);
+            problem = "clé en dehors de " + std::string(roots[0]);
             for (size_t i = 1; i < rootCount; ++i)
-                problem += std::string(i + 1 == rootCount ? " and " : ", ") + roots[i];
+                problem += std::string(i + 1 == rootCount ? " et " : ", ") + roots[i];
             return nullptr;
         }
         path.remove_prefix(std::string_view(roots[which]).size());
@@ -173,7 +173,7 @@ private:
         path.remove_prefix(1);
         std::vector<std::string> names;
         if (!splitRegistryPath(utf8ToCp1252(path), names)) {
-            problem = "empty key name";
+            problem = "nom de clé vide";
             return nullptr;
         }
         // Keys are found through their folded paths, not by walking their siblings: an export of
@@ -207,7 +207,7 @@ private:
             }
             flush();
             if (pos + 1 >= text.size()) {
-                problem = "text without its closing quote";
+                problem = "texte sans son guillemet final";
                 return false;
             }
             char e = text[pos + 1];
@@ -223,7 +223,7 @@ private:
                 int hi = pos < text.size() ? asciiHexValue(text[pos]) : -1;
                 int lo = pos + 1 < text.size() ? asciiHexValue(text[pos + 1]) : -1;
                 if (hi < 0 || lo < 0) {
-                    problem = "\"\\x\" without two hexadecimal digits";
+                    problem = "«\u00a0\\x\u00a0» sans deux chiffres hexadécimaux";
                     return false;
                 }
                 out += static_cast<char>(hi * 16 + lo);
@@ -231,13 +231,13 @@ private:
                 break;
             }
             default:
-                problem = std::string("unknown escape \"\\") + e + "\"";
+                problem = std::string("séquence d'échappement inconnue «\u00a0\\") + e + "\u00a0»";
                 return false;
             }
         }
         flush();
         if (pos >= text.size()) {
-            problem = "text without its closing quote";
+            problem = "texte sans son guillemet final";
             return false;
         }
         ++pos;
@@ -253,13 +253,13 @@ private:
             if (!quoted(text, pos, value.name))
                 return false;
         } else {
-            problem = "line is neither a key nor a value";
+            problem = "ligne qui n'est ni une clé ni une valeur";
             return false;
         }
         while (pos < text.size() && isBlank(text[pos]))
             ++pos;
         if (pos >= text.size() || text[pos] != '=') {
-            problem = "value without \"=\"";
+            problem = "valeur sans «\u00a0=\u00a0»";
             return false;
         }
         ++pos;
@@ -272,7 +272,7 @@ private:
             if (!quoted(data, p, s))
                 return false;
             if (p != data.size()) {
-                problem = "characters after a text value";
+                problem = "caractères après une valeur de texte";
                 return false;
             }
             value.type = registryString;
@@ -283,14 +283,14 @@ private:
         if (startsWithNoCase(data, "dword:")) {
             std::string_view digits = data.substr(6);
             if (digits.empty() || digits.size() > 8) {
-                problem = "dword without one to eight hexadecimal digits";
+                problem = "dword sans un à huit chiffres hexadécimaux";
                 return false;
             }
             uint32_t n = 0;
             for (char c : digits) {
                 int d = asciiHexValue(c);
                 if (d < 0) {
-                    problem = "dword without one to eight hexadecimal digits";
+                    problem = "dword sans un à huit chiffres hexadécimaux";
                     return false;
                 }
                 n = n * 16 + static_cast<uint32_t>(d);
@@ -310,20 +310,20 @@ private:
                     ++digits;
                 }
                 if (digits == 0 || p >= data.size() || data[p] != ')') {
-                    problem = "bad type in \"hex(...)\"";
+                    problem = "type invalide dans «\u00a0hex(...)\u00a0»";
                     return false;
                 }
                 ++p;
                 type = n;
             }
             if (p >= data.size() || data[p] != ':') {
-                problem = "unknown kind of value";
+                problem = "genre de valeur inconnu";
                 return false;
             }
             value.type = type;
             return hexList(data.substr(p + 1), value.data);
         }
-        problem = "unknown kind of value";
+        problem = "genre de valeur inconnu";
         return false;
     }
 
@@ -339,7 +339,7 @@ private:
                 // Continued on the next line (only after a comma or at the start of the list).
                 std::string_view line;
                 if (!lines.next(line)) {
-                    problem = "hex list continued past the end of the file";
+                    problem = "liste hex poursuivie au-delà de la fin du fichier";
                     return false;
                 }
                 text = line;
@@ -348,7 +348,7 @@ private:
             int hi = p < text.size() ? asciiHexValue(text[p]) : -1;
             int lo = p + 1 < text.size() ? asciiHexValue(text[p + 1]) : -1;
             if (hi < 0 || lo < 0) {
-                problem = "bad byte in a hex list";
+                problem = "octet invalide dans une liste hex";
                 return false;
             }
             out += static_cast<char>(hi * 16 + lo);
@@ -358,7 +358,7 @@ private:
             if (p == text.size())
                 return true;
             if (text[p] != ',') {
-                problem = "bad byte in a hex list";
+                problem = "octet invalide dans une liste hex";
                 return false;
             }
             text = text.substr(p + 1);
@@ -366,7 +366,7 @@ private:
             while (q < text.size() && isBlank(text[q]))
                 ++q;
             if (q == text.size()) {
-                problem = "hex list ends with a comma";
+                problem = "liste hex terminée par une virgule";
                 return false;
             }
         }

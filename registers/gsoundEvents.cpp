@@ -4,6 +4,7 @@
 
 #include "base/gregistryKey.h"
 #include "platform/sound.h"
+#include "platform/textcodec.h"
 
 std::atomic<int32_t> alarmSoundFlag{0};
 
@@ -70,7 +71,8 @@ int playEventSound(int32_t event, int32_t allowDefault)
     gsoundOutput& output = gsoundOutput::current();
     gstr file = gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).readString("", gstr());
     if (file.length > 0) {
-        if (output.playFile(std::string(file.c_str(), static_cast<size_t>(file.length))))
+        // The setting holds the system's text; the file system names files in UTF-8.
+        if (output.playFile(cp1252ToUtf8(std::string_view(file.c_str(), static_cast<size_t>(file.length)))))
             return 1;
         // A chosen sound that cannot be played is still heard as the bell.
         output.ringBell();

@@ -241,7 +241,7 @@ int gbitmapHashtable::invalidFile(const gstr& path, int showErrors)
     closeFile();
     forgetPictures();
     defaultImage = gbitmapEntry::makeBuiltIn();
-    journalFault(std::string("Collection d'images invalide : ") + path.c_str());
+    journalFault(std::string("Collection d'images invalide\xa0: ") + path.c_str());
     if (!showErrors)
         return 1;
     const std::string text =
@@ -318,7 +318,7 @@ void gbitmapHashtable::reload()
         closeFile();
     } catch (const std::exception& e) {
         closeFile();
-        journalFault(std::string("Relecture de la collection d'images impossible : ") + e.what());
+        journalFault(std::string("Relecture de la collection d'images impossible\xa0: ") + e.what());
     }
 }
 

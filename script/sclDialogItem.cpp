@@ -5,6 +5,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gnumFormat.h"
+#include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "script/sclDialogList.h"
 #include "script/sclError.h"
@@ -286,9 +287,7 @@ int sclDialogEdit::readValue(gdialogForm& form, sclValue& value)
         return 1;
     }
     double x = 0;
-    const char* end = nullptr;
-    static const char nothing[] = "";
-    if (gnumFormat(10, 0, nothing).parse(control->value.c_str(), end, x, true) != gnumFormat::valid) {
+    if (!readUserNumber(control->value.c_str(), x)) {
         gstr message = gstr::loaded(numberExpectedText);
         showMessage(message.c_str(), messageStyle::ok);
         form.focusId = mainId();

@@ -6,6 +6,7 @@
 
 #include "base/gbyteForm.h"
 #include "base/gnumFormat.h"
+#include "platform/locale.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
 
@@ -126,7 +127,8 @@ void sclTask::functionSignedAscii(sclValue& result, sclArgumentList& arguments, 
 void sclTask::functionVal(sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    result.setNumber(leadingNumber(arguments.values[0].text, 10, 0));
+    // The operator's convention, with either decimal mark.
+    result.setNumber(leadingNumber(arguments.values[0].text, 10, decimalMarkOf(arguments.values[0].text.c_str())));
 }
 
 void sclTask::functionIval(sclValue& result, sclArgumentList& arguments, const char* position)

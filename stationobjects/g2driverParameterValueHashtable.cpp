@@ -1,10 +1,10 @@
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/gexception.h"
 #include "definition/gparameterDeclaration.h"
+#include "platform/locale.h"
 #include "resources/stringIds.h"
 
 namespace {
@@ -28,12 +28,9 @@ void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclar
             out.appendUnsigned(value.integer);
         break;
     }
-    case gtypedValue::analog: {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.10G", value.real);
-        out.append(buffer);
+    case gtypedValue::analog:
+        out.append(formatUserNumber("%.10G", value.real).c_str());
         break;
-    }
     case gtypedValue::string:
         text.loadString(stringId::openQuote);
         out.append(text);

@@ -191,5 +191,6 @@ const gprinterCatalogue* gprinterCatalogue::install(const gprinterCatalogue* cat
 
 bool desktopMeasuresInMillimetres()
 {
-    return QLocale::system().measurementSystem() == QLocale::MetricSystem;
+    // The console's conventions are French whatever the machine's locale (platform/locale.h).
+    return QLocale(QLocale::French, QLocale::France).measurementSystem() == QLocale::MetricSystem;
 }

@@ -44,6 +44,6 @@ public:
     static const gprinterCatalogue* install(const gprinterCatalogue* catalogue);
 };
 
-// The desktop's measurement system is metric: a page setup without units of its own shows
-// millimetres.
+// The console's measurement system is metric: a page setup without units of its own shows
+// millimetres, as a French desktop's does, whatever the machine's locale.
 bool desktopMeasuresInMillimetres();

@@ -74,10 +74,12 @@ bool isButton(gdialogRole role)
     return role >= gdialogRole::button && role <= gdialogRole::cancelButton;
 }
 
-// Characters are judged as the "C" locale classes them; only the decimal separator is the user's.
+// Characters are judged as the "C" locale classes them; a comma and a point are both decimal
+// marks (readUserNumber), as is the separator in force.
 bool acceptsRealCharacter(unsigned char c)
 {
-    if (c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')
+    if (c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ',' ||
+        c == '.')
         return true;
     const std::string separator = userLocale().decimalSeparator;
     return separator.size() == 1 && static_cast<unsigned char>(separator[0]) == c;

@@ -2,7 +2,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 
 #include "platform/messagebox.h"
 #include "platform/qt/dispatch.h"
@@ -39,6 +44,74 @@ QStringList qtFilters(const std::string& filter)
     return out;
 }
 
+// The chooser's list as the console shows it. Qt's list asks the machine's locale for its sizes
+// and dates ("14 Dec 2026", "852 bytes" under C): they are written again in French. While only
+// programs are asked for, it lists the files the user may run, and the folders to go through.
+// Its order stays the file system model's own (folders first).
+class chooserList : public QSortFilterProxyModel {
+public:
+    explicit chooserList(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+    void listOnlyPrograms(bool only)
+    {
+        programsOnly = only;
+        invalidateFilter();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QFileSystemModel* files = fileModel();
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QSortFilterProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale french(QLocale::French, QLocale::France);
+        switch (index.column()) {
+        case 1: return files->isDir(source) ? QString() : french.formattedDataSize(files->size(source));
+        case 3: return french.toString(files->lastModified(source), QLocale::ShortFormat);
+        default: return QSortFilterProxyModel::data(index, role);
+        }
+    }
+
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sourceModel())
+            sourceModel()->sort(column, order);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QFileSystemModel* files = fileModel();
+        if (!programsOnly || !files)
+            return true;
+        const QModelIndex entry = files->index(row, 0, parent);
+        return files->isDir(entry) || files->fileInfo(entry).isExecutable();
+    }
+
+private:
+    const QFileSystemModel* fileModel() const { return qobject_cast<const QFileSystemModel*>(sourceModel()); }
+
+    bool programsOnly = false;
+};
+
+// A chooser of Qt's own (the desktop's would not speak the console's language), its list written
+// in French and its columns wide enough for their French headings; the name takes what is left.
+chooserList* makeFrenchChooser(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* list = new chooserList(&dialog);
+    dialog.setProxyModel(list);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    return list;
+}
+
 class qtPresenter : public messagePresenter {
 public:
     messageAnswer show(const char* text, uint32_t style) override
@@ -68,11 +141,21 @@ public:
         if (!isUiThread())
             return chooseFileName(request, path);
         QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
+        chooserList* list = makeFrenchChooser(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.filter.empty()) {
             dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setNameFilters(qtFilters(request.filter));
+        }
+        if (request.executables) {
+            // The first filter lists the programs. The chooser names the filter chosen as it shows
+            // it, without its hidden patterns: the descriptions tell them apart.
+            const QString programs = dialog.nameFilters().value(0).section(QStringLiteral(" ("), 0, 0);
+            list->listOnlyPrograms(true);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, list, [list, programs](const QString& f) {
+                list->listOnlyPrograms(f.section(QStringLiteral(" ("), 0, 0) == programs);
+            });
         }
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
@@ -85,7 +168,7 @@ public:
             // A new file is created only when the user says so; otherwise the chooser comes back.
             if (request.save || !request.mayCreate || QFileInfo::exists(chosen) ||
                 QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(applicationCaption),
-                                      chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer ?")) ==
+                                      chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer\u00a0?")) ==
                     QMessageBox::Yes) {
                 path = utf8ToCp1252(chosen.toStdString());
                 return true;

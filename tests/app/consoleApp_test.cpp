@@ -50,7 +50,7 @@ const std::vector<std::string> exitOrder = {
     "stopWatchingTerminationSignals", "releaseSingleInstance",
 };
 
-const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 sp\xE9" "cifi\xE9 pour M.O.R.V.I.K.";
+const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 indiqu\xE9 pour M.O.R.V.I.K.";
 const char stationClosedLine[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
 
 class consoleApp : public ::testing::Test {
@@ -276,7 +276,7 @@ TEST_F(consoleApp, TheHelpFileLiesInTheFolderTheSettingsName)
         const char* expected;
     };
     const helpCase cases[] = {
-        {"a folder", "/usr/share/morvik", "/usr/share/morvik/Vexmoor.hlp"},
+        {"a folder", "/usr/share/morvik", "/usr/share/morvik/manuel.html"},
         {"a number", "", ""},
         {"longer than 260 characters", "/" + std::string(260, 'd'), ""},
     };

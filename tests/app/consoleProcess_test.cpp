@@ -74,7 +74,10 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
     console second(env.dir(), {sud}, {});
     ASSERT_TRUE(second.started());
     EXPECT_EQ(1, second.waitForExit());
-    EXPECT_NE(std::string::npos, second.errorText().find("it was asked to open " + sud)) << second.errorText();
+    // The terminal is told in French, as the operator is everywhere.
+    EXPECT_NE(std::string::npos, second.errorText().find("morvik: une console fonctionne déjà\u00a0; elle a été priée "
+                                                         "d'ouvrir " + sud))
+        << second.errorText();
     ASSERT_TRUE(journalSays(std::string(stationOpened) + sud)) << journalText();
 
     first.signal(SIGTERM);
@@ -96,7 +99,7 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(journalSays(std::string(stationOpened) + station + " ouvert")) << journalText() << first.errorText();
     ASSERT_TRUE(journalSays("Alarme D\xC3\xA9" "faut pompe")) << journalText();
-    ASSERT_TRUE(journalSays("Niveau cuve : 95.0 %")) << journalText();
+    ASSERT_TRUE(journalSays("Niveau cuve : 95,0 %")) << journalText();
     ASSERT_TRUE(journalSays("Alarme Niveau cuve")) << journalText();
     ASSERT_TRUE(journalSays("Message pompe : En service")) << journalText();
     pump.respond("T?\r", "T=Maintenance requise\r");
@@ -132,6 +135,7 @@ TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)
     ASSERT_TRUE(alone.started());
     EXPECT_EQ(1, alone.waitForExit());
     EXPECT_NE(std::string::npos, alone.errorText().find("QT_QPA_PLATFORM=vnc")) << alone.errorText();
+    EXPECT_EQ(0u, alone.errorText().find("morvik: aucun écran où ouvrir la fenêtre de la console.")) << alone.errorText();
 }
 
 TEST_F(consoleProcess, TheConsoleAnswersTheProbeOnItsOwnListenAddress)

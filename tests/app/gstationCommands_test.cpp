@@ -76,7 +76,7 @@ protected:
     std::atomic<int> endlessRuns{0};
 };
 
-const char closeQuestion[] = "\xCAtes-vous s\xFBr que vous voulez cesser de contr\xF4ler ";
+const char closeQuestion[] = "Voulez-vous vraiment cesser de contr\xF4ler ";
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -146,7 +146,7 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
     auto asked = answers.questions();
     ASSERT_EQ(1u, asked.size());
-    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn ?", asked[0].text);
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn\xa0?", asked[0].text);
     EXPECT_EQ(messageStyle::okCancel | messageStyle::iconExclamation, asked[0].style);
 
     answers.answer(messageAnswer::ok);
@@ -179,31 +179,31 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
     };
     const refusal rows[] = {
         {"unknown block word", "# Nord\nSTATION Nord\nEND\n",
-         "Fichier de station ^P refusé, ligne 2 : mot de bloc inconnu en tête de bloc (« STATION »)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: mot de bloc inconnu en tête de bloc («\u00a0STATION\u00a0»)"},
         {"keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n",
-         "Fichier de station ^P refusé, ligne 2 : mot-clé inconnu ou mal placé (« FACTOR »)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: mot-clé inconnu ou mal placé («\u00a0FACTOR\u00a0»)"},
         {"two names", "SCREEN a, b\nEND\n",
-         "Fichier de station ^P refusé, ligne 1 : nom d'objet vide ou invalide (« a, b »)"},
+         "Fichier de station ^P refusé, ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0a, b\u00a0»)"},
         {"refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n",
-         "Fichier de station ^P refusé, ligne 2 : valeur refusée (« EXEC_AT_STARTUP »)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: valeur refusée («\u00a0EXEC_AT_STARTUP\u00a0»)"},
         {"head line without a name", "SCREEN   \nEND\n",
-         "Fichier de station ^P refusé, ligne 1 : bloc sans nom (« SCREEN »)"},
+         "Fichier de station ^P refusé, ligne 1\u00a0: bloc sans nom («\u00a0SCREEN\u00a0»)"},
         {"value needed, none given", "PROGRAM P\n  EXEC_AT_STARTUP\nEND\n",
-         "Fichier de station ^P refusé, ligne 2 : valeur manquante (« EXEC_AT_STARTUP »)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: valeur manquante («\u00a0EXEC_AT_STARTUP\u00a0»)"},
         {"file ends inside a block: its head line", "\nSCREEN \"Vue 1\"\n  TITLE T\n",
-         "Fichier de station ^P refusé, ligne 2 : bloc incomplet : le fichier se termine avant son END (« Vue 1 »)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END («\u00a0Vue 1\u00a0»)"},
         {"second block of one object", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
-         "Fichier de station ^P refusé, ligne 3 : objet déjà défini par un autre bloc (« R »)"},
+         "Fichier de station ^P refusé, ligne 3\u00a0: objet déjà défini par un autre bloc («\u00a0R\u00a0»)"},
         {"END while something required is missing", "PORT L\n  DEVICE_PATH \"/dev/null\"\nEND\n",
-         "Fichier de station ^P refusé, ligne 3 : bloc incomplet : un élément obligatoire manque avant END (« L »)"},
+         "Fichier de station ^P refusé, ligne 3\u00a0: bloc incomplet\u00a0: un élément obligatoire manque avant END («\u00a0L\u00a0»)"},
         {"keyword given twice", "SCREEN A\n  TITLE T\n  TITLE U\nEND\n",
-         "Fichier de station ^P refusé, ligne 3 : mot-clé donné deux fois dans le même objet (« TITLE »)"},
+         "Fichier de station ^P refusé, ligne 3\u00a0: mot-clé donné deux fois dans le même objet («\u00a0TITLE\u00a0»)"},
         {"port whose driver is never given: checked after the last block",
          "PORT L\n  DEVICE_PATH \"/dev/null\"\n  SETTINGS 9600,8,NONE,1\n  LINE_TERM CR\n  DEVICE POMPE\n  END\n"
          "  POLLING_SEQUENCE\n    POLL POMPE, ETAT\n  END\nEND\n",
-         "Fichier de station ^P refusé : un port série ne peut pas préparer ses appareils"},
+         "Fichier de station ^P refusé\u00a0: un port série ne peut pas préparer ses appareils"},
         {"a whole line as a name is cut short", "SCREEN " + std::string(200, 'x') + ", y\nEND\n",
-         "Fichier de station ^P refusé, ligne 1 : nom d'objet vide ou invalide (« " + std::string(120, 'x') + "… »)"},
+         "Fichier de station ^P refusé, ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0" + std::string(120, 'x') + "…\u00a0»)"},
     };
     for (const refusal& r : rows) {
         SCOPED_TRACE(r.what);
@@ -237,7 +237,7 @@ TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
         EXPECT_EQ(0, gstationIsOpen.load());
         auto asked = answers.questions();
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible : aucune station n'a \xE9t\xE9 ouverte.",
+        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible\xa0: aucune station n'a \xE9t\xE9 ouverte.",
                   asked.back().text);
     }
     EXPECT_TRUE(commands.recentStations().empty());
@@ -325,7 +325,7 @@ TEST_F(stationCommands, ClosingAsksWithTheQuitWordsWhenLeaving)
     EXPECT_EQ(1, commands.confirmAndCloseStation(1));
     EXPECT_EQ(0, gstationIsOpen.load());
     auto asked = answers.questions();
-    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K. ?", asked[0].text);
+    EXPECT_EQ(std::string(closeQuestion) + "Nord.stn et quitter M.O.R.V.I.K.\xa0?", asked[0].text);
     std::vector<std::string> expected = {"repaintMainWindow", "runClosingDialog", "refreshNetworkWindow"};
     EXPECT_EQ(expected, windows.calls);
 }

@@ -108,7 +108,7 @@ TEST_F(remoteCommandConsoles, AnErrorOnBShowsHereWithItsLineAndTheStatementFails
     const auto boxes = boxesPosted();
     ASSERT_EQ(1u, boxes.size()) << b.journalText();
     EXPECT_EQ(0u, boxes[0].find("Il y a eu l'erreur suivante dans la ligne 2 de la télécommande ERREUR sur "
-                                "l'ordinateur à l'addresse " + address + " :"))
+                                "l'ordinateur à l'adresse " + address + "\u00a0:"))
         << boxes[0];
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }

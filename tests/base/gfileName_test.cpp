@@ -17,8 +17,10 @@ TEST(gfileName, BrowseAsksWithTheKindsFilterAndKeepsTheChoice)
          "log"},
         {gfileName::browseSave, gfileName::imageFile, true, false,
          "Collections d'images|*.uil;*.morvik-images|Tous|*.*||", "morvik-images"},
-        {gfileName::browseOpen, gfileName::programFile, false, false, "Applications|*.exe|Tous|*.*||", "exe"},
-        {gfileName::browseSave, gfileName::textFile, true, false, "Fichiers de texte|*.txt|All Files|*.*||", "txt"},
+        {gfileName::browseOpen, gfileName::programFile, false, false, "Programmes|*|Tous|*.*||", ""},
+        {gfileName::browseSave, gfileName::textFile, true, false, "Fichiers de texte|*.txt|Tous|*.*||", "txt"},
+        {gfileName::browseOpen, gfileName::soundFile, false, false,
+         "Fichiers de son|*.wav;*.ogg;*.oga;*.flac|Tous|*.*||", "wav"},
         {gfileName::browseOpen, 9, false, false, "", ""},
     };
     for (const kindCase& c : cases) {
@@ -38,6 +40,7 @@ TEST(gfileName, BrowseAsksWithTheKindsFilterAndKeepsTheChoice)
         EXPECT_EQ(c.mayCreate, r.mayCreate);
         EXPECT_EQ(c.filter, r.filter);
         EXPECT_EQ(c.extension, r.defaultExtension);
+        EXPECT_EQ(c.fileType == gfileName::programFile, r.executables) << "programs are told by their right to run";
         EXPECT_EQ("/home/op/previous.dat", r.initialPath); // the last choice is offered again
     }
 }

@@ -242,7 +242,7 @@ TEST(gfile, FailedOpenAsksRetryOrCancel)
     gfile f;
     EXPECT_EQ(0, f.open(nameOf(path), gfile::modeRead, 0, 1));
     ASSERT_EQ(3u, presenter.texts.size());
-    EXPECT_EQ(utf8ToCp1252("Le fichier " + path + " n'a pas pu été trouvé."), presenter.texts[0]);
+    EXPECT_EQ(utf8ToCp1252("Le fichier " + path + " n'a pas pu être trouvé."), presenter.texts[0]);
     EXPECT_EQ(messageStyle::retryCancel, presenter.styles[0] & messageStyle::buttonsMask);
 
     // Retry opens the file once it is there.
@@ -265,7 +265,7 @@ TEST(gfile, FailedOpenAsksRetryOrCancel)
     gfile folder;
     EXPECT_EQ(0, folder.open(nameOf(dir.path()), gfile::modeRead, 0, 1));
     ASSERT_EQ(1u, presenter.texts.size());
-    EXPECT_EQ(utf8ToCp1252("Vous n'avez pas permission d'ouvrir le fichier " + dir.path() + "."), presenter.texts[0]);
+    EXPECT_EQ(utf8ToCp1252("Vous n'avez pas la permission d'ouvrir le fichier " + dir.path() + "."), presenter.texts[0]);
 }
 
 TEST(gfile, FailedOpenWithoutPresenterIsCancel)

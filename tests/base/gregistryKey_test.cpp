@@ -278,7 +278,7 @@ TEST_F(settingsTest, DamagedFilesAreReportedInTheOpenJournal)
     EXPECT_EQ(2048, gregistryKey("Settings").readInt("LogFileSize", 2048));
 
     std::string kept = keptFile(env.dir().file("config"), "settings.db");
-    std::string expected = "Le fichier de paramètres " + file + " est endommagé (file is not a database) ; il est "
+    std::string expected = "Le fichier de paramètres " + file + " est endommagé (file is not a database)\u00a0; il est "
                            "conservé sous le nom " + kept + " et les valeurs par défaut s'appliquent.";
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
@@ -297,7 +297,7 @@ TEST_F(settingsTest, DamageFoundBeforeTheJournalOpensReachesItWhenItOpens)
     std::string file = env.dir().write("config/settings.db", "garbage\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " est endommagée"));
 
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
     ASSERT_EQ(1u, journal.lines().size());
@@ -309,7 +309,7 @@ TEST_F(settingsTest, DamageFoundBeforeTheJournalOpensReachesItWhenItOpens)
     env.dir().write("config/settings.db", "garbage again\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(1, gregistryKey::profileSection("Settings").readInt("UseSpeaker", 1));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " is damaged"));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(file + " est endommagée"));
     EXPECT_EQ(1u, journal.lines().size());
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
     EXPECT_EQ(2u, journal.lines().size());
@@ -322,11 +322,11 @@ TEST(registryDamageText, SaysWhereTheFileIs)
         const char* text;
     } cases[] = {
         {{"/c/machine.reg", 3, "bad byte in a hex list", ""},
-         "Le fichier de paramètres /c/machine.reg est endommagé (ligne 3 : bad byte in a hex list) ; il n'a pas pu "
-         "être mis de côté : les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il "
+         "Le fichier de paramètres /c/machine.reg est endommagé (ligne 3\u00a0: bad byte in a hex list)\u00a0; il n'a pas pu "
+         "être mis de côté\u00a0: les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il "
          "reste en place."},
         {{"/c/caf\u00e9/user.reg", 0, "unreadable", "/c/caf\u00e9/user.reg.damaged-1"},
-         "Le fichier de paramètres /c/café/user.reg est endommagé (unreadable) ; il est conservé sous le nom "
+         "Le fichier de paramètres /c/café/user.reg est endommagé (unreadable)\u00a0; il est conservé sous le nom "
          "/c/café/user.reg.damaged-1 et les valeurs par défaut s'appliquent."},
     };
     for (const auto& c : cases)

@@ -29,7 +29,7 @@ protected:
     gregistryKey settings{gstr("Settings")};
 };
 
-const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 sp\xE9" "cifi\xE9 pour M.O.R.V.I.K.";
+const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 indiqu\xE9 pour M.O.R.V.I.K.";
 }
 
 TEST_F(journalStartUp, OpensTheFileThatLogFileNamesWithoutAsking)

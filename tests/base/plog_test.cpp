@@ -371,7 +371,7 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
         size_t lf = whole.find('\n', whole.size() - before.size() / 2);
         EXPECT_EQ(whole.substr(lf + 1), journal.text());
         EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\n')) << "the first failure only: " << printed;
-        EXPECT_NE(std::string::npos, printed.find(journal.path() + " cannot be written")) << printed;
+        EXPECT_NE(std::string::npos, printed.find("le journal " + journal.path() + " ne peut pas être écrit (le disque est plein)")) << printed;
     }
 }
 
@@ -686,7 +686,7 @@ TEST_F(plogTest, AStreamFaultInAPeerEntryIsJournalledAndEndsTheReading)
     EXPECT_THROW(plog::receiveEntry(cut, gstr("SUD")), fsocketError);
     auto lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("R " + knownText + " - La connexion \xC3\xA0 station SUD est en d\xC3\xA9" "fault.", lines[0]);
+    EXPECT_EQ("R " + knownText + " - La connexion \xC3\xA0 la station SUD est en d\xC3\xA9" "faut.", lines[0]);
     EXPECT_TRUE(journal.links.entries().empty());
 }
 
@@ -818,7 +818,7 @@ TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
     EXPECT_EQ(0, openLogPort(gstr("COM9"), 9600, 8, 0, 1, 0, 1, 60000));
     messagePresenter::install(before);
     ASSERT_EQ(1u, presenter.shown.size());
-    EXPECT_EQ("Impossible d'ourir COM9 comme port s\xE9rie pour le journal.", presenter.shown[0]);
+    EXPECT_EQ("Impossible d'ouvrir COM9 comme port s\xE9rie pour le journal.", presenter.shown[0]);
     EXPECT_EQ(messageStyle::iconStop, presenter.styles[0] & messageStyle::iconMask);
 
     plog::write(gstr("goes on"), plogKind::alarmEntered, false, true);

@@ -143,7 +143,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 {
     ASSERT_EQ(stationResult::opened, openExampleStation());
 
-    ASSERT_TRUE(journaled("Niveau cuve : 50.0 %")) << testing::PrintToString(texts());
+    ASSERT_TRUE(journaled("Niveau cuve : 50,0 %")) << testing::PrintToString(texts());
     gregister* reg = gregisterTable.findElement(gstr("NIVEAU"));
     ASSERT_NE(nullptr, reg);
     // The port keeps polling: the register is read where the replies change it.
@@ -160,7 +160,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
 
     pump.respond("N?\r", "N=95.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
-    ASSERT_TRUE(journaled("Niveau cuve : 95.0 %"));
+    ASSERT_TRUE(journaled("Niveau cuve : 95,0 %"));
     int32_t alarms = -1;
     onRequestQueue([&] {
         state = reg->state;
@@ -170,7 +170,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     EXPECT_EQ(1, alarms);
 
     pump.respond("N?\r", "N=05.0\r");
-    ASSERT_TRUE(journaled("Niveau cuve : 5.0 %")) << "below MINIMUM, still in alarm";
+    ASSERT_TRUE(journaled("Niveau cuve : 5,0 %")) << "below MINIMUM, still in alarm";
     pump.respond("N?\r", "N=50.0\r");
     ASSERT_TRUE(journaled("Alarme Niveau cuve normale"));
     closeStation();

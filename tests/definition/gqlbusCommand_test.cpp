@@ -152,7 +152,7 @@ TEST_F(gqlbusCommand_, AProgramThatDoesNotAnswerInTimeGetsOpc)
     request.name = "ORDRE";
     gqlbusCommand::answerBound = gtimeout(50);
     EXPECT_EQ(replies{"NAK X OPC"}, answers("X", port));
-    const std::string why = " - Requête ORDRE du bus série : son programme n'a pas répondu en 50 ms, « OPC » envoyé";
+    const std::string why = " - Requête ORDRE du bus série\u00a0: son programme n'a pas répondu en 50\u00a0ms, «\u00a0OPC\u00a0» envoyé";
     const std::vector<std::string> lines = journal.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(why, lines.back().substr(lines.back().size() - std::min(why.size(), lines.back().size())));

@@ -116,7 +116,7 @@ TEST_F(deviceMessages, AMessageIsCapturedDeliveredAndRepliedAfterThePortsDelay)
     ASSERT_TRUE(capturedCount(2));
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("Message « ALARM » reçu de PUMP|xx<ALARM\\r", entries[0]);
+    EXPECT_EQ("Message «\u00a0ALARM\u00a0» reçu de PUMP|xx<ALARM\\r", entries[0]);
     EXPECT_EQ("Réplique envoyée|OK\\r", entries[1]);
 
     // An error pattern of the message's mask: the message's fields hear that no value came.

@@ -328,7 +328,7 @@ TEST_F(commandRequests, APolledCommandSendsItsEncodingAndItsRunReachesTheSubscri
     EXPECT_TRUE(other.heard().empty()) << "not a run of its values";
     const std::string received = meter.received();
     EXPECT_EQ(0u, received.find("H\rR1A\rR1A\r")) << received;
-    EXPECT_EQ("READ (A = HIGH, B = « x »)", cp1252ToUtf8(read1->commandName().c_str()));
+    EXPECT_EQ("READ (A = HIGH, B = «\u00a0x\u00a0»)", cp1252ToUtf8(read1->commandName().c_str()));
 }
 
 TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialisationDue)
@@ -365,7 +365,7 @@ TEST_F(commandRequests, TimeOutsCountAgainstTheDevicesRetriesAndMakeAReinitialis
     EXPECT_EQ(0, read1->timeouts);
     EXPECT_EQ(0, m1->timedOut);
     drainRequests();
-    EXPECT_TRUE(journaled("Réétablissement de communications avec Compteur"));
+    EXPECT_TRUE(journaled("Rétablissement des communications avec Compteur"));
     EXPECT_EQ(0, silentMeter().state);
 }
 
@@ -404,7 +404,7 @@ TEST_F(commandRequests, ErrorRepliesFollowTheDriversErrorHandling)
         EXPECT_EQ(0, m1->timedOut) << r.name << ": an error reply is an answer";
     }
     drainRequests();
-    EXPECT_TRUE(journaled("L'erreur FAULT « 5 » de Compteur persiste après 2 reprises : elle est ignorée"));
+    EXPECT_TRUE(journaled("L'erreur FAULT «\u00a05\u00a0» de Compteur persiste après 2 reprises\u00a0: elle est ignorée"));
     EXPECT_FALSE(journaled("Défaut de communications avec Compteur"));
 }
 
@@ -423,7 +423,7 @@ TEST_F(commandRequests, TheCaptureNamesTheCommandWithItsValuesAndHowItsReplyEnde
         std::string captured;
     } rows[] = {
         {"a valid reply", "\x34\x12;", "Réponse valide reçue|4\\x12;"},
-        {"an error reply", "ER07;", "Réponse d'erreur reçue : FAULT = 7|ER07;"},
+        {"an error reply", "ER07;", "Réponse d'erreur reçue\u00a0: FAULT = 7|ER07;"},
         {"no reply", nullptr, "Dépassement du temps imparti"},
     };
     m1->retries = 1;
@@ -437,7 +437,7 @@ TEST_F(commandRequests, TheCaptureNamesTheCommandWithItsValuesAndHowItsReplyEnde
         EXPECT_TRUE(read1->completionEvent.wait(5000)) << r.name;
         std::vector<std::string> entries = capturedTexts(poster);
         ASSERT_EQ(2u, entries.size()) << r.name;
-        EXPECT_EQ("Commande « READ (A = HIGH, B = « x ») » envoyée à Compteur|R1A\\r", entries[0]) << r.name;
+        EXPECT_EQ("Commande «\u00a0READ (A = HIGH, B = «\u00a0x\u00a0»)\u00a0» envoyée à Compteur|R1A\\r", entries[0]) << r.name;
         EXPECT_EQ(r.captured, entries[1]) << r.name;
     }
     port->windowLink.unbind();
@@ -484,7 +484,7 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     std::vector<std::string> entries = capturedTexts(poster);
     port->windowLink.unbind();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ("Commande « READ (A = 4) » envoyée à Compteur par télécommande « RELEVE »|R1A\\r", entries[0]);
+    EXPECT_EQ("Commande «\u00a0READ (A = 4)\u00a0» envoyée à Compteur par la télécommande «\u00a0RELEVE\u00a0»|R1A\\r", entries[0]);
     EXPECT_EQ(0, values.countEntries()) << "taken over";
     EXPECT_EQ(jserialPort::statusHeld, port->snapshot().status);
     EXPECT_EQ(std::vector<std::string>{"1 4660"}, four.heard()) << "told before the run returned";

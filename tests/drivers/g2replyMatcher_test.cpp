@@ -106,7 +106,7 @@ TEST_F(replyMatcher, ParameterTextSortsByName)
     a->text = "x\r";
     g2serialTransaction run(command, nullptr, &request);
     g2replyMatcher m(run, crTemplate, 8);
-    EXPECT_STREQ(" (A = « x\\r », B = 3)", m.parameterText().c_str());
+    EXPECT_STREQ(" (A = \xab\xa0x\\r\xa0\xbb, B = 3)", m.parameterText().c_str());
 
     g2serialTransaction bare(command, nullptr, nullptr);
     g2replyMatcher none(bare, crTemplate, 8);
@@ -169,7 +169,7 @@ TEST_F(replyMatcher, AValueGivenTwiceEndsTheExchangeAsNoReply)
     EXPECT_EQ(exchangeOutcome::noReply, m.receive(port, gtimeout(2000), gstr("PUMP")));
     std::vector<std::string> texts = journal.lines();
     ASSERT_EQ(1u, texts.size());
-    EXPECT_EQ("Réponse de PUMP rejetée : la valeur « N » y figure deux fois", texts[0].substr(texts[0].find(" - ") + 3));
+    EXPECT_EQ("Réponse de PUMP rejetée\u00a0: la valeur «\u00a0N\u00a0» y figure deux fois", texts[0].substr(texts[0].find(" - ") + 3));
 
     // The next reply starts afresh.
     m.reset();

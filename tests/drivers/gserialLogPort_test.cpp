@@ -76,7 +76,7 @@ TEST_F(journalPrinter, AMissingPrinterShowsItsMessageAndTheJournalGoesOn)
     EXPECT_EQ(0, openLogPort(gstr(missing.c_str()), 9600, 8, 0, 1, 0, 1, 60000));
     messagePresenter::install(before);
     ASSERT_EQ(1u, presenter.shown.size());
-    EXPECT_EQ("Impossible d'ourir " + missing + " comme port s\xE9rie pour le journal.", presenter.shown[0]);
+    EXPECT_EQ("Impossible d'ouvrir " + missing + " comme port s\xE9rie pour le journal.", presenter.shown[0]);
 
     plog::write(gstr("still written"), plogKind::alarmEntered, false, true);
     writeLogPortKeepAlive();

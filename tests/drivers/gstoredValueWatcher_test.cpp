@@ -286,7 +286,7 @@ TEST_F(storedValues, AValueThatCannotBeStoredIsJournaledOncePerStationSessionAnd
         o.setDigital(*zero.state, zero.key, 6);
         EXPECT_EQ(6u, zero.digital) << "in force all the same";
         ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
-        EXPECT_NE(std::string::npos, journal.lines().back().find("« 0 » de LEVEL")) << journal.lines().back();
+        EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a00\u00a0» de LEVEL")) << journal.lines().back();
         o.setDigital(*zero.state, zero.key, 3);  // a refused delete
         EXPECT_EQ(3u, zero.digital);
         EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";

@@ -226,7 +226,7 @@ TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
         lines.emplace_back(cp1252ToUtf8(e.text), plogKindNumber(e.kind));
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{
                   {"Défaut de communications avec TANK sur NORTH", 5},
-                  {"Réétablissement de communications avec TANK sur NORTH", 6},
+                  {"Rétablissement des communications avec TANK sur NORTH", 6},
                   {"Défaut de communications avec Vanne sur NORTH", 5},
               }),
               lines);
@@ -304,8 +304,8 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), field.heard());
     auto lines = journal.snapshot();
     ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
-    EXPECT_EQ("PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
+    EXPECT_EQ("Contrôle de PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
+    EXPECT_EQ("Contrôle de PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(plogKind::ordinary, lines[0].kind);
 }
 
@@ -322,7 +322,7 @@ TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)
     stopRequestQueue();
     auto lines = journal.snapshot();
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
+    EXPECT_EQ("Contrôle de PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
 }
 
 namespace {

@@ -245,7 +245,7 @@ TEST_F(portThread, AMissingDeviceIsJournaledOnceAndTriedAgainEveryQuarterSecond)
     clock.advance(jserialPort::reopenInterval);
     ASSERT_TRUE(journalHas(2));
     EXPECT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusReady; }));
-    EXPECT_EQ((std::vector<std::string>{"R P n'as pas pu être ouvert sur " + path, "G P ouvert"}), journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"R Le port P n'a pas pu être ouvert sur " + path, "G Port P ouvert"}), journalTexts());
 }
 
 TEST_F(portThread, ACloseOnRequestKeepsThePortClosedUntilItIsWithdrawn)
@@ -262,7 +262,7 @@ TEST_F(portThread, ACloseOnRequestKeepsThePortClosedUntilItIsWithdrawn)
     port.setCloseRequested(false);
     port.abort(1);
     ASSERT_TRUE(journalHas(2));
-    EXPECT_EQ((std::vector<std::string>{"N Ligne nord fermé", "N Ligne nord ouvert"}), journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"N Port Ligne nord fermé", "N Port Ligne nord ouvert"}), journalTexts());
 }
 
 TEST_F(portThread, AWaitingPortHandsMessagesToItsDevicesAndAnAbortEndsItsRead)
@@ -308,7 +308,7 @@ TEST_F(portThread, LeftOverInputAndEachExchangeAreCaptured)
     std::vector<std::string> entries = captured();
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ("label|41 |(Pas de réponse requise)", entries[0]);
-    EXPECT_EQ("Charactères superflues dans la mémoire tampon|31 32 33 34 35 ", entries[1]);
+    EXPECT_EQ("Caractères superflus dans la mémoire tampon|31 32 33 34 35 ", entries[1]);
     EXPECT_EQ(entries[0], entries[2]);
 }
 
@@ -332,7 +332,7 @@ void portThread::failDeviceUnder(bool waiting)
     for (int i = 0; i < 4; ++i)
         clock.advance(jserialPort::reopenInterval);
     EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
-    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut ; il est rouvert"}), journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il est rouvert"}), journalTexts());
 }
 
 TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened)
@@ -501,7 +501,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
-    const std::string fault = "R Le port P est en défaut ; il est rouvert";
+    const std::string fault = "R Le port P est en défaut\u00a0; il est rouvert";
     std::vector<std::string> expected;
     for (int series = 1; series <= 2; ++series) {
         unplugDevice(port, r);
@@ -521,7 +521,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
         ASSERT_TRUE(device->waitForText("Q", 5000)) << "series " << series;
         ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
         EXPECT_TRUE(waitUntil([&] { return lastTimeoutState() == 0; }));
-        expected.push_back("G P ouvert");
+        expected.push_back("G Port P ouvert");
         EXPECT_EQ(expected, journalTexts()) << "series " << series;
     }
 }
@@ -556,7 +556,7 @@ TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
     }
     nextAttempt(lost, [&] { north = std::make_unique<deviceSimulator>(link); });
     ASSERT_TRUE(north->waitForText("AA", 5000));
-    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut ; il est rouvert", "G NORD ouvert"}),
+    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut\u00a0; il est rouvert", "G Port NORD ouvert"}),
               journalTexts());
 }
 

@@ -155,7 +155,7 @@ TEST(probeResponder, ABindThatFailsIsJournaledOnce)
     responder r(loopback(66));
     EXPECT_FALSE(r.console.isListening());
     r.console.stop();
-    const std::string expected = "Cette console ne répond pas aux recherches des autres consoles : le port UDP 8700 de "
+    const std::string expected = "Cette console ne répond pas aux recherches des autres consoles\u00a0: le port UDP 8700 de "
                                  "l'adresse 127.0.0.66 ne s'ouvre pas (le port est déjà pris par un autre programme).";
     int count = 0;
     for (const std::string& line : journal.lines())

@@ -384,7 +384,7 @@ TEST_F(linkHandshake, TheClientSignsOnThroughTheDialogAndRemembersTheUser)
     EXPECT_EQ("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur 127.0.0.3.",
               cp1252ToUtf8(dialog.asked[0].prompt));
     ASSERT_EQ(1u, boxes.questions().size());
-    EXPECT_EQ("Le nom d'usager et mot de passe pour Nord ne sont pas valides.",
+    EXPECT_EQ("Le nom d'usager et le mot de passe pour Nord ne sont pas valides.",
               cp1252ToUtf8(boxes.questions()[0].text));
     gstr name, password;
     ASSERT_TRUE(station.rememberedUser(name, password));
@@ -536,7 +536,7 @@ TEST_F(linkHandshake, FiveRefusalsCloseTheConnection)
     EXPECT_EQ(expected, client.heard());
     size_t refusals = 0;
     for (const std::string& line : journal.lines())
-        refusals += line.find("Refus d'entrée de « Admin » à partir de 127.0.0.2") != std::string::npos;
+        refusals += line.find("Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.2") != std::string::npos;
     EXPECT_EQ(5u, refusals);
 }
 

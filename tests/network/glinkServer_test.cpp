@@ -197,7 +197,7 @@ TEST_F(linkServer, remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithou
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(2u, lines.size());
     for (const std::string& line : lines)
-        EXPECT_NE(std::string::npos, line.find("Télécommande « LIRE » demandée par 127.0.70.72 refusée")) << line;
+        EXPECT_NE(std::string::npos, line.find("Télécommande «\u00a0LIRE\u00a0» demandée par 127.0.70.72 refusée")) << line;
 }
 
 TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)

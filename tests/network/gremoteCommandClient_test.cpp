@@ -262,7 +262,7 @@ TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
         {"stop (85)", join({{85}, int32(0)}), nullptr},
         {"the computer closes", {}, nullptr},
         {"a script error (32)", join({{32}, int32(0), int32(3), text("P"), {29}}),
-         "Il y a eu l'erreur suivante dans la ligne 3 de la télécommande P sur l'ordinateur à l'addresse 127.0.70.115 :"},
+         "Il y a eu l'erreur suivante dans la ligne 3 de la télécommande P sur l'ordinateur à l'adresse 127.0.70.115\u00a0:"},
         {"a code refused on a command link (12)", {12}, nullptr},
         {"a variable request from a command nobody waits for", join({{83}, int32(1), text("V")}), nullptr},
     };

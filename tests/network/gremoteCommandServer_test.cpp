@@ -129,7 +129,7 @@ TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)
     connectCommand();
     send(commandCall(5, "INCONNU", {}, gstr(), 0));
     EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "nothing read after the name, nothing sent after the 0";
-    EXPECT_TRUE(journaled("Télécommande « INCONNU » demandée par 127.0.70.92 refusée : elle n'existe pas"));
+    EXPECT_TRUE(journaled("Télécommande «\u00a0INCONNU\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
 }
 
 // Where every kind signs on, a command runs what its user could run from a screen: a program
@@ -193,7 +193,7 @@ TEST_F(remoteCommandServer, AKnownProgramRunsWithItsArgumentsAndItsEndSends31)
                }));
     send(numbered(setParentCode, 7) + linkBytes{1});
     expectNext(numbered(commandEndedCode, 7));
-    EXPECT_TRUE(journaled("Télécommande « SOMME » lancée par 127.0.70.92"));
+    EXPECT_TRUE(journaled("Télécommande «\u00a0SOMME\u00a0» lancée par 127.0.70.92"));
 }
 
 TEST_F(remoteCommandServer, MalformedArgumentsEndTheConnectionBeforeAnyTaskExists)
@@ -278,8 +278,8 @@ TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnes
                numbered(requestDoneCode, 2));
     send(linkBytes{0} + request(3, "ECHO", {"", "z"}));
     expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(requestDoneCode, 3));
-    EXPECT_TRUE(journaled("Télécommande « ECHO » demandée par 127.0.70.92"));
-    EXPECT_TRUE(journaled("Télécommande « RIEN » demandée par 127.0.70.92 refusée : elle n'existe pas"));
+    EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92"));
+    EXPECT_TRUE(journaled("Télécommande «\u00a0RIEN\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
 }
 
 TEST_F(remoteCommandServer, OneRequestForAnUnknownProgramGetsStatus2AndNoMarker)
@@ -340,7 +340,7 @@ TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheCon
                     "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'a pas \xe9t\xe9 accord\xe9""e par le serveur.") +
                   numbered(requestDoneCode, 13),
               readToEnd(*peer));
-    EXPECT_TRUE(journaled("Télécommande « ECHO » demandée par 127.0.70.92 refusée"));
+    EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
 }
 
 

@@ -300,13 +300,13 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
         int32_t signOnAnswer; // wParam of the sign-on dialog's answer, or none
     };
     const row rows[] = {
-        {17, 601, "Quelqu'un avec autorisation supérieure vient d'entrer à NORD. Vous avez été forcé de sortir.", none},
-        {18, 601, "Votre poste sur NORD c'est terminé. Vous avez été sorti automatiquement.", none},
+        {17, 601, "Quelqu'un avec une autorisation supérieure vient d'entrer à NORD. Vous avez été forcé de sortir.", none},
+        {18, 601, "Votre poste sur NORD s'est terminé. Vous avez été sorti automatiquement.", none},
         {36, 601, "Quelqu'un vient d'entrer à NORD à partir de l'ordinateur local. Vous avez été forcé de sortir.", none},
-        {27, 511, "Le nom d'usager et mot de passe pour NORD ne sont pas valides.", 0},
-        {27, 510, "Le nom d'usager et mot de passe pour NORD ne sont pas valides.", none},
-        {29, 511, "Quelqu'un avec autorisation égale ou supérieure est déjà entré à NORD.", 0},
-        {29, 510, "Quelqu'un avec autorisation égale ou supérieure est déjà entré à NORD.", none},
+        {27, 511, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", 0},
+        {27, 510, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", none},
+        {29, 511, "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à NORD.", 0},
+        {29, 510, "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à NORD.", none},
         {30, 601, "NORD n'accepte pas d'entrées à distance.", 0},
         {30, 510, "NORD n'accepte pas d'entrées à distance.", none},
         {54, 601, nullptr, 1},
@@ -472,14 +472,14 @@ TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)
     const std::string e130 = cp1252ToUtf8(gstr::loaded(60130).c_str());
     const std::string e146 = cp1252ToUtf8(gstr::loaded(60146).c_str());
     const row rows[] = {
-        {"130: its script error text", true, 32, 130, at + "sur NORD :\n\n\t" + e130},
-        {"146: the last text of the table", true, 32, 146, at + "sur NORD :\n\n\t" + e146},
-        {"147: no script error", true, 32, 147, at + "sur NORD :\n\n\tErreur non spécifiée"},
-        {"255: no script error", true, 32, 255, at + "sur NORD :\n\n\tErreur non spécifiée"},
+        {"130: its script error text", true, 32, 130, at + "sur NORD\u00a0:\n\n\t" + e130},
+        {"146: the last text of the table", true, 32, 146, at + "sur NORD\u00a0:\n\n\t" + e146},
+        {"147: no script error", true, 32, 147, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée"},
+        {"255: no script error", true, 32, 255, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée"},
         {"a station without a name: its address", false, 32, 147,
-         at + "sur l'ordinateur à l'addresse 127.0.0.3 :\n\n\tErreur non spécifiée"},
+         at + "sur l'ordinateur à l'adresse 127.0.0.3\u00a0:\n\n\tErreur non spécifiée"},
         {"a relayed error: the address it carries", true, 88, 147,
-         at + "sur l'ordinateur à l'addresse 10.1.2.3 :\n\n\tErreur non spécifiée"},
+         at + "sur l'ordinateur à l'adresse 10.1.2.3\u00a0:\n\n\tErreur non spécifiée"},
     };
     ASSERT_FALSE(e130.empty());
     for (const row& r : rows) {
@@ -552,7 +552,7 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
         EXPECT_EQ(2u, poster.invalidated(buttons[i])) << "redrawn pressed, then released";
     auto boxes = toMainWindow();
     ASSERT_EQ(2u, boxes.size()) << "the failure's error box and the refusal's warning";
-    EXPECT_EQ("Vous n'avez pas la permission d'éxecuter la télécommande demandée sur la station NORD.",
+    EXPECT_EQ("Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station NORD.",
               boxText(boxes[1]));
     EXPECT_EQ((bytes{22, 0, 0, 0, 2, 0, 0, 0, 102}), answered()) << "the run: its number, the program's";
 }

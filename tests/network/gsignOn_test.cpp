@@ -237,7 +237,7 @@ TEST_F(signOnTest, TakeOverRules)
     // With force: the local operator is told, and the local level becomes 0.
     EXPECT_TRUE(remote(asker, "Superviseur", true));
     ASSERT_EQ(windows.boxes.size(), 1u);
-    EXPECT_EQ(windows.boxes[0], "Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un ordinateur à "
+    EXPECT_EQ(windows.boxes[0], "Quelqu'un avec une autorisation supérieure vient d'entrer à partir d'un ordinateur à "
                                 "distance. Vous avez été forcé de sortir.");
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
     EXPECT_EQ(codeAt(asker, asker.codeStart), signOnCodeAccepted);
@@ -267,7 +267,7 @@ TEST_F(signOnTest, TakeOverRules)
 
     std::vector<scriptedAnswers::question> asked = answers.questions();
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_NE(cp1252ToUtf8(asked[0].text).find("autorsation inférieure"), std::string::npos);
+    EXPECT_NE(cp1252ToUtf8(asked[0].text).find("autorisation inférieure"), std::string::npos);
     EXPECT_NE(cp1252ToUtf8(asked[1].text).find("égale ou supérieure"), std::string::npos);
 
     // Someone not owning it cannot sign it off.
@@ -281,8 +281,8 @@ TEST_F(signOnTest, TakeOverTable)
 {
     enum who { local, link, oldLink, bus, otherBus };
     const char* const equalOrAbove = "égale ou supérieure";
-    const char* const below = "autorsation inférieure";
-    const char* const forcedOut = "Quelqu'un avec autorisation supérieure vient d'entrer à partir d'un ordinateur à "
+    const char* const below = "autorisation inférieure";
+    const char* const forcedOut = "Quelqu'un avec une autorisation supérieure vient d'entrer à partir d'un ordinateur à "
                                   "distance. Vous avez été forcé de sortir.";
     struct row {
         const char* what;
@@ -379,7 +379,7 @@ TEST_F(signOnTest, BusPorts)
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
     ASSERT_TRUE(signOnSerialBus(name("Relève"), first));
     EXPECT_EQ(journalTail(4), (std::vector<std::string>{"Pupitre entré à partir du port série COM3",
-                                                         "Refus d'entrée de « Autre » à partir du port série COM4",
+                                                         "Refus d'entrée de «\u00a0Autre\u00a0» à partir du port série COM4",
                                                          "Pupitre sorti", "Relève entré à partir du port série COM3"}));
     EXPECT_FALSE(signOff(busOwner(), &second));
     EXPECT_TRUE(signOff(busOwner(), &first));
@@ -479,7 +479,7 @@ TEST_F(signOnTest, AutomaticSignOff)
     sessionTimerProc();
     EXPECT_FALSE(isSignedOn());
     ASSERT_EQ(windows.boxes.size(), 1u);
-    EXPECT_EQ(windows.boxes[0], "Votre poste c'est terminé. Vous avez été sorti automatiquement.");
+    EXPECT_EQ(windows.boxes[0], "Votre poste s'est terminé. Vous avez été sorti automatiquement.");
     ASSERT_EQ(signOnLocal(gstr("Admin"), gstr("secret")), localSignOnResult::signedOn);
     EXPECT_EQ(timer.armed, 0u);
 
@@ -530,9 +530,9 @@ TEST_F(signOnTest, WrongPasswordsAndSwitches)
     EXPECT_EQ(signOnLocal(gstr("Personne"), gstr("secret")), localSignOnResult::refused);
     EXPECT_STREQ(signedOnName().c_str(), builtInUserName) << "nothing changes";
     for (const auto& q : answers.questions())
-        EXPECT_EQ(cp1252ToUtf8(q.text), "Le nom d'usager et mot de passe ne sont pas valides.");
-    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Refus d'entrée de « Admin » au poste local",
-                                                         "Refus d'entrée de « Personne » au poste local"}));
+        EXPECT_EQ(cp1252ToUtf8(q.text), "Le nom d'usager et le mot de passe ne sont pas valides.");
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Refus d'entrée de «\u00a0Admin\u00a0» au poste local",
+                                                         "Refus d'entrée de «\u00a0Personne\u00a0» au poste local"}));
 }
 
 TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
@@ -550,7 +550,7 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     auto refusals = [&] {
         size_t n = 0;
         for (const std::string& line : journal.lines())
-            n += line.find("Refus d'entrée de « Admin » à partir de 127.0.0.12") != std::string::npos;
+            n += line.find("Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.12") != std::string::npos;
         return n;
     };
     EXPECT_TRUE(waitUntil([&] { return refusals() == 4; })) << "every refusal is journaled with its origin";
@@ -579,7 +579,7 @@ TEST_F(signOnTest, ABusPortGuessingIsRefusedAtOnceInsideItsDelay)
     ASSERT_TRUE(remote(holder, "Admin"));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(signOnSerialBus(gstr("Pupitre"), port)) << "outranked";
-    EXPECT_EQ(refusals("Refus d'entrée de « Pupitre » à partir du port série COM3"), 4u)
+    EXPECT_EQ(refusals("Refus d'entrée de «\u00a0Pupitre\u00a0» à partir du port série COM3"), 4u)
         << "every refusal is journaled with its port and the name given";
 
     // The fourth asked for 1 s: meanwhile the port is refused even over nobody, at once, and

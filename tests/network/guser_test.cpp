@@ -297,7 +297,7 @@ TEST_F(userStore, AStoreThatCannotBeReadIsReportedAndKept)
     struct stat st {};
     EXPECT_EQ(stat(userStorePath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_TRUE(journaled("n'ont pas pu être lues (Is a directory)"));
+    EXPECT_TRUE(journaled("n'ont pas pu être lues (c'est un dossier)"));
 }
 
 TEST_F(userStore, AFailedSaveIsShownAndKeepsTheAccounts)

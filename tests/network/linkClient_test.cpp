@@ -259,7 +259,7 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
     ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
-    EXPECT_EQ(cp1252("Une erreur c'est produite en chargeant la station Usine de l'ordinateur Poste0. "), windows.shown().front());
+    EXPECT_EQ(cp1252("Une erreur s'est produite en chargeant la station Usine de l'ordinateur Poste0."), windows.shown().front());
     clock.advance(5 * gremoteStation::linkPassPause);
     EXPECT_FALSE(server.accept(50)) << "idle until a request";
     EXPECT_EQ(1u, windows.shown().size());
@@ -378,7 +378,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
 
     const std::vector<std::string> expected = {
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
-        cp1252("Usine : Branchement à l'ordinateur Poste1 a été rompu"),
+        cp1252("Usine : Le branchement à l'ordinateur Poste1 a été rompu"),
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
         cp1252("Usine : Débranchée à partir de l'ordinateur Poste1"),
     };
@@ -424,7 +424,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     // A loss after the request was served is no request.
     peer->close();
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
-    EXPECT_EQ(cp1252("Usine : Branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[3])));
+    EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[3])));
 }
 
 TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)

@@ -222,7 +222,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
             EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing leaves while the lock is held";
         }
         ASSERT_EQ(1u, user.questions().size()) << r.name;
-        EXPECT_EQ(utf8ToCp1252("Quelqu'un avec autorisation inférieure est déjà entré à Usine. Il va être forcé de "
+        EXPECT_EQ(utf8ToCp1252("Quelqu'un avec une autorisation inférieure est déjà entré à Usine. Il sera forcé de "
                                "sortir si vous entrez."),
                   user.questions()[0].text)
             << r.name;

@@ -217,19 +217,19 @@ TEST(ginstance, AFolderFoundThatIsNotTheUsersAloneLeavesTheConsoleAlone)
              ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
              ASSERT_EQ(0, symlink(elsewhere.c_str(), folder.c_str()));
          },
-         "is a symbolic link"},
+         "est un lien symbolique"},
         {"a folder open to everyone",
          [](const std::string& folder, const std::string&) {
              ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
              ASSERT_EQ(0, chmod(folder.c_str(), 0777));
          },
-         "is open to other users (mode 0777)"},
+         "est ouvert aux autres usagers (mode 0777)"},
         {"a folder the group may read",
          [](const std::string& folder, const std::string&) {
              ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
              ASSERT_EQ(0, chmod(folder.c_str(), 0750));
          },
-         "is open to other users (mode 0750)"},
+         "est ouvert aux autres usagers (mode 0750)"},
     };
     for (const foundFolder& r : rows) {
         SCOPED_TRACE(r.what);
@@ -257,7 +257,7 @@ TEST(ginstance, AFolderOfAnotherUserLeavesTheConsoleAlone)
     EXPECT_TRUE(runAsUnprivileged([] {
         ginstance console;
         EXPECT_EQ(ginstance::claim::unavailable, console.acquire());
-        EXPECT_NE(std::string::npos, console.problem().find(ginstance::folder() + " belongs to the user 0"))
+        EXPECT_NE(std::string::npos, console.problem().find(ginstance::folder() + " appartient à l'usager 0"))
             << console.problem();
     }));
 }

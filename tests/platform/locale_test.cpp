@@ -1,66 +1,106 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/locale.h"
+#include "support/environmentScope.h"
+#include "support/separatorScope.h"
 #include "support/timezone.h"
 
 namespace {
 constexpr gfileTime unitsPerHour = 36000000000LL;
 }
 
-TEST(locale, ConventionsFromTheLocalesFormats)
+TEST(locale, TheConsolesConventionsAreFrenchWhateverTheMachinesLocale)
 {
-    struct formatsCase {
-        const char* radix;
-        const char* dateFormat;
-        const char* timeFormat;
-        const char* decimal;
-        int order;
-        const char* dateSeparator;
-        const char* timeSeparator;
-        bool hourZero, dayZero, monthZero;
-    };
-    const formatsCase cases[] = {
-        {".", "%m/%d/%y", "%H:%M:%S", ".", 0, "/", ":", true, true, true},       // C
-        {",", "%d/%m/%Y", "%T", ",", 1, "/", ":", true, true, true},             // fr_FR
-        {",", "%d.%m.%Y", "%T", ",", 1, ".", ":", true, true, true},             // de_DE
-        {".", "%m/%d/%Y", "%r", ".", 0, "/", ":", true, true, true},             // en_US
-        {".", "%F", "%R", ".", 2, "-", ":", true, true, true},                   // ISO
-        // Separators the system's code page cannot hold keep the default.
-        {".", "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%k.%M.%S", ".", 2, "/", ".", false, true, true},
-        {",", "%e/%-m/%Y", "%-H h %M", ",", 1, "/", " h ", false, false, false},
-        {".", "%D", "%l:%M:%S %p", ".", 0, "/", ":", false, true, true},
-        {"", "", "", ".", 0, "/", ":", true, true, true},
-    };
-    for (const formatsCase& c : cases) {
-        SCOPED_TRACE(std::string(c.dateFormat) + " " + c.timeFormat);
-        localeConventions got = conventionsFromFormats(c.radix, c.dateFormat, c.timeFormat);
-        EXPECT_EQ(c.decimal, got.decimalSeparator);
-        EXPECT_EQ(c.order, got.dateOrder);
-        EXPECT_EQ(c.dateSeparator, got.dateSeparator);
-        EXPECT_EQ(c.timeSeparator, got.timeSeparator);
-        EXPECT_EQ(c.hourZero, got.hourLeadingZero);
-        EXPECT_EQ(c.dayZero, got.dayLeadingZero);
-        EXPECT_EQ(c.monthZero, got.monthLeadingZero);
+    for (const char* machine : {"C", "C.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8"}) {
+        environmentScope lang("LANG", machine);
+        environmentScope all("LC_ALL", machine);
+        const localeConventions c = userLocale();
+        EXPECT_EQ(",", c.decimalSeparator) << machine;
+        EXPECT_EQ(1, c.dateOrder) << machine;
+        EXPECT_EQ("/", c.dateSeparator) << machine;
+        EXPECT_EQ(":", c.timeSeparator) << machine;
+        EXPECT_TRUE(c.dayLeadingZero && c.monthLeadingZero && c.hourLeadingZero) << machine;
+        EXPECT_EQ("d\xe9" "cembre", c.monthNames[11]) << machine;
+        EXPECT_EQ("lundi", c.dayNames[0]) << machine;
+        EXPECT_EQ("dim.", c.dayAbbreviations[6]) << machine;
     }
-    // A separator the system's code page has is converted to it.
-    EXPECT_EQ("\xb7", conventionsFromFormats("\xc2\xb7", "", "").decimalSeparator);
-    // A separator of more than one character cannot be a decimal separator.
-    EXPECT_EQ(".", conventionsFromFormats("\xd9\xab", "", "").decimalSeparator);
 }
 
 TEST(locale, TestsCanSetTheConventions)
 {
-    localeConventions french;
-    french.decimalSeparator = ",";
-    french.dateOrder = 1;
-    setUserLocale(&french);
+    localeConventions english;
+    english.decimalSeparator = ".";
+    english.dateOrder = 0;
+    setUserLocale(&english);
+    EXPECT_EQ(".", userLocale().decimalSeparator);
+    EXPECT_EQ(0, userLocale().dateOrder);
+    setUserLocale(nullptr);
     EXPECT_EQ(",", userLocale().decimalSeparator);
     EXPECT_EQ(1, userLocale().dateOrder);
-    setUserLocale(nullptr);
-    localeConventions environment = userLocale();
-    EXPECT_EQ(1u, environment.decimalSeparator.size());
+}
+
+TEST(locale, ReadsAWholeFiniteNumberWithEitherDecimalMark)
+{
+    struct readCase {
+        const char* name;
+        const char* separator;
+        const char* text;
+        bool whole;
+        double value;
+    } cases[] = {
+        {"comma", ",", "1,5", true, 1.5},
+        {"point", ".", "1.5", true, 1.5},
+        {"a point where the separator is a comma", ",", "1.5", true, 1.5},
+        {"a comma where the separator is a point", ".", "1,5", true, 1.5},
+        {"two marks end the number at the second", ",", "1,234.5", false, 1.234},
+        {"blanks around", ",", " \xa0" "2,5 ", true, 2.5},
+        {"exponent", ",", "-2,5E3", true, -2500},
+        {"empty", ",", "", false, 0},
+        {"blanks alone", ",", "  ", false, 0},
+        {"text after the number", ".", "12abc", false, 12},
+        {"no number", ".", "abc", false, 0},
+        {"not a number", ".", "nan", false, 0},
+        {"infinity", ".", "inf", false, 0},
+        {"too large", ".", "1e400", false, 0},
+        {"too large negative", ".", "-1e400", false, 0},
+        {"minus zero is zero", ".", "-0", true, 0},
+        {"the largest double", ".", "1.7976931348623157e308", true, DBL_MAX},
+        {"two-character separator written whole", ",,", "3,,25", true, 3.25},
+        {"two-character separator as typed", ",,", "3,25", true, 3.25},
+    };
+    for (const readCase& c : cases) {
+        separatorScope locale(c.separator);
+        double value = -7;
+        EXPECT_EQ(c.whole, readUserNumber(c.text, value)) << c.name;
+        EXPECT_EQ(c.value, value) << c.name;
+        EXPECT_FALSE(std::signbit(value) && value == 0) << c.name;
+    }
+    double value = -7;
+    EXPECT_FALSE(readUserNumber(nullptr, value));
+    EXPECT_EQ(0, value);
+}
+
+TEST(locale, NumbersAreWrittenWithTheSeparatorAndTheMarkOfATypedNumberIsFound)
+{
+    EXPECT_EQ("1,5", formatUserNumber("%G", 1.5));
+    EXPECT_EQ("64,00", formatUserNumber("%.2f", 64));
+    EXPECT_EQ("-1,5E+20", formatUserNumber("%.2G", -1.5e20));
+    {
+        separatorScope point(".");
+        EXPECT_EQ("1.5", formatUserNumber("%G", 1.5));
+        EXPECT_EQ('.', decimalMarkOf("12"));
+    }
+    const struct {
+        const char* text;
+        char mark;
+    } marks[] = {{"45.5", '.'}, {"45,5", ','}, {" -3.2abc", '.'}, {"+7,", ','}, {"12", ','}, {"", ','}, {"abc.5", ','}};
+    for (const auto& m : marks)
+        EXPECT_EQ(m.mark, decimalMarkOf(m.text)) << m.text;
 }
 
 TEST(locale, LocalTimeTakesTheOffsetOfEachDate)

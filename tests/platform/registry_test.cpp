@@ -568,7 +568,7 @@ TEST_F(registryStore, AnImportOverAnEmptiedDatabaseSetsItAsideAndRestores)
     ASSERT_EQ(0, registryImportText("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000005\n", error));
     EXPECT_EQ(5, number(machine, "K", "A"));
     ASSERT_EQ(1u, log.reports.size());
-    EXPECT_EQ("the file is empty", log.reports[0].reason);
+    EXPECT_EQ("le fichier est vide", log.reports[0].reason);
     ASSERT_FALSE(log.reports[0].keptAs.empty());
     EXPECT_EQ("", tempDir::read(log.reports[0].keptAs));
     registryClose();
@@ -684,7 +684,7 @@ TEST_F(registryStore, WithoutAReporterDamageGoesToStandardErrorAndIsKept)
     testing::internal::CaptureStderr();
     EXPECT_EQ(-1, number(machine, "K", "A"));
     std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, printed.find(database() + " is damaged (")) << printed;
+    EXPECT_NE(std::string::npos, printed.find(database() + " est endommagée (")) << printed;
     std::vector<registryDamage> kept = takeRegistryDamageBacklog();
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(database(), kept[0].file);

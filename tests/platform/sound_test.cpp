@@ -8,34 +8,11 @@
 #include <vector>
 
 #include "platform/sound.h"
+#include "support/environmentScope.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
 namespace {
-// Points PATH at a folder of the test for its lifetime.
-class scopedPath {
-public:
-    explicit scopedPath(const std::string& path)
-    {
-        const char* old = getenv("PATH");
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~scopedPath()
-    {
-        if (had)
-            setenv("PATH", saved.c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-
-private:
-    bool had = false;
-    std::string saved;
-};
-
 std::string writeProgram(const tempDir& dir, const std::string& name, const std::string& script, bool executable = true)
 {
     std::string path = dir.write(name, script);
@@ -86,14 +63,14 @@ TEST(sound, PlayerFoundOnThePathInOrderOfPreference)
     writeProgram(first, "paplay", "#!/bin/sh\n", false);
     writeProgram(second, "paplay", "#!/bin/sh\n");
     {
-        scopedPath path(first.path() + "::" + second.path());
+        environmentScope path("PATH", first.path() + "::" + second.path());
         EXPECT_EQ(second.file("paplay"), findSoundPlayer()) << "a player that cannot run is skipped";
     }
     {
-        scopedPath path(first.path());
+        environmentScope path("PATH", first.path());
         EXPECT_EQ(first.file("aplay"), findSoundPlayer());
     }
-    scopedPath none("/nonexistent");
+    environmentScope none("PATH", "/nonexistent");
     EXPECT_EQ("", findSoundPlayer());
     gsystemSoundOutput output;
     EXPECT_FALSE(output.playFile("/sons/alarme.wav"));
@@ -116,7 +93,7 @@ TEST(sound, FileHandedToThePlayerWithoutWaitingAndNeverAsAnOption)
     tempDir sounds;
     sounds.write("-x.wav", "RIFF x\n");
     sounds.write("alarme générale.wav", "RIFF alarme\n");
-    scopedPath path(dir.path() + ":/bin:/usr/bin");
+    environmentScope path("PATH", dir.path() + ":/bin:/usr/bin");
     struct scopedFolder {
         std::filesystem::path was = std::filesystem::current_path();
         ~scopedFolder() { std::filesystem::current_path(was); }

@@ -98,11 +98,11 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
         const char* line;  // null: none
         bool program;
     } rows[] = {
-        {10, 0, "0 T 10.0", true},
+        {10, 0, "0 T 10,0", true},
         {11, 0, nullptr, false},  // 1 from the last line and the last program
-        {14, 0, "0 T 14.0", false},
+        {14, 0, "0 T 14,0", false},
         {15, 0, nullptr, true},
-        {15.5, 1, "0 T >15.5", true},  // a status change counts whatever the step
+        {15.5, 1, "0 T >15,5", true},  // a status change counts whatever the step
         {15.5, 1, nullptr, false},     // the same value: nothing at all
     };
     for (const row& r : rows) {

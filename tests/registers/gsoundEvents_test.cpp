@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,50 +9,17 @@
 #include "platform/sound.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
+#include "support/recordingSounds.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
 namespace {
-// Notes what would have sounded.
-class recordingOutput : public gsoundOutput {
-public:
-    bool playable = true;
-    bool playFile(const std::string& path) override
-    {
-        note("play " + path);
-        return playable;
-    }
-    void ringBell() override { note("bell"); }
-    void beep(uint32_t frequency, uint32_t ms) override { note("beep " + std::to_string(frequency) + " " + std::to_string(ms)); }
-    void pause(uint32_t ms) override { note("pause " + std::to_string(ms)); }
-
-    void note(const std::string& s)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        calls.push_back(s);
-    }
-    std::vector<std::string> snapshot()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return calls;
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::string> calls;
-};
-
 class gsoundEvents : public ::testing::Test {
 protected:
-    gsoundEvents()
-    {
-        registryClose();
-        previous = gsoundOutput::install(&output);
-    }
+    gsoundEvents() { registryClose(); }
     ~gsoundEvents() override
     {
         waitUntil([] { return !speakerBurstPlaying(); });
-        gsoundOutput::install(previous);
         setEventSoundSettings(0, 1000);
         registryClose();
     }
@@ -62,8 +28,7 @@ protected:
         gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).writeString("", file);
     }
     isolatedEnvironment env;
-    recordingOutput output;
-    gsoundOutput* previous;
+    recordingSounds output;
 };
 }
 
@@ -73,7 +38,7 @@ TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
                            "MORVIK_Timeout", "MORVIK_TimeoutClear"};
     const char* labels[] = {"Alarme", "Connexion à distance établie", "Connexion à distance terminée",
                             "Connexion à distance rompue", "Défaut de communication sur port série",
-                            "Réétablissement de communications sur port série"};
+                            "Rétablissement des communications sur port série"};
     for (int32_t e = 0; e < soundEventCount; ++e) {
         SCOPED_TRACE(e);
         EXPECT_STREQ(names[e], soundEventName(e));
@@ -117,6 +82,14 @@ TEST_F(gsoundEvents, ChosenFileElseBellWhenAllowed)
     EXPECT_EQ(1, playEventSound(soundConnect, 0)) << "a chosen sound without a player is the bell";
     EXPECT_EQ((std::vector<std::string>{"play /sons/connexion.wav", "bell", "play /sons/connexion.wav", "bell"}),
               output.snapshot());
+}
+
+TEST_F(gsoundEvents, AChosenFileIsPlayedUnderItsFileSystemName)
+{
+    // The setting holds the system's text; the file system knows the name in UTF-8.
+    chooseSound(soundTimeout, "/sons/d\xe9" "faut \xe9t\xe9.wav");
+    EXPECT_EQ(1, playEventSound(soundTimeout, 0));
+    EXPECT_EQ((std::vector<std::string>{"play /sons/d\xc3\xa9" "faut \xc3\xa9t\xc3\xa9.wav"}), output.snapshot());
 }
 
 TEST_F(gsoundEvents, SpeakerOnlyForTheAlarmWithUseSpeaker)

@@ -321,7 +321,7 @@ TEST_F(stationParameter, AStoreThatRefusesIsJournaledOncePerStationSession)
         p.getValue(value);
         EXPECT_EQ("A", text(value)) << "in force all the same";
         ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
-        EXPECT_NE(std::string::npos, journal.lines().back().find("« P »"));
+        EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a0P\u00a0»"));
         p.setValue(gstr("D"));  // a refused delete
         p.getValue(value);
         EXPECT_EQ("D", text(value));

@@ -199,9 +199,9 @@ TEST_F(valueText, TheExponentFormDrawsThreeParts)
         const std::string& style;
         strings parts;
     } rows[] = {
-        {leftStyle, {"\"1.23E\" 0,0,30,20 000870", "\"+4\" 30,-3,42,20 000870", "\" m\" 42,0,200,20 000870"}},
-        {rightStyle, {"\"1.23E\" 0,0,176,20 000872", "\"+4\" 176,-3,188,20 000872", "\" m\" 188,0,200,20 000872"}},
-        {centreStyle, {"\"1.23E\" 0,0,103,20 000872", "\"+4\" 103,-3,115,20 000870", "\" m\" 115,0,200,20 000870"}},
+        {leftStyle, {"\"1,23E\" 0,0,30,20 000870", "\"+4\" 30,-3,42,20 000870", "\" m\" 42,0,200,20 000870"}},
+        {rightStyle, {"\"1,23E\" 0,0,176,20 000872", "\"+4\" 176,-3,188,20 000872", "\" m\" 188,0,200,20 000872"}},
+        {centreStyle, {"\"1,23E\" 0,0,103,20 000872", "\"+4\" 103,-3,115,20 000870", "\" m\" 115,0,200,20 000870"}},
     };
     for (const row& r : rows) {
         auto& i = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 2\n"
@@ -224,7 +224,7 @@ TEST_F(valueText, RightAlignmentMeasuresANegativePowerAsPositive)
 
     auto& left = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 1\n"
                                             "EXPONENT E\nEND\nOFF_STYLE " + leftStyle + "END\n");
-    EXPECT_EQ(strings{"\"1.2E\" 0,0,100,100 000C70"}, texts(left, true)) << "left: only the first part is measured";
+    EXPECT_EQ(strings{"\"1,2E\" 0,0,100,100 000C70"}, texts(left, true)) << "left: only the first part is measured";
 }
 
 TEST_F(valueText, DigitalValuesAsNamesOrDigits)
@@ -250,8 +250,8 @@ TEST_F(valueText, AnalogValues)
         const char* shown;
     } rows[] = {
         {"scaled", "FACTOR 2\nOFFSET -1\n", {1, 2, 3}, {0, 0, 0}, "5"},
-        {"with a plus sign", "PRECISION 2\nPLUS_SIGN YES\n", {0, 0, 0.5}, {0, 0, 0}, "+0.50"},
-        {"without", "PRECISION 2\nPLUS_SIGN NO\n", {0, 0, 0.5}, {0, 0, 0}, "0.50"},
+        {"with a plus sign", "PRECISION 2\nPLUS_SIGN YES\n", {0, 0, 0.5}, {0, 0, 0}, "+0,50"},
+        {"without", "PRECISION 2\nPLUS_SIGN NO\n", {0, 0, 0.5}, {0, 0, 0}, "0,50"},
         {"over range", "PREFIX x\n", {0, 0, 7}, {0, 0, 1}, "x>7"},
         {"under range", "", {0, 0, 7}, {0, 0, -1}, "<7"},
         {"the first smallest", "", {4, 1, 1}, {0, 1, -1}, ">1"},
@@ -272,7 +272,7 @@ TEST_F(valueText, AnalogValues)
     analog().units = " bar";
     auto& user = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A\nBOUNDS 0,0,99,9\nPRECISION 1\nSUFFIX2 !\n"
                                             "OFF_STYLE " + leftStyle + "END\n");
-    EXPECT_EQ(strings{"\"9.000! bar\" 0,0,100,10 000850"}, texts(user)) << "the register's decimals and units";
+    EXPECT_EQ(strings{"\"9,000! bar\" 0,0,100,10 000850"}, texts(user)) << "the register's decimals and units";
     reg("A").setOperatorMask(1, 1);
     EXPECT_TRUE(texts(user).empty()) << "masked without a masked text: nothing, not the value";
 }

@@ -171,7 +171,7 @@ TEST(sclDialog, ANumberEditThatHoldsNoNumberKeepsTheDialogOpen)
     dialogRun run("N = 5\nNUMEDIT \"N\", N\nDIALOG B");
     EXPECT_EQ(1, run.run());
     ASSERT_EQ(1u, boxes.questions().size());
-    EXPECT_EQ("Veuillez enter un nombre.", boxes.questions()[0].text);
+    EXPECT_EQ("Veuillez entrer un nombre.", boxes.questions()[0].text);
     EXPECT_EQ(12, run.task.number("N"));
     EXPECT_EQ(1, run.task.number("B"));
 }

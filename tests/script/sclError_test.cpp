@@ -6,7 +6,7 @@
 
 TEST(sclError, ReportNamesTheProgramAndTheErrorText)
 {
-    EXPECT_EQ(std::string("Il y a eu l'erreur suivante dans le programme SCL \xAB TEST \xBB :\n\n\tDivision by zero"),
+    EXPECT_EQ(std::string("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0TEST\xa0\xbb\xa0:\n\n\tDivision by zero"),
               scriptErrorMessage(gstr("TEST"), sclError::divisionByZero).c_str());
 }
 

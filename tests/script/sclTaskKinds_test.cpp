@@ -356,7 +356,7 @@ TEST_F(taskKinds, IndicatorProgramRunsWithItsControlRunningAndRepaintsItsButtonT
     } rows[] = {
         {"a program that ends", "10 PRINT \"en marche\"", "en marche"},
         {"a program that fails, reported to the local user", "10 X = 1 / 0",
-         "Il y a eu l'erreur suivante dans le programme SCL \xAB MARCHE \xBB :\n\n\tDivision by zero"},
+         "Il y a eu l'erreur suivante dans le programme SCL \xab\xa0MARCHE\xa0\xbb\xa0:\n\n\tDivision by zero"},
     };
     for (const row& r : rows) {
         testProgram p(r.text, "MARCHE");

@@ -258,10 +258,10 @@ TEST(sclTask, KeywordsNotBuiltYetAreJournaledInFrenchOncePerProgram)
     ASSERT_EQ(2u, entries.size());
     // The journal's texts are in the system's code page: \xAB and \xBB are the guillemets,
     // \xE9 is an e with an acute accent.
-    EXPECT_EQ("Le programme SCL \xAB CYCLIQUE \xBB utilise le mot-cl\xE9 DIALOG, qui n'est pas encore disponible "
-              "dans cette console : il s'arr\xEAte l\xE0.",
+    EXPECT_EQ("Le programme SCL \xab\xa0" "CYCLIQUE\xa0\xbb utilise le mot-cl\xE9 DIALOG, qui n'est pas encore disponible "
+              "dans cette console\xa0: il s'arr\xEAte l\xE0.",
               entries[0].text);
-    EXPECT_NE(std::string::npos, entries[1].text.find("\xAB AUTRE \xBB utilise le mot-cl\xE9 DIALOG,"))
+    EXPECT_NE(std::string::npos, entries[1].text.find("\xab\xa0" "AUTRE\xa0\xbb utilise le mot-cl\xE9 DIALOG,"))
         << entries[1].text;
     EXPECT_EQ(journalFaultKind, entries[0].kind);
 }
@@ -286,7 +286,7 @@ TEST(sclTask, ErrorReportNamesTheProgram)
     ASSERT_EQ(1u, r.task->reports.size());
     EXPECT_EQ(sclError::divisionByZero, r.task->reports[0].number);
     EXPECT_EQ(12, r.task->reports[0].offset);
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xAB TEST \xBB :\n\n\tDivision by zero",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0TEST\xa0\xbb\xa0:\n\n\tDivision by zero",
               r.task->reports[0].message);
 }
 

@@ -109,12 +109,12 @@ TEST_F(threadTasks, AProgramThatCallsItselfEndsWithOneReport)
     ASSERT_TRUE(allSettled());
     auto questions = user.questions();
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xAB BOUCLE \xBB :\n\n\tNesting too deep",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "BOUCLE\xa0\xbb\xa0:\n\n\tNesting too deep",
               questions[0].text);
     auto lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("R", lines[0].substr(0, 1));
-    EXPECT_NE(std::string::npos, lines[0].find("programme SCL \u00ab BOUCLE \u00bb"));
+    EXPECT_NE(std::string::npos, lines[0].find("programme SCL \u00ab\u00a0BOUCLE\u00a0\u00bb"));
     EXPECT_NE(std::string::npos, lines[0].find("Nesting too deep"));
 
     sclThreadTask::start(new noteTask(setA, 0));
@@ -193,9 +193,9 @@ TEST_F(threadTasks, QuestionNamesTheRemainingProgramsOldestFirst)
     auto asked = user.questions();
     ASSERT_EQ(2u, asked.size());
     EXPECT_EQ(0u, asked[0].text.find("La t")) << asked[0].text;
-    EXPECT_NE(std::string::npos, asked[0].text.find(" ALPHA est encore en progr")) << asked[0].text;
+    EXPECT_NE(std::string::npos, asked[0].text.find(" ALPHA est encore en cours")) << asked[0].text;
     EXPECT_EQ(0u, asked[1].text.find("Les t")) << asked[1].text;
-    EXPECT_NE(std::string::npos, asked[1].text.find(":\n\n\tALPHA\n\tBETA\n\n Voulez-vous les forcer")) << asked[1].text;
+    EXPECT_NE(std::string::npos, asked[1].text.find(":\n\n\tALPHA\n\tBETA\n\nVoulez-vous les forcer")) << asked[1].text;
     EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[0].style);
 }
 

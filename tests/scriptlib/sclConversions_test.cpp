@@ -21,7 +21,9 @@ TEST(sclConversions, NumbersFromTexts)
         {"IVAL(\"2.5\")", 2.5},
         {"IVAL(\"  -12abc\")", -12},
         {"VAL(\"2,5\")", 2.5},
-        {"VAL(\"2.5\")", 2},
+        {"VAL(\"2.5\")", 2.5}, // either decimal mark
+        {"VAL(\" 45.5 %\")", 45.5},
+        {"VAL(\"1,5.5\")", 1.5},
         {"VAL(\"abc\")", 0},
         {"VAL(\"\")", 0},
         {"VAL(\"1,5e\")", 1.5},

@@ -76,7 +76,7 @@ TEST(sclDateTime, CalendarFieldsAndTexts)
         {"MONAB$(" + feb29 + ")", 0, "févr."},
         {"WKDAY$(MKTIME(1, 1, 2001, 0, 0, 0))", 0, "lundi"},
         {"WKDAYAB$(MKTIME(1, 7, 2001, 0, 0, 0))", 0, "dim."},
-        {"MON$(MKTIME(3, 1, 2001, 0, 0, 0))", 0, "March"},
+        {"MON$(MKTIME(3, 1, 2001, 0, 0, 0))", 0, "mars"},
         {"TIME$(" + feb29 + ")", 0, "29-02-2000 13.04.05.000"},
         {"INTVHRS$(3725)", 0, "1.02.05"},
         {"INTVMINS$(3725)", 0, "62.05"},

@@ -274,10 +274,10 @@ TEST_F(driverStatements, AnExchangeThatCouldNotRunIsNoSuccess)
                       R"(30 A% = DRVSUCCESS%)", R"(40 ENABLECMD "LIGNE", "POMPE", "ARRET")",
                       R"(50 PRINT A%; " "; CMDENABLED%("LIGNE", "POMPE", "ARRET"))"}}});
     EXPECT_EQ("faux faux faux faux/", run("OFF"));
-    EXPECT_TRUE(journaled("Pompe désactivé")) << testing::PrintToString(journal.lines());
+    EXPECT_TRUE(journaled("Contrôle de Pompe désactivé")) << testing::PrintToString(journal.lines());
     EXPECT_EQ(0, pump->devices.findElement(gstr("POMPE"))->enabled);
     EXPECT_EQ("vrai", run("ON"));
-    EXPECT_TRUE(journaled("Pompe activé"));
+    EXPECT_TRUE(journaled("Contrôle de Pompe activé"));
     EXPECT_EQ("faux vrai", run("CMDOFF"));
     EXPECT_EQ("", pumpDevice.received()) << "nothing was sent";
 }
@@ -306,9 +306,9 @@ TEST_F(driverStatements, GrabParksThePortsUntilReleaseOrTheEndOfTheTask)
     EXPECT_TRUE(waitUntil([&] { return meter->snapshot().status != jserialPort::statusHeld; })) << "released";
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_GE(entries.size(), 3u);
-    EXPECT_EQ("Commande non-standarde avec réponse « LENT » envoyée à Pompe par télécommande « HELD »|W?\\n", entries[0]);
+    EXPECT_EQ("Commande non standard avec réponse «\u00a0LENT\u00a0» envoyée à Pompe par la télécommande «\u00a0HELD\u00a0»|W?\\n", entries[0]);
     EXPECT_EQ("Réponse valide reçue|ST=33\\r", entries[1]);
-    EXPECT_EQ("Commande non-standarde envoyée par télécommande « HELD »|Z|(Pas de réponse requise)", entries[2]);
+    EXPECT_EQ("Commande non standard envoyée par la télécommande «\u00a0HELD\u00a0»|Z|(Pas de réponse requise)", entries[2]);
 
     EXPECT_EQ("tenu", run("KEPT"));
     EXPECT_TRUE(waitUntil([&] { return pump->snapshot().status != jserialPort::statusHeld; }))
@@ -407,7 +407,7 @@ TEST_F(driverStatements, StructuredCommandsTakeTheirParameters)
     EXPECT_TRUE(meterDevice.waitForScript(5000));
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ("Commande « LIRE (A = « x », B = 3) » envoyée à Compteur par télécommande « SEND »|L\\r", entries[0]);
+    EXPECT_EQ("Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande «\u00a0SEND\u00a0»|L\\r", entries[0]);
 
     meterDevice.clearReceived();
     EXPECT_EQ("faux vrai faux vrai", run("SWITCH")) << "fewer values select the defaults; a disabled run is no success";
@@ -473,7 +473,7 @@ TEST_F(driverStatements, DrvcallRunsTheDevicesProgramWithItsArgumentsAndWaits)
     ASSERT_FALSE(entries.empty());
     // The named arguments reached the called program, whose empty port and device name its own;
     // its exchange is its caller's, under the caller's name.
-    EXPECT_EQ("Commande « LIRE (A = « x », B = 3) » envoyée à Compteur par télécommande « APPEL »|L\\r", entries[0]);
+    EXPECT_EQ("Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande «\u00a0APPEL\u00a0»|L\\r", entries[0]);
 }
 
 TEST_F(driverStatements, DrvrunStartsTheDevicesProgramAsATaskOfItsOwn)

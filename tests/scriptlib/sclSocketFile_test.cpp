@@ -189,8 +189,8 @@ TEST(CONNECT, AnUnreachablePeerIsReportedThroughTheStatusOrEndsTheProgramWithAJo
     connectRun quiet(port, "CONNECT 2, \"127.0.0.1\", $P\nN = 1");
     EXPECT_EQ(-1, quiet.task.error());
     EXPECT_EQ("(none)", quiet.text("N")) << "the program ended at the CONNECT";
-    const std::string expected = "Le programme SCL « TEST » s'arrête : la connexion à « 127.0.0.1:" + std::to_string(port)
-                                 + " » ne s'établit pas.";
+    const std::string expected = "Le programme SCL «\u00a0TEST\u00a0» s'arrête\u00a0: la connexion à «\u00a0127.0.0.1:" + std::to_string(port)
+                                 + "\u00a0» ne s'établit pas.";
     ASSERT_FALSE(journal.lines().empty());
     EXPECT_NE(std::string::npos, journal.lines().back().find(expected)) << journal.lines().back();
 }

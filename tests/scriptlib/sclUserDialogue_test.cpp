@@ -19,7 +19,7 @@ TEST(sclUserDialogue, WhatTheUserIsShownAndAsked)
         {"items with a tab", "PRINT 1, 2", {"1:1\t2"}},
         {"an open line joins the next", "PRINT \"a\";\nPRINT \"b\"", {"1:ab"}},
         {"a list that begins with a comma", "PRINT , \"x\"", {"1:\tx"}},
-        {"truth values and numbers", "PRINT TRUE%; FALSE%; 0.5; -3", {"1:vraifaux0.5-3"}},
+        {"truth values and numbers", "PRINT TRUE%; FALSE%; 0.5; -3", {"1:vraifaux0,5-3"}},
         {"kinds", "INFO \"i\" : ERRMSG \"e\"", {"0:i", "2:e"}},
         {"prompt lines joined by a line feed", "PROMPT \"a\"\nPROMPT \"b\"\nASK", {"?1:a\nb"}},
         {"empty PRINT shows the prompt as it is", "PROMPT \"p\"\nPRINT", {"1:p"}},

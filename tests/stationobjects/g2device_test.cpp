@@ -348,6 +348,6 @@ TEST_F(structuredDevices, TheEnabledStateIsKeptUnderDevicesAndSurvivesARestart)
     EXPECT_EQ(0, gregistryKey(gstr("Devices\\Nord.stn\\LINE")).valueExists(gstr("D1"))) << "enabling restores the default";
     bool journaled = false;
     for (const std::string& l : journal.lines())
-        journaled |= l.find(" - D1 désactivé") != std::string::npos;
+        journaled |= l.find(" - Contrôle de D1 désactivé") != std::string::npos;
     EXPECT_TRUE(journaled);
 }

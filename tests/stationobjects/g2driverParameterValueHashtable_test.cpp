@@ -169,7 +169,7 @@ TEST_F(parameterValues, ListText)
     put(t, "P1", "DIGITAL 3");
     put(t, "P2", "ANALOG 0.5");
     put(t, "OTHER", "DIGITAL 1");
-    EXPECT_EQ(utf8ToCp1252("cmd (P1 = 3, P2 = 0.5, P3 = « ab »)"), text(t, declarations));
+    EXPECT_EQ(utf8ToCp1252("cmd (P1 = 3, P2 = 0,5, P3 = «\u00a0ab\u00a0»)"), text(t, declarations));
 
     gparameterDeclarationList named{5};
     ASSERT_EQ(0, named.parseNewEntry(gstr("MODE, DIGITAL, 1, HIGH, 2, LOW"), gparameterDeclaration::commandParameter, 0));
@@ -183,7 +183,7 @@ TEST_F(parameterValues, ListText)
     put(v, "OFF", "BISTATE OFF");
     put(v, "T", "STRING \"a\\nb\"");
     put(v, "G", "ANALOG 1234.56789012");
-    EXPECT_EQ(utf8ToCp1252("cmd (MODE = LOW, ON = mis, OFF = remis, T = « a\\nb », G = 1234.56789)"), text(v, named));
+    EXPECT_EQ(utf8ToCp1252("cmd (MODE = LOW, ON = mis, OFF = remis, T = «\u00a0a\\nb\u00a0», G = 1234,56789)"), text(v, named));
     put(v, "MODE", "DIGITAL 3");
     EXPECT_EQ(0u, text(v, named).find("cmd (MODE = 3,")) << "a value without a name";
 

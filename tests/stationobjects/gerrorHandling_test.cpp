@@ -63,7 +63,7 @@ TEST_F(errorHandling, ARetryableErrorIsRetriedUntilItsRetriesAreUsed)
     EXPECT_EQ(gerrorHandling::ignore, decide(block, 4, 5));
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size()) << "once per series of retries";
-    EXPECT_EQ("L'erreur FAULT « 5 » de PUMP persiste après 3 reprises : elle est ignorée", lines[0].substr(lines[0].find(" - ") + 3));
+    EXPECT_EQ("L'erreur FAULT «\u00a05\u00a0» de PUMP persiste après 3 reprises\u00a0: elle est ignorée", lines[0].substr(lines[0].find(" - ") + 3));
     EXPECT_EQ(gerrorHandling::ignore, decide(block, 0, 7)) << "another code goes to the DEFAULT list";
     EXPECT_EQ(1u, journal.lines().size());
 }

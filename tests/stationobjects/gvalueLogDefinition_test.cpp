@@ -84,23 +84,23 @@ TEST_F(valueLog, NumbersWithSignPrecisionAndTheLocaleSeparator)
     ASSERT_EQ(setter::complete, define({{kwVALUES, "ALL"}, {kwPRECISION, "1"}, {kwPLUS_SIGN, "YES"},
                                         {kwPREFIX, "\"Temp %: \""}, {kwSUFFIX2, "\" !\""}}));
     reg->title = "T1";
-    EXPECT_EQ("Temp T1: +12.3 !", format(12.34));
-    EXPECT_EQ("Temp T1: 0.0 !", format(0));
-    EXPECT_EQ("Temp T1: >-2.0 !", format(-2, 1));
-    EXPECT_EQ("Temp T1: <+1.0 !", format(1, -1));
-    localeConventions comma;
-    comma.decimalSeparator = ",";
-    setUserLocale(&comma);
     EXPECT_EQ("Temp T1: +12,3 !", format(12.34));
+    EXPECT_EQ("Temp T1: 0,0 !", format(0));
+    EXPECT_EQ("Temp T1: >-2,0 !", format(-2, 1));
+    EXPECT_EQ("Temp T1: <+1,0 !", format(1, -1));
+    localeConventions point;
+    point.decimalSeparator = ".";
+    setUserLocale(&point);
+    EXPECT_EQ("Temp T1: +12.3 !", format(12.34));
 }
 
 TEST_F(valueLog, ExponentForm)
 {
     ASSERT_EQ(setter::complete, define({{kwVALUES, "ALL"}, {kwPRECISION, "2"}, {kwEXPONENT, "E"},
                                         {kwWIDTH, "2"}, {kwEND, ""}, {kwFACTOR, "10"}}));
-    EXPECT_EQ("1.23E+04", format(1234.5));
-    EXPECT_EQ("0.00E+00", format(0));
-    EXPECT_EQ("-5.00E-03", format(-0.0005));
+    EXPECT_EQ("1,23E+04", format(1234.5));
+    EXPECT_EQ("0,00E+00", format(0));
+    EXPECT_EQ("-5,00E-03", format(-0.0005));
 }
 
 TEST_F(valueLog, UnitsOnlyForRegistersThatKeepSettings)
@@ -110,7 +110,7 @@ TEST_F(valueLog, UnitsOnlyForRegistersThatKeepSettings)
     supplement->decimals = 2;
     EXPECT_EQ("3.", format(3));
     reg->keepSettings = gyesNo::yes;
-    EXPECT_EQ("3.00 bar.", format(3)) << "the register's decimals and units";
+    EXPECT_EQ("3,00 bar.", format(3)) << "the register's decimals and units";
 }
 
 TEST_F(valueLog, RangesChooseTheValues)

@@ -1,66 +1,17 @@
 #include "ui/controls/numberEdit.h"
 
-#include <cerrno>
-#include <cmath>
 #include <string>
-#include <string_view>
 
-#include "platform/cnumber.h"
 #include "platform/locale.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/fieldcontrols.h"
 
-std::string formatUserNumber(const char* format, double value)
-{
-    char buffer[64];
-    cFormat(buffer, sizeof buffer, format, value);
-    const std::string separator = userLocale().decimalSeparator;
-    std::string shown;
-    for (const char* p = buffer; *p; ++p)
-        if (*p == '.')
-            shown += separator;
-        else
-            shown += *p;
-    return shown;
-}
-
-bool readUserNumber(const char* text, double& value)
-{
-    value = 0;
-    if (!text || !*text)
-        return false;
-    const std::string separator = userLocale().decimalSeparator;
-    // The text in the "C" convention. A point where the user's separator is another character
-    // is not part of a number: it becomes a byte that ends the conversion there.
-    std::string c;
-    for (std::string_view rest(text); !rest.empty();) {
-        if (!separator.empty() && rest.starts_with(separator)) {
-            c += '.';
-            rest.remove_prefix(separator.size());
-        } else if (separator.size() > 1 && rest.front() == separator.front()) {
-            c += '.';
-            rest.remove_prefix(1);
-        } else {
-            c += rest.front() == '.' && separator != "." ? '\x01' : rest.front();
-            rest.remove_prefix(1);
-        }
-    }
-    char* end = nullptr;
-    errno = 0;
-    double read = cStrtod(c.c_str(), &end);
-    const bool overflow = errno == ERANGE && std::isinf(read);
-    if (!std::isfinite(read) || overflow)
-        return false;
-    value = read == 0 ? 0.0 : read; // "-0" is 0
-    return end != c.c_str() && *end == '\0';
-}
-
 bool CNumberEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
 {
-    // The separator is read at every key: the user may change it while the dialog is open.
+    // A comma and a point are both decimal marks (readUserNumber).
     auto accept = [](unsigned char c) {
         const std::string separator = userLocale().decimalSeparator;
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' ||
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ',' || c == '.' ||
                (!separator.empty() && c == static_cast<unsigned char>(separator.front()));
     };
     if (!filterTypedCharacters(dialog.item(id), accept))

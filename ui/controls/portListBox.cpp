@@ -87,7 +87,7 @@ void CPortListBox::addCommands(g2portRequest* first, int32_t& widest)
         if (countdown != 0)
             --countdown;
         text.append(r->deviceName());
-        text.append(" : ");
+        text.append("\xa0: "); // the no-break space of French before the colon
         text.append(r->commandName());
         auto* entry = new QListWidgetItem(toQString(text));
         entry->setData(stateRole, static_cast<int>(r->result));

@@ -3,7 +3,7 @@
 // analog registers. The dialog edits a copy of one register's calibration at a time: "Mettre"
 // puts the new value at the raw value shown (replacing the point of that raw value, if any),
 // "Supprimer" removes the selected points, "Défaut" takes the station file's points and
-// "Révertir" the register's again; "Appliquer" and OK hand the copy to the register, which
+// "Rétablir" the register's again; "Appliquer" and OK hand the copy to the register, which
 // keeps it in the store (or forgets the stored points when they are the station file's), and
 // wait until the register's values have been calibrated again. The current value previews the
 // copy on the register's live raw value, every 100 ms.

@@ -4,7 +4,7 @@
 // of the site's own and, on pages stacked under the name in this order as the register allows
 // them, its journal texts (SET_LOG_STRINGS), unit, precision and inverse polarity.
 //
-// The first change enables "Appliquer" and "Révertir". Applying validates every shown field
+// The first change enables "Appliquer" and "Rétablir". Applying validates every shown field
 // first (an empty checked field, or a precision that is no whole number up to 32767, is
 // refused with a message and the focus on that field, and nothing changes), then sets the
 // values under the register's data lock and commits them: the register stores and shows
@@ -32,7 +32,7 @@ public:
     ~CDataConfigurationDialog() override;
 
     // Every change the operator makes in the dialog or a page; the first enables "Appliquer"
-    // and "Révertir".
+    // and "Rétablir".
     void setModified();
     // Shows the current register's values; the dialog is then unmodified.
     void loadRegister();

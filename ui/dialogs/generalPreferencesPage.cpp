@@ -1,20 +1,15 @@
 #include "ui/dialogs/generalPreferencesPage.h"
 
 #include <algorithm>
-#include <string>
 
 #include "base/gregistryKey.h"
-#include "platform/process.h"
 #include "platform/qt/slider.h"
-#include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
 #include "resources/bitmaps.h"
 #include "resources/dialogs.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/dialogs/soundsDialog.h"
 
 namespace {
-constexpr int textNoSoundSettings = 41138;
-
 // Two images side by side, each this wide; blue shows the page behind them.
 constexpr int bitmapBlinkSample = 264;
 constexpr int32_t sampleImageWidth = 25;
@@ -115,8 +110,6 @@ bool CGeneralPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code)
 
 void CGeneralPreferencesPage::openSoundSettings()
 {
-    const gstr program = gregistryKey(gstr("Settings")).readString(gstr("SoundSettingsProgram"), gstr(""));
-    // The setting's text is the system's; the program's path and arguments are file names.
-    if (program.length == 0 || !launchProcess(cp1252ToUtf8(std::string_view(program.data, static_cast<size_t>(program.length)))))
-        gwarningBoxById(textNoSoundSettings, 0);
+    CSoundsDialog sounds(this);
+    sounds.doModal();
 }

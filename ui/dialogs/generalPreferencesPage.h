@@ -5,9 +5,8 @@
 // beside a sample that blinks at the chosen pace. Applying sets the blink interval and the
 // speaker at once and stores the four values in the profile's "Settings".
 //
-// "&Sons..." starts the program that "Settings\SoundSettingsProgram" names (a command line:
-// the program, then its arguments, each passed on its own, without a shell); when none is
-// set or it cannot start, message 41138 says so. User-interface thread.
+// "&Sons..." opens the dialog in which the operator chooses the sound file of each event
+// (soundsDialog.h). User-interface thread.
 #include <cstdint>
 
 #include "platform/qt/propertysheet.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Dialog 206 "Nouveau usager": a new account's name and password, typed twice, for the users
+// Dialog 206 "Nouvel usager": a new account's name and password, typed twice, for the users
 // dialog's copy of the table. OK is enabled exactly while the three edits hold text. A name
 // the table has, a verification that differs or a password of fewer than five characters is
 // refused with its message and the dialog stays open with what was typed; otherwise the

@@ -1,12 +1,13 @@
 #include "ui/dialogs/performanceDialog.h"
 
-#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "base/grequest.h"
 #include "base/jhash.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
+#include "platform/locale.h"
 #include "platform/qt/reportlist.h"
 #include "resources/dialogs.h"
 #include "script/sclThreadTask.h"
@@ -54,14 +55,9 @@ gstr CPerformanceDialog::formatShare(double percent)
 {
     if (!std::isfinite(percent))
         percent = 0;
-    // The C convention whatever the user's locale: to_chars does not look at it.
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text - 3, percent, std::chars_format::fixed, 2);
-    if (error != std::errc())
-        end = text;
-    *end++ = ' ';
-    *end++ = '%';
-    return gstr(text, static_cast<int32_t>(end - text));
+    // As the operator reads numbers, and with the no-break space of French before the sign.
+    const std::string text = formatUserNumber("%.2f", percent) + "\xa0%";
+    return gstr(text.c_str());
 }
 
 uint32_t CPerformanceDialog::barPosition(double percent)

@@ -6,7 +6,7 @@
 // serial port of the open station its thread's share, the share of its replies' evaluation in
 // the request-queue thread's time, and their sum. It changes nothing.
 //
-// Percentages read "12.50 %" whatever the user's locale; a bar counts thousandths of a percent
+// Percentages read "12,50 %" as the operator reads numbers (platform/locale.h); a bar counts thousandths of a percent
 // up to 100 %, full beyond. The rows are sorted by name at first and then only by a click on
 // a heading: the name in the user's collation whatever the letter case, a figure largest
 // first; a sort keeps the order of equal rows. The list holds the station's ports, so the
@@ -76,7 +76,7 @@ public:
     explicit CPerformanceDialog(gperformanceFigures& figures, gwindow* parent = nullptr);
     ~CPerformanceDialog() override;
 
-    // "12.50 %": two decimals and a point, a blank, the sign. A figure that is no number (a
+    // "12,50 %": two decimals and the decimal separator, a no-break space, the sign. A figure that is no number (a
     // worker's division by a time of 0) shows as 0, in the text and on the bar.
     static gstr formatShare(double percent);
     // The bar's position for a share: thousandths of a percent, truncated, within the range.

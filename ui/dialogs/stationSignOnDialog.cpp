@@ -91,7 +91,7 @@ void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, c
     }
     if (sent == gremoteStation::signOnSent::refusedHere) {
         tellStation("^1 ne prend le mot de passe qu'en clair et les réglages de sécurité de cet ordinateur "
-                    "ne le permettent pas (AllowClearTextSignOn) : rien n'a été envoyé.",
+                    "ne le permettent pas (AllowClearTextSignOn)\u00a0: rien n'a été envoyé.",
                     station->name);
         fields.reset();
         return;

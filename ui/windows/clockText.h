@@ -5,8 +5,7 @@
 
 // Now, in UTC when the "UseGMT" setting is on, else in local time.
 gdateTime shownNow();
-// The user's short date: day, month and year in the order and with the separator of the
-// regional conventions.
+// The short date as the operator reads it (platform/locale.h): "14/12/2026".
 gstr shortDate(const gdateTime& t);
-// The time of day on 24 hours with the regional separator.
+// The time of day on 24 hours: "08:05:06".
 gstr clockTime(const gdateTime& t);

@@ -5,7 +5,7 @@
 // limits are not compared with each other. "Appliquer" and OK apply the high limit, then the
 // low one, each through a request the dialog waits for; the register keeps in the store the
 // limits that differ from its station file's. "Défauts" shows the station file's limits,
-// "Révertir" the limits in force. Leaving a register whose edits are not applied asks whether
+// "Rétablir" the limits in force. Leaving a register whose edits are not applied asks whether
 // to apply them (Yes, No, Cancel; a Yes whose limits are refused stays on the register).
 // User-interface thread; the dialog holds register pointers, so the station's close ends it
 // first.

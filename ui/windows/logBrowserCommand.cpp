@@ -1,5 +1,7 @@
 #include "ui/windows/logBrowserCommand.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 namespace {
 enum : int {
-    textDefaultLogBrowser = 41130,
+    textDesktopViewer = 41130,
     textFindLogBrowser = 41150,
 };
 
@@ -21,16 +23,33 @@ std::string bytesOf(const gstr& s)
 {
     return s.isNull() ? std::string() : std::string(s.c_str(), static_cast<size_t>(s.length));
 }
+
+bool isWindowsProgram(std::string program)
+{
+    std::transform(program.begin(), program.end(), program.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return program.ends_with(".exe");
+}
+
+// The command lines tried in turn when no program is configured: the program, then the
+// arguments that come before the journal's path.
+std::vector<std::vector<std::string>> defaultLogBrowsers()
+{
+    return {
+        {bytesOf(gstr::loaded(textDesktopViewer))},
+        {"x-terminal-emulator", "-e", "sensible-pager"},
+        {"xterm", "-e", "less"},
+    };
+}
 }
 
 gstr configuredLogBrowser()
 {
-    const gstr fallback = gstr::loaded(textDefaultLogBrowser);
-    std::string program = bytesOf(gregistryKey().readString(gstr(logBrowserValue), fallback));
+    std::string program = bytesOf(gregistryKey().readString(gstr(logBrowserValue), gstr("")));
     if (program.size() >= 2 && program.front() == '"' && program.back() == '"')
         program = program.substr(1, program.size() - 2);
-    if (program.empty())
-        return fallback;
+    if (isWindowsProgram(program))
+        program.clear();
     return gstr(program.c_str());
 }
 
@@ -39,17 +58,27 @@ bool startLogBrowser()
     gstr journal;
     plog::getFileName(journal);
     // Apart from the program, the path reaches the browser whole whatever it holds.
-    const std::vector<std::string> arguments{bytesOf(journal)};
-    gstr program = configuredLogBrowser();
-    for (;;) {
-        if (launchProcess(bytesOf(program), arguments)) {
-            gregistryKey().writeString(gstr(logBrowserValue), program);
-            return true;
+    const std::string path = bytesOf(journal);
+    const gstr configured = configuredLogBrowser();
+    if (configured.length > 0 && launchProcess(bytesOf(configured), {path}))
+        return true;
+    if (configured.length == 0) {
+        for (std::vector<std::string> line : defaultLogBrowsers()) {
+            const std::string program = line.front();
+            line.erase(line.begin());
+            line.push_back(path);
+            if (launchProcess(program, line))
+                return true;
         }
-        gfileName chosen(program);
+    }
+    gfileName chosen(configured);
+    for (;;) {
         if (!chosen.browse(gfileName::browseOpen, gfileName::programFile, gstr::loaded(textFindLogBrowser)))
             return false;
-        program = chosen.path;
+        if (launchProcess(bytesOf(chosen.path), {path})) {
+            gregistryKey().writeString(gstr(logBrowserValue), chosen.path);
+            return true;
+        }
     }
 }
 

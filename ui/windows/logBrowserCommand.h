@@ -1,9 +1,12 @@
 #pragma once
-// The main window's "Afficheur de &journal" (32884): starts the separate log browser on the
-// open journal. The program is the machine setting "LogBrowser" (a bare name is looked up in
-// PATH); it gets the journal's path as its one argument, empty while no journal is open, never
-// through a shell. When it cannot be started the operator is asked to find it, as often as it
-// takes; only a program that started is stored back. Always enabled. User-interface thread.
+// The main window's "Afficheur de &journal" (32884): shows the open journal in a separate
+// program. The machine setting "LogBrowser" names it (a bare name is looked up in PATH); it gets
+// the journal's path as its one argument, empty while no journal is open, never through a
+// shell. Without a setting, or with a Windows program (".exe") that cannot run here, the
+// desktop's viewer of text files opens the journal (xdg-open), else a pager in a terminal
+// (x-terminal-emulator or xterm running sensible-pager or less). When nothing starts the
+// operator is asked to find a program, as often as it takes; only a program the operator chose
+// is stored. Always enabled. User-interface thread.
 #include <cstdint>
 
 #include "base/gstr.h"
@@ -12,9 +15,9 @@ class gcommandTarget;
 
 constexpr uint32_t idLogBrowser = 32884;
 
-// The program "LogBrowser" names, its default when the value is missing, of another type or
-// empty; a value wrapped whole in double quotes (as paths with blanks are often written) is
-// taken without them.
+// The program "LogBrowser" names; a value wrapped whole in double quotes (as paths with blanks
+// are often written) is taken without them. Empty when the value is missing, of another type,
+// empty, or a Windows program.
 gstr configuredLogBrowser();
 // True when a log browser started.
 bool startLogBrowser();

@@ -42,6 +42,7 @@
 #include "ui/windows/clockText.h"
 #include "ui/windows/messageRelay.h"
 #include "ui/windows/linkClientWindows.h"
+#include "ui/windows/helpCommands.h"
 #include "ui/windows/logBrowserCommand.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/pageLayoutDialog.h"
@@ -399,6 +400,7 @@ void CMainFrame::bindCommands()
     // "Communication montante...": the console as a device on a serial bus.
     bindUplinkCommand(*this);
     bindLogBrowserCommand(*this);
+    bindHelpCommand(*this, *this);
     onCommand(idPreferences, [this] { showPreferences(this); });
     onUpdate(idPreferences, [](gcommandUi& ui) { ui.enable(true); });
     // The layout and printer that prints and previews use; offered at all times.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -421,44 +422,23 @@ gstr CPageLayoutDialog::formatMargin(int32_t value) const
         fraction.pop_back();
     if (!fraction.empty())
         text += userLocale().decimalSeparator + fraction;
-    text += metric ? " mm" : "\"";
+    text += metric ? "\xa0mm" : "\"";
     return gstr(text.c_str());
 }
 
 bool CPageLayoutDialog::parseMargin(const gstr& text, int32_t& value) const
 {
+    // The unit the dialog writes may be typed or left out.
     std::string s = text.c_str();
     while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == '"' ||
                           s.back() == 'm' || s.back() == 'M'))
         s.pop_back();
-    size_t at = 0;
-    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at])))
-        ++at;
-    const int32_t unit = metric ? 100 : 1000;
-    int64_t whole = 0, fraction = 0, scaleOfFraction = 1;
-    bool digits = false, inFraction = false;
-    const std::string separator = userLocale().decimalSeparator;
-    for (; at < s.size(); ++at) {
-        const char c = s[at];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            digits = true;
-            if (!inFraction) {
-                whole = whole * 10 + (c - '0');
-                if (whole > 100000)
-                    return false;
-            } else if (scaleOfFraction < unit) {
-                fraction = fraction * 10 + (c - '0');
-                scaleOfFraction *= 10;
-            }
-        } else if (!inFraction && (c == '.' || c == ',' || separator.find(c) != std::string::npos)) {
-            inFraction = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digits)
+    double typed = 0;
+    if (!readUserNumber(s.c_str(), typed) || typed < 0 || typed > 100000)
         return false;
-    value = static_cast<int32_t>(whole * unit + fraction * unit / scaleOfFraction);
+    // Hundredths of a millimetre or thousandths of an inch; finer digits are dropped.
+    const double unit = metric ? 100 : 1000;
+    value = static_cast<int32_t>(std::floor(typed * unit + 1e-6));
     return true;
 }
 

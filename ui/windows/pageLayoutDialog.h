@@ -1,7 +1,7 @@
 #pragma once
 // The page setup: the printer's paper, orientation and margins, the program's scale and
 // position, and a preview of the page with a sample picture where the screen will print.
-// The command "Mis en page..." joins it to the application's layout and printer.
+// The command "Mise en page..." joins it to the application's layout and printer.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -138,5 +138,5 @@ private:
     QWidget* preview = nullptr;
 };
 
-// The command "Mis en page...": the application's layout and printer, changed only on OK.
+// The command "Mise en page...": the application's layout and printer, changed only on OK.
 void runPageSetup(gwindow* parent);

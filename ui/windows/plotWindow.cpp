@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cnumber.h"
+#include "platform/locale.h"
 #include "platform/qt/painter.h"
 #include "resources/bitmaps.h"
 #include "resources/dialogs.h"
@@ -201,9 +201,7 @@ gstr CPlotWindow::labelOf(double value, double step)
     // A tick reached by adding steps may miss zero by a rounding error; it is zero.
     if (std::fabs(value) < std::fabs(step) * 1e-6)
         value = 0;
-    char text[64];
-    cFormat(text, sizeof text, "%G", value);
-    return gstr(text);
+    return gstr(formatUserNumber("%G", value).c_str());
 }
 
 void CPlotWindow::measureLabels(gdeviceContext& dc, const axis& a, gsize& size) const

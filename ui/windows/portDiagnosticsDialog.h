@@ -1,5 +1,5 @@
 #pragma once
-// The maintainer's view of the station's serial ports (dialog 209, "Diagnostique de ports
+// The maintainer's view of the station's serial ports (dialog 209, "Diagnostic des ports
 // série"): the ports in table order, the chosen one's line settings and live status, its
 // commands of one of three sequences with the one being sent marked, and the switches that
 // close and reopen the port, suspend and resume it, open its capture window and a terminal.

@@ -8,6 +8,7 @@
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
 #include "ui/windows/clockText.h"
+#include "ui/windows/helpCommands.h"
 
 const char CPortDiagnosticsFrame::className[] = "MORVIK_PortCaptureFrame";
 
@@ -65,6 +66,10 @@ CPortDiagnosticsFrame::CPortDiagnosticsFrame(jserialPort& port) : shown(port)
         RecalcLayout();
     });
     onUpdate(idViewToolBar, [this](gcommandUi& ui) { ui.setCheck(tools.isVisible() ? 1 : 0); });
+    onCommand(captureCommand::helpContents, [this] { showOperatorManual(*this, ""); });
+    onCommand(captureCommand::help, [this] { showOperatorManual(*this, captureHelpAnchor); });
+    for (uint32_t id : {captureCommand::helpContents, captureCommand::help})
+        onUpdate(id, [](gcommandUi& ui) { ui.enable(true); });
     onUpdate(idIndicatorDate, [this](gcommandUi& ui) {
         const gstr text = shortDate(shownNow());
         const int index = status.commandToIndex(idIndicatorDate);

@@ -22,10 +22,6 @@ constexpr uint32_t vkF10 = vkF1 + 9;
 
 enum : int {
     textWriteFailed = 41160, // "Le fichier ^1 n'a pas pu être écrit en entier : ^2."
-    textDiskFull = 41161,
-    textAccessDenied = 41162,
-    textHardError = 41163,
-    textWriteError = 41164,
 };
 
 const gstr lineEnd("\r\n");
@@ -57,16 +53,6 @@ gcolour kindColour(gdeviceContext& dc, int32_t kind)
         return rgbColour(0, 153, 0);
     default:
         return dc.systemColour(gsystemColour::windowText);
-    }
-}
-
-int causeText(fileCause cause)
-{
-    switch (cause) {
-    case fileCause::diskFull: return textDiskFull;
-    case fileCause::accessDenied: return textAccessDenied;
-    case fileCause::hardIO: return textHardError;
-    default: return textWriteError;
     }
 }
 
@@ -622,7 +608,7 @@ bool CPortDiagnosticsView::writeText(const gstr& path, bool selectedOnly)
         return true;
     gstr pattern, message;
     pattern.loadString(textWriteFailed);
-    message.appendFormat(pattern, path, gstr::loaded(causeText(cause)));
+    message.appendFormat(pattern, path, writeFailureText(cause));
     showMessage(message.c_str(), messageStyle::ok | messageStyle::iconExclamation);
     return false;
 }

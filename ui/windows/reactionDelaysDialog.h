@@ -4,7 +4,7 @@
 // edit. A delay from 0 to 2147483 s is taken, rounded up to the next millisecond (0.0004 s is
 // 1 ms); "Appliquer" and OK apply it through a request the dialog waits for, and the register
 // keeps in the store a delay that differs from its station file's. "Dé&faut" shows the
-// station file's delay, "Révertir" the delay in force. The edit's modify flag is the dialog's
+// station file's delay, "Rétablir" the delay in force. The edit's modify flag is the dialog's
 // only "changed" state; OK stays disabled while the edit is empty. Leaving a register whose
 // delay is not applied asks whether to apply it (Yes, No, Cancel; a Yes whose delay is refused
 // stays on the register). User-interface thread; the dialog holds register pointers, so the

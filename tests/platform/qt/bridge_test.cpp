@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
+
+#include <sys/time.h>
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +27,7 @@
 #include "platform/uithread.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/waitUntil.h"
 
@@ -254,4 +264,111 @@ TEST(uiBridge, TheQtChoosersEveryFileFilterTakesNamesWithoutADot)
     ASSERT_EQ(2u, filteredOn.size());
     EXPECT_EQ(QStringList{QStringLiteral("*.log")}, filteredOn[0]);
     EXPECT_EQ(QStringList{QStringLiteral("*")}, filteredOn[1]);
+}
+
+// The chooser is Qt's own and speaks French whatever the machine's locale: the kind of a folder,
+// sizes and dates in its list, columns wide enough for their French headings; asked for a
+// program, its first filter shows only what may run.
+TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRun)
+{
+    EXPECT_EQ(QStringLiteral("Dossier"), QCoreApplication::translate("QAbstractFileIconProvider", "Folder"));
+    EXPECT_EQ(QLocale::French, QLocale().language());
+    tempDir dir;
+    const std::string notes = dir.write("notes.txt", std::string(852, 'x'));
+    const std::string program = dir.write("lanceur", "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(dir.file("sous-dossier"));
+    tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 14;
+    local.tm_hour = 8;
+    local.tm_min = 5;
+    local.tm_isdst = -1;
+    const time_t stamp = mktime(&local);
+    const timeval times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(0, utimes(notes.c_str(), times));
+
+    std::map<QString, QStringList> rows; // name: size, kind, date
+    QStringList listedForPrograms, listedForAll;
+    bool headingsFit = false, nativeAvoided = false;
+    const char* picture = nullptr; // where the chooser, once filled, is saved for a person to look at
+    QElapsedTimer waited;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        QAbstractProxyModel* list = chooser->proxyModel();
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        if (!list || !files)
+            return;
+        const QModelIndex folder = list->mapFromSource(files->index(QString::fromStdString(dir.path())));
+        // The folder is read in the background, a few entries at a time: both the chooser's
+        // filters leave two of them, once all are read.
+        if (list->rowCount(folder) < 2 && (list->rowCount(folder) == 0 || !waited.hasExpired(5000)))
+            return;
+        operatorHand.stop();
+        nativeAvoided = chooser->testOption(QFileDialog::DontUseNativeDialog);
+        auto listed = [&] {
+            QStringList names;
+            for (int r = 0; r < list->rowCount(folder); ++r)
+                names.append(list->index(r, 0, folder).data().toString());
+            names.sort();
+            return names;
+        };
+        for (int r = 0; r < list->rowCount(folder); ++r)
+            rows[list->index(r, 0, folder).data().toString()] = {list->index(r, 1, folder).data().toString(),
+                                                                  list->index(r, 2, folder).data().toString(),
+                                                                  list->index(r, 3, folder).data().toString()};
+        listedForPrograms = listed();
+        if (picture) {
+            processEventsFor(300); // the list is sorted a moment after it is filled
+            const std::filesystem::path saved = testOutputPath(picture);
+            EXPECT_TRUE(chooser->grab().save(QString::fromStdString(saved.string())));
+            std::printf("PNG: %s\n", saved.string().c_str());
+        }
+        if (auto* view = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QFontMetrics metrics(view->header()->font());
+            headingsFit = view->header()->sectionSize(3) >=
+                          metrics.horizontalAdvance(QStringLiteral("Dernière modification"));
+        }
+        // The operator picks the second filter.
+        if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            types->setCurrentIndex(1);
+            Q_EMIT types->textActivated(types->itemText(1));
+        }
+        for (int i = 0; i < 200 && listed().contains(QStringLiteral("notes.txt")) == false; ++i)
+            processEventsFor(10);
+        listedForAll = listed();
+        chooser->reject();
+    });
+    operatorHand.start(5);
+
+    gfileRequest request;
+    request.title = "Choisir l'afficheur de journal";
+    request.filter = "Programmes|*|Tous|*.*||";
+    request.executables = true;
+    request.initialPath = dir.file("lanceur");
+    std::string path;
+    waited.start();
+    EXPECT_FALSE(chooseFileName(request, path));
+    EXPECT_TRUE(nativeAvoided);
+    EXPECT_EQ((QStringList{QStringLiteral("lanceur"), QStringLiteral("sous-dossier")}), listedForPrograms);
+    EXPECT_TRUE(listedForAll.contains(QStringLiteral("notes.txt"))) << listedForAll.join(u',').toStdString();
+    EXPECT_EQ(QStringLiteral("Dossier"), rows[QStringLiteral("sous-dossier")].value(1));
+    EXPECT_EQ(QStringLiteral(""), rows[QStringLiteral("sous-dossier")].value(0));
+    EXPECT_TRUE(headingsFit);
+
+    // The sizes and dates of an ordinary chooser's list.
+    rows.clear();
+    request.filter = "Fichiers de texte|*.txt|Tous|*.*||";
+    request.executables = false;
+    request.initialPath = notes;
+    picture = "fileChooser.png";
+    waited.start();
+    operatorHand.start(5);
+    EXPECT_FALSE(chooseFileName(request, path));
+    EXPECT_EQ(QStringLiteral("852 octets"), rows[QStringLiteral("notes.txt")].value(0));
+    EXPECT_EQ(QStringLiteral("14/12/2026 08:05"), rows[QStringLiteral("notes.txt")].value(2));
 }

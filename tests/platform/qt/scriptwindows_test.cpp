@@ -212,7 +212,7 @@ TEST_F(scriptWindows, ANumberEditHoldingNoNumberKeepsTheDialogOpen)
     field->setText("douze");
     ok->click();
     ASSERT_TRUE(until([&] { return !said.isEmpty() && w->isEnabled(); }));
-    EXPECT_EQ(QStringLiteral("Veuillez enter un nombre."), said);
+    EXPECT_EQ(QStringLiteral("Veuillez entrer un nombre."), said);
     EXPECT_FALSE(w->finished());
     EXPECT_EQ(field, w->focusWidget());
     // The program goes on to its question only with N = 12.

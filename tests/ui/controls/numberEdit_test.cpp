@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <cfloat>
 #include <cmath>
 #include <functional>
 
@@ -84,12 +83,13 @@ struct typedCase {
 };
 }
 
-TEST(numberEdit, TypingKeepsOnlyWhatANumberInTheUsersConventionHolds)
+TEST(numberEdit, TypingKeepsOnlyWhatANumberHolds)
 {
+    // Both decimal marks are taken, whatever the separator in force.
     const typedCase cases[] = {
-        {"comma: the point is refused", ",", "1.5", "15"},
+        {"comma: the point is taken", ",", "1.5", "1.5"},
         {"comma: the comma is taken", ",", "1,5", "1,5"},
-        {"point: the comma is refused", ".", "1,5", "15"},
+        {"point: the comma is taken", ".", "1,5", "1,5"},
         {"signs and exponents pass", ",", "-2,5E+3e", "-2,5E+3e"},
         {"letters and blanks are dropped", ",", "1 a2x", "12"},
         {"a two-character separator: only its first", ",,", "3,,4", "3,,4"},
@@ -100,41 +100,6 @@ TEST(numberEdit, TypingKeepsOnlyWhatANumberInTheUsersConventionHolds)
             QTest::keyClicks(lineEdit(f.number), QString::fromUtf8(c.typed));
             EXPECT_EQ(QString::fromUtf8(c.shown), lineEdit(f.number)->text()) << c.name;
         });
-    }
-}
-
-TEST(numberEdit, ReadsAWholeFiniteNumberInTheUsersConvention)
-{
-    struct readCase {
-        const char* name;
-        const char* separator;
-        const char* text;
-        bool whole;
-        double value;
-    } cases[] = {
-        {"comma", ",", "1,5", true, 1.5},
-        {"point", ".", "1.5", true, 1.5},
-        {"a point in a comma locale ends the number", ",", "1.5", false, 1},
-        {"a comma in a point locale ends the number", ".", "1,5", false, 1},
-        {"exponent", ",", "-2,5E3", true, -2500},
-        {"empty", ",", "", false, 0},
-        {"text after the number", ".", "12abc", false, 12},
-        {"no number", ".", "abc", false, 0},
-        {"not a number", ".", "nan", false, 0},
-        {"infinity", ".", "inf", false, 0},
-        {"too large", ".", "1e400", false, 0},
-        {"too large negative", ".", "-1e400", false, 0},
-        {"minus zero is zero", ".", "-0", true, 0},
-        {"the largest double", ".", "1.7976931348623157e308", true, DBL_MAX},
-        {"two-character separator written whole", ",,", "3,,25", true, 3.25},
-        {"two-character separator as typed", ",,", "3,25", true, 3.25},
-    };
-    for (const readCase& c : cases) {
-        separatorScope locale(c.separator);
-        double value = -7;
-        EXPECT_EQ(c.whole, readUserNumber(c.text, value)) << c.name;
-        EXPECT_EQ(c.value, value) << c.name;
-        EXPECT_FALSE(std::signbit(value) && value == 0) << c.name;
     }
 }
 

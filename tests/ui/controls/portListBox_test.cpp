@@ -76,11 +76,11 @@ TEST_F(portListBox, SubCommandsFollowTheirCommandInTheDashForm)
 {
     CPortListBox box;
     box.refill(&port, 0, true);
-    EXPECT_EQ((std::vector<std::string>{"device : A", "- device : B", "- device : C", "device : D", "device : E",
-                                        "- device : F"}),
+    EXPECT_EQ((std::vector<std::string>{"device\xa0: A", "- device\xa0: B", "- device\xa0: C", "device\xa0: D", "device\xa0: E",
+                                        "- device\xa0: F"}),
               entries(box));
     EXPECT_EQ(&port, getSelectedPort()) << "the listed port's progress is posted from now on";
-    EXPECT_EQ(CPortListBox::textLeft + 2 + box.textWidth(gstr("- device : B")),
+    EXPECT_EQ(CPortListBox::textLeft + 2 + box.textWidth(gstr("- device\xa0: B")),
               box.horizontalExtent());
 }
 
@@ -101,11 +101,11 @@ TEST_F(portListBox, InitialisationTabsListEachDevicesListsInTheOrderThePortNumbe
 
     CPortListBox box;
     box.refill(&port, 1, true);
-    EXPECT_EQ((std::vector<std::string>{"device : PILOTE_INIT", "device : PILOTE_COMMUN", "device : TEXTE_INIT",
-                                        "device : TEXTE_SUITE"}),
+    EXPECT_EQ((std::vector<std::string>{"device\xa0: PILOTE_INIT", "device\xa0: PILOTE_COMMUN", "device\xa0: TEXTE_INIT",
+                                        "device\xa0: TEXTE_SUITE"}),
               entries(box));
     box.refill(&port, 2, false);
-    EXPECT_EQ((std::vector<std::string>{"device : PILOTE_COMMUN", "device : REPRISE"}), entries(box))
+    EXPECT_EQ((std::vector<std::string>{"device\xa0: PILOTE_COMMUN", "device\xa0: REPRISE"}), entries(box))
         << "a text device that is not initialised again has no entry there";
     port.deviceList.clear();
 }
@@ -123,7 +123,7 @@ TEST_F(portListBox, TheShownTabIsNotRebuiltAndAnotherPortAlwaysIs)
     namedCommand alone(other, "SEUL", 0);
     other.pollingSequence = &alone;
     box.refill(&other, 0, true);
-    EXPECT_EQ((std::vector<std::string>{"device : SEUL"}), entries(box));
+    EXPECT_EQ((std::vector<std::string>{"device\xa0: SEUL"}), entries(box));
     EXPECT_EQ(&other, getSelectedPort());
     box.refill(&port, 0, true);
     EXPECT_EQ(static_cast<int32_t>(exchangeOutcome::portClosed), box.itemState(3)) << "states read again";

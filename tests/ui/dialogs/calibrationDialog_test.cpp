@@ -303,7 +303,7 @@ TEST_F(calibrationDialog, ChangingTheRegisterAsksAboutTheEdits)
         EXPECT_TRUE(d.isModified());
         EXPECT_EQ(3, d.editedCalibration().pointCount()) << "with its edits";
         ASSERT_EQ(1u, answers.questions().size());
-        EXPECT_EQ(utf8ToCp1252("Appliquer les modifications à Débit d'entrée ?"), answers.questions()[0].text);
+        EXPECT_EQ(utf8ToCp1252("Appliquer les modifications à Débit d'entrée\u00a0?"), answers.questions()[0].text);
 
         answers.answer(messageAnswer::no);
         choose(d, 1);
@@ -333,13 +333,13 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             const char* typed;
             const char* message;
         } refusals[] = {
-            {"1.5", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
-            {"abc", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
-            {"1e400", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
-            {"0", "Cette donnée ne peut avoir que des valeurs positives. Veuillez spécifier un nombre positif dans la "
-                  "case « Nouvelle valeur »."},
-            {"-2", "Cette donnée ne peut avoir que des valeurs positives. Veuillez spécifier un nombre positif dans la "
-                   "case « Nouvelle valeur »."},
+            {"1,5.5", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
+            {"abc", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
+            {"1e400", "Veuillez indiquer un nombre dans la case «\u00a0Nouvelle valeur\u00a0»."},
+            {"0", "Cette donnée ne peut avoir que des valeurs positives. Veuillez indiquer un nombre positif dans la "
+                  "case «\u00a0Nouvelle valeur\u00a0»."},
+            {"-2", "Cette donnée ne peut avoir que des valeurs positives. Veuillez indiquer un nombre positif dans la "
+                   "case «\u00a0Nouvelle valeur\u00a0»."},
         };
         for (const refusal& r : refusals) {
             typeNewValue(d, r.typed);
@@ -352,7 +352,7 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             EXPECT_EQ(2, d.editedCalibration().pointCount());
             EXPECT_FALSE(d.isModified());
         }
-        typeNewValue(d, "0,5");
+        typeNewValue(d, "0.5"); // a point is a decimal mark too
         click(d, CCalibrationDialog::idSetPoint);
         EXPECT_EQ(3, d.editedCalibration().pointCount());
         click(d, 1);

@@ -34,8 +34,8 @@ constexpr uint32_t idComputer = CConnectComputerDialog::idComputer;
 constexpr uint32_t idOk = 1;
 constexpr uint32_t idCancel = 2;
 
-const char notFound[] = "L'ordinateur design\xe9 n'a pas pu \xeatre trouv\xe9. Veuiller v\xe9rifier d'avoir entrer le "
-                        "nom de l'ordinateur correctement.";
+const char notFound[] = "L'ordinateur d\xe9sign\xe9 n'a pas pu \xeatre trouv\xe9. Veuillez v\xe9rifier que vous avez entr\xe9 "
+                        "correctement le nom de l'ordinateur.";
 
 CConnectComputerDialog& of(gdialog& d)
 {

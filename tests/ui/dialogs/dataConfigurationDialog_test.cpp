@@ -273,7 +273,7 @@ TEST_F(dataConfigurationDialog, AppliesEverySettingAndTheRegisterStoresIt)
         EXPECT_FALSE(enabled(d, idRevert));
         EXPECT_EQ(" Cuve 2 ", text(reg("PC").nameOverride)) << "kept as typed";
         EXPECT_EQ(0, reg("PC").getAnalogSupplement()->decimals) << "0 decimals is a precision";
-        // Unchecking clears; "Révertir" shows what the register holds.
+        // Unchecking clears; "Rétablir" shows what the register holds.
         click(dialog.precisionPage(), idPrecisionCheck);
         EXPECT_FALSE(enabled(dialog.precisionPage(), idPrecisionEdit));
         d.runCommand(idRevert);
@@ -337,20 +337,20 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
         const char* message;  // null: accepted
     } rows[] = {
         {"an empty name", 0, idNameCheck, idNameEdit, "", false,
-         "Veuillez sp\xe9" "cifier un nom ou d\xe9" "cocher la case \xab Configurer nom \xbb ."},
-        {"an empty set text", 1, idOnCheck, idOnEdit, "", false, "Veuillez sp\xe9" "cifier un message"},
-        {"an empty reset text", 1, idOffCheck, idOffEdit, "", false, "Veuillez sp\xe9" "cifier un message"},
-        {"an empty unit", 2, idUnitCheck, idUnitEdit, "", false, "Veuillez sp\xe9" "cifier l'unit\xe9"},
+         "Veuillez indiquer un nom ou d\xe9" "cocher la case \xab\xa0" "Configurer nom\xa0\xbb."},
+        {"an empty set text", 1, idOnCheck, idOnEdit, "", false, "Veuillez indiquer un message"},
+        {"an empty reset text", 1, idOffCheck, idOffEdit, "", false, "Veuillez indiquer un message"},
+        {"an empty unit", 2, idUnitCheck, idUnitEdit, "", false, "Veuillez indiquer l'unit\xe9"},
         {"no precision", 3, idPrecisionCheck, idPrecisionEdit, "", false,
-         "Veuillez sp\xe9" "cifier une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
         {"a precision that is no number", 3, idPrecisionCheck, idPrecisionEdit, "12a", true,
-         "Veuillez sp\xe9" "cifier une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
         {"the precision that means none", 3, idPrecisionCheck, idPrecisionEdit, "4294967295", false,
-         "Veuillez sp\xe9" "cifier une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
         {"a precision beyond 32 bits", 3, idPrecisionCheck, idPrecisionEdit, "99999999999", false,
-         "Veuillez sp\xe9" "cifier une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
         {"a precision above the spin button's range", 3, idPrecisionCheck, idPrecisionEdit, "32768", false,
-         "Veuillez sp\xe9" "cifier une pr\xe9" "cision entre 0 et 32767"},
+         "Veuillez indiquer une pr\xe9" "cision entre 0 et 32767"},
         {"the largest precision", 3, idPrecisionCheck, idPrecisionEdit, "32767", false, nullptr},
     };
     CDataConfigurationDialog dialog(&reg("PC"));
@@ -438,9 +438,9 @@ TEST_F(dataConfigurationDialog, LeavingAChangedRegisterAsksAndAnnulerDropsWhatWa
     EXPECT_TRUE(reg("PA").nameOverride.isNull());
     const auto questions = answers.questions();
     ASSERT_EQ(5u, questions.size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Alpha ?", questions[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Alpha\xa0?", questions[0].text);
     EXPECT_EQ(messageStyle::yesNoCancel, questions[0].style & messageStyle::buttonsMask);
-    EXPECT_EQ("Appliquer les modifications \xe0 Delta ?", questions[2].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Delta\xa0?", questions[2].text);
 }
 
 TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagree)
@@ -455,9 +455,9 @@ TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagr
         messageAnswer answer;
         bool maskedAfter;
     } rows[] = {
-        {"unnamed and unmasked: mask it?", false, false, "Voulez-vous masquer Foxtrot ?", messageAnswer::yes, true},
-        {"the same, answered No", false, false, "Voulez-vous masquer Foxtrot ?", messageAnswer::no, false},
-        {"named and masked: unmask it?", true, true, "Foxtrot est masqu\xe9. Voulez-vous le d\xe9masquer ?",
+        {"unnamed and unmasked: mask it?", false, false, "Voulez-vous masquer Foxtrot\xa0?", messageAnswer::yes, true},
+        {"the same, answered No", false, false, "Voulez-vous masquer Foxtrot\xa0?", messageAnswer::no, false},
+        {"named and masked: unmask it?", true, true, "Foxtrot est masqu\xe9. Voulez-vous le d\xe9masquer\xa0?",
          messageAnswer::yes, false},
         {"named and unmasked: nothing", false, true, nullptr, messageAnswer::none, false},
         {"unnamed and masked: nothing", true, false, nullptr, messageAnswer::none, true},

@@ -22,10 +22,10 @@ constexpr uint32_t idNew = CChangePasswordDialog::idNewPassword;
 constexpr uint32_t idVerify = CChangePasswordDialog::idVerification;
 constexpr uint32_t idOk = 1;
 
-const char tooShort[] = "Le mot de passe est trop court. Veuiller entrer au moins cinq charact\xe8res.";
+const char tooShort[] = "Le mot de passe est trop court. Veuillez entrer au moins cinq caract\xe8res.";
 const char mismatch[] =
-    "Le mot de passe que vous avez indiqu\xe9 dans la case \xab V\xe9rifier mot de passe \xbb ne correspond pas a "
-    "celui que vous avez indiqu\xe9 dans la case \xab Mot de passe \xbb. Veuiller entrer le m\xeame mot de passe "
+    "Le mot de passe que vous avez indiqu\xe9 dans la case \xab\xa0V\xe9rifier mot de passe\xa0\xbb ne correspond pas \xe0 "
+    "celui que vous avez indiqu\xe9 dans la case \xab\xa0Mot de passe\xa0\xbb. Veuillez entrer le m\xeame mot de passe "
     "dans les deux cases.";
 const char wrongOld[] = "L'ancien mot de passe n'est pas correct.";
 

@@ -81,31 +81,27 @@ struct performanceDialog : ::testing::Test {
 };
 }
 
-TEST(performanceFigures, SharesReadWithAPointAndBarsCountThousandthsUpToTheirEnd)
+TEST(performanceFigures, SharesReadAsTheOperatorReadsNumbersAndBarsCountThousandthsUpToTheirEnd)
 {
-    localeConventions comma;
-    comma.decimalSeparator = ",";
-    setUserLocale(&comma);
     const struct {
         double percent;
         const char* text;
         uint32_t bar;
     } rows[] = {
-        {12.5, "12.50 %", 12500},
-        {0, "0.00 %", 0},
-        {0.0009, "0.00 %", 0},
-        {99.9999, "100.00 %", 99999},
-        {100, "100.00 %", 100000},
-        {250.126, "250.13 %", 100000},
-        {-3, "-3.00 %", 0},
-        {std::numeric_limits<double>::quiet_NaN(), "0.00 %", 0},
-        {std::numeric_limits<double>::infinity(), "0.00 %", 0},
+        {12.5, "12,50\xa0%", 12500},
+        {0, "0,00\xa0%", 0},
+        {0.0009, "0,00\xa0%", 0},
+        {99.9999, "100,00\xa0%", 99999},
+        {100, "100,00\xa0%", 100000},
+        {250.126, "250,13\xa0%", 100000},
+        {-3, "-3,00\xa0%", 0},
+        {std::numeric_limits<double>::quiet_NaN(), "0,00\xa0%", 0},
+        {std::numeric_limits<double>::infinity(), "0,00\xa0%", 0},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(r.text, std::string(dialog::formatShare(r.percent).c_str())) << r.percent;
         EXPECT_EQ(r.bar, dialog::barPosition(r.percent)) << r.percent;
     }
-    setUserLocale(nullptr);
 }
 
 TEST_F(performanceDialog, TheFiguresShowInTheirRowsTextsAndBars)
@@ -129,17 +125,17 @@ TEST_F(performanceDialog, TheFiguresShowInTheirRowsTextsAndBars)
         EXPECT_EQ("Total", std::string(list->heading(3).c_str()));
 
         EXPECT_EQ((std::vector<std::string>{"Alpha", "beta", "Gamma"}), column(*list, 0));
-        EXPECT_EQ((std::vector<std::string>{"10.00 %", "2.50 %", "0.00 %"}), column(*list, 1));
-        EXPECT_EQ((std::vector<std::string>{"5.00 %", "0.00 %", "15.00 %"}), column(*list, 2));
-        EXPECT_EQ((std::vector<std::string>{"15.00 %", "2.50 %", "15.00 %"}), column(*list, 3));
+        EXPECT_EQ((std::vector<std::string>{"10,00\xa0%", "2,50\xa0%", "0,00\xa0%"}), column(*list, 1));
+        EXPECT_EQ((std::vector<std::string>{"5,00\xa0%", "0,00\xa0%", "15,00\xa0%"}), column(*list, 2));
+        EXPECT_EQ((std::vector<std::string>{"15,00\xa0%", "2,50\xa0%", "15,00\xa0%"}), column(*list, 3));
         EXPECT_EQ(alpha, list->rowData(0));
 
-        EXPECT_EQ("12.50 %", text(d, dialog::idPollingText)) << "the ports' shares added up";
+        EXPECT_EQ("12,50\xa0%", text(d, dialog::idPollingText)) << "the ports' shares added up";
         EXPECT_EQ(12500u, d.bar(dialog::idPollingBar).pos());
-        EXPECT_EQ("12.50 %", text(d, dialog::idEvaluationText));
+        EXPECT_EQ("12,50\xa0%", text(d, dialog::idEvaluationText));
         EXPECT_EQ(12500u, d.bar(dialog::idEvaluationBar).pos());
         EXPECT_EQ(dialog::barRange, d.bar(dialog::idEvaluationBar).range());
-        EXPECT_EQ("150.00 %", text(d, dialog::idRemoteText)) << "above 100 % as it is";
+        EXPECT_EQ("150,00\xa0%", text(d, dialog::idRemoteText)) << "above 100 % as it is";
         EXPECT_EQ(dialog::barRange, d.bar(dialog::idRemoteBar).pos()) << "with a full bar";
         EXPECT_EQ(d.bar(dialog::idRemoteBar).clientRect().width() - 2, d.bar(dialog::idRemoteBar).fillLength());
         savePicture(d, "morvik-performance-293.png");
@@ -165,7 +161,7 @@ TEST_F(performanceDialog, SortsHappenOnClicksAndARefreshKeepsTheOrder)
         figures.perPort[gammaPort] = {0, 500};
         d.refresh();
         EXPECT_EQ(byTotal, column(list, 0)) << "a refresh does not sort";
-        EXPECT_EQ("80.00 %", column(list, 1).back());
+        EXPECT_EQ("80,00\xa0%", column(list, 1).back());
 
         list.clickHeading(dialog::columnEvaluation);
         EXPECT_EQ("Gamma", column(list, 0).front());
@@ -183,14 +179,14 @@ TEST_F(performanceDialog, NoPortsAndNoQueueTimeShowNothing)
     {
         dialog d(figures);
         runModal(d, [&](gdialog&) {
-            EXPECT_EQ("0.00 %", column(*d.portList(), 2).front()) << "no time shared yet";
+            EXPECT_EQ("0,00\xa0%", column(*d.portList(), 2).front()) << "no time shared yet";
         });
     }
     setFigures none;
     dialog d(none);
     runModal(d, [&](gdialog&) {
         EXPECT_EQ(0, d.portList()->rowCount());
-        EXPECT_EQ("0.00 %", text(d, dialog::idPollingText));
+        EXPECT_EQ("0,00\xa0%", text(d, dialog::idPollingText));
         EXPECT_EQ(0u, d.bar(dialog::idPollingBar).pos());
     });
 }

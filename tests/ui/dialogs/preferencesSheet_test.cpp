@@ -1,12 +1,13 @@
 // The preferences sheet on a real main window and journal: the blink rate's track bar and
 // its sample, the four general values applied at once and stored in order, the journal's
 // limits and their refusals, the journal file switched (or not), the boxes an operator's level
-// greys, the sound settings program, and the pictures of the three pages.
+// greys, the sound of each event chosen in the console, and the pictures of the pages.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -29,10 +30,12 @@
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
+#include "support/recordingSounds.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "ui/dialogs/preferencesSheet.h"
+#include "ui/dialogs/soundsDialog.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
@@ -391,50 +394,86 @@ TEST_F(preferencesSheet, TheAdvancedChoicesApplyAtOnce)
     EXPECT_EQ(1, profile().readInt(gstr("ShowLocalOnly"), -1));
 }
 
-// The program and each argument reach the program apart, blanks and quotes included; without
-// a program, or one that cannot start, the operator is told.
-TEST_F(preferencesSheet, SoundsStartsTheConfiguredProgram)
+// "Sons..." lists the six events in the console itself: each event's file is chosen, tried and
+// dropped there, and OK stores what changed in the settings the events read; Cancel nothing.
+TEST_F(preferencesSheet, SoundsChoosesEachEventsFileInTheConsole)
 {
+    using sounds = CSoundsDialog;
+    recordingSounds heard;
     const std::filesystem::path dir = env.dir().path();
-    const std::filesystem::path script = dir / "réglages sons.sh";
-    const std::filesystem::path out = dir / "sortie.txt";
-    {
-        std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$1\"\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const struct {
-        const char* name;
-        std::string setting; // empty: none
-        bool starts;
-    } rows[] = {
-        {"none set", "", false},
-        {"missing", (dir / "absent").string(), false},
-        {"a script with blanks", "\"" + script.string() + "\" \"" + out.string() + "\" \"a b\"", true},
+    const std::string alarm = (dir / "alarme.wav").string();
+    const std::string lost = (dir / "réseau perdu.ogg").string();
+    auto stored = [](int32_t event) {
+        gstr file;
+        return gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).queryString(gstr(""), file)
+                   ? cp1252ToUtf8(file.c_str())
+                   : std::string("(none)");
     };
-    for (const auto& r : rows) {
-        if (r.setting.empty())
-            program().deleteValue(gstr("SoundSettingsProgram"));
-        else
-            ASSERT_TRUE(program().writeString(gstr("SoundSettingsProgram"), gstr(utf8ToCp1252(r.setting).c_str())));
-        if (!r.starts)
+    ASSERT_TRUE(gregistryKey::atPath(soundEventKeyPath(soundTimeout), registryHive::user)
+                    .writeString(gstr(""), gstr("/sons/ancien.wav")));
+    // The sounds dialog, run from the page's button inside the sheet's loop.
+    auto withSounds = [&](CPreferencesSheet& p, const std::function<void(gdialog&)>& act) {
+        gdialog::modalHook sheetHook = gdialog::setModalHook(nullptr);
+        gdialog::setModalHook([&](gdialog& d) {
+            act(d);
+            if (!d.ended())
+                d.runCommand(2);
+        });
+        click(p.general, general::idSounds);
+        gdialog::setModalHook(sheetHook);
+    };
+    // The operator picks the event, as a click does.
+    auto select = [](gdialog& d, int32_t event) {
+        qobject_cast<QListWidget*>(d.item(sounds::idEvents))->setCurrentRow(event);
+    };
+    run([&](CPreferencesSheet& p) {
+        withSounds(p, [&](gdialog& d) {
+            ASSERT_EQ(soundEventCount, listCount(d.item(sounds::idEvents)));
+            EXPECT_EQ(message(145), listText(d.item(sounds::idEvents), 0).c_str());
+            EXPECT_EQ("", text(d, sounds::idFile));
+            EXPECT_FALSE(enabled(d, sounds::idPlay)) << "nothing to play without a file";
+            EXPECT_FALSE(enabled(d, sounds::idNone));
+            answers.answerFile(alarm);
+            click(d, sounds::idBrowse);
+            EXPECT_EQ(alarm, cp1252ToUtf8(text(d, sounds::idFile)));
+            EXPECT_TRUE(enabled(d, sounds::idPlay));
+            click(d, sounds::idPlay);
+            select(d, soundLoseConnection);
+            answers.answerFile(utf8ToCp1252(lost));
+            click(d, sounds::idBrowse);
+            select(d, soundTimeout);
+            EXPECT_EQ("/sons/ancien.wav", text(d, sounds::idFile));
+            click(d, sounds::idNone);
+            EXPECT_EQ("", text(d, sounds::idFile));
+            d.runCommand(1);
+        });
+        withSounds(p, [&](gdialog& d) {
+            // Cancel keeps what is stored.
+            answers.answerFile((dir / "autre.wav").string());
+            click(d, sounds::idBrowse);
+        });
+    });
+    EXPECT_EQ(alarm, stored(soundAlarm));
+    EXPECT_EQ(lost, stored(soundLoseConnection));
+    EXPECT_EQ("(none)", stored(soundTimeout)) << "\"Aucun\" drops the file";
+    EXPECT_EQ("(none)", stored(soundConnect));
+    EXPECT_EQ(std::vector<std::string>{"play " + alarm}, heard.snapshot());
+    const auto questions = answers.questions();
+    ASSERT_EQ(3u, questions.size());
+    EXPECT_EQ(utf8ToCp1252("Choisir le son de «\u00a0Alarme\u00a0»"), questions[0].text);
+    EXPECT_EQ(message(41152), questions[0].file.filter);
+    EXPECT_FALSE(questions[0].file.executables);
+
+    // A file that nothing can play says so.
+    heard.playable = false;
+    run([&](CPreferencesSheet& p) {
+        withSounds(p, [&](gdialog& d) {
             answers.answer(messageAnswer::ok);
-        const size_t asked = answers.questions().size();
-        run([&](CPreferencesSheet& p) { click(p.general, general::idSounds); });
-        const auto questions = answers.questions();
-        if (r.starts) {
-            EXPECT_EQ(asked, questions.size()) << r.name;
-            for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-                processEventsFor(10);
-            std::ifstream got(out);
-            std::string line;
-            std::getline(got, line);
-            EXPECT_EQ("2|" + out.string() + "|a b|", line) << r.name;
-        } else {
-            ASSERT_EQ(asked + 1, questions.size()) << r.name;
-            EXPECT_EQ(message(41138), questions[asked].text) << r.name;
-        }
-    }
+            click(d, sounds::idPlay);
+        });
+    });
+    ASSERT_EQ(4u, answers.questions().size());
+    EXPECT_NE(std::string::npos, answers.questions()[3].text.find(utf8ToCp1252("n'a pas pu être joué")));
 }
 
 TEST_F(preferencesSheet, Pictures)
@@ -446,5 +485,12 @@ TEST_F(preferencesSheet, Pictures)
         savePicture(p.sheet, "morvik-preferences-journal-263.png");
         ASSERT_TRUE(p.sheet.setActivePage(2));
         savePicture(p.sheet, "morvik-preferences-advanced-1549.png");
+        ASSERT_TRUE(p.sheet.setActivePage(0));
+        gdialog::modalHook sheetHook = gdialog::setModalHook([](gdialog& d) {
+            savePicture(d, "morvik-sounds-1570.png");
+            d.runCommand(2);
+        });
+        click(p.general, general::idSounds);
+        gdialog::setModalHook(sheetHook);
     });
 }

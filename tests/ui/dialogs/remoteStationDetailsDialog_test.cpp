@@ -75,7 +75,7 @@ struct paintCounter : QObject {
     int paints = 0;
 };
 
-const char notLinked[] = "Débranchée. Remettez à zero pour rebrancher. ";
+const char notLinked[] = "Débranchée. Remettez à zéro pour rebrancher.";
 
 struct remoteStationDetails : ::testing::Test {
     gremoteStation* threeComputers()

@@ -57,9 +57,9 @@ constexpr uint32_t idName = CSignOnFields::idName, idPassword = CSignOnFields::i
 constexpr uint32_t peerAddress = 0x7F000003;  // host order
 constexpr uint32_t ownAddress = 0x7F000002;
 
-const char refusedText[] = "Le nom d'usager et mot de passe ne sont pas valides.";
+const char refusedText[] = "Le nom d'usager et le mot de passe ne sont pas valides.";
 const char notConnectedText[] =
-    "La station n'est pas branchée à un ordinateur à distance. Veuiller attendre qu'une connexion soit établie "
+    "La station n'est pas branchée à un ordinateur à distance. Veuillez attendre qu'une connexion soit établie "
     "avant d'essayer de nouveau.";
 
 gstr cp(const char* utf8)
@@ -318,7 +318,7 @@ TEST_F(signOnDialogs, APeerBelow511IsToldTheRequestOnlyWhenClearTextIsAllowed)
         {"allowed: sent, and the dialog ends at once", 1, 1, "La demande d'entrée a été envoyée à Nord.", true},
         {"not allowed: nothing sent, the dialog says why", 0, 2,
          "Nord ne prend le mot de passe qu'en clair et les réglages de sécurité de cet ordinateur ne le permettent "
-         "pas (AllowClearTextSignOn) : rien n'a été envoyé.",
+         "pas (AllowClearTextSignOn)\u00a0: rien n'a été envoyé.",
          false},
     };
     for (const auto& row : rows) {

@@ -152,8 +152,8 @@ TEST_F(uplinkPortDialog, TheBaseButtonsAndTheSpinWorkOnTheAddress)
 
 TEST_F(uplinkPortDialog, OkRefusesAnAddressOutsideThePrintableCharacters)
 {
-    const std::string hexMessage = "Veuillez entrer une addresse QLBus hexadécimale entre 20 et 7E.";
-    const std::string decimalMessage = "Veuillez entrer une addresse QLBus entre 32 et 126.";
+    const std::string hexMessage = "Veuillez entrer une adresse QLBus hexadécimale entre 20 et 7E.";
+    const std::string decimalMessage = "Veuillez entrer une adresse QLBus entre 32 et 126.";
     struct row {
         const char* name;
         bool hex;

@@ -33,10 +33,10 @@ std::string cp1252(const char* utf8)
 const std::string builtIn = cp1252ToUtf8(builtInUserName);
 const std::string duplicate = cp1252("Il y a déjà un usager avec ce nom.");
 const std::string builtInUndeletable = cp1252("L'usager intégré ne peut pas être supprimé.");
-const std::string thatIsYou = cp1252("Ça, c'est vous. Prière de ne pas vous supprimer.");
+const std::string thatIsYou = cp1252("C'est votre propre compte\u00a0: vous ne pouvez pas le supprimer.");
 const std::string tooLong =
     cp1252("La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte.");
-const std::string tooShort = cp1252("Le mot de passe est trop court. Veuiller entrer au moins cinq charactères.");
+const std::string tooShort = cp1252("Le mot de passe est trop court. Veuillez entrer au moins cinq caractères.");
 
 std::string fileBytes(const std::string& path)
 {

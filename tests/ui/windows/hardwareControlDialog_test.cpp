@@ -79,8 +79,8 @@ TEST_F(hardwareControlDialog, AppliedChecksAreQueuedLastEntryFirst)
     for (size_t i = before; i < lines.size(); ++i)
         if (lines[i].find("sactiv") != std::string::npos)
             changes.push_back(lines[i].substr(lines[i].find(" - ") + 3));
-    const std::vector<std::string> expected{"Pompe sur Ligne B d\xc3\xa9sactiv\xc3\xa9",
-                                            "Vanne sur Ligne B d\xc3\xa9sactiv\xc3\xa9"};
+    const std::vector<std::string> expected{"Contr\xc3\xb4le de Pompe sur Ligne B d\xc3\xa9sactiv\xc3\xa9",
+                                            "Contr\xc3\xb4le de Vanne sur Ligne B d\xc3\xa9sactiv\xc3\xa9"};
     EXPECT_EQ(expected, changes)
         << "the last entry first, and nothing for the port without devices";
 }
@@ -114,7 +114,7 @@ TEST_F(hardwareControlDialog, NoOnAPortChangeDiscardsTheChecksAndRevertRestoresT
         d.runCommand(2);
     });
     ASSERT_EQ(2u, answers.questions().size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Ligne B ?", answers.questions()[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Ligne B\xa0?", answers.questions()[0].text);
     drainRequests();
     EXPECT_EQ(1, device("POMPE").enabled);
 }

@@ -109,7 +109,8 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         {"a bad low limit", ",", "80", "nan", "La limite inf\xe9rieure", 90, 10},
         {"infinity", ".", "inf", "1", "La limite sup\xe9rieure", 90, 10},
         {"beyond a double", ".", "1e400", "1", "La limite sup\xe9rieure", 90, 10},
-        {"a point where the comma is the separator", ",", "80", "1.5", "La limite inf\xe9rieure", 90, 10},
+        {"two decimal marks", ",", "80", "1,2.5", "La limite inf\xe9rieure", 90, 10},
+        {"a point where the comma is the separator", ",", "80", "1.5", nullptr, 80, 1.5},
         {"minus zero is zero", ".", "-0", "-1.25", nullptr, 0, -1.25},
         {"a separator of two characters", "::", "12::5", "1::25", nullptr, 12.5, 1.25},
     };
@@ -199,9 +200,9 @@ TEST_F(limitsDialog, LeavingAModifiedRegisterAsksWhatToDoWithItsLimits)
     });
     const auto questions = answers.questions();
     ASSERT_EQ(5u, questions.size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Niveau cuve ?", questions[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Niveau cuve\xa0?", questions[0].text);
     EXPECT_EQ(messageStyle::yesNoCancel, questions[0].style & messageStyle::buttonsMask);
-    EXPECT_EQ("Appliquer les modifications \xe0 PRESSION ?", questions[4].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 PRESSION\xa0?", questions[4].text);
     EXPECT_EQ(70, analog("NIVEAU").highLimit);
     EXPECT_EQ(20, analog("NIVEAU").lowLimit);
     EXPECT_EQ(100, analog("PRESSION").highLimit) << "No discarded its edit";

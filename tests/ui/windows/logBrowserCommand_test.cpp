@@ -1,8 +1,9 @@
 // The log browser started as a real program: the journal's path reaches it as one argument
-// whatever it holds, a program that does not start is looked for, and only one that started
-// is remembered.
+// whatever it holds, without a setting the desktop's viewer or a pager in a terminal shows it,
+// a program that does not start is looked for, and only one the operator chose is remembered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/plog.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "support/environmentScope.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -20,10 +22,16 @@
 #include "ui/windows/logBrowserCommand.h"
 
 namespace {
-const char findTitle[] = "Chercher l'afficheur de journal (MorvikLB)";
+const char findTitle[] = "Choisir l'afficheur de journal";
 
 struct logBrowser : ::testing::Test {
-    void SetUp() override { registryClose(); }
+    // The defaults are looked for in PATH: none is found unless a test puts it there.
+    void SetUp() override
+    {
+        registryClose();
+        std::filesystem::create_directories(bin());
+    }
+    std::string bin() const { return dir.file("bin"); }
     void TearDown() override
     {
         plog::reset();
@@ -72,6 +80,7 @@ struct logBrowser : ::testing::Test {
     testJournal journal{false};
     scriptedAnswers answers;
     tempDir dir;
+    environmentScope path{"PATH", dir.file("bin")};
 };
 }
 
@@ -120,7 +129,9 @@ TEST_F(logBrowser, AProgramThatDoesNotStartIsLookedForUntilOneStarts)
         std::function<void()> setting;
         std::string rememberedAfterGivingUp;
     } rows[] = {
-        {"no setting: the default name, not on the path", [] {}, "(none)"},
+        {"no setting: no viewer nor terminal on the path", [] {}, "(none)"},
+        {"a Windows program of an earlier version", [] { configure("C:\\MORVIK\\MorvikLB.exe"); },
+         "C:\\MORVIK\\MorvikLB.exe"},
         {"a program that is gone", [&] { configure(missing); }, missing},
         {"an empty setting", [] { configure(""); }, ""},
         {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, "(none)"},
@@ -138,7 +149,9 @@ TEST_F(logBrowser, AProgramThatDoesNotStartIsLookedForUntilOneStarts)
         EXPECT_EQ(r.rememberedAfterGivingUp, remembered());
     }
     for (const std::string& search : searches())
-        EXPECT_EQ(std::string(findTitle) + " / Applications|*.exe|Tous|*.*||", search);
+        EXPECT_EQ(std::string(findTitle) + " / Programmes|*|Tous|*.*||", search);
+    for (const scriptedAnswers::question& q : answers.questions())
+        EXPECT_TRUE(q.file.executables) << "the first filter lists what may run";
 
     const std::string found = browserAt("trouv\xe9/lecteur de journal");
     configure(missing);
@@ -156,9 +169,40 @@ TEST_F(logBrowser, ASettingInDoubleQuotesNamesTheProgramWithin)
     EXPECT_EQ(program, std::string(configuredLogBrowser().c_str()));
     EXPECT_TRUE(startLogBrowser());
     EXPECT_EQ("1\n\n", heard("1\n\n"));
-    EXPECT_EQ(program, remembered());
+    EXPECT_EQ("\"" + program + "\"", remembered()) << "the setting stays as it was written";
     configure("\"");
     EXPECT_EQ("\"", std::string(configuredLogBrowser().c_str())) << "a lone quote is a name";
     configure("");
-    EXPECT_EQ("MorvikLB.exe", std::string(configuredLogBrowser().c_str()));
+    EXPECT_EQ("", std::string(configuredLogBrowser().c_str()));
+    configure("\"C:\\Program Files\\MORVIK\\MORVIKLB.EXE\"");
+    EXPECT_EQ("", std::string(configuredLogBrowser().c_str())) << "a Windows program cannot run here";
+}
+
+// Without a setting, the desktop's viewer of text files shows the journal, else a pager in a
+// terminal; what they are is not stored.
+TEST_F(logBrowser, WithoutASettingTheDesktopsViewerOrATerminalsPagerShowsTheJournal)
+{
+    plog::close();
+    ASSERT_TRUE(plog::open(gfileName(journal.path().c_str())));
+    const struct {
+        const char* program;
+        const char* arguments; // before the journal's path
+    } rows[] = {
+        {"xdg-open", ""},
+        {"x-terminal-emulator", "-e\nsensible-pager\n"},
+        {"xterm", "-e\nless\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.program);
+        for (const auto& other : rows)
+            std::filesystem::remove(bin() + "/" + other.program);
+        browserAt(std::string("bin/") + r.program);
+        const std::string arguments = r.arguments;
+        const int count = 1 + static_cast<int>(std::count(arguments.begin(), arguments.end(), '\n'));
+        const std::string expected = std::to_string(count) + "\n" + arguments + journal.path() + "\n";
+        EXPECT_TRUE(startLogBrowser());
+        EXPECT_EQ(expected, heard(expected));
+        EXPECT_EQ("(none)", remembered());
+    }
+    EXPECT_TRUE(searches().empty());
 }

@@ -68,14 +68,15 @@ const namedCommand followed[] = {
     {32823, "Configurer données"},
     {32802, "Préférences"},
     {32908, "Performance"},
-    {57605, "Mis en page"},
+    {57605, "Mise en page"},
     {32889, "Collection d'images"},
     {57664, "À propos"},
+    {57667, "Aide pour M.O.R.V.I.K."},
 };
 
 // Offered in every state.
 const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences",
-                                      "Mis en page", "Collection d'images", "À propos"};
+                                      "Mise en page", "Collection d'images", "À propos", "Aide pour M.O.R.V.I.K."};
 
 enum class who { nobody, operatorUser, supervisor, administrator, builtIn, busPort };
 enum class remote { none, linked, linkedSignedOn, down, ended };

@@ -462,7 +462,7 @@ TEST_F(mainFrameFixture, DroppedFilesOpenOneStationAndNoFolder)
     answers.answer(messageAnswer::ok);
     drop({station, dir.write("Sud.stn", "")});
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("M.O.R.V.I.K. ne peut ouvrir qu'une station \xe0 la foi.", answers.questions()[0].text);
+    EXPECT_EQ("M.O.R.V.I.K. ne peut ouvrir qu'une station \xe0 la fois.", answers.questions()[0].text);
     EXPECT_TRUE(opened.empty());
 
     drop({station});
@@ -631,7 +631,7 @@ TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
     EXPECT_EQ("&Fichier", menu->title().toStdString());
     file.update();
     EXPECT_EQ((std::vector<std::string>{"&Fermer fenêtre", "&Ouvrir station...\tCtrl+O", "Fe&rmer station",
-                                        "&Entrer...", "&Sortir", "&Mis en page...", "&Imprimer...\tCtrl+P",
+                                        "&Entrer...", "&Sortir", "&Mise en page...", "&Imprimer...\tCtrl+P",
                                         "&Brancher à...\tCtrl+B", "Stations à &distance...\tCtrl+D",
                                         "Station récente", "&Quitter"}),
               shownItems(menu));
@@ -742,7 +742,7 @@ TEST_F(mainFrameFixture, ABusPortForcingTheLocalUserOutIsToldOnTheFramesThread)
     EXPECT_TRUE(processEventsUntil([&] { return answers.questions().size() == 1; }));
     ASSERT_EQ(1u, answers.questions().size());
     EXPECT_EQ(messageStyle::ok | messageStyle::iconInformation, answers.questions()[0].style);
-    EXPECT_EQ("Quelqu'un avec autorisation sup\xE9rieure vient d'entrer \xE0 partir d'un ordinateur \xE0 distance. "
+    EXPECT_EQ("Quelqu'un avec une autorisation sup\xE9rieure vient d'entrer \xE0 partir d'un ordinateur \xE0 distance. "
               "Vous avez \xE9t\xE9 forc\xE9 de sortir.",
               answers.questions()[0].text);
     EXPECT_TRUE(signOff(busOwner(), &port));

@@ -42,7 +42,7 @@ const command commands[] = {
     {idMaskData, "Masquer/démasquer données"},
     {idSetLimits, "Limites"},
     {idSetDelays, "Délais de réaction"},
-    {idPortDiagnostics, "Diagnostique de ports série"},
+    {idPortDiagnostics, "Diagnostic des ports série"},
 };
 }
 

@@ -167,8 +167,8 @@ TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCom
                                             label(d, dialog::idStopBits)}));
         CPortListBox& commands = *d.commandList();
         ASSERT_EQ(4, commands.entryCount());
-        EXPECT_EQ("POMPE : ETAT", std::string(commands.entryText(0).c_str()));
-        EXPECT_EQ("POMPE : MODE", std::string(commands.entryText(3).c_str()));
+        EXPECT_EQ("POMPE\xa0: ETAT", std::string(commands.entryText(0).c_str()));
+        EXPECT_EQ("POMPE\xa0: MODE", std::string(commands.entryText(3).c_str()));
 
         // The posted progress reaches the list: every command's answer colours it as valid,
         // and the marker moves from one command to the next.
@@ -200,7 +200,7 @@ TEST_F(portDiagnosticsDialog, ClosingAPortJournalsItAndChoosingAnotherReopensIt)
         d.runCommand(dialog::idClosePort);
         EXPECT_EQ("&Ouvrir port", buttonText(d, dialog::idClosePort));
         EXPECT_FALSE(enabled(d, dialog::idTerminal));
-        EXPECT_TRUE(journaled("Ligne de la pompe fermé"));
+        EXPECT_TRUE(journaled("Port Ligne de la pompe fermé"));
         EXPECT_FALSE(pumpPort.isDeviceOpen());
         EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Fermé"; }));
         processEventsFor(3 * int(dialog::refreshInterval));
@@ -313,7 +313,7 @@ TEST_F(portDiagnosticsDialog, TheStationsCloseEndsTheDialogBeforeThePortsGo)
         ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
         d.runCommand(dialog::idSuspend);
         d.runCommand(dialog::idClosePort);
-        EXPECT_TRUE(journaled("Ligne de la pompe fermé"));
+        EXPECT_TRUE(journaled("Port Ligne de la pompe fermé"));
         closeStation();
         closedUnder = d.stationClosed();
     }));
@@ -333,7 +333,7 @@ TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
         ASSERT_TRUE(eventually([&] { return enabled(d, dialog::idTerminal); }));
         d.runCommand(dialog::idTerminal);
         ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
-        EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Attend une tétécommande"; }))
+        EXPECT_TRUE(eventually([&] { return label(d, dialog::idStatus) == "Attend une télécommande"; }))
             << "the terminal holds the port's thread";
         CTerminalDialog::findFor(pumpPort)->runCommand(2);
         EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));

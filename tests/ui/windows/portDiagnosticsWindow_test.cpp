@@ -21,6 +21,7 @@
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/helpviewer.h"
 #include "platform/qt/printer.h"
 #include "platform/uithread.h"
 #include "support/deviceSimulator.h"
@@ -119,6 +120,22 @@ TEST_F(portCapture, ASecondOpenRaisesTheFirstRestoredWhenMinimised)
     EXPECT_TRUE(CPortDiagnosticsThread::open(port));
     EXPECT_EQ(&frame, CPortDiagnosticsFrame::findFor(port)) << "no second window";
     EXPECT_FALSE(frame.isMinimized());
+}
+
+// Its help items show the operator's manual, F1 at the capture window's own page.
+TEST_F(portCapture, TheHelpItemsShowTheManualAtTheCaptureWindowsPage)
+{
+    CPortDiagnosticsFrame& frame = openWindow();
+    for (uint32_t id : {captureCommand::help, captureCommand::helpContents})
+        EXPECT_TRUE(frame.queryCommand(id).enabled) << id;
+    QTest::keyClick(view().qwidget(), Qt::Key_F1);
+    ASSERT_TRUE(eventually([] { return helpViewerShown(); }));
+    EXPECT_EQ("capture", helpViewerAnchor());
+    EXPECT_EQ("M.O.R.V.I.K. \x96 Manuel de l'op\xe9rateur", helpViewerDocumentTitle());
+    ASSERT_TRUE(frame.runCommand(captureCommand::helpContents));
+    EXPECT_EQ("", helpViewerAnchor());
+    closeHelpViewer();
+    EXPECT_TRUE(eventually([] { return !helpViewerShown(); }));
 }
 
 TEST_F(portCapture, AViewAtTheEndFollowsAndAViewScrolledUpKeepsItsLinesWhileTheRingDrops)
@@ -257,7 +274,7 @@ TEST_F(portCapture, ASaveThatCannotWriteEveryByteShowsTheCauseAndTheFileDialogCo
     answers.answer(messageAnswer::ok);
     EXPECT_FALSE(view().writeText(gstr("/dev/full"), false));
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9" "crit en entier : le disque est plein.",
+    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9" "crit en entier\xa0: le disque est plein.",
               answers.questions()[0].text);
 
     // Through the command: the dialog comes back after the failure; the second file is written.
@@ -439,7 +456,7 @@ TEST_F(portCapture, ClosingTheStationClosesTheCaptureWindowBeforeThePortsGo)
 TEST_F(portCapture, TheWindowWithASelectionIsRenderedForReview)
 {
     CPortDiagnosticsFrame& frame = openWindow();
-    port.postTraceEntry("\x02" "ETAT?\x03", 7, gstr("Charact\xe8res superflues dans la m\xe9moire tampon"));
+    port.postTraceEntry("\x02" "ETAT?\x03", 7, gstr("Caract\xe8res superflus dans la m\xe9moire tampon"));
     EXPECT_TRUE(eventually([&] { return port.lineCount() == 2; }));
     auto entry = std::make_unique<gcaptureEntry>(2);
     entry->lines[0].addPart(gstr("12:00:01.250 - Lecture de l'\xe9tat"), captureKind::header);

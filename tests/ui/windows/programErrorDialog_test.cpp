@@ -152,7 +152,7 @@ TEST(programErrorDialog, AFortyLineProgramOpensScrolledToItsMarkedError)
     gshowScriptError(message, gstr(program.c_str()), error, 0);
     ASSERT_EQ(1, s.shown);
     EXPECT_EQ(1, bell.bells) << "the stop beep";
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab REMPLISSAGE \xbb :\n\n\tDivision by zero",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0REMPLISSAGE\xa0\xbb\xa0:\n\n\tDivision by zero",
               s.message);
     ASSERT_EQ(41u, s.lines.size()) << "the last line feed opens an empty line";
     EXPECT_EQ("350 IF N > 9 THEN N = N / Z", s.lines[34]);
@@ -236,7 +236,7 @@ TEST(programErrorDialog, TheFormattedMessageNamesTheProgramAndTheError)
     hookScope hook(reading(s));
     gpostFormattedMessage(59027, gstr("CUVE"), 60000 + 1, gstr("10 DIM A[999999]"), 7, 0);
     ASSERT_EQ(1, s.shown);
-    EXPECT_EQ(std::string("Il y a eu l'erreur suivante dans le programme SCL \xab CUVE \xbb :\n\n\t") +
+    EXPECT_EQ(std::string("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "CUVE\xa0\xbb\xa0:\n\n\t") +
                   scriptErrorText(1).c_str(),
               s.message);
     EXPECT_EQ(0, s.markedLine);

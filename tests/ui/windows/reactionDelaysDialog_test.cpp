@@ -63,8 +63,12 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
     } rows[] = {
         {"rounded up to a millisecond", ",", "0,0004", true, 1},
         {"the same with a point", ".", "0.0004", true, 1},
+        {"a comma where the separator is a point", ".", "1,5", true, 1500},
+        {"a point where the separator is a comma", ",", "1.5", true, 1500},
+        {"blanks around a pasted delay", ",", " 2,5 ", false, 2500},
         {"a tenth stays a tenth", ",", "1,1", true, 1100},
         {"the longest", ".", "2147483", true, 2147483000},
+        {"two decimal marks", ",", "1,5.5", false, -1},
         {"beyond the longest", ",", "2147483,5", true, -1},
         {"negative", ".", "-1", true, -1},
         {"nan pasted", ".", "nan", false, -1},
@@ -95,7 +99,7 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
         const auto questions = answers.questions();
         ASSERT_EQ(asked + (r.stored < 0 ? 1 : 0), questions.size());
         if (r.stored < 0) {
-            EXPECT_EQ("Veuillez sp\xe9" "cifier un d\xe9lai entre 0 et  2147483 s.", questions.back().text);
+            EXPECT_EQ("Veuillez indiquer un d\xe9lai entre 0 et 2147483\xa0s.", questions.back().text);
             EXPECT_EQ(before, bistate("VANNE").getEffectiveDelay());
         } else {
             EXPECT_EQ(r.stored, bistate("VANNE").getEffectiveDelay());
@@ -187,7 +191,7 @@ TEST_F(reactionDelaysDialog, LeavingAChangedDelayAsksWhatToDoWithIt)
         EXPECT_EQ("2.5", shownText(d, idDelay)) << "No discarded the typed 4";
     });
     EXPECT_EQ(5u, answers.questions().size());
-    EXPECT_EQ("Appliquer les modifications \xe0 Pompe ?", answers.questions()[0].text);
+    EXPECT_EQ("Appliquer les modifications \xe0 Pompe\xa0?", answers.questions()[0].text);
     EXPECT_EQ(2500, bistate("POMPE").getEffectiveDelay());
     EXPECT_EQ(250, bistate("VANNE").getEffectiveDelay());
 }

@@ -105,7 +105,7 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     while (text.isEmpty() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-    EXPECT_EQ(QString::fromUtf8("Quelqu'un avec autorisation inférieure est déjà entré à Usine. Il va être forcé de "
+    EXPECT_EQ(QString::fromUtf8("Quelqu'un avec une autorisation inférieure est déjà entré à Usine. Il sera forcé de "
                                 "sortir si vous entrez."),
               text);
     EXPECT_EQ(QStringLiteral("M.O.R.V.I.K."), title);

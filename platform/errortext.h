@@ -1,0 +1,7 @@
+#pragma once
+// What a system error number means, in French whatever the machine's locale: the console tells
+// its operator why a file, a folder or a device failed in the language of its other texts.
+#include <string>
+
+// UTF-8; an error without a text of its own gives "erreur système N".
+std::string systemErrorText(int error);
