@@ -393,10 +393,21 @@ bool jserialPort::waitUnlessAborted(gevent& event)
 
 bool jserialPort::waitUntilResumed()
 {
+    // Once per suspension: the commands released one at a time give current values again.
+    if (suspended.load() == 0)
+        suspensionHeldPolling = false;
+    else if (!suspensionHeldPolling.exchange(true))
+        pollingHeld();
     ++runWaiters;
     const bool running = waitUnlessAborted(runEvent);
     --runWaiters;
     return running;
+}
+
+void jserialPort::pollingHeld()
+{
+    if (pollingSequence)
+        (new gpollingHeldRequest(*this))->queue(false);
 }
 
 void jserialPort::waitForWake(gtimeout timeout)
