@@ -2,7 +2,9 @@
 // follows or keeps its lines as data arrive and old lines leave a full ring; the selection by
 // keys and mouse, also while the ring wraps; copy, save (every write checked) and print; the
 // port's suspension; and its end when the station closes.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include "drivers/jserialPortTable.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/printer.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/uithread.h"
 #include "support/deviceSimulator.h"
 #include "support/unprivileged.h"
@@ -276,47 +279,67 @@ TEST_F(portCapture, TheDisplayModeChangesTheLinesAlreadyShownAndThoseOnTheirWay)
     EXPECT_EQ("un", head.substr(head.find(" - ") + 3)) << "the labels stay as they are";
 }
 
-TEST_F(portCapture, PiecesKeepToTheColumnsAndReceivedBytesAreReadable)
+TEST_F(portCapture, PiecesKeepToTheColumnsAtEverySizeOfTheDesktopsFont)
 {
-    CPortDiagnosticsFrame& frame = openWindow();
-    auto entry = std::make_unique<gcaptureEntry>(3);
-    entry->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
-    entry->lines[1].addPart(gstr("R"), captureKind::header);
-    entry->lines[2].addPart(gstr("12:00:00.000 - "), captureKind::header);
-    entry->lines[2].addPart(gstr("R\xe9ponse valide re\xe7ue"), captureKind::header);
-    port.postEntry(std::move(entry), 3);
-    deliver(0, 1, "received");
-    ASSERT_TRUE(eventually([&] { return port.lineCount() == 5; }));
+    const QFont desktop = gqtLayer::defaultGuiFont();
+    for (int pixels : {11, 12, 13, 14, 15, 16, 17}) {
+        SCOPED_TRACE(pixels);
+        QFont face(desktop);
+        face.setPixelSize(pixels);
+        face.setHintingPreference(QFont::PreferNoHinting);
+        gqtLayer::setDefaultGuiFont(face);
+        CPortDiagnosticsFrame& frame = openWindow();
+        auto entry = std::make_unique<gcaptureEntry>(3);
+        entry->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
+        entry->lines[1].addPart(gstr("R"), captureKind::header);
+        entry->lines[2].addPart(gstr("12:00:00.000 - "), captureKind::header);
+        entry->lines[2].addPart(gstr("R\xe9ponse valide re\xe7ue"), captureKind::header);
+        port.postEntry(std::move(entry), 3);
+        ASSERT_TRUE(eventually([&] { return port.lineCount() == 3; }));
+        const QImage picture = renderWindow(view());
+        const int32_t w = view().characterWidth();
+        const int32_t h = view().lineHeight();
+        const auto cell = [&](int32_t line, int32_t column) {
+            return picture.copy(CPortDiagnosticsView::leftMargin + column * w, line * h, w, h);
+        };
+        EXPECT_TRUE(cell(1, 0) == cell(2, 15)) << "the label's first letter in its own column";
+        if (pixels == 13)
+            savePicture(frame, "portCapture-columns.png");
+        frame.destroyWindow();
+    }
+    gqtLayer::setDefaultGuiFont(desktop);
+}
+
+TEST_F(portCapture, ReceivedBytesAreAReadableGreyInTheDesktopsColours)
+{
+    // The desktop's scheme, whose grey for disabled text is pale.
+    const QPalette harness = QApplication::palette();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    openWindow();
+    auto received = std::make_unique<gcaptureEntry>(3);
+    received->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
+    received->lines[1].addPart(gstr("MMMM"), captureKind::around);
+    received->lines[2].addPart(gstr("MMMM"), captureKind::data);
+    port.postEntry(std::move(received), 3);
+    ASSERT_TRUE(eventually([&] { return port.lineCount() == 3; }));
     const QImage picture = renderWindow(view());
+    QApplication::setPalette(harness);
     const int32_t w = view().characterWidth();
     const int32_t h = view().lineHeight();
-    const auto cell = [&](int32_t line, int32_t column) {
-        return picture.copy(CPortDiagnosticsView::leftMargin + column * w, line * h, w, h);
-    };
-    EXPECT_TRUE(cell(1, 0) == cell(2, 15)) << "the label's first letter in its own column";
-
-    // Received bytes: a grey at least half as dark as the text of the head lines, and still
-    // apart from it.
-    auto received = std::make_unique<gcaptureEntry>(2);
-    received->lines[0].addPart(gstr("MMMM"), captureKind::header);
-    received->lines[1].addPart(gstr("MMMM"), captureKind::data);
-    port.postEntry(std::move(received), 2);
-    ASSERT_TRUE(eventually([&] { return port.lineCount() == 7; }));
-    const QImage after = renderWindow(view());
+    // How much darker than the background the darkest pixel of the line's text is.
     const auto ink = [&](int32_t line) {
-        const QImage piece = after.copy(CPortDiagnosticsView::leftMargin, line * h, 4 * w, h);
-        int lightest = qGray(piece.pixel(0, 0)); // the line's background
-        int darkest = lightest;
+        const QImage piece = picture.copy(CPortDiagnosticsView::leftMargin, line * h, 4 * w, h);
+        const int background = qGray(piece.pixel(0, 0));
+        int darkest = background;
         for (int y = 0; y < piece.height(); ++y)
             for (int x = 0; x < piece.width(); ++x)
                 darkest = std::min(darkest, qGray(piece.pixel(x, y)));
-        return lightest - darkest;
+        return background - darkest;
     };
-    const int text = ink(5);
-    const int bytes = ink(6);
+    const int text = ink(1);
+    const int bytes = ink(2);
     EXPECT_GE(2 * bytes, text) << "received bytes " << bytes << ", text " << text;
-    EXPECT_LT(5 * bytes, 4 * text) << "received bytes " << bytes << ", text " << text;
-    savePicture(frame, "portCapture-columns.png");
+    EXPECT_LT(5 * bytes, 4 * text) << "still apart from the text";
 }
 
 TEST_F(portCapture, TheHelpMenuAndThePrinterSetUpAreTheApplications)

@@ -20,6 +20,7 @@
 #include "drivers/jserialPort.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/uithread.h"
 #include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
@@ -170,24 +171,35 @@ TEST_F(terminal, AFullHistoryKeepsTheViewUnlessItFollowedTheEnd)
 
 TEST_F(terminal, EveryReceivedCharacterIsDrawnWholeInItsOwnColumn)
 {
-    auto d = open();
-    CTerminalWindow& w = d->window();
-    // The same character alone, at the end of a short line and all along a full one: a face
-    // whose advance is a fraction of a pixel must neither shift it nor cut it.
+    // The same character alone, at the end of a short line and all along a full one: at every
+    // size of the desktop's font, a face whose advance is a fraction of a pixel must neither
+    // shift it nor cut it.
     std::string full;
     while (full.size() < 80)
         full += "0123456789";
-    device.send("0\r\nN=66.0\r\n" + full + "\r\n");
-    ASSERT_TRUE(eventually([&] { return w.text().count() == 4; }));
-    const QImage picture = renderWindow(w);
-    const auto cell = [&](int32_t line, int32_t column) {
-        return picture.copy(4 + column * w.characterWidth(), 2 + line * w.lineHeight(), w.characterWidth(),
-                            w.lineHeight());
-    };
-    const QImage alone = cell(0, 0);
-    EXPECT_TRUE(alone == cell(1, 5)) << "the end of N=66.0";
-    for (int32_t column = 0; column < 80; column += 10)
-        EXPECT_TRUE(alone == cell(2, column)) << "column " << column;
+    const QFont desktop = gqtLayer::defaultGuiFont();
+    for (int pixels : {11, 12, 13, 14, 15, 16, 17}) {
+        SCOPED_TRACE(pixels);
+        QFont face(desktop);
+        face.setPixelSize(pixels);
+        face.setHintingPreference(QFont::PreferNoHinting);
+        gqtLayer::setDefaultGuiFont(face);
+        auto d = open();
+        CTerminalWindow& w = d->window();
+        device.send("0\r\nN=66.0\r\n" + full + "\r\n");
+        ASSERT_TRUE(eventually([&] { return w.text().count() == 4; }));
+        const QImage picture = renderWindow(w);
+        const auto cell = [&](int32_t line, int32_t column) {
+            return picture.copy(4 + column * w.characterWidth(), 2 + line * w.lineHeight(), w.characterWidth(),
+                                w.lineHeight());
+        };
+        const QImage alone = cell(0, 0);
+        EXPECT_TRUE(alone == cell(1, 5)) << "the end of N=66.0";
+        for (int32_t column = 0; column < 80; column += 10)
+            EXPECT_TRUE(alone == cell(2, column)) << "column " << column;
+        d.reset();
+    }
+    gqtLayer::setDefaultGuiFont(desktop);
 }
 
 TEST_F(terminal, SelectAllAndCopyWithCrLfAndDotsForUnprintableBytes)
