@@ -331,8 +331,14 @@ void jport::copyAllLines(gstr& out, const gstr& separator) const
 
 void jport::suspend()
 {
+    // Counted and marked before the way closes: a command that finds it closed knows which
+    // suspension closed it.
+    const bool starts = suspended.load() == 0;
+    if (starts)
+        ++suspensions;
+    suspended = 1;
     runEvent.reset();
-    if (suspended.exchange(1) == 0) {
+    if (starts) {
         gstr pattern, text;
         pattern.loadString(stringSuspended);
         text.appendFormat(pattern, displayName());

@@ -36,6 +36,7 @@ public:
 
     // Composition, on the port's threads, in the display mode of the moment.
     gstr& formatData(gstr& out, const char* bytes, int32_t count) const;
+    // The device bytes from..to as a piece of the line, which can show them the other way later.
     void addData(gcaptureLine& line, const char* from, const char* to, int32_t kind) const;
     // Line 1: header and label; line 2 only when there are data. Nothing when a length is negative.
     // The label is shown as a fault (captureKind::label) unless labelKind says otherwise.
@@ -94,6 +95,8 @@ public:
     // Signalled while operation is not suspended; commands wait on it.
     gevent runEvent{false, false};
     std::atomic<int32_t> suspended{0};
+    // Suspensions begun so far.
+    std::atomic<uint32_t> suspensions{0};
     // Threads waiting on runEvent.
     gthreadSynchCounter runWaiters;
 

@@ -253,8 +253,8 @@ private:
     int32_t receiveBufferSize = 0;
     std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
     std::atomic<int32_t> suspendedByScript{0};
-    // The suspension in force has held polling already.
-    std::atomic<bool> suspensionHeldPolling{false};
+    // The suspension (its number in suspensions) that held polling last.
+    std::atomic<uint32_t> suspensionHeldPolling{0};
     std::atomic<int32_t> closeRequested{0};
     std::atomic<int32_t> stopRequested{0};
     // Reset while the worker blocks in a read for unsolicited data, set again after it.

@@ -393,11 +393,13 @@ bool jserialPort::waitUnlessAborted(gevent& event)
 
 bool jserialPort::waitUntilResumed()
 {
-    // Once per suspension: the commands released one at a time give current values again.
-    if (suspended.load() == 0)
-        suspensionHeldPolling = false;
-    else if (!suspensionHeldPolling.exchange(true))
-        pollingHeld();
+    // A closed way holds polling once per suspension: the commands released one at a time give
+    // current values again.
+    if (!runEvent.wait(gtimeout(0))) {
+        const uint32_t suspension = suspensions.load();
+        if (suspensionHeldPolling.exchange(suspension) != suspension)
+            pollingHeld();
+    }
     ++runWaiters;
     const bool running = waitUnlessAborted(runEvent);
     --runWaiters;

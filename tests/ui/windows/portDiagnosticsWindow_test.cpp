@@ -24,7 +24,6 @@
 #include "drivers/jserialPortTable.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/printer.h"
-#include "platform/qt/qtlayer.h"
 #include "platform/uithread.h"
 #include "support/deviceSimulator.h"
 #include "support/unprivileged.h"
@@ -281,13 +280,7 @@ TEST_F(portCapture, TheDisplayModeChangesTheLinesAlreadyShownAndThoseOnTheirWay)
 
 TEST_F(portCapture, PiecesKeepToTheColumnsAtEverySizeOfTheDesktopsFont)
 {
-    const QFont desktop = gqtLayer::defaultGuiFont();
-    for (int pixels : {11, 12, 13, 14, 15, 16, 17}) {
-        SCOPED_TRACE(pixels);
-        QFont face(desktop);
-        face.setPixelSize(pixels);
-        face.setHintingPreference(QFont::PreferNoHinting);
-        gqtLayer::setDefaultGuiFont(face);
+    atEachDesktopFontSize([&](int pixels) {
         CPortDiagnosticsFrame& frame = openWindow();
         auto entry = std::make_unique<gcaptureEntry>(3);
         entry->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
@@ -306,8 +299,7 @@ TEST_F(portCapture, PiecesKeepToTheColumnsAtEverySizeOfTheDesktopsFont)
         if (pixels == 13)
             savePicture(frame, "portCapture-columns.png");
         frame.destroyWindow();
-    }
-    gqtLayer::setDefaultGuiFont(desktop);
+    });
 }
 
 TEST_F(portCapture, ReceivedBytesAreAReadableGreyInTheDesktopsColours)

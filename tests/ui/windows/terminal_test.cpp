@@ -20,7 +20,6 @@
 #include "drivers/jserialPort.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
 #include "platform/uithread.h"
 #include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
@@ -177,13 +176,7 @@ TEST_F(terminal, EveryReceivedCharacterIsDrawnWholeInItsOwnColumn)
     std::string full;
     while (full.size() < 80)
         full += "0123456789";
-    const QFont desktop = gqtLayer::defaultGuiFont();
-    for (int pixels : {11, 12, 13, 14, 15, 16, 17}) {
-        SCOPED_TRACE(pixels);
-        QFont face(desktop);
-        face.setPixelSize(pixels);
-        face.setHintingPreference(QFont::PreferNoHinting);
-        gqtLayer::setDefaultGuiFont(face);
+    atEachDesktopFontSize([&](int) {
         auto d = open();
         CTerminalWindow& w = d->window();
         device.send("0\r\nN=66.0\r\n" + full + "\r\n");
@@ -197,9 +190,7 @@ TEST_F(terminal, EveryReceivedCharacterIsDrawnWholeInItsOwnColumn)
         EXPECT_TRUE(alone == cell(1, 5)) << "the end of N=66.0";
         for (int32_t column = 0; column < 80; column += 10)
             EXPECT_TRUE(alone == cell(2, column)) << "column " << column;
-        d.reset();
-    }
-    gqtLayer::setDefaultGuiFont(desktop);
+    });
 }
 
 TEST_F(terminal, SelectAllAndCopyWithCrLfAndDotsForUnprintableBytes)
