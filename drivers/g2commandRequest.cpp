@@ -252,7 +252,8 @@ void g2commandRequest::processReply()
         errorReplies = 0;
         port.setNextSendTime(0);
         if (port.capturing.load())
-            port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true);
+            port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true,
+                                       captureKind::header);
         break;
     case exchangeOutcome::errorReply:
         judgeErrorReply();
@@ -319,6 +320,12 @@ void g2commandRequest::notifyResult()
 {
     if (target)
         target->notifySubscribers(parameters, result == exchangeOutcome::validReply ? transaction.get() : nullptr);
+}
+
+void g2commandRequest::valuesNotCurrent()
+{
+    if (target)
+        target->notifySubscribers(parameters, nullptr);
 }
 
 exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2driverParameterValueHashtable& values,

@@ -65,6 +65,7 @@ public:
     // Request-queue thread: after a valid reply the subscribers whose values match get the
     // run, after any other outcome they lose their value.
     void notifyResult() override;
+    void valuesNotCurrent() override;
 
     g2deviceCommand* target = nullptr;  // not owned
     g2driverParameterValueHashtable parameters{5};

@@ -212,8 +212,7 @@ void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, 
     gstr bytes("");
     for (const gstr& s : sent.strings)
         bytes.append(s);
-    gstr rendered;
-    entry->lines[1].addPart(port.formatData(rendered, bytes.data, bytes.length), captureKind::sent);
+    port.addData(entry->lines[1], bytes.data, bytes.data + bytes.length, captureKind::sent);
 
     int32_t lines = 2;
     if (!replyExpected) {
@@ -239,6 +238,12 @@ void gportReplyRequest::execute()
     int64_t before = getThreadCpuTime();
     request.notifyResult();
     request.port.addReplyCpuTime(getThreadCpuTime() - before);
+}
+
+void gpollingHeldRequest::execute()
+{
+    for (g2portRequest* r = port.pollingSequence; r; r = r->next)
+        r->valuesNotCurrent();
 }
 
 void gtimeoutListenerRequest::execute()

@@ -81,6 +81,9 @@ public:
     virtual void noReplyDelay(int32_t& ms) = 0;
     // On the request-queue thread: hands the result on.
     virtual void notifyResult() = 0;
+    // On the request-queue thread: polling is held, so what the last reply gave is no longer
+    // current; whoever reads it learns that the reply is missing, as after a time-out.
+    virtual void valuesNotCurrent() = 0;
 
     g2portRequest* next = nullptr;
     gevent completionEvent{false, false};
@@ -113,6 +116,17 @@ private:
     g2portRequest& request;
     // A shared request lives at least as long as its reply; null for a chain's request.
     std::shared_ptr<g2portRequest> kept;
+};
+
+// Polling on a port is held: every request of its polling chain tells its readers that their
+// values are no longer current.
+class gpollingHeldRequest : public grequest {
+public:
+    explicit gpollingHeldRequest(jserialPort& port) : port(port) {}
+    void execute() override;
+
+private:
+    jserialPort& port;
 };
 
 // Tells a port's or a device's time-out listeners, in list order, whether it timed out; the

@@ -23,10 +23,22 @@ class gcaptureLine {
 public:
     std::vector<gstr> parts;
     std::vector<int32_t> kinds;
+    // Per piece: the device bytes that it shows rendered, so that it can be shown the other
+    // way; the null string for a piece of text.
+    std::vector<gstr> bytes;
     int32_t selected = 0;
     int32_t length = 0;
+    // How the byte pieces are rendered: 1 as hexadecimal numbers, 0 as text.
+    int32_t hexadecimal = 0;
+
+    // Device bytes as hexadecimal numbers ("41 0D ") or as text with escapes ("A\r").
+    static gstr& formatBytes(gstr& out, const char* data, int32_t count, bool asNumbers);
 
     void addPart(gstr text, int32_t kind);
+    // A piece of device bytes, rendered as asNumbers says.
+    void addBytes(const char* data, int32_t count, int32_t kind, bool asNumbers);
+    // Renders every byte piece again, as asNumbers says.
+    void render(bool asNumbers);
     // Appends to the last piece (a new header piece when there is none).
     void extendLastPart(const gstr& text);
     // The pieces joined.

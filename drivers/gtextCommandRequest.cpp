@@ -18,14 +18,15 @@ constexpr int sentByProgramText = 59060;
 constexpr int textWithResponseByProgramText = 59061;
 constexpr int textByProgramText = 59062;
 
-// What was received, under the label of how the exchange ended.
+// What was received, under the label of how the exchange ended: red unless it went well.
 void capture(jserialPort& port, const gstr& received, int labelId)
 {
     if (!port.capturing.load())
         return;
     gstr label;
     label.loadString(labelId);
-    port.postTraceEntry(received.c_str(), received.length, label);
+    port.postTraceEntry(received.c_str(), received.length, label,
+                        labelId == stringId::validReply ? captureKind::header : captureKind::label);
 }
 
 // The response whose reply is awaited: one that the driver defines, while it is live. A
@@ -125,8 +126,13 @@ void gtextCommandRequest::setFrame(const gstr& bytes)
 void gtextCommandRequest::exchangeSkipped(int deviceReady)
 {
     if (deviceReady)
-        if (gdriverResponse* r = liveResponse(command, pollInfo))
-            r->finishCommands();
+        valuesNotCurrent();
+}
+
+void gtextCommandRequest::valuesNotCurrent()
+{
+    if (gdriverResponse* r = liveResponse(command, pollInfo))
+        r->finishCommands();
 }
 
 const gframeList& gtextCommandRequest::frames() { return frameList; }

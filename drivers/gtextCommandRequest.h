@@ -38,6 +38,7 @@ public:
     void processReply() override { receiveReply(); }
     void noReplyDelay(int32_t& ms) override;
     void notifyResult() override;
+    void valuesNotCurrent() override;
     void receiveReply();
 
     gtextDevice* device = nullptr;

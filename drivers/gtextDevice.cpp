@@ -289,7 +289,7 @@ void gtextDevice::sendReply(gdriverCommand& reply)
     }
     port->reportDeviceWorks();
     if (port->capturing.load())
-        port->postTraceEntry(bytes.c_str(), bytes.length, gstr::loaded(replySentText));
+        port->postTraceEntry(bytes.c_str(), bytes.length, gstr::loaded(replySentText), captureKind::header);
     // A reply that expects no response keeps its driver's DELAY before the next transmission.
     int32_t spacing = 0;
     if (!reply.response && reply.owner == this && driver && !driver->delay.isForever())

@@ -15,25 +15,18 @@ namespace {
 constexpr uint32_t releaseWaitMs = 2000;
 constexpr int stringSuspended = 59069;
 constexpr int stringResumed = 59070;
-
-gstr bytesOf(const char* from, const char* to)
-{
-    return gstr(from, static_cast<int32_t>(to - from));
-}
 }
 
 jport::~jport() = default;
 
 gstr& jport::formatData(gstr& out, const char* bytes, int32_t count) const
 {
-    gstr raw(bytes ? bytes : "", bytes ? count : 0);
-    if (hexadecimal.load()) {
-        out.setToHexDump(raw);
-    } else {
-        out = "";
-        out.appendEscaped(raw, false);
-    }
-    return out;
+    return gcaptureLine::formatBytes(out, bytes, count, hexadecimal.load() != 0);
+}
+
+void jport::addData(gcaptureLine& line, const char* from, const char* to, int32_t kind) const
+{
+    line.addBytes(from, static_cast<int32_t>(to - from), kind, hexadecimal.load() != 0);
 }
 
 gstr jport::entryHeader()
@@ -49,17 +42,16 @@ void jport::postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount)
     windowLink.post(std::move(entry), lineCount);
 }
 
-void jport::postTraceEntry(const char* data, int32_t dataLength, const gstr& label)
+void jport::postTraceEntry(const char* data, int32_t dataLength, const gstr& label, int32_t labelKind)
 {
     if (dataLength < 0 || label.length < 0)
         return;
     auto entry = std::make_unique<gcaptureEntry>(2);
     entry->lines[0].addPart(entryHeader(), captureKind::header);
-    entry->lines[0].addPart(label, captureKind::label);
+    entry->lines[0].addPart(label, labelKind);
     int32_t lines = 1;
     if (dataLength > 0) {
-        gstr text;
-        entry->lines[1].addPart(formatData(text, data, dataLength), captureKind::data);
+        addData(entry->lines[1], data, data + dataLength, captureKind::data);
         lines = 2;
     }
     postEntry(std::move(entry), lines);
@@ -70,13 +62,9 @@ void jport::postMatchEntry(const char* data, const char* matchStart, const char*
     auto entry = std::make_unique<gcaptureEntry>(2);
     entry->lines[0].addPart(entryHeader(), captureKind::header);
     entry->lines[0].addPart(label, captureKind::label);
-    gstr text;
-    if (data < matchStart) {
-        gstr before = bytesOf(data, matchStart);
-        entry->lines[1].addPart(formatData(text, before.data, before.length), captureKind::data);
-    }
-    gstr span = bytesOf(matchStart, matchEnd);
-    entry->lines[1].addPart(formatData(text, span.data, span.length), captureKind::message);
+    if (data < matchStart)
+        addData(entry->lines[1], data, matchStart, captureKind::data);
+    addData(entry->lines[1], matchStart, matchEnd, captureKind::message);
     postEntry(std::move(entry), 2);
 }
 
@@ -87,12 +75,7 @@ void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPr
     gstr header = entryHeader();
     header.append(label);
     entry->lines[0].addPart(std::move(header), captureKind::header);
-    gcaptureLine& out = entry->lines[1];
-    gstr text;
-    auto add = [&](const char* from, const char* to, int32_t kind) {
-        gstr bytes = bytesOf(from, to);
-        out.addPart(formatData(text, bytes.data, bytes.length), kind);
-    };
+    auto add = [&](const char* from, const char* to, int32_t kind) { addData(entry->lines[1], from, to, kind); };
     const char* prefixEnd = hasPrefix ? p[0] : p[1];
     if (data < prefixEnd)
         add(data, prefixEnd, captureKind::data);
@@ -104,23 +87,18 @@ void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPr
     postEntry(std::move(entry), 2);
 }
 
-void jport::postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel)
+void jport::postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel, int32_t labelKind)
 {
     auto entry = std::make_unique<gcaptureEntry>(2);
     if (separateLabel) {
         entry->lines[0].addPart(entryHeader(), captureKind::header);
-        entry->lines[0].addPart(label, captureKind::label);
+        entry->lines[0].addPart(label, labelKind);
     } else {
         gstr header = entryHeader();
         header.append(label);
         entry->lines[0].addPart(std::move(header), captureKind::header);
     }
-    gcaptureLine& out = entry->lines[1];
-    gstr text;
-    auto add = [&](const char* from, const char* to, int32_t kind) {
-        gstr bytes = bytesOf(from, to);
-        out.addPart(formatData(text, bytes.data, bytes.length), kind);
-    };
+    auto add = [&](const char* from, const char* to, int32_t kind) { addData(entry->lines[1], from, to, kind); };
     const char* matchStart = match.positions.empty() ? nullptr : match.positions[0];
     if (matchStart && match.replyStart < matchStart)
         add(match.replyStart, matchStart, captureKind::data);
@@ -158,6 +136,9 @@ int32_t jport::appendLines(std::unique_ptr<gcaptureEntry> entry, int32_t count)
         slot = std::move(entry->lines[static_cast<size_t>(i)]);
         // The line is new: it must not inherit the selection of the line it replaces.
         slot.selected = 0;
+        // Composed before the display mode changed: shown as the others are.
+        if (slot.hexadecimal != hexadecimal.load())
+            slot.render(hexadecimal.load() != 0);
         longestNew = std::max(longestNew, slot.length);
         if (used < capacity()) {
             ++used;
@@ -180,6 +161,18 @@ int32_t jport::appendLines(std::unique_ptr<gcaptureEntry> entry, int32_t count)
         shift(lastClicked);
     shift(caret);
     return dropped;
+}
+
+void jport::showHexadecimal(bool on)
+{
+    hexadecimal = on ? 1 : 0;
+    widest = 0;
+    for (int32_t n = 0; n < used; ++n) {
+        gcaptureLine& l = ring[ringIndex(n)];
+        if (l.hexadecimal != hexadecimal.load())
+            l.render(on);
+        widest = std::max(widest, l.length);
+    }
 }
 
 void jport::clearLines()
@@ -338,8 +331,14 @@ void jport::copyAllLines(gstr& out, const gstr& separator) const
 
 void jport::suspend()
 {
+    // Counted and marked before the way closes: a command that finds it closed knows which
+    // suspension closed it.
+    const bool starts = suspended.load() == 0;
+    if (starts)
+        ++suspensions;
+    suspended = 1;
     runEvent.reset();
-    if (suspended.exchange(1) == 0) {
+    if (starts) {
         gstr pattern, text;
         pattern.loadString(stringSuspended);
         text.appendFormat(pattern, displayName());

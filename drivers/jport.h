@@ -34,10 +34,14 @@ public:
     // The title, or the name when there is none.
     const gstr& displayName() const { return title.isNull() ? name : title; }
 
-    // Composition, on the port's threads.
+    // Composition, on the port's threads, in the display mode of the moment.
     gstr& formatData(gstr& out, const char* bytes, int32_t count) const;
+    // The device bytes from..to as a piece of the line, which can show them the other way later.
+    void addData(gcaptureLine& line, const char* from, const char* to, int32_t kind) const;
     // Line 1: header and label; line 2 only when there are data. Nothing when a length is negative.
-    void postTraceEntry(const char* data, int32_t dataLength, const gstr& label);
+    // The label is shown as a fault (captureKind::label) unless labelKind says otherwise.
+    void postTraceEntry(const char* data, int32_t dataLength, const gstr& label,
+                        int32_t labelKind = captureKind::label);
     // Line 2: the bytes from data up to matchStart unmarked, then matchStart..matchEnd as a match.
     void postMatchEntry(const char* data, const char* matchStart, const char* matchEnd, const gstr& label);
     // A text found between a prefix and a suffix: p0..p1 prefix (when hasPrefix), p1..p2 the text,
@@ -46,8 +50,9 @@ public:
                          const gstr& label);
     // A reply taken apart into the elements that matched it: the bytes before the match, then
     // each matched element's bytes, marked as named data, an error code or another element.
-    // The label is a piece of its own (separateLabel) or joins the header piece.
-    void postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel);
+    // The label is a piece of its own (separateLabel) of labelKind, or joins the header piece.
+    void postElementsEntry(const gmatchRecord& match, const gstr& label, bool separateLabel,
+                           int32_t labelKind = captureKind::label);
     // Hands a composed entry to the window link (consumed either way).
     void postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount);
     // The first line of every entry: the time of day and " - ".
@@ -57,6 +62,8 @@ public:
     void allocateRing(int32_t capacity);
     int32_t appendLines(std::unique_ptr<gcaptureEntry> entry, int32_t count);
     void clearLines();
+    // The display mode of the lines captured from now on and of every line held.
+    void showHexadecimal(bool on);
     void releaseCapture();
     void clickLine(int32_t line, bool shift, bool control);
     void dragToLine(int32_t line);
@@ -88,6 +95,8 @@ public:
     // Signalled while operation is not suspended; commands wait on it.
     gevent runEvent{false, false};
     std::atomic<int32_t> suspended{0};
+    // Suspensions begun so far.
+    std::atomic<uint32_t> suspensions{0};
     // Threads waiting on runEvent.
     gthreadSynchCounter runWaiters;
 

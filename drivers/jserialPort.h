@@ -120,7 +120,13 @@ public:
     // Waits for the event; false when an abort came first.
     bool waitUnlessAborted(gevent& event);
     // A command waits while the operator has suspended the port; false when an abort came first.
+    // The first wait of a suspension holds polling (pollingHeld).
     bool waitUntilResumed();
+    // Polling is held for a while (a terminal has the device, the operator suspended the port):
+    // the values that the polled responses gave stop being current, and their registers show
+    // it until the next replies. Runs on the request-queue thread after the replies queued so
+    // far.
+    void pollingHeld();
     // The status word that the diagnostics show (statusClosed...); informational.
     void setStatus(int32_t code) { status = code; }
     void reportRequestStart(const g2portRequest& request, int32_t sequence);
@@ -247,6 +253,8 @@ private:
     int32_t receiveBufferSize = 0;
     std::atomic<int32_t> currentPosition[3] = {-1, -1, -1};
     std::atomic<int32_t> suspendedByScript{0};
+    // The suspension (its number in suspensions) that held polling last.
+    std::atomic<uint32_t> suspensionHeldPolling{0};
     std::atomic<int32_t> closeRequested{0};
     std::atomic<int32_t> stopRequested{0};
     // Reset while the worker blocks in a read for unsolicited data, set again after it.

@@ -393,10 +393,23 @@ bool jserialPort::waitUnlessAborted(gevent& event)
 
 bool jserialPort::waitUntilResumed()
 {
+    // A closed way holds polling once per suspension: the commands released one at a time give
+    // current values again.
+    if (!runEvent.wait(gtimeout(0))) {
+        const uint32_t suspension = suspensions.load();
+        if (suspensionHeldPolling.exchange(suspension) != suspension)
+            pollingHeld();
+    }
     ++runWaiters;
     const bool running = waitUnlessAborted(runEvent);
     --runWaiters;
     return running;
+}
+
+void jserialPort::pollingHeld()
+{
+    if (pollingSequence)
+        (new gpollingHeldRequest(*this))->queue(false);
 }
 
 void jserialPort::waitForWake(gtimeout timeout)

@@ -162,8 +162,9 @@ int main(int argc, char** argv)
         }
         if (quitSignalled || command == 'q')
             break;
-        // The requests are answered; nothing needs them kept.
-        pump.clearReceived();
+        // The answered requests are not needed any more; one typed in a terminal, key by key,
+        // is kept until it is whole.
+        pump.forgetAnswered();
         if (command == 'h' || command == 'l') {
             level = command == 'h' ? 95 : 5;
             direction = command == 'h' ? -1 : 1;

@@ -46,6 +46,15 @@ void gdeviceContext::fillSolidRect(const grect& r, gcolour colour)
     fillRect(r, brush);
 }
 
+void textInCells(gdeviceContext& dc, int32_t x, int32_t y, const char* text, int32_t length, int32_t cellWidth)
+{
+    const gbackgroundMode old = dc.setBackgroundMode(gbackgroundMode::transparent);
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] != ' ')
+            dc.extTextOut(x + i * cellWidth, y, 0, nullptr, text + i, 1);
+    dc.setBackgroundMode(old);
+}
+
 void drawFocusFrame(gdeviceContext& dc, const grect& r, gcolour colour)
 {
     gpenObject dotted;

@@ -260,5 +260,10 @@ public:
     virtual gpoint setViewportOrigin(int32_t x, int32_t y) = 0;
 };
 
+// Writes each character at its own column of a grid, cellWidth pixels apart from x, in the
+// current font and text colour, so that text keeps to the grid whatever the face's advances;
+// the cells' background is the caller's to paint.
+void textInCells(gdeviceContext& dc, int32_t x, int32_t y, const char* text, int32_t length, int32_t cellWidth);
+
 // The dotted frame of the list entry that has the focus, in the given colour.
 void drawFocusFrame(gdeviceContext& dc, const grect& r, gcolour colour);

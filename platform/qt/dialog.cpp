@@ -334,6 +334,8 @@ bool gdialog::build(bool modal)
         dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     dialogWidget->setModal(modal);
+    if (modal && parentOnly && parentWidget && !child)
+        dialogWidget->setWindowModality(Qt::WindowModal);
     dialogWidget->windowStyle =
         child ? wsChild : wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
     widget = dialogWidget;

@@ -67,6 +67,10 @@ public:
     const gdialogTemplate& dialogTemplate() const { return source; }
     // The window the dialog is made over (a page: in); before the dialog is made.
     void setParentDialog(gwindow* parent) { parentWindow = parent; }
+    // While modal, the dialog blocks its parent window only, as a modal dialog blocks its
+    // owner: the console's other top-level windows (a port's terminal, its capture) stay
+    // usable beside it. Without a parent it blocks every window. Before the dialog is made.
+    void blockParentOnly() { parentOnly = true; }
 
     // Tests answer modal dialogs: while a hook is set, doModal shows the dialog, calls the
     // hook and returns the result the hook ended the dialog with (2 when it did not).
@@ -93,4 +97,5 @@ private:
     bool endRequested = false;
     int64_t endResult = 0;
     bool modalRunning = false;
+    bool parentOnly = false;
 };

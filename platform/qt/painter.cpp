@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -701,4 +702,20 @@ gimageContext::gimageContext(int32_t width, int32_t height, gcolour fill)
 QImage gimageContext::image()
 {
     return picture.copy();
+}
+
+gtextMetrics fixedPitchMetrics(const gfontObject& font)
+{
+    gimageContext context(1, 1);
+    const gfontObject* old = context.dc().selectFont(&font);
+    gtextMetrics m = context.dc().textMetrics();
+    // A face's advance may be a fraction of a pixel (7.8 for a 13-pixel face): measured over
+    // many characters and rounded up, the column holds every character whole.
+    constexpr int32_t sampleLength = 80;
+    const std::string sample(sampleLength, 'M');
+    const gsize extent = context.dc().textExtent(sample.data(), sampleLength);
+    if (extent.cx > 0)
+        m.averageCharWidth = std::max(1, (extent.cx + sampleLength - 1) / sampleLength);
+    context.dc().selectFont(old);
+    return m;
 }

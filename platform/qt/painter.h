@@ -100,3 +100,8 @@ private:
     QPainter painter;
     gqtDeviceContext context;
 };
+
+// The metrics of a fixed-pitch font, its average width taken as the column width of a grid
+// of characters: whole pixels, rounded up from the face's advance so that no character runs
+// into the next column when text is written cell by cell (textInCells).
+gtextMetrics fixedPitchMetrics(const gfontObject& font);

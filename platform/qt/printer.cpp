@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/window.h"
 
@@ -30,10 +31,14 @@ gprinter::gprinter(const std::string& pdfPath, int32_t dpi, gsize paper)
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
 }
 
+const char pdfFilePrinter[] = "Fichier PDF";
+
 gprinter::gprinter(const gprinterSetup& setup)
     : own(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer(own.get())
 {
-    if (!setup.printer.empty())
+    if (setup.printer == pdfFilePrinter)
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    else if (!setup.printer.empty())
         printer->setPrinterName(QString::fromStdString(setup.printer));
     printer->setFullPage(true);
     if (setup.paperSize.cx > 0 && setup.paperSize.cy > 0)
@@ -57,6 +62,11 @@ gsize gprinter::paperSize() const
 gsize gprinter::resolution() const
 {
     return {printer->logicalDpiX(), printer->logicalDpiY()};
+}
+
+bool gprinter::printsToFile() const
+{
+    return printer->outputFormat() == QPrinter::PdfFormat;
 }
 
 bool gprinter::printPages(int32_t pageCount, const std::function<void(QPainter&, int32_t page)>& draw)
@@ -124,6 +134,23 @@ gsize thousandthsOfInch(const QPageSize& size)
             static_cast<int32_t>(std::lround(inches.height() * 1000))};
 }
 
+// The papers of the PDF file printer: the desktop's usual one first.
+std::vector<gpaperChoice> pdfPapers()
+{
+    const bool metric = desktopMeasuresInMillimetres();
+    std::vector<QPageSize::PageSizeId> ids = {QPageSize::A4,     QPageSize::Letter, QPageSize::Legal,
+                                              QPageSize::A3,     QPageSize::A5,     QPageSize::B5,
+                                              QPageSize::Tabloid, QPageSize::Executive};
+    if (!metric)
+        std::swap(ids[0], ids[1]);
+    std::vector<gpaperChoice> list;
+    for (QPageSize::PageSizeId id : ids) {
+        const QPageSize size(id);
+        list.push_back({size.name().toStdString(), thousandthsOfInch(size)});
+    }
+    return list;
+}
+
 class desktopPrinters final : public gprinterCatalogue {
 public:
     std::vector<std::string> printers() const override
@@ -131,11 +158,18 @@ public:
         std::vector<std::string> names;
         for (const QString& name : QPrinterInfo::availablePrinterNames())
             names.push_back(name.toStdString());
+        names.push_back(pdfFilePrinter);
         return names;
     }
-    std::string defaultPrinter() const override { return QPrinterInfo::defaultPrinterName().toStdString(); }
+    std::string defaultPrinter() const override
+    {
+        const std::string name = QPrinterInfo::defaultPrinterName().toStdString();
+        return name.empty() ? std::string(pdfFilePrinter) : name;
+    }
     std::vector<gpaperChoice> papers(const std::string& name) const override
     {
+        if (name == pdfFilePrinter)
+            return pdfPapers();
         const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
         std::vector<gpaperChoice> list;
         if (info.isNull())

@@ -23,7 +23,7 @@ public:
     // inch) with no margins of the printer's own.
     gprinter(const std::string& pdfPath, int32_t dpi, gsize paper);
     // The printer, paper and orientation of a set-up; the desktop's default printer for a
-    // printer that is not there, its own paper kept.
+    // printer that is not there, its own paper kept; a PDF file for pdfFilePrinter.
     explicit gprinter(const gprinterSetup& setup);
     ~gprinter();
     gprinter(const gprinter&) = delete;
@@ -33,6 +33,8 @@ public:
     // are drawn in pixels from the sheet's corner.
     gsize paperSize() const;
     gsize resolution() const;
+    // Prints into a PDF file rather than on a printer.
+    bool printsToFile() const;
 
     // Pages 1 to pageCount, each drawn by draw on a page of its own; false when the printer
     // cannot start.

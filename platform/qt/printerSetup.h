@@ -20,6 +20,10 @@ struct gpaperChoice {
     gsize size; // upright
 };
 
+// The printer that writes a PDF file, which every desktop offers beside its real printers (and
+// in place of them on a machine that has none): the print dialog asks for the file.
+extern const char pdfFilePrinter[];
+
 // The desktop's printers come through Qt's printer information unless a test installs a
 // catalogue of its own: tests never need a real printer.
 class gprinterCatalogue {

@@ -224,8 +224,13 @@ void gtoolBar::updateButtons()
             continue;
         gcommandUi ui = queryCommand(it.id);
         it.button->setEnabled(ui.enabled);
-        it.button->setCheckable(ui.checked != 0);
-        it.button->setChecked(ui.checked != 0);
+        const bool checked = ui.checked != 0;
+        // Unchecked while it may still be checked: a button made uncheckable drops its check
+        // without being drawn again.
+        if (!checked)
+            it.button->setChecked(false);
+        it.button->setCheckable(checked);
+        it.button->setChecked(checked);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "drivers/gportTable.h"
+#include "drivers/gserialDevice.h"
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
@@ -257,4 +258,40 @@ TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
     })) << "a reply that is no mode";
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
+}
+
+TEST(examplePump, ARequestTypedKeyByKeyIsKeptUntilItIsWholeAndAnswered)
+{
+    // The pump forgets what it answered as it goes; a request typed in a terminal comes a key
+    // at a time and must survive that.
+    deviceSimulator pump;
+    pump.respond("N?\r", "N=45.5\r");
+    gserialDevice line;
+    ASSERT_EQ(1, line.open(gstr(pump.devicePath().c_str()), 9600, 8, 0, 1, 0));
+    const auto reply = [&] {
+        std::string got;
+        unsigned char byte;
+        while (line.readByte(byte, 2000) == 1) {
+            got += static_cast<char>(byte);
+            if (byte == '\r')
+                break;
+        }
+        return got;
+    };
+    ASSERT_TRUE(line.write("N?\r", 3));
+    EXPECT_EQ("N=45.5\r", reply());
+    pump.forgetAnswered();
+    ASSERT_TRUE(line.write("N", 1));
+    ASSERT_TRUE(pump.waitForReceived(1, 2000));
+    pump.forgetAnswered();
+    ASSERT_TRUE(line.write("?\r", 2));
+    EXPECT_EQ("N=45.5\r", reply()) << "the N typed first is kept";
+
+    // Bytes that nothing answers do not pile up without end.
+    ASSERT_TRUE(line.write(std::string(1000, 'x').c_str(), 1000));
+    ASSERT_TRUE(pump.waitForReceived(1003, 2000));
+    pump.forgetAnswered();
+    EXPECT_EQ(deviceSimulator::keptUnread, pump.received().size());
+    ASSERT_TRUE(line.write("N?\r", 3));
+    EXPECT_EQ("N=45.5\r", reply());
 }

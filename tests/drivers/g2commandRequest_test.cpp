@@ -421,10 +421,11 @@ TEST_F(commandRequests, TheCaptureNamesTheCommandWithItsValuesAndHowItsReplyEnde
         const char* name;
         const char* reply;  // null: silent
         std::string captured;
+        bool fault; // the label shows in red
     } rows[] = {
-        {"a valid reply", "\x34\x12;", "Réponse valide reçue|4\\x12;"},
-        {"an error reply", "ER07;", "Réponse d'erreur reçue\u00a0: FAULT = 7|ER07;"},
-        {"no reply", nullptr, "Dépassement du temps imparti"},
+        {"a valid reply", "\x34\x12;", "Réponse valide reçue|4\\x12;", false},
+        {"an error reply", "ER07;", "Réponse d'erreur reçue\u00a0: FAULT = 7|ER07;", true},
+        {"no reply", nullptr, "Dépassement du temps imparti", true},
     };
     m1->retries = 1;
     for (const row& r : rows) {
@@ -435,10 +436,12 @@ TEST_F(commandRequests, TheCaptureNamesTheCommandWithItsValuesAndHowItsReplyEnde
         read1->execute(g2portRequest::pollingSequence);
         EXPECT_TRUE(meter.waitForScript(5000)) << r.name;
         EXPECT_TRUE(read1->completionEvent.wait(5000)) << r.name;
-        std::vector<std::string> entries = capturedTexts(poster);
+        std::vector<bool> faults;
+        std::vector<std::string> entries = capturedTexts(poster, &faults);
         ASSERT_EQ(2u, entries.size()) << r.name;
         EXPECT_EQ("Commande «\u00a0READ (A = HIGH, B = «\u00a0x\u00a0»)\u00a0» envoyée à Compteur|R1A\\r", entries[0]) << r.name;
         EXPECT_EQ(r.captured, entries[1]) << r.name;
+        EXPECT_EQ((std::vector<bool>{false, r.fault}), faults) << r.name;
     }
     port->windowLink.unbind();
 }

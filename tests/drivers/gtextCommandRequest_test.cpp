@@ -126,10 +126,12 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
         exchangeOutcome result;
         std::string heard;
         std::string captured;  // the label of the reply's capture entry, and what came
+        bool fault;            // the label shows in red
     } exchanges[] = {
-        {"a valid reply after noise", "xxOK42\r", exchangeOutcome::validReply, "text OK42", "Réponse valide reçue|xxOK42"},
-        {"an error reply", "NAK\r", exchangeOutcome::errorReply, "failure", "Réponse d'erreur reçue|NAK"},
-        {"no reply", nullptr, exchangeOutcome::noReply, "failure", "Dépassement du temps imparti"},
+        {"a valid reply after noise", "xxOK42\r", exchangeOutcome::validReply, "text OK42", "Réponse valide reçue|xxOK42",
+         false},
+        {"an error reply", "NAK\r", exchangeOutcome::errorReply, "failure", "Réponse d'erreur reçue|NAK", true},
+        {"no reply", nullptr, exchangeOutcome::noReply, "failure", "Dépassement du temps imparti", true},
     };
     size_t count = 0;
     for (const exchange& e : exchanges) {
@@ -144,10 +146,12 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
         ASSERT_TRUE(waitUntil([&] { return field.heard().size() >= count; })) << e.name;
         EXPECT_EQ(e.heard, field.heard().back()) << e.name;
         EXPECT_TRUE(poll.completionEvent.wait(5000));
-        std::vector<std::string> entries = capturedTexts(poster);
+        std::vector<bool> faults;
+        std::vector<std::string> entries = capturedTexts(poster, &faults);
         // The command, then how its reply ended (after what an error reply left in the buffer).
         ASSERT_LE(2u, entries.size()) << e.name;
         EXPECT_EQ(0u, entries.back().find(e.captured)) << entries.back();
+        EXPECT_EQ(e.fault, faults.back()) << e.name;
     }
     port.windowLink.unbind();
 }

@@ -16,6 +16,7 @@
 #include "drivers/jserialPortTable.h"
 #include "platform/textcodec.h"
 #include "support/deviceSimulator.h"
+#include "support/drainRequests.h"
 #include "support/recordingPoster.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -414,6 +415,32 @@ TEST_F(portThread, AHoldersStopEndsItsExchangeAtOnceAndThePortPollsOnAfterIt)
     ASSERT_TRUE(waitUntil([&] { return polled.notified > heard; }));
     EXPECT_EQ(exchangeOutcome::validReply, polled.lastNotified.load());
     EXPECT_NE(jserialPort::statusHeld, port.snapshot().status);
+}
+
+TEST_F(portThread, ASuspensionTellsThePolledRequestsOnceThatTheirValuesAreNoLongerCurrent)
+{
+    deviceSimulator device;
+    jserialPort& port = makePort("P", device.devicePath());
+    testPortRequest& a = poll(port, "A");
+    testPortRequest& b = poll(port, "B");
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(device.waitForText("AB", 5000));
+    EXPECT_EQ(0, a.notCurrent.load()) << "polling runs";
+
+    port.suspend();
+    ASSERT_TRUE(waitUntil([&] { return a.notCurrent == 1 && b.notCurrent == 1; }));
+    // One command at a time gives current values: the next wait does not tell again.
+    const int sent = a.sends + b.sends;
+    port.releaseWaitingCommands();
+    ASSERT_TRUE(waitUntil([&] { return a.sends + b.sends > sent && port.runWaiters > 0; }));
+    drainRequests();
+    EXPECT_EQ(1, a.notCurrent.load());
+
+    port.resume(true);
+    ASSERT_TRUE(waitUntil([&] { return a.sends + b.sends > sent + 2; }));
+    port.suspend();
+    EXPECT_TRUE(waitUntil([&] { return a.notCurrent == 2 && b.notCurrent == 2; })) << "a new suspension";
+    port.resume(true);
 }
 
 TEST_F(portThread, StopEndsEveryKindOfWait)

@@ -67,6 +67,7 @@ public:
         ++notified;
         lastNotified = result;
     }
+    void valuesNotCurrent() override { ++notCurrent; }
 
     std::vector<std::string> repliesRead()
     {
@@ -90,6 +91,7 @@ public:
     std::atomic<int> skipped{0};
     std::atomic<int> lastSkipReady{-1};
     std::atomic<int> notified{0};
+    std::atomic<int> notCurrent{0};
     std::atomic<exchangeOutcome> lastNotified{exchangeOutcome::notEnabled}; // none yet: never notified
     std::atomic<int> prepared{0};
 

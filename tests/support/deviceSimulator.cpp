@@ -225,6 +225,15 @@ void deviceSimulator::clearReceived()
     consumed = 0;
 }
 
+void deviceSimulator::forgetAnswered()
+{
+    std::lock_guard<std::mutex> l(lock);
+    const size_t unread = input.size() - consumed;
+    input.erase(0, input.size() - std::min(unread, keptUnread));
+    log.clear();
+    consumed = 0;
+}
+
 simulatedLine deviceSimulator::lineSettings() const
 {
     simulatedLine line;

@@ -87,6 +87,10 @@ public:
     std::vector<arrival> arrivals() const;
     // Forgets what was received (scripts and standing answers go on with what comes next).
     void clearReceived();
+    // Forgets what the standing answers and scripts took, keeping a request still on its way
+    // (one typed key by key); of bytes that nothing takes, only the latest keptUnread stay.
+    void forgetAnswered();
+    static constexpr size_t keptUnread = 256;
 
     // The CPU time the simulator's own thread has used (100 ns units), so that a measurement of
     // the console's process can leave the device out.

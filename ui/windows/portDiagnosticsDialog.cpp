@@ -49,8 +49,10 @@ gstr codeText(int firstId, int32_t count, int32_t code)
 }
 
 CPortDiagnosticsDialog::CPortDiagnosticsDialog(gwindow* parent)
-    : CRegisterDialog(dialogTemplateOrEmpty(iddPortDiagnostics), parent)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddPortDiagnostics), parent ? parent : applicationMainWindow())
 {
+    // The terminal and the capture window it opens are used while it stays open.
+    blockParentOnly();
     onCommand(idClosePort, [this] { closeOrReopen(); });
     onCommand(idSuspend, [this] { suspendOrResume(); });
     onCommand(idCapture, [this] { openCapture(); });

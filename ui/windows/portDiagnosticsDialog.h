@@ -4,6 +4,9 @@
 // commands of one of three sequences with the one being sent marked, and the switches that
 // close and reopen the port, suspend and resume it, open its capture window and a terminal.
 //
+// Modal to the main window only: the terminal and the capture window that it opens are used
+// beside it.
+//
 // The chosen port is the one whose progress the port thread posts (setSelectedPort); the main
 // window hands each post's copy to showActiveCommand or showCommandState, which ignore any
 // other port. Leaving a port (another choice, the dialog's end, the station's close) never
@@ -45,6 +48,7 @@ public:
     static constexpr uint32_t idCapture = 1266;
     static constexpr uint32_t idTerminal = 1265;
 
+    // Without a parent, over the application's main window.
     explicit CPortDiagnosticsDialog(gwindow* parent = nullptr);
     ~CPortDiagnosticsDialog() override;
 

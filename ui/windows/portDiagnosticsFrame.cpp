@@ -7,8 +7,10 @@
 #include "drivers/jserialPort.h"
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
+#include "ui/dialogs/aboutDialog.h"
 #include "ui/windows/clockText.h"
 #include "ui/windows/helpCommands.h"
+#include "ui/windows/pageLayoutDialog.h"
 
 const char CPortDiagnosticsFrame::className[] = "MORVIK_PortCaptureFrame";
 
@@ -70,6 +72,11 @@ CPortDiagnosticsFrame::CPortDiagnosticsFrame(jserialPort& port) : shown(port)
     onCommand(captureCommand::help, [this] { showOperatorManual(*this, captureHelpAnchor); });
     for (uint32_t id : {captureCommand::helpContents, captureCommand::help})
         onUpdate(id, [](gcommandUi& ui) { ui.enable(true); });
+    // The application's commands, as the main window has them.
+    onCommand(captureCommand::about, [this] { showAboutDialog(this); });
+    onUpdate(captureCommand::about, [](gcommandUi& ui) { ui.enable(true); });
+    onCommand(captureCommand::printSetup, [this] { runPageSetup(this); });
+    onUpdate(captureCommand::printSetup, [](gcommandUi& ui) { ui.enable(true); });
     onUpdate(idIndicatorDate, [this](gcommandUi& ui) {
         const gstr text = shortDate(shownNow());
         const int index = status.commandToIndex(idIndicatorDate);

@@ -11,7 +11,9 @@
 #include "platform/qt/controlbar.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/printer.h"
+#include "platform/textcodec.h"
 #include "resources/menus.h"
+#include "ui/windows/pageLayout.h"
 #include "ui/windows/portDiagnosticsFrame.h"
 
 const char CPortDiagnosticsView::className[] = "MORVIK_PortCapture";
@@ -24,20 +26,10 @@ enum : int {
     textWriteFailed = 41160, // "Le fichier ^1 n'a pas pu être écrit en entier : ^2."
 };
 
-const gstr lineEnd("\r\n");
-
-gtextMetrics metricsOf(const gfontObject& font)
-{
-    gimageContext context(1, 1);
-    const gfontObject* old = context.dc().selectFont(&font);
-    gtextMetrics m = context.dc().textMetrics();
-    // The average width of a fixed-pitch face is its advance; measure it to be sure of it.
-    const gsize sample = context.dc().textExtent("MMMMMMMMMM", 10);
-    if (sample.cx > 0)
-        m.averageCharWidth = std::max(1, sample.cx / 10);
-    context.dc().selectFont(old);
-    return m;
-}
+// The clipboard's lines end as the platform's clipboard text always did; a saved file is a
+// Linux text file, as the journal is: UTF-8 with line feeds.
+const gstr clipboardLineEnd("\r\n");
+const gstr fileLineEnd("\n");
 
 gcolour kindColour(gdeviceContext& dc, int32_t kind)
 {
@@ -45,8 +37,15 @@ gcolour kindColour(gdeviceContext& dc, int32_t kind)
     case captureKind::label:
     case captureKind::message:
         return rgbColour(255, 0, 0);
-    case captureKind::data:
-        return dc.systemColour(gsystemColour::grayText);
+    case captureKind::data: {
+        // The scheme's grey for disabled text is too faint to read bytes by: a grey between
+        // the text and the background, nearer the text.
+        const gcolour text = dc.systemColour(gsystemColour::windowText);
+        const gcolour back = dc.systemColour(gsystemColour::window);
+        const auto mix = [](uint32_t t, uint32_t b) { return (t * 4 + b * 3) / 7; };
+        return rgbColour(mix(colourRed(text), colourRed(back)), mix(colourGreen(text), colourGreen(back)),
+                         mix(colourBlue(text), colourBlue(back)));
+    }
     case captureKind::sent:
         return rgbColour(0, 0, 255);
     case captureKind::matched:
@@ -120,9 +119,9 @@ void CPortDiagnosticsView::registerCommands()
     onUpdate(id::selectAll, [this](gcommandUi& ui) { ui.enable(shown.hasUnselectedLines()); });
     onCommand(id::clear, [this] { this->clear(); });
     onUpdate(id::clear, [this](gcommandUi& ui) { ui.enable(shown.lineCount() > 0); });
-    onCommand(id::numeric, [this] { shown.hexadecimal = 1; });
+    onCommand(id::numeric, [this] { showHexadecimal(true); });
     onUpdate(id::numeric, [this](gcommandUi& ui) { ui.setCheck(shown.hexadecimal.load() ? 1 : 0); });
-    onCommand(id::text, [this] { shown.hexadecimal = 0; });
+    onCommand(id::text, [this] { showHexadecimal(false); });
     onUpdate(id::text, [this](gcommandUi& ui) { ui.setCheck(shown.hexadecimal.load() ? 0 : 1); });
     onCommand(id::start, [this] { shown.capturing = 1; });
     onUpdate(id::start, [idle](gcommandUi& ui) { ui.enable(idle()); });
@@ -141,8 +140,8 @@ void CPortDiagnosticsView::registerCommands()
 void CPortDiagnosticsView::OnInitialUpdate()
 {
     // The height of the desktop's default GUI font, in a fixed-pitch face.
-    font.height = std::max(1, metricsOf(*defaultGuiFont()).height);
-    const gtextMetrics m = metricsOf(font);
+    font.height = std::max(1, fixedPitchMetrics(*defaultGuiFont()).height);
+    const gtextMetrics m = fixedPitchMetrics(font);
     columnWidth = std::max(1, m.averageCharWidth);
     rowHeight = std::max(1, m.height);
     shown.allocateRing(ringLines);
@@ -195,6 +194,16 @@ void CPortDiagnosticsView::receive(std::unique_ptr<gmessagePayload> payload, int
         setScrollPos(sbHorz, 0);
     if (hasScrollBar(sbVert))
         setScrollPos(sbVert, following ? scrollLimit(sbVert) : std::max(remembered, 0));
+    invalidate();
+    updateWindow();
+}
+
+void CPortDiagnosticsView::showHexadecimal(bool on)
+{
+    if ((shown.hexadecimal.load() != 0) == on)
+        return;
+    shown.showHexadecimal(on);
+    updateScrollBars();
     invalidate();
     updateWindow();
 }
@@ -350,7 +359,7 @@ void CPortDiagnosticsView::drawLine(gdeviceContext& dc, const gcaptureLine& line
             dc.setTextColour(line.selected ? dc.systemColour(gsystemColour::highlightText)
                                            : kindColour(dc, i < line.kinds.size() ? line.kinds[i] : 0));
             const int32_t x = row.left + leftMargin + (from - first) * columnWidth;
-            dc.extTextOut(x, row.top, 0, nullptr, part.data + (from - column), to - from);
+            textInCells(dc, x, row.top, part.data + (from - column), to - from, columnWidth);
         }
         column += part.length;
     }
@@ -567,7 +576,7 @@ void CPortDiagnosticsView::showMenu(gpoint screenAt)
 void CPortDiagnosticsView::copy()
 {
     gstr text;
-    shown.copySelectedLines(text, lineEnd);
+    shown.copySelectedLines(text, clipboardLineEnd);
     if (text.length > 0)
         setClipboardText(text);
 }
@@ -588,16 +597,17 @@ void CPortDiagnosticsView::saveText(bool selectedOnly)
 
 bool CPortDiagnosticsView::writeText(const gstr& path, bool selectedOnly)
 {
-    gstr text;
+    gstr lines;
     if (selectedOnly)
-        shown.copySelectedLines(text, lineEnd);
+        shown.copySelectedLines(lines, fileLineEnd);
     else
-        shown.copyAllLines(text, lineEnd);
+        shown.copyAllLines(lines, fileLineEnd);
+    const std::string text = cp1252ToUtf8(std::string_view(lines.c_str(), static_cast<size_t>(lines.length)));
     gfile out;
     // A file that cannot be made has its question (Retry or Cancel) asked by the open.
     if (!out.open(gfileName(path), gfile::modeWrite, 1, 1))
         return false;
-    bool written = text.length == 0 || out.write(text.data, static_cast<uint32_t>(text.length)) == 1;
+    bool written = text.empty() || out.write(text.data(), static_cast<uint32_t>(text.size())) == 1;
     fileCause cause = written ? fileCause::none : out.getLastCause();
     // The data may reach the disk only as the file closes.
     if (!out.close() && written) {
@@ -667,7 +677,7 @@ bool CPortDiagnosticsView::printTo(gprinter& printer, bool selectedOnly)
     const grect printable{dpi.cx / 2, dpi.cy / 2, static_cast<int32_t>(int64_t{paper.cx} * dpi.cx / 1000) - dpi.cx / 2,
                           static_cast<int32_t>(int64_t{paper.cy} * dpi.cy / 1000) - dpi.cy / 2};
     const gfontObject printing = printFont(dpi.cy);
-    const gtextMetrics m = metricsOf(printing);
+    const gtextMetrics m = fixedPitchMetrics(printing);
     const int32_t lineHigh = std::max(1, m.height);
     const std::vector<printedPage> pages =
         layoutPrint(printable.width() / std::max(1, m.averageCharWidth), printable.height() / lineHigh, selectedOnly);
@@ -689,7 +699,8 @@ bool CPortDiagnosticsView::printTo(gprinter& printer, bool selectedOnly)
 
 void CPortDiagnosticsView::print()
 {
-    gprinter printer;
+    // The printer that the printer set-up chose, as for a screen.
+    gprinter printer(currentPrinterSetup.value_or(gprinterSetup{}));
     bool selectedOnly = false;
     if (!printer.askUser(this, shown.hasSelectedLines(), selectedOnly))
         return;

@@ -66,6 +66,8 @@ public:
 
     // Commands.
     void copy();
+    // Every line held is shown, and every new one composed, as hexadecimal numbers or as text.
+    void showHexadecimal(bool on);
     // Asks for a file and writes the lines (all of them, or the selected ones) to it.
     void saveText(bool selectedOnly);
     // Writes the lines, each ended by CR LF, to the file; false, with the cause shown, when a

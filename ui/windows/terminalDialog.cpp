@@ -185,9 +185,16 @@ int CTerminalThread::run()
             auto made = std::make_unique<CTerminalDialog>(port);
             made->onDeviceFree = [s] { s->deviceFree.set(); };
             made->onEnded = [s] { s->ended.set(); };
-            if (made->createModeless())
-                dialog = made.release();
+            if (!made->createModeless())
+                return;
+            // What the operator types next is meant for the terminal.
+            made->bringToFront();
+            dialog = made.release();
         };
+        // The registers of what the port polls show that their values are not current while
+        // the terminal keeps the port.
+        if (held)
+            port.pollingHeld();
         try {
             if (held)
                 ui.call(build, nullptr);

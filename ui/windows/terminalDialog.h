@@ -4,8 +4,10 @@
 // long as the terminal uses the device.
 //
 // The thread first holds the port (waiting without limit for the worker to park: a second
-// terminal on the port waits there until the first one's hold has ended), then has the dialog
-// built and shown on the user-interface thread, and waits. The hold ends as soon as the
+// terminal on the port waits there until the first one's hold has ended), which holds its
+// polling (jserialPort::pollingHeld), then has the dialog built and shown in front on the
+// user-interface thread, and waits. The dialog is modeless and has no owner: the port
+// diagnostics dialog, modal to the main window only, leaves it usable. The hold ends as soon as the
 // terminal no longer uses the device: when the dialog ends (its close box, Escape, the
 // station's close) or when the device fails, in which case the dialog says so and stays open
 // until the operator closes it. The thread then has the dialog destroyed and ends.

@@ -14,20 +14,6 @@ namespace {
 constexpr int32_t edge = 2;
 constexpr int32_t pageLines = 24;
 
-// A measuring context for the terminal's font.
-gtextMetrics metricsOf(const gfontObject& font)
-{
-    gimageContext context(1, 1);
-    const gfontObject* old = context.dc().selectFont(&font);
-    gtextMetrics m = context.dc().textMetrics();
-    // The average width of a fixed-pitch face is its advance; measure it to be sure of it.
-    const gsize sample = context.dc().textExtent("MMMMMMMMMM", 10);
-    if (sample.cx > 0)
-        m.averageCharWidth = std::max(1, sample.cx / 10);
-    context.dc().selectFont(old);
-    return m;
-}
-
 // Each "\r\n" and each lone "\n" of a pasted text is one carriage return.
 gstr pastedLineEnds(const gstr& text)
 {
@@ -104,8 +90,8 @@ gsize CTerminalWindow::getIdealSize() const
 void CTerminalWindow::PreSubclassWindow()
 {
     // The height of the desktop's default GUI font, in the terminal's fixed-pitch face.
-    font.height = std::max(1, metricsOf(*defaultGuiFont()).height);
-    const gtextMetrics m = metricsOf(font);
+    font.height = std::max(1, fixedPitchMetrics(*defaultGuiFont()).height);
+    const gtextMetrics m = fixedPitchMetrics(font);
     columnWidth = std::max(1, m.averageCharWidth);
     rowHeight = std::max(1, m.height);
     wantAllKeys();
@@ -502,10 +488,9 @@ void CTerminalWindow::drawLine(gdeviceContext& dc, int32_t index, int32_t y, int
         if (b <= a)
             return;
         const int32_t x = left + margin + a * columnWidth;
-        grect cell{x, y, x + (b - a) * columnWidth, y + rowHeight};
+        dc.fillSolidRect({x, y, x + (b - a) * columnWidth, y + rowHeight}, behind);
         dc.setTextColour(fore);
-        dc.setBackgroundColour(behind);
-        dc.extTextOut(x, y, etoOpaque, &cell, line.c_str() + a, b - a);
+        textInCells(dc, x, y, line.c_str() + a, b - a, columnWidth);
     };
     run(0, from, text, back);
     run(from, to, selText, selBack);

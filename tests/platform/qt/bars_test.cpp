@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <string>
 #include <vector>
@@ -100,6 +101,45 @@ TEST(toolBar, ButtonsRunTheirCommandsThroughTheFrameAndSeparatorsHaveTheirWidths
     frame.RecalcLayout();
     EXPECT_EQ(0, bar.windowRect().top);
     EXPECT_EQ(bar.CalcFixedLayout(false, true).cy, bar.windowRect().height());
+}
+
+namespace {
+// Counts the paint events of a widget.
+class paintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+}
+
+TEST(toolBar, AButtonWhoseCommandIsNoLongerCheckedIsDrawnAgainUnchecked)
+{
+    testFrame frame;
+    int checked = 1;
+    frame.onUpdate(57650, [&](gcommandUi& ui) { ui.setCheck(checked); });
+    ASSERT_TRUE(frame.create(frameClass, "", wsVisible, {0, 0, 900, 300}, nullptr));
+    gtoolBar bar;
+    ASSERT_TRUE(bar.create(&frame, wsChild | wsVisible | cbrsAlignTop));
+    const uint32_t ids[] = {57650};
+    ASSERT_TRUE(bar.setButtons(ids, 1));
+    frame.RecalcLayout();
+    bar.updateButtons();
+    QAbstractButton* button = bar.buttonWidget(0);
+    ASSERT_TRUE(button->isChecked());
+    processEventsFor(50);
+    paintCounter counter;
+    button->installEventFilter(&counter);
+    checked = 0;
+    bar.updateButtons();
+    processEventsFor(50);
+    button->removeEventFilter(&counter);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_GT(counter.paints, 0) << "the check stays drawn otherwise";
 }
 
 namespace {

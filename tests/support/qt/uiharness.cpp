@@ -116,3 +116,17 @@ void processEventsFor(int milliseconds)
     while (clock.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+void atEachDesktopFontSize(const std::function<void(int pixels)>& run)
+{
+    const QFont desktop = gqtLayer::defaultGuiFont();
+    for (int pixels = 11; pixels <= 17; ++pixels) {
+        SCOPED_TRACE(pixels);
+        QFont face(desktop);
+        face.setPixelSize(pixels);
+        face.setHintingPreference(QFont::PreferNoHinting);
+        gqtLayer::setDefaultGuiFont(face);
+        run(pixels);
+    }
+    gqtLayer::setDefaultGuiFont(desktop);
+}

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPalette>
 
+#include <functional>
+
 #include "platform/drawing.h"
 
 class QWidget;
@@ -28,3 +30,8 @@ int countOtherThan(const QImage& image, const grect& area, gcolour colour);
 // Handles the user-interface thread's events for that long; for tests that must show that
 // something does not happen.
 void processEventsFor(int milliseconds);
+
+// Runs the case once for each usual size of the desktop's default GUI font, 11 to 17 pixels,
+// unhinted (so that a fixed-pitch face may advance by a fraction of a pixel), each under a
+// trace of its size; the desktop's font is put back after.
+void atEachDesktopFontSize(const std::function<void(int pixels)>& run);

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/qt/printer.h"
 #include "platform/qt/qtext.h"
 #include "platform/textcodec.h"
 #include "support/qt/modalRun.h"
@@ -335,4 +337,36 @@ TEST_F(pageSetupFixture, WithNoPrinterTheOperatorIsToldAndNothingChanges)
     const auto asked = answers.questions();
     ASSERT_EQ(2u, asked.size()) << "once per command";
     EXPECT_EQ(noPrinterText, cp1252ToUtf8(asked[0].text));
+}
+
+TEST_F(pageSetupFixture, TheDesktopOffersThePdfFileAsAPrinterBesideItsOwn)
+{
+    gprinterCatalogue::install(nullptr);
+    const gprinterCatalogue& desktop = gprinterCatalogue::current();
+    const std::vector<std::string> names = desktop.printers();
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), pdfFilePrinter));
+    EXPECT_TRUE(desktop.has(desktop.defaultPrinter())) << "a default even on a machine without printers";
+    const std::vector<gpaperChoice> papers = desktop.papers(pdfFilePrinter);
+    ASSERT_FALSE(papers.empty());
+    EXPECT_EQ(desktopMeasuresInMillimetres() ? "A4" : "Letter", papers.front().name);
+
+    // The page setup shows (no word of a missing printer) and can choose the PDF file.
+    std::string chosen;
+    EXPECT_EQ(1, runCommand(
+                     [&](gdialog& d) {
+                         d.runCommand(idChoosePrinter);
+                         chosen = static_cast<CPageLayoutDialog&>(d).printerSetup().printer;
+                         d.runCommand(1);
+                     },
+                     [](gdialog& chooser) {
+                         auto* list = qobject_cast<QComboBox*>(chooser.item(idPrinterName));
+                         ASSERT_NE(nullptr, list);
+                         list->setCurrentIndex(list->findText(QString::fromUtf8(pdfFilePrinter)));
+                         chooser.runCommand(1);
+                     }));
+    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_EQ(pdfFilePrinter, chosen);
+    ASSERT_TRUE(currentPrinterSetup.has_value());
+    EXPECT_EQ(pdfFilePrinter, currentPrinterSetup->printer);
+    EXPECT_TRUE(gprinter(*currentPrinterSetup).printsToFile()) << "printing asks for the file";
 }

@@ -2,8 +2,11 @@
 // status, closing and suspending a port and what leaving it does, the tabs of a port that
 // listens, the progress that reaches its command list, and the station's close under it.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
+#include <QWindow>
 
 #include <atomic>
 #include <set>
@@ -337,6 +340,64 @@ TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
             << "the terminal holds the port's thread";
         CTerminalDialog::findFor(pumpPort)->runCommand(2);
         EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+        d.runCommand(1);
+    });
+}
+
+TEST_F(portDiagnosticsDialog, TheTerminalTakesTheKeysBesideTheDialogWhileThePolledValuesShowTheyAreNotCurrent)
+{
+    progressForwarder mainWindow;
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    gregister& level = reg("NIVEAU");
+    dialog d(&mainWindow);
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return level.error == 0 && enabled(d, dialog::idTerminal); }));
+        d.runCommand(dialog::idTerminal);
+        ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
+        CTerminalDialog& terminal = *CTerminalDialog::findFor(pumpPort);
+        EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == terminal.qwidget(); }))
+            << "the terminal comes in front";
+        EXPECT_TRUE(eventually([&] { return level.error != 0; })) << "polling is held";
+
+        // Keys go through the platform's window, as the operator's do: the modal dialog must not
+        // swallow them, and Enter is the device's.
+        QWindow* shown = terminal.qwidget()->windowHandle();
+        ASSERT_NE(nullptr, shown);
+        QTest::keyClick(shown, 'N');
+        QTest::keyClick(shown, '?');
+        QTest::keyClick(shown, Qt::Key_Return);
+        EXPECT_TRUE(eventually([&] {
+            const gtextRing& text = terminal.window().text();
+            for (int32_t i = 0; i < text.count(); ++i)
+                if (text.line(i) == gstr("N=45.5"))
+                    return true;
+            return false;
+        })) << "the whole reply";
+        EXPECT_EQ(0, pumpPort.suspended.load());
+        EXPECT_EQ("Inter&rompre", buttonText(d, dialog::idSuspend));
+        EXPECT_FALSE(d.ended());
+
+        terminal.runCommand(2);
+        EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+        EXPECT_TRUE(eventually([&] { return level.error == 0; })) << "polling again";
+        d.runCommand(1);
+    });
+}
+
+TEST_F(portDiagnosticsDialog, ASuspendedPortsValuesShowTheyAreNotCurrentUntilItResumes)
+{
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, pumpPort);
+        ASSERT_TRUE(eventually([&] { return reg("NIVEAU").error == 0 && reg("DEFAUT_POMPE").error == 0; }));
+        d.runCommand(dialog::idSuspend);
+        EXPECT_TRUE(eventually([&] { return reg("NIVEAU").error != 0 && reg("DEFAUT_POMPE").error != 0; }));
+        d.runCommand(dialog::idSuspend);
+        EXPECT_TRUE(eventually([&] { return reg("NIVEAU").error == 0 && reg("DEFAUT_POMPE").error == 0; }));
         d.runCommand(1);
     });
 }

@@ -2,7 +2,9 @@
 // follows or keeps its lines as data arrive and old lines leave a full ring; the selection by
 // keys and mouse, also while the ring wraps; copy, save (every write checked) and print; the
 // port's suspension; and its end when the station closes.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -26,6 +28,8 @@
 #include "platform/uithread.h"
 #include "support/deviceSimulator.h"
 #include "support/unprivileged.h"
+#include "platform/textcodec.h"
+#include "ui/windows/pageLayoutDialog.h"
 #include "ui/windows/portDiagnosticsFrame.h"
 #include "ui/windows/portDiagnosticsThread.h"
 #include "ui/windows/registerDialogFixture.h"
@@ -245,7 +249,7 @@ TEST_F(portCapture, ZeroLengthDataLongLinesAndBinaryBytesAreShownSavedAndCopiedW
 {
     openWindow();
     // Zero-length data: the head line alone.
-    port.postTraceEntry("", 0, gstr("vide"));
+    port.postTraceEntry("", 0, gstr("donn\xe9" "es vides"));
     const std::string binary("\x00\x01" "A\\\r\xff", 6);
     port.postTraceEntry(binary.data(), static_cast<int32_t>(binary.size()), gstr("binaire"));
     EXPECT_TRUE(eventually([&] { return port.lineCount() == 3; }));
@@ -262,8 +266,104 @@ TEST_F(portCapture, ZeroLengthDataLongLinesAndBinaryBytesAreShownSavedAndCopiedW
     view().runCommand(captureCommand::stop);
     const std::string path = env.dir().path() + "/capture.txt";
     ASSERT_TRUE(view().writeText(gstr(path.c_str()), false));
-    EXPECT_EQ(copied, readFile(path)) << "every line, each ended by CR LF";
+    std::string asOnLinux;
+    for (size_t at = 0; at < copied.size(); ++at)
+        if (copied.compare(at, 2, "\r\n") != 0)
+            asOnLinux += copied[at];
+    EXPECT_EQ(cp1252ToUtf8(asOnLinux), readFile(path)) << "every line, in UTF-8, each ended by a line feed";
+    EXPECT_NE(std::string::npos, readFile(path).find("donn\xc3\xa9" "es vides\n"));
     savePicture(view().frame(), "portCapture-long-and-binary.png");
+}
+
+TEST_F(portCapture, TheDisplayModeChangesTheLinesAlreadyShownAndThoseOnTheirWay)
+{
+    openWindow();
+    port.postTraceEntry("AB\r", 3, gstr("un"));
+    ASSERT_TRUE(eventually([&] { return port.lineCount() == 2; }));
+    EXPECT_EQ("AB\\r", lineText(1));
+    ASSERT_TRUE(view().runCommand(captureCommand::numeric));
+    EXPECT_EQ("41 42 0D ", lineText(1));
+    // Composed as text, delivered once the mode changed: shown as the others.
+    view().runCommand(captureCommand::text);
+    port.postTraceEntry("C", 1, gstr("deux"));
+    ASSERT_TRUE(view().runCommand(captureCommand::numeric));
+    ASSERT_TRUE(eventually([&] { return port.lineCount() == 4; }));
+    EXPECT_EQ("43 ", lineText(3));
+    ASSERT_TRUE(view().runCommand(captureCommand::text));
+    EXPECT_EQ((std::vector<std::string>{"AB\\r", "C"}), (std::vector<std::string>{lineText(1), lineText(3)}));
+    const std::string head = textOf(port.line(0).text());
+    EXPECT_EQ("un", head.substr(head.find(" - ") + 3)) << "the labels stay as they are";
+}
+
+TEST_F(portCapture, PiecesKeepToTheColumnsAtEverySizeOfTheDesktopsFont)
+{
+    atEachDesktopFontSize([&](int pixels) {
+        CPortDiagnosticsFrame& frame = openWindow();
+        auto entry = std::make_unique<gcaptureEntry>(3);
+        entry->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
+        entry->lines[1].addPart(gstr("R"), captureKind::header);
+        entry->lines[2].addPart(gstr("12:00:00.000 - "), captureKind::header);
+        entry->lines[2].addPart(gstr("R\xe9ponse valide re\xe7ue"), captureKind::header);
+        port.postEntry(std::move(entry), 3);
+        ASSERT_TRUE(eventually([&] { return port.lineCount() == 3; }));
+        const QImage picture = renderWindow(view());
+        const int32_t w = view().characterWidth();
+        const int32_t h = view().lineHeight();
+        const auto cell = [&](int32_t line, int32_t column) {
+            return picture.copy(CPortDiagnosticsView::leftMargin + column * w, line * h, w, h);
+        };
+        EXPECT_TRUE(cell(1, 0) == cell(2, 15)) << "the label's first letter in its own column";
+        if (pixels == 13)
+            savePicture(frame, "portCapture-columns.png");
+        frame.destroyWindow();
+    });
+}
+
+TEST_F(portCapture, ReceivedBytesAreAReadableGreyInTheDesktopsColours)
+{
+    // The desktop's scheme, whose grey for disabled text is pale.
+    const QPalette harness = QApplication::palette();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    openWindow();
+    auto received = std::make_unique<gcaptureEntry>(3);
+    received->lines[0].addPart(gstr("0"), captureKind::header); // the focus line, framed
+    received->lines[1].addPart(gstr("MMMM"), captureKind::around);
+    received->lines[2].addPart(gstr("MMMM"), captureKind::data);
+    port.postEntry(std::move(received), 3);
+    ASSERT_TRUE(eventually([&] { return port.lineCount() == 3; }));
+    const QImage picture = renderWindow(view());
+    QApplication::setPalette(harness);
+    const int32_t w = view().characterWidth();
+    const int32_t h = view().lineHeight();
+    // How much darker than the background the darkest pixel of the line's text is.
+    const auto ink = [&](int32_t line) {
+        const QImage piece = picture.copy(CPortDiagnosticsView::leftMargin, line * h, 4 * w, h);
+        const int background = qGray(piece.pixel(0, 0));
+        int darkest = background;
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                darkest = std::min(darkest, qGray(piece.pixel(x, y)));
+        return background - darkest;
+    };
+    const int text = ink(1);
+    const int bytes = ink(2);
+    EXPECT_GE(2 * bytes, text) << "received bytes " << bytes << ", text " << text;
+    EXPECT_LT(5 * bytes, 4 * text) << "still apart from the text";
+}
+
+TEST_F(portCapture, TheHelpMenuAndThePrinterSetUpAreTheApplications)
+{
+    CPortDiagnosticsFrame& frame = openWindow();
+    EXPECT_TRUE(frame.queryCommand(captureCommand::about).enabled);
+    EXPECT_TRUE(frame.queryCommand(captureCommand::printSetup).enabled);
+    std::vector<uint32_t> shown;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        shown.push_back(d.dialogTemplate().id);
+        d.runCommand(2);
+    });
+    frame.runCommand(captureCommand::printSetup);
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{iddPageLayout}), shown);
 }
 
 TEST_F(portCapture, ASaveThatCannotWriteEveryByteShowsTheCauseAndTheFileDialogComesBack)

@@ -168,6 +168,31 @@ TEST_F(terminal, AFullHistoryKeepsTheViewUnlessItFollowedTheEnd)
     EXPECT_EQ(0, w.topLine()) << "End goes to the top";
 }
 
+TEST_F(terminal, EveryReceivedCharacterIsDrawnWholeInItsOwnColumn)
+{
+    // The same character alone, at the end of a short line and all along a full one: at every
+    // size of the desktop's font, a face whose advance is a fraction of a pixel must neither
+    // shift it nor cut it.
+    std::string full;
+    while (full.size() < 80)
+        full += "0123456789";
+    atEachDesktopFontSize([&](int) {
+        auto d = open();
+        CTerminalWindow& w = d->window();
+        device.send("0\r\nN=66.0\r\n" + full + "\r\n");
+        ASSERT_TRUE(eventually([&] { return w.text().count() == 4; }));
+        const QImage picture = renderWindow(w);
+        const auto cell = [&](int32_t line, int32_t column) {
+            return picture.copy(4 + column * w.characterWidth(), 2 + line * w.lineHeight(), w.characterWidth(),
+                                w.lineHeight());
+        };
+        const QImage alone = cell(0, 0);
+        EXPECT_TRUE(alone == cell(1, 5)) << "the end of N=66.0";
+        for (int32_t column = 0; column < 80; column += 10)
+            EXPECT_TRUE(alone == cell(2, column)) << "column " << column;
+    });
+}
+
 TEST_F(terminal, SelectAllAndCopyWithCrLfAndDotsForUnprintableBytes)
 {
     auto d = open();
