@@ -54,6 +54,38 @@ public:
         return stationResult::opened;
     }
 
+    // The file's lines as any station file has them, with nothing built: comments, block words
+    // with their names and keyword lines, the first meaningful one a block word.
+    int checkShape()
+    {
+        utf8 = isUtf8File();
+        bool inBlock = false;
+        for (;;) {
+            ++line;
+            gstr word = file.readWord();
+            if (word.isNull())
+                return stationResult::opened;
+            if (word.isEmpty() || word.data[0] == '#') {
+                file.skipUntil('\n', nullptr, true);
+                continue;
+            }
+            // A word of both kinds is taken as the keyword: it may stand alone in a block.
+            if (inBlock && findDefinitionKeyword(word) >= 0) {
+                file.readLine();
+                continue;
+            }
+            if (!findBlockType(word))
+                return fail(inBlock ? stationResult::unknownKeyword : stationResult::notABlockWord, systemText(word));
+            gstr rest = systemText(file.readLine());
+            if (rest.isEmpty())
+                return fail(stationResult::noName, word);
+            gstr name;
+            if (holdsNul(rest) || !name.interpret(rest.c_str()) || name.isEmpty())
+                return fail(stationResult::badName, rest);
+            inBlock = true;
+        }
+    }
+
 private:
     int fail(int result, const gstr& text)
     {
@@ -244,6 +276,20 @@ int readStationFile(const gstr& path)
         return stationResult::cannotOpen;
     }
     int result = readOpenFile(file);
+    file.close();
+    return result;
+}
+
+int checkStationFile(const gstr& path)
+{
+    lastFault = gstationReadFault();
+    gfile file;
+    if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
+        lastFault.result = stationResult::cannotOpen;
+        lastFault.text = path;
+        return stationResult::cannotOpen;
+    }
+    int result = stationFileReader(file).checkShape();
     file.close();
     return result;
 }

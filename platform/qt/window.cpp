@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/messagebox.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/dispatch.h"
 #include "platform/qt/painter.h"
@@ -99,6 +100,19 @@ void gcommandTarget::onUpdate(uint32_t id, std::function<void(gcommandUi&)> hand
 void setApplicationCommandTarget(gcommandTarget* target)
 {
     applicationTarget = target;
+}
+
+namespace {
+gcommandRefusalTeller& refusalTeller()
+{
+    static gcommandRefusalTeller teller;
+    return teller;
+}
+}
+
+void setCommandRefusalTeller(gcommandRefusalTeller teller)
+{
+    refusalTeller() = std::move(teller);
 }
 
 // Keys -------------------------------------------------------------------------------
@@ -1071,8 +1085,17 @@ gcommandUi gwindow::queryCommand(uint32_t commandId)
 
 bool gwindow::runCommand(uint32_t commandId)
 {
-    if (!queryCommand(commandId).enabled)
+    const gcommandUi ui = queryCommand(commandId);
+    if (!ui.enabled)
         return false;
+    if (!ui.refusal.isNull()) {
+        // A copy: the teller may replace itself while it asks.
+        if (gcommandRefusalTeller teller = refusalTeller())
+            teller(*this, commandId, ui.refusal);
+        else
+            showMessage(ui.refusal.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        return true;
+    }
     for (gcommandTarget* t : routeOf(this))
         if (t->OnCmdMsg(commandId, gcommandCode::run, nullptr))
             return true;
