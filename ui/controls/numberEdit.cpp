@@ -10,6 +10,15 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/fieldcontrols.h"
 
+namespace {
+// The point, the comma, or the first character of the user's separator.
+bool isDecimalMark(unsigned char c)
+{
+    const std::string separator = userLocale().decimalSeparator;
+    return c == '.' || c == ',' || (!separator.empty() && c == static_cast<unsigned char>(separator.front()));
+}
+}
+
 std::string formatUserNumber(const char* format, double value)
 {
     char buffer[64];
@@ -30,18 +39,19 @@ bool readUserNumber(const char* text, double& value)
     if (!text || !*text)
         return false;
     const std::string separator = userLocale().decimalSeparator;
-    // The text in the "C" convention. A point where the user's separator is another character
-    // is not part of a number: it becomes a byte that ends the conversion there.
+    // The text in the "C" convention. These fields never group digits, so a point or a comma
+    // is the decimal point whatever the user's convention: "1,5" typed under a point
+    // convention means 1.5, never 15. A second one ends the number there.
     std::string c;
     for (std::string_view rest(text); !rest.empty();) {
         if (!separator.empty() && rest.starts_with(separator)) {
             c += '.';
             rest.remove_prefix(separator.size());
-        } else if (separator.size() > 1 && rest.front() == separator.front()) {
+        } else if (isDecimalMark(static_cast<unsigned char>(rest.front()))) {
             c += '.';
             rest.remove_prefix(1);
         } else {
-            c += rest.front() == '.' && separator != "." ? '\x01' : rest.front();
+            c += rest.front();
             rest.remove_prefix(1);
         }
     }
@@ -59,9 +69,7 @@ bool CNumberEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
 {
     // The separator is read at every key: the user may change it while the dialog is open.
     auto accept = [](unsigned char c) {
-        const std::string separator = userLocale().decimalSeparator;
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' ||
-               (!separator.empty() && c == static_cast<unsigned char>(separator.front()));
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || isDecimalMark(c);
     };
     if (!filterTypedCharacters(dialog.item(id), accept))
         return false;

@@ -1,13 +1,14 @@
 #pragma once
 // The register dialogs' field for a real number, written with the user's decimal separator
 // (platform/locale.h). It takes over an edit of a dialog: typing lets through control
-// characters, digits, "+-eE" and the first character of the separator, and beeps at anything
-// else; pasted text is not filtered, so reading checks the whole text.
+// characters, digits, "+-eE", the point, the comma and the first character of the separator,
+// and beeps at anything else; pasted text is not filtered, so reading checks the whole text.
 //
 // getValue is true only when the whole text is one finite number: an empty text, a text with
 // something after the number, "nan", "inf" and a number too large for a double are all
-// refused (the value is 0 then, or the leading part's when that is finite). A point is a
-// decimal point only where the user's separator is one. "-0" reads as 0. setValue writes at
+// refused (the value is 0 then, or the leading part's when that is finite). Digits are never
+// grouped, so the point and the comma are both read as the decimal point, whatever the user's
+// separator; a second one ends the number. "-0" reads as 0. setValue writes at
 // most ten significant digits, with an exponent "E" for very large or small values; what it
 // writes reads back as the same number to those ten digits.
 #include <cstdint>
@@ -37,7 +38,7 @@ private:
 // decimal separator in place of the point.
 std::string formatUserNumber(const char* format, double value);
 
-// The number of a text as the user writes it: the user's separator (and, where it is longer
-// than one character, its first character) stands for the decimal point. True only for a
+// The number of a text as the user writes it: the user's separator (and its first character),
+// the point and the comma stand for the decimal point. True only for a
 // whole, finite number; value as getValue gives it.
 bool readUserNumber(const char* text, double& value);

@@ -87,9 +87,9 @@ struct typedCase {
 TEST(numberEdit, TypingKeepsOnlyWhatANumberInTheUsersConventionHolds)
 {
     const typedCase cases[] = {
-        {"comma: the point is refused", ",", "1.5", "15"},
+        {"comma: the point is taken too", ",", "1.5", "1.5"},
         {"comma: the comma is taken", ",", "1,5", "1,5"},
-        {"point: the comma is refused", ".", "1,5", "15"},
+        {"point: the comma is taken too", ".", "1,5", "1,5"},
         {"signs and exponents pass", ",", "-2,5E+3e", "-2,5E+3e"},
         {"letters and blanks are dropped", ",", "1 a2x", "12"},
         {"a two-character separator: only its first", ",,", "3,,4", "3,,4"},
@@ -114,8 +114,10 @@ TEST(numberEdit, ReadsAWholeFiniteNumberInTheUsersConvention)
     } cases[] = {
         {"comma", ",", "1,5", true, 1.5},
         {"point", ".", "1.5", true, 1.5},
-        {"a point in a comma locale ends the number", ",", "1.5", false, 1},
-        {"a comma in a point locale ends the number", ".", "1,5", false, 1},
+        {"a point in a comma locale", ",", "1.5", true, 1.5},
+        {"a comma in a point locale", ".", "1,5", true, 1.5},
+        {"a second decimal mark ends the number", ".", "1,000.5", false, 1},
+        {"digits are never grouped", ",", "1.234,5", false, 1.234},
         {"exponent", ",", "-2,5E3", true, -2500},
         {"empty", ",", "", false, 0},
         {"text after the number", ".", "12abc", false, 12},

@@ -64,6 +64,7 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
         {"rounded up to a millisecond", ",", "0,0004", true, 1},
         {"the same with a point", ".", "0.0004", true, 1},
         {"a tenth stays a tenth", ",", "1,1", true, 1100},
+        {"a comma where the point is the separator", ".", "1,5", true, 1500},
         {"the longest", ".", "2147483", true, 2147483000},
         {"beyond the longest", ",", "2147483,5", true, -1},
         {"negative", ".", "-1", true, -1},
