@@ -217,6 +217,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // Last, so that a shell command never finds the journal or the command line's station
         // still to come: earlier ones wait in the socket's queue.
         {"serveShellCommands", [](CConsoleApp& app) { return app.startShellCommands(); }},
+        // Asked once the console runs: the station supervises meanwhile.
+        {"offerAdministratorPassword", [](CConsoleApp& app) {
+             app.windows.offerAdministratorPassword();
+             return true;
+         }},
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "app/consoleWindows.h"
 
 #include "app/gstationCommands.h"
+#include "platform/qt/qtlayer.h"
 #include "platform/qt/window.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/networkWindow.h"
@@ -81,6 +82,13 @@ void consoleWindows::repaintMainWindow()
 void consoleWindows::openNetworkWindowAtStart()
 {
     ::openNetworkWindowAtStart();
+}
+
+void consoleWindows::offerAdministratorPassword()
+{
+    // Without a screen nobody could answer, and the question would hold every other one up.
+    if (frame && frame->exists() && !gqtLayer::headless())
+        frame->offerAdministratorPasswordSoon();
 }
 
 void consoleWindows::refreshNetworkWindow()

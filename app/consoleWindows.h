@@ -18,6 +18,7 @@ public:
     void updateTitle() override;
     void repaintMainWindow() override;
     void openNetworkWindowAtStart() override;
+    void offerAdministratorPassword() override;
     void refreshNetworkWindow() override;
     std::unique_ptr<scope> showLoadingWindow() override;
     bool runClosingDialog() override;

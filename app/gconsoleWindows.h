@@ -31,6 +31,10 @@ public:
     virtual void repaintMainWindow() = 0;
     // Start-up: the network window opens when it was open as the console last closed.
     virtual void openNetworkWindowAtStart() = 0;
+    // Start-up, last: while the built-in administrator still has its default password, which
+    // nobody can type, the person at the machine is asked for its first one once the console
+    // runs (never where nobody sits at the screen).
+    virtual void offerAdministratorPassword() = 0;
     // The network window lists the stations again (one opened or closed).
     virtual void refreshNetworkWindow() = 0;
 

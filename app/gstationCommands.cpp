@@ -29,6 +29,7 @@ enum : int {
     textRefusedAtLineNoWord = 59356,
     textRefused = 59357,
     textRefusedNoWord = 59358,
+    textReopeningPrevious = 59811,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -144,25 +145,62 @@ void gstationCommands::whenIdle(std::function<void()> work)
     work();
 }
 
-int gstationCommands::openStation(const gfileName& file)
+int gstationCommands::openStation(const gfileName& file, closing how)
 {
     commandScope scope(*this);
+    gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
+    gstr previous;
     if (gstationIsOpen) {
-        if (!confirmAndCloseStation(0))
+        // The running station stays unless the file at least looks like one.
+        if (int result = checkStationFile(path); result != stationResult::opened)
+            return refuse(path, file, result);
+        previous = gstationPath::get();
+        if (!makeWay(how))
             return keptOpen;
         windows.updateTitle();
     }
     auto loading = windows.showLoadingWindow();
-    // The file is read on this thread: the cursor tells that the console works meanwhile.
-    gwaitCursor busy;
-    gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
-    int result = openStationFile(path);
+    int result = stationResult::opened;
+    {
+        // The file is read on this thread: the cursor tells that the console works meanwhile.
+        gwaitCursor busy;
+        result = openStationFile(path);
+    }
     if (result == stationResult::opened) {
         addRecent(path);
         windows.updateTitle();
         windows.refreshNetworkWindow();
         return opened;
     }
+    if (result != stationResult::cannotOpen)
+        destroyStationModel();
+    refuse(path, file, result);
+    loading.reset();
+    // The station closed for a file that failed deeper than its look: the one that ran
+    // before comes back, so that the console supervises on.
+    if (!previous.isEmpty() && !(previous == path)) {
+        gstr text;
+        text.appendFormat(gstr::loaded(textReopeningPrevious), previous);
+        plog::write(text, plogKind::ordinary, false, false);
+        openStation(gfileName(previous));
+    }
+    return notOpened;
+}
+
+bool gstationCommands::makeWay(closing how)
+{
+    if (how == closing::ask)
+        return confirmAndCloseStation(0) != 0;
+    notifyStationClosing();
+    if (!windows.runClosingDialog())
+        endRemainingTasks(true);
+    closeStation();
+    windows.refreshNetworkWindow();
+    return true;
+}
+
+int gstationCommands::refuse(const gstr& path, const gfileName& file, int result)
+{
     if (result == stationResult::cannotOpen) {
         // The reader's own box said why the file did not open; this one says what it means.
         gstr text;
@@ -172,9 +210,7 @@ int gstationCommands::openStation(const gfileName& file)
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
         return notOpened;
     }
-    const gstationReadFault fault = lastStationReadFault();
-    destroyStationModel();
-    journalRefusal(path, fault);
+    journalRefusal(path, lastStationReadFault());
     gstr text = fillPlaceholder(textNotAStation, "%1", file.path);
     showMessage(text.c_str(), messageStyle::ok);
     return notOpened;
@@ -228,20 +264,7 @@ bool gstationCommands::OnDDECommand(const gstr& text)
     std::optional<gshellCommand> command = parseShellCommand(text);
     if (!command)
         return false;
-    if (gstationIsOpen) {
-        if (command->mode == gshellCommand::open) {
-            if (!confirmAndCloseStation(0))
-                return true;
-        } else {
-            notifyStationClosing();
-            if (!windows.runClosingDialog())
-                endRemainingTasks(true);
-            closeStation();
-            windows.refreshNetworkWindow();
-        }
-        windows.updateTitle();
-    }
-    openStation(gfileName(command->path));
+    openStation(gfileName(command->path), command->mode == gshellCommand::open ? closing::ask : closing::force);
     return true;
 }
 
@@ -269,11 +292,6 @@ void gstationCommands::OnOpenRecentStation(int index)
         return;
     // The list may change while the operator is asked; keep the entry's own text.
     gstr path = recent[static_cast<size_t>(index)];
-    if (gstationIsOpen) {
-        if (!confirmAndCloseStation(0))
-            return;
-        windows.updateTitle();
-    }
     if (openStation(gfileName(path)) == notOpened)
         removeRecent(path);
 }

@@ -34,9 +34,14 @@ public:
 
     explicit gstationCommands(gconsoleWindows& windows);
 
-    // Opens the file as the console's station, closing the open one first when the operator
-    // agrees. The path may be relative; the station keeps its absolute form.
-    int openStation(const gfileName& file);
+    // How an open station makes way for another: the operator is asked, or (a shell's test
+    // command) it closes without a question, its script tasks forced to end.
+    enum class closing { ask, force };
+    // Opens the file as the console's station, closing the open one first. A file that is no
+    // station is refused before the open one closes (it stays as it was); one that is refused
+    // only once read whole brings the station that was open back. The path may be relative;
+    // the station keeps its absolute form.
+    int openStation(const gfileName& file, closing how = closing::ask);
     // Asks the operator (quit: with the words of leaving the program), ends the script tasks
     // and closes the station: 1 closed, 0 it stays open.
     int confirmAndCloseStation(int quit);
@@ -68,6 +73,10 @@ public:
 private:
     class commandScope;
 
+    // Closes the open station as the command asks: false when the operator kept it.
+    bool makeWay(closing how);
+    // Tells the operator why the file was refused: notOpened.
+    int refuse(const gstr& path, const gfileName& file, int result);
     void addRecent(const gstr& path);
     void removeRecent(const gstr& path);
     void saveRecent() const;

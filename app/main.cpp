@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/administratorPasswordCommand.h"
 #include "app/consoleApp.h"
 #include "app/consoleWindows.h"
 #include "network/gconsoleProbe.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
             std::printf("morvik %s\n", MORVIK_VERSION_TEXT);
             return 0;
         }
+        // Given on the terminal: needs no display.
+        if (std::strcmp(argv[i], "--set-admin-password") == 0)
+            return setAdministratorPasswordOnTerminal();
         bool exporting = std::strcmp(argv[i], "--export-settings") == 0;
         if (exporting || std::strcmp(argv[i], "--import-settings") == 0) {
             if (i + 1 >= argc) {

@@ -54,6 +54,30 @@ public:
         return stationResult::opened;
     }
 
+    // The file's lines as any station file has them, with nothing built: comments, block words
+    // with their names and keyword lines, the first meaningful one a block word.
+    int checkShape()
+    {
+        utf8 = isUtf8File();
+        bool inBlock = false;
+        for (;;) {
+            gstr word = nextMeaningfulWord();
+            if (word.isNull())
+                return stationResult::opened;
+            // A word of both kinds is taken as the keyword: it may stand alone in a block.
+            if (inBlock && findDefinitionKeyword(word) >= 0) {
+                file.readLine();
+                continue;
+            }
+            if (!findBlockType(word))
+                return fail(inBlock ? stationResult::unknownKeyword : stationResult::notABlockWord, systemText(word));
+            gstr name;
+            if (int result = readBlockName(word, name); result != stationResult::opened)
+                return result;
+            inBlock = true;
+        }
+    }
+
 private:
     int fail(int result, const gstr& text)
     {
@@ -112,27 +136,43 @@ private:
         ++line;
     }
 
-    int readBlocks()
+    // The first word of the next line that is neither blank nor a comment (those lines are
+    // skipped and counted), or null at the file's end.
+    gstr nextMeaningfulWord()
     {
         for (;;) {
             nextLine();
             gstr word = file.readWord();
+            if (word.isNull() || !(word.isEmpty() || word.data[0] == '#'))
+                return word;
+            file.skipUntil('\n', nullptr, true);
+        }
+    }
+
+    // The name that follows a block word on its line: opened, or the fault's result.
+    int readBlockName(const gstr& word, gstr& name)
+    {
+        gstr rest = systemText(file.readLine());
+        if (rest.isEmpty())
+            return fail(stationResult::noName, word);
+        // A NUL byte would end the name early and leave the rest of the line unseen.
+        if (holdsNul(rest) || !name.interpret(rest.c_str()) || name.isEmpty())
+            return fail(stationResult::badName, rest);
+        return stationResult::opened;
+    }
+
+    int readBlocks()
+    {
+        for (;;) {
+            gstr word = nextMeaningfulWord();
             if (word.isNull())
                 return stationResult::opened;
-            if (word.isEmpty() || word.data[0] == '#') {
-                file.skipUntil('\n', nullptr, true);
-                continue;
-            }
             gdatabaseTableType* type = findBlockType(word);
             if (!type)
                 return fail(stationResult::notABlockWord, systemText(word));
-            gstr rest = systemText(file.readLine());
-            if (rest.isEmpty())
-                return fail(stationResult::noName, word);
             gstr name;
-            // A NUL byte would end the name early and leave the rest of the line unseen.
-            if (holdsNul(rest) || !name.interpret(rest.c_str()) || name.isEmpty())
-                return fail(stationResult::badName, rest);
+            if (int result = readBlockName(word, name); result != stationResult::opened)
+                return result;
             gdefinitionObject* object = type->createObject(name);
             if (!object)
                 return fail(stationResult::alreadyDefined, name);
@@ -244,6 +284,20 @@ int readStationFile(const gstr& path)
         return stationResult::cannotOpen;
     }
     int result = readOpenFile(file);
+    file.close();
+    return result;
+}
+
+int checkStationFile(const gstr& path)
+{
+    lastFault = gstationReadFault();
+    gfile file;
+    if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
+        lastFault.result = stationResult::cannotOpen;
+        lastFault.text = path;
+        return stationResult::cannotOpen;
+    }
+    int result = stationFileReader(file).checkShape();
     file.close();
     return result;
 }

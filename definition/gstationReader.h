@@ -58,6 +58,14 @@ void publishStationLoadProgress(gstationLoadProgress* progress);
 // Runs on the user-interface thread, with no station open.
 int openStationFile(const gstr& path);
 
+// Looks at the file's lines without building anything, so that a file that is no station is
+// refused while the running one is still open: 0 when every line is a comment, a block word
+// with its name or a keyword line (the first a block word), else the result of the first fault
+// (notABlockWord, unknownKeyword, noName, badName) with its line and word, as the read would
+// give it. A file that does not open asks the user (Retry/Cancel) and answers cannotOpen. What
+// only the read can tell (values, references) is left to it.
+int checkStationFile(const gstr& path);
+
 // Reads and checks the file into the model without starting anything and without asking the
 // user: 0, or the result of the first fault. The caller destroys the model afterwards. Safe on
 // any bytes, for tests and fuzzing.

@@ -532,6 +532,35 @@ localSignOnResult signOnLocal(const gstr& name, const gstr& password)
     return builtInDefault ? localSignOnResult::signedOnDefault : localSignOnResult::signedOn;
 }
 
+bool builtInUserNeedsPassword()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    for (const guser* user : userTable().all())
+        if (user->builtIn)
+            return isDefaultDigest(*user);
+    return false;
+}
+
+firstPasswordResult setBuiltInUserFirstPassword(const gstr& password)
+{
+    if (password.length < shortestUserPassword)
+        return firstPasswordResult::tooShort;
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        guser* builtIn = nullptr;
+        for (guser* user : userTable().all())
+            if (user->builtIn)
+                builtIn = user;
+        if (!builtIn || !isDefaultDigest(*builtIn))
+            return firstPasswordResult::alreadySet;
+        builtIn->setPassword(password);
+    }
+    if (!saveUsers())
+        return firstPasswordResult::notSaved;
+    plog::write(french("Mot de passe de l'administrateur du système donné"), plogKind::ordinary, false, false);
+    return firstPasswordResult::set;
+}
+
 bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
 {
     signOnState& s = state();

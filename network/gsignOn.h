@@ -84,6 +84,18 @@ enum class localSignOnResult {
 };
 
 localSignOnResult signOnLocal(const gstr& name, const gstr& password);
+
+// The built-in user's default password cannot be typed: while it is still in force, nobody can
+// sign on with a level. The person at the machine gives the built-in user its first password
+// (at the start, before the first sign-on, or on the command line). Both take the sign-on lock.
+bool builtInUserNeedsPassword();
+enum class firstPasswordResult {
+    set,         // given and saved
+    alreadySet,  // the built-in user has a password of its own: nothing changed
+    tooShort,    // fewer than five characters: nothing changed
+    notSaved,    // in force for this run, but the accounts could not be saved (told already)
+};
+firstPasswordResult setBuiltInUserFirstPassword(const gstr& password);
 // From a link session (session not null) or the local operator (null). True when signed on.
 bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* session, bool force);
 // A link session's sign-on request, as signOnWithDigest does it, with its end told apart:

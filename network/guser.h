@@ -70,6 +70,9 @@ void digestWithWords(uint32_t word1, uint32_t word2, const char* bytes, int32_t 
 // 32 random bits from the system.
 uint32_t randomWord();
 
+// The fewest characters a password may have.
+constexpr int32_t shortestUserPassword = 5;
+
 // The name of the built-in user and its password until it is changed.
 extern const char builtInUserName[];
 const gstr& builtInDefaultPassword();

@@ -100,6 +100,12 @@ int registryEditKey(registryHive hive, std::string_view path, bool create,
 // a process forks); the next use opens it again.
 void registryClose();
 
+// Keeps every other process out of the store until registryClose, for a change made by hand
+// that a running console must not overwrite (its folder is made when missing): 0, or EBUSY
+// while another process (a running console) has the store open, or the error of the folder.
+// A console that starts meanwhile waits a moment, then goes on without its share.
+int registryHoldAlone();
+
 // Called at each step of a change: "began" (the write lock is held), "written" (not yet
 // committed), "committed". Lets a test stop a writer at a chosen point; null removes it.
 void setRegistryWriteStepHook(void (*hook)(const char* step));

@@ -15,6 +15,29 @@ using namespace registryInternal;
 
 namespace {
 
+// This process's own share of the lock goes with its connection; the lock file's first byte
+// is then taken for writing, which fails at once (EBUSY) while another process has the store
+// open. The store's folder is made when missing.
+int claimStoreAlone(storeState& s)
+{
+    closeStore(s);
+    s.file = registryHiveFile(registryHive::machine);
+    s.blocked = 0;
+    int rc = s.file.empty() ? EIO : makeFolders(folderOf(s.file));
+    if (rc != 0)
+        return rc;
+    int fd = openLockFile(s.file);
+    if (fd < 0)
+        return errno == ENOENT ? EACCES : errno;
+    if (!lockByte(fd, 0, F_WRLCK, 0)) {
+        close(fd);
+        return EBUSY;
+    }
+    s.lockFd = fd;
+    s.lockTried = true;
+    return 0;
+}
+
 void treeOf(const cachedKey& key, registryNode& out)
 {
     out.name = key.name;
@@ -103,23 +126,8 @@ int registryImportText(std::string_view text, registryParseError& error)
     int rc = 0;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
-        // This process's own share of the lock goes with its connection.
-        closeStore(s);
-        s.file = registryHiveFile(registryHive::machine);
-        s.blocked = 0;
-        rc = s.file.empty() ? EIO : makeFolders(folderOf(s.file));
-        if (rc == 0) {
-            int fd = openLockFile(s.file);
-            if (fd < 0) {
-                rc = errno == ENOENT ? EACCES : errno;
-            } else if (!lockByte(fd, 0, F_WRLCK, 0)) {
-                close(fd);
-                rc = EBUSY;  // another process has the store open
-            } else {
-                s.lockFd = fd;
-                s.lockTried = true;  // held alone until the import ends
-            }
-        }
+        // Held alone until the import ends.
+        rc = claimStoreAlone(s);
         if (rc == 0) {
             for (int attempt = 0;; ++attempt) {
                 try {
@@ -166,4 +174,11 @@ int registryImportText(std::string_view text, registryParseError& error)
     }
     deliverDamage(reports);
     return rc == ENOENT ? EIO : rc;
+}
+
+int registryHoldAlone()
+{
+    storeState& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return claimStoreAlone(s);
 }

@@ -297,9 +297,13 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
             gstr text;
             plogKind kind = plogKind::ordinary;
             if (reg.isMasked()) {
-                reg.getMaskLogString(text, 1);
-                if (text.length > 0)
-                    plog::sendEntry(stream, now, text, plogKind::ordinary, logOnly);
+                // Only the operator's mask is journaled here; one that its disabled device or an
+                // interrupt set has no line of its own, and must not read as the operator's.
+                if (reg.operatorMasked) {
+                    reg.getMaskLogString(text, 1);
+                    if (text.length > 0)
+                        plog::sendEntry(stream, now, text, plogKind::ordinary, logOnly);
+                }
             } else if (!reg.error) {
                 reg.supplement->getValueLogText(text, kind);
                 if (text.length > 0)

@@ -66,7 +66,7 @@ const gmenuTemplate& mainMenu()
                  {"&Matériel...", 32817, {}},
                  separator,
                  {"Mas&quer données...", 32821, {}},
-                 {"&Calibrer...", 32803, {}},
+                 {"Cali&brer...", 32803, {}},
                  {"Modifier &limites...", 32807, {}},
                  {"Modifier &délais de réaction...", 32805, {}},
                  {"Co&nfigurer données...", 32823, {}},

@@ -236,6 +236,13 @@ void gbitmapHashtable::closeFile()
     file.reset();
 }
 
+namespace {
+std::string invalidLibraryText(const gstr& path)
+{
+    return std::string("Le fichier ") + path.c_str() + " n'est pas une collection d'images M.O.R.V.I.K. valide.";
+}
+}
+
 int gbitmapHashtable::invalidFile(const gstr& path, int showErrors)
 {
     closeFile();
@@ -244,9 +251,38 @@ int gbitmapHashtable::invalidFile(const gstr& path, int showErrors)
     journalFault(std::string("Collection d'images invalide\xa0: ") + path.c_str());
     if (!showErrors)
         return 1;
-    const std::string text =
-        std::string("Le fichier ") + path.c_str() + " n'est pas une collection d'images M.O.R.V.I.K. valide.";
-    return showMessage(text.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
+    return showMessage(invalidLibraryText(path).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) ==
+           messageAnswer::ok;
+}
+
+// Through the read-ahead buffer: names and headers come a few bytes at a time.
+std::unique_ptr<gfile> gbitmapHashtable::openLibrary(const gfileName& path, int showErrors)
+{
+    auto opened = std::make_unique<gfile>();
+    if (!opened->open(path, gfile::modeRead, 0, showErrors))
+        return nullptr;
+    return opened;
+}
+
+bool gbitmapHashtable::readHeaders()
+{
+    const uint32_t fileLength = file->getLength();
+    if (!defaultImage->readHeader(*file, fileLength))
+        return false;
+    defaultImage->loadPixels(*file);
+    if (!defaultImage->isDecoded())
+        return false;
+    for (;;) {
+        gstr name = readName(*file);
+        if (name.isNull())
+            return true;
+        if (name.length == 0)
+            return false;
+        auto entry = std::make_unique<gbitmapEntry>(name);
+        gbitmapEntry* made = entry.get();
+        if (!enter(std::move(entry)) || !made->readHeader(*file, fileLength))
+            return false;
+    }
 }
 
 int gbitmapHashtable::openFile(int showErrors)
@@ -255,35 +291,29 @@ int gbitmapHashtable::openFile(int showErrors)
         throw gtextException("file already open in gbitmapHashtable::openFile()");
     gfileName path;
     const bool pathSet = getImageLibraryPath(path) != 0;
-    if (pathSet) {
-        // Through the read-ahead buffer: names and headers come a few bytes at a time.
-        auto opened = std::make_unique<gfile>();
-        if (opened->open(path, gfile::modeRead, 0, showErrors))
-            file = std::move(opened);
-    }
+    if (pathSet)
+        file = openLibrary(path, showErrors);
     forgetPictures();
     defaultImage = std::make_unique<gbitmapEntry>();
     if (!file) {
         defaultImage = gbitmapEntry::makeBuiltIn();
         return pathSet ? 0 : 1;
     }
-    const uint32_t fileLength = file->getLength();
-    if (!defaultImage->readHeader(*file, fileLength))
-        return invalidFile(path.path, showErrors);
-    defaultImage->loadPixels(*file);
-    if (!defaultImage->isDecoded())
-        return invalidFile(path.path, showErrors);
-    for (;;) {
-        gstr name = readName(*file);
-        if (name.isNull())
-            return 1;
-        if (name.length == 0)
-            return invalidFile(path.path, showErrors);
-        auto entry = std::make_unique<gbitmapEntry>(name);
-        gbitmapEntry* made = entry.get();
-        if (!enter(std::move(entry)) || !made->readHeader(*file, fileLength))
-            return invalidFile(path.path, showErrors);
-    }
+    return readHeaders() ? 1 : invalidFile(path.path, showErrors);
+}
+
+int gbitmapHashtable::checkLibraryFile(const gfileName& path, int showErrors)
+{
+    gbitmapHashtable probe;
+    probe.file = openLibrary(path, showErrors);
+    if (!probe.file)
+        return 0;
+    probe.defaultImage = std::make_unique<gbitmapEntry>();
+    const bool valid = probe.readHeaders();
+    probe.closeFile();
+    if (!valid && showErrors)
+        showMessage(invalidLibraryText(path.path).c_str(), messageStyle::ok | messageStyle::iconExclamation);
+    return valid ? 1 : 0;
 }
 
 gbitmapEntry* gbitmapHashtable::getBitmap(const gstr& name)

@@ -88,6 +88,10 @@ public:
     // and the file does not open, or when the operator cancels the message of an invalid file
     // (shown with showErrors only). Throws gtextException when a file is open.
     int openFile(int showErrors);
+    // Whether the file is an image library that openFile would read whole (headers and the
+    // default picture), without touching any library in use: 1, or 0 when it does not open or
+    // is not valid (told in a box with showErrors).
+    static int checkLibraryFile(const gfileName& path, int showErrors);
     // Entries still undecoded stay, and are drawn as the default from then on.
     void closeFile();
     bool isFileOpen() const { return file != nullptr; }
@@ -126,6 +130,10 @@ public:
 private:
     void forgetPictures();
     int invalidFile(const gstr& path, int showErrors);
+    static std::unique_ptr<gfile> openLibrary(const gfileName& path, int showErrors);
+    // The open file's default picture and the headers of its named pictures: false when the
+    // file is not a valid library.
+    bool readHeaders();
 
     std::array<std::vector<std::unique_ptr<gbitmapEntry>>, bucketCount> buckets;
     std::unique_ptr<gbitmapEntry> defaultImage;

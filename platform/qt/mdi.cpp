@@ -52,6 +52,22 @@ gmdiChildWnd* childOf(QWidget* subWindow)
     return dynamic_cast<gmdiChildWnd*>(windowOf(subWindow));
 }
 
+// The frame's title names the active document: once a document window is hidden or gone, the
+// frame looks again after the area chose what is active next.
+void refreshFrameTitleLater(QMdiArea* area)
+{
+    if (!area)
+        return;
+    QMetaObject::invokeMethod(
+        area,
+        [area] {
+            auto* client = dynamic_cast<gmdiClient*>(windowOf(area));
+            if (client && client->frame())
+                client->frame()->OnUpdateFrameTitle(true);
+        },
+        Qt::QueuedConnection);
+}
+
 class mdiSubWindow : public QMdiSubWindow, public gwidgetLink {
 public:
     mdiSubWindow() = default;
@@ -59,9 +75,15 @@ public:
     {
         if (owner)
             owner->widgetGone();
+        refreshFrameTitleLater(mdiArea());
     }
 
 protected:
+    void hideEvent(QHideEvent* e) override
+    {
+        QMdiSubWindow::hideEvent(e);
+        refreshFrameTitleLater(mdiArea());
+    }
     void changeEvent(QEvent* e) override
     {
         gbusyWidget busyNow(this);
@@ -185,7 +207,8 @@ gmdiChildWnd* gmdiClient::activeChild() const
 {
     QMdiArea* a = area();
     QMdiSubWindow* s = a ? a->activeSubWindow() : nullptr;
-    return s ? childOf(s) : nullptr;
+    // A window on its way out (hidden as it closes) is no longer the active document.
+    return s && !s->isHidden() ? childOf(s) : nullptr;
 }
 
 void gmdiClient::activate(gmdiChildWnd& child)

@@ -1,5 +1,8 @@
 #include "platform/qt/propertysheet.h"
 
+#include <QKeyEvent>
+#include <QShortcut>
+
 #include <algorithm>
 
 #include "platform/qt/qtlayer.h"
@@ -16,6 +19,27 @@ constexpr int16_t buttonGap = 4;
 
 const char cancelText[] = "Annuler";
 const char closeText[] = "Fermer";
+
+// Ctrl+Tab and Ctrl+Shift+Tab, as they come up to the sheet's window.
+class sheetTabKeys : public QObject {
+public:
+    sheetTabKeys(gpropertySheet& sheet, QObject* parent) : QObject(parent), sheet(sheet) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (!(key->modifiers() & Qt::ControlModifier) || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            return false;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        sheet.stepPage(back ? -1 : 1);
+        return true;
+    }
+
+private:
+    gpropertySheet& sheet;
+};
 }
 
 gpropertyPage::gpropertyPage(const gdialogTemplate& pageTemplate) : gdialog(pageTemplate, nullptr) {}
@@ -91,7 +115,29 @@ bool gpropertySheet::OnInitDialog()
     active = -1;
     if (!pages.empty())
         showPage(0);
+    // As on every sheet of tabs: Ctrl+Page Down and Ctrl+Tab show the next page, Ctrl+Page Up
+    // and Ctrl+Shift+Tab the one before, wherever the focus is in the sheet. The page keys are
+    // shortcuts, taken before a spin box steps with them; Tab with Control moves no focus and
+    // comes up from the control that has it (with Shift, the desktop may call it Backtab).
+    const struct {
+        QKeyCombination keys;
+        int32_t step;
+    } moves[] = {{Qt::CTRL | Qt::Key_PageDown, 1}, {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& move : moves) {
+        auto* shortcut = new QShortcut(QKeySequence(move.keys), widget);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, widget, [this, step = move.step] { stepPage(step); });
+    }
+    widget->installEventFilter(new sheetTabKeys(*this, widget));
     return true;
+}
+
+void gpropertySheet::stepPage(int32_t step)
+{
+    const int32_t count = pageCount();
+    if (count < 2 || active < 0)
+        return;
+    setActivePage(((active + step) % count + count) % count);
 }
 
 bool gpropertySheet::showPage(int32_t index)

@@ -6,7 +6,8 @@
 // (OnKillActive: false keeps it shown, after it said why). "OK" and "&Appliquer" ask the page
 // shown, then have every page made apply its values (OnApply) in the order they were added;
 // "&Appliquer" is enabled while a page is marked changed. "Annuler" (Escape, the close box)
-// applies nothing. After a change that cannot be undone, "Annuler" reads "Fermer".
+// applies nothing. After a change that cannot be undone, "Annuler" reads "Fermer". Ctrl+Tab
+// and Ctrl+Page Down step to the next page, Ctrl+Shift+Tab and Ctrl+Page Up to the one before.
 // User-interface thread; the pages must outlive the sheet's window.
 #include <cstdint>
 #include <string>
@@ -61,6 +62,8 @@ public:
     gpropertyPage* page(int32_t index) const { return pages.at(static_cast<size_t>(index)); }
     // Shows that page as a click on its tab does; false when the page shown refused to go.
     bool setActivePage(int32_t index);
+    // The page that many places further (Ctrl+Tab: 1, Ctrl+Shift+Tab: -1), round the end.
+    void stepPage(int32_t step);
     // What "&Appliquer" does; false when the page shown refused.
     bool apply();
     // After a change that cannot be undone.

@@ -72,6 +72,11 @@ bool gqtLayer::started()
     return state().running;
 }
 
+bool gqtLayer::headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 size_t gqtLayer::queuedCount()
 {
     layerState& s = state();

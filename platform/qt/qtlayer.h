@@ -14,6 +14,9 @@ public:
     // On the main thread, after the QApplication is built; the main thread becomes the
     // user-interface thread.
     static void start();
+    // No screen that anyone looks at (Qt's offscreen platform): nobody could answer a question
+    // that nothing asked for.
+    static bool headless();
     // Before the QApplication ends: every queued message is dropped and its payload freed;
     // posts fail from here on.
     static void stop();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/messagebox.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/dispatch.h"
 #include "platform/qt/painter.h"
@@ -101,6 +102,19 @@ void gcommandTarget::onUpdate(uint32_t id, std::function<void(gcommandUi&)> hand
 void setApplicationCommandTarget(gcommandTarget* target)
 {
     applicationTarget = target;
+}
+
+namespace {
+gcommandRefusalTeller& refusalTeller()
+{
+    static gcommandRefusalTeller teller;
+    return teller;
+}
+}
+
+void setCommandRefusalTeller(gcommandRefusalTeller teller)
+{
+    refusalTeller() = std::move(teller);
 }
 
 // Keys -------------------------------------------------------------------------------
@@ -1129,8 +1143,17 @@ gcommandUi gwindow::queryCommand(uint32_t commandId)
 
 bool gwindow::runCommand(uint32_t commandId)
 {
-    if (!queryCommand(commandId).enabled)
+    const gcommandUi ui = queryCommand(commandId);
+    if (!ui.enabled)
         return false;
+    if (!ui.refusal.isNull()) {
+        // A copy: the teller may replace itself while it asks.
+        if (gcommandRefusalTeller teller = refusalTeller())
+            teller(*this, commandId, ui.refusal);
+        else
+            showMessage(ui.refusal.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        return true;
+    }
     for (gcommandTarget* t : routeOf(this))
         if (t->OnCmdMsg(commandId, gcommandCode::run, nullptr))
             return true;

@@ -150,7 +150,11 @@ struct gcommandUi {
     bool hasText = false;
     gstr text;
     bool visible = true; // a menu item that stands for nothing now (an empty list's) is hidden
+    // Set: the command shows enabled, but running it tells the operator this text (why it
+    // cannot run for him now) instead of doing nothing.
+    gstr refusal;
     void enable(bool on = true) { enabled = on; }
+    void refuse(const gstr& why) { refusal = why; }
     void show(bool on = true) { visible = on; }
     void setCheck(int state = 1) { checked = state; }
     void setText(const gstr& t)
@@ -185,6 +189,11 @@ private:
 
 // Where application-wide commands end up when no window takes them.
 void setApplicationCommandTarget(gcommandTarget* target);
+
+// Tells the operator why a command he ran was refused (gcommandUi::refuse), from the window
+// it was run in; without a teller, a message box shows the text.
+using gcommandRefusalTeller = std::function<void(gwindow& from, uint32_t commandId, const gstr& why)>;
+void setCommandRefusalTeller(gcommandRefusalTeller teller);
 
 // Accelerators: a key with modifiers that runs a command of the top-level window.
 constexpr uint32_t accShift = 0x04;

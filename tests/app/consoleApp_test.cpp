@@ -44,6 +44,7 @@ const std::vector<std::string> startOrder = {
     "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
     "loadImageLibrarySetting", "openJournalPrinterPort", "loadUsers", "readSecurityLevels", "setUpBusPorts",
     "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStart", "serveShellCommands",
+    "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
     "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "endAllStations", "closeStation", "closeAllBusPorts", "closeJournal",
@@ -125,7 +126,8 @@ TEST_F(consoleApp, StartUpAndExitRunTheirStepsInOrder)
     steps.clear();
     app->exitInstance();
     EXPECT_EQ(namesOf(CConsoleApp::exitSteps()), steps);
-    std::vector<std::string> windowCalls = {"createMainWindow", "openNetworkWindowAtStart", "destroyMainWindow"};
+    std::vector<std::string> windowCalls = {"createMainWindow", "openNetworkWindowAtStart", "offerAdministratorPassword",
+                                            "destroyMainWindow"};
     EXPECT_EQ(windowCalls, windows.calls);
 }
 

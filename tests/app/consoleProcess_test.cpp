@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -17,6 +19,8 @@
 
 #include "base/gregistryKey.h"
 #include "network/gconsoleProbe.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
@@ -127,6 +131,151 @@ TEST_F(consoleProcess, ASignalDuringTheStartUpEndsItWithoutAFault)
     EXPECT_EQ(0, first.waitForExit()) << first.errorText();
     std::string journal = journalText();
     EXPECT_EQ(journal.size() - 1, journal.rfind('\n')) << journal; // closed whole
+}
+
+namespace {
+// morvik --set-admin-password on a terminal of its own, as a person runs it: what it writes
+// there, and what is typed to it.
+class terminalSession {
+public:
+    explicit terminalSession(const std::string& configFolder)
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        const std::string slaveName = ptsname(master);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("MORVIK_CONFIG_DIR=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
+                entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("MORVIK_CONFIG_DIR=" + configFolder);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = MORVIK_PROGRAM, option = "--set-admin-password";
+        char* argv[] = {program.data(), option.data(), nullptr};
+        pid = fork();
+        if (pid == 0) {
+            // The terminal becomes the program's own, as a shell's would be.
+            setsid();
+            const int slave = ::open(slaveName.c_str(), O_RDWR);
+            if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0)
+                _exit(127);
+            dup2(slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~terminalSession()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0)
+            ::close(master);
+    }
+    // True once the terminal shows the text (after what was awaited before).
+    bool shows(const std::string& text)
+    {
+        return waitUntil([&] {
+            char buffer[512];
+            for (;;) {
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 0) <= 0)
+                    break;
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                seen.append(buffer, static_cast<size_t>(n));
+            }
+            const size_t at = seen.find(text, from);
+            if (at == std::string::npos)
+                return false;
+            from = at + text.size();
+            return true;
+        }, 30000);
+    }
+    void type(const std::string& line) { ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(master, line.data(), line.size())); }
+    int exitStatus()
+    {
+        int status = 0;
+        if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000))
+            return -1;
+        ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string seen;
+
+private:
+    int master = -1;
+    pid_t pid = -1;
+    bool ended = false;
+    size_t from = 0;
+};
+}
+
+// A console without a screen anyone sits at: the administrator's first password is given on
+// the terminal, twice, without echo, and only while it has none.
+TEST_F(consoleProcess, TheAdministratorsFirstPasswordIsGivenOnTheTerminal)
+{
+    consoleHome home(env.dir(), "poste", "127.0.0.32");
+    const std::string config = home.root + "/config";
+    {
+        terminalSession terminal(config);
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("Premier1\n");
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("Premier2\n");
+        ASSERT_TRUE(terminal.shows("Les deux mots de passe ne sont pas les mêmes.")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("abc\n");
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("abc\n");
+        ASSERT_TRUE(terminal.shows("trop court")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("Premier1\n");
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        terminal.type("Premier1\n");
+        EXPECT_EQ(0, terminal.exitStatus()) << terminal.seen;
+        EXPECT_TRUE(terminal.shows("Le mot de passe est donné")) << terminal.seen;
+        for (const char* typed : {"Premier1", "Premier2", "abc"})
+            EXPECT_EQ(std::string::npos, terminal.seen.find(typed)) << "echoed: " << terminal.seen;
+    }
+    // The accounts of that folder know it; the console's own start would no longer ask.
+    home.settings([] {
+        loadUsers();
+        guser* builtIn = userTable().find(gstr(builtInUserName));
+        ASSERT_NE(nullptr, builtIn);
+        EXPECT_TRUE(builtIn->hasPassword(gstr("Premier1")));
+        EXPECT_FALSE(builtInUserNeedsPassword());
+        userTable().clearAll();
+    });
+    {
+        terminalSession again(config);
+        EXPECT_EQ(1, again.exitStatus());
+        EXPECT_TRUE(again.shows("L'administrateur du système a déjà un mot de passe")) << again.seen;
+    }
+}
+
+// Nothing is given while a console uses the same settings: it would write over it.
+TEST_F(consoleProcess, TheTerminalWaitsForNoConsoleOfTheSameSettings)
+{
+    consoleHome home(env.dir(), "poste", "127.0.0.33");
+    testConsole running(env.dir(), home, {});
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(home.journalSays("Aucun usager enregistr")) << home.journalText() << running.errorText();
+    terminalSession terminal(home.root + "/config");
+    EXPECT_EQ(1, terminal.exitStatus());
+    EXPECT_TRUE(terminal.shows("une console utilise les réglages de " + home.root + "/config")) << terminal.seen;
+    EXPECT_EQ(0, running.stop()) << running.errorText();
 }
 
 TEST_F(consoleProcess, WithoutADisplayItSaysHowToSeeTheWindow)

@@ -155,18 +155,68 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
     EXPECT_EQ(1u, journalLinesWith("Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e").size());
 }
 
-TEST_F(stationCommands, AFileThatIsNoStationIsShownAndLeavesNoStation)
+// A file that is no station is refused before the running one closes; one whose fault only
+// the whole read finds closes it, and the running one then comes back.
+TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
 {
-    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
-    std::string bad = station("Faux.stn", "NONSENSE Truc\nEND\n");
-    answers.answer(messageAnswer::ok); // the close question
-    answers.answer(messageAnswer::ok); // the message
-    EXPECT_EQ(gstationCommands::notOpened, open(bad));
-    EXPECT_EQ(0, gstationIsOpen.load());
-    auto asked = answers.questions();
-    ASSERT_EQ(2u, asked.size());
-    EXPECT_EQ("Le fichier " + bad + " n'est pas un fichier de station M.O.R.V.I.K. valide.", asked[1].text);
-    EXPECT_EQ(1u, commands.recentStations().size()); // only the one that opened
+    const std::string nord = station("Nord.stn");
+    ASSERT_EQ(gstationCommands::opened, open(nord));
+    const struct {
+        const char* what;
+        std::string text;
+        bool refusedFirst;  // before the close question
+        const char* journaled;
+    } rows[] = {
+        {"a README", "# MORVIK\n\nMORVIK is an operator console.\n", true, "ligne 3 : mot de bloc inconnu"},
+        {"a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 14), true, "ligne 1 : mot de bloc inconnu"},
+        {"an unknown block word", "# Nord\nSTATION Nord\nEND\n", true, "ligne 2 : mot de bloc inconnu"},
+        {"two names", "SCREEN a, b\nEND\n", true, "ligne 1 : nom d'objet vide ou invalide (« a, b »)"},
+        {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1 : bloc sans nom"},
+        {"a line that is no keyword in a block", "SCREEN A\n  TITLE T\n  Bonjour\nEND\n", true, "ligne 3 : mot-clé inconnu"},
+        {"a keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n", false, "ligne 2 : mot-clé inconnu"},
+        {"a refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n", false, "ligne 2 : valeur refusée"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string bad = station("Faux.md", r.text.c_str());
+        const size_t asked = answers.questions().size();
+        if (!r.refusedFirst)
+            answers.answer(messageAnswer::ok);  // the close question
+        answers.answer(messageAnswer::ok);      // the refusal
+        windows.forget();
+        EXPECT_EQ(gstationCommands::notOpened, open(bad));
+        EXPECT_EQ(1, gstationIsOpen.load()) << "a station is supervised";
+        EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+        const auto questions = answers.questions();
+        ASSERT_EQ(asked + (r.refusedFirst ? 1 : 2), questions.size());
+        EXPECT_EQ("Le fichier " + bad + " n'est pas un fichier de station M.O.R.V.I.K. valide.", questions.back().text);
+        const std::vector<std::string> refused = journalLinesWith("Fichier de station " + bad + " refus");
+        ASSERT_FALSE(refused.empty());
+        EXPECT_NE(std::string::npos, refused.back().find(r.journaled)) << refused.back();
+        if (r.refusedFirst) {
+            EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
+        }
+    }
+    EXPECT_EQ(2u, journalLinesWith("la station " + nord + " est ouverte de nouveau").size());
+    EXPECT_EQ(3u, journalLinesWith("Fichier de station " + nord + " ouvert").size()) << "at first, then twice again";
+    EXPECT_EQ(std::vector<std::string>{nord}, [&] {
+        std::vector<std::string> out;
+        for (const gstr& p : commands.recentStations())
+            out.emplace_back(p.c_str());
+        return out;
+    }()) << "only the station that opened";
+
+    // The shell's commands and a dropped file take the same road.
+    const std::string readme = station("LISEZMOI.md", "# Lisez-moi\nCeci n'est pas une station.\n");
+    for (const std::string& command : {"[open(\"" + readme + "\")]", "[test(\"" + readme + "\")]"}) {
+        answers.answer(messageAnswer::ok);
+        EXPECT_TRUE(shell(command));
+        EXPECT_EQ(1, gstationIsOpen.load()) << command;
+    }
+    answers.answer(messageAnswer::ok);
+    EXPECT_EQ(gstationCommands::notOpened, commands.frameHooks().openStationFile(gstr(readme.c_str())));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
 }
 
 TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShown)
@@ -267,15 +317,15 @@ TEST_F(stationCommands, KeepsTheFourMostRecentStationsAndForgetsOneThatFails)
     reloaded.loadRecentStations();
     EXPECT_EQ(expected, names(reloaded.recentStations()));
 
-    // D's file goes away; choosing it closes C, fails and drops D from the list.
+    // D's file goes away; choosing it fails before C closes, and drops D from the list.
     std::filesystem::remove(paths[3]);
-    answers.answer(messageAnswer::ok);     // close C
     answers.answer(messageAnswer::cancel); // D's Retry/Cancel box
     answers.answer(messageAnswer::ok);     // the message
     commands.OnOpenRecentStation(2);
     expected = {"C.stn", "E.stn", "B.stn"};
     EXPECT_EQ(expected, names(commands.recentStations()));
-    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_STREQ("C.stn", gstationPath::fileName().c_str()) << "C still supervised";
 }
 
 TEST_F(stationCommands, ShellCommandsFollowTheirTable)

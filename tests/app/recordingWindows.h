@@ -33,6 +33,7 @@ public:
     }
     void repaintMainWindow() override { calls.push_back("repaintMainWindow"); }
     void openNetworkWindowAtStart() override { calls.push_back("openNetworkWindowAtStart"); }
+    void offerAdministratorPassword() override { calls.push_back("offerAdministratorPassword"); }
     void refreshNetworkWindow() override { calls.push_back("refreshNetworkWindow"); }
 
     std::unique_ptr<scope> showLoadingWindow() override

@@ -185,6 +185,17 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
          "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nSCREEN\n", stationResult::noName, 5},
     };
     for (const row& r : rows) {
+        // The look before the read never refuses what the read takes, and refuses only
+        // what it refuses too, never at an earlier line; nothing is built by it.
+        const int looked = checkStationFile(gstr(dir.write("station.stn", r.text).c_str()));
+        expectModelEmpty();
+        if (r.result == stationResult::opened) {
+            EXPECT_EQ(stationResult::opened, looked) << r.what;
+        }
+        if (looked != stationResult::opened) {
+            EXPECT_NE(stationResult::opened, r.result) << r.what;
+            EXPECT_GE(lastStationReadFault().line, r.line) << r.what;
+        }
         EXPECT_EQ(r.result, read(r.text)) << r.what;
         EXPECT_EQ(r.result, lastStationReadFault().result) << r.what;
         EXPECT_EQ(r.line, lastStationReadFault().line) << r.what;
@@ -228,6 +239,10 @@ TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)
 
 TEST_F(stationReader, FixtureStationsReadWholeWithEitherLineEnd)
 {
+    for (const char* name : {"small.stn", "small-crlf.stn", "kinds.stn", "serialBus.stn"})
+        EXPECT_EQ(stationResult::opened, checkStationFile(gstr(fixture(name).c_str()))) << name;
+    const std::string example = (std::filesystem::path(MORVIK_SOURCE_DIR) / "examples" / "pompe.stn").string();
+    EXPECT_EQ(stationResult::opened, checkStationFile(gstr(example.c_str())));
     for (const char* name : {"small.stn", "small-crlf.stn"}) {
         ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture(name).c_str()))) << name;
         gscreen* screen = screenTable.findElement(gstr("Main"));

@@ -498,6 +498,27 @@ TEST_F(signOnTest, SessionsLongerThanHalfTheRangeStillEnd)
     EXPECT_EQ(timer.armed, 4294920000u);
 }
 
+// The default password cannot be typed: the built-in user gets its first one once, kept in the
+// store, after which it signs on with it here and over the link.
+TEST_F(signOnTest, TheBuiltInUsersFirstPasswordIsGivenOnceAndKept)
+{
+    EXPECT_TRUE(builtInUserNeedsPassword());
+    EXPECT_EQ(firstPasswordResult::tooShort, setBuiltInUserFirstPassword(gstr("abcd")));
+    EXPECT_TRUE(builtInUserNeedsPassword()) << "nothing changed";
+    EXPECT_EQ(firstPasswordResult::set, setBuiltInUserFirstPassword(gstr("Premier1")));
+    EXPECT_FALSE(builtInUserNeedsPassword());
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{"Mot de passe de l'administrateur du système donné"});
+    EXPECT_EQ(firstPasswordResult::alreadySet, setBuiltInUserFirstPassword(gstr("Second22")));
+    EXPECT_EQ(signOnLocal(gstr(builtInUserName), gstr("Premier1")), localSignOnResult::signedOn);
+    EXPECT_TRUE(signOff(nullptr, nullptr));
+    recordingSession peer("127.0.0.12");
+    EXPECT_TRUE(remote(peer, "Administrateur du système", true, "Premier1")) << "no longer the default one";
+
+    loadUsers(gmachineBinding());
+    EXPECT_FALSE(builtInUserNeedsPassword()) << "kept in the store";
+    EXPECT_TRUE(userTable().find(gstr(builtInUserName))->hasPassword(gstr("Premier1")));
+}
+
 TEST_F(signOnTest, WrongPasswordsAndSwitches)
 {
     recordingSession peer("127.0.0.11");

@@ -15,6 +15,7 @@
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterFollower.h"
 #include "registers/gregisterStringSupplement.h"
+#include "registers/gregisterTable.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -283,14 +284,19 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
     local("B", "LEVEL ALARM\n", 0);
     local("C", "LEVEL STATUS\n", 1).setOperatorMask(1, 1);
     local("L", "LOCAL YES\n", 1);
+    // Masked by its disabled device or an interrupt: the station journals no mask of theirs,
+    // and neither does the list a new viewer gets.
+    local("M", "LEVEL ALARM\n", 1).setAutoMasked(1);
+    local("I", "LEVEL STATUS\n", 1).setInterruptMasked(1);
+    ASSERT_TRUE(gregisterTable.findElement(gstr("M"))->isMasked());
     struct row {
         const char* what;
         int32_t journal, alarmsOnly;
         strings sent;  // registers by name, journal entries as "kind text"
     } rows[] = {
-        {"states only", 0, 0, {"A", "B", "C"}},
-        {"with the journal", 1, 0, {"A", "1 Alarme A", "B", "2 Alarme B normale", "C", "0 C masqué"}},
-        {"alarms only", 1, 1, {"A", "1 Alarme A", "B", "C"}},
+        {"states only", 0, 0, {"A", "B", "C", "M", "I"}},
+        {"with the journal", 1, 0, {"A", "1 Alarme A", "B", "2 Alarme B normale", "C", "0 C masqué", "M", "I"}},
+        {"alarms only", 1, 1, {"A", "1 Alarme A", "B", "C", "M", "I"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

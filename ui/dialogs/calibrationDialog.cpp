@@ -1,5 +1,8 @@
 #include "ui/dialogs/calibrationDialog.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,11 @@ namespace {
 enum : int {
     textNotANumber = 57747,
     textPositiveOnly = 57757,
+    textFarBeyondKnown = 59810,
 };
+// How far beyond what the register knows a calibrated value may lie before the operator is
+// asked whether it is a typing slip.
+constexpr double farBeyondFactor = 1000;
 constexpr uint32_t valuesTimer = 0;
 constexpr uint32_t valuesPeriodMs = 100;
 
@@ -32,6 +39,24 @@ const gdialogTemplate& calibrationTemplate()
     if (!t)
         throw gresourceException("dialog template 167 is missing");
     return *t;
+}
+
+// The largest magnitude among the values the register knows: the edited points, the value the
+// curve gives now and its limits (in force and the station file's); at least 1.
+double knownMagnitude(gregisterAnalogSupplement& supplement, const gcalibration& copy, double currentValue)
+{
+    std::vector<double> known{currentValue};
+    for (const gregisterCalibrationPoint* p = copy.points.first; p; p = p->next)
+        known.push_back(p->calibrated);
+    {
+        gmutexLock lock(supplement.mutex);
+        known.insert(known.end(), {supplement.lowLimit, supplement.highLimit, supplement.minimum, supplement.maximum});
+    }
+    double largest = 1;
+    for (double v : known)
+        if (std::isfinite(v) && std::fabs(v) < DBL_MAX)
+            largest = std::max(largest, std::fabs(v));
+    return largest;
 }
 
 // A point's entry: its raw and calibrated values as the user writes numbers, apart by a tab.
@@ -222,6 +247,22 @@ void CCalibrationDialog::setPoint()
     }
     double raw = 0;
     rawEdit.getValue(raw);
+    // A value out of all proportion is most often a slip of the keyboard (an exponent, a
+    // digit too many): the curve through it would turn every reading into nonsense.
+    const double known = knownMagnitude(*current, copy, copy.apply(raw));
+    if (std::fabs(value) > farBeyondFactor * known) {
+        gstr name, text;
+        current->owner.getDisplayName(name, gstr("^1"));
+        text.appendFormat(gstr::loaded(textFarBeyondKnown), gstr(formatUserNumber("%.10G", value).c_str()), name,
+                          gstr(formatUserNumber("%.10G", known).c_str()));
+        if (showMessage(text.c_str(), messageStyle::yesNo | messageStyle::iconExclamation) != messageAnswer::yes) {
+            if (!stationClosed())
+                selectEditText(item(idNewValue));
+            return;
+        }
+        if (stationClosed())
+            return;
+    }
     QWidget* points = item(idPointList);
     listSelectNone(points);
     const int32_t count = listCount(points);

@@ -272,6 +272,8 @@ int CDataConfigurationDialog::applyChanges()
             focusItem(idNameEdit);
             return 0;
         }
+        if (!acceptTextLength(*this, idNameEdit, s.name, longestRegisterName))
+            return 0;
     }
     if (allowed.messages && !messages.validate(s.onText, s.offText))
         return 0;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dataConfigurationPages.h"
 
+#include "platform/messagebox.h"
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
@@ -28,9 +29,11 @@ constexpr int textNoUnit = 156;
 constexpr int textBadPrecision = 139;
 constexpr int textPrecisionTooLarge = 33010;
 
-// The edit's text when its check box is set (empty: refused after the message, the focus on
-// the edit), else null.
-bool checkedText(gdialog& page, uint32_t checkId, uint32_t editId, int emptyText, gstr& out)
+constexpr int textTooLong = 59805;
+
+// The edit's text when its check box is set (empty or too long: refused after the message,
+// the focus on the edit), else null.
+bool checkedText(gdialog& page, uint32_t checkId, uint32_t editId, int emptyText, int32_t longest, gstr& out)
 {
     out = gstr();
     if (!page.isChecked(checkId))
@@ -41,6 +44,8 @@ bool checkedText(gdialog& page, uint32_t checkId, uint32_t editId, int emptyText
         page.focusItem(editId);
         return false;
     }
+    if (!acceptTextLength(page, editId, text, longest))
+        return false;
     out = std::move(text);
     return true;
 }
@@ -54,6 +59,21 @@ void fillChecked(gdialog& page, uint32_t checkId, uint32_t editId, const gstr& v
     page.setItemText(editId, value.isNull() ? otherwise : value);
     setEditModified(page.item(editId), false);
 }
+}
+
+bool acceptTextLength(gdialog& dialog, uint32_t editId, const gstr& text, int32_t longest)
+{
+    // One byte is one character in the system's code page.
+    if (text.length <= longest)
+        return true;
+    gstr given, most, message;
+    given.appendInteger(text.length);
+    most.appendInteger(longest);
+    message.appendFormat(gstr::loaded(textTooLong), given, most);
+    showMessage(message.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+    dialog.focusItem(editId);
+    selectEditText(dialog.item(editId));
+    return false;
 }
 
 // CDataConfigurationPage ----------------------------------------------------------------------
@@ -95,8 +115,8 @@ void CLogMessagesPage::fill(const gstr& onText, const gstr& offText, const gstr&
 
 bool CLogMessagesPage::validate(gstr& onText, gstr& offText)
 {
-    return checkedText(*this, idOnCheck, idOnEdit, textNoLogMessage, onText) &&
-           checkedText(*this, idOffCheck, idOffEdit, textNoLogMessage, offText);
+    return checkedText(*this, idOnCheck, idOnEdit, textNoLogMessage, longestLogMessage, onText) &&
+           checkedText(*this, idOffCheck, idOffEdit, textNoLogMessage, longestLogMessage, offText);
 }
 
 void CLogMessagesPage::clearModified()
@@ -129,7 +149,7 @@ void CUnitPage::fill(const gstr& units)
 
 bool CUnitPage::validate(gstr& units)
 {
-    return checkedText(*this, idUnitCheck, idUnitEdit, textNoUnit, units);
+    return checkedText(*this, idUnitCheck, idUnitEdit, textNoUnit, longestUnit, units);
 }
 
 void CUnitPage::clearModified()

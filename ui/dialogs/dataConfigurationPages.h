@@ -18,6 +18,16 @@ constexpr uint32_t precisionNotConfigured = 4294967295u;
 // The largest precision taken: the spin button's range, and more decimals than any value has.
 constexpr uint32_t precisionLargest = 32767;
 
+// The longest texts an operator gives a register: they stand in titles, labels of screens
+// and journal lines, where a longer one would be cut or bury what follows it.
+constexpr int32_t longestRegisterName = 80;
+constexpr int32_t longestUnit = 20;
+constexpr int32_t longestLogMessage = 200;
+
+// True when the text of the dialog's edit is at most that long; otherwise the operator is told
+// how long it is and may be, and the edit has the focus with its text selected.
+bool acceptTextLength(gdialog& dialog, uint32_t editId, const gstr& text, int32_t longest);
+
 class CDataConfigurationPage : public gdialog {
 public:
     CDataConfigurationPage(uint32_t templateId, CDataConfigurationDialog& owner);

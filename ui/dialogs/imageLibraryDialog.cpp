@@ -111,8 +111,14 @@ void CImageLibraryDialog::chooseNone()
 
 void CImageLibraryDialog::OnOK()
 {
-    // What the field shows is the choice, whether picked, browsed for or typed.
+    // What the field shows is the choice, whether picked, browsed for or typed; a file that
+    // is not there, or no library, is refused (the box says which) and the dialog stays.
     chosen = gfileName(itemText(idLibrary));
+    if (!chosen.path.isEmpty() && !gbitmapHashtable::checkLibraryFile(chosen, 1)) {
+        if (QWidget* field = item(idLibrary))
+            field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (chosen.path.isEmpty())
         clearImageLibraryPath();
     else

@@ -7,7 +7,8 @@
 // mostRecent) and "000", "001"... the full paths, the most recent first; a missing entry reads
 // as defaultLibraryPath. OK moves the chosen path to the top of that list (an entry of the same
 // path, wherever it was, goes: the list never names a file twice because of this dialog) and
-// keeps mostRecent entries; Annuler changes nothing. User-interface thread.
+// keeps mostRecent entries; a path that does not open as an image library is refused with the
+// reason, and the dialog stays open. Annuler changes nothing. User-interface thread.
 #include <cstdint>
 #include <vector>
 

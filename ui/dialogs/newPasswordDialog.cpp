@@ -18,6 +18,11 @@ void wipe(gstr& text)
 
 CNewPasswordDialog::CNewPasswordDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddNewPassword), parent) {}
 
+CNewPasswordDialog::CNewPasswordDialog(const gdialogTemplate& dialogTemplate, gwindow* parent)
+    : gdialog(dialogTemplate, parent)
+{
+}
+
 CNewPasswordDialog::~CNewPasswordDialog()
 {
     wipe(newPassword);
@@ -63,16 +68,20 @@ bool CNewPasswordDialog::OnControlNotify(uint32_t controlId, uint32_t code)
     return gdialog::OnControlNotify(controlId, code);
 }
 
-void CNewPasswordDialog::OnOK()
+bool CNewPasswordDialog::takePassword()
 {
     wipe(newPassword);
     newPassword = itemText(idNewPassword);
     gstr verification = itemText(idVerification);
     const bool accepted = acceptNewPassword(*this, newPassword, verification);
     wipe(verification);
-    if (!accepted) {
+    if (!accepted)
         wipe(newPassword);
-        return;
-    }
-    endDialog(1);
+    return accepted;
+}
+
+void CNewPasswordDialog::OnOK()
+{
+    if (takePassword())
+        endDialog(1);
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "base/gstr.h"
+#include "network/guser.h"
 #include "platform/qt/dialog.h"
 
 constexpr uint32_t iddNewPassword = 205;
@@ -19,8 +20,7 @@ public:
         idNewPassword = 1057,
         idVerification = 1059,
     };
-    // The fewest characters a password may have.
-    static constexpr int32_t shortestPassword = 5;
+    static constexpr int32_t shortestPassword = shortestUserPassword;
 
     explicit CNewPasswordDialog(gwindow* parent = nullptr);
     ~CNewPasswordDialog() override;
@@ -36,9 +36,15 @@ public:
     static void enableOkWhenFilled(gdialog& dialog, std::initializer_list<uint32_t> edits);
 
 protected:
+    // Another dialog with the two edits and the same rules.
+    CNewPasswordDialog(const gdialogTemplate& dialogTemplate, gwindow* parent);
+
     bool OnInitDialog() override;
     void OnOK() override;
     bool OnControlNotify(uint32_t controlId, uint32_t code) override;
+    // The edits' password once it follows the rules (password() gives it); false after the
+    // refusal's message.
+    bool takePassword();
 
 private:
     gstr newPassword;

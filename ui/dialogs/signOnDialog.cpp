@@ -38,7 +38,15 @@ CSignOnDialog::CSignOnDialog(gwindow* parent) : CSignOnFieldsDialog(dialogTempla
 
 bool CSignOnDialog::OnInitDialog()
 {
+    if (initialName.isEmpty()) {
+        fields.attach();
+        return true;
+    }
+    setItemText(CSignOnFields::idName, initialName);
     fields.attach();
+    if (QWidget* password = item(CSignOnFields::idPassword))
+        password->setFocus(Qt::OtherFocusReason);
+    setDefaultId(CSignOnFields::idSignOn);
     return true;
 }
 
@@ -51,4 +59,6 @@ void CSignOnDialog::signOn()
     fields.setBusy(false);
     if (signedOn)
         endDialog(1);
+    else
+        fields.reset();
 }

@@ -10,6 +10,7 @@
 #include "resources/dialogs.h"
 #include "ui/controls/imageListBox.h"
 #include "ui/dialogs/uplinkPortDialog.h"
+#include "ui/windows/levelGate.h"
 
 namespace {
 constexpr uint32_t idPorts = 1073;
@@ -133,6 +134,6 @@ void bindUplinkCommand(gcommandTarget& frame)
         dialog.doModal();
     });
     frame.onUpdate(idUplinkCommand, [](gcommandUi& ui) {
-        ui.enable(localSecurityLevels().allows(actionUplinkPort) && !busPorts().empty());
+        enableForAction(ui, !busPorts().empty(), localSecurityLevels(), actionUplinkPort);
     });
 }

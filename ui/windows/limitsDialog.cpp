@@ -2,6 +2,9 @@
 
 #include <cfloat>
 
+#include "base/plog.h"
+#include "network/gsignOn.h"
+#include "platform/messagebox.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
@@ -22,6 +25,10 @@ constexpr uint32_t idRevert = 1164;
 constexpr uint32_t idDefaults = 1175;
 constexpr int textBadHighLimit = 57749;
 constexpr int textBadLowLimit = 57750;
+constexpr int textLowAboveHigh = 59806;
+constexpr int textLimitsChangedBy = 59807;
+constexpr int textNoLimit = 59808;
+constexpr int textLimitsChanged = 59809;
 
 // The register's analog supplement when it has one whose limits the operator may set; never
 // gives a register without a class a supplement.
@@ -43,6 +50,31 @@ limitPair limitsInForce(gregisterAnalogSupplement& supplement)
 {
     gmutexLock lock(supplement.mutex);
     return {supplement.highLimit, supplement.lowLimit};
+}
+
+gstr limitText(double limit)
+{
+    if (limit >= DBL_MAX || limit <= -DBL_MAX)
+        return gstr::loaded(textNoLimit);
+    return gstr(formatUserNumber("%.10G", limit).c_str());
+}
+
+// The journal keeps who changed an alarm's limits, and from what.
+void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& before, const limitPair& after)
+{
+    if (before.high == after.high && before.low == after.low)
+        return;
+    gstr name;
+    supplement.owner.getDisplayName(name, gstr("^1"));
+    const gstr user = signedOnName();
+    gstr text;
+    if (user.isEmpty())
+        text.appendFormat(gstr::loaded(textLimitsChanged), name, limitText(after.low), limitText(after.high),
+                          limitText(before.low), limitText(before.high));
+    else
+        text.appendFormat(gstr::loaded(textLimitsChangedBy), name, user, limitText(after.low), limitText(after.high),
+                          limitText(before.low), limitText(before.high));
+    plog::write(text, plogKind::ordinary, false, true);
 }
 }
 
@@ -168,13 +200,25 @@ bool CLimitsDialog::apply()
         selectEditText(low.edit());
         return false;
     }
+    // Limits the wrong way round would hold the register in alarm whatever its value.
+    if (lowLimit > highLimit) {
+        gstr text;
+        text.appendFormat(gstr::loaded(textLowAboveHigh), limitText(lowLimit), limitText(highLimit));
+        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        selectEditText(low.edit());
+        return false;
+    }
     // The station may close while the dialog waits: the supplement is not touched after that.
     gregisterAnalogSupplement& target = *current;
+    const limitPair before = limitsInForce(target);
     (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit))->queue(true);
     if (stationClosed())
         return false;
     (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit))->queue(true);
-    return !stationClosed();
+    if (stationClosed())
+        return false;
+    journalLimits(target, before, limitsInForce(target));
+    return true;
 }
 
 void CLimitsDialog::OnOK()

@@ -1,10 +1,10 @@
 #pragma once
 // The operator's limits of analog registers (dialog 168): the registers whose limits may be
 // set, sorted by display name, and the selected one's low and high limits in two number
-// edits. An empty edit is no limit on that side (DBL_MAX, -DBL_MAX for the low one); the two
-// limits are not compared with each other. "Appliquer" and OK apply the high limit, then the
-// low one, each through a request the dialog waits for; the register keeps in the store the
-// limits that differ from its station file's. "Défauts" shows the station file's limits,
+// edits. An empty edit is no limit on that side (DBL_MAX, -DBL_MAX for the low one); a low
+// limit above the high one is refused. "Appliquer" and OK apply the high limit, then the
+// low one, each through a request the dialog waits for, and journal a change with the user
+// who made it; the register keeps in the store the limits that differ from its station file's. "Défauts" shows the station file's limits,
 // "Rétablir" the limits in force. Leaving a register whose edits are not applied asks whether
 // to apply them (Yes, No, Cancel; a Yes whose limits are refused stays on the register).
 // User-interface thread; the dialog holds register pointers, so the station's close ends it
@@ -34,8 +34,8 @@ public:
     bool isModified() const { return modified; }
 
     // Applies the edits to the register shown: false, with the refused edit's message shown
-    // and its text selected, when an edit holds no number (the high one is examined first);
-    // nothing is applied then.
+    // and its text selected, when an edit holds no number (the high one is examined first)
+    // or the low limit lies above the high one; nothing is applied then.
     bool apply();
 
 protected:

@@ -30,6 +30,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/aboutDialog.h"
+#include "ui/dialogs/administratorPasswordDialog.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/dialogs/imageLibraryDialog.h"
 #include "ui/dialogs/performanceDialog.h"
@@ -41,6 +42,7 @@
 #include "ui/windows/frameMessages.h"
 #include "ui/windows/clockText.h"
 #include "ui/windows/messageRelay.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/helpCommands.h"
 #include "ui/windows/logBrowserCommand.h"
@@ -109,7 +111,9 @@ const char* registeredClass()
 
 // The keys of resource 128; a key whose command nothing runs (yet) goes on to the window.
 const gaccelerator frameAccelerators[] = {
+    {accControl, 'B', 32792},       // Brancher à
     {accControl, 'C', 32818},       // Capturer
+    {accControl, 'D', 32793},       // Stations à distance
     {accControl, 'N', 57648},       // Nouvelle fenêtre
     {accControl, 'O', idOpenStation},
     {accControl, 'P', 57607},       // Imprimer
@@ -201,6 +205,8 @@ CMainFrame::~CMainFrame()
     gsessionTimerHost::remove(this);
     gsignOnWindows::remove(this);
     removeVerificationDialogs();
+    if (getMainFrame() == this)
+        removeLevelRefusalTeller();
     CMainFrame* me = this;
     std::lock_guard<std::mutex> hold(gmainWindowLock);
     registered.compare_exchange_strong(me, nullptr);
@@ -284,6 +290,7 @@ int CMainFrame::OnCreate()
     gsessionTimerHost::install(this);
     gsignOnWindows::install(this);
     installVerificationDialogs();
+    installLevelRefusalTeller();
     plog::setDisplay(&logWindowDisplay());
     gsessionWatch::install(this);
     // Without a picture to wait for, the palette takes effect at once.
@@ -356,8 +363,7 @@ void CMainFrame::bindCommands()
         dialog.doModal();
     });
     onUpdate(idCalibrate, [](gcommandUi& ui) {
-        const gsignOnState& levels = localSecurityLevels();
-        ui.enable(gstationIsOpen != 0 && gstationHasCalibratable != 0 && levels.reaches(levels.actionLevel(actionCalibrate)));
+        enableForAction(ui, gstationIsOpen != 0 && gstationHasCalibratable != 0, localSecurityLevels(), actionCalibrate);
     });
 
     // Status panes. "ALARME" shows exactly while an indicator blinks.
@@ -426,6 +432,11 @@ void CMainFrame::bindCommands()
         CRemoteStationsDialog dialog;
         dialog.doModal();
     });
+}
+
+void CMainFrame::offerAdministratorPasswordSoon()
+{
+    postMessage(msgOfferAdministratorPassword, 0);
 }
 
 void CMainFrame::setMessageText(const gstr& text)
@@ -588,6 +599,14 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
             killTimer(idSessionTimer);
         return 1;
     }
+    if (message.message == msgOfferAdministratorPassword) {
+        if (builtInUserNeedsPassword()) {
+            // The question must not hide under the picture, nor wait for it.
+            CSplashWindow::hide();
+            offerAdministratorPassword(this);
+        }
+        return 1;
+    }
     if (message.message == msgUpdateControlAccess) {
         jhashIterator walk(screenTable);
         jhashKeyedObject* e = nullptr;
@@ -703,6 +722,7 @@ std::span<const CMainFrame::shutDownStep> CMainFrame::shutDownSteps()
              gsessionTimerHost::remove(&f);
              gsignOnWindows::remove(&f);
              removeVerificationDialogs();
+             removeLevelRefusalTeller();
          }},
         {"disablePalette", [](CMainFrame& f) { f.paletteOn = false; }},
         {"saveImageLibrarySetting", [](CMainFrame&) { saveImageLibrarySetting(); }},

@@ -27,6 +27,8 @@ extern std::mutex gmainWindowLock;
 
 // The session timer set (wParam 1, lParam its milliseconds) or killed (wParam 0) from another thread.
 constexpr uint32_t msgSessionTimer = msgUser + 17;
+// offerAdministratorPasswordSoon's question, posted to the frame itself.
+constexpr uint32_t msgOfferAdministratorPassword = msgUser + 41;
 
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";
@@ -107,6 +109,9 @@ public:
     // The title: the station file's name and " - " while a station is open, then
     // "M.O.R.V.I.K.", then " - " and the active document's title when the flag is set and a
     // document window that is not maximised is active.
+    // Once the events of the moment are handled: the built-in administrator's first password
+    // is asked for while it still has its default one (the start-up picture goes first).
+    void offerAdministratorPasswordSoon();
     void updateTitle(bool addDocumentTitle = true);
     void OnUpdateFrameTitle(bool addDocumentTitle) override;
     // The splash window closed: the palette takes effect.

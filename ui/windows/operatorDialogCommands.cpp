@@ -6,6 +6,7 @@
 #include "platform/qt/window.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/hardwareControlDialog.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/maskDataDialog.h"
 #include "ui/windows/portDiagnosticsDialog.h"
@@ -42,7 +43,7 @@ void bindOperatorDialogCommands(gcommandTarget& frame)
         frame.onCommand(c.id, c.run);
         // The flags say what the station being read has; only an open one's count.
         frame.onUpdate(c.id, [&c](gcommandUi& ui) {
-            ui.enable(gstationIsOpen != 0 && *c.feature != 0 && localSecurityLevels().allows(c.right));
+            enableForAction(ui, gstationIsOpen != 0 && *c.feature != 0, localSecurityLevels(), c.right);
         });
     }
 }

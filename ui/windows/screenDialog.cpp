@@ -12,6 +12,7 @@
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gwindowDefinition.h"
 #include "ui/controls/forwardingButton.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/screenContextMenu.h"
 #include "ui/windows/screenDoc.h"
@@ -193,8 +194,6 @@ bool CScreenDialog::acknowledgeEnabled() const
 {
     if (!hasAlarmIndicators || !levels)
         return false;
-    if (!levels->allows(actionAcknowledge))
-        return false;
     if (shown.hasAlarmState())
         return true;
     // Flagged in alarm: the screen stands in one of the lists of screens in alarm.
@@ -329,7 +328,10 @@ bool CScreenDialog::handleKey(uint32_t key, int64_t message)
         return true;
     }
     if (key == vkF4 && !shift && !control) {
-        acknowledge();
+        // As the button, whose command tells a level that does not suffice; without the
+        // button the screen decides alone.
+        if (!runCommand(idAcknowledgeAlarms))
+            acknowledge();
         return true;
     }
     if (key == vkF2 && !shift && !control) {
@@ -423,7 +425,13 @@ void CScreenDialog::bindCommands()
 {
     onCommand(idScreenDialogOk, [this] { endDialog(1); });
     onCommand(idAcknowledgeAlarms, [this] { acknowledge(); });
-    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) { ui.enable(acknowledgeEnabled()); });
+    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) {
+        const bool possible = acknowledgeEnabled();
+        if (levels)
+            enableForAction(ui, possible, *levels, actionAcknowledge);
+        else
+            ui.enable(false);
+    });
     onCommand(idNextAlarm, [this] { showNextInAlarm(); });
     onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
     bindRegisterCommands(*this, [this]() -> gscreen* {

@@ -49,6 +49,8 @@ public:
     int32_t marginY() const { return verticalMargin; }
     grect okPlace() const;
     grect acknowledgePlace() const;
+    // "Acquitter" shows enabled while the screen is in alarm; without the level to acknowledge,
+    // pressing it (or F4) says so.
     bool acknowledgeEnabled() const;
 
     // The key forwarded by a button (or typed on the dialog): true when it was taken.

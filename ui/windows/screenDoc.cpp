@@ -15,6 +15,7 @@
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/childFrame.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/reactionDelaysDialog.h"
@@ -91,6 +92,12 @@ bool registerCommandAllowed(uint32_t id)
     return *c->feature != 0 && levels.reaches(levels.actionLevel(c->action));
 }
 
+void updateRegisterCommand(uint32_t id, gcommandUi& ui)
+{
+    const registerCommand* c = registerCommandOf(id);
+    enableForAction(ui, c && *c->feature != 0, localSecurityLevels(), c ? c->action : 0);
+}
+
 void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> screenOf)
 {
     for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
@@ -103,7 +110,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
                     return;
                 (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
             });
-            target.onUpdate(id, [id](gcommandUi& ui) { ui.enable(registerCommandAllowed(id)); });
+            target.onUpdate(id, [id](gcommandUi& ui) { updateRegisterCommand(id, ui); });
         }
         // The dialogs have no parent: a station closing under one takes the screen's window away
         // before the dialog's run is over, and nothing of that window is touched after it.
@@ -137,7 +144,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
             dialog.doModal();
         });
         for (uint32_t first : {idCalibrateFirst, idSetLimitsFirst, idSetDelayFirst, idConfigureFirst})
-            target.onUpdate(first + slot, [id = first + slot](gcommandUi& ui) { ui.enable(registerCommandAllowed(id)); });
+            target.onUpdate(first + slot, [id = first + slot](gcommandUi& ui) { updateRegisterCommand(id, ui); });
     }
 }
 
@@ -220,7 +227,12 @@ void CScreenDoc::bindCommands()
         if (shown)
             shown->acknowledgeAlarms();
     });
-    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) { ui.enable(mayRun(idAcknowledgeAlarms)); });
+    onUpdate(idAcknowledgeAlarms, [this](gcommandUi& ui) {
+        if (shown)
+            enableForAction(ui, shown->canAcknowledge(), *shown->levels, actionAcknowledge);
+        else
+            ui.enable(false);
+    });
     bindRegisterCommands(*this, [this] { return shown; });
 }
 

@@ -5,12 +5,13 @@
 #include "ui/dialogs/networkSecurityDialog.h"
 #include "ui/dialogs/privilegesDialog.h"
 #include "ui/dialogs/usersDialog.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
 void enableForAdministrator(gcommandUi& ui)
 {
-    ui.enable(localSecurityLevels().userLevel.load() == userLevelAdministrator);
+    enableForLevel(ui, true, localSecurityLevels(), userLevelAdministrator);
 }
 
 template <class dialogClass>

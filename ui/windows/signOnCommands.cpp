@@ -7,6 +7,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "platform/qt/window.h"
+#include "ui/dialogs/administratorPasswordDialog.h"
 #include "ui/dialogs/signOffDialog.h"
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
@@ -45,21 +46,25 @@ remoteSignOns lookAtRemoteStations()
 }
 }
 
+bool runSignOnDialogs(gwindow* parent)
+{
+    const bool firstPassword = builtInUserNeedsPassword() && offerAdministratorPassword(parent);
+    if (lookAtRemoteStations().stationsExist) {
+        CStationSignOnDialog dialog(parent);
+        return dialog.doModal() == 1;
+    }
+    CSignOnDialog dialog(parent);
+    if (firstPassword)
+        dialog.presetName(gstr(builtInUserName));
+    return dialog.doModal() == 1;
+}
+
 void bindSignOnCommands(gcommandTarget& frame)
 {
     // Whether "Sortir" leads to the dialog: it follows the remote stations at each update, and
     // the item's text changes with it.
     auto toDialog = std::make_shared<bool>(false);
-    frame.onCommand(idSignOn, [] {
-        CMainFrame* parent = CMainFrame::getMainFrame();
-        if (lookAtRemoteStations().stationsExist) {
-            CStationSignOnDialog dialog(parent);
-            dialog.doModal();
-        } else {
-            CSignOnDialog dialog(parent);
-            dialog.doModal();
-        }
-    });
+    frame.onCommand(idSignOn, [] { runSignOnDialogs(CMainFrame::getMainFrame()); });
     frame.onUpdate(idSignOn, [](gcommandUi& ui) { ui.enable(true); });
     frame.onCommand(idSignOff, [toDialog] {
         if (*toDialog) {

@@ -4,12 +4,18 @@
 // always enabled. Sign-off is enabled while this console has a user signed on here (at this
 // keyboard) or at a linked computer; while a remote station exists it opens the dialog that
 // chooses where ("&Sortir..."), otherwise it signs the user of this computer off at once
-// ("&Sortir"). User-interface thread.
+// ("&Sortir"). While the built-in administrator still has its default password, which nobody
+// can type, sign-on first asks for its first password, and the dialog of this computer then
+// opens on its name. User-interface thread.
 #include <cstdint>
 
 class gcommandTarget;
+class gwindow;
 
 constexpr uint32_t idSignOn = 32795;
 constexpr uint32_t idSignOff = 32796;
 
 void bindSignOnCommands(gcommandTarget& frame);
+
+// What "&Entrer..." does, over the parent given: true when the dialog ended signed on.
+bool runSignOnDialogs(gwindow* parent);

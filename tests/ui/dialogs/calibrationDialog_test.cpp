@@ -362,6 +362,36 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
     EXPECT_EQ(1, reloaded.loadFromRegistry("LOGA")) << "what the dialog takes, the store reads back";
 }
 
+// A value a thousand times beyond anything the register knows is most often a slip: the
+// operator is asked before the point is put.
+TEST_F(calibrationDialog, AValueOutOfAllProportionIsPutOnlyOnceTheOperatorConfirmsIt)
+{
+    separatorScope comma(",");
+    setRaw("NIV", 4.7);
+    CCalibrationDialog dialog(&reg("NIV"));
+    run(dialog, [&](CCalibrationDialog& d) {
+        typeNewValue(d, "1E+20");
+        answers.answer(messageAnswer::no);
+        click(d, CCalibrationDialog::idSetPoint);
+        ASSERT_EQ(1u, answers.questions().size());
+        EXPECT_EQ("La valeur 1E+20 est plus de mille fois plus grande que toutes celles que Niveau connaît (au plus "
+                  "100) : elle fausserait le calibrage. Mettre ce point quand même ?",
+                  cp1252ToUtf8(answers.questions()[0].text));
+        EXPECT_EQ(2, d.editedCalibration().pointCount()) << "No: not put";
+        EXPECT_EQ("1E+20", text(d, CCalibrationDialog::idNewValue));
+        typeNewValue(d, "99000");
+        click(d, CCalibrationDialog::idSetPoint);
+        EXPECT_EQ(1u, answers.questions().size()) << "within a thousand times: put without a word";
+        EXPECT_EQ(3, d.editedCalibration().pointCount());
+        typeNewValue(d, "-2E+9");
+        answers.answer(messageAnswer::yes);
+        click(d, CCalibrationDialog::idSetPoint);
+        EXPECT_EQ(2u, answers.questions().size());
+        EXPECT_EQ(3, d.editedCalibration().pointCount()) << "Yes: the point of that raw value replaced";
+        click(d, 2);
+    });
+}
+
 TEST_F(calibrationDialog, ClosingTheStationClosesTheDialogFirst)
 {
     separatorScope comma(",");

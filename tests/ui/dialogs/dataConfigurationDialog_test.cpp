@@ -328,6 +328,7 @@ TEST_F(dataConfigurationDialog, PolarityAndTheSpinButton)
 TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
 {
     open(station);
+    const std::string longName(300, 'N'), longUnit(21, 'u'), longText(201, 't');
     struct row {
         const char* what;
         uint32_t page;  // 0 the dialog, 1 messages, 2 unit, 3 precision
@@ -338,6 +339,12 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
     } rows[] = {
         {"an empty name", 0, idNameCheck, idNameEdit, "", false,
          "Veuillez indiquer un nom ou d\xe9" "cocher la case \xab\xa0" "Configurer nom\xa0\xbb."},
+        {"a name of 300 characters", 0, idNameCheck, idNameEdit, longName.c_str(), true,
+         "Ce texte a 300 caract\xe8res\xa0; il ne peut pas en avoir plus de 80. Veuillez le raccourcir."},
+        {"a set text of 201 characters", 1, idOnCheck, idOnEdit, longText.c_str(), true,
+         "Ce texte a 201 caract\xe8res\xa0; il ne peut pas en avoir plus de 200."},
+        {"a unit of 21 characters", 2, idUnitCheck, idUnitEdit, longUnit.c_str(), true,
+         "Ce texte a 21 caract\xe8res\xa0; il ne peut pas en avoir plus de 20."},
         {"an empty set text", 1, idOnCheck, idOnEdit, "", false, "Veuillez indiquer un message"},
         {"an empty reset text", 1, idOffCheck, idOffEdit, "", false, "Veuillez indiquer un message"},
         {"an empty unit", 2, idUnitCheck, idUnitEdit, "", false, "Veuillez indiquer l'unit\xe9"},
@@ -388,9 +395,9 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
                 EXPECT_TRUE(c.savedOffLogString.isNull());
                 EXPECT_TRUE(c.getAnalogSupplement()->units.isNull());
                 EXPECT_EQ(-1, c.getAnalogSupplement()->decimals);
-                if (r.edit == idPrecisionEdit) {
+                if (r.edit == idPrecisionEdit || r.paste) {
                     EXPECT_EQ(lineEdit(page, r.edit)->text().size(), lineEdit(page, r.edit)->selectedText().size())
-                        << "the refused precision is selected";
+                        << "the refused text is selected";
                 }
                 d.runCommand(idRevert);
             }

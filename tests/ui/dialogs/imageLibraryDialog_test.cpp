@@ -144,7 +144,11 @@ TEST_F(imageLibraryDialog, TheRecentListIsReadAsTheProfileHoldsIt)
 
 TEST_F(imageLibraryDialog, OkPutsTheChoiceInUseAndAtTheTopOfTheList)
 {
-    writeList({"/a.uil", "/b.uil", "/c.uil"});
+    const std::string a = env.dir().write("a.uil", libraryWithPump(4, 4));
+    const std::string b = env.dir().write("b.uil", libraryWithPump(4, 4));
+    const std::string c = env.dir().write("c.uil", libraryWithPump(4, 4));
+    const std::string other = env.dir().write("autre.uil", libraryWithPump(4, 4));
+    writeList({a, b, c});
     dialog listedChoice;
     EXPECT_EQ(1, runModal(listedChoice, [](gdialog& d) {
                   EXPECT_FALSE(enabled(d, dialog::idNone)) << "no library in use";
@@ -152,38 +156,69 @@ TEST_F(imageLibraryDialog, OkPutsTheChoiceInUseAndAtTheTopOfTheList)
                   EXPECT_TRUE(enabled(d, dialog::idNone));
                   d.runCommand(1);
               }));
-    EXPECT_EQ("/c.uil", inUse());
-    EXPECT_EQ((std::vector<std::string>{"/c.uil", "/a.uil", "/b.uil"}), recent()) << "moved, not added";
+    EXPECT_EQ(c, inUse());
+    EXPECT_EQ((std::vector<std::string>{c, a, b}), recent()) << "moved, not added";
 
     dialog typed;
-    runModal(typed, [](gdialog& d) {
-        EXPECT_EQ("/c.uil", combo(d)->currentText().toStdString()) << "the library in use selected";
+    runModal(typed, [&](gdialog& d) {
+        EXPECT_EQ(c, combo(d)->currentText().toStdString()) << "the library in use selected";
         EXPECT_TRUE(enabled(d, dialog::idNone));
         combo(d)->lineEdit()->selectAll();
-        QTest::keyClicks(combo(d)->lineEdit(), "/autres/b.uil");
+        QTest::keyClicks(combo(d)->lineEdit(), QString::fromStdString(other));
         d.runCommand(1);
     });
-    EXPECT_EQ("/autres/b.uil", inUse());
-    EXPECT_EQ((std::vector<std::string>{"/autres/b.uil", "/c.uil", "/a.uil", "/b.uil"}), recent());
+    EXPECT_EQ(other, inUse());
+    EXPECT_EQ((std::vector<std::string>{other, c, a, b}), recent());
 
     // A typed path that is listed already is not listed twice.
     dialog typedListed;
-    runModal(typedListed, [](gdialog& d) {
+    runModal(typedListed, [&](gdialog& d) {
         combo(d)->lineEdit()->selectAll();
-        QTest::keyClicks(combo(d)->lineEdit(), "/a.uil");
+        QTest::keyClicks(combo(d)->lineEdit(), QString::fromStdString(a));
         d.runCommand(1);
     });
-    EXPECT_EQ((std::vector<std::string>{"/a.uil", "/autres/b.uil", "/c.uil", "/b.uil"}), recent());
+    EXPECT_EQ((std::vector<std::string>{a, other, c, b}), recent());
+    EXPECT_TRUE(answers.questions().empty());
+}
+
+// A file that is not there, or is no library, is refused with the reason; the dialog stays
+// and nothing changes.
+TEST_F(imageLibraryDialog, AFileThatIsNoLibraryIsRefused)
+{
+    const std::string good = env.dir().write("bonne.uil", libraryWithPump(4, 4));
+    const std::string text = env.dir().write("notes.uil", "Ceci n'est pas une collection d'images.\n");
+    writeList({good});
+    setImageLibraryPath(gfileName(good.c_str()));
+    const std::string missing = env.dir().path() + "/absente.uil";
+    for (const std::string& path : {missing, text}) {
+        SCOPED_TRACE(path);
+        answers.answer(path == missing ? messageAnswer::cancel : messageAnswer::ok);
+        dialog d;
+        EXPECT_EQ(2, runModal(d, [&](gdialog& shown) {
+                      combo(shown)->lineEdit()->selectAll();
+                      QTest::keyClicks(combo(shown)->lineEdit(), QString::fromStdString(path));
+                      shown.runCommand(1);
+                      EXPECT_FALSE(shown.ended()) << "the dialog stays";
+                      EXPECT_EQ(path, combo(shown)->currentText().toStdString());
+                  }));
+        EXPECT_EQ(good, inUse());
+        EXPECT_EQ(std::vector<std::string>{good}, recent());
+    }
+    const auto questions = answers.questions();
+    ASSERT_EQ(2u, questions.size());
+    EXPECT_NE(std::string::npos, questions[0].text.find("absente.uil")) << questions[0].text;
+    EXPECT_EQ("Le fichier " + text + " n'est pas une collection d'images M.O.R.V.I.K. valide.", questions[1].text);
 }
 
 TEST_F(imageLibraryDialog, WithTwentyEntriesANewPathPushesTheOldestOut)
 {
     writeList(numbered(20));
-    answers.answerFile("/images/neuve.morvik-images");
+    const std::string chosen = env.dir().write("neuve.morvik-images", libraryWithPump(4, 4));
+    answers.answerFile(chosen);
     dialog d;
-    runModal(d, [this](gdialog& shown) {
+    runModal(d, [&](gdialog& shown) {
         press(shown, dialog::idBrowse);
-        EXPECT_EQ("/images/neuve.morvik-images", combo(shown)->currentText().toStdString());
+        EXPECT_EQ(chosen, combo(shown)->currentText().toStdString());
         EXPECT_EQ(-1, combo(shown)->currentIndex());
         EXPECT_TRUE(enabled(shown, dialog::idNone));
         shown.runCommand(1);
@@ -191,7 +226,7 @@ TEST_F(imageLibraryDialog, WithTwentyEntriesANewPathPushesTheOldestOut)
     ASSERT_EQ(1u, answers.questions().size());
     EXPECT_EQ("Choisir une collection d'images", answers.questions()[0].text);
     std::vector<std::string> expected = numbered(19);
-    expected.insert(expected.begin(), "/images/neuve.morvik-images");
+    expected.insert(expected.begin(), chosen);
     EXPECT_EQ(expected, recent());
     EXPECT_EQ(20, section().readInt(gstr("n"), 0));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,6 +157,35 @@ TEST_F(preferencesSheet, TheBlinkRateAndTheThreeChoicesApplyAtOnceAndAreStoredIn
     run([&](CPreferencesSheet& p) { p.sheet.runCommand(1); });
     EXPECT_EQ((std::vector<std::string>{"UseSpeaker", "BlinkInterval", "ActivateOnAlarm", "ResizeWindow"}),
               valueNames(profile()));
+}
+
+// The keys of every sheet of tabs move between the pages, whichever control has the focus,
+// round the ends.
+TEST_F(preferencesSheet, CtrlTabAndCtrlPageKeysStepThroughThePages)
+{
+    run([&](CPreferencesSheet& p) {
+        p.sheet.qwidget()->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(3, p.sheet.pageCount());
+        ASSERT_EQ(0, p.sheet.activeIndex());
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : p.sheet.qwidget(), key, modifiers);
+            QCoreApplication::processEvents();
+            return p.sheet.activeIndex();
+        };
+        EXPECT_EQ(1, press(Qt::Key_Tab, Qt::ControlModifier));
+        EXPECT_EQ(2, press(Qt::Key_PageDown, Qt::ControlModifier));
+        EXPECT_EQ(0, press(Qt::Key_Tab, Qt::ControlModifier)) << "round the end";
+        EXPECT_EQ(2, press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+        EXPECT_EQ(1, press(Qt::Key_PageUp, Qt::ControlModifier));
+        p.sheet.page(1)->item(journalPage::idLines)->setFocus();
+        EXPECT_EQ(2, press(Qt::Key_Tab, Qt::ControlModifier)) << "from inside a page";
+        // The keys are let go, so that no later test finds them held.
+        QTest::keyRelease(p.sheet.qwidget(), Qt::Key_Shift);
+        QTest::keyRelease(p.sheet.qwidget(), Qt::Key_Control);
+        p.sheet.runCommand(2);
+    });
 }
 
 TEST_F(preferencesSheet, CancelLeavesTheBlinkRateAsItWas)

@@ -35,6 +35,7 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "platform/textcodec.h"
+#include "resources/stringIds.h"
 #include "support/loopbackLink.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
@@ -42,6 +43,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "ui/dialogs/administratorPasswordDialog.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/dialogs/signOffDialog.h"
 #include "ui/dialogs/signOnDialog.h"
@@ -221,7 +223,8 @@ TEST_F(signOnDialogs, OkWaitsForBothFieldsAndEnterMovesFromTheNameToOk)
     EXPECT_TRUE(answers.questions().empty());
 }
 
-TEST_F(signOnDialogs, ARefusalKeepsTheFieldsHereAndGivesThemBackInTheStationDialog)
+// A wrong password is not left for the next try, here or in the station dialog.
+TEST_F(signOnDialogs, ARefusalEmptiesThePasswordAndSelectsTheName)
 {
     const struct {
         const char* what;
@@ -238,20 +241,7 @@ TEST_F(signOnDialogs, ARefusalKeepsTheFieldsHereAndGivesThemBackInTheStationDial
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         answers.answer(messageAnswer::ok);
-        CSignOnDialog here;
-        EXPECT_EQ(2, runModal(here, [&](gdialog& d) {
-            fill(d, row.name, row.password);
-            press(d, idSignOn);
-            EXPECT_FALSE(d.ended());
-            EXPECT_EQ(row.name, edit(d, idName)->text()) << "both fields stay";
-            EXPECT_EQ(row.password, edit(d, idPassword)->text());
-            EXPECT_TRUE(enabled(d, idSignOn));
-        }));
-        answers.answer(messageAnswer::ok);
-        CStationSignOnDialog station;
-        EXPECT_EQ(2, runModal(station, [&](gdialog& d) {
-            EXPECT_EQ((std::vector<std::string>{"(Locale)", "Nord"}), listed(d));
-            choose(d, "(Locale)");
+        const auto refused = [&](gdialog& d) {
             fill(d, row.name, row.password);
             press(d, idSignOn);
             EXPECT_FALSE(d.ended());
@@ -259,6 +249,15 @@ TEST_F(signOnDialogs, ARefusalKeepsTheFieldsHereAndGivesThemBackInTheStationDial
             EXPECT_EQ(row.name, edit(d, idName)->selectedText()) << "the name selected";
             EXPECT_TRUE(edit(d, idName)->hasFocus());
             EXPECT_FALSE(enabled(d, idSignOn));
+        };
+        CSignOnDialog here;
+        EXPECT_EQ(2, runModal(here, refused));
+        answers.answer(messageAnswer::ok);
+        CStationSignOnDialog station;
+        EXPECT_EQ(2, runModal(station, [&](gdialog& d) {
+            EXPECT_EQ((std::vector<std::string>{"(Locale)", "Nord"}), listed(d));
+            choose(d, "(Locale)");
+            refused(d);
         }));
         EXPECT_FALSE(isSignedOn());
         resetSignOn();  // every origin starts again: no delay builds up over the rows
@@ -273,12 +272,14 @@ TEST_F(signOnDialogs, TheDelayAfterRepeatedRefusalsKeepsOkDisabledAndTheDialogRe
     gclock* previous = gclock::install(&clock);
     CSignOnDialog dialog;
     runModal(dialog, [&](gdialog& d) {
-        fill(d, "Admin", "faux");
+        // Each refusal empties the password: it is typed again for each try.
         for (int i = 0; i < gsignOnGuard::freeRefusals; ++i) {
+            fill(d, "Admin", "faux");
             answers.answer(messageAnswer::ok);
             press(d, idSignOn);
         }
         ASSERT_EQ(size_t(gsignOnGuard::freeRefusals), answers.questions().size()) << "answered at once";
+        fill(d, "Admin", "faux");
         answers.answer(messageAnswer::ok);
         bool looked = false;
         // Runs inside the delayed refusal, which handles events while it waits.
@@ -295,6 +296,7 @@ TEST_F(signOnDialogs, TheDelayAfterRepeatedRefusalsKeepsOkDisabledAndTheDialogRe
         press(d, idSignOn);
         EXPECT_TRUE(looked);
         EXPECT_EQ(size_t(gsignOnGuard::freeRefusals + 1), answers.questions().size()) << "one request";
+        type(d, idPassword, "faux");
         EXPECT_TRUE(enabled(d, idSignOn)) << "enabled again once the delay passed";
     });
     gclock::install(previous);
@@ -561,6 +563,7 @@ TEST_F(signOnDialogs, CancellingTheVerificationTellsTheLinkThread)
 
 TEST_F(signOnDialogs, TheFramesCommandsOpenTheDialogThatFitsTheRemoteStations)
 {
+    ASSERT_EQ(firstPasswordResult::set, setBuiltInUserFirstPassword(gstr("premier")));
     std::vector<uint32_t> opened;
     gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) { opened.push_back(d.dialogTemplate().id); });
     ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Admin"), gstr("secret")));
@@ -613,6 +616,91 @@ TEST_F(signOnDialogs, TheBuiltInUsersDefaultPasswordServesOnlyToGiveANewOne)
         ASSERT_NE(nullptr, builtIn);
         EXPECT_EQ(given, builtIn->hasPassword(gstr("nouveau")));
     }
+}
+
+// The default password cannot be typed: the first sign-on asks for the administrator's own,
+// with the rules of every password, and opens on its name; "Plus tard" leaves it for later.
+TEST_F(signOnDialogs, SignOnFirstAsksTheAdministratorsPasswordWhileItHasTheDefaultOne)
+{
+    ASSERT_TRUE(builtInUserNeedsPassword());
+    std::vector<uint32_t> opened;
+    bool giveIt = false;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        opened.push_back(d.dialogTemplate().id);
+        d.qwidget()->activateWindow();
+        QCoreApplication::processEvents();
+        if (d.dialogTemplate().id == iddAdministratorPassword) {
+            if (!giveIt)
+                return;  // Plus tard
+            EXPECT_FALSE(enabled(d, 1)) << "OK waits for both fields";
+            for (const auto& [first, second] : {std::pair<const char*, const char*>{"abcdef", "abcdeg"}, {"abc", "abc"}}) {
+                answers.answer(messageAnswer::ok);
+                type(d, CNewPasswordDialog::idNewPassword, first);
+                type(d, CNewPasswordDialog::idVerification, second);
+                d.runCommand(1);
+                EXPECT_FALSE(d.ended()) << first << " / " << second;
+                EXPECT_EQ("", edit(d, CNewPasswordDialog::idNewPassword)->text().toStdString());
+            }
+            type(d, CNewPasswordDialog::idNewPassword, "Premier1");
+            type(d, CNewPasswordDialog::idVerification, "Premier1");
+            d.runCommand(1);
+            EXPECT_TRUE(d.ended());
+            return;
+        }
+        ASSERT_EQ(iddSignOn, d.dialogTemplate().id);
+        if (!giveIt || opened.size() == 1) {
+            EXPECT_EQ("", edit(d, idName)->text().toStdString()) << "without the question, the usual dialog";
+            return;
+        }
+        EXPECT_EQ(cp1252ToUtf8(builtInUserName), edit(d, idName)->text().toStdString()) << "opens on its name";
+        EXPECT_TRUE(edit(d, idPassword)->hasFocus());
+        type(d, idPassword, "Premier1");
+        press(d, idSignOn);
+        EXPECT_TRUE(d.ended());
+    });
+    frame->runCommand(32795);
+    EXPECT_EQ((std::vector<uint32_t>{iddAdministratorPassword, iddSignOn}), opened);
+    EXPECT_TRUE(builtInUserNeedsPassword()) << "later: nothing changed";
+    EXPECT_FALSE(isSignedOn());
+
+    giveIt = true;
+    opened.clear();
+    frame->runCommand(32795);
+    EXPECT_EQ((std::vector<uint32_t>{iddAdministratorPassword, iddSignOn}), opened);
+    EXPECT_FALSE(builtInUserNeedsPassword());
+    EXPECT_EQ(gstr(builtInUserName), signedOnName());
+    signOff(nullptr, nullptr);
+
+    opened.clear();
+    frame->runCommand(32795);
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{iddSignOn}), opened) << "asked while it has the default one only";
+    EXPECT_EQ((std::vector<std::string>{cp1252ToUtf8(gstr::loaded(stringId::passwordMismatch).c_str()),
+                                        cp1252ToUtf8(gstr::loaded(stringId::passwordTooShort).c_str())}),
+              boxTexts());
+    // Kept: the accounts read again know it.
+    loadUsers(gmachineBinding());
+    guser* builtIn = userTable().find(gstr(builtInUserName));
+    ASSERT_NE(nullptr, builtIn);
+    EXPECT_TRUE(builtIn->hasPassword(gstr("Premier1")));
+}
+
+// At the start the frame asks once the events of the moment are handled, and only while the
+// default password is in force.
+TEST_F(signOnDialogs, TheFrameAsksAtTheStartOnceItsEventsAreHandled)
+{
+    std::vector<uint32_t> opened;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) { opened.push_back(d.dialogTemplate().id); });
+    frame->offerAdministratorPasswordSoon();
+    EXPECT_TRUE(opened.empty()) << "not from inside the start-up";
+    QCoreApplication::processEvents();
+    EXPECT_EQ((std::vector<uint32_t>{iddAdministratorPassword}), opened);
+    ASSERT_EQ(firstPasswordResult::set, setBuiltInUserFirstPassword(gstr("premier")));
+    frame->offerAdministratorPasswordSoon();
+    QCoreApplication::processEvents();
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{iddAdministratorPassword}), opened);
+    EXPECT_EQ(firstPasswordResult::alreadySet, setBuiltInUserFirstPassword(gstr("second")));
 }
 
 // The frame installs the dialog for the link threads: a thread that asks gets it on the

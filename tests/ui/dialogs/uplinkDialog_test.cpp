@@ -217,7 +217,7 @@ TEST_F(uplinkDialog, TheMainWindowsCommandNeedsTheLevelAndASerialPort)
         bool enabled;
     } rows[] = {
         {userLevelAdministrator, true, true},
-        {userLevelSupervisor, true, false},
+        {userLevelSupervisor, true, true},  // run, it says which level it needs
         {userLevelAdministrator, false, false},
     };
     for (const row& r : rows) {

@@ -511,10 +511,11 @@ TEST_F(usersDialog, TheSecurityCommandsAreAnAdministratorsOnly)
         gdialog::setModalHook(previous);
         EXPECT_EQ(r.caption, caption);
     }
+    // Below the level they stay enabled: run, they say which level they need.
     ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Paul"), gstr("paul12")));
     for (const rowCase& r : rows)
-        EXPECT_FALSE(enabledNow(r.id)) << r.caption;
+        EXPECT_TRUE(enabledNow(r.id)) << r.caption;
     signOff(nullptr, nullptr);
     for (const rowCase& r : rows)
-        EXPECT_FALSE(enabledNow(r.id)) << r.caption;
+        EXPECT_TRUE(enabledNow(r.id)) << r.caption;
 }

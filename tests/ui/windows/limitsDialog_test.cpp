@@ -70,7 +70,8 @@ TEST_F(limitsDialog, ShowsTheSettableRegistersAndTheInitialOnesLimitsInTheUsersW
     });
 }
 
-TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndALowLimitAboveTheHighOneIsTaken)
+// The journal keeps each change of an alarm's limits, from what to what.
+TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndEachChangeIsJournaled)
 {
     open(limitsStation);
     useDecimalSeparator(",");
@@ -83,15 +84,23 @@ TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndALowLimitAboveTheHighOneIsTaken)
         EXPECT_FALSE(enabled(d, idApply));
         EXPECT_EQ(DBL_MAX, analog("NIVEAU").highLimit);
         typeInto(lineEdit(d, idHigh), "50");
-        typeInto(lineEdit(d, idLow), "95,5");
+        typeInto(lineEdit(d, idLow), "20,5");
         d.runCommand(1);
     }));
     EXPECT_EQ(50, analog("NIVEAU").highLimit);
-    EXPECT_EQ(95.5, analog("NIVEAU").lowLimit);
+    EXPECT_EQ(20.5, analog("NIVEAU").lowLimit);
     double value = 0;
     ASSERT_TRUE(stored("NIVEAU", 0, value));
-    EXPECT_EQ(95.5, value);
+    EXPECT_EQ(20.5, value);
     EXPECT_TRUE(answers.questions().empty());
+    const auto lines = linesWith("Limites d'alarme");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos,
+              lines[0].find("Limites d'alarme de Niveau cuve changées : inférieure 10, supérieure aucune (avant : 10 et 90)"))
+        << lines[0];
+    EXPECT_NE(std::string::npos,
+              lines[1].find("Limites d'alarme de Niveau cuve changées : inférieure 20,5, supérieure 50 (avant : 10 et aucune)"))
+        << lines[1];
 }
 
 TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
@@ -113,6 +122,9 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         {"a point where the comma is the separator", ",", "80", "1.5", nullptr, 80, 1.5},
         {"minus zero is zero", ".", "-0", "-1.25", nullptr, 0, -1.25},
         {"a separator of two characters", "::", "12::5", "1::25", nullptr, 12.5, 1.25},
+        {"the low limit above the high one", ",", "5", "95", "La limite inf\xe9rieure (95) est au-dessus de la limite "
+                                                             "sup\xe9rieure (5)", 12.5, 1.25},
+        {"equal limits are no contradiction", ".", "40", "40", nullptr, 40, 40},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -128,7 +140,8 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
             if (!r.message)
                 return;
             EXPECT_FALSE(d.ended()) << "the dialog stays open";
-            QLineEdit* refused = lineEdit(d, std::string(r.message).find("sup") != std::string::npos ? idHigh : idLow);
+            QLineEdit* refused =
+                lineEdit(d, std::string(r.message).rfind("La limite sup", 0) == 0 ? idHigh : idLow);
             EXPECT_EQ(refused->text(), refused->selectedText()) << "its text selected";
         });
         const auto questions = answers.questions();

@@ -26,6 +26,8 @@
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "platform/qt/dialog.h"
+#include "platform/textcodec.h"
+#include "resources/menus.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "screens/gscreenTable.h"
@@ -191,13 +193,16 @@ struct frameCommands : ::testing::Test {
         if (first)
             frame->toolBar().showStationScreens(first);
     }
-    // The followed commands that are enabled now.
+    // The followed commands that are enabled now and run when asked (not only to say what
+    // level they need).
     std::set<std::string> offered()
     {
         std::set<std::string> names;
-        for (const namedCommand& c : followed)
-            if (frame->queryCommand(c.id).enabled)
+        for (const namedCommand& c : followed) {
+            const gcommandUi ui = frame->queryCommand(c.id);
+            if (ui.enabled && ui.refusal.isNull())
                 names.insert(c.name);
+        }
         return names;
     }
 
@@ -328,6 +333,7 @@ TEST_F(frameCommands, TheAcceleratorsRunTheirCommands)
         Qt::KeyboardModifiers modifiers;
         uint32_t command;
     } keys[] = {
+        {Qt::Key_B, Qt::ControlModifier, 32792}, {Qt::Key_D, Qt::ControlModifier, 32793},
         {Qt::Key_C, Qt::ControlModifier, 32818}, {Qt::Key_N, Qt::ControlModifier, 57648},
         {Qt::Key_O, Qt::ControlModifier, 32790}, {Qt::Key_P, Qt::ControlModifier, 57607},
         {Qt::Key_F1, Qt::NoModifier, 57667},     {Qt::Key_F2, Qt::NoModifier, 32885},
@@ -349,13 +355,110 @@ TEST_F(frameCommands, TheAcceleratorsRunTheirCommands)
         expected.push_back(k.command);
     }
     EXPECT_EQ(expected, ran);
-    // Ctrl+B and Ctrl+D are words of their items only.
-    QTest::keyClick(frame->qwidget(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(frame->qwidget(), Qt::Key_D, Qt::ControlModifier);
     enabled = false;
     for (const key& k : keys)
         QTest::keyClick(frame->qwidget(), static_cast<Qt::Key>(k.qtKey), k.modifiers);
     EXPECT_EQ(expected, ran) << "a disabled command's key does nothing";
+}
+
+// Every key a menu item shows is one the window takes, and no letter chooses two items of one
+// menu.
+TEST_F(frameCommands, EachMenuItemsKeyWorksAndEachLetterChoosesOneItem)
+{
+    const gmenuTemplate* menu = findMenuTemplate(idrMainFrame);
+    ASSERT_NE(nullptr, menu);
+    std::set<uint32_t> keyed;
+    for (const gaccelerator& a : frame->accelerators())
+        keyed.insert(a.command);
+    std::function<void(const gmenuTemplate&)> look = [&](const gmenuTemplate& popup) {
+        std::set<QChar> letters;
+        for (const gmenuTemplate& item : popup.items) {
+            if (item.isSeparator())
+                continue;
+            const QString text = QString::fromUtf8(item.text);
+            const int amp = text.indexOf('&');
+            if (amp >= 0 && amp + 1 < text.size()) {
+                const QChar letter = text.at(amp + 1).toLower();
+                EXPECT_TRUE(letters.insert(letter).second)
+                    << "«" << letter.toLatin1() << "» twice in " << popup.text << ": " << item.text;
+            }
+            if (item.isPopup()) {
+                look(item);
+                continue;
+            }
+            if (text.contains("\tCtrl+") || text.contains("\tF")) {
+                EXPECT_EQ(1u, keyed.count(item.command)) << item.text << " shows a key that does nothing";
+            }
+        }
+    };
+    for (const gmenuTemplate& popup : menu->items)
+        look(popup);
+}
+
+// A command that lacks nothing but the level shows enabled; running it says which level it
+// needs and who is signed on, and offers to sign on, after which it runs.
+TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
+{
+    openStation(true);
+    const struct {
+        uint32_t id;
+        const char* words;
+        const char* level;
+    } gated[] = {
+        {32821, "Masquer données", "Opérateur"},
+        {32816, "Ports série", "Opérateur"},
+        {32817, "Matériel", "Surveillant"},
+        {32803, "Calibrer", "Surveillant"},
+        {32807, "Modifier limites", "Surveillant"},
+        {32805, "Modifier délais de réaction", "Surveillant"},
+        {32823, "Configurer données", "Administrateur"},
+        {32810, "Usagers", "Administrateur"},
+        {32811, "Privilèges", "Administrateur"},
+        {32814, "Réseau", "Administrateur"},
+    };
+    for (const auto& g : gated) {
+        const gcommandUi ui = frame->queryCommand(g.id);
+        EXPECT_TRUE(ui.enabled) << g.id;
+        EXPECT_EQ("« " + std::string(g.words) + " » demande le niveau « " + g.level + " » et personne n'est entré.",
+                  cp1252ToUtf8(ui.refusal.c_str()));
+    }
+    gstationIsOpen = 0;
+    EXPECT_FALSE(frame->queryCommand(32821).enabled) << "without a station nothing to mask: grey";
+    EXPECT_TRUE(frame->queryCommand(32821).refusal.isNull());
+    openStation(true);
+
+    std::vector<uint32_t> opened;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        opened.push_back(d.dialogTemplate().id);
+        if (d.dialogTemplate().id != 162)
+            return;  // the administrator's password later; the command's own dialog cancelled
+        d.setItemText(1058, gstr(operatorName));
+        d.setItemText(1057, gstr(password));
+        QTest::mouseClick(d.item(1158), Qt::LeftButton);
+    });
+    answers.answer(messageAnswer::no);
+    ASSERT_TRUE(frame->runCommand(32821));
+    EXPECT_TRUE(opened.empty()) << "No: nothing runs";
+    answers.answer(messageAnswer::yes);
+    ASSERT_TRUE(frame->runCommand(32821));
+    EXPECT_EQ((std::vector<uint32_t>{2300, 162, 269}), opened) << "signed on, the dialog opens";
+    ASSERT_EQ(2u, answers.questions().size());
+    EXPECT_EQ("« Masquer données » demande le niveau « Opérateur » et personne n'est entré.\n\n"
+              "L'administrateur du système n'a pas encore de mot de passe : vous le lui donnerez d'abord, puis vous "
+              "entrerez sous son nom.\n\nVoulez-vous entrer maintenant ?",
+              cp1252ToUtf8(answers.questions()[0].text));
+
+    // The operator signed on lacks the supervisor's level; the sign-on of a bus port gives this
+    // keyboard none.
+    EXPECT_EQ("« Matériel » demande le niveau « Surveillant » ; « Opérateur » est entré avec le niveau « Opérateur ».",
+              cp1252ToUtf8(frame->queryCommand(32817).refusal.c_str()));
+    reset();
+    openStation(true);
+    signOn(who::busPort);
+    EXPECT_EQ("« Masquer données » demande le niveau « Opérateur » ; « Admin » est entré à partir du port série "
+              "/dev/ttyS7, ce qui ne donne aucun droit à ce poste.",
+              cp1252ToUtf8(frame->queryCommand(32821).refusal.c_str()));
+    gdialog::setModalHook(previous);
 }
 
 // Each menu of the bar opened over the window, with a station, an administrator and a linked

@@ -383,17 +383,20 @@ TEST_F(mainFrameFixture, CalibrateOpensTheCalibrationDialogForAUserAllowedToWith
         int32_t calibratable;
         int32_t level;
         bool enabled;
+        bool refused;  // shown, to say that the level lacks
     } rows[] = {
-        {false, 1, userLevelAdministrator, false},
-        {true, 0, userLevelAdministrator, false},
-        {true, 1, userLevelNone, false},
-        {true, 1, userLevelAdministrator, true},
+        {false, 1, userLevelAdministrator, false, false},
+        {true, 0, userLevelAdministrator, false, false},
+        {true, 1, userLevelNone, true, true},
+        {true, 1, userLevelAdministrator, true, false},
     };
     for (const row& r : rows) {
         gstationIsOpen = r.open ? 1 : 0;
         gstationHasCalibratable = r.calibratable;
         localSecurityLevels().userLevel = r.level;
-        EXPECT_EQ(r.enabled, frame->queryCommand(idCalibrate).enabled) << r.open << r.calibratable << r.level;
+        const gcommandUi ui = frame->queryCommand(idCalibrate);
+        EXPECT_EQ(r.enabled, ui.enabled) << r.open << r.calibratable << r.level;
+        EXPECT_EQ(r.refused, !ui.refusal.isNull()) << r.open << r.calibratable << r.level;
     }
     bool shown = false;
     gdialog::setModalHook([&](gdialog& d) {
@@ -420,6 +423,25 @@ TEST_F(mainFrameFixture, TheTitleNamesTheStationAndAScreenThatIsNotMaximised)
     screen.sysCommand(scMaximize);
     QCoreApplication::processEvents();
     EXPECT_EQ("Nord.stn - M.O.R.V.I.K.", text(frame->windowText()));
+}
+
+// Closed by the operator's close box: the title names what is left.
+TEST_F(mainFrameFixture, TheTitleLeavesAScreenOnceItsWindowIsClosed)
+{
+    make();
+    frame->restorePlacement();
+    openStation("/home/op/stations/Nord.stn");
+    CChildFrame first, second;
+    ASSERT_TRUE(first.create(*frame, "Vue générale"));
+    ASSERT_TRUE(second.create(*frame, "Pompe"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K. - Pompe", text(frame->windowText()));
+    second.qwidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K. - Vue générale", text(frame->windowText()));
+    first.qwidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Nord.stn - M.O.R.V.I.K.", text(frame->windowText())) << "the only screen closed";
 }
 
 TEST_F(mainFrameFixture, DocumentWindowsOpenMaximisedWhileTheLastOneWas)

@@ -56,18 +56,14 @@ TEST_F(operatorDialogCommands, FollowTheStationAndTheLevelAndOpenTheirDialogs)
          "    DEVICE POMPE\n    END\nEND\n"
          "ANALOG_REG NIVEAU\n    LEVEL ALARM\n    SET_LIMITS YES\n    MINIMUM 10\n    MAXIMUM 90\nEND\n"
          "BISTATE_REG VANNE\n    SET_DELAY YES\nEND\n");
-    // Masking and the port diagnostics need an operator, the others a supervisor by default.
-    struct row {
-        int32_t level;
-        bool mask, others;
-    } rows[] = {{userLevelNone, false, false}, {userLevelOperator, true, false}, {userLevelSupervisor, true, true}};
-    for (const row& r : rows) {
-        localSecurityLevels().userLevel = r.level;
+    // With a station they are enabled at every level: below theirs, run, they say which one
+    // they need.
+    for (int32_t level : {userLevelNone, userLevelOperator, userLevelSupervisor}) {
+        localSecurityLevels().userLevel = level;
         for (const command& c : commands)
-            EXPECT_EQ(c.id == idMaskData || c.id == idPortDiagnostics ? r.mask : r.others,
-                      frame->queryCommand(c.id).enabled)
-                << c.caption << " at level " << r.level;
+            EXPECT_TRUE(frame->queryCommand(c.id).enabled) << c.caption << " at level " << level;
     }
+    localSecurityLevels().userLevel = userLevelAdministrator;
     for (const command& c : commands) {
         std::string caption;
         gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
@@ -90,7 +86,7 @@ TEST_F(operatorDialogCommands, DataConfigurationFollowsAConfigurableRegisterAndT
     open("BISTATE_REG VANNE\n    SET_TITLE YES\nEND\n");
     EXPECT_TRUE(frame->queryCommand(idConfigureData).enabled);
     localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName) - 1;
-    EXPECT_FALSE(frame->queryCommand(idConfigureData).enabled) << "below the naming level";
+    EXPECT_TRUE(frame->queryCommand(idConfigureData).enabled) << "below the naming level, it says so when run";
     localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionSetName);
     std::string caption;
     gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {

@@ -67,6 +67,7 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
         {"a point where the separator is a comma", ",", "1.5", true, 1500},
         {"blanks around a pasted delay", ",", " 2,5 ", false, 2500},
         {"a tenth stays a tenth", ",", "1,1", true, 1100},
+        {"a comma where the point is the separator", ".", "1,5", true, 1500},
         {"the longest", ".", "2147483", true, 2147483000},
         {"two decimal marks", ",", "1,5.5", false, -1},
         {"beyond the longest", ",", "2147483,5", true, -1},

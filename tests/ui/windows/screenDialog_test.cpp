@@ -31,6 +31,7 @@
 #include "support/openStationText.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
+#include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "ui/controls/forwardingButton.h"
@@ -176,6 +177,7 @@ struct screenDialogFixture : ::testing::Test {
 
     isolatedEnvironment env;
     testJournal journal;
+    scriptedAnswers answers;
     std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
     std::unique_ptr<CMainFrame> frame;
     std::vector<int64_t> results;  // -1: left open by act
@@ -239,13 +241,21 @@ TEST_F(screenDialogFixture, ANarrowScreenWithAlarmIndicatorsGetsTheRightAlignedP
         EXPECT_EQ(ok.top, ack.top);
         EXPECT_EQ(2 * d.marginY() + units.bottom + spacing.bottom + 10, client.height());
 
-        // Acquitter follows the user's level and the screen's alarm.
-        EXPECT_FALSE(d.acknowledgeEnabled());
+        // Acquitter follows the screen's alarm; without the level, pressing it or F4 says so.
         narrow.setAlarm(1);
-        EXPECT_FALSE(d.acknowledgeEnabled()) << "nobody signed on";
+        EXPECT_TRUE(d.acknowledgeEnabled()) << "nobody signed on: shown, to say what it needs";
+        const gcommandUi refused = d.queryCommand(idAcknowledgeAlarms);
+        EXPECT_TRUE(refused.enabled);
+        EXPECT_EQ("« Acquitter alarmes » demande le niveau « Opérateur » et personne n'est entré.",
+                  cp1252ToUtf8(refused.refusal.c_str()));
+        answers.answer(messageAnswer::no);
+        EXPECT_EQ(1, forward(d, vkF4));
+        ASSERT_EQ(1u, answers.questions().size()) << "F4 is told why";
+        EXPECT_EQ(0u, cp1252ToUtf8(answers.questions()[0].text).find(cp1252ToUtf8(refused.refusal.c_str())));
         localSecurityLevels().userLevel = userLevelAdministrator;
         EXPECT_TRUE(d.acknowledgeEnabled());
         EXPECT_TRUE(d.queryCommand(idAcknowledgeAlarms).enabled);
+        EXPECT_TRUE(d.queryCommand(idAcknowledgeAlarms).refusal.isNull());
 
         savePicture(d, "screenDialog-narrow.png");
         const QImage image = renderWindow(d);
@@ -402,8 +412,11 @@ TEST_F(screenDialogFixture, TheMenusRegisterCommandsReachTheirEntryUnderTheirLev
         ASSERT_EQ(1u, narrow.capabilities.size());
         EXPECT_EQ(&alarm, narrow.capabilities[0].first);
         localSecurityLevels().userLevel = userLevelNone;
-        EXPECT_FALSE(d.queryCommand(idMaskFirst).enabled);
-        EXPECT_FALSE(d.runCommand(idMaskFirst));
+        EXPECT_FALSE(d.queryCommand(idMaskFirst).refusal.isNull()) << "below the level: it says so";
+        answers.answer(messageAnswer::no);
+        EXPECT_TRUE(d.runCommand(idMaskFirst));
+        EXPECT_EQ(1u, answers.questions().size());
+        EXPECT_EQ(0, alarm.operatorMasked);
         localSecurityLevels().userLevel = userLevelAdministrator;
         EXPECT_TRUE(d.queryCommand(idMaskFirst).enabled);
         EXPECT_FALSE(d.queryCommand(idCalibrateFirst).enabled) << "no register of the station calibrates";
