@@ -230,7 +230,7 @@ bool glinkSession::startOutbox()
         if (why == gsocketOutbox::failure::lost)
             return;
         gstr line("");
-        line.appendFormat(gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé : il ne prend plus ce qui lui est envoyé").c_str()),
+        line.appendFormat(gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé\u00a0: il ne prend plus ce qui lui est envoyé").c_str()),
                           peerAddress());
         writeJournalEntry(line, plogKind::fault);
     });

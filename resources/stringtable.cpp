@@ -450,26 +450,26 @@ const entry entries[] = {
     {59293, "Le programme SCL «\u00a0^1\u00a0» utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console\u00a0: il s'arrête là."},
     {59487, "La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte."},
     // A command refused for the signed-on level, and what the operator may do about it.
-    {59800, "^1 demande le niveau « ^2 » et personne n'est entré."},
-    {59801, "^1 demande le niveau « ^2 » ; « ^3 » est entré avec le niveau « ^4 »."},
-    {59802, "^1 demande le niveau « ^2 » ; « ^3 » est entré à partir d'un autre ordinateur, ce qui ne donne aucun "
+    {59800, "^1 demande le niveau «\u00a0^2\u00a0» et personne n'est entré."},
+    {59801, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré avec le niveau «\u00a0^4\u00a0»."},
+    {59802, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir d'un autre ordinateur, ce qui ne donne aucun "
             "droit à ce poste."},
-    {59812, "^1 demande le niveau « ^2 » ; « ^3 » est entré à partir du port série ^4, ce qui ne donne aucun droit "
+    {59812, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir du port série ^4, ce qui ne donne aucun droit "
             "à ce poste."},
     {59813, "Cette commande"},
-    {59803, "Voulez-vous entrer maintenant ?"},
-    {59804, "L'administrateur du système n'a pas encore de mot de passe : vous le lui donnerez d'abord, puis vous "
+    {59803, "Voulez-vous entrer maintenant\u00a0?"},
+    {59804, "L'administrateur du système n'a pas encore de mot de passe\u00a0: vous le lui donnerez d'abord, puis vous "
             "entrerez sous son nom."},
-    {59805, "Ce texte a ^1 caractères ; il ne peut pas en avoir plus de ^2. Veuillez le raccourcir."},
+    {59805, "Ce texte a ^1 caractères\u00a0; il ne peut pas en avoir plus de ^2. Veuillez le raccourcir."},
     // The limits and calibration points an operator gives.
-    {59806, "La limite inférieure (^1) est au-dessus de la limite supérieure (^2) : la donnée serait toujours en "
+    {59806, "La limite inférieure (^1) est au-dessus de la limite supérieure (^2)\u00a0: la donnée serait toujours en "
             "alarme. Veuillez corriger l'une des deux."},
-    {59807, "Limites d'alarme de ^1 changées par ^2 : inférieure ^3, supérieure ^4 (avant : ^5 et ^6)"},
+    {59807, "Limites d'alarme de ^1 changées par ^2\u00a0: inférieure ^3, supérieure ^4 (avant\u00a0: ^5 et ^6)"},
     {59808, "aucune"},
-    {59809, "Limites d'alarme de ^1 changées : inférieure ^2, supérieure ^3 (avant : ^4 et ^5)"},
-    {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3) : elle "
-            "fausserait le calibrage. Mettre ce point quand même ?"},
-    {59811, "Le fichier choisi n'a pas pu être ouvert : la station ^1 est ouverte de nouveau."},
+    {59809, "Limites d'alarme de ^1 changées\u00a0: inférieure ^2, supérieure ^3 (avant\u00a0: ^4 et ^5)"},
+    {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3)\u00a0: elle "
+            "fausserait le calibrage. Mettre ce point quand même\u00a0?"},
+    {59811, "Le fichier choisi n'a pas pu être ouvert\u00a0: la station ^1 est ouverte de nouveau."},
 };
 
 const std::unordered_map<int, std::string>& table()

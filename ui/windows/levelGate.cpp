@@ -52,7 +52,7 @@ gstr commandWords(uint32_t id)
     const gmenuTemplate* menu = findMenuTemplate(mainMenu);
     if (!menu || !findCommandWords(*menu, id, words) || words.empty())
         return gstr::loaded(textThisCommand);
-    return gstr(utf8ToCp1252("« " + words + " »").c_str());
+    return gstr(utf8ToCp1252("«\u00a0" + words + "\u00a0»").c_str());
 }
 
 gstr levelName(int32_t level)

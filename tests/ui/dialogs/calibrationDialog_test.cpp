@@ -375,7 +375,7 @@ TEST_F(calibrationDialog, AValueOutOfAllProportionIsPutOnlyOnceTheOperatorConfir
         click(d, CCalibrationDialog::idSetPoint);
         ASSERT_EQ(1u, answers.questions().size());
         EXPECT_EQ("La valeur 1E+20 est plus de mille fois plus grande que toutes celles que Niveau connaît (au plus "
-                  "100) : elle fausserait le calibrage. Mettre ce point quand même ?",
+                  "100)\u00a0: elle fausserait le calibrage. Mettre ce point quand même\u00a0?",
                   cp1252ToUtf8(answers.questions()[0].text));
         EXPECT_EQ(2, d.editedCalibration().pointCount()) << "No: not put";
         EXPECT_EQ("1E+20", text(d, CCalibrationDialog::idNewValue));

@@ -96,10 +96,10 @@ TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndEachChangeIsJournaled)
     const auto lines = linesWith("Limites d'alarme");
     ASSERT_EQ(2u, lines.size());
     EXPECT_NE(std::string::npos,
-              lines[0].find("Limites d'alarme de Niveau cuve changées : inférieure 10, supérieure aucune (avant : 10 et 90)"))
+              lines[0].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 10, supérieure aucune (avant\u00a0: 10 et 90)"))
         << lines[0];
     EXPECT_NE(std::string::npos,
-              lines[1].find("Limites d'alarme de Niveau cuve changées : inférieure 20,5, supérieure 50 (avant : 10 et aucune)"))
+              lines[1].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 20,5, supérieure 50 (avant\u00a0: 10 et aucune)"))
         << lines[1];
 }
 

@@ -419,7 +419,7 @@ TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
     for (const auto& g : gated) {
         const gcommandUi ui = frame->queryCommand(g.id);
         EXPECT_TRUE(ui.enabled) << g.id;
-        EXPECT_EQ("« " + std::string(g.words) + " » demande le niveau « " + g.level + " » et personne n'est entré.",
+        EXPECT_EQ("«\u00a0" + std::string(g.words) + "\u00a0» demande le niveau «\u00a0" + g.level + "\u00a0» et personne n'est entré.",
                   cp1252ToUtf8(ui.refusal.c_str()));
     }
     gstationIsOpen = 0;
@@ -443,19 +443,19 @@ TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
     ASSERT_TRUE(frame->runCommand(32821));
     EXPECT_EQ((std::vector<uint32_t>{2300, 162, 269}), opened) << "signed on, the dialog opens";
     ASSERT_EQ(2u, answers.questions().size());
-    EXPECT_EQ("« Masquer données » demande le niveau « Opérateur » et personne n'est entré.\n\n"
-              "L'administrateur du système n'a pas encore de mot de passe : vous le lui donnerez d'abord, puis vous "
-              "entrerez sous son nom.\n\nVoulez-vous entrer maintenant ?",
+    EXPECT_EQ("«\u00a0Masquer données\u00a0» demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré.\n\n"
+              "L'administrateur du système n'a pas encore de mot de passe\u00a0: vous le lui donnerez d'abord, puis vous "
+              "entrerez sous son nom.\n\nVoulez-vous entrer maintenant\u00a0?",
               cp1252ToUtf8(answers.questions()[0].text));
 
     // The operator signed on lacks the supervisor's level; the sign-on of a bus port gives this
     // keyboard none.
-    EXPECT_EQ("« Matériel » demande le niveau « Surveillant » ; « Opérateur » est entré avec le niveau « Opérateur ».",
+    EXPECT_EQ("«\u00a0Matériel\u00a0» demande le niveau «\u00a0Surveillant\u00a0»\u00a0; «\u00a0Opérateur\u00a0» est entré avec le niveau «\u00a0Opérateur\u00a0».",
               cp1252ToUtf8(frame->queryCommand(32817).refusal.c_str()));
     reset();
     openStation(true);
     signOn(who::busPort);
-    EXPECT_EQ("« Masquer données » demande le niveau « Opérateur » ; « Admin » est entré à partir du port série "
+    EXPECT_EQ("«\u00a0Masquer données\u00a0» demande le niveau «\u00a0Opérateur\u00a0»\u00a0; «\u00a0Admin\u00a0» est entré à partir du port série "
               "/dev/ttyS7, ce qui ne donne aucun droit à ce poste.",
               cp1252ToUtf8(frame->queryCommand(32821).refusal.c_str()));
     gdialog::setModalHook(previous);

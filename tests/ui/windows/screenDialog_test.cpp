@@ -246,7 +246,7 @@ TEST_F(screenDialogFixture, ANarrowScreenWithAlarmIndicatorsGetsTheRightAlignedP
         EXPECT_TRUE(d.acknowledgeEnabled()) << "nobody signed on: shown, to say what it needs";
         const gcommandUi refused = d.queryCommand(idAcknowledgeAlarms);
         EXPECT_TRUE(refused.enabled);
-        EXPECT_EQ("« Acquitter alarmes » demande le niveau « Opérateur » et personne n'est entré.",
+        EXPECT_EQ("«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré.",
                   cp1252ToUtf8(refused.refusal.c_str()));
         answers.answer(messageAnswer::no);
         EXPECT_EQ(1, forward(d, vkF4));
