@@ -333,7 +333,7 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             const char* typed;
             const char* message;
         } refusals[] = {
-            {"1.5", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
+            {"1.000,5", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
             {"abc", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
             {"1e400", "Veuillez spécifier un nombre dans la case « Nouvelle valeur »."},
             {"0", "Cette donnée ne peut avoir que des valeurs positives. Veuillez spécifier un nombre positif dans la "

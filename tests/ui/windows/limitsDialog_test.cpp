@@ -118,7 +118,8 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         {"a bad low limit", ",", "80", "nan", "La limite inf\xe9rieure", 90, 10},
         {"infinity", ".", "inf", "1", "La limite sup\xe9rieure", 90, 10},
         {"beyond a double", ".", "1e400", "1", "La limite sup\xe9rieure", 90, 10},
-        {"a point where the comma is the separator", ",", "80", "1.5", "La limite inf\xe9rieure", 90, 10},
+        {"two decimal marks", ",", "80", "1.000,5", "La limite inf\xe9rieure", 90, 10},
+        {"a point where the comma is the separator is taken too", ",", "80", "1.5", nullptr, 80, 1.5},
         {"minus zero is zero", ".", "-0", "-1.25", nullptr, 0, -1.25},
         {"a separator of two characters", "::", "12::5", "1::25", nullptr, 12.5, 1.25},
         {"the low limit above the high one", ",", "5", "95", "La limite inf\xe9rieure (95) est au-dessus de la limite "
