@@ -33,6 +33,7 @@
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "screens/gblinkThread.h"
@@ -42,6 +43,7 @@
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
 #include "support/openStationText.h"
+#include "support/scriptedAnswers.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -441,8 +443,10 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
             EXPECT_EQ(r.delay, doc.mayRun(idSetDelayFirst + slot));
             EXPECT_EQ(r.configure, doc.mayRun(idConfigureFirst + slot));
             EXPECT_FALSE(doc.mayRun(idCalibrateFirst + slot)) << "no calibratable register";
-            // The menu item follows what the document allows.
-            EXPECT_EQ(r.delay, view.queryCommand(idSetDelayFirst + slot).enabled);
+            // The menu item shows enabled at every level; below the document's, it says why.
+            const gcommandUi delay = view.queryCommand(idSetDelayFirst + slot);
+            EXPECT_TRUE(delay.enabled);
+            EXPECT_EQ(!r.delay, !delay.refusal.isNull());
         }
         EXPECT_FALSE(doc.mayRun(idAcknowledgeAlarms)) << "nothing to acknowledge";
     }
@@ -463,10 +467,21 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
     EXPECT_TRUE(view.runCommand(idConfigureFirst));
     EXPECT_EQ(doc.screen()->capabilities[0].first->getTitle().c_str(), shownFirst);
     gdialog::setModalHook(previous);
+    // Below the level, masking says which level it needs; declining to sign on masks nothing.
     localSecurityLevels().userLevel = userLevelNone;
-    EXPECT_FALSE(view.runCommand(idMaskFirst + 3));
-    localSecurityLevels().userLevel = userLevelOperator;
     gregister& r4 = *gregisterTable.findElement(gstr("R4"));
+    {
+        scriptedAnswers answers;
+        answers.answer(messageAnswer::no);
+        EXPECT_TRUE(view.runCommand(idMaskFirst + 3));
+        ASSERT_EQ(1u, answers.questions().size());
+        const std::string asked = cp1252ToUtf8(answers.questions()[0].text);
+        EXPECT_NE(std::string::npos, asked.find("demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré.")) << asked;
+        EXPECT_NE(std::string::npos, asked.find("Voulez-vous entrer maintenant ?")) << asked;
+        processEventsFor(50);
+        EXPECT_EQ(0, r4.operatorMasked);
+    }
+    localSecurityLevels().userLevel = userLevelOperator;
     EXPECT_TRUE(view.runCommand(idMaskFirst + 3));
     for (int i = 0; i < 2000 && !r4.operatorMasked; ++i)
         processEventsFor(1);
@@ -491,16 +506,30 @@ TEST_F(screenViewFixture, TheCalibrateEntryOpensTheCalibrationDialogOnItsRegiste
     const QPoint at = view.qwidget()->mapToGlobal(QPoint(20, 20));
     view.openContextMenu({at.x(), at.y()}, {20, 20});
     view.contextMenu()->qmenu()->hide();
-    localSecurityLevels().userLevel = userLevelNone;
-    EXPECT_FALSE(view.queryCommand(idCalibrateFirst).enabled);
-    localSecurityLevels().userLevel = userLevelAdministrator;
-    EXPECT_TRUE(view.queryCommand(idCalibrateFirst).enabled);
     gregisterAnalogSupplement* shownOn = nullptr;
     gdialog::setModalHook([&](gdialog& d) {
         if (auto* calibration = dynamic_cast<CCalibrationDialog*>(&d))
             shownOn = calibration->currentRegister();
         d.endDialog(2);
     });
+    // Below the level the entry stays enabled; run, it says which level it needs and no
+    // dialog opens when the operator declines to sign on.
+    localSecurityLevels().userLevel = userLevelNone;
+    const gcommandUi refused = view.queryCommand(idCalibrateFirst);
+    EXPECT_TRUE(refused.enabled);
+    EXPECT_NE(std::string::npos, cp1252ToUtf8(refused.refusal.c_str()).find("demande le niveau «\u00a0Surveillant\u00a0»"))
+        << cp1252ToUtf8(refused.refusal.c_str());
+    {
+        scriptedAnswers answers;
+        answers.answer(messageAnswer::no);
+        EXPECT_TRUE(view.runCommand(idCalibrateFirst));
+        ASSERT_EQ(1u, answers.questions().size());
+        EXPECT_EQ(0u, answers.questions()[0].text.find(refused.refusal.c_str()));
+    }
+    EXPECT_EQ(nullptr, shownOn);
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    EXPECT_TRUE(view.queryCommand(idCalibrateFirst).enabled);
+    EXPECT_TRUE(view.queryCommand(idCalibrateFirst).refusal.isNull());
     EXPECT_TRUE(view.runCommand(idCalibrateFirst));
     gdialog::setModalHook(nullptr);
     EXPECT_EQ(gregisterTable.findElement(gstr("B"))->getAnalogSupplement(), shownOn)
@@ -538,8 +567,20 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     EXPECT_EQ(&screenNamed("POMPE"), frame->toolBar().getSelectedScreen()) << "the selector shows the screen in front";
     shot(*frame, "screenView-mainWindow-alarm.png");
 
-    // F4 is refused to nobody, and acknowledges for an operator.
-    EXPECT_FALSE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+    // F4 tells nobody which level it needs and acknowledges nothing; it acknowledges for an
+    // operator.
+    EXPECT_TRUE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+    {
+        scriptedAnswers answers;
+        answers.answer(messageAnswer::no);
+        EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+        ASSERT_EQ(1u, answers.questions().size());
+        EXPECT_EQ(0u, cp1252ToUtf8(answers.questions()[0].text)
+                          .find("«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré."))
+            << cp1252ToUtf8(answers.questions()[0].text);
+    }
+    processEventsFor(50);
+    EXPECT_TRUE(fault.isUnacknowledgedAlarm()) << "declined: still to acknowledge";
     localSecurityLevels().userLevel = userLevelOperator;
     EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
     ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
