@@ -477,7 +477,7 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
         ASSERT_EQ(1u, answers.questions().size());
         const std::string asked = cp1252ToUtf8(answers.questions()[0].text);
         EXPECT_NE(std::string::npos, asked.find("demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré.")) << asked;
-        EXPECT_NE(std::string::npos, asked.find("Voulez-vous entrer maintenant ?")) << asked;
+        EXPECT_NE(std::string::npos, asked.find("Voulez-vous entrer maintenant\u00a0?")) << asked;
         processEventsFor(50);
         EXPECT_EQ(0, r4.operatorMasked);
     }
