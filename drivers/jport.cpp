@@ -334,11 +334,11 @@ void jport::suspend()
     // Counted and marked before the way closes: a command that finds it closed knows which
     // suspension closed it.
     const bool starts = suspended.load() == 0;
-    if (starts)
-        ++suspensions;
+    const uint32_t suspension = starts ? ++suspensions : suspensions.load();
     suspended = 1;
     runEvent.reset();
     if (starts) {
+        suspensionBegun(suspension);
         gstr pattern, text;
         pattern.loadString(stringSuspended);
         text.appendFormat(pattern, displayName());

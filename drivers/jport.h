@@ -104,6 +104,8 @@ protected:
     // True while the port diagnostics dialog shows this port: closing its view then leaves a
     // suspension alone.
     virtual bool isShownInDialog() const { return false; }
+    // A suspension (its number in suspensions) has just closed the way, on the suspending thread.
+    virtual void suspensionBegun(uint32_t /*suspension*/) {}
 
 private:
     size_t ringIndex(int32_t n) const { return static_cast<size_t>((first + n) % capacity()); }

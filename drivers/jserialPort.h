@@ -120,7 +120,8 @@ public:
     // Waits for the event; false when an abort came first.
     bool waitUnlessAborted(gevent& event);
     // A command waits while the operator has suspended the port; false when an abort came first.
-    // The first wait of a suspension holds polling (pollingHeld).
+    // Each suspension holds polling (pollingHeld) once: as it begins while the thread runs,
+    // else at the first wait that finds the way closed.
     bool waitUntilResumed();
     // Polling is held for a while (a terminal has the device, the operator suspended the port):
     // the values that the polled responses gave stop being current, and their registers show
@@ -214,6 +215,7 @@ public:
 
 protected:
     bool isShownInDialog() const override;
+    void suspensionBegun(uint32_t suspension) override;
 
 private:
     // Waits on wakeEvent up to the time-out.
@@ -232,6 +234,8 @@ private:
 
     // Closed by a failure rather than on request: the thread tries to open it again.
     bool needsReopening() const;
+    // pollingHeld, unless that suspension or a later one has held polling already.
+    void holdPollingFor(uint32_t suspension);
 
     enum class faultSeries : int32_t {
         none,     // the device works (or has not failed since the thread started)
@@ -255,6 +259,8 @@ private:
     std::atomic<int32_t> suspendedByScript{0};
     // The suspension (its number in suspensions) that held polling last.
     std::atomic<uint32_t> suspensionHeldPolling{0};
+    // Set while run() runs: a suspension that begins meanwhile holds polling at once.
+    std::atomic<bool> threadRuns{false};
     std::atomic<int32_t> closeRequested{0};
     std::atomic<int32_t> stopRequested{0};
     // Reset while the worker blocks in a read for unsolicited data, set again after it.

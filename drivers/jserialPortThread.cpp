@@ -45,6 +45,11 @@ void jserialPort::run()
     int first = 1;
     int announce = 1;
     g2portRequest* chain = nullptr;
+    struct running {
+        std::atomic<bool>& flag;
+        explicit running(std::atomic<bool>& flag) : flag(flag) { flag = true; }
+        ~running() { flag = false; }
+    } during(threadRuns);
     while (!stopRequested) {
         threadCpuUsage = getThreadCpuUsage();
         bool openFailed = false;
@@ -393,17 +398,35 @@ bool jserialPort::waitUnlessAborted(gevent& event)
 
 bool jserialPort::waitUntilResumed()
 {
-    // A closed way holds polling once per suspension: the commands released one at a time give
-    // current values again.
-    if (!runEvent.wait(gtimeout(0))) {
-        const uint32_t suspension = suspensions.load();
-        if (suspensionHeldPolling.exchange(suspension) != suspension)
-            pollingHeld();
-    }
+    // The suspension held polling as it began unless the thread was not running yet. Either way
+    // once only: the commands released one at a time give current values again.
+    if (!runEvent.wait(gtimeout(0)))
+        holdPollingFor(suspensions.load());
     ++runWaiters;
     const bool running = waitUnlessAborted(runEvent);
     --runWaiters;
     return running;
+}
+
+void jserialPort::suspensionBegun(uint32_t suspension)
+{
+    // A command that looked at the way just before it closed waits without telling: the
+    // suspension tells here. Outside the thread's run nothing polls, and the station may be
+    // opening or closing: the thread's first command tells.
+    if (threadRuns.load())
+        holdPollingFor(suspension);
+}
+
+void jserialPort::holdPollingFor(uint32_t suspension)
+{
+    // The later suspension wins: a command that read an older number holds nothing again.
+    uint32_t held = suspensionHeldPolling.load();
+    while (static_cast<int32_t>(suspension - held) > 0) {
+        if (suspensionHeldPolling.compare_exchange_weak(held, suspension)) {
+            pollingHeld();
+            return;
+        }
+    }
 }
 
 void jserialPort::pollingHeld()

@@ -428,7 +428,7 @@ TEST_F(portThread, ASuspensionTellsThePolledRequestsOnceThatTheirValuesAreNoLong
     EXPECT_EQ(0, a.notCurrent.load()) << "polling runs";
 
     port.suspend();
-    ASSERT_TRUE(waitUntil([&] { return a.notCurrent == 1 && b.notCurrent == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return a.notCurrent == 1 && b.notCurrent == 1 && port.runWaiters > 0; }));
     // One command at a time gives current values: the next wait does not tell again.
     const int sent = a.sends + b.sends;
     port.releaseWaitingCommands();
@@ -441,6 +441,37 @@ TEST_F(portThread, ASuspensionTellsThePolledRequestsOnceThatTheirValuesAreNoLong
     port.suspend();
     EXPECT_TRUE(waitUntil([&] { return a.notCurrent == 2 && b.notCurrent == 2; })) << "a new suspension";
     port.resume(true);
+}
+
+TEST_F(portThread, ASuspensionTellsAsItBeginsWhileNoCommandWaitsAndOnlyThen)
+{
+    useManualClock();
+    deviceSimulator device, early;
+    jserialPort& port = makePort("P", device.devicePath(), {{kwDELAY, "0.02"}});
+    testPortRequest& r = poll(port, "A");
+    // Suspended before its thread runs: its first command tells.
+    jserialPort& before = makePort("BEFORE", early.devicePath());
+    testPortRequest& e = poll(before, "E");
+    before.suspend();
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return e.notCurrent == 1 && before.runWaiters > 0; }));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The next command waits out the port's DELAY: none stands at the closed way yet.
+        ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(getTickCount() + 20); }));
+        port.suspend();
+        EXPECT_TRUE(waitUntil([&] { return r.notCurrent == round; })) << "told as it began";
+        clock.advance(20);
+        ASSERT_TRUE(waitUntil([&] { return port.runWaiters > 0; }));
+        drainRequests();
+        EXPECT_EQ(round, r.notCurrent.load()) << "the command that found the way closed tells nothing more";
+        port.resume(true);
+    }
+    drainRequests();
+    EXPECT_EQ(1, e.notCurrent.load());
+    EXPECT_TRUE(early.received().empty());
+    before.resume(true);
 }
 
 TEST_F(portThread, StopEndsEveryKindOfWait)
