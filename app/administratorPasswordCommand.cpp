@@ -41,10 +41,10 @@ void wipe(std::string& text)
 const char* refusalOf(const std::string& password)
 {
     if (password.size() < static_cast<size_t>(shortestUserPassword))
-        return "Ce mot de passe est trop court : il lui faut au moins cinq caractères.";
+        return "Ce mot de passe est trop court\u00a0: il lui faut au moins cinq caractères.";
     for (unsigned char c : password)
         if (c < 32 || c == 127)
-            return "Un mot de passe ne peut pas contenir de caractère de contrôle : aucune fenêtre ne le taperait.";
+            return "Un mot de passe ne peut pas contenir de caractère de contrôle\u00a0: aucune fenêtre ne le taperait.";
     return nullptr;
 }
 
@@ -54,9 +54,9 @@ bool askPassword(std::string& password)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string first, second;
-        if (!readHiddenLine("Nouveau mot de passe : ", first))
+        if (!readHiddenLine("Nouveau mot de passe\u00a0: ", first))
             return false;
-        if (!readHiddenLine("Vérifier nouveau mot de passe : ", second)) {
+        if (!readHiddenLine("Vérifier nouveau mot de passe\u00a0: ", second)) {
             wipe(first);
             return false;
         }
@@ -76,7 +76,7 @@ bool askPassword(std::string& password)
         }
         return true;
     }
-    say("Trop d'essais : le mot de passe n'a pas été donné.");
+    say("Trop d'essais\u00a0: le mot de passe n'a pas été donné.");
     return false;
 }
 }
@@ -86,9 +86,9 @@ int setAdministratorPasswordOnTerminal()
     const std::string folder = registryConfigFolder();
     if (int rc = registryHoldAlone(); rc != 0) {
         if (rc == EBUSY)
-            std::fprintf(stderr, "morvik : une console utilise les réglages de %s ; fermez-la d'abord.\n", folder.c_str());
+            std::fprintf(stderr, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord.\n", folder.c_str());
         else
-            std::fprintf(stderr, "morvik : les réglages de %s ne s'ouvrent pas : %s\n", folder.c_str(), std::strerror(rc));
+            std::fprintf(stderr, "morvik: les réglages de %s ne s'ouvrent pas\u00a0: %s\n", folder.c_str(), std::strerror(rc));
         return 1;
     }
     terminalMessages messages;
@@ -96,22 +96,22 @@ int setAdministratorPasswordOnTerminal()
     int status = 1;
     loadUsers();
     if (!builtInUserNeedsPassword()) {
-        say("L'administrateur du système a déjà un mot de passe. Il le change dans la console, une fois entré : "
+        say("L'administrateur du système a déjà un mot de passe. Il le change dans la console, une fois entré\u00a0: "
             "Options/Sécurité/Changer mot de passe...");
     } else {
         std::fprintf(stderr,
                      "Mot de passe de l'administrateur du système (réglages de %s).\n"
-                     "Il entrera dans la console sous le nom « Administrateur du système ». Au moins cinq caractères.\n",
+                     "Il entrera dans la console sous le nom «\u00a0Administrateur du système\u00a0». Au moins cinq caractères.\n",
                      folder.c_str());
         std::string password;
         if (askPassword(password)) {
             switch (setBuiltInUserFirstPassword(gstr(password.data(), static_cast<int32_t>(password.size())))) {
             case firstPasswordResult::set:
-                say("Le mot de passe est donné : l'administrateur du système peut entrer (Fichier/Entrer...).");
+                say("Le mot de passe est donné\u00a0: l'administrateur du système peut entrer (Fichier/Entrer...).");
                 status = 0;
                 break;
             case firstPasswordResult::alreadySet:
-                say("L'administrateur du système a déjà un mot de passe : celui-ci n'a pas été pris.");
+                say("L'administrateur du système a déjà un mot de passe\u00a0: celui-ci n'a pas été pris.");
                 break;
             case firstPasswordResult::tooShort:
             case firstPasswordResult::notSaved:  // the reason was shown

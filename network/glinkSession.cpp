@@ -290,7 +290,7 @@ bool glinkSession::keepsItsPlace()
     if (!onProbation || !isAnonymous())
         return true;
     gstr line("");
-    line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée : les places sans identification sont prises").c_str()),
+    line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée\u00a0: les places sans identification sont prises").c_str()),
                       peerAddress());
     writeJournalEntry(line, plogKind::ordinary);
     return false;

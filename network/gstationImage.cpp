@@ -215,10 +215,10 @@ void gremoteStation::refuseImage(const std::string& bound)
         const int32_t index = tryIndex.load();
         if (index >= 0 && index < computerCount())
             address = addresses[static_cast<size_t>(index)];
-        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3 ; la station est demandée à l'ordinateur."),
+        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
                           name, cacheFileName(address).path, gstr(bound.c_str()));
     } else {
-        line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3 ; elle est refusée."),
+        line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           name, entryName(tryIndex.load()), gstr(bound.c_str()));
     }
     plog::write(line, plogKind::fault, false, false);

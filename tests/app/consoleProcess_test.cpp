@@ -230,19 +230,19 @@ TEST_F(consoleProcess, TheAdministratorsFirstPasswordIsGivenOnTheTerminal)
     const std::string config = home.root + "/config";
     {
         terminalSession terminal(config);
-        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("Premier1\n");
-        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("Premier2\n");
         ASSERT_TRUE(terminal.shows("Les deux mots de passe ne sont pas les mêmes.")) << terminal.seen;
-        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("abc\n");
-        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("abc\n");
         ASSERT_TRUE(terminal.shows("trop court")) << terminal.seen;
-        ASSERT_TRUE(terminal.shows("Nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("Premier1\n");
-        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe : ")) << terminal.seen;
+        ASSERT_TRUE(terminal.shows("Vérifier nouveau mot de passe\u00a0: ")) << terminal.seen;
         terminal.type("Premier1\n");
         EXPECT_EQ(0, terminal.exitStatus()) << terminal.seen;
         EXPECT_TRUE(terminal.shows("Le mot de passe est donné")) << terminal.seen;

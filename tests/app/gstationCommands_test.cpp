@@ -167,14 +167,14 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         bool refusedFirst;  // before the close question
         const char* journaled;
     } rows[] = {
-        {"a README", "# MORVIK\n\nMORVIK is an operator console.\n", true, "ligne 3 : mot de bloc inconnu"},
-        {"a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 14), true, "ligne 1 : mot de bloc inconnu"},
-        {"an unknown block word", "# Nord\nSTATION Nord\nEND\n", true, "ligne 2 : mot de bloc inconnu"},
-        {"two names", "SCREEN a, b\nEND\n", true, "ligne 1 : nom d'objet vide ou invalide (« a, b »)"},
-        {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1 : bloc sans nom"},
-        {"a line that is no keyword in a block", "SCREEN A\n  TITLE T\n  Bonjour\nEND\n", true, "ligne 3 : mot-clé inconnu"},
-        {"a keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n", false, "ligne 2 : mot-clé inconnu"},
-        {"a refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n", false, "ligne 2 : valeur refusée"},
+        {"a README", "# MORVIK\n\nMORVIK is an operator console.\n", true, "ligne 3\u00a0: mot de bloc inconnu"},
+        {"a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 14), true, "ligne 1\u00a0: mot de bloc inconnu"},
+        {"an unknown block word", "# Nord\nSTATION Nord\nEND\n", true, "ligne 2\u00a0: mot de bloc inconnu"},
+        {"two names", "SCREEN a, b\nEND\n", true, "ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0a, b\u00a0»)"},
+        {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1\u00a0: bloc sans nom"},
+        {"a line that is no keyword in a block", "SCREEN A\n  TITLE T\n  Bonjour\nEND\n", true, "ligne 3\u00a0: mot-clé inconnu"},
+        {"a keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n", false, "ligne 2\u00a0: mot-clé inconnu"},
+        {"a refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n", false, "ligne 2\u00a0: valeur refusée"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -173,8 +173,8 @@ TEST_F(remoteCommandServer, WhereEveryKindSignsOnACommandRunsWhatItsUserMayRunFr
             expectNext(numbered(commandEndedCode, number));
         } else {
             EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "refused as an unknown program";
-            EXPECT_TRUE(journaled(std::string("Télécommande « ") + row.program +
-                                  " » demandée par 127.0.70.92 refusée : son usager n'a pas le niveau requis"));
+            EXPECT_TRUE(journaled(std::string("Télécommande «\u00a0") + row.program +
+                                  "\u00a0» demandée par 127.0.70.92 refusée\u00a0: son usager n'a pas le niveau requis"));
         }
     }
     resetSignOn();

@@ -242,7 +242,7 @@ TEST_F(stationImageTest, NamesReferredToCountAgainstTheBoundAsTheyAreMet)
     EXPECT_LE(remote.registers.countEntries(), 11);
     size_t refusals = 0;
     for (const std::string& line : journal.lines())
-        refusals += line.find("dépasse 10 éléments ; elle est refusée.") != std::string::npos;
+        refusals += line.find("dépasse 10 éléments\u00a0; elle est refusée.") != std::string::npos;
     EXPECT_EQ(1u, refusals);
 }
 

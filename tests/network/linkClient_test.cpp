@@ -474,7 +474,7 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     peer->send({gremoteStation::heartbeatCode, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }, 5000));
     ASSERT_EQ(2u, journal.lines().size());
-    EXPECT_EQ(cp1252("Usine : Branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
+    EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
     EXPECT_EQ('R', journal.lines()[1][0]);
 
     // And it is tried again after the pause.

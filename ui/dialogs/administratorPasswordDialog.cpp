@@ -22,7 +22,7 @@ void CAdministratorPasswordDialog::OnOK()
     case firstPasswordResult::alreadySet:
         // Given meanwhile (another dialog, the command line and a restart): this one is not
         // the administrator's to overwrite.
-        showMessage(utf8ToCp1252("L'administrateur du système a déjà un mot de passe : celui-ci n'a pas été pris.").c_str(),
+        showMessage(utf8ToCp1252("L'administrateur du système a déjà un mot de passe\u00a0: celui-ci n'a pas été pris.").c_str(),
                     messageStyle::ok | messageStyle::iconInformation);
         endDialog(2);
         return;
