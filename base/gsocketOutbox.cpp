@@ -1,9 +1,14 @@
 #include "base/gsocketOutbox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "base/gthread.h"
+
+namespace {
+constexpr size_t kernelBufferBytes = size_t{256} << 10;
+}
 
 gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
     : socket(socket), limits(limits), onFailure(std::move(onFailure))
@@ -20,6 +25,9 @@ bool gsocketOutbox::start()
 {
     try {
         socket.setSendTimeout(limits.sendDeadlineMs);
+        // The kernel's own buffer is bounded too: left to grow, it takes megabytes from a peer
+        // that reads nothing before the send deadline can start to count.
+        socket.setSendBuffer(static_cast<int32_t>(std::min(limits.bytes, kernelBufferBytes)));
     } catch (fsocketError) {
         return false;
     }

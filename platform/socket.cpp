@@ -212,6 +212,15 @@ void _fsocket::setSendTimeout(int32_t milliseconds)
     setTimeout(handle.load(), SO_SNDTIMEO, milliseconds);
 }
 
+void _fsocket::setSendBuffer(int32_t bytes)
+{
+    const int fd = handle.load();
+    if (fd == -1)
+        throw fsocketError::connectionLost;
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
+        throwLastError();
+}
+
 void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
 {
     int fd = handle.load();

@@ -41,6 +41,8 @@ public:
     // Bounds every later send: one whose peer takes nothing for that long fails with
     // fsocketError::timedOut (0: no bound).
     void setSendTimeout(int32_t milliseconds);
+    // SO_SNDBUF: what the kernel holds for the peer (it doubles the figure for its own use).
+    void setSendBuffer(int32_t bytes);
     // Probes a silent peer: after idleSeconds without traffic, every intervalSeconds, and
     // gives the connection up (later calls fail) after that many unanswered probes.
     void setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes);

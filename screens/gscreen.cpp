@@ -9,6 +9,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
+#include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindObject.h"
 #include "screens/gindRegisterObject.h"
@@ -73,8 +74,13 @@ gscreen::gscreen() : station(localStation), levels(&localSecurityLevels()) {}
 gscreen::~gscreen()
 {
     removeFromAlarmLists(*this);
-    // Indicators first: one in the blinking list waits there for a blink step that may still
-    // be handing this screen's areas over.
+    // Out of the blinking list before any indicator starts to go: a blink step calls them
+    // through their virtual functions, which must never meet a destructor under way (each
+    // indicator's own leaving comes only after its derived parts are gone). Waits for a blink
+    // step that may still be handing this screen's areas over.
+    for (const auto& indicator : indicators)
+        if (auto* blinkable = dynamic_cast<gindBlinkableObject*>(indicator.get()))
+            setLinkBlinking(blinkable->blinkLink, 0);
     indicators.clear();
     alarmIndicators = nullptr;
     controls.clear();

@@ -162,8 +162,8 @@ protected:
 TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
 {
     const char failure[] = "B : D\xC3\xA9" "faut de communications avec Pompe sur Ligne de la pompe";
-    const char recovery[] = "B : R\xC3\xA9\xC3\xA9" "tablissement de communications avec Pompe sur Ligne de la pompe";
-    const char lost[] = "B : Branchement \xC3\xA0 l'ordinateur B a \xC3\xA9t\xC3\xA9 rompu";
+    const char recovery[] = "B : R\xC3\xA9" "tablissement des communications avec Pompe sur Ligne de la pompe";
+    const char lost[] = "B : Le branchement \xC3\xA0 l'ordinateur B a \xC3\xA9t\xC3\xA9 rompu";
     const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
     const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
     for (int i = 0; i < 4; ++i)

@@ -195,7 +195,7 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
             expectEmpty(later);
             ASSERT_EQ(linesBefore + 1, lines.size());
             EXPECT_NE(std::string::npos, lines.back().find("Nord : le fichier cache " + path() + " dépasse " + row.past +
-                                                           " ; la station est demandée à l'ordinateur."))
+                                                           "\u00a0; la station est demandée à l'ordinateur."))
                 << lines.back();
         } else {
             EXPECT_EQ(linesBefore, lines.size());

@@ -343,7 +343,7 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         ASSERT_EQ(linesBefore + 1, lines.size());
         EXPECT_EQ('R', lines.back()[0]);
         EXPECT_EQ(std::string("Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse ") + row.bound +
-                      " ; elle est refusée.",
+                      "\u00a0; elle est refusée.",
                   afterDash(lines.back()));
     }
     EXPECT_EQ(2u, windows.shown().size()) << "the operator is told of each, as of any malformed station";
