@@ -486,8 +486,19 @@ void gregisterAnalogSupplement::getValueLogText(gstr& text, plogKind& kind)
     }
     const bool alarm = !owner.isMasked() && !owner.error && owner.state;
     valueLog.formatValue(*this, first, firstStatus, alarm, text);
-    lastLogged = text.isNull() ? HUGE_VAL : first;
     kind = owner.journalKindFor(alarm);
+}
+
+void gregisterAnalogSupplement::valueJournaled(const gstr& text)
+{
+    double first = HUGE_VAL;
+    {
+        gmutexLock lock(mutex);
+        if (calibrated.size() != 1)
+            return;
+        first = calibrated[0];
+    }
+    lastLogged = text.isNull() ? HUGE_VAL : first;
 }
 
 void gregisterAnalogSupplement::startValueControl()

@@ -55,6 +55,7 @@ public:
     // A count outside 0 to maxElements is fsocketError::badData.
     void readImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, plogKind& kind) override;
+    void valueJournaled(const gstr& text) override;
     void startValueControl() override;
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }
     void setSourceMasked(int32_t masked) override;

@@ -237,6 +237,7 @@ void gregister::onUnmasked()
         if (supplement) {
             supplement->getValueLogText(text, kind);
             writeJournal(text, kind);
+            supplement->valueJournaled(text);
         }
         getOnOffLogString(text, kind, -1);
         writeJournal(text, kind);

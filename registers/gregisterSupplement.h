@@ -48,7 +48,10 @@ public:
     // The journal text of the current value (may be null: nothing is journaled) and its entry
     // kind (gregister::journalKindFor): leaving an alarm when the register is masked, in error or
     // off, else entering it.
+    // It only reads: a linked console's viewer asks for it too, from its session's thread.
     virtual void getValueLogText(gstr& text, plogKind& kind) = 0;
+    // The text getValueLogText gave was journaled here: the next change is measured from it.
+    virtual void valueJournaled(const gstr&) {}
     // Starts the VALUE_CONTROL program as the kind decides (called when the register is unmasked).
     virtual void startValueControl() = 0;
     // 1 when the value the source gave must count as stale after an unmask.

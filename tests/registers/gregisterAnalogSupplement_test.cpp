@@ -122,6 +122,22 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
     EXPECT_EQ(before + 1, journalLines().size()) << "after an error the same value is news";
 }
 
+TEST_F(gregisterAnalogSupplement_, AViewerAskingForTheValueLineLeavesTheJournalsStepAsItWas)
+{
+    gregisterAnalogSupplement& a =
+        analog("A", "TITLE T\nVALUE_LOG_INFO\nVALUES ALL\nMIN_CHANGE 2\nPRECISION 1\nEND\nEND\n");
+    a.setValue(10, 0, 1);
+    a.setValue(11, 0, 1);
+    // A linked console's viewer opening reads the line of the current value.
+    gstr text;
+    plogKind kind = plogKind::ordinary;
+    a.getValueLogText(text, kind);
+    EXPECT_STREQ("11,0", text.c_str());
+    const size_t before = journalLines().size();
+    a.setValue(12.5, 0, 1);
+    EXPECT_EQ(before + 1, journalLines().size()) << "2.5 from the value last journaled here";
+}
+
 TEST_F(gregisterAnalogSupplement_, CalibrationInForce)
 {
     gregisterAnalogSupplement& a = analog("A", "CALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nEND\n");
