@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/gexception.h"
+#include "base/glinkCode.h"
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
@@ -754,7 +755,7 @@ void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const 
         default: kind = plogKind::ordinary; break;
         }
     }
-    stream.writeByte(entryMessageCode);
+    stream.writeByte(linkCode::journalEntry);
     stream.writeByte(static_cast<uint8_t>(plogKindNumber(kind)));
     stream.writeByte(logOnly ? 1 : 0);
     universalTime.writeTo(stream);

@@ -52,8 +52,6 @@ public:
 class plog {
 public:
     static constexpr uint32_t defaultSizeLimit = 2048u * 1024u;
-    // The link message that carries a journal entry.
-    static constexpr uint8_t entryMessageCode = 12;
 
     // Opens the journal file (created when missing, appended to). A failed open asks the user,
     // who may try again. Throws when a journal is already open.

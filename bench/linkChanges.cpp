@@ -250,7 +250,7 @@ void plainSockets(benchmark::State& state)
     }
     gmemoryStream message;
     for (int n = 0; n < (bulk ? changesPerBurst : 1); ++n) {
-        message.writeByte(gregister::valueCode);
+        message.writeByte(linkCode::registerValue);
         gstr("R999").writeTo(message);
         message.writeByte(1);
     }

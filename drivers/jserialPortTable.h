@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/gthread.h"
+#include "base/gwindowMessages.h"
 #include "drivers/gexchangeOutcome.h"
 #include "platform/windowpost.h"
 
@@ -37,10 +38,7 @@ void setSelectedPort(jserialPort* port);
 jserialPort* getSelectedPort();
 
 // Progress of the selected port is posted to this window (the main window), which passes it to
-// the diagnostics dialog: portRequestStarted and portRequestEnded with wParam the port and a
-// gportProgress copy as payload.
-constexpr uint32_t portRequestStarted = msgUser + 8;
-constexpr uint32_t portRequestEnded = msgUser + 9;
+// the diagnostics dialog (portRequestStarted and portRequestEnded, base/gwindowMessages.h).
 struct gportProgress {
     int32_t position = -1;
     int32_t sequence = -1;

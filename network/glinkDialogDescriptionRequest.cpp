@@ -106,7 +106,7 @@ void glinkDialogDescriptionRequest::writeAnswer(gbyteStream& stream)
 {
     // Not through the request's code, which the sending thread reads while the answer may
     // already be read on the receiving one.
-    stream.writeByte(codeByteFor(answerCode, stream.version));
+    stream.writeByte(codeByteFor(linkCode::dialogUpdate, stream.version));
     stream.writeInt32(peerId);
     stream.writeInt32(dialogHandle);
     stream.writeUInt32(static_cast<uint32_t>(argument));

@@ -24,14 +24,12 @@
 
 class glinkDialogDescriptionRequest : public glinkObjectRequest {
 public:
-    static constexpr int32_t requestCode = 50;
-    static constexpr int32_t answerCode = 51;
     // One value per item, and the end marker.
     static constexpr int32_t maximumValues = gruntimeDialog::maximumItems + 1;
 
     // id: this console's number for the request on the relay link.
     glinkDialogDescriptionRequest(glinkChannel* relayHandler, gremoteStation* origin, int32_t id)
-        : glinkObjectRequest(relayHandler, origin, id, requestCode)
+        : glinkObjectRequest(relayHandler, origin, id, linkCode::dialogDescription)
     {
     }
 

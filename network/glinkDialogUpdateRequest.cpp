@@ -5,7 +5,7 @@
 #include "script/sclDialogList.h"
 
 glinkDialogUpdateRequest::glinkDialogUpdateRequest(glinkChannel* relayHandler, gremoteStation* origin)
-    : glinkObjectRequest(relayHandler, origin, newId(), requestCode)
+    : glinkObjectRequest(relayHandler, origin, newId(), linkCode::dialogUpdate)
 {
 }
 

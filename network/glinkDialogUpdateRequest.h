@@ -17,7 +17,6 @@ class sclDialogLineItem;
 
 class glinkDialogUpdateRequest : public glinkObjectRequest {
 public:
-    static constexpr int32_t requestCode = 51;
     // From this version values end with a word 0 and the line changes follow the focus.
     static constexpr int32_t endMarkVersion = 600;
     // As many values and line changes as a dialog has items.

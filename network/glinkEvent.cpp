@@ -122,12 +122,12 @@ void glinkEvent::process()
 
 void glinkMessageEvent::perform()
 {
-    gshowMessage(caption, code - linkCodeMessage, text, station.station);
+    gshowMessage(caption, code - linkCode::informationMessage, text, station.station);
 }
 
 void glinkConfirmationEvent::perform()
 {
-    answer = gaskConfirmation(caption, code == linkCodeYesNoQuestion, text, station.station) == 1 ? 0 : 1;
+    answer = gaskConfirmation(caption, code == linkCode::yesNoQuestion, text, station.station) == 1 ? 0 : 1;
 }
 
 void glinkConfirmationEvent::writeReply(gbyteStream& stream)

@@ -8,18 +8,11 @@
 #include <cstdint>
 
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "base/gstr.h"
 #include "network/gremoteStationRef.h"
 
 class gremoteStation;
-
-// The link codes of the events.
-enum glinkEventCode : int32_t {
-    linkCodeYesNoQuestion = 14,
-    linkCodeOkCancelQuestion = 15,
-    linkCodeInput = 16,
-    linkCodeMessage = 41, // + the icon kind, 0 to 2
-};
 
 class glinkEvent {
 public:
@@ -51,14 +44,14 @@ public:
 
 class glinkMessageEvent : public glinkEvent {
 public:
-    glinkMessageEvent(gremoteStation* station, int32_t kind) : glinkEvent(station, linkCodeMessage + kind) {}
+    glinkMessageEvent(gremoteStation* station, int32_t kind) : glinkEvent(station, linkCode::informationMessage + kind) {}
     void perform() override;
 };
 
 class glinkConfirmationEvent : public glinkEvent {
 public:
     glinkConfirmationEvent(gremoteStation* station, int32_t yesNo)
-        : glinkEvent(station, yesNo ? linkCodeYesNoQuestion : linkCodeOkCancelQuestion)
+        : glinkEvent(station, yesNo ? linkCode::yesNoQuestion : linkCode::okCancelQuestion)
     {
     }
     void perform() override;
@@ -70,7 +63,7 @@ public:
 
 class glinkInputEvent : public glinkConfirmationEvent {
 public:
-    explicit glinkInputEvent(gremoteStation* station) : glinkConfirmationEvent(station, 0) { code = linkCodeInput; }
+    explicit glinkInputEvent(gremoteStation* station) : glinkConfirmationEvent(station, 0) { code = linkCode::textInput; }
     void readFrom(gbyteStream& stream) override;
     void perform() override;
     void writeReply(gbyteStream& stream) override;

@@ -58,7 +58,7 @@ bool trySignOn(gbyteStream& link, const gstr& name, const gstr& password)
     uint8_t answer = link.readByte();
     if (answer == handshakeByte::signOnAccepted)
         return true;
-    if (answer != handshakeByte::signOnRefused)
+    if (answer != linkCode::signOnRefused)
         throw fsocketError::badData;
     return false;
 }
@@ -79,9 +79,9 @@ gmutex& verificationLock()
 void readSignedOnUser(gremoteStation& station, gbyteStream& link)
 {
     uint8_t byte = link.readByte();
-    if (byte == handshakeByte::nobodySignedOn)
+    if (byte == linkCode::nobodySignedOn)
         return;
-    if (byte != handshakeByte::userRecord)
+    if (byte != linkCode::otherSignedOn)
         throw fsocketError::badData;
     gmutexLock hold(station.levels.signOnLock);
     station.levels.readNameOnly(link);
@@ -298,7 +298,7 @@ bool demandSignOn(ghandshakeSession& session, const handshakeBounds& bounds)
             out.flush();
             return true;
         }
-        out.writeByte(handshakeByte::signOnRefused);
+        out.writeByte(linkCode::signOnRefused);
         out.flush();
         if (++refusals >= bounds.refusals)
             return false;

@@ -36,11 +36,8 @@ namespace handshakeByte {
 constexpr uint8_t signOnRequired = '4';
 constexpr uint8_t signOnPacket = '5';
 constexpr uint8_t signOnAccepted = '6';
-constexpr uint8_t signOnRefused = 27;
 constexpr uint8_t shortOffer = '%';
 constexpr uint8_t stampedOffer = '8';
-constexpr uint8_t userRecord = 24;
-constexpr uint8_t nobodySignedOn = 26;
 // What this server sends where an older one sent a byte that nobody reads.
 constexpr uint8_t reserved = 0;
 }

@@ -21,8 +21,8 @@ int32_t glinkRequest::newId()
 
 uint8_t glinkRequest::codeByteFor(int32_t code, int32_t peerVersion)
 {
-    if (peerVersion <= 510 && code >= 41 && code <= 49)
-        return 13;
+    if (peerVersion <= 510 && code >= linkCode::informationMessage && code <= 49)
+        return linkCode::olderMessage;
     return static_cast<uint8_t>(code);
 }
 

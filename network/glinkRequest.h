@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "base/gqueue.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
@@ -105,10 +106,9 @@ public:
 // its kind. The answer is one byte, non-zero when the peer set it.
 class glinkSetParentVariableRequest : public glinkRequest {
 public:
-    static constexpr int32_t requestCode = 84;
     enum class valueForm { none, text, number, boolean };
 
-    explicit glinkSetParentVariableRequest(gstr name) : glinkRequest(requestCode), name(std::move(name)) {}
+    explicit glinkSetParentVariableRequest(gstr name) : glinkRequest(linkCode::setCallerVariable), name(std::move(name)) {}
     void transmitState(gbyteStream& stream) override;
     void onReply(gbyteStream& stream) override;
     void onFailure() override { wasSet = false; }

@@ -7,6 +7,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gjournalSink.h"
+#include "base/glinkCode.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t serverStoppedCode = 81;
-constexpr uint8_t stationClosingCode = 34;
 // Peers from this version on understand the byte 81 and close the link themselves.
 constexpr int32_t knowsServerStopped = 516;
 
@@ -302,7 +301,7 @@ void tellServerStopped(glinkSession& session)
     // A viewer between its listing and its registers is not logged on yet, but its peer reads
     // an 81 as well there: only a failed write makes the cut the answer.
     const bool told = session.stream().version >= knowsServerStopped && !session.writeHasFailed &&
-                      session.post(glinkConnection::anyState, [](gbyteStream& out) { out.writeByte(serverStoppedCode); });
+                      session.post(glinkConnection::anyState, [](gbyteStream& out) { out.writeByte(linkCode::serverStopped); });
     if (!told)
         session.shutdownSocket();
     session.endedByServerStop = true;
@@ -315,7 +314,7 @@ void notifyStationClosing()
     gmutexLock listed(sessions.list.mutex);
     for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
         entry->get<glinkSession>()->post(gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
-            stream.writeByte(stationClosingCode);
+            stream.writeByte(linkCode::stationClosing);
         });
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gdigest.h"
+#include "base/glinkCode.h"
 #include "definition/gsignOnState.h"
 #include "network/glinkRequest.h"
 #include "network/glinkSession.h"
@@ -26,34 +27,6 @@
 #include "script/sclThreadTask.h"
 
 namespace {
-
-// The codes a peer sends on an open session.
-enum requestCode : uint8_t {
-    keepAliveCode = 5,
-    messageShownCode = 13,
-    yesNoAnswerCode = 14,
-    okCancelAnswerCode = 15,
-    textAnswerCode = 16,
-    signOnRequestCode = 19,
-    forcedSignOnCode = 20,
-    signOffCode = 21,
-    runProgramCode = 22,
-    acknowledgeScreenCode = 23,
-    informationShownCode = 41,
-    plainShownCode = 42,
-    stopShownCode = 43,
-    networkObjectAnswerCode = 51,
-    challengeCode = 55,
-    parentValueAnswerCode = 83,
-    parentSetAnswerCode = 84,
-};
-
-// Answers of this server.
-constexpr uint8_t programRefusedCode = 33;
-constexpr uint8_t challengeAnswerCode = 55;
-
-// The end of a watch list.
-constexpr uint8_t watchListEnd = 4;
 
 // From these versions on, a peer signs on with digests and names program entries by an int32.
 constexpr int32_t digestSignOnVersion = 511;
@@ -105,14 +78,14 @@ screenProgram findScreenProgram(int32_t number)
 bool isAnswerCode(uint8_t code)
 {
     switch (code) {
-    case messageShownCode:
-    case yesNoAnswerCode:
-    case okCancelAnswerCode:
-    case textAnswerCode:
-    case informationShownCode:
-    case plainShownCode:
-    case stopShownCode:
-    case networkObjectAnswerCode:
+    case linkCode::olderMessage:
+    case linkCode::yesNoQuestion:
+    case linkCode::okCancelQuestion:
+    case linkCode::textInput:
+    case linkCode::informationMessage:
+    case linkCode::plainMessage:
+    case linkCode::stopMessage:
+    case linkCode::dialogUpdate:
         return true;
     default:
         return false;
@@ -125,7 +98,7 @@ void answerChallenge(glinkSession& session)
     session.userName.readFrom(link, true);
     const uint32_t word = challengeWordFor(session.userName);
     session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
-        out.writeByte(challengeAnswerCode);
+        out.writeByte(linkCode::signOnChallenge);
         out.writeUInt32(userSalt());
         out.writeUInt32(word);
     });
@@ -177,7 +150,7 @@ void runScreenProgram(glinkSession& session)
     const bool allowed = entry.defined && linkPeerMayRun(signedOn, entry.openToAll, level);
     if (!allowed) {
         session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
-            out.writeByte(programRefusedCode);
+            out.writeByte(linkCode::programRefused);
             out.writeInt32(number);
         });
         return;
@@ -212,30 +185,30 @@ void glinkSession::serveRequests(requestMode mode)
     try {
         for (;;) {
             const uint8_t code = in.readByte();
-            if (code == keepAliveCode)
+            if (code == linkCode::keepAlive)
                 continue;
             if (isAnswerCode(code) ||
-                (!viewer && (code == parentValueAnswerCode || code == parentSetAnswerCode))) {
+                (!viewer && (code == linkCode::readCallerVariable || code == linkCode::setCallerVariable))) {
                 completeLinkRequest(pending, in);
                 continue;
             }
             if (!viewer)
                 throw fsocketError::badData;
             switch (code) {
-            case challengeCode:
+            case linkCode::signOnChallenge:
                 answerChallenge(*this);
                 break;
-            case signOnRequestCode:
-            case forcedSignOnCode:
-                serveSignOn(*this, code == forcedSignOnCode);
+            case linkCode::signOn:
+            case linkCode::forcedSignOn:
+                serveSignOn(*this, code == linkCode::forcedSignOn);
                 break;
-            case signOffCode:
+            case linkCode::signOff:
                 signOff(this, nullptr);
                 break;
-            case runProgramCode:
+            case linkCode::runProgram:
                 runScreenProgram(*this);
                 break;
-            case acknowledgeScreenCode:
+            case linkCode::acknowledgeScreen:
                 acknowledgeScreen(*this);
                 break;
             default:
@@ -291,6 +264,6 @@ void glinkSession::serveValueWatch()
         }
     }
     for (;;)
-        if (link.readByte() != keepAliveCode)
+        if (link.readByte() != linkCode::keepAlive)
             throw fsocketError::badData;
 }

@@ -243,45 +243,44 @@ void glinkSession::receiveFirstMessage()
     // The opening sends the station image: this thread alone writes until it ends.
     if (socketLink)
         socketLink->outbox()->makePatient(std::this_thread::get_id());
-    uint8_t kind = 0;
+    linkKind kind;
     try {
         // A peer that connects and says nothing must not hold a session for ever.
         boundReads(linkServerLimits().kindByteMs);
-        kind = stream().readByte();
+        kind = readLinkKind(stream());
         boundReads(0);
     } catch (fsocketError) {
         return;
     }
+    const bool viewer = kind == linkKind::olderViewer || kind == linkKind::viewer;
     try {
         switch (kind) {
-        case 1:
-        case 2:
+        case linkKind::olderViewer:
+        case linkKind::viewer:
             serveViewer(kind);
             break;
-        case 3:
+        case linkKind::remoteCommand:
             serveRemoteCommand();
             break;
-        case 4:
+        case linkKind::singleRequest:
             serveRemoteRequests(false);
             break;
-        case 5:
+        case linkKind::persistentRequests:
             serveRemoteRequests(true);
             break;
-        case 6:
+        case linkKind::remoteValues:
             serveRemoteValues();
-            break;
-        default:
             break;
         }
     } catch (fsocketError) {
-        if (kind == 1 || kind == 2)
+        if (viewer)
             signOff(this, nullptr);
     }
     // The last words (a refusal, a reply) leave before the session ends; a peer that does not
     // read them holds only this thread, and only for the bound.
     if (socketLink && socketLink->outbox())
         socketLink->outbox()->waitUntilSent(gtimeout(static_cast<uint32_t>(linkServerLimits().lastWordsMs)));
-    if (kind == 4 || kind == 5)
+    if (kind == linkKind::singleRequest || kind == linkKind::persistentRequests)
         pause(closingPauseMs);
 }
 
@@ -299,7 +298,7 @@ bool glinkSession::keepsItsPlace()
 std::vector<unsigned char> glinkSession::heartbeatBytes()
 {
     gmemoryStream bytes;
-    bytes.writeByte(gremoteStation::heartbeatCode);
+    bytes.writeByte(linkCode::programEnded);
     bytes.writeInt32(gremoteStation::heartbeatNumber);
     bytes.flush();
     return std::vector<unsigned char>(bytes.bytes(), bytes.bytes() + bytes.size());
@@ -316,11 +315,11 @@ void glinkSession::enterSessionList()
         tellServerStopped(*this);
 }
 
-void glinkSession::serveViewer(uint8_t kind)
+void glinkSession::serveViewer(linkKind kind)
 {
     if (!AllowConnect.load())
         return;
-    if (answerViewerHandshake(*this, kind == 1 ? linkKind::olderViewer : linkKind::viewer) == handshakeEnd::closed)
+    if (answerViewerHandshake(*this, kind) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())

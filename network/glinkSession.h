@@ -150,7 +150,7 @@ private:
     // False, journaled, for a session admitted on probation that did not sign on in its opening.
     bool keepsItsPlace();
     static std::vector<unsigned char> heartbeatBytes();
-    void serveViewer(uint8_t kind);
+    void serveViewer(linkKind kind);
     void serveRemoteCommand();
     void serveRemoteRequests(bool several);
     void serveRemoteValues();

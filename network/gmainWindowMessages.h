@@ -7,22 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
 
-// A remote station's link came up: its SHOW screens are opened. Payload: the station's counted
-// reference (gpayload<std::unique_ptr<gremoteStationRef>>).
-constexpr uint32_t msgOpenLinkedScreens = msgUser + 4;
-// A message box: the text (gpayload<gstr>, Windows-1252); lParam: its style (messageStyle).
-constexpr uint32_t msgShowMessageBox = msgUser + 5;
-// Payload: the gsignOnConflict (gpayload<std::unique_ptr<gsignOnConflict>>).
-constexpr uint32_t msgSignOnConflict = msgUser + 6;
-// Payload: the glinkEvent (gpayload<std::unique_ptr<glinkEvent>>).
-constexpr uint32_t msgLinkEvent = msgUser + 7;
-// The sign-on dialog's answer from the computer; wParam: 1 accepted (it closes), 0 refused
-// (it takes another try).
-constexpr uint32_t msgSignOnAnswer = msgUser + 15;
-// The local signed-on user changed: every screen of this computer checks its controls' rights.
-constexpr uint32_t msgUpdateControlAccess = msgUser + 23;
 
 void registerMainWindow(gwindowHandle window);
 gwindowHandle mainWindow();

@@ -201,7 +201,7 @@ std::vector<uint8_t> gremoteDialog::request(uint32_t argument, bool withValues) 
 {
     gmemoryStream out;
     out.version = version;
-    out.writeByte(requestCode);
+    out.writeByte(linkCode::dialogUpdate);
     out.writeInt32(serverId);
     out.writeUInt32(handle);
     out.writeUInt32(argument);

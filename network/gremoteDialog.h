@@ -26,8 +26,6 @@ class gremoteStation;
 
 class gremoteDialog : public gruntimeDialog {
 public:
-    // The request code of the answers, which is also the update's message code.
-    static constexpr uint8_t requestCode = 51;
     // From this version the value records end with a word 0 and the focus record carries the
     // items' line changes and an end byte.
     static constexpr int32_t endMarkVersion = 600;

@@ -12,12 +12,6 @@
 class gremoteStation;
 class gruntimeDialog;
 
-// Payload: gpayload<std::unique_ptr<gremoteStationRef>>; lParam: the gruntimeDialog.
-// Show lays the dialog out and runs it (the handler returns when it ended), update and close
-// act on the shown dialog only.
-constexpr uint32_t msgShowRuntimeDialog = msgUser + 12;
-constexpr uint32_t msgUpdateRuntimeDialog = msgUser + 13;
-constexpr uint32_t msgCloseRuntimeDialog = msgUser + 14;
 
 // Any thread. False, the reference released, without a main window.
 bool gpostRuntimeDialog(uint32_t message, gremoteStation* station, gruntimeDialog* dialog);

@@ -234,7 +234,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
             sessionKey = password;
         }
         const bool posted = postToLink([&](gbyteStream& out) {
-            out.writeByte(55);
+            out.writeByte(linkCode::signOnChallenge);
             userName.writeTo(out);
         });
         return posted ? signOnSent::written : signOnSent::notConnected;
@@ -243,7 +243,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
     if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
         return signOnSent::refusedHere;
     const bool posted = postToLink([&](gbyteStream& out) {
-        out.writeByte(19);
+        out.writeByte(linkCode::signOn);
         userName.writeTo(out);
         password.writeTo(out);
     });

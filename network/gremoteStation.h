@@ -13,6 +13,7 @@
 #include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
 #include "base/gfile.h"
+#include "base/glinkCode.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "base/fsocketError.h"
@@ -293,15 +294,14 @@ public:
     // answer to them, and after a loss tells them (and waits until they heard) before it
     // reconnects. Returns once the connection has ended.
     void runRemoteValueConnection();
-    // That thread's reading once subscribed: the answers (codes 6, 8 and 9 with the register's
-    // name) go to the references of that name until the stream fails; the server's end (81) is
+    // That thread's reading once subscribed: the answers (registerValue, registerError and
+    // operatorMask with the register's name) go to the references of that name until the stream
+    // fails; serverStopped is
     // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
     [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
-    static constexpr uint8_t serverEndCode = 81;
     // A serving console of this kind says it is alive on an idle viewer link with the end of a
-    // program that no control runs (31 and -1), which any viewer takes as nothing. Once one came,
+    // program that no control runs (programEnded and -1), which any viewer takes as nothing. Once one came,
     // a link silent for silenceBoundMs is lost: the computer hangs.
-    static constexpr uint8_t heartbeatCode = 31;
     static constexpr int32_t heartbeatNumber = -1;
     static inline uint32_t silenceBoundMs = 10000;
     // The first heartbeat on the link bounds its reads (link thread).
@@ -352,9 +352,8 @@ public:
     void closeScreenWindows();
     // The time between two passes over every computer entry (ms, on the one clock).
     static constexpr uint32_t linkPassPause = 1000;
-    // The keep-alive's period and its code.
+    // The keep-alive's period.
     static constexpr uint32_t keepAlivePeriod = 1000;
-    static constexpr uint8_t keepAliveCode = 5;
 
 private:
     // Waits up to ms on the one clock; true when woken earlier by a request or the end.
@@ -445,7 +444,7 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
 // (the station is then ended, so that the one started leaves).
 bool startLinkThreads(gremoteStation& station);
 // The keep-alive of a connection: every keepAlivePeriod ms on the one clock, while the link is
-// connected, writes keepAliveCode under the station lock; a failed write shuts the link, which
+// connected, writes linkCode::keepAlive under the station lock; a failed write shuts the link, which
 // the reading thread notices. Leaves once the station has ended and deletes the reference.
 void linkWatchdog(gremoteStationRef* reference);
 // The remote-value connections' threads: started when a station opens; the close waits for

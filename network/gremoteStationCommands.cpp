@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr int32_t oldPlainMessage = 13;
-constexpr int32_t plainMessage = 42;
-constexpr int32_t firstMessage = 41;
-constexpr int32_t lastMessage = 43;
-constexpr int32_t programFailed = 32;
-constexpr uint8_t relayedFailure = 88;
-
 // One of the command's messages, questions or inputs, for the calling task to put before its
 // user (its own thread calls it) or to pass on to the computer it runs for; either way the
 // answer goes back on the command's link under the command's token.
@@ -145,7 +138,7 @@ public:
 private:
     class passedOn : public sclLinkRequest {
     public:
-        explicit passedOn(request_t& relayed) : sclLinkRequest(request_t::requestCode), relayed(relayed) {}
+        explicit passedOn(request_t& relayed) : sclLinkRequest(relayed.code), relayed(relayed) {}
         void writePayload(gbyteStream& stream) override { relayed.writePassedOn(stream); }
         void readAnswer(gbyteStream& stream) override { relayed.onReply(stream); }
         void failed() override { relayed.onFailure(); }
@@ -168,14 +161,14 @@ private:
 
 std::unique_ptr<glinkEvent> eventFor(gremoteStation* station, int32_t code)
 {
-    if (code == oldPlainMessage)
-        return std::make_unique<glinkMessageEvent>(station, plainMessage - firstMessage);
-    if (code >= firstMessage && code <= lastMessage)
-        return std::make_unique<glinkMessageEvent>(station, code - firstMessage);
-    if (code == linkCodeInput)
+    if (code == linkCode::olderMessage)
+        return std::make_unique<glinkMessageEvent>(station, linkCode::plainMessage - linkCode::informationMessage);
+    if (code >= linkCode::informationMessage && code <= linkCode::stopMessage)
+        return std::make_unique<glinkMessageEvent>(station, code - linkCode::informationMessage);
+    if (code == linkCode::textInput)
         return std::make_unique<glinkInputEvent>(station);
-    if (code == linkCodeYesNoQuestion || code == linkCodeOkCancelQuestion)
-        return std::make_unique<glinkConfirmationEvent>(station, code == linkCodeYesNoQuestion);
+    if (code == linkCode::yesNoQuestion || code == linkCode::okCancelQuestion)
+        return std::make_unique<glinkConfirmationEvent>(station, code == linkCode::yesNoQuestion);
     return nullptr;
 }
 
@@ -242,7 +235,7 @@ void gremoteStation::relayError(int32_t number, int32_t line, const gstr& progra
     if (!callingTask || !relayHandler)
         return;
     relayHandler->post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
-        stream.writeByte(relayedFailure);
+        stream.writeByte(linkCode::relayedProgramFailure);
         stream.writeInt32(number);
         stream.writeInt32(line);
         program.writeTo(stream);
@@ -274,28 +267,28 @@ int gremoteStation::relayToCallingTask(int32_t code)
         if (auto kept = deliverToCaller(std::make_unique<event_t>(std::move(request))))
             static_cast<event_t&>(*kept).notPassedOn();
     };
-    if (code == glinkDialogDescriptionRequest::requestCode) {
+    if (code == linkCode::dialogDescription) {
         auto request = std::make_unique<glinkDialogDescriptionRequest>(nullptr, this, glinkRequest::newId());
         request->readRequest(stream);
         passOn(std::move(request));
         return 1;
     }
-    if (code == glinkDialogUpdateRequest::requestCode) {
+    if (code == linkCode::dialogUpdate) {
         auto request = std::make_unique<glinkDialogUpdateRequest>(nullptr, this);
         request->valueCountOf = [this](int32_t handle) { return relayedDialogValues(handle); };
         request->readRequest(stream);
         passOn(std::move(request));
         return 1;
     }
-    if (code == programFailed || code == relayedFailure) {
+    if (code == linkCode::programFailed || code == linkCode::relayedProgramFailure) {
         const int32_t number = stream.readInt32();
         const int32_t line = stream.readInt32();
         const gstr program = readText(stream);
         const uint32_t address =
-            code == relayedFailure ? stream.readUInt32() : (addresses.empty() ? 0 : addresses[0]);
+            code == linkCode::relayedProgramFailure ? stream.readUInt32() : (addresses.empty() ? 0 : addresses[0]);
         const uint8_t errorCode = stream.readByte();
         relayError(number, line, program, address, errorCode);
-        if (code == relayedFailure)
+        if (code == linkCode::relayedProgramFailure)
             return 1;
         // The third computer hears of the error before the calling program learns that its
         // command failed.

@@ -319,9 +319,9 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream)
 {
     for (;;) {
         const uint8_t code = stream.readByte();
-        if (code == serverEndCode)
+        if (code == linkCode::serverStopped)
             throw fsocketError::linkEnded;
-        if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+        if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
             throw fsocketError::badData;
         gstr registerName;
         registerName.readFrom(stream, true);
@@ -386,7 +386,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        station.postToLink([](gbyteStream& out) { out.writeByte(gremoteStation::keepAliveCode); });
+        station.postToLink([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
         station.watchdogSeenTick = now;
         station.watchdogLooked = true;
     }

@@ -59,13 +59,8 @@ struct messageRow {
     const char* text = nullptr;
 };
 
-constexpr int32_t firstCode = 6;
-constexpr int32_t lastCode = 88;
-constexpr uint8_t digestAnswerCode = 19;
-// What peers of 510 and below send for a box without icon, which later ones send as 42.
-constexpr int32_t plainMessageCode = 13;
-// A run-time dialog's description; its update has the dialogs' request code.
-constexpr int32_t runtimeDialogCode = 50;
+constexpr int32_t firstCode = linkCode::registerValue;
+constexpr int32_t lastCode = linkCode::relayedProgramFailure;
 // Peers from this version on keep the sign-on dialog open for another try after a refusal.
 constexpr int32_t retryingSignOnVersion = 511;
 
@@ -74,45 +69,48 @@ struct messageTable {
 
     constexpr messageTable()
     {
-        for (int32_t code : {6, 7, 8, 9, 10, 11, 35, 79, 80, 82, 86, 87})
+        for (int32_t code : {linkCode::registerValue, linkCode::registerAcknowledgement, linkCode::registerError,
+                              linkCode::operatorMask, linkCode::automaticMask, linkCode::registerFullState,
+                              linkCode::displayName, linkCode::analogUnits, linkCode::analogDecimals,
+                              linkCode::registerHidden, linkCode::analogRange, linkCode::analogRangeCleared})
             rows[code] = {messageKind::registerChange, true};
-        rows[12] = {messageKind::journalEntry, true};
-        rows[plainMessageCode] = {messageKind::message, false};
-        rows[14] = {messageKind::question, false};
-        rows[15] = {messageKind::question, false};
-        rows[16] = {messageKind::input, false};
-        rows[17] = {messageKind::warning, true,
+        rows[linkCode::journalEntry] = {messageKind::journalEntry, true};
+        rows[linkCode::olderMessage] = {messageKind::message, false};
+        rows[linkCode::yesNoQuestion] = {messageKind::question, false};
+        rows[linkCode::okCancelQuestion] = {messageKind::question, false};
+        rows[linkCode::textInput] = {messageKind::input, false};
+        rows[linkCode::signOnTakenOver] = {messageKind::warning, true,
                     "Quelqu'un avec une autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
-        rows[18] = {messageKind::warning, true,
+        rows[linkCode::signOnExpired] = {messageKind::warning, true,
                     "Votre poste sur ^1 s'est terminé. Vous avez été sorti automatiquement."};
-        rows[24] = {messageKind::signedOnElsewhere, true};
-        rows[25] = {messageKind::signedOnHere, true};
-        rows[26] = {messageKind::signedOff, true};
-        rows[27] = {messageKind::signOnRefused, true,
+        rows[linkCode::otherSignedOn] = {messageKind::signedOnElsewhere, true};
+        rows[linkCode::yourSignOn] = {messageKind::signedOnHere, true};
+        rows[linkCode::nobodySignedOn] = {messageKind::signedOff, true};
+        rows[linkCode::signOnRefused] = {messageKind::signOnRefused, true,
                     "Le nom d'usager et le mot de passe pour ^1 ne sont pas valides."};
-        rows[28] = {messageKind::signOnConflict, true};
-        rows[29] = {messageKind::signOnRefused, true,
+        rows[linkCode::signOnConflict] = {messageKind::signOnConflict, true};
+        rows[linkCode::signOnOutranked] = {messageKind::signOnRefused, true,
                     "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à ^1."};
-        rows[30] = {messageKind::signOnRefused, true, "^1 n'accepte pas d'entrées à distance."};
-        rows[31] = {messageKind::programEnded, false};
-        rows[32] = {messageKind::programFailed, false};
-        rows[33] = {messageKind::programRefused, true,
+        rows[linkCode::signOnNotAllowed] = {messageKind::signOnRefused, true, "^1 n'accepte pas d'entrées à distance."};
+        rows[linkCode::programEnded] = {messageKind::programEnded, false};
+        rows[linkCode::programFailed] = {messageKind::programFailed, false};
+        rows[linkCode::programRefused] = {messageKind::programRefused, true,
                     "Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station ^1."};
-        rows[34] = {messageKind::userInterfaceOff, false};
-        rows[36] = {messageKind::warning, true,
+        rows[linkCode::stationClosing] = {messageKind::userInterfaceOff, false};
+        rows[linkCode::localSignOnTookOver] = {messageKind::warning, true,
                     "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
-        rows[41] = {messageKind::message, false};
-        rows[42] = {messageKind::message, false};
-        rows[43] = {messageKind::message, false};
-        rows[runtimeDialogCode] = {messageKind::runtimeDialog, false};
-        rows[51] = {messageKind::runtimeDialog, false};
-        rows[54] = {messageKind::signOnAccepted, true};
-        rows[55] = {messageKind::signOnChallenge, true};
-        rows[81] = {messageKind::serverStopped, false};
-        rows[83] = {messageKind::callerVariable, false};
-        rows[84] = {messageKind::callerVariable, false};
-        rows[85] = {messageKind::programStopped, false};
-        rows[88] = {messageKind::relayedFailure, false};
+        rows[linkCode::informationMessage] = {messageKind::message, false};
+        rows[linkCode::plainMessage] = {messageKind::message, false};
+        rows[linkCode::stopMessage] = {messageKind::message, false};
+        rows[linkCode::dialogDescription] = {messageKind::runtimeDialog, false};
+        rows[linkCode::dialogUpdate] = {messageKind::runtimeDialog, false};
+        rows[linkCode::signOnAccepted] = {messageKind::signOnAccepted, true};
+        rows[linkCode::signOnChallenge] = {messageKind::signOnChallenge, true};
+        rows[linkCode::serverStopped] = {messageKind::serverStopped, false};
+        rows[linkCode::readCallerVariable] = {messageKind::callerVariable, false};
+        rows[linkCode::setCallerVariable] = {messageKind::callerVariable, false};
+        rows[linkCode::programStopped] = {messageKind::programStopped, false};
+        rows[linkCode::relayedProgramFailure] = {messageKind::relayedFailure, false};
     }
 };
 
@@ -209,10 +207,10 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             break;
         case messageKind::message:
             forwardEvent(std::make_unique<glinkMessageEvent>(
-                this, code == plainMessageCode ? static_cast<int32_t>(gmessageKind::plain) : code - linkCodeMessage));
+                this, code == linkCode::olderMessage ? static_cast<int32_t>(gmessageKind::plain) : code - linkCode::informationMessage));
             break;
         case messageKind::question:
-            forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCodeYesNoQuestion));
+            forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCode::yesNoQuestion));
             break;
         case messageKind::input:
             forwardEvent(std::make_unique<glinkInputEvent>(this));
@@ -255,7 +253,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
                 completeCallingTask(1);
                 throw fsocketError::linkEnded;
             }
-            if (code == heartbeatCode && number == heartbeatNumber) {
+            if (code == linkCode::programEnded && number == heartbeatNumber) {
                 expectHeartbeats();
                 break;
             }
@@ -290,7 +288,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             allowsUserInterface = false;
             break;
         case messageKind::runtimeDialog:
-            if (code == runtimeDialogCode)
+            if (code == linkCode::dialogDescription)
                 gremoteDialog::receiveDescription(*this, stream);
             else
                 gremoteDialog::receiveUpdateFor(*this, stream);
@@ -388,7 +386,7 @@ void gremoteStation::answerSignOnChallenge(gbyteStream& stream)
         sessionKey = gstr();
     }
     postToLink([&](gbyteStream& out) {
-        out.writeByte(digestAnswerCode);
+        out.writeByte(linkCode::signOn);
         out.writeBytes(digest, gsignOnConflict::digestSize);
     });
 }

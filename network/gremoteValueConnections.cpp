@@ -4,6 +4,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "base/gqueue.h"
 #include "base/grequest.h"
 #include "network/gremoteStation.h"
@@ -78,12 +79,12 @@ void writeRemoteValueSubscriptions(gremoteStation& connection, gbyteStream& stre
 {
     for (gregisterReference* reference : connection.remoteValues)
         reference->writeSubscription(stream);
-    stream.writeByte(4);
+    stream.writeByte(watchListEnd);
 }
 
 void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gstr& name, gbyteStream& stream)
 {
-    if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+    if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
         throw fsocketError::badData;
     std::vector<gregisterReference*> readers;
     for (gregisterReference* reference : connection.remoteValues) {
@@ -95,7 +96,7 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
     }
     if (readers.empty())
         throw fsocketError::badData;
-    if (code != gregister::valueCode) {
+    if (code != linkCode::registerValue) {
         for (gregisterReference* reference : readers)
             reference->receiveUpdate(code, stream);
         return;

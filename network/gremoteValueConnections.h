@@ -27,7 +27,7 @@ std::vector<gremoteStation*> listRemoteValueConnections();
 
 // Each reference's subscription item, then the end mark 4.
 void writeRemoteValueSubscriptions(gremoteStation& connection, gbyteStream& stream);
-// An answer whose code byte (gregister::valueCode, errorCode or operatorMaskCode) and register
+// An answer whose code byte (linkCode::registerValue, errorCode or operatorMaskCode) and register
 // name have been read: every reference of that name receives it, a value read once from the
 // stream. Throws fsocketError::badData, and changes no register, for a name the connection does
 // not serve, another code, or a name that references of different kinds follow (the value's

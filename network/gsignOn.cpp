@@ -316,11 +316,11 @@ void notifySignOnState()
     gmutexLock hold(list.lock);
     for (gsignOnSession* session : list.sessions) {
         if (!s.user)
-            sendCode(*session, signOnCodeNobody);
+            sendCode(*session, linkCode::nobodySignedOn);
         else if (session == s.owner)
-            sendCode(*session, signOnCodeYours, [](gbyteStream& out) { writeSignOnRecord(out); });
+            sendCode(*session, linkCode::yourSignOn, [](gbyteStream& out) { writeSignOnRecord(out); });
         else
-            sendCode(*session, signOnCodeOther, [&](gbyteStream& out) {
+            sendCode(*session, linkCode::otherSignedOn, [&](gbyteStream& out) {
                 s.user->name.writeTo(out);
                 if (out.version >= placeVersion)
                     (s.owner == busOwner() ? s.place : gstr()).writeTo(out);
@@ -361,7 +361,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 return false;
         } else if (user.level > s.user->level) {
             if (!local && !bus && !force) {
-                sendCode(*owner, signOnCodeAskForce, [&](gbyteStream& out) {
+                sendCode(*owner, linkCode::signOnConflict, [&](gbyteStream& out) {
                     user.name.writeTo(out);
                     if (out.version >= rawDigestVersion)
                         out.writeBytes(user.digest, guser::digestSize);
@@ -377,7 +377,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
             if (bus)
                 return false;
             if (!local) {
-                sendCode(*owner, signOnCodeOutranked);
+                sendCode(*owner, linkCode::signOnOutranked);
                 return false;
             }
             if (!askLocal("Quelqu'un avec une autorisation égale ou supérieure est déjà entré à partir d'un "
@@ -392,13 +392,13 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
             } else if (s.owner != busOwner()) {
                 gsignOnSession* previous = s.owner;
                 bool localTakeOver = local && previous->stream().version >= localTakeOverVersion;
-                sendCode(*previous, localTakeOver ? signOnCodeLocalTookOver : signOnCodeTakenOver);
+                sendCode(*previous, localTakeOver ? linkCode::localSignOnTookOver : linkCode::signOnTakenOver);
             }
             s.owner = nullptr;
         }
     }
     if (!local && !bus)
-        sendCode(*owner, signOnCodeAccepted, [](gbyteStream&) {});
+        sendCode(*owner, linkCode::signOnAccepted, [](gbyteStream&) {});
     int32_t previousLocal = localSecurityLevels().userLevel.load();
     if (!local || user.level < localSecurityLevels().levels[actionDiagnostics].load())
         closePortWindowsIfAsked();
@@ -442,7 +442,7 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
         if (good) {
             s.guard.succeeded(origin);
             if (session && AllowSignOn.load() == 0) {
-                sendCode(*session, signOnCodeNotAllowed);
+                sendCode(*session, linkCode::signOnNotAllowed);
                 return checkedSignOn::declined;
             }
             return signOn(*user, session, force, gstr()) ? checkedSignOn::signedOn : checkedSignOn::declined;
@@ -460,7 +460,7 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
     // The wait comes before the answer, and outside the lock: others sign on meanwhile.
     gsignOnGuard::wait(delay, delayStart);
     if (session)
-        sendCode(*session, signOnCodeRefused);
+        sendCode(*session, linkCode::signOnRefused);
     else
         warnRefused();
     return checkedSignOn::refused;
@@ -644,7 +644,7 @@ void autoSignOff()
         if (gsignOnWindows* w = windows())
             w->postInformationBox(french("Votre poste s'est terminé. Vous avez été sorti automatiquement."));
     } else if (owner != busOwner()) {
-        sendCode(*owner, signOnCodeExpired);
+        sendCode(*owner, linkCode::signOnExpired);
     }
 }
 
@@ -706,10 +706,10 @@ void writeSignedOnUser(gbyteStream& stream)
     gmutexLock hold(localSecurityLevels().signOnLock);
     signOnState& s = state();
     if (!s.user) {
-        stream.writeByte(signOnCodeNobody);
+        stream.writeByte(linkCode::nobodySignedOn);
         return;
     }
-    stream.writeByte(signOnCodeOther);
+    stream.writeByte(linkCode::otherSignedOn);
     s.user->name.writeTo(stream);
     if (stream.version >= placeVersion)
         (s.owner == busOwner() ? s.place : gstr()).writeTo(stream);

@@ -14,25 +14,11 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "base/glinkConnection.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "network/guser.h"
-
-// The codes this console sends to link sessions about the sign-on.
-enum signOnCode : uint8_t {
-    signOnCodeTakenOver = 17,
-    signOnCodeExpired = 18,
-    signOnCodeOther = 24,
-    signOnCodeYours = 25,
-    signOnCodeNobody = 26,
-    signOnCodeRefused = 27,
-    signOnCodeAskForce = 28,
-    signOnCodeOutranked = 29,
-    signOnCodeNotAllowed = 30,
-    signOnCodeLocalTookOver = 36,
-    signOnCodeAccepted = 54,
-};
 
 // A link session as the sign-on sees it; the link server's sessions implement it.
 // Codes are posted to it (glinkConnection::post) while it is logged on.

@@ -170,7 +170,7 @@ void gregister::rename(gstr newName)
         else
             deleteRegisterName(name);
     }
-    broadcastChange(displayNameCode);
+    broadcastChange(linkCode::displayName);
     redrawIndicators();
 }
 
@@ -184,7 +184,7 @@ void gregister::clearRename()
     }
     if (isYes(keepSettings))
         deleteRegisterName(name);
-    broadcastChange(displayNameCode);
+    broadcastChange(linkCode::displayName);
     redrawIndicators();
 }
 
@@ -274,7 +274,7 @@ void gregister::commitUserData()
             offText.isNull() ? deleteRegisterOffLogString(name) : setRegisterOffLogString(offText, name);
     }
     if (renamed)
-        broadcastChange(displayNameCode);
+        broadcastChange(linkCode::displayName);
     if (kind && supplement)
         supplement->updateChangedUserData();
     if (renamed)

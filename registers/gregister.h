@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/glinkCode.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
 #include "base/gyesNo.h"
@@ -176,17 +177,6 @@ public:
     void getMaskLogString(gstr& out, int32_t mask);
 
     // ---- the computer link ----
-    // Message codes of a register (each message starts with its code byte and the name).
-    enum linkCode : int32_t {
-        valueCode = 6,
-        acknowledgementCode = 7,
-        errorCode = 8,
-        operatorMaskCode = 9,
-        autoMaskCode = 10,
-        fullStateCode = 11,
-        displayNameCode = 35,
-        hiddenCode = 82,
-    };
     // Record kinds of the station image: without the retrigger byte below peer version 509.
     enum : int32_t { oldRecordKind = 1, recordKind = 3 };
 

@@ -578,14 +578,14 @@ void gregisterAnalogSupplement::updateChangedUserData()
         const bool stored = unitsNow.isNull() ? deleteRegisterUnits(owner.name) : setRegisterUnits(unitsNow, owner.name);
         if (!stored)
             noteRegisterSettingNotStored(owner.name, "Units");
-        owner.broadcastChange(unitsCode, unitsVersion);
+        owner.broadcastChange(linkCode::analogUnits, unitsVersion);
     }
     if (newDecimals) {
         const bool stored =
             decimalsNow == -1 ? deleteRegisterDecimals(owner.name) : setRegisterDecimals(decimalsNow, owner.name);
         if (!stored)
             noteRegisterSettingNotStored(owner.name, "Decimals");
-        owner.broadcastChange(decimalsCode, unitsVersion);
+        owner.broadcastChange(linkCode::analogDecimals, unitsVersion);
     }
     if (newUnits || newDecimals)
         owner.refreshIndicators();
@@ -689,21 +689,21 @@ void gregisterAnalogSupplement::readLinkState(gbyteStream& stream)
 void gregisterAnalogSupplement::transmitState(gbyteStream& stream, int32_t opcode)
 {
     switch (opcode) {
-    case unitsCode: {
+    case linkCode::analogUnits: {
         gmutexLock lock(owner.dataMutex);
         units.writeTo(stream);
         return;
     }
-    case decimalsCode: {
+    case linkCode::analogDecimals: {
         gmutexLock lock(owner.dataMutex);
         stream.writeInt32(decimals);
         return;
     }
-    case rangeCode:
+    case linkCode::analogRange:
         stream.writeDouble(rangeLow);
         stream.writeDouble(rangeHigh);
         return;
-    case rangeClearedCode:
+    case linkCode::analogRangeCleared:
         return;
     default:
         gregisterSupplement::transmitState(stream, opcode);
@@ -713,7 +713,7 @@ void gregisterAnalogSupplement::transmitState(gbyteStream& stream, int32_t opcod
 void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode)
 {
     switch (opcode) {
-    case unitsCode: {
+    case linkCode::analogUnits: {
         gstr newUnits;
         newUnits.readFrom(stream, true);
         {
@@ -723,7 +723,7 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
         owner.refreshIndicators();
         return;
     }
-    case decimalsCode: {
+    case linkCode::analogDecimals: {
         const int32_t newDecimals = stream.readInt32();
         {
             gmutexLock lock(owner.dataMutex);
@@ -732,7 +732,7 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
         owner.refreshIndicators();
         return;
     }
-    case rangeCode: {
+    case linkCode::analogRange: {
         const double low = stream.readDouble();
         const double high = stream.readDouble();
         rangeLow = low;
@@ -742,7 +742,7 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
             indicator->setRange(&owner, low, high);
         return;
     }
-    case rangeClearedCode:
+    case linkCode::analogRangeCleared:
         hasRange = false;
         for (gregisterIndicator* indicator : owner.indicators)
             indicator->resetRange(&owner);

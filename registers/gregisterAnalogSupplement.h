@@ -32,8 +32,6 @@ public:
     // Peer versions from which the formats grew.
     static constexpr int32_t unitsVersion = 516;     // units and decimals with the full state
     static constexpr int32_t elementsVersion = 600;  // every element with its status; ranges
-    // State messages of an analog register.
-    enum stateCode : int32_t { unitsCode = 79, decimalsCode = 80, rangeCode = 86, rangeClearedCode = 87 };
     // The most elements a register holds (ELEMENTS and the station image are held to it).
     static constexpr int32_t maxElements = 65536;
 

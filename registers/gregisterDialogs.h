@@ -10,9 +10,8 @@
 // are sent after it is released, since a dialog leaves the list while it closes.
 #include <cstdint>
 
+#include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
-
-constexpr uint32_t msgCloseRegisterDialog = msgUser + 31;
 
 void enterRegisterDialog(gwindowHandle dialog);
 void leaveRegisterDialog(gwindowHandle dialog);

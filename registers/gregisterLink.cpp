@@ -175,7 +175,7 @@ void gregister::writeStateBytes(gbyteStream& stream)
 
 void gregister::writeState(gbyteStream& stream)
 {
-    stream.writeByte(valueCode);
+    stream.writeByte(linkCode::registerValue);
     name.writeTo(stream);
     supplement->writeLinkValue(stream);
     writeStateBytes(stream);
@@ -183,7 +183,7 @@ void gregister::writeState(gbyteStream& stream)
 
 void gregister::writeFullState(gbyteStream& stream)
 {
-    stream.writeByte(fullStateCode);
+    stream.writeByte(linkCode::registerFullState);
     name.writeTo(stream);
     writeFlag(stream, operatorMasked != 0);
     if (stream.version >= hiddenVersion)
@@ -196,10 +196,10 @@ void gregister::writeFullState(gbyteStream& stream)
 void gregister::writeChange(gbyteStream& stream, int32_t code)
 {
     switch (code) {
-    case valueCode:
+    case linkCode::registerValue:
         writeState(stream);
         return;
-    case fullStateCode:
+    case linkCode::registerFullState:
         writeFullState(stream);
         return;
     default:
@@ -208,34 +208,34 @@ void gregister::writeChange(gbyteStream& stream, int32_t code)
     stream.writeByte(static_cast<uint8_t>(code));
     name.writeTo(stream);
     switch (code) {
-    case acknowledgementCode:
+    case linkCode::registerAcknowledgement:
         writeStateBytes(stream);
         break;
-    case errorCode:
+    case linkCode::registerError:
         writeFlag(stream, error != 0);
         break;
-    case operatorMaskCode:
+    case linkCode::operatorMask:
         writeFlag(stream, operatorMasked != 0);
         break;
-    case autoMaskCode: {
+    case linkCode::automaticMask: {
         const bool masked = autoMasked || interruptMasked;
         writeFlag(stream, masked);
         if (stream.version >= errorWithAutoMaskVersion) {
             writeFlag(stream, error != 0);
         } else if (!masked && !error) {
             // An older peer puts its mirror in error on message 10; this takes it out again.
-            stream.writeByte(errorCode);
+            stream.writeByte(linkCode::registerError);
             name.writeTo(stream);
             writeFlag(stream, false);
         }
         break;
     }
-    case displayNameCode: {
+    case linkCode::displayName: {
         gmutexLock lock(dataMutex);
         (nameOverride.isNull() ? title : nameOverride).writeTo(stream);
         break;
     }
-    case hiddenCode:
+    case linkCode::registerHidden:
         writeFlag(stream, isYes(hidden));
         break;
     default:
@@ -272,10 +272,10 @@ void gregister::notifySubscribers()
 
 void gregister::writeSubscriberMessage(gbyteStream& stream)
 {
-    const int32_t code = isMasked() ? operatorMaskCode : error ? errorCode : valueCode;
+    const int32_t code = isMasked() ? linkCode::operatorMask : error ? linkCode::registerError : linkCode::registerValue;
     stream.writeByte(static_cast<uint8_t>(code));
     name.writeTo(stream);
-    if (code == valueCode)
+    if (code == linkCode::registerValue)
         supplement->writeRemoteValue(stream);
 }
 
@@ -394,13 +394,13 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     switch (code) {
-    case acknowledgementCode:
+    case linkCode::registerAcknowledgement:
         readStateBytes(stream);
         return;
-    case operatorMaskCode:
+    case linkCode::operatorMask:
         operatorMasked = stream.readFlag();
         break;
-    case autoMaskCode: {
+    case linkCode::automaticMask: {
         // The mirror keeps the peer's automatic-or-interrupt mask as its automatic mask.
         const int32_t masked = stream.readFlag();
         const int32_t newError = stream.version >= errorWithAutoMaskVersion ? stream.readFlag() : 1;
@@ -408,10 +408,10 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         error = newError;
         break;
     }
-    case errorCode:
+    case linkCode::registerError:
         error = stream.readFlag();
         break;
-    case displayNameCode: {
+    case linkCode::displayName: {
         gstr newTitle;
         newTitle.readFrom(stream, true);
         {
@@ -422,7 +422,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
             indicator->redraw();
         return;
     }
-    case hiddenCode:
+    case linkCode::registerHidden:
         hidden = yesNoOf(stream.readFlag() != 0);
         refreshMirrorIndicators();
         return;
@@ -448,9 +448,9 @@ void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_
         // skipped, so the stream cannot go on.
         if (!reg)
             throw fsocketError::badData;
-        if (code == gregister::fullStateCode)
+        if (code == linkCode::registerFullState)
             reg->readFullState(stream);
-        else if (code == gregister::valueCode)
+        else if (code == linkCode::registerValue)
             reg->readState(stream);
         else
             reg->receiveChange(stream, code);

@@ -52,7 +52,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
     // The mask restored at the station's open is stored already: nothing to write.
     if (getRegisterMasked(name, isYes(askMask) ? 1 : 0) != mask && !setRegisterMasked(mask, isYes(askMask) ? 1 : 0, name))
         noteRegisterSettingNotStored(name, "Masked");
-    tellLinks(operatorMaskCode);
+    tellLinks(linkCode::operatorMask);
     startTask(mask ? maskControl : unmaskControl);
     if (autoMasked || interruptMasked)
         return;
@@ -93,7 +93,7 @@ void gregister::updateMasks(int32_t automatic, int32_t interrupt)
         if (wasAutomatic || (supplement && supplement->sourceNeedsRefresh()))
             error = 1;
     }
-    tellLinks(autoMaskCode);
+    tellLinks(linkCode::automaticMask);
     if (!operatorMasked) {
         if (masked)
             onMasked();
@@ -115,7 +115,7 @@ void gregister::setError(int32_t newError, int32_t quiet)
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     error = newError;
     if (!quiet)
-        tellLinks(errorCode);
+        tellLinks(linkCode::registerError);
     setIndicatorsBlinking(0, false);
     notifySummaries(0);
     if (level >= levelAlarm && countsInTotals)
@@ -130,7 +130,7 @@ void gregister::setHidden(int32_t newHidden)
     if (wanted == hidden)
         return;
     hidden = wanted;
-    broadcastChange(hiddenCode, hiddenVersion);
+    broadcastChange(linkCode::registerHidden, hiddenVersion);
     const int32_t alarm = isUnacknowledgedAlarm() ? 1 : 0;
     setIndicatorsBlinking(alarm, level >= levelAlarm);
 }

@@ -38,8 +38,8 @@ public:
     // The subscription item: the kind byte, the remote register's name, then what the kind
     // adds to a request (an analog register's element count).
     virtual void writeSubscription(gbyteStream& stream) = 0;
-    // An answer about the register: gregister::valueCode with the value following in the
-    // stream, errorCode or operatorMaskCode. Any other code throws fsocketError::badData and
+    // An answer about the register: linkCode::registerValue with the value following in the
+    // stream, registerError or operatorMask. Any other code throws fsocketError::badData and
     // changes nothing.
     virtual void receiveUpdate(int32_t code, gbyteStream& stream) = 0;
     // The connection failed: on the request-queue thread.

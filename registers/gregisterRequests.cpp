@@ -55,7 +55,7 @@ void grequestIndicatorRange::execute()
     gregister& reg = supplement.owner;
     for (gregisterIndicator* indicator : reg.indicators)
         indicator->setRange(&reg, low, high);
-    reg.broadcastChange(gregisterAnalogSupplement::rangeCode, gregisterAnalogSupplement::elementsVersion);
+    reg.broadcastChange(linkCode::analogRange, gregisterAnalogSupplement::elementsVersion);
 }
 
 void grequestRevertIndicatorRange::execute()
@@ -64,5 +64,5 @@ void grequestRevertIndicatorRange::execute()
     gregister& reg = supplement.owner;
     for (gregisterIndicator* indicator : reg.indicators)
         indicator->resetRange(&reg);
-    reg.broadcastChange(gregisterAnalogSupplement::rangeClearedCode, gregisterAnalogSupplement::elementsVersion);
+    reg.broadcastChange(linkCode::analogRangeCleared, gregisterAnalogSupplement::elementsVersion);
 }

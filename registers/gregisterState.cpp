@@ -179,7 +179,7 @@ int gregister::acknowledge()
     }
     if (countsInTotals)
         updateCounters(oldActive, 1);
-    broadcastChange(acknowledgementCode);
+    broadcastChange(linkCode::registerAcknowledgement);
     setIndicatorsBlinking(0, true);
     startTask(ackControl);
     return 0;

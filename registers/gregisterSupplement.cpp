@@ -35,7 +35,7 @@ void gregisterSupplement::receiveState(gbyteStream&, int32_t)
 
 void gregisterSupplement::sendValueToLinks()
 {
-    owner.broadcastChange(gregister::valueCode);
+    owner.broadcastChange(linkCode::registerValue);
 }
 
 void gregisterSupplement::startValueControlProgram()

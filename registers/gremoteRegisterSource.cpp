@@ -8,12 +8,12 @@ public:
     remoteAnswerRequest(gregister& reg, int32_t code) : reg(reg), code(code) {}
     void execute() override
     {
-        if (code == gregister::operatorMaskCode) {
+        if (code == linkCode::operatorMask) {
             reg.setAutoMasked(1);
             return;
         }
         // The error first, so that the unmask does not announce a value that is no more.
-        if (code == gregister::errorCode)
+        if (code == linkCode::registerError)
             reg.setError(1, 0);
         reg.setAutoMasked(0);
     }

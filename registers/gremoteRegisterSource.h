@@ -44,10 +44,10 @@ public:
     }
     void receiveUpdate(int32_t code, gbyteStream& stream) override
     {
-        if (code != gregister::valueCode && code != gregister::errorCode && code != gregister::operatorMaskCode)
+        if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
             throw fsocketError::badData;
         // The value first: one that cannot be read leaves the register as it was.
-        if (code == gregister::valueCode)
+        if (code == linkCode::registerValue)
             this->owner.readRemoteValue(stream);
         queueRemoteAnswer(this->owner.owner, code);
     }

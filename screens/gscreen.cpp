@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/glinkCode.h"
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
@@ -408,11 +409,10 @@ void gscreen::acknowledgeAlarms()
 
 void gscreen::sendRemoteAcknowledge()
 {
-    constexpr uint8_t acknowledgeScreenCode = 23;
     if (!station)
         return;
     station->postToLink([&](gbyteStream& link) {
-        link.writeByte(acknowledgeScreenCode);
+        link.writeByte(linkCode::acknowledgeScreen);
         name.writeTo(link);
     });
 }

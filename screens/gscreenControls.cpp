@@ -2,6 +2,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "network/gremoteStation.h"
@@ -216,12 +217,11 @@ void gremoteProgramControl::press()
 
 void gremoteProgramControl::run()
 {
-    constexpr uint8_t runProgramCode = 22;
     gremoteStation* station = owner.station;
     bool sent = false;
     if (station && station != localStation)
         sent = station->postToLink([&](gbyteStream& link) {
-            link.writeByte(runProgramCode);
+            link.writeByte(linkCode::runProgram);
             link.writeInt32(entry.number);
             writeProgramNumber(link, programNumber);
         });

@@ -17,18 +17,12 @@
 #include <vector>
 
 #include "base/grectangle.h"
+#include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
 
 class gscreen;
 class gwindowDefinition;
 
-// Sent (not posted) to a screen's view when its station closes: the view closes its document.
-constexpr uint32_t msgCloseScreenView = msgUser + 3;
-// Posted to a screen's window with the areas that wait to be redrawn.
-constexpr uint32_t msgRedrawAreas = msgUser + 18;
-// Posted to a screen's window when the signed-on user of its station changed: the window shows
-// again the control buttons that the user may use, and hides the others.
-constexpr uint32_t msgCheckControls = msgUser + 24;
 using gchangedAreasPayload = gpayload<std::vector<grectangle>>;
 
 class gscreenWindow {

@@ -10,15 +10,14 @@
 // request that fails, or whose answer is malformed, leaves the button 0: cancelled.
 #include <cstdint>
 
+#include "base/glinkCode.h"
 #include "script/sclLinkSession.h"
 
 class sclDialog;
 
 class sclDialogShowRequest : public sclLinkRequest {
 public:
-    static constexpr int32_t requestCode = 50;
-
-    explicit sclDialogShowRequest(sclDialog& dialog) : sclLinkRequest(requestCode), dialog(dialog) {}
+    explicit sclDialogShowRequest(sclDialog& dialog) : sclLinkRequest(linkCode::dialogDescription), dialog(dialog) {}
     void writePayload(gbyteStream& stream) override;
     // A button the dialog does not have is fsocketError::badData.
     void readAnswer(gbyteStream& stream) override;
@@ -31,10 +30,8 @@ public:
 
 class sclDialogUpdateRequest : public sclLinkRequest {
 public:
-    static constexpr int32_t requestCode = 51;
-
     sclDialogUpdateRequest(sclDialog& dialog, int32_t token, bool closing)
-        : sclLinkRequest(requestCode), dialog(dialog), token(token), closing(closing)
+        : sclLinkRequest(linkCode::dialogUpdate), dialog(dialog), token(token), closing(closing)
     {
     }
     void writePayload(gbyteStream& stream) override;

@@ -1,21 +1,20 @@
 #include "script/sclRemoteCommandTask.h"
 
 #include "base/fsocketError.h"
+#include "base/glinkCode.h"
 #include "script/sclErrorReport.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclLinkSession.h"
 #include "script/sclSource.h"
 
 namespace {
-constexpr uint8_t replyCode = 3;
-constexpr uint8_t requestDoneCode = 2;
 constexpr int remoteErrorText = 59037;
 }
 
 void sendRemoteCommandReply(sclLinkSession& session, rtsReplyStatus status, int32_t number, const gstr& text)
 {
     session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
-        stream.writeByte(replyCode);
+        stream.writeByte(linkCode::requestReply);
         stream.writeInt32(number);
         stream.writeByte(static_cast<uint8_t>(status));
         text.writeTo(stream);
@@ -28,7 +27,7 @@ void sendRtsRequestDone(sclLinkSession& session, int32_t number)
     session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
         if (stream.version < severalRtsRequestsMark)
             return;
-        stream.writeByte(requestDoneCode);
+        stream.writeByte(linkCode::requestDone);
         stream.writeInt32(number);
     });
 }

@@ -12,20 +12,8 @@
 
 namespace {
 
-// Link codes of the messages and requests that a remote program sends its caller.
-constexpr uint8_t endedCode = 31;
-constexpr uint8_t failedCode = 32;
-constexpr uint8_t stoppedCode = 85;
-constexpr int32_t confirmYesNo = 14;
-constexpr int32_t confirmOkCancel = 15;
-constexpr int32_t textInput = 16;
-constexpr int32_t printBase = 41;
-// A box for peers of any version: the refusal of a dialog that an old peer cannot show.
-constexpr int32_t refusalBoxCode = 13;
 // Peers from this version on show a script dialog for a remote program.
 constexpr int32_t remoteDialogVersion = 511;
-constexpr int32_t readVariable = 83;
-constexpr int32_t writeVariable = 84;
 // Peers before this version know the script errors below 104 only.
 constexpr int32_t allErrorsVersion = 510;
 constexpr uint8_t oldPeerError = sclError::syntaxError;
@@ -54,7 +42,7 @@ public:
 class inputRequest : public sclLinkRequest {
 public:
     inputRequest(const gstr& name, const gstr& prompt, gstr& text)
-        : sclLinkRequest(textInput), name(name), prompt(prompt), text(text) {}
+        : sclLinkRequest(linkCode::textInput), name(name), prompt(prompt), text(text) {}
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
@@ -87,14 +75,14 @@ public:
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
-        if (code == writeVariable)
+        if (code == linkCode::setCallerVariable)
             writeValueOfKind(stream, value, kind);
     }
     void readAnswer(gbyteStream& stream) override
     {
         if (stream.readByte() == 0)
             return;
-        if (code == readVariable)
+        if (code == linkCode::readCallerVariable)
             readValueOfKind(stream, value, kind);
         done = true;
     }
@@ -118,12 +106,12 @@ sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<g
 
 sclRemoteProgramTask::~sclRemoteProgramTask()
 {
-    tell(endedCode, [](gbyteStream&) {});
+    tell(linkCode::programEnded, [](gbyteStream&) {});
     session.taskEnded();
 }
 
 template <class writer>
-void sclRemoteProgramTask::tell(uint8_t code, writer more)
+void sclRemoteProgramTask::tell(linkCode::value code, writer more)
 {
     session.post(glinkConnection::anyLiveState, [&](gbyteStream& stream) {
         stream.writeByte(code);
@@ -150,13 +138,13 @@ int sclRemoteProgramTask::isStopRequested(gtimeout timeout)
 {
     if (!sclThreadTask::isStopRequested(timeout))
         return 0;
-    tell(stoppedCode, [](gbyteStream&) {});
+    tell(linkCode::programStopped, [](gbyteStream&) {});
     return 1;
 }
 
 void sclRemoteProgramTask::reportError(const sclError& error, sclSource& erring)
 {
-    tell(failedCode, [&](gbyteStream& stream) {
+    tell(linkCode::programFailed, [&](gbyteStream& stream) {
         stream.writeInt32(sclErrorLine(erring, error.position));
         erring.getName().writeTo(stream);
         bool known = stream.version >= allErrorsVersion || error.number < sclError::misplacedLineContinuation;
@@ -167,7 +155,7 @@ void sclRemoteProgramTask::reportError(const sclError& error, sclSource& erring)
 int sclRemoteProgramTask::doPrint(int32_t kind, const gstr& text)
 {
     gstr name = getProgramName();
-    textRequest request(printBase + kind, name, text, false);
+    textRequest request(linkCode::informationMessage + kind, name, text, false);
     session.execute(request, callNumber);
     return request.yes ? 1 : 0;
 }
@@ -175,7 +163,7 @@ int sclRemoteProgramTask::doPrint(int32_t kind, const gstr& text)
 int sclRemoteProgramTask::doConfirm(int32_t kind, const gstr& text)
 {
     gstr name = getProgramName();
-    textRequest request(kind == yesNoQuestion ? confirmYesNo : confirmOkCancel, name, text, true);
+    textRequest request(kind == yesNoQuestion ? linkCode::yesNoQuestion : linkCode::okCancelQuestion, name, text, true);
     session.execute(request, callNumber);
     return request.yes ? 1 : 0;
 }
@@ -194,7 +182,7 @@ int32_t sclRemoteProgramTask::setParentVariable()
     const int kind = sclNameType(assignment.name);
     if (assignment.value.kindOf() != kind)
         raiseAt(assignment.valueStart, sclError::typeMismatch);
-    variableRequest request(writeVariable, assignment.name, kind, assignment.value);
+    variableRequest request(linkCode::setCallerVariable, assignment.name, kind, assignment.value);
     session.execute(request, callNumber);
     if (!request.done)
         raiseAt(assignment.nameStart, sclError::illegalValue);
@@ -208,7 +196,7 @@ void sclRemoteProgramTask::getParentVariableValue(int32_t kind, sclValue& result
     gstr name;
     if (arguments.values.empty() || !arguments.values[0].copyString(name) || !isParentVariableName(name, kind))
         raiseAt(start, sclError::illegalValue);
-    variableRequest request(readVariable, name, kind, result);
+    variableRequest request(linkCode::readCallerVariable, name, kind, result);
     session.execute(request, callNumber);
     if (!request.done)
         raiseAt(start, sclError::illegalValue);
@@ -222,7 +210,8 @@ int32_t sclRemoteProgramTask::doDialog(sclDialog& dialog)
     const gstr refusal(utf8ToCp1252("Cette télécommande ne peut être éxécutée sous cette version de M.O.R.V.I.K. "
                                     "Veuillez installer au moins M.O.R.V.I.K. v5.5.")
                            .c_str());
-    textRequest request(refusalBoxCode, name, refusal, false);
+    // A box that peers of any version show: an old peer cannot show the dialog itself.
+    textRequest request(linkCode::olderMessage, name, refusal, false);
     session.execute(request, callNumber);
     return -2;
 }

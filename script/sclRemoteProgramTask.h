@@ -5,6 +5,7 @@
 // end, its stop and its script error are told to the caller while the session is connected.
 #include <cstdint>
 
+#include "base/glinkCode.h"
 #include "script/sclThreadTask.h"
 
 class sclLinkSession;
@@ -47,5 +48,5 @@ private:
     // Writes one message (code, call number, then what more writes) under the session's lock
     // while it is connected; a failed write closes the session.
     template <class writer>
-    void tell(uint8_t code, writer more);
+    void tell(linkCode::value code, writer more);
 };

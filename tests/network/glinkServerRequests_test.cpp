@@ -232,8 +232,8 @@ protected:
     // A sign-on that must be accepted, and the record that tells the peer it holds it.
     void signOnAs(const char* name)
     {
-        ASSERT_EQ(signOnCodeAccepted, signOn(name, "secret"));
-        ASSERT_EQ(signOnCodeYours, peer.readByte());
+        ASSERT_EQ(linkCode::signOnAccepted, signOn(name, "secret"));
+        ASSERT_EQ(linkCode::yourSignOn, peer.readByte());
         gsignOnState record;
         record.readFrom(peer);
         EXPECT_STREQ(name, record.userName.c_str());
@@ -278,7 +278,7 @@ TEST_F(linkServerRequests, TheChallengeAnswersSaltAndWordAndTheRightPasswordSign
     EXPECT_EQ(salt, salt2) << "an unknown name gets an answer of the same form";
     EXPECT_EQ(unknownWord, askChallenge("Personne").second);
 
-    EXPECT_EQ(signOnCodeRefused, signOn("Chef", "faux"));
+    EXPECT_EQ(linkCode::signOnRefused, signOn("Chef", "faux"));
     signOnAs("Chef");
     EXPECT_TRUE(isSignedOn());
 
@@ -290,8 +290,8 @@ TEST_F(linkServerRequests, TheFifthRefusedSignOnEndsTheSession)
 {
     startSession(gbyteStream::ownVersion);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(signOnCodeRefused, signOn("Chef", "faux")) << i;
-    EXPECT_EQ(signOnCodeRefused, signOn("Chef", "faux"));
+        EXPECT_EQ(linkCode::signOnRefused, signOn("Chef", "faux")) << i;
+    EXPECT_EQ(linkCode::signOnRefused, signOn("Chef", "faux"));
     EXPECT_EQ(fsocketError::linkEnded, endedWith());
     EXPECT_EQ(5, session->refusedSignOns);
 }
@@ -306,17 +306,17 @@ TEST_F(linkServerRequests, AClearTextPasswordIsRefusedUnlessAllowed)
         peer.flush();
         return answerAdvancingClock();
     };
-    EXPECT_EQ(signOnCodeRefused, clearText("secret"));
+    EXPECT_EQ(linkCode::signOnRefused, clearText("secret"));
     EXPECT_FALSE(isSignedOn());
     // A forced sign-on carries the digest as a string; a null one is a digest of zeros.
     peer.writeByte(20);
     gstr("Chef").writeTo(peer);
     gstr().writeTo(peer);
     peer.flush();
-    EXPECT_EQ(signOnCodeRefused, answerAdvancingClock());
+    EXPECT_EQ(linkCode::signOnRefused, answerAdvancingClock());
     gregistryKey(gstr("Security")).writeInt(gstr("AllowClearTextSignOn"), 1);
-    EXPECT_EQ(signOnCodeRefused, clearText("faux"));
-    EXPECT_EQ(signOnCodeAccepted, clearText("secret"));
+    EXPECT_EQ(linkCode::signOnRefused, clearText("faux"));
+    EXPECT_EQ(linkCode::signOnAccepted, clearText("secret"));
     EXPECT_TRUE(isSignedOn());
 }
 
@@ -469,16 +469,16 @@ TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges
         gstr got;
         got.readFrom(peer, true);
         EXPECT_STREQ(name, got.c_str());
-        if (code == gregister::valueCode) {
+        if (code == linkCode::registerValue) {
             EXPECT_EQ(on, peer.readByte());
         }
     };
-    expectState("VANNE", gregister::errorCode);
-    expectState("POMPE", gregister::valueCode, 1);
+    expectState("VANNE", linkCode::registerError);
+    expectState("POMPE", linkCode::registerValue, 1);
     EXPECT_EQ(2u, session->watchList.size());
 
     onRequestQueue([&] { reg("VANNE").getBistateSupplement()->setState(1, 0, 1); });
-    expectState("VANNE", gregister::valueCode, 1);
+    expectState("VANNE", linkCode::registerValue, 1);
     send({keepAlive, keepAlive, 6});
     EXPECT_EQ(fsocketError::badData, endedWith()) << "only keep-alive bytes follow the list";
 }

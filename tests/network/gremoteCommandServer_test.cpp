@@ -43,18 +43,6 @@ PROGRAM OUVERT
 END
 )stn";
 
-enum : uint8_t {
-    remoteCommandKind = 3,
-    oneRequestKind = 4,
-    severalRequestsKind = 5,
-    replyCode = 3,
-    requestDoneCode = 2,
-    commandEndedCode = 31,
-    messageCode = 42,
-    setParentCode = 84,
-    commandStoppedCode = 85,
-};
-
 // A remote command's call after the versions: its number and program, the argument records
 // given as bytes, the caller's name and the dialog flag.
 linkBytes commandCall(int32_t number, const char* program, const linkBytes& arguments, const gstr& caller,
@@ -94,7 +82,7 @@ linkBytes request(int32_t number, const char* program, const std::vector<const c
 linkBytes reply(int32_t number, rtsReplyStatus status, const char* text)
 {
     return bytesOf([&](gbyteStream& s) {
-        s.writeByte(replyCode);
+        s.writeByte(linkCode::requestReply);
         s.writeInt32(number);
         s.writeByte(static_cast<uint8_t>(status));
         gstr(text).writeTo(s);
@@ -109,7 +97,7 @@ protected:
     // Kind 3 and the versions exchanged.
     void connectCommand()
     {
-        connect(remoteCommandKind);
+        connect(uint8_t(linkKind::remoteCommand));
         exchangeVersions(gbyteStream::ownVersion);
     }
     // The journal has a line that holds the text (UTF-8).
@@ -159,7 +147,7 @@ TEST_F(remoteCommandServer, WhereEveryKindSignsOnACommandRunsWhatItsUserMayRunFr
     int32_t number = 20;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.user) + " asks for " + row.program);
-        connect(remoteCommandKind);
+        connect(uint8_t(linkKind::remoteCommand));
         peer->writeInt32(gbyteStream::ownVersion);
         peer->flush();
         ASSERT_EQ(gbyteStream::ownVersion, peer->readInt32());
@@ -170,7 +158,7 @@ TEST_F(remoteCommandServer, WhereEveryKindSignsOnACommandRunsWhatItsUserMayRunFr
         send(commandCall(++number, row.program, {}, gstr(), 0));
         if (row.runs) {
             EXPECT_EQ(linkBytes{1}, read(1));
-            expectNext(numbered(commandEndedCode, number));
+            expectNext(numbered(linkCode::programEnded, number));
         } else {
             EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "refused as an unknown program";
             EXPECT_TRUE(journaled(std::string("Télécommande «\u00a0") + row.program +
@@ -187,12 +175,12 @@ TEST_F(remoteCommandServer, AKnownProgramRunsWithItsArgumentsAndItsEndSends31)
     send(commandCall(7, "SOMME", numberArgument("N", 2), gstr("APPELANT"), 1));
     EXPECT_EQ(linkBytes{1}, read(1));
     // SETPVAR reaches the caller as the request 84 under the call's number.
-    expectNext(numbered(setParentCode, 7) + bytesOf([](gbyteStream& s) {
+    expectNext(numbered(linkCode::setCallerVariable, 7) + bytesOf([](gbyteStream& s) {
                    gstr("R").writeTo(s);
                    s.writeDouble(3);
                }));
-    send(numbered(setParentCode, 7) + linkBytes{1});
-    expectNext(numbered(commandEndedCode, 7));
+    send(numbered(linkCode::setCallerVariable, 7) + linkBytes{1});
+    expectNext(numbered(linkCode::programEnded, 7));
     EXPECT_TRUE(journaled("Télécommande «\u00a0SOMME\u00a0» lancée par 127.0.70.92"));
 }
 
@@ -228,19 +216,19 @@ TEST_F(remoteCommandServer, ClosingTheStationStopsARunningCommandWith85Then31)
     send(commandCall(4, "BOUCLE", {}, gstr(), 1));
     EXPECT_EQ(linkBytes{1}, read(1));
     // The message shows the program running; it loops once it has the answer.
-    expectNext(numbered(messageCode, 4) + bytesOf([](gbyteStream& s) {
+    expectNext(numbered(linkCode::plainMessage, 4) + bytesOf([](gbyteStream& s) {
                    gstr("BOUCLE").writeTo(s);
                    gstr("en route").writeTo(s);
                }));
-    send(numbered(messageCode, 4));
+    send(numbered(linkCode::plainMessage, 4));
     // The close tells the tasks to end, and forces the one that goes on once its bound passed.
     sclThreadTask::endTasksBound = gtimeout(50);
     closeStation();
     sclThreadTask::endTasksBound = gtimeout(10000);
     const linkBytes told = readToEnd(*peer);
     ASSERT_GE(told.size(), 10u) << testing::PrintToString(told);
-    EXPECT_EQ(numbered(commandStoppedCode, 4), linkBytes(told.begin(), told.begin() + 5));
-    EXPECT_EQ(numbered(commandEndedCode, 4), linkBytes(told.end() - 5, told.end()))
+    EXPECT_EQ(numbered(linkCode::programStopped, 4), linkBytes(told.begin(), told.begin() + 5));
+    EXPECT_EQ(numbered(linkCode::programEnded, 4), linkBytes(told.end() - 5, told.end()))
         << "every look at the stop may tell it; the end comes last";
 }
 
@@ -269,22 +257,22 @@ TEST_F(remoteCommandServer, TheStationsSwitchesReachTheRunningCommandConnections
 
 TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnesParametersAreNotTheNextRequest)
 {
-    connect(severalRequestsKind);
+    connect(uint8_t(linkKind::persistentRequests));
     send(request(1, "ECHO", {"a", "b"}));
-    expectNext(reply(1, rtsReplyStatus::text, "un") + reply(1, rtsReplyStatus::text, "b") + numbered(requestDoneCode, 1));
+    expectNext(reply(1, rtsReplyStatus::text, "un") + reply(1, rtsReplyStatus::text, "b") + numbered(linkCode::requestDone, 1));
     // An unknown program's parameters are read before its answer.
     send(linkBytes{0} + request(2, "RIEN", {"x", "y"}));
     expectNext(reply(2, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas.") +
-               numbered(requestDoneCode, 2));
+               numbered(linkCode::requestDone, 2));
     send(linkBytes{0} + request(3, "ECHO", {"", "z"}));
-    expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(requestDoneCode, 3));
+    expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(linkCode::requestDone, 3));
     EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92"));
     EXPECT_TRUE(journaled("Télécommande «\u00a0RIEN\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
 }
 
 TEST_F(remoteCommandServer, OneRequestForAnUnknownProgramGetsStatus2AndNoMarker)
 {
-    connect(oneRequestKind);
+    connect(uint8_t(linkKind::singleRequest));
     send(request(6, "RIEN", {}));
     EXPECT_EQ(reply(6, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas."),
               readToEnd(*peer));
@@ -301,30 +289,30 @@ TEST_F(remoteCommandServer, MalformedRequestsGetStatus1TheMarkerAndTheEnd)
         {"a broken name header", linkBytes{0, 0, 0, 9, 0x12, 0x34, 0, 0},
          reply(9, rtsReplyStatus::malformed,
                "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande T\xe9l\xe9""commande inconnue n'avais pas le format correct.") +
-             numbered(requestDoneCode, 9)},
+             numbered(linkCode::requestDone, 9)},
         {"a negative count", bytesOf([](gbyteStream& s) {
              s.writeInt32(10);
              gstr("ECHO").writeTo(s);
              s.writeInt32(-1);
          }),
-         reply(10, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 10)},
+         reply(10, rtsReplyStatus::malformed, malformedEcho) + numbered(linkCode::requestDone, 10)},
         {"more parameters than any program reads", bytesOf([](gbyteStream& s) {
              s.writeInt32(11);
              gstr("ECHO").writeTo(s);
              s.writeInt32(257);
          }),
-         reply(11, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 11)},
+         reply(11, rtsReplyStatus::malformed, malformedEcho) + numbered(linkCode::requestDone, 11)},
         {"a broken parameter", bytesOf([](gbyteStream& s) {
              s.writeInt32(12);
              gstr("ECHO").writeTo(s);
              s.writeInt32(1);
              s.writeInt32(0x7fff7fff);
          }),
-         reply(12, rtsReplyStatus::malformed, malformedEcho) + numbered(requestDoneCode, 12)},
+         reply(12, rtsReplyStatus::malformed, malformedEcho) + numbered(linkCode::requestDone, 12)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        connect(severalRequestsKind);
+        connect(uint8_t(linkKind::persistentRequests));
         send(r.message);
         EXPECT_EQ(r.answer, readToEnd(*peer));
     }
@@ -334,11 +322,11 @@ TEST_F(remoteCommandServer, MalformedRequestsGetStatus1TheMarkerAndTheEnd)
 TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheConnectionEnds)
 {
     AllowRtsRequests = 0;
-    connect(severalRequestsKind);
+    connect(uint8_t(linkKind::persistentRequests));
     send(request(13, "ECHO", {"a"}) + linkBytes{0} + request(14, "ECHO", {}));
     EXPECT_EQ(reply(13, rtsReplyStatus::notGranted,
                     "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'a pas \xe9t\xe9 accord\xe9""e par le serveur.") +
-                  numbered(requestDoneCode, 13),
+                  numbered(linkCode::requestDone, 13),
               readToEnd(*peer));
     EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
 }

@@ -175,7 +175,7 @@ protected:
     bytes request(uint32_t handle, uint32_t argument, std::initializer_list<sclValue> values, int32_t version)
     {
         wire w(version);
-        w.byte(gremoteDialog::requestCode).int32(serverDialogId).int32(static_cast<int32_t>(handle)).int32(static_cast<int32_t>(argument));
+        w.byte(linkCode::dialogUpdate).int32(serverDialogId).int32(static_cast<int32_t>(handle)).int32(static_cast<int32_t>(argument));
         if (argument != 0)
             w.values(values);
         return w.done();

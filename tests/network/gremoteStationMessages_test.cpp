@@ -216,9 +216,9 @@ TEST_F(remoteStationMessages, ARegisterMessageUpdatesTheMirrorAndPostsOnlyTheCha
     gregister& vanne = reg("Vanne");
     const bytes said = [] {
         message m;
-        m.code(gregister::errorCode).text("Pompe").byte(1);
-        m.code(gregister::operatorMaskCode).text("Vanne").byte(1);
-        m.code(gregister::displayNameCode).text("Vanne").text("Vanne aval");
+        m.code(linkCode::registerError).text("Pompe").byte(1);
+        m.code(linkCode::operatorMask).text("Vanne").byte(1);
+        m.code(linkCode::displayName).text("Vanne").text("Vanne aval");
         return m.done();
     }();
     receiveAll(said);
@@ -234,7 +234,7 @@ TEST_F(remoteStationMessages, StateMessagesKeepTheStationsAlarmCounts)
     installRemoteAlarmCounters();
     // Error, state, latch, acknowledged: each alarm register on, one acknowledged, then one off.
     auto state = [](message& m, const char* name, int on, int acknowledged) {
-        m.code(gregister::valueCode).text(name).byte(0).byte(static_cast<uint8_t>(on)).byte(0).byte(
+        m.code(linkCode::registerValue).text(name).byte(0).byte(static_cast<uint8_t>(on)).byte(0).byte(
             static_cast<uint8_t>(acknowledged));
     };
     message first;
@@ -265,7 +265,7 @@ TEST_F(remoteStationMessages, CodesThatAreNoMessageEndTheLinkAsBadData)
         {"code 89, above it", 89, 0},
         {"a byte above 127 reads negative", 200, 0},
         {"a journal entry on a remote-command link", 12, 1},
-        {"a register message on a remote-command link", gregister::errorCode, 1},
+        {"a register message on a remote-command link", linkCode::registerError, 1},
         {"51 with a handle the station never gave", 51, 0},
     };
     for (const row& r : rows) {
@@ -287,7 +287,7 @@ TEST_F(remoteStationMessages, TheServersEndIsAnOrderlyEnd)
 
 TEST_F(remoteStationMessages, AnUnknownRegisterNameIsBadData)
 {
-    EXPECT_EQ(fsocketError::badData, receive(message().code(gregister::errorCode).text("Inconnu").byte(1).done()));
+    EXPECT_EQ(fsocketError::badData, receive(message().code(linkCode::registerError).text("Inconnu").byte(1).done()));
 }
 
 TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)

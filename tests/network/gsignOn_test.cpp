@@ -226,7 +226,7 @@ TEST_F(signOnTest, TakeOverRules)
     EXPECT_FALSE(remote(asker, "Superviseur"));
     bytes sent(asker.out.bytes() + from, asker.out.bytes() + asker.out.size());
     gmemoryStream expected;
-    expected.writeByte(signOnCodeAskForce);
+    expected.writeByte(linkCode::signOnConflict);
     name("Superviseur").writeTo(expected);
     expected.writeBytes(userTable().find(name("Superviseur"))->digest, 20);
     expected.flush();
@@ -240,18 +240,18 @@ TEST_F(signOnTest, TakeOverRules)
     EXPECT_EQ(windows.boxes[0], "Quelqu'un avec une autorisation supérieure vient d'entrer à partir d'un ordinateur à "
                                 "distance. Vous avez été forcé de sortir.");
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
-    EXPECT_EQ(codeAt(asker, asker.codeStart), signOnCodeAccepted);
+    EXPECT_EQ(codeAt(asker, asker.codeStart), linkCode::signOnAccepted);
 
     // A lower or equal level from elsewhere: 29.
     from = holder.out.size();
     EXPECT_FALSE(remote(holder, "Opérateur"));
-    EXPECT_EQ(codeAt(holder, from), signOnCodeOutranked);
+    EXPECT_EQ(codeAt(holder, from), linkCode::signOnOutranked);
 
     // A local level 4 over a remote level 3: asked, OK: the session gets 36.
     answers.answer(messageAnswer::ok);
     from = asker.out.size();
     EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::signedOn);
-    EXPECT_EQ(codeAt(asker, from), signOnCodeLocalTookOver);
+    EXPECT_EQ(codeAt(asker, from), linkCode::localSignOnTookOver);
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 4);
     ASSERT_TRUE(signOff(nullptr, nullptr));
 
@@ -263,7 +263,7 @@ TEST_F(signOnTest, TakeOverRules)
     answers.answer(messageAnswer::ok);
     from = oldPeer.out.size();
     EXPECT_EQ(signOnLocal(name("Admin2"), gstr("secret")), localSignOnResult::signedOn);
-    EXPECT_EQ(codeAt(oldPeer, from), signOnCodeTakenOver);
+    EXPECT_EQ(codeAt(oldPeer, from), linkCode::signOnTakenOver);
 
     std::vector<scriptedAnswers::question> asked = answers.questions();
     ASSERT_EQ(asked.size(), 3u);
@@ -300,23 +300,23 @@ TEST_F(signOnTest, TakeOverTable)
         int32_t localLevel;
     } rows[] = {
         {"remote above local asks for force", local, "Opérateur", link, "Superviseur", false, nullptr, false, false,
-         signOnCodeAskForce, 0, false, 2},
+         linkCode::signOnConflict, 0, false, 2},
         {"remote above local with force", local, "Opérateur", link, "Superviseur", true, nullptr, false, true,
-         signOnCodeAccepted, 0, true, 0},
+         linkCode::signOnAccepted, 0, true, 0},
         {"local equal to remote, confirmed", link, "Admin", local, "Admin2", false, equalOrAbove, true, true, 0,
-         signOnCodeLocalTookOver, false, 4},
+         linkCode::localSignOnTookOver, false, 4},
         {"local equal to a peer of 501, confirmed", oldLink, "Admin", local, "Admin2", false, equalOrAbove, true, true,
-         0, signOnCodeTakenOver, false, 4},
+         0, linkCode::signOnTakenOver, false, 4},
         {"local above remote, cancelled", link, "Superviseur", local, "Admin", false, below, false, false, 0, 0, false,
          0},
         {"remote below remote", link, "Superviseur", link, "Opérateur", false, nullptr, false, false,
-         signOnCodeOutranked, 0, false, 0},
+         linkCode::signOnOutranked, 0, false, 0},
         {"local over local, no question", local, "Opérateur", local, "Superviseur", false, nullptr, false, true, 0, 0,
          false, 3},
         {"remote above a bus port asks for force", bus, "Pupitre", link, "Admin", false, nullptr, false, false,
-         signOnCodeAskForce, 0, false, 0},
+         linkCode::signOnConflict, 0, false, 0},
         {"a bus port above remote, no question", link, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0,
-         signOnCodeTakenOver, false, 0},
+         linkCode::signOnTakenOver, false, 0},
         {"a bus port below remote, no code", link, "Admin", bus, "Pupitre", false, nullptr, false, false, 0, 0, false,
          0},
         {"a bus port above local", local, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0, 0, true, 0},
@@ -399,7 +399,7 @@ TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
     auto expectOther = [&](recordingSession& s, bool withPlace) {
         gmemoryStream e;
         e.version = s.out.version;
-        e.writeByte(signOnCodeOther);
+        e.writeByte(linkCode::otherSignedOn);
         gstr("Pupitre").writeTo(e);
         if (withPlace)
             gstr("COM3").writeTo(e);
@@ -411,14 +411,14 @@ TEST_F(signOnTest, SessionsHearWhoIsSignedOn)
     expectOther(old, false);
     EXPECT_EQ(stopped.out.size(), 0u);
     ASSERT_TRUE(signOff(busOwner(), &port));
-    EXPECT_EQ(other.out.bytes()[other.out.size() - 1], signOnCodeNobody);
+    EXPECT_EQ(other.out.bytes()[other.out.size() - 1], linkCode::nobodySignedOn);
 
     size_t from = owner.out.size();
     ASSERT_TRUE(remote(owner, "Admin2"));
     // 54, then 25 with the record: name, place (none), level, two levels, sign-off time.
     gmemoryStream e;
-    e.writeByte(signOnCodeAccepted);
-    e.writeByte(signOnCodeYours);
+    e.writeByte(linkCode::signOnAccepted);
+    e.writeByte(linkCode::yourSignOn);
     gstr("Admin2").writeTo(e);
     gstr().writeTo(e);
     e.writeByte(4);
@@ -471,7 +471,7 @@ TEST_F(signOnTest, AutomaticSignOff)
     clock.advance(60000);
     sessionTimerProc();
     EXPECT_FALSE(isSignedOn());
-    EXPECT_EQ(peer.out.bytes()[peer.out.size() - 1], signOnCodeExpired);
+    EXPECT_EQ(peer.out.bytes()[peer.out.size() - 1], linkCode::signOnExpired);
     EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin2 sorti"});
 
     // A local one is told by a box; a duration of 0 never arms the timer.
@@ -525,21 +525,21 @@ TEST_F(signOnTest, WrongPasswordsAndSwitches)
     AllowSignOn = 0;
     size_t from = peer.out.size();
     EXPECT_FALSE(remote(peer, "Admin", false, "faux"));
-    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused) << "a wrong password is told as such first";
+    EXPECT_EQ(codeAt(peer, from), linkCode::signOnRefused) << "a wrong password is told as such first";
     from = peer.out.size();
     EXPECT_FALSE(remote(peer, "Admin"));
-    EXPECT_EQ(codeAt(peer, from), signOnCodeNotAllowed);
+    EXPECT_EQ(codeAt(peer, from), linkCode::signOnNotAllowed);
     AllowSignOn = 1;
 
     // An unknown name over the link is refused like a wrong password.
     from = peer.out.size();
     EXPECT_FALSE(remote(peer, "Personne"));
-    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused);
+    EXPECT_EQ(codeAt(peer, from), linkCode::signOnRefused);
 
     // The built-in user's default password: only at this console's keyboard.
     from = peer.out.size();
     EXPECT_FALSE(remote(peer, "Administrateur du système", false, ""));
-    EXPECT_EQ(codeAt(peer, from), signOnCodeRefused);
+    EXPECT_EQ(codeAt(peer, from), linkCode::signOnRefused);
     uint8_t d[20];
     digestOf("Administrateur du système", "", d);
     EXPECT_FALSE(checkUserDigest(name("Administrateur du système"), d));

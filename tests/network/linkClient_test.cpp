@@ -442,7 +442,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     EXPECT_TRUE(peer->read(1, 50).empty()) << "nothing was kept for the link while idle";
     for (int i = 0; i < 3; ++i) {
         clock.advance(gremoteStation::keepAlivePeriod);
-        EXPECT_EQ((std::vector<uint8_t>{gremoteStation::keepAliveCode}), peer->read(1)) << i;
+        EXPECT_EQ((std::vector<uint8_t>{linkCode::keepAlive}), peer->read(1)) << i;
         ASSERT_TRUE(watchdogCaughtUp());
     }
     clock.advance(gremoteStation::keepAlivePeriod / 2);
@@ -471,7 +471,7 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     EXPECT_EQ(0, station.connectedIndex.load());
 
     // Its first heartbeat, then nothing: it hangs.
-    peer->send({gremoteStation::heartbeatCode, 0xFF, 0xFF, 0xFF, 0xFF});
+    peer->send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }, 5000));
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));

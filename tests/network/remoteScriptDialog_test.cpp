@@ -47,16 +47,6 @@ PROGRAM FAUTE
 END
 )stn";
 
-enum : uint8_t {
-    remoteCommandKind = 3,
-    plainMessageCode = 13,
-    commandEndedCode = 31,
-    commandFailedCode = 32,
-    messageCode = 42,
-    showCode = 50,
-    updateCode = 51,
-};
-
 enum : int32_t { callNumber = 21, token = 0x0BADCAFE };
 
 
@@ -87,7 +77,7 @@ void writeLines(gbyteStream& s, const std::vector<const char*>& lines)
 // FICHE's show request, its variables as they stand at the start.
 linkBytes ficheShown(int32_t version)
 {
-    return numbered(showCode, callNumber) + bytesOf(
+    return numbered(linkCode::dialogDescription, callNumber) + bytesOf(
                                                 [](gbyteStream& s) {
                                                     gstr("Fiche").writeTo(s);
                                                     s.writeByte(3);  // the string edit
@@ -126,18 +116,18 @@ linkBytes ficheShown(int32_t version)
 // An answer from the caller: its first word, the button and, after a button, the values.
 linkBytes answer(int32_t first, int32_t button, const linkBytes& valueBytes)
 {
-    return numbered(updateCode, callNumber) + bytesOf([&](gbyteStream& s) {
+    return numbered(linkCode::dialogUpdate, callNumber) + bytesOf([&](gbyteStream& s) {
                s.writeInt32(first);
                s.writeInt32(button);
            }) +
            valueBytes;
 }
 
-linkBytes closing() { return numbered(updateCode, callNumber) + bytesOf([](gbyteStream& s) { s.writeInt32(token); s.writeByte(1); }); }
+linkBytes closing() { return numbered(linkCode::dialogUpdate, callNumber) + bytesOf([](gbyteStream& s) { s.writeInt32(token); s.writeByte(1); }); }
 
 linkBytes printed(const char* line)
 {
-    return numbered(messageCode, callNumber) + bytesOf([&](gbyteStream& s) {
+    return numbered(linkCode::plainMessage, callNumber) + bytesOf([&](gbyteStream& s) {
                gstr("FICHE").writeTo(s);
                gstr(line).writeTo(s);
            });
@@ -150,7 +140,7 @@ protected:
     // The program called as a caller of that version calls it, its start acknowledged.
     void call(const char* program, int32_t version)
     {
-        connect(remoteCommandKind);
+        connect(uint8_t(linkKind::remoteCommand));
         exchangeVersions(version);
         send(bytesOf([&](gbyteStream& s) {
             s.writeInt32(callNumber);
@@ -165,8 +155,8 @@ protected:
     void expectPrintedThenEnd(const char* line)
     {
         expectNext(printed(line));
-        send(numbered(messageCode, callNumber));
-        expectNext(numbered(commandEndedCode, callNumber));
+        send(numbered(linkCode::plainMessage, callNumber));
+        expectNext(numbered(linkCode::programEnded, callNumber));
     }
 };
 
@@ -218,7 +208,7 @@ TEST_F(remoteScriptDialog, ARefusedButtonSendsTheValuesTheFocusAndTheChangedLine
         call("FICHE", r.version);
         expectNext(ficheShown(r.version));
         send(answer(token, 1, values(r.version, {number(2), number(3), text("xyz")})));
-        expectNext(numbered(updateCode, callNumber) + bytesOf([](gbyteStream& s) {
+        expectNext(numbered(linkCode::dialogUpdate, callNumber) + bytesOf([](gbyteStream& s) {
                        s.writeInt32(token);
                        s.writeByte(0);
                    }) +
@@ -233,20 +223,20 @@ TEST_F(remoteScriptDialog, AValueThatDoesNotSuitItsItemIsError29AndNothingIsShow
 {
     call("FAUTE", 600);
     const linkBytes told = read(1);
-    EXPECT_EQ(linkBytes{commandFailedCode}, told) << "the error comes before any show request";
+    EXPECT_EQ(linkBytes{linkCode::programFailed}, told) << "the error comes before any show request";
 }
 
 TEST_F(remoteScriptDialog, ACallerOlderThan511IsToldInABoxAndTheProgramStops)
 {
     call("FICHE", 510);
-    expectNext(numbered(plainMessageCode, callNumber) + bytesOf([](gbyteStream& s) {
+    expectNext(numbered(linkCode::olderMessage, callNumber) + bytesOf([](gbyteStream& s) {
                    gstr("FICHE").writeTo(s);
                    gstr("Cette t\xe9l\xe9""commande ne peut \xeatre \xe9x\xe9""cut\xe9""e sous cette version de M.O.R.V.I.K. "
                         "Veuillez installer au moins M.O.R.V.I.K. v5.5.")
                        .writeTo(s);
                }));
-    send(numbered(plainMessageCode, callNumber));
-    expectNext(numbered(commandEndedCode, callNumber));
+    send(numbered(linkCode::olderMessage, callNumber));
+    expectNext(numbered(linkCode::programEnded, callNumber));
 }
 
 TEST_F(remoteScriptDialog, AMalformedAnswerEndsTheSessionAndTheProgramGoesOn)
@@ -279,7 +269,7 @@ TEST_F(remoteScriptDialog, AMalformedAnswerEndsTheSessionAndTheProgramGoesOn)
             // The program goes on at once: its PRINT may still leave before the session has
             // closed, but never a close request or an update.
             const linkBytes rest = readToEnd(*peer);
-            EXPECT_TRUE(rest.empty() || rest[0] == messageCode) << "no close request, nothing but the program's print";
+            EXPECT_TRUE(rest.empty() || rest[0] == linkCode::plainMessage) << "no close request, nothing but the program's print";
         }
         EXPECT_TRUE(waitUntil([] { return static_cast<int32_t>(sclThreadTask::runningTaskCount()) == 0; }))
             << "the program does not wait for an answer that cannot come";

@@ -54,14 +54,12 @@ bytes cat(std::initializer_list<bytes> parts)
 
 const bytes digest = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 const char passwordText[] = "ABCDEFGHIJKLMNOPQRST";  // what a peer below 511 sends: a text of 20 bytes
-constexpr uint8_t conflictCode = 28;
-constexpr uint8_t forcedSignOnCode = 20;
 
 // What the peer sends for the conflict, as its version has it.
 bytes conflictFrom(int32_t version)
 {
-    return version >= gsignOnConflict::digestVersion ? cat({{conflictCode}, wire("marie"), digest})
-                                                     : cat({{conflictCode}, wire("marie"), wire(passwordText)});
+    return version >= gsignOnConflict::digestVersion ? cat({{linkCode::signOnConflict}, wire("marie"), digest})
+                                                     : cat({{linkCode::signOnConflict}, wire("marie"), wire(passwordText)});
 }
 
 class silentSounds : public gsoundOutput {
@@ -194,9 +192,9 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
     };
     const row rows[] = {
         {"511, OK: the name and the 20 digest bytes", 511, messageAnswer::ok,
-         cat({{forcedSignOnCode}, wire("marie"), digest}), {}},
+         cat({{linkCode::forcedSignOn}, wire("marie"), digest}), {}},
         {"510, OK: the password as a text", 510, messageAnswer::ok,
-         cat({{forcedSignOnCode}, wire("marie"), wire(passwordText)}), {}},
+         cat({{linkCode::forcedSignOn}, wire("marie"), wire(passwordText)}), {}},
         {"511, Cancel: the sign-on dialog takes another try", 511, messageAnswer::cancel, {}, {0}},
         {"510, Cancel: nothing on either side", 510, messageAnswer::cancel, {}, {}},
         {"511, no box could show: as Cancel", 511, messageAnswer::none, {}, {0}},

@@ -311,14 +311,14 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
         while (in.readPosition() < in.size()) {
             uint8_t code = in.readByte();
             gstr text;
-            if (code == gregister::fullStateCode) {
+            if (code == linkCode::registerFullState) {
                 text.readFrom(in, true);
                 for (int i = 0; i < 3 + 4; ++i)
                     in.readByte();
                 sent.push_back(registerCalls::text(text));
                 continue;
             }
-            ASSERT_EQ(plog::entryMessageCode, code);
+            ASSERT_EQ(linkCode::journalEntry, code);
             int32_t kind = in.readByte();
             in.readByte();
             gdateTime time;
@@ -351,7 +351,7 @@ TEST_F(gregisterLink, EveryKindReachesItsMirrorWithItsValue)
     analog->getAnalogSupplement()->setValues({1.5, -2}, {0, 1}, 1);
     text->getStringSupplement()->setValue(gstr("marche"), 1);
     for (gregister* reg : {digital, analog, text})
-        receive(message(*reg, gregister::fullStateCode));
+        receive(message(*reg, linkCode::registerFullState));
 
     gregister& d = *remote.registers.findElement(gstr("D"));
     EXPECT_EQ(7u, d.getDigitalSupplement()->value.load());
@@ -409,8 +409,8 @@ TEST_F(gregisterLink, AnOpcodeNoAnalogRegisterKnowsReachesTheReaderAsItsText)
     gregister* analog = nullptr;
     ASSERT_EQ(setter::complete, define(analogRegisterType, "A", "END\n", &analog));
     mirrorOf(record(*analog, 601), 601);
-    bytes m = message(*analog, gregisterAnalogSupplement::rangeClearedCode);
-    ASSERT_EQ(gregisterAnalogSupplement::rangeClearedCode, m.at(0));
+    bytes m = message(*analog, linkCode::analogRangeCleared);
+    ASSERT_EQ(linkCode::analogRangeCleared, m.at(0));
     m[0] = 83;
     // The text goes to the thread that reads the link, which holds the peer's connection.
     try {

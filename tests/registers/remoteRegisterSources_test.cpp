@@ -184,53 +184,53 @@ protected:
 
 TEST_F(remoteAnswers, AValueGoesToTheKindsReader)
 {
-    EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(1); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(1); }));
     EXPECT_EQ(1, b->state);
     EXPECT_EQ(0, b->error);
-    EXPECT_TRUE(answer(gregister::valueCode, "y", [](gbyteStream& o) { o.writeUInt32(42); }))
+    EXPECT_TRUE(answer(linkCode::registerValue, "y", [](gbyteStream& o) { o.writeUInt32(42); }))
         << "the other computer spells the name as it pleases";
     EXPECT_EQ(42u, d->getDigitalSupplement()->value);
-    EXPECT_TRUE(answer(gregister::valueCode, "Z", [](gbyteStream& o) {
+    EXPECT_TRUE(answer(linkCode::registerValue, "Z", [](gbyteStream& o) {
         o.writeDouble(1.5);
         o.writeByte(0);
         o.writeDouble(-2.5);
         o.writeByte(0);
     }));
     EXPECT_EQ((std::vector<double>{1.5, -2.5}), analogValues());
-    EXPECT_TRUE(answer(gregister::valueCode, "W", [](gbyteStream& o) { gstr("marche").writeTo(o); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "W", [](gbyteStream& o) { gstr("marche").writeTo(o); }));
     EXPECT_EQ("marche", text(s->getStringSupplement()->getText()));
 }
 
 TEST_F(remoteAnswers, MaskErrorAndLostLink)
 {
-    EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(1); }));
-    EXPECT_TRUE(answer(gregister::operatorMaskCode, "X"));
+    EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(1); }));
+    EXPECT_TRUE(answer(linkCode::operatorMask, "X"));
     EXPECT_EQ(1, b->autoMasked) << "a masked remote register masks this one automatically";
-    EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(0); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(0); }));
     EXPECT_EQ(0, b->autoMasked);
     EXPECT_EQ(0, b->state);
 
-    EXPECT_TRUE(answer(gregister::valueCode, "Y", [](gbyteStream& o) { o.writeUInt32(7); }));
-    EXPECT_TRUE(answer(gregister::operatorMaskCode, "Y"));
-    EXPECT_TRUE(answer(gregister::errorCode, "Y"));
+    EXPECT_TRUE(answer(linkCode::registerValue, "Y", [](gbyteStream& o) { o.writeUInt32(7); }));
+    EXPECT_TRUE(answer(linkCode::operatorMask, "Y"));
+    EXPECT_TRUE(answer(linkCode::registerError, "Y"));
     EXPECT_EQ(1, d->error);
     EXPECT_EQ(0, d->autoMasked) << "an error is no mask";
 
-    EXPECT_TRUE(answer(gregister::valueCode, "W", [](gbyteStream& o) { gstr("x").writeTo(o); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "W", [](gbyteStream& o) { gstr("x").writeTo(o); }));
     EXPECT_EQ(0, s->error);
     reportRemoteValueLinkLost(*connection);
     for (gregister* r : {b, d, a, s})
         EXPECT_EQ(1, r->error) << r->name.c_str() << ": the lost link puts every register in error";
 
     connection->ended = true;  // ended on purpose: its loss is no news
-    EXPECT_TRUE(answer(gregister::valueCode, "W", [](gbyteStream& o) { gstr("y").writeTo(o); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "W", [](gbyteStream& o) { gstr("y").writeTo(o); }));
     reportRemoteValueLinkLost(*connection);
     EXPECT_EQ(0, s->error);
 }
 
 TEST_F(remoteAnswers, AnswersThatCannotBeReadChangeNothing)
 {
-    EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(1); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(1); }));
     // A second reference that follows X as a digital register: the answer's form is unknown.
     gregister& other = remote(digitalRegisterType, "E", "LEVEL NONE\nSOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n");
     ASSERT_EQ(connection, &connectionOf(reference(other)));
@@ -239,9 +239,9 @@ TEST_F(remoteAnswers, AnswersThatCannotBeReadChangeNothing)
         int32_t code;
         const char* registerName;
     } rows[] = {
-        {"a register of another kind", gregister::valueCode, "X"},
-        {"a register nobody follows", gregister::valueCode, "Inconnu"},
-        {"an acknowledgement code", gregister::acknowledgementCode, "Y"},
+        {"a register of another kind", linkCode::registerValue, "X"},
+        {"a register nobody follows", linkCode::registerValue, "Inconnu"},
+        {"an acknowledgement code", linkCode::registerAcknowledgement, "Y"},
     };
     for (const auto& r : rows) {
         try {
@@ -257,9 +257,9 @@ TEST_F(remoteAnswers, AnswersThatCannotBeReadChangeNothing)
     }
 
     // A value cut short: the link fails, the register stays masked.
-    EXPECT_TRUE(answer(gregister::operatorMaskCode, "Y"));
+    EXPECT_TRUE(answer(linkCode::operatorMask, "Y"));
     ASSERT_EQ(1, d->autoMasked);
-    EXPECT_THROW(answer(gregister::valueCode, "Y", [](gbyteStream& o) { o.writeByte(1); }), fsocketError);
+    EXPECT_THROW(answer(linkCode::registerValue, "Y", [](gbyteStream& o) { o.writeByte(1); }), fsocketError);
     drainRequests();
     EXPECT_EQ(1, d->autoMasked);
 }
@@ -267,7 +267,7 @@ TEST_F(remoteAnswers, AnswersThatCannotBeReadChangeNothing)
 TEST_F(remoteAnswers, ReferencesOfOneRegisterEachGetTheValue)
 {
     gregister& twin = remote(bistateRegisterType, "B2", "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n");
-    EXPECT_TRUE(answer(gregister::valueCode, "X", [](gbyteStream& o) { o.writeByte(1); }));
+    EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(1); }));
     EXPECT_EQ(1, b->state);
     EXPECT_EQ(1, twin.state);
 }

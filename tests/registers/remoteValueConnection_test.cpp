@@ -103,11 +103,11 @@ TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLoss
     auto peer = acceptSubscriber(server);
     ASSERT_TRUE(peer);
 
-    sendState(*peer, gregister::valueCode, 1);
+    sendState(*peer, linkCode::registerValue, 1);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1; }));
-    sendState(*peer, gregister::errorCode);
+    sendState(*peer, linkCode::registerError);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; }));
-    sendState(*peer, gregister::valueCode, 0);
+    sendState(*peer, linkCode::registerValue, 0);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 0 && seen(&gregister::error) == 0; }));
 
     peer->send({81});
@@ -128,7 +128,7 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
     auto peer = acceptSubscriber(server);
     ASSERT_TRUE(peer);
     gmemoryStream unknown;
-    unknown.writeByte(gregister::valueCode);
+    unknown.writeByte(linkCode::registerValue);
     gstr("Inconnu").writeTo(unknown);
     unknown.writeByte(1);
     peer->send(bytesOf(unknown));

@@ -10,10 +10,9 @@
 // operations.
 #include <cstdint>
 
+#include "base/gwindowMessages.h"
 #include "platform/qt/window.h"
 
-// Sent to the parent with a key pressed on the button.
-constexpr uint32_t msgForwardedKey = msgUser + 17;
 // What a forwarded key came as.
 constexpr int64_t forwardedKeyDown = 0x0100;
 constexpr int64_t forwardedContextMenu = 0x007B;

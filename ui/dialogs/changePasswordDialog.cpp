@@ -8,7 +8,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/newPasswordDialog.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr int textWrongOldPassword = 137;
@@ -53,7 +53,7 @@ void CChangePasswordDialog::OnOK()
     const typedText newPassword(itemText(idNewPassword));
     const typedText verification(itemText(idVerification));
     if (!record.hasPassword(oldPassword)) {
-        gmessageBoxById(textWrongOldPassword, 0, messageStyle::ok);
+        gmessageBoxById(textWrongOldPassword, messageStyle::ok);
         enableItem(1, false);
         setItemText(idOldPassword, gstr::emptyString);
         selectEditText(item(idOldPassword));

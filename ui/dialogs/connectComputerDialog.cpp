@@ -9,7 +9,7 @@
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/controls/remoteComputerCombo.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 CConnectComputerDialog::CConnectComputerDialog(gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddConnectComputer), parent)
@@ -109,7 +109,7 @@ bool CConnectComputerDialog::resolve(const gstr& text)
     enableItem(idComputer, true);
     enableItem(1, okWasEnabled);
     if (outcome != glookupResult::found) {
-        gmessageBoxById(stringId::computerNotFound, 0, messageStyle::ok);
+        gmessageBoxById(stringId::computerNotFound, messageStyle::ok);
         focusItem(idComputer);
         return false;
     }

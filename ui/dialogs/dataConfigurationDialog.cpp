@@ -14,7 +14,7 @@
 #include "resources/dialogs.h"
 #include "screens/gscreen.h"
 #include "ui/windows/applyChanges.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr uint32_t idRegisterList = 1081;
@@ -268,7 +268,7 @@ int CDataConfigurationDialog::applyChanges()
     if (named) {
         s.name = itemText(idNameEdit);
         if (s.name.isEmpty()) {
-            gwarningBoxById(textNoName, 0);
+            gwarningBoxById(textNoName);
             focusItem(idNameEdit);
             return 0;
         }

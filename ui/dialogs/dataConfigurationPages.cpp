@@ -4,7 +4,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr uint32_t iddLogMessagesPage = 1554;
@@ -40,7 +40,7 @@ bool checkedText(gdialog& page, uint32_t checkId, uint32_t editId, int emptyText
         return true;
     gstr text = page.itemText(editId);
     if (text.isEmpty()) {
-        gwarningBoxById(emptyText, 0);
+        gwarningBoxById(emptyText);
         page.focusItem(editId);
         return false;
     }
@@ -200,7 +200,7 @@ bool CPrecisionPage::validate(uint32_t& decimals)
     uint32_t value = 0;
     const bool readable = decimalsEdit.getValue(value) && value != precisionNotConfigured;
     if (!readable || value > precisionLargest) {
-        gwarningBoxById(readable ? textPrecisionTooLarge : textBadPrecision, 0);
+        gwarningBoxById(readable ? textPrecisionTooLarge : textBadPrecision);
         selectEditText(decimalsEdit.edit());
         return false;
     }

@@ -9,7 +9,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/windows/logWindow.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr int textBadJournalSize = 41125;
@@ -91,7 +91,7 @@ bool CLogFilePage::validate(uint32_t editId, const CIntegerEdit& edit, uint32_t 
     value = edit.getValueOrZero();
     if (value >= 1 && value <= top)
         return true;
-    gwarningBoxById(messageId, 0);
+    gwarningBoxById(messageId);
     focusItem(editId);
     selectItemText(editId);
     return false;

@@ -5,7 +5,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 void wipe(gstr& text)
@@ -37,7 +37,7 @@ bool CNewPasswordDialog::acceptNewPassword(gdialog& dialog, const gstr& password
         refusal = stringId::passwordTooShort;
     if (refusal == 0)
         return true;
-    gmessageBoxById(refusal, 0, messageStyle::ok);
+    gmessageBoxById(refusal, messageStyle::ok);
     dialog.setItemText(idNewPassword, gstr::emptyString);
     dialog.setItemText(idVerification, gstr::emptyString);
     dialog.enableItem(1, false);

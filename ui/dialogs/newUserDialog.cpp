@@ -6,7 +6,7 @@
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/dialogs/newPasswordDialog.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 // Passwords leave no copy behind in memory.
@@ -55,7 +55,7 @@ void CNewUserDialog::OnOK()
     else if (password.text.length < CNewPasswordDialog::shortestPassword)
         refusal = stringId::passwordTooShort;
     if (refusal != 0) {
-        gmessageBoxById(refusal, 0, messageStyle::ok);
+        gmessageBoxById(refusal, messageStyle::ok);
         return;
     }
     auto* user = new guser(false);

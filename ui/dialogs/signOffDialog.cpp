@@ -6,7 +6,7 @@
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/controls/stationComboBox.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 CSignOffDialog::CSignOffDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddSignOff), parent) {}
 
@@ -33,9 +33,9 @@ void CSignOffDialog::OnOK()
         endDialog(1);
         return;
     }
-    const bool connected = station.station->postToLink([](gbyteStream& out) { out.writeByte(signOffCode); });
+    const bool connected = station.station->postToLink([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
     if (!connected) {
-        gwarningBoxById(stringId::stationNotConnected, 0);
+        gwarningBoxById(stringId::stationNotConnected);
         return;
     }
     endDialog(1);

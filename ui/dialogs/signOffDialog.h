@@ -16,8 +16,6 @@ constexpr uint32_t iddSignOff = 208;
 class CSignOffDialog : public gdialog {
 public:
     static constexpr uint32_t idStation = 1060;
-    // The link's code that signs this console's user off at the computer.
-    static constexpr uint8_t signOffCode = 21;
 
     explicit CSignOffDialog(gwindow* parent = nullptr);
 

@@ -9,7 +9,7 @@
 #include "platform/sound.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 enum : int {
@@ -92,7 +92,7 @@ void CSoundsDialog::play()
         return;
     gstr text;
     text.appendFormat(gstr::loaded(textCannotPlay), file);
-    gwarningBox(text, 0);
+    gwarningBox(text);
 }
 
 bool CSoundsDialog::OnControlNotify(uint32_t controlId, uint32_t code)

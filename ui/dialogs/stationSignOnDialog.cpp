@@ -8,7 +8,7 @@
 #include "ui/controls/stationComboBox.h"
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 // The peer version from which a remote sign-on is answered.
@@ -85,7 +85,7 @@ void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, c
         sent = station->sendSignOnRequest(name, password);
     }
     if (sent == gremoteStation::signOnSent::notConnected) {
-        gwarningBoxById(stringId::stationNotConnected, 0);
+        gwarningBoxById(stringId::stationNotConnected);
         fields.reset();
         return;
     }
@@ -159,6 +159,6 @@ void CStationSignOnDialog::OnTimer(uint32_t timerId)
 void CStationSignOnDialog::linkLost()
 {
     stopWaiting();
-    gwarningBoxById(stringId::stationNotConnected, 0);
+    gwarningBoxById(stringId::stationNotConnected);
     fields.reset();
 }

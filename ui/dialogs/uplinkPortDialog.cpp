@@ -6,7 +6,7 @@
 #include "platform/qt/fieldcontrols.h"
 #include "platform/qt/waitcursor.h"
 #include "resources/dialogs.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr uint32_t idRate = 1159;
@@ -117,7 +117,7 @@ void CUplinkPortDialog::OnOK()
 {
     uint32_t value = 0;
     if (!address.getValue(value) || value < CUplinkAddressEdit::lowest || value > CUplinkAddressEdit::highest) {
-        gwarningBoxById(address.isHexMode() ? textBadHexAddress : textBadDecimalAddress, 0);
+        gwarningBoxById(address.isHexMode() ? textBadHexAddress : textBadDecimalAddress);
         selectEditText(address.edit());
         return;
     }
@@ -128,7 +128,7 @@ void CUplinkPortDialog::OnOK()
         opened = busPort.open(s, 1);
     }
     if (!opened) {
-        gerrorBoxById(textCannotOpen, 0);
+        gerrorBoxById(textCannotOpen);
         return;
     }
     endDialog(1);

@@ -11,7 +11,7 @@
 #include "ui/dialogs/changePasswordDialog.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/dialogs/newUserDialog.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 constexpr int textBuiltInUndeletable = 110;
@@ -91,7 +91,7 @@ bool CUsersDialog::commitCurrent()
     // The duration is checked before anything changes, so that a refusal leaves the entry whole.
     const uint64_t duration = uint64_t{hours.getValueOrZero()} * hourMs + uint64_t{minutes.getValueOrZero()} * minuteMs;
     if (duration > longestSession) {
-        gmessageBoxById(textDurationTooLong, 0, messageStyle::ok);
+        gmessageBoxById(textDurationTooLong, messageStyle::ok);
         selectEditText(item(idHours));
         return false;
     }
@@ -100,7 +100,7 @@ bool CUsersDialog::commitCurrent()
     if (isEditModified(nameEdit) && !typed.isEmpty()) {
         guser* holder = copy.find(typed);
         if (holder && holder != current) {
-            gmessageBoxById(stringId::duplicateUserName, 0, messageStyle::ok);
+            gmessageBoxById(stringId::duplicateUserName, messageStyle::ok);
             selectEditText(nameEdit);
             return false;
         }
@@ -159,11 +159,11 @@ void CUsersDialog::deleteAccount()
     if (!current)
         return;
     if (current->builtIn) {
-        gmessageBoxById(textBuiltInUndeletable, 0, messageStyle::ok);
+        gmessageBoxById(textBuiltInUndeletable, messageStyle::ok);
         return;
     }
     if (current == self) {
-        gmessageBoxById(textThatIsYou, 0, messageStyle::ok);
+        gmessageBoxById(textThatIsYou, messageStyle::ok);
         return;
     }
     QWidget* list = item(idUsers);

@@ -8,12 +8,11 @@
 #include "registers/gregisterNeighbours.h"
 #include "script/gruntimeDialog.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
 
 namespace {
 class postedActivation : public gconsoleActivation {
 public:
-    void activateConsole() override { postToMainFrame(msgActivateConsole); }
+    void activateConsole() override { postToMainWindow(msgActivateConsole); }
 };
 
 void bringConsoleForward(CMainFrame& frame)

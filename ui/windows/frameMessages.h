@@ -5,13 +5,10 @@
 // payload is the message's: it is freed once, whether the handler ran it or not.
 #include <cstdint>
 
-#include "platform/windowpost.h"
+#include "base/gwindowMessages.h"
 
 class CMainFrame;
 class gconsoleActivation;
-
-// wParam and lParam 0; posted by the registers' activation while "ActivateOnAlarm" is set.
-constexpr uint32_t msgActivateConsole = msgUser + 10;
 
 // Posts msgActivateConsole to the registered main frame (nothing without one); installed while
 // the frame is registered.

@@ -4,7 +4,7 @@
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/window.h"
 #include "platform/textcodec.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 
 namespace {
 enum : int {
@@ -48,7 +48,7 @@ bool showOperatorManual(gwindow& owner, const char* anchor)
     texts.forward = bytesOf(gstr::loaded(textForward));
     if (showHelpPage(owner, operatorManualPage(), anchor ? anchor : "", texts))
         return true;
-    gwarningBoxById(textUnreadable, 0);
+    gwarningBoxById(textUnreadable);
     return false;
 }
 

@@ -11,7 +11,7 @@
 #include "registers/gregisterRequests.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 #include "ui/windows/settableRegisters.h"
 
 namespace {
@@ -190,13 +190,13 @@ bool CLimitsDialog::apply()
         return true;
     double highLimit = DBL_MAX;
     if (!editText(high.edit()).isEmpty() && !high.getValue(highLimit)) {
-        gwarningBoxById(textBadHighLimit, 0);
+        gwarningBoxById(textBadHighLimit);
         selectEditText(high.edit());
         return false;
     }
     double lowLimit = -DBL_MAX;
     if (!editText(low.edit()).isEmpty() && !low.getValue(lowLimit)) {
-        gwarningBoxById(textBadLowLimit, 0);
+        gwarningBoxById(textBadLowLimit);
         selectEditText(low.edit());
         return false;
     }

@@ -59,8 +59,8 @@ public:
     }
     void postInformationBox(const gstr& text) override
     {
-        postToMainFrame(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
-                        std::make_unique<gpayload<gstr>>(text));
+        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
+                         std::make_unique<gpayload<gstr>>(text));
     }
 };
 

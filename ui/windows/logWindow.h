@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gwindowMessages.h"
 #include "platform/qt/window.h"
 
 class plogDisplay;
-
-constexpr uint32_t msgLogWindowText = msgUser + 1; // payload: the text (gpayload<gstr>); lParam: the kind
-constexpr uint32_t msgPaletteChanged = msgUser;    // wParam 1: redraw; 0: the colours changed
 
 constexpr uint32_t idLogWindow = 111;
 constexpr int32_t defaultLogWindowSize = 100;

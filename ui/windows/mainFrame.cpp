@@ -41,7 +41,6 @@
 #include "ui/dialogs/userVerificationDialog.h"
 #include "ui/windows/frameMessages.h"
 #include "ui/windows/clockText.h"
-#include "ui/windows/messageRelay.h"
 #include "ui/windows/levelGate.h"
 #include "ui/windows/linkClientWindows.h"
 #include "ui/windows/helpCommands.h"
@@ -177,15 +176,6 @@ void showTextWithName(int textId, const gstr& name)
 CMainFrame* CMainFrame::getMainFrame()
 {
     return registered.load();
-}
-
-bool postToMainFrame(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
-{
-    std::lock_guard<std::mutex> hold(gmainWindowLock);
-    CMainFrame* frame = CMainFrame::getMainFrame();
-    if (!frame)
-        return false;
-    return postWindowMessage(frame->handle(), message, wParam, lParam, std::move(payload));
 }
 
 // Construction and creation ----------------------------------------------------------------------
@@ -478,13 +468,13 @@ void CMainFrame::setSessionTimer(uint32_t milliseconds)
 
 void CMainFrame::postInformationBox(const gstr& text)
 {
-    postToMainFrame(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
-                    std::make_unique<gpayload<gstr>>(text));
+    postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
+                     std::make_unique<gpayload<gstr>>(text));
 }
 
 void CMainFrame::updateControlAccess()
 {
-    postToMainFrame(msgUpdateControlAccess);
+    postToMainWindow(msgUpdateControlAccess);
 }
 
 void CMainFrame::closePortWindows()

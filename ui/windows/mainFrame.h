@@ -2,9 +2,9 @@
 // The console's main window: a workbook frame with the status bar, the tool bar and the log
 // bar, whose document windows show station screens. It keeps its placement and its bars' state
 // in the application profile, opens a station file dropped on it, and asks before it closes
-// while a station is open. Worker threads reach it only through getMainFrame, holding
-// gmainWindowLock while they read it and post (postToMainFrame does both); shutDown takes the
-// frame away from them first, then saves the window's state in a fixed order (shutDownSteps).
+// while a station is open. Worker threads post to it through postToMainWindow
+// (network/gmainWindowMessages.h), and read it only through getMainFrame while holding
+// gmainWindowLock; shutDown takes the frame away from them first, then saves the window's state in a fixed order (shutDownSteps).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gwindowMessages.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOn.h"
@@ -25,10 +26,6 @@
 // Held while a thread reads CMainFrame::getMainFrame and posts to it.
 extern std::mutex gmainWindowLock;
 
-// The session timer set (wParam 1, lParam its milliseconds) or killed (wParam 0) from another thread.
-constexpr uint32_t msgSessionTimer = msgUser + 17;
-// offerAdministratorPasswordSoon's question, posted to the frame itself.
-constexpr uint32_t msgOfferAdministratorPassword = msgUser + 41;
 
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";
@@ -189,7 +186,3 @@ private:
     bool closing = false; // the close question is up
 };
 
-// Posts the message to the registered main frame under gmainWindowLock; false (the payload
-// freed) when there is none.
-bool postToMainFrame(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0,
-                     std::unique_ptr<gmessagePayload> payload = nullptr);

@@ -6,7 +6,6 @@
 #include "platform/programerror.h"
 #include "platform/uithread.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
 #include "ui/windows/programErrorDialog.h"
 
 namespace {
@@ -36,7 +35,7 @@ public:
         // not turn a report made before it into a dropped one.
         const bool frameWasMade = mainWindowWasMade();
         std::unique_ptr<gdialog> dialog = makeReport(report);
-        if (postToMainFrame(msgScriptError, 0, 0, std::make_unique<gpayload<std::unique_ptr<gdialog>>>(std::move(dialog))))
+        if (postToMainWindow(msgScriptError, 0, 0, std::make_unique<gpayload<std::unique_ptr<gdialog>>>(std::move(dialog))))
             return reportHandOver::posted;
         return frameWasMade ? reportHandOver::dropped : reportHandOver::noWindowYet;
     }

@@ -8,7 +8,7 @@
 #include "registers/gregisterRequests.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"
-#include "ui/windows/messageRelay.h"
+#include "ui/windows/messageBoxes.h"
 #include "ui/windows/settableRegisters.h"
 
 namespace {
@@ -153,7 +153,7 @@ bool CReactionDelaysDialog::apply()
     double seconds = 0;
     int32_t milliseconds = 0;
     if (!delay.getValue(seconds) || !delayMilliseconds(seconds, milliseconds)) {
-        gwarningBoxById(textBadDelay, 0);
+        gwarningBoxById(textBadDelay);
         selectEditText(delay.edit());
         return false;
     }

@@ -24,8 +24,6 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
-// Posted by the view to itself: the areas queued so far are drawn.
-constexpr uint32_t msgRedrawQueuedAreas = msgUser + 101;
 
 QRect toQRect(const grect& r)
 {

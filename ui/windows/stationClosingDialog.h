@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "base/gthread.h"
+#include "base/gwindowMessages.h"
 #include "platform/qt/dialog.h"
 
 constexpr uint32_t iddStationClosing = 172;
-constexpr uint32_t msgTasksEnded = msgUser + 2; // wParam: 1 every task ended, 0 not
 
 class CStationClosingDialog : public gdialog {
 public:

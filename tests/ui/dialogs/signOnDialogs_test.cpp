@@ -50,7 +50,6 @@
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;
@@ -379,7 +378,7 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
             if (row.answer == 1)
                 savePicture(d, "morvik-station-sign-on-163-waiting.png");
             if (row.answer >= 0) {
-                gpostSignOnAnswer(row.answer);
+                postToMainWindow(msgSignOnAnswer, static_cast<uint64_t>(row.answer));
             } else {
                 answers.answer(messageAnswer::ok);
                 peer.dropLink();
@@ -394,7 +393,7 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
                 EXPECT_EQ("", edit(d, idPassword)->text().toStdString()) << "the fields reset";
                 EXPECT_EQ("Admin", edit(d, idName)->selectedText().toStdString());
                 // An answer after the wait stopped changes nothing.
-                gpostSignOnAnswer(1);
+                postToMainWindow(msgSignOnAnswer, 1);
                 processEventsFor(20);
                 EXPECT_FALSE(d.ended());
             }
@@ -474,7 +473,7 @@ TEST_F(signOnDialogs, SigningOffALinkedStationWritesTheOneByteAndANotConnectedOn
     sud.station->levels.userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) { press(d, 1); }));
-    EXPECT_EQ(bytes{CSignOffDialog::signOffCode}, sud.heard());
+    EXPECT_EQ(bytes{linkCode::signOff}, sud.heard());
 
     scriptedPeer est("Est", 601);
     est.station->levels.userLevel = 3;

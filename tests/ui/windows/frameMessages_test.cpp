@@ -27,7 +27,7 @@
 #include "support/tempdir.h"
 #include "ui/windows/frameMessages.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
+#include "network/gmainWindowMessages.h"
 
 namespace {
 class linkedDialog : public gruntimeDialog {
@@ -126,7 +126,10 @@ TEST_F(frameMessagesFixture, AWorkersBoxShowsWhileAModalDialogRuns)
     gdialog dialog(smallDialog, frame.get());
     size_t seenInside = 0;
     gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
-        std::thread worker([] { gwarningBox(gstr("Alarme pendant le dialogue"), 1); });
+        std::thread worker([] {
+            postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconExclamation,
+                             std::make_unique<gpayload<gstr>>(gstr("Alarme pendant le dialogue")));
+        });
         worker.join();
         processEventsFor(20);
         seenInside = user.questions().size();

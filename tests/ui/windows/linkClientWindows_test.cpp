@@ -43,7 +43,7 @@ const char linkedStation[] =
 // An event whose showing the test sees; it answers nothing.
 class notedEvent : public glinkEvent {
 public:
-    notedEvent(gremoteStation* station, int& performed) : glinkEvent(station, linkCodeMessage), performed(performed) {}
+    notedEvent(gremoteStation* station, int& performed) : glinkEvent(station, linkCode::informationMessage), performed(performed) {}
     void perform() override { ++performed; }
     void writeReply(gbyteStream&) override {}
     int& performed;

@@ -537,7 +537,7 @@ TEST_F(mainFrameFixture, ClosingWithAStationAsksAndCancelSavesNothing)
     EXPECT_EQ(4, summary().readInt("Bars", 0));
     EXPECT_EQ(120, gregistryKey::profileSection(gstr("Control Bars\\0000-Bar3")).readInt("DockedCY", -1));
     // Workers find no frame: their requests are dropped.
-    EXPECT_FALSE(postToMainFrame(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
+    EXPECT_FALSE(postToMainWindow(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
 }
 
 TEST_F(mainFrameFixture, ClosingWithoutAStationAsksNothingAndTheBarStateComesBack)

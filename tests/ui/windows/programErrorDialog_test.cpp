@@ -1,5 +1,5 @@
 // The program error report: the program listed with its tabs expanded and the error marked,
-// the message above it, shown on the user-interface thread at once or through the main frame.
+// the message above it, shown on the user-interface thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/programerror.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
@@ -22,8 +23,8 @@
 #include "support/tempdir.h"
 #include "ui/controls/ownerDrawListBox.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
 #include "ui/windows/programErrorDialog.h"
+#include "ui/windows/programErrorReports.h"
 
 namespace {
 constexpr uint32_t idMessage = 1225;
@@ -149,7 +150,11 @@ TEST(programErrorDialog, AFortyLineProgramOpensScrolledToItsMarkedError)
     });
     gstr message;
     message.appendFormat(gstr::loaded(59027), gstr("REMPLISSAGE"), scriptErrorText(sclError::divisionByZero));
-    gshowScriptError(message, gstr(program.c_str()), error, 0);
+    gprogramErrorReport report;
+    report.message = std::string(message.c_str());
+    report.programText = program;
+    report.errorPosition = error;
+    programErrorWindows().show(report);
     ASSERT_EQ(1, s.shown);
     EXPECT_EQ(1, bell.bells) << "the stop beep";
     EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0REMPLISSAGE\xa0\xbb\xa0:\n\n\tDivision by zero",
@@ -230,49 +235,3 @@ TEST(programErrorDialog, AHundredThousandLineProgramOpensAtOnce)
     EXPECT_LT(s.markedLine, s.topIndex + s.visibleLines);
 }
 
-TEST(programErrorDialog, TheFormattedMessageNamesTheProgramAndTheError)
-{
-    seen s;
-    hookScope hook(reading(s));
-    gpostFormattedMessage(59027, gstr("CUVE"), 60000 + 1, gstr("10 DIM A[999999]"), 7, 0);
-    ASSERT_EQ(1, s.shown);
-    EXPECT_EQ(std::string("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "CUVE\xa0\xbb\xa0:\n\n\t") +
-                  scriptErrorText(1).c_str(),
-              s.message);
-    EXPECT_EQ(0, s.markedLine);
-    EXPECT_EQ(7, s.markColumn);
-}
-
-// From a worker the report is made there and handed over; without a main frame it is dropped,
-// and the frame runs it on its own thread, then frees it (LeakSanitizer watches both).
-TEST(programErrorDialog, AWorkersReportIsDroppedWithoutAFrameAndRunByOne)
-{
-    registryClose();
-    isolatedEnvironment env;
-    std::vector<gscreenInfo> displays{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
-    setScreensOverride(&displays);
-    seen s;
-    hookScope hook(reading(s));
-    auto fromWorker = [] {
-        std::thread worker([] { gpostFormattedMessage(59027, gstr("P"), 60001, gstr("10 END"), 0, 1); });
-        worker.join();
-    };
-    fromWorker();
-    processEventsFor(20);
-    EXPECT_EQ(0, s.shown) << "no frame: dropped";
-    {
-        CMainFrame frame;
-        ASSERT_TRUE(frame.LoadFrame());
-        fromWorker();
-        EXPECT_EQ(0, s.shown) << "the worker does not wait for the user";
-        QCoreApplication::processEvents();
-        EXPECT_EQ(1, s.shown);
-        EXPECT_NE(std::string::npos, s.message.find("P")) << s.message;
-        frame.shutDown();
-        fromWorker();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(1, s.shown) << "posts after the shutdown are dropped";
-    setScreensOverride(nullptr);
-    registryClose();
-}

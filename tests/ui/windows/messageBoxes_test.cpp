@@ -1,5 +1,6 @@
-// The worker relay on a real main frame: a worker's box shows on the user-interface thread,
-// nothing shows without a frame, and every posted payload is freed once, taken or not.
+// What workers post to a real main frame: a worker's box shows on the user-interface thread,
+// nothing shows without a frame, and every posted payload is freed once, taken or not; and the
+// boxes that belong to a station.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
-#include "ui/windows/messageRelay.h"
+#include "network/gmainWindowMessages.h"
 
 namespace {
 // Counts its deletions.
@@ -56,6 +57,10 @@ struct relayFixture : ::testing::Test {
         std::thread worker(work);
         worker.join();
     }
+    static void postBox(const char* text, uint32_t icon)
+    {
+        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | icon, std::make_unique<gpayload<gstr>>(gstr(text)));
+    }
 
     isolatedEnvironment env;
     std::vector<gscreenInfo> displays{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
@@ -66,13 +71,13 @@ struct relayFixture : ::testing::Test {
 TEST_F(relayFixture, AWorkersBoxShowsThroughTheFrameAndOnlyWhileThereIsOne)
 {
     scriptedAnswers user;
-    fromWorker([] { gwarningBox(gstr("Avant le cadre"), 1); });
+    fromWorker([] { postBox("Avant le cadre", messageStyle::iconExclamation); });
     processEventsFor(20);
     EXPECT_TRUE(user.questions().empty()) << "no frame yet: dropped";
 
     make();
     user.answer(messageAnswer::ok);
-    fromWorker([] { gerrorBox(gstr("Port COM3 perdu"), 1); });
+    fromWorker([] { postBox("Port COM3 perdu", messageStyle::iconStop); });
     EXPECT_TRUE(user.questions().empty()) << "the worker does not wait";
     QCoreApplication::processEvents();
     ASSERT_EQ(1u, user.questions().size());
@@ -81,7 +86,7 @@ TEST_F(relayFixture, AWorkersBoxShowsThroughTheFrameAndOnlyWhileThereIsOne)
     EXPECT_EQ(std::this_thread::get_id(), user.questions()[0].thread) << "shown on the user-interface thread";
 
     frame.reset();  // shutdown: the frame is gone for the workers
-    fromWorker([] { ginformationBox(gstr("Apr\xe8s"), 1); });
+    fromWorker([] { postBox("Apr\xe8s", messageStyle::iconInformation); });
     processEventsFor(20);
     EXPECT_EQ(1u, user.questions().size());
 }
@@ -90,23 +95,19 @@ TEST_F(relayFixture, APostedEventIsFreedOnceWithOrWithoutAFrame)
 {
     gremoteStation station;
     int deleted = 0;
-    gforwardLinkEvent(std::make_unique<countedEvent>(&station, deleted));
+    auto post = [&] {
+        postToMainWindow(msgLinkEvent, 0, 0,
+                         std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(
+                             std::make_unique<countedEvent>(&station, deleted)));
+    };
+    post();
     EXPECT_EQ(1, deleted) << "no frame: freed at once";
 
     make();
-    gforwardLinkEvent(std::make_unique<countedEvent>(&station, deleted));
+    post();
     EXPECT_EQ(1, deleted) << "the message owns it now";
     QCoreApplication::processEvents();
     EXPECT_EQ(2, deleted) << "freed by the frame's message";
-
-    gmemoryStream link;
-    link.writeInt32(9);  // the title never comes
-    link.flush();
-    station.linkStream = &link;
-    EXPECT_THROW(gpostLinkMessage(&station, 1), fsocketError);
-    station.linkStream = nullptr;
-    EXPECT_THROW(gpostLinkInput(&station), fsocketError) << "no link";
-    EXPECT_EQ(0, static_cast<int32_t>(station.useCount)) << "the half-read events let go of the station";
 }
 
 // A station-bound box on the Qt presenter: it shows the caption as its title, and it goes by
