@@ -15,8 +15,30 @@ void gfileStream::readRaw(void* buffer, int32_t n)
 {
     if (n <= 0)
         return;
-    if (file.read(buffer, static_cast<uint32_t>(n)) != static_cast<uint32_t>(n))
-        throw fsocketError::endOfFile;
+    auto* to = static_cast<unsigned char*>(buffer);
+    auto left = static_cast<uint32_t>(n);
+    for (;;) {
+        const uint32_t k = left < windowEnd - windowStart ? left : windowEnd - windowStart;
+        if (k > 0) {
+            std::memcpy(to, window.get() + windowStart, k);
+            windowStart += k;
+            to += k;
+            left -= k;
+        }
+        if (left == 0)
+            return;
+        windowStart = windowEnd = 0;
+        if (left >= windowSize) {
+            if (file.read(to, left) != left)
+                throw fsocketError::endOfFile;
+            return;
+        }
+        if (!window)
+            window = std::make_unique<unsigned char[]>(windowSize);
+        windowEnd = file.read(window.get(), windowSize);
+        if (windowEnd == 0)
+            throw fsocketError::endOfFile;
+    }
 }
 
 void gfileStream::writeHeader(const uint8_t stamp[gfile::stampSize])
@@ -30,12 +52,16 @@ void gfileStream::writeHeader(const uint8_t stamp[gfile::stampSize])
 
 int gfileStream::checkHeader(const uint8_t stamp[gfile::stampSize])
 {
-    uint8_t found[gfile::stampSize];
-    if (file.read(found, gfile::stampSize) != gfile::stampSize || std::memcmp(found, stamp, gfile::stampSize) != 0)
+    uint8_t header[gfile::stampSize + 4];
+    try {
+        readRaw(header, sizeof header);
+    } catch (fsocketError) {
+        return 0;
+    }
+    if (std::memcmp(header, stamp, gfile::stampSize) != 0)
         return 0;
     int32_t v = 0;
-    if (file.read(&v, 4) != 4)
-        return 0;
+    std::memcpy(&v, header + gfile::stampSize, 4);
     version = v;
     return 1;
 }

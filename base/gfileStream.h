@@ -2,6 +2,13 @@
 // The byte stream of an open file: the station cache. Reads that find fewer bytes than asked
 // throw fsocketError::endOfFile. The file begins with the header of the station it was made
 // from: its 20-byte stamp, then the version of the writer (601) in the machine's order.
+//
+// Reads are taken from a window that one read of the file fills, a megabyte at a time, so a
+// file read field by field costs a few system calls; open the file without gfile's own
+// read-ahead (binary), which would add a seek to each. A stream reads or writes its file,
+// not both.
+#include <memory>
+
 #include "base/gbyteStream.h"
 #include "base/gfile.h"
 
@@ -17,4 +24,11 @@ public:
     int checkHeader(const uint8_t stamp[gfile::stampSize]);
 
     gfile file;
+
+private:
+    static constexpr uint32_t windowSize = 1u << 20;
+
+    std::unique_ptr<unsigned char[]> window;
+    uint32_t windowStart = 0;
+    uint32_t windowEnd = 0;
 };

@@ -1,5 +1,7 @@
 #include "base/gsocketStream.h"
 
+#include <cstring>
+
 #include "base/gregistryKey.h"
 
 _fsocketStream::~_fsocketStream()
@@ -16,6 +18,35 @@ void _fsocketStream::writeRaw(const void* bytes, int32_t n)
     }
     const auto* from = static_cast<const unsigned char*>(bytes);
     message.insert(message.end(), from, from + n);
+}
+
+void _fsocketStream::readRaw(void* buffer, int32_t n)
+{
+    if (n < 1) {
+        socket.receive(buffer, n);
+        return;
+    }
+    auto* to = static_cast<unsigned char*>(buffer);
+    for (;;) {
+        const int32_t k = n < windowEnd - windowStart ? n : windowEnd - windowStart;
+        if (k > 0) {
+            std::memcpy(to, window.get() + windowStart, static_cast<size_t>(k));
+            windowStart += k;
+            to += k;
+            n -= k;
+        }
+        if (n == 0)
+            return;
+        windowStart = windowEnd = 0;
+        // A read as large as the window goes straight to the caller's memory.
+        if (n >= windowSize) {
+            socket.receive(to, n);
+            return;
+        }
+        if (!window)
+            window = std::make_unique<unsigned char[]>(windowSize);
+        windowEnd = socket.receiveSome(window.get(), windowSize);
+    }
 }
 
 void _fsocketStream::messageEnded()

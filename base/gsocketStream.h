@@ -2,6 +2,13 @@
 // The byte stream of a connected socket: writes leave through the socket when the buffer
 // fills or is flushed, reads wait for exactly the bytes asked for. It owns its socket and
 // closes it when destroyed; other threads stop it with socket.shutdown().
+//
+// Reads are taken from a window that one receive fills with whatever the socket holds, up to
+// its size: a record of many fields costs one system call, not one per field. A receive waits
+// only while the window is empty, and returns with the first bytes that come, so a reader
+// never waits longer than it would for the field it asked for; time-outs, a peer's end and
+// failures reach it as they did. The bytes that follow a record stay in the window for the
+// stream's next read, so everything that reads a connection reads it through this stream.
 #include <memory>
 #include <vector>
 
@@ -19,8 +26,12 @@ public:
     // fsocketError::connectionLost (the outbox shut the socket).
     void writeRaw(const void* bytes, int32_t n) override;
     void messageEnded() override;
-    void readRaw(void* buffer, int32_t n) override { socket.receive(buffer, n); }
-    bool inputWaiting() override { return socket.hasInput(); }
+    void readRaw(void* buffer, int32_t n) override;
+    // Also true while the window holds bytes not yet read.
+    bool inputWaiting() override { return windowStart < windowEnd || socket.hasInput(); }
+    // Forgets what the window holds: the socket is about to be closed or connected again, and
+    // nothing of the old connection may reach the reader of the next.
+    void forgetInput() { windowStart = windowEnd = 0; }
 
     // From now on only the outbox's sender writes the socket. False when its sender could not
     // start.
@@ -35,9 +46,19 @@ public:
 
     _fsocket socket;
 
+    // Bytes received and not yet read.
+    int32_t inputHeld() const { return windowEnd - windowStart; }
+
 private:
+    // Enough for a station image to arrive in a few dozen receives; taken at the first read.
+    static constexpr int32_t windowSize = 64 * 1024;
+
     std::unique_ptr<gsocketOutbox> sender;
     std::vector<unsigned char> message;
+    // Only the connection's reader touches these.
+    std::unique_ptr<unsigned char[]> window;
+    int32_t windowStart = 0;
+    int32_t windowEnd = 0;
 };
 
 // The next connection of a listening socket as a stream the caller owns; none once the

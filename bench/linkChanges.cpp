@@ -8,14 +8,14 @@
 // their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
 // server's do); the plain sockets take a send a change, or a send a burst.
 //
-// Last run, Release, under a load of 32 to 36 on 8 cores (changes a second to each viewer, p50
-// and p99 delay of one change):
-//   viewers  straight                          outbox
-//   1        17,500/s  58 us / 240 us          25,900/s  89 us / 13 ms
-//   10        3,600/s  4.6 ms / 39 ms           4,000/s  7.7 ms / 34 ms
-//   16        2,200/s  3.8 ms / 51 ms           3,000/s  4.0 ms / 42 ms
-//   plain sockets, a send a change: 85,000/s to 1, 7,700/s to 10, 3,400/s to 16
-//   plain sockets, a send a burst: 1,490,000/s to 1, 175,000/s to 10, 109,000/s to 16
+// Last run, Release, under a load of 24 to 34 on 8 cores, the viewers reading through their
+// read windows (changes a second to each viewer, p50 delay of one change):
+//   viewers  straight            outbox
+//   1        70,100/s  48 us      79,500-90,800/s  56-63 us
+//   10        5,400/s  0.4 ms     24,900-33,000/s  0.25-8 ms (the scheduler's)
+//   16        3,300/s  0.7 ms     14,900/s  3.7 ms
+//   plain sockets, a send a change: 91,000/s to 1, 6,900/s to 10, 4,200/s to 16
+//   plain sockets, a send a burst: 2,200,000/s to 1, 300,000/s to 10, 112,000/s to 16
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>

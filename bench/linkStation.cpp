@@ -1,10 +1,10 @@
-// A linked computer's station loaded by a viewer: 1,000 to 50,000 bistate registers, one screen
+// A linked computer's station loaded by a viewer: 1,000 to 100,000 bistate registers, one screen
 // per 100 registers with an indicator for each, written by transmitStationData on one end of a
-// loopback socket pair and read into a remote station on the other, and loaded from the
-// station's cache file. Beside them, the same bytes through a plain socket pair and read from
-// the same file with plain reads: what the medium alone costs; and the two ends apart (the image
-// written into memory, read from memory). The time per register must stay flat as the station
-// grows.
+// loopback socket pair (through its outbox, as a server's session sends it) and read into a
+// remote station on the other, and loaded from the station's cache file. Beside them, the same
+// bytes through a plain socket pair and read from the same file with plain reads: what the
+// medium alone costs; and the two ends apart (the image written into memory, read from memory).
+// The time per register must stay flat as the station grows.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -19,6 +19,7 @@
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
+#include "network/glinkSession.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
@@ -120,8 +121,12 @@ void fromPeer(benchmark::State& state)
     benchStation station(state.range(0));
     streamPair pair;
     gremoteStation remote;
+    // The server's session posts the image whole to its outbox, whose sender writes it.
+    if (!pair.server->startOutbox(linkServerLimits().outbox, [](gsocketOutbox::failure) {}))
+        throw std::runtime_error("no outbox");
     for (auto _ : state) {
         std::thread writer([&] {
+            pair.server->outbox()->makePatient(std::this_thread::get_id());
             transmitStationData(*pair.server, 1);
             pair.server->flush();
         });
@@ -218,12 +223,12 @@ void plainFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(fromPeer)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(readMemory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(writeImage)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(plainSocket)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(fromCache)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(plainFile)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fromPeer)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readMemory)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(writeImage)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainSocket)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fromCache)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainFile)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

@@ -49,6 +49,7 @@ void connectTo(gremoteStation& station, uint32_t address)
     _fsocketStream& link = station.link;
     link.stopOutbox();
     link.socket.close();
+    link.forgetInput();
     link.socket.bind(0, true);
     if (!link.socket.connect(address, linkPort))
         throw fsocketError::cannotConnect;
@@ -259,6 +260,7 @@ void gremoteStation::closeLinkSocket()
     gmutexLock hold(lock);
     link.stopOutbox();
     link.socket.close();
+    link.forgetInput();
     link.flush();
 }
 

@@ -76,8 +76,8 @@ bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])
     if (!settings.useCachedStation || !addressInUse(*this, address))
         return false;
     gfileStream in;
-    // Through the read-ahead buffer: the image is read a few bytes at a time.
-    if (!in.file.open(cacheFileName(address), gfile::modeRead, 0, 0) || !in.checkHeader(stamp))
+    // The stream reads ahead itself, in large pieces.
+    if (!in.file.open(cacheFileName(address), gfile::modeRead, 1, 0) || !in.checkHeader(stamp))
         return false;
     try {
         totalItems = in.readInt32();

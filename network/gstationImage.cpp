@@ -8,7 +8,6 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
-#include "base/gsocketStream.h"
 #include "base/plog.h"
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
@@ -42,61 +41,6 @@ public:
 
 private:
     gbitmapHashtable& library;
-};
-
-// A socket stream's bytes read from a window peeked from the socket, and taken off the socket
-// only as far as they were read: an image of a megabyte costs a few dozen system calls instead
-// of one per field, and the bytes that follow it (the user record) stay for the next reader.
-class socketWindow : public gbyteStream {
-public:
-    explicit socketWindow(_fsocketStream& link) : link(link) { version = link.version; }
-    ~socketWindow() override
-    {
-        try {
-            release();
-        } catch (fsocketError) {
-            // The link is lost; its next reader learns so.
-        }
-    }
-    socketWindow(const socketWindow&) = delete;
-    socketWindow& operator=(const socketWindow&) = delete;
-
-    void writeRaw(const void* bytes, int32_t n) override { link.writeRaw(bytes, n); }
-    void readRaw(void* buffer, int32_t n) override
-    {
-        auto* to = static_cast<unsigned char*>(buffer);
-        while (n > 0) {
-            if (position == filled)
-                refill();
-            const auto k = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(n), filled - position));
-            std::memcpy(to, window.get() + position, static_cast<size_t>(k));
-            position += static_cast<size_t>(k);
-            to += k;
-            n -= k;
-        }
-    }
-    // Takes what was read off the socket.
-    void release()
-    {
-        if (position > 0)
-            link.socket.receive(window.get(), static_cast<int32_t>(position));
-        filled = 0;
-        position = 0;
-    }
-
-private:
-    static constexpr int32_t capacity = 64 * 1024;
-
-    void refill()
-    {
-        release();
-        filled = static_cast<size_t>(link.socket.peekSome(window.get(), capacity));
-    }
-
-    _fsocketStream& link;
-    std::unique_ptr<unsigned char[]> window{new unsigned char[capacity]};
-    size_t filled = 0;
-    size_t position = 0;
 };
 
 // The bytes of one image, counted as they are read: past the bound, overrun is called (which
@@ -178,13 +122,6 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
     } during(readingImage);
     const int64_t bound = stationImageLimits().bytes;
     auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
-    if (auto* link = dynamic_cast<_fsocketStream*>(&stream)) {
-        socketWindow window(*link);
-        countedImage counted(window, bound, overrun);
-        readStationImage(counted, withLibrary, firstByte);
-        window.release();
-        return;
-    }
     countedImage counted(stream, bound, overrun);
     readStationImage(counted, withLibrary, firstByte);
 }

@@ -8,7 +8,10 @@
 #include "support/tempdir.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +94,141 @@ TEST(socketStream, ThePeersEndIsALostConnection)
         ADD_FAILURE() << "nothing thrown";
     } catch (fsocketError e) {
         EXPECT_EQ(fsocketError::connectionLost, e);
+    }
+}
+
+namespace {
+
+// The fields of one record as the link reads them.
+struct record {
+    uint8_t kind;
+    int32_t number;
+    gstr text;
+    double value;
+};
+
+void writeRecord(gbyteStream& out, int32_t i)
+{
+    out.writeByte(static_cast<uint8_t>(i % 7));
+    out.writeInt32(i * 1009);
+    gstr(("registre " + std::to_string(i)).c_str()).writeTo(out);
+    out.writeDouble(i / 8.0);
+}
+
+record readRecord(gbyteStream& in)
+{
+    record r{in.readByte(), in.readInt32(), gstr(), 0};
+    r.text.readFrom(in, true);
+    r.value = in.readDouble();
+    return r;
+}
+
+void expectRecords(gbyteStream& in, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const record r = readRecord(in);
+        ASSERT_EQ(i % 7, r.kind) << i;
+        ASSERT_EQ(i * 1009, r.number) << i;
+        ASSERT_EQ(gstr(("registre " + std::to_string(i)).c_str()), r.text) << i;
+        ASSERT_EQ(i / 8.0, r.value) << i;
+    }
+}
+
+std::vector<unsigned char> recordBytes(int32_t count)
+{
+    gmemoryStream out;
+    for (int32_t i = 0; i < count; ++i)
+        writeRecord(out, i);
+    out.flush();
+    return std::vector<unsigned char>(out.bytes(), out.bytes() + out.size());
+}
+
+}
+
+// However the peer cuts its bytes, in one write or a byte at a time, the records read the same,
+// and a record's end leaves what follows it for the next read.
+TEST(socketStream, RecordsReadTheSameHoweverThePeerCutsThem)
+{
+    const int32_t count = 3000;
+    const std::vector<unsigned char> bytes = recordBytes(count);
+    for (size_t piece : {bytes.size(), size_t{1}, size_t{3}, size_t{70000}}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        streamPair pair;
+        ASSERT_TRUE(pair.served);
+        std::thread writer([&] {
+            for (size_t at = 0; at < bytes.size(); at += piece)
+                pair.client.socket.send(bytes.data() + at, static_cast<int32_t>(std::min(piece, bytes.size() - at)));
+        });
+        expectRecords(*pair.served, count);
+        writer.join();
+        EXPECT_FALSE(pair.served->inputWaiting());
+    }
+}
+
+TEST(socketStream, WhatWasReceivedAheadIsWaitingInput)
+{
+    streamPair pair;
+    ASSERT_TRUE(pair.served);
+    pair.client.writeInt32(7);
+    pair.client.writeByte(9);
+    pair.client.flush();
+    EXPECT_EQ(7, pair.served->readInt32());
+    EXPECT_TRUE(pair.served->inputWaiting()) << "the byte that came with the number";
+    EXPECT_FALSE(pair.served->socket.hasInput()) << "it was taken off the socket with the number";
+    EXPECT_EQ(9, pair.served->readByte());
+    EXPECT_FALSE(pair.served->inputWaiting());
+}
+
+// A peer that ends in the middle of a field, or stays silent past the bound, ends the read as a
+// field read alone would; a read larger than the window is whole.
+TEST(socketStream, AnEndOrASilenceInsideAFieldIsTheSameFailure)
+{
+    {
+        streamPair pair;
+        ASSERT_TRUE(pair.served);
+        const unsigned char part[] = {0, 0, 0, 5, 1, 2};
+        pair.client.socket.send(part, sizeof part);
+        pair.client.socket.shutdown();
+        EXPECT_EQ(5, pair.served->readInt32());
+        try {
+            pair.served->readInt32();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (fsocketError e) {
+            EXPECT_EQ(fsocketError::connectionLost, e);
+        }
+    }
+    {
+        streamPair pair;
+        ASSERT_TRUE(pair.served);
+        pair.served->socket.setReceiveTimeout(100);
+        const unsigned char part[] = {0, 0, 0, 5, 1, 2};
+        pair.client.socket.send(part, sizeof part);
+        EXPECT_EQ(5, pair.served->readInt32());
+        try {
+            pair.served->readInt32();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (fsocketError e) {
+            EXPECT_EQ(fsocketError::timedOut, e);
+        }
+    }
+    {
+        streamPair pair;
+        ASSERT_TRUE(pair.served);
+        std::vector<unsigned char> big(200000);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = static_cast<unsigned char>(i * 7);
+        std::thread writer([&] {
+            pair.client.writeByte(1);
+            pair.client.writeBytes(big.data(), static_cast<int32_t>(big.size()));
+            pair.client.writeByte(2);
+            pair.client.flush();
+        });
+        EXPECT_EQ(1, pair.served->readByte());
+        std::vector<unsigned char> got(big.size());
+        pair.served->readRaw(got.data(), static_cast<int32_t>(got.size()));
+        EXPECT_EQ(big, got);
+        EXPECT_EQ(2, pair.served->readByte());
+        writer.join();
     }
 }
 

@@ -205,6 +205,62 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
     stationImageLimits() = saved;
 }
 
+namespace {
+
+// The read calls this thread made so far.
+long readCalls()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
+}
+
+// A large station is read from its file in a few large reads, not one per field or per page.
+TEST(stationCacheReads, ALargeFileIsReadInAFewCalls)
+{
+    isolatedEnvironment env;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "BISTATE_REG R" + std::to_string(i) + "\nTITLE \"Pompe de relevage " + std::to_string(i) + "\"\nEND\n";
+    ASSERT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", text).c_str())));
+    gremoteStation viewer, later;
+    for (gremoteStation* s : {&viewer, &later}) {
+        s->setComputerCount(1);
+        s->addresses[0] = peerAddress;
+        s->tryIndex = 0;
+        s->settings.useCachedStation = 1;
+    }
+    gmemoryStream image;
+    transmitStationData(image, 1);
+    image.flush();
+    gmemoryStream in;
+    in.setBytes(image.bytes(), image.size());
+    viewer.totalItems = countStationItems(1);
+    viewer.receiveStationData(in, 1, in.readByte());
+    viewer.writeCacheFile(stamp(7).b);
+    ASSERT_GT(tempDir::read(cacheFileName(peerAddress).path.c_str()).size(), 100000u);
+
+    const long before = readCalls();
+    ASSERT_GE(before, 0) << "no count of read calls here";
+    ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
+    const long calls = readCalls() - before;
+    EXPECT_LE(calls, 8);
+    EXPECT_EQ(3000, later.registers.countEntries());
+    ASSERT_NE(nullptr, later.registers.findElement(gstr("R2999")));
+    EXPECT_EQ(gstr("Pompe de relevage 2999"), later.registers.findElement(gstr("R2999"))->title);
+
+    viewer.dropLinkedObjects();
+    later.dropLinkedObjects();
+    emptyStationTables();
+    imageLibrary.empty();
+}
+
 TEST_F(stationCacheTest, NothingHappensWithoutTheSettingOrAnAddress)
 {
     viewer.settings.useCachedStation = 0;
