@@ -1,17 +1,19 @@
 // The script interpreter on three small programs (a counting loop with arithmetic, text
 // building with + and LEFT$, a nested loop with an IF), and the same programs side by side in
 // bwbasic and lua5.4 when they are installed: a peer that is missing is skipped. A peer's
-// start-up time (the same program with no turns) is taken off its time.
+// start-up time (the same program with no turns) is taken off its time. The side-by-side table
+// counts processor time (its own and its children's), not wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "benchScript.h"
 
@@ -64,14 +66,25 @@ void BM_script(benchmark::State& state, const program* p)
     state.SetItemsProcessed(state.iterations() * p->turns);
 }
 
-// The best of a few runs: the machine may be busy with other work.
+// Processor seconds of this process and of the children it waited for: on a machine busy with
+// other work, wall time measures the other work as much as the programs.
+double cpuSeconds()
+{
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// The best of a few runs, in processor time.
 double secondsOf(auto&& work, int runs = 3)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuSeconds();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, cpuSeconds() - start);
     }
     return best;
 }

@@ -8,11 +8,17 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
 {
     (void)signAllowed;
     const char* quote = task.tokenStart;
-    const char* p = task.readPosition;
-    while (*p != '"') {
-        if (*p == '\n' || *p == 0)
-            sclTask::raiseAt(quote, sclError::unmatchedStringDelimiter);
-        ++p;
+    sclTokenMemo::entry* known = task.tokenMemo.find(quote);
+    const char* p = known ? known->literalEnd : nullptr;  // the closing quote, once found
+    if (!p) {
+        p = task.readPosition;
+        while (*p != '"') {
+            if (*p == '\n' || *p == 0)
+                sclTask::raiseAt(quote, sclError::unmatchedStringDelimiter);
+            ++p;
+        }
+        if (known)
+            known->literalEnd = p;
     }
     value.setString(task.readPosition, static_cast<int32_t>(p - task.readPosition));
     task.readPosition = p + 1;
@@ -53,10 +59,29 @@ int32_t errorOfStatus(int status)
 
 }
 
+namespace {
+
+// Keeps a number literal's value and the read position after it (its blanks passed), once
+// both were read without error.
+void remember(sclTask& task, const char* start, double x)
+{
+    if (sclTokenMemo::entry* known = task.tokenMemo.find(start)) {
+        known->number = x;
+        known->literalEnd = task.readPosition;
+    }
+}
+
+}
+
 sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
     (void)signAllowed;
     const char* start = task.tokenStart;
+    if (sclTokenMemo::entry* known = task.tokenMemo.find(start); known && known->literalEnd) {
+        value.setNumber(known->number);
+        task.readPosition = known->literalEnd;
+        return task.parseKeyword(false);
+    }
     const char* end = task.readPosition;
     double x = 0;
     if (format.base == 10) {
@@ -70,6 +95,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
             value.setNumber(static_cast<double>(n));
             task.readPosition = p;
             task.skipBlanks();
+            remember(task, start, value.number);
             return task.parseKeyword(false);
         }
     }
@@ -79,6 +105,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     value.setNumber(x);
     task.readPosition = end;
     task.skipBlanks();
+    remember(task, start, x);
     return task.parseKeyword(false);
 }
 

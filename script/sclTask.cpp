@@ -220,6 +220,9 @@ int sclTask::run()
     } closer{*this};
     try {
         program.indexLineNumbers();
+        // The text is fixed once indexed; a new run still starts afresh, as after a reload.
+        tokenMemo.clear();
+        tokenMemo.attach(program.code.data, static_cast<size_t>(program.code.length));
         readPosition = program.startPosition;
         tokenStart = readPosition;
         prepareRun();
@@ -259,6 +262,7 @@ int32_t sclTask::runSubroutine(const char* position)
     const char* saved = readPosition;
     try {
         gosubStack.push_back({nullptr});
+        tokenMemo.attach(program.code.data, static_cast<size_t>(program.code.length));
         readPosition = position;
         prepareRun();
         int32_t state = execute(lineStart);

@@ -21,6 +21,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gtimeout.h"
 #include "script/sclError.h"
+#include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
 #include "scriptlib/gcustomPollInfo.h"
@@ -151,7 +152,18 @@ public:
 
     // The tokenizer. parseKeyword reads the next token at readPosition; with create, a new
     // name becomes a variable, without it gives the unknown-name token.
-    sclKeyword* parseKeyword(bool create);
+    sclKeyword* parseKeyword(bool create)
+    {
+        const char* at = readPosition;
+        if (const sclTokenMemo::entry* known = tokenMemo.find(at)) {
+            if (sclKeyword* token = create ? known->created : known->plain) {
+                tokenStart = at;
+                readPosition = known->next;
+                return token;
+            }
+        }
+        return readAndRemember(create);
+    }
     // Blanks and tabs, and a line continuation ("\" and a line feed).
     void skipBlanks();
     // Reads tokens without creation, offering each to its matchBlock, until one answers a
@@ -521,6 +533,8 @@ public:
     g2device* driver = nullptr;    // the driver that owns a driver program; set by its task kinds
     int32_t instructionsLeft = -1; // negative: unlimited
     sclVariableTable variables;
+    // The tokens read so far in this run, by their place in the program text.
+    sclTokenMemo tokenMemo;
     const char* readPosition = nullptr;
     const char* tokenStart = nullptr;
     gstr printLine;
@@ -599,6 +613,11 @@ public:
     std::unique_ptr<gportHold> portHold;
 
 private:
+    // The tokenizer proper, for a place not read before: name tells that the token is a name
+    // that no keyword has (unknown or a variable).
+    sclKeyword* readToken(bool create, bool& name);
+    // parseKeyword for a place not read before, or a name not yet read with creation.
+    sclKeyword* readAndRemember(bool create);
     void prepareRun();
     void journalInternalFault(const gstr& what);
     void journalMissingKeyword(const char* word);

@@ -36,7 +36,21 @@ void sclTask::skipBlanks()
     readPosition = p;
 }
 
-sclKeyword* sclTask::parseKeyword(bool create)
+sclKeyword* sclTask::readAndRemember(bool create)
+{
+    const char* at = readPosition;
+    bool name = false;
+    sclKeyword* token = readToken(create, name);
+    if (sclTokenMemo::entry* e = tokenMemo.make(at)) {
+        e->plain = name ? &sclTokens().unknown : token;
+        if (create || !name)
+            e->created = token;
+        e->next = readPosition;
+    }
+    return token;
+}
+
+sclKeyword* sclTask::readToken(bool create, bool& name)
 {
     sclTokenSet& tokens = sclTokens();
     tokenStart = readPosition;
@@ -96,28 +110,29 @@ sclKeyword* sclTask::parseKeyword(bool create)
         return &tokens.decimal;
     if (!asciiIsAlpha(c) && c != '_')
         raise(sclError::illegalCharacter);
-    const char* name = tokenStart;
-    const char* end = name + 1;
+    const char* start = tokenStart;
+    const char* end = start + 1;
     while (isNameCharacter(static_cast<unsigned char>(*end)))
         ++end;
     if (*end == '$' || *end == '%' || *end == '#')
         ++end;
     if (!mayFollowName(static_cast<unsigned char>(*end)))
         raise(sclError::illegalCharacter);
-    int32_t length = static_cast<int32_t>(end - name);
+    int32_t length = static_cast<int32_t>(end - start);
     readPosition = end;
     skipBlanks();
 
-    uint32_t hash = sclNameTable::hashOf(name, length);
-    if (sclKeyword* keyword = sclKeywordTable::instance().find(name, length, hash))
+    uint32_t hash = sclNameTable::hashOf(start, length);
+    if (sclKeyword* keyword = sclKeywordTable::instance().find(start, length, hash))
         return keyword;
+    name = true;
     if (!create)
         return &tokens.unknown;
     if (end[-1] == '#')
         raiseAt(end - 1, sclError::illegalCharacter);
-    if (sclVariable* known = variables.find(name, length, hash))
+    if (sclVariable* known = variables.find(start, length, hash))
         return known;
-    sclVariable* variable = makeScriptVariable(gstr(name, length), *readPosition == '[');
+    sclVariable* variable = makeScriptVariable(gstr(start, length), *readPosition == '[');
     if (!variables.enter(variable)) {
         delete variable;
         throw gtextException("entering variable failed in sclTask::parseKeyword()");

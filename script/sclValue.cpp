@@ -1,6 +1,7 @@
 #include "script/sclValue.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/gbyteStream.h"
 
@@ -17,27 +18,6 @@ bool wholeWithin(double x, double lo, double hi, double& out)
     return true;
 }
 
-}
-
-sclValue& sclValue::setNumber(double x)
-{
-    if (kind & stringKind)
-        text.clear();
-    number = x;
-    // Within the range (which NaN never is) the cast is exact for whole numbers only.
-    if (!(x >= -2147483648.0 && x <= 4294967295.0) || static_cast<double>(static_cast<int64_t>(x)) != x)
-        kind = numberKind;
-    else if (x < 0)
-        kind = x < -128 ? numberKind | integerRange : numberKind | integerRange | byteRange;
-    else if (x > 2147483647.0)
-        kind = numberKind | unsignedRange | positiveRange;
-    else if (x == 0)
-        kind = numberKind | integerRange | unsignedRange | byteRange;
-    else if (x <= 255)
-        kind = numberKind | integerRange | unsignedRange | positiveRange | byteRange;
-    else
-        kind = numberKind | integerRange | unsignedRange | positiveRange;
-    return *this;
 }
 
 void sclValue::setString(const gstr& s)
@@ -180,6 +160,13 @@ void sclValue::readFrom(gbyteStream& stream)
 
 double roundToValuePrecision(double x)
 {
+    // With its 20 lowest fraction bits clear, x has at most 33 significant bits (a subnormal
+    // fewer still): the rounding below would give it back bit for bit, as it gives back zero
+    // and the infinities. Whole numbers below 2^33, the loop counters, are all of this kind.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if ((bits & 0xFFFFF) == 0)
+        return x;
     if (x == 0 || !std::isfinite(x))
         return x;
     int e = 0;

@@ -36,7 +36,26 @@ public:
     sclValue& operator=(sclValue&& other) noexcept = default;
 
     // A text held before is freed; the kind word follows the ranges that x fits.
-    sclValue& setNumber(double x);
+    sclValue& setNumber(double x)
+    {
+        if (kind & stringKind)
+            text.clear();
+        number = x;
+        kind = rangesOf(x);
+        return *this;
+    }
+    // numberKind and the range bits of the ranges that x fits.
+    static int32_t rangesOf(double x)
+    {
+        // Within the range (which NaN never is) the cast is exact for whole numbers only.
+        if (!(x >= -2147483648.0 && x <= 4294967295.0))
+            return numberKind;
+        int64_t n = static_cast<int64_t>(x);
+        if (static_cast<double>(n) != x)
+            return numberKind;
+        return numberKind | (n <= 2147483647 ? integerRange : 0) | (n >= 0 ? unsignedRange : 0) |
+               (n >= 1 ? positiveRange : 0) | (n >= -128 && n <= 255 ? byteRange : 0);
+    }
     // Copies the bytes (any bytes, NUL included); the number part keeps its old bits.
     void setString(const gstr& s);
     void setString(const char* bytes, int32_t count);

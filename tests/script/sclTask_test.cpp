@@ -135,6 +135,56 @@ TEST(sclTask, ScriptErrorsAtTheirPlaces)
     }
 }
 
+TEST(sclTask, LinesRunAgainFollowWhatChangedSince)
+{
+    // Y is first met in a branch that does not run (no variable yet), then made by the next
+    // line: the branch's second turn reads the variable.
+    ran later = runProgram("FOR I = 1 TO 2\nIF I = 2 THEN X = Y\nY = 5\nNEXT I");
+    EXPECT_EQ(-1, later.task->error());
+    EXPECT_EQ(5, numberOf(*later.task, "X"));
+    // Literals first passed over in a skipped branch, then read when it runs.
+    ran literals = runProgram("FOR I = 1 TO 2\nIF I = 2 THEN X = $FF + 2.5E1 : S$ = \"ab\" + \"\"\nNEXT I");
+    EXPECT_EQ(280, numberOf(*literals.task, "X"));
+    EXPECT_EQ("ab", textOf(*literals.task, "S$"));
+    // The same line reads its variables' new values at every turn.
+    ran turns = runProgram("FOR I = 1 TO 3\nT = T * 10 + I : U$ = U$ + \"x\"\nNEXT I");
+    EXPECT_EQ(123, numberOf(*turns.task, "T"));
+    EXPECT_EQ("xxx", textOf(*turns.task, "U$"));
+    // Returns and loop bodies land in the middle of lines.
+    ran middle = runProgram("10 X = X + 1 : GOSUB 100 : Y = Y + X\n20 IF X < 3 THEN GOTO 10\n30 FOR I = 1 TO 3 : A = A + I : NEXT I\n"
+                            "40 END\n100 Z = Z + X : RETURN");
+    EXPECT_EQ(-1, middle.task->error());
+    EXPECT_EQ(6, numberOf(*middle.task, "Y"));
+    EXPECT_EQ(6, numberOf(*middle.task, "Z"));
+    EXPECT_EQ(6, numberOf(*middle.task, "A"));
+    // A second run of the same task reads the text afresh and finds the variables it left.
+    EXPECT_EQ(1, middle.task->run());
+    EXPECT_EQ(12, numberOf(*middle.task, "Y"));
+}
+
+TEST(sclTask, ErrorsOnALineRunAgainKeepTheirNumbersAndPlaces)
+{
+    struct {
+        const char* text;
+        const char* at;  // where the error is reported: the first place of this text
+        int32_t error;
+    } cases[] = {
+        {"FOR I = 1 TO 2\nIF I = 2 THEN X = 1E999\nNEXT I", "1E999", sclError::overflow},
+        {"FOR I = 1 TO 2\nIF I = 2 THEN A# = 1\nNEXT I", "# =", sclError::illegalCharacter},
+        {"FOR I = 1 TO 2\nIF I = 2 THEN X$ = \"abc\nNEXT I", "\"abc", sclError::unmatchedStringDelimiter},
+        {"FOR I = 1 TO 2\nIF I = 2 THEN X = 1.2.3\nNEXT I", ".3", sclError::misplacedDecimalPoint},
+        {"FOR I = 1 TO 2\nX = 10 / (2 - I)\nNEXT I", "/ (", sclError::divisionByZero},
+        {"FOR I = 1 TO 2\nIF I = 2 THEN X = \"a\"\nNEXT I", "= \"a", sclError::typeMismatch},
+        {"10 FOR I = 1 TO 2\n20 IF I = 2 THEN GOTO 40\n30 NEXT I", "40", sclError::unknownLineNumber},
+    };
+    for (const auto& c : cases) {
+        ran r = runProgram(c.text);
+        EXPECT_EQ(c.error, r.task->error()) << c.text;
+        EXPECT_EQ(static_cast<long>(std::strstr(c.text, c.at) - c.text), r.task->errorOffset()) << c.text;
+        EXPECT_EQ(2, numberOf(*r.task, "I")) << c.text;
+    }
+}
+
 TEST(sclTask, AssignmentsAndLines)
 {
     ran r = runProgram("10 a$ = \"x\" : B$ = A$\n"

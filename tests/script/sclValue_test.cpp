@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/gbyteStream.h"
@@ -117,6 +119,65 @@ TEST(sclValue, RoundingToValuePrecisionMakesNearNumbersEqual)
     EXPECT_EQ(8589934592.0, roundToValuePrecision(8589934592.0));
     EXPECT_EQ(8589934594.0, roundToValuePrecision(8589934593.0));
     EXPECT_EQ(-8589934592.0, roundToValuePrecision(-8589934593.0)); // halves go upwards
+}
+
+// The rounding written out in full, with no shortcut: the reference that the quick path of
+// roundToValuePrecision must match bit for bit.
+double roundedInFull(double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return x;
+    int e = 0;
+    double m = std::frexp(x, &e);
+    m = std::floor(m * 8589934592.0 + 0.5);
+    return std::ldexp(m, e - 33);
+}
+
+uint64_t bitsOf(double x)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+double fromBits(uint64_t b)
+{
+    double x = 0;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+TEST(sclValue, RoundingAtThePrecisionBoundariesGivesTheFullRoundingsBits)
+{
+    const double two33 = 8589934592.0;
+    const double values[] = {
+        0.0, -0.0, 1.0, -1.0, two33 - 1, two33, two33 + 1, two33 + 2, 2 * two33 - 1, 2 * two33 + 1,
+        4294967295.0, -2147483648.0, 1e15 + 1,
+        // 1 + 2^-32 keeps its last bit, 1 + 2^-33 is a half (upwards), 1 + 2^-34 goes.
+        1 + std::ldexp(1.0, -32), 1 + std::ldexp(1.0, -33), 1 + std::ldexp(1.0, -34), 1 + std::ldexp(1.0, -52),
+        -(1 + std::ldexp(1.0, -33)), 0.1, 0.2, 0.3, 0.1 + 0.2, 1.0 / 3, -2.0 / 3,
+        // The fraction's bit 20 alone (kept), bit 19 alone (a half), both, and every bit.
+        fromBits(0x3FF0000000100000), fromBits(0x3FF0000000080000), fromBits(0x3FF0000000180000),
+        fromBits(0x3FFFFFFFFFFFFFFF), fromBits(0x3FFFFFFFFFF00000),
+        DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, fromBits(0x000FFFFFFFFFFFFF),
+        fromBits(0x0000000000100000), fromBits(0x0000000000180000), fromBits(0x0000000100000001),
+        HUGE_VAL, -HUGE_VAL,
+    };
+    for (double x : values)
+        EXPECT_EQ(bitsOf(roundedInFull(x)), bitsOf(roundToValuePrecision(x))) << x << " " << std::hex << bitsOf(x);
+    EXPECT_TRUE(std::isnan(roundToValuePrecision(NAN)));
+    // Numbers of every exponent with few or many low bits set.
+    uint64_t state = 88172645463325252u;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        uint64_t b = (i & 1) ? state : (state & ~uint64_t(0xFFFFF)) | (state >> 60);
+        double x = fromBits(b);
+        if (std::isnan(x))
+            continue;
+        ASSERT_EQ(bitsOf(roundedInFull(x)), bitsOf(roundToValuePrecision(x))) << std::hex << b;
+    }
 }
 
 TEST(sclValue, StreamFormIsTheKindWordThenTheContent)

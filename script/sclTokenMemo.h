@@ -1,0 +1,109 @@
+#pragma once
+// What the tokenizer found at each place of a program text where a token began, kept for the
+// rest of the task's run so that a line run again (a loop, a subroutine) is not read again:
+// the token, the read position after it, a name's variable once resolved, and a number or
+// text literal's extent and value. Reading from a place depends on the text from that place
+// on only, so an entry holds for any path that reaches the place, a jump into the middle of a
+// line included; only a name's variable depends on the task, and a task's variables are never
+// removed, so once found it stays the one. Errors are never kept: a place whose reading
+// failed is read again, and fails again at the same offset with the same number.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class sclKeyword;
+
+class sclTokenMemo {
+public:
+    struct entry {
+        uint32_t key = 0;                   // offset in the text plus 1; 0 for a free slot
+        sclKeyword* plain = nullptr;        // the token as a reading without creation gives it
+        sclKeyword* created = nullptr;      // as a reading with creation gives it; null until one did
+        const char* next = nullptr;         // the read position after the token
+        const char* literalEnd = nullptr;   // a literal: where its reading ended; null until read
+        double number = 0;                  // a number literal's value
+    };
+
+    // Ties the memo to a text; what was kept for another text (or for the same bytes at
+    // another address, or of another length) is forgotten.
+    void attach(const char* text, size_t length)
+    {
+        if (text == base && length == size)
+            return;
+        clear();
+        base = length < UINT32_MAX ? text : nullptr;
+        size = base ? length : 0;
+    }
+    void clear()
+    {
+        slots.clear();
+        used = 0;
+        mask = 0;
+    }
+
+    // The entry of a place, or null.
+    entry* find(const char* position)
+    {
+        uint32_t key = keyOf(position);
+        if (key == 0 || slots.empty())
+            return nullptr;
+        for (size_t i = slotOf(key);; i = (i + 1) & mask) {
+            entry& e = slots[i];
+            if (e.key == key)
+                return &e;
+            if (e.key == 0)
+                return nullptr;
+        }
+    }
+
+    // The entry of a place, made empty when there was none; null for a place outside the
+    // text. The pointers given before may no longer hold.
+    entry* make(const char* position)
+    {
+        uint32_t key = keyOf(position);
+        if (key == 0)
+            return nullptr;
+        if ((used + 1) * 2 > slots.size())
+            grow();
+        for (size_t i = slotOf(key);; i = (i + 1) & mask) {
+            entry& e = slots[i];
+            if (e.key == key)
+                return &e;
+            if (e.key == 0) {
+                e.key = key;
+                ++used;
+                return &e;
+            }
+        }
+    }
+
+private:
+    // 0 outside the text (a place before it wraps round to a large offset).
+    uint32_t keyOf(const char* position) const
+    {
+        size_t offset = reinterpret_cast<uintptr_t>(position) - reinterpret_cast<uintptr_t>(base);
+        return base && offset <= size ? static_cast<uint32_t>(offset) + 1 : 0;
+    }
+    size_t slotOf(uint32_t key) const { return (key * 2654435761u) & mask; }
+    void grow()
+    {
+        std::vector<entry> old;
+        old.swap(slots);
+        slots.resize(old.empty() ? 64 : old.size() * 2);
+        mask = slots.size() - 1;
+        for (entry& e : old) {
+            if (e.key == 0)
+                continue;
+            size_t i = slotOf(e.key);
+            while (slots[i].key != 0)
+                i = (i + 1) & mask;
+            slots[i] = e;
+        }
+    }
+
+    std::vector<entry> slots;
+    size_t used = 0;
+    size_t mask = 0;
+    const char* base = nullptr;
+    size_t size = 0;
+};
