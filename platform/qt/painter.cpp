@@ -423,6 +423,11 @@ void gqtDeviceContext::fill(const QRect& r, const gbrushObject& b)
 {
     if (b.kind == gbrushKind::null || r.isEmpty())
         return;
+    // A plain colour needs no brush object of Qt's (each one is an allocation).
+    if (b.kind == gbrushKind::solid) {
+        p.fillRect(r, toQColor(b.colour));
+        return;
+    }
     withBrush(b, [&](const QBrush& q) { p.fillRect(r, q); });
 }
 

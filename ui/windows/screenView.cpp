@@ -29,6 +29,33 @@ QRect toQRect(const grect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
 }
+
+// Draws on the surface inside one area only: clips given while drawing are cut to it, and
+// removing the clip comes back to it, so that nothing around the area is touched.
+class areaContext : public gqtDeviceContext {
+public:
+    areaContext(QPainter& painter, const grect& deviceArea)
+        : gqtDeviceContext(painter, gqtLayer::palette()), area(deviceArea), whole(deviceArea)
+    {
+        gqtDeviceContext::selectClipRegion(&whole);
+    }
+    void selectClipRegion(const gregion* region) override
+    {
+        if (!region) {
+            gqtDeviceContext::selectClipRegion(&whole);
+            return;
+        }
+        gregion inside;
+        for (const grect& r : region->rects)
+            inside.add({std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
+                        std::min(r.bottom, area.bottom)});
+        gqtDeviceContext::selectClipRegion(&inside);
+    }
+
+private:
+    const grect area;
+    const gregion whole;
+};
 }
 
 void CScreenView::registerClass()
@@ -202,19 +229,17 @@ void CScreenView::drawArea(const grect& wanted)
     const QRect area = toQRect(wanted) & QRect(0, 0, total.cx, total.cy);
     if (!s || area.isEmpty() || surface.isNull())
         return;
-    // Drawn off screen at the area's size: the area's first screen coordinate lands on the
-    // image's first pixel, so patterns keep their place whatever the area.
-    gimageContext image(area.width(), area.height(), backgroundColour());
-    image.dc().setViewportOrigin(-(area.left() + s->bounds.x1), -(area.top() + s->bounds.y1));
+    // Drawn in place, kept inside the area: the pixels around it stay as they are, and the
+    // surface's first pixel is the screen's first corner wherever the area lies, so patterns
+    // keep their place.
+    QPainter onSurface(&surface);
+    onSurface.fillRect(area, toQColor(backgroundColour()));
+    areaContext dc(onSurface, {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    dc.setViewportOrigin(-s->bounds.x1, -s->bounds.y1);
     const int32_t sx = area.left() + s->bounds.x1, sy = area.top() + s->bounds.y1;
     gregion clip(grect{sx, sy, sx + area.width(), sy + area.height()});
-    {
-        gdrawContext context(image.dc(), &clip);
-        s->drawIndicators(context);
-    }
-    QPainter onSurface(&surface);
-    onSurface.setCompositionMode(QPainter::CompositionMode_Source);
-    onSurface.drawImage(area.topLeft(), image.image());
+    gdrawContext context(dc, &clip);
+    s->drawIndicators(context);
 }
 
 void CScreenView::queueChangedAreas(const std::vector<grectangle>& areas)

@@ -1,8 +1,8 @@
 #pragma once
 // The window that shows one screen of the open station or of a linked computer: the view of a
 // CScreenDoc inside a CChildFrame. It keeps an image of the whole screen (its surface), which
-// paints copy; the areas the model reports as changed (msgRedrawAreas) are drawn off screen
-// one by one and laid into the surface, so the window never shows half an area and nothing
+// paints copy; the areas the model reports as changed (msgRedrawAreas) are drawn one by one
+// into the surface, each cut to its area, so the window never shows half an area and nothing
 // outside the areas is touched. Beyond the screen the window shows the dialog face and a
 // one-pixel frame. It scrolls when it is smaller than the screen, opens the operator's context
 // menu (right button, Shift+F10), copies the screen image to the clipboard and prints it.
@@ -101,8 +101,8 @@ private:
     void updateScrollBars();
     int32_t scrollStep(int bar, uint32_t code, int32_t position) const;
     gcolour backgroundColour() const;
-    // Draws the area (view coordinates, right and bottom excluded) into the surface through
-    // an off-screen image of the area's size.
+    // Draws the area (view coordinates, right and bottom excluded) into the surface, nothing
+    // outside it.
     void drawArea(const grect& area);
     // The posted areas wait for the end of the messages queued with them, so that an area
     // changed many times meanwhile is drawn once.
