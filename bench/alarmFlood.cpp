@@ -27,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -149,6 +150,22 @@ struct runFigures {
     int logPaints = 0;
 };
 
+// What a run's watch saw: cpuStart and cpuAtFeedEnd are the thread's CPU at the start and when
+// the last change was made, lastMadeMs that time.
+runFigures figuresOf(const paintWatch& watch, int64_t cpuStart, int64_t cpuAtFeedEnd, qint64 lastMadeMs)
+{
+    runFigures f;
+    f.shownMs = static_cast<double>(watch.lastPaintMs);
+    f.uiCpuMs = static_cast<double>(watch.cpuAtLastPaint - cpuStart) / 1e6;
+    const double feedSeconds = std::max(static_cast<double>(lastMadeMs) / 1000.0, 1e-3);
+    f.floodFps = watch.screenPaints / feedSeconds;
+    f.longestGapMs = static_cast<double>(watch.longestGapMs);
+    f.floodCpuMsPerS = static_cast<double>(cpuAtFeedEnd - cpuStart) / 1e6 / feedSeconds;
+    f.catchUpMs = static_cast<double>(watch.lastPaintMs - lastMadeMs);
+    f.logPaints = watch.logPaints;
+    return f;
+}
+
 // Runs the event loop until done() holds and nothing painted for quietMs.
 void runUntilQuiet(paintWatch& watch, const QElapsedTimer& clock, const std::function<bool()>& done)
 {
@@ -219,8 +236,11 @@ struct consoleUnderTest {
         if (openStationFile(gstr(path.c_str())) != 0)
             throw std::runtime_error("station");
         QCoreApplication::processEvents();
-        for (int i = 0; i < registerCount; ++i)
-            registers[i] = gregisterTable.findElement(gstr((std::string("A") + std::to_string(i)).c_str()));
+        for (int i = 0; i < registerCount; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "A%d", i);
+            registers[i] = gregisterTable.findElement(gstr(name));
+        }
         gscreen* screen = screenTable.findElement(gstr("FLOT"));
         if (!screen->window.window)
             screen->show();
@@ -291,16 +311,7 @@ struct consoleUnderTest {
         feed.join();
         if (!screenShowsStates())
             throw std::runtime_error("the screen does not show the last states");
-        runFigures f;
-        f.shownMs = static_cast<double>(watch.lastPaintMs);
-        f.uiCpuMs = static_cast<double>(watch.cpuAtLastPaint - cpuStart) / 1e6;
-        const double feedSeconds = static_cast<double>(lastMadeMs) / 1000.0;
-        f.floodFps = watch.screenPaints / std::max(feedSeconds, 1e-3);
-        f.longestGapMs = static_cast<double>(watch.longestGapMs);
-        f.floodCpuMsPerS = static_cast<double>(cpuAtFeedEnd - cpuStart) / 1e6 / std::max(feedSeconds, 1e-3);
-        f.catchUpMs = static_cast<double>(watch.lastPaintMs - lastMadeMs);
-        f.logPaints = watch.logPaints;
-        return f;
+        return figuresOf(watch, cpuStart, cpuAtFeedEnd, lastMadeMs);
     }
 
     isolatedEnvironment env;
@@ -416,16 +427,7 @@ struct plainUnderTest {
             return handled == count;
         });
         feed.join();
-        runFigures f;
-        f.shownMs = static_cast<double>(watch.lastPaintMs);
-        f.uiCpuMs = static_cast<double>(watch.cpuAtLastPaint - cpuStart) / 1e6;
-        const double feedSeconds = static_cast<double>(lastMadeMs) / 1000.0;
-        f.floodFps = watch.screenPaints / std::max(feedSeconds, 1e-3);
-        f.longestGapMs = static_cast<double>(watch.longestGapMs);
-        f.floodCpuMsPerS = static_cast<double>(cpuAtFeedEnd - cpuStart) / 1e6 / std::max(feedSeconds, 1e-3);
-        f.catchUpMs = static_cast<double>(watch.lastPaintMs - lastMadeMs);
-        f.logPaints = watch.logPaints;
-        return f;
+        return figuresOf(watch, cpuStart, cpuAtFeedEnd, lastMadeMs);
     }
 
     QWidget top;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -337,7 +338,9 @@ TEST_F(logWindowFixture, AFloodOfEntriesIsShownWholeInOrderAtMostOnceAFrame)
     EXPECT_EQ(window().scrollLimit(sbVert), window().scrollPos(sbVert)) << "the newest line shows";
     // What a paint shows: the newest line at the bottom of the window.
     const QImage shot = renderWindow(window());
-    shot.save(QString::fromStdString(std::string(::testing::TempDir()) + "logWindow-flood.png"));
+    const std::string png = std::string(::testing::TempDir()) + "logWindow-flood.png";
+    shot.save(QString::fromStdString(png));
+    std::printf("PNG: %s\n", png.c_str());
     const int32_t h = window().lineHeight();
     const int32_t bottom = window().clientRect().height() / h * h;
     EXPECT_GT(countOtherThan(shot, {2 + window().dateColumnWidth(), bottom - h, 200, bottom},

@@ -257,7 +257,7 @@ TEST_F(screenViewFixture, AreasPostedFasterThanFramesAreDrawnOnceAFrameEachOnce)
     processEventsFor(40);
     const qint64 frames = clock.elapsed() / 16 + 1;
     EXPECT_LE(paints.paints, frames + 2) << "at most a paint a frame, in " << clock.elapsed() << " ms";
-    const QImage image = renderWindow(view);
+    const QImage image = shot(view, "screenView-flood.png");
     EXPECT_EQ(200 * 10, countColour(image, {0, 0, 200, 100}, green)) << "every area, and nothing else";
     EXPECT_EQ(200 * 10, countColour(image, {0, 0, 200, 10}, green));
 }
