@@ -8,7 +8,7 @@
 enum windowMessage : uint32_t {
     // The log window. wParam 1: redraw; 0: the colours changed.
     msgPaletteChanged = msgUser,
-    // The log window. Payload: the text (gpayload<gstr>); lParam: the kind.
+    // The log window: lines wait for it (no payload).
     msgLogWindowText = msgUser + 1,
     // The station-closing dialog. wParam: 1 every task ended, 0 not.
     msgTasksEnded = msgUser + 2,

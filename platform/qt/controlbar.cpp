@@ -232,27 +232,36 @@ void gcontrolBar::OnPaint(gdeviceContext& dc, const grect& area)
     grect client = clientRect();
     if (client.isEmpty())
         return;
-    if (drawingStale || drawing.width != client.width() || drawing.height != client.height()) {
-        if (drawingStale || drawing.width == 0) {
-            gimageContext image(client.width(), client.height(), dc.systemColour(gsystemColour::buttonFace));
-            DoPaint(image.dc());
-            QImage picture = image.image();
-            drawing.width = picture.width();
-            drawing.height = picture.height();
-            drawing.monochrome = false;
-            drawing.pixels.resize(static_cast<size_t>(drawing.width) * drawing.height);
-            for (int y = 0; y < drawing.height; ++y) {
-                const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-                for (int x = 0; x < drawing.width; ++x)
-                    drawing.pixels[static_cast<size_t>(y) * drawing.width + x] =
-                        rgbColour(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
-            }
-            drawingStale = false;
-        }
-        // Sized quietly: the last drawing stays until the bar is redrawn.
+    // Sized quietly: the last drawing stays until the bar is redrawn.
+    if (drawingStale || drawing.isNull()) {
+        gimageContext image(client.width(), client.height(), dc.systemColour(gsystemColour::buttonFace));
+        DoPaint(image.dc());
+        drawing = image.image();
+        drawingStale = false;
     }
     int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
-    dc.bitBlt(left, top, area.right - left, area.bottom - top, drawing, left, top, grasterOp::copy);
+    const QRect wanted = QRect(left, top, area.right - left, area.bottom - top) & drawing.rect();
+    if (wanted.isEmpty())
+        return;
+    if (auto* qt = dynamic_cast<gqtDeviceContext*>(&dc)) {
+        QPainter& p = qt->painter();
+        const QPainter::CompositionMode mode = p.compositionMode();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(wanted.topLeft(), drawing, wanted);
+        p.setCompositionMode(mode);
+        return;
+    }
+    // Another kind of context takes the picture as a bitmap.
+    gbitmapObject picture;
+    picture.width = wanted.width();
+    picture.height = wanted.height();
+    picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
+        for (int x = wanted.left(); x <= wanted.right(); ++x)
+            picture.pixels.push_back(rgbColour(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+    }
+    dc.bitBlt(wanted.left(), wanted.top(), picture.width, picture.height, picture, 0, 0, grasterOp::copy);
 }
 
 void gcontrolBar::OnSize(uint32_t, int32_t, int32_t)

@@ -2,6 +2,7 @@
 // The bases of the docking library: control bars, dock bars with their entry list, the frame
 // whose layout pass lets its bars take their sides (the parent-sizing pass), and the batch
 // that moves child windows in one go. The library (ui/docking) extends them.
+#include <QImage>
 #include <QPointer>
 
 #include <cstdint>
@@ -179,7 +180,7 @@ private:
     std::unique_ptr<gdockContext> context;
     delayed delayState = delayed::none;
     bool drawingStale = true;
-    gbitmapObject drawing;
+    QImage drawing;
 };
 
 // One entry of a dock bar: a bar, a placeholder (the window id of a bar that left) or the

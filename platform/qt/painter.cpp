@@ -397,12 +397,19 @@ QImage gqtDeviceContext::imageOf(const gbitmapObject& bitmap, int32_t sx, int32_
                                  int32_t height) const
 {
     QImage image(width, height, QImage::Format_RGB32);
-    QRgb clear = toQColor(textColour).rgb(), set = toQColor(backgroundColour).rgb();
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t col = 0; col < width; ++col) {
-            gcolour c = bitmap.at(sx + col, sy + row);
-            image.setPixel(col, row, bitmap.monochrome ? (c ? set : clear) : toQColor(c).rgb());
-        }
+    const QRgb clear = toQColor(textColour).rgb(), set = toQColor(backgroundColour).rgb();
+    // Row by row through the lines' memory: a bar's whole picture goes through here at each paint.
+    for (int32_t row = 0; row < height; ++row) {
+        const gcolour* from = bitmap.pixels.data() + static_cast<size_t>(sy + row) * static_cast<size_t>(bitmap.width) + sx;
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(row));
+        if (bitmap.monochrome)
+            for (int32_t col = 0; col < width; ++col)
+                to[col] = from[col] ? set : clear;
+        else
+            for (int32_t col = 0; col < width; ++col)
+                to[col] = qRgb(static_cast<int>(colourRed(from[col])), static_cast<int>(colourGreen(from[col])),
+                               static_cast<int>(colourBlue(from[col])));
+    }
     return image;
 }
 

@@ -14,6 +14,7 @@
 namespace {
 const char logWindowClass[] = "MORVIK_LogWindow";
 
+constexpr uint32_t showTimer = 1;  // the end of the frame that showed lines last
 constexpr int32_t leftMargin = 2;  // before the date column
 constexpr int32_t widthMargin = 4; // added to a line's width
 
@@ -81,7 +82,7 @@ void postLogWindowText(const gstr& text, int32_t kind)
     CMainFrame* frame = CMainFrame::getMainFrame();
     if (!frame)
         return;
-    postWindowMessage(frame->logWindow().handle(), msgLogWindowText, 0, kind, std::make_unique<gpayload<gstr>>(text));
+    frame->logWindow().queueLine(text, kind);
 }
 
 plogDisplay& logWindowDisplay()
@@ -138,6 +139,8 @@ int CLogWindow::OnCreate()
     gsize whole = measure(*defaultGuiFont(), sample.c_str(), sample.length);
     dateWidth = whole.cx;
     rowHeight = std::max(1, whole.cy);
+    // Every pixel is painted here: the bar beneath need not be painted first.
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
     capacity = logWindowSizeSetting();
     ring.clear();
     ring.resize(static_cast<size_t>(capacity));
@@ -171,42 +174,96 @@ const glogWindowLine& CLogWindow::line(int32_t index) const
 
 void CLogWindow::addLine(const gstr& text, int32_t kind)
 {
-    if (capacity <= 0)
+    std::deque<waitingLine> one;
+    one.push_back({text, kind});
+    addLines(one);
+}
+
+void CLogWindow::addLines(const std::deque<waitingLine>& lines)
+{
+    if (capacity <= 0 || lines.empty())
         return;
-    int32_t oldBottom = count * rowHeight;
-    ring[static_cast<size_t>(head)] = makeLine(text, kind);
-    bool full = count == capacity;
-    if (!full)
-        ++count;
-    head = (head + 1) % capacity;
+    const int32_t oldCount = count;
+    // Of a batch larger than the ring only the newest lines stay: the others are not measured.
+    const size_t total = lines.size();
+    const size_t first = total > static_cast<size_t>(capacity) ? total - static_cast<size_t>(capacity) : 0;
+    for (size_t k = first; k < total; ++k) {
+        ring[static_cast<size_t>(head)] = makeLine(lines[k].text, lines[k].kind);
+        if (count < capacity)
+            ++count;
+        head = (head + 1) % capacity;
+    }
+    // Lines the ring lost at its top: what was shown moved that far up in the ring.
+    const int32_t lost = oldCount + static_cast<int32_t>(total) - count;
     int32_t before = hasScrollBar(sbVert) ? scrollPos(sbVert) : 0;
     updateScrollBars(true);
     if (hasScrollBar(sbHorz) && scrollPos(sbHorz) != 0) {
         scrollWindow(scrollPos(sbHorz), 0);
         setScrollPos(sbHorz, 0);
     }
-    // The newest line comes into view at the bottom. A full ring lost its oldest line: what was
-    // shown moved one line up in the ring.
-    int32_t shift = full ? 1 : 0;
+    // The newest line comes into view at the bottom.
+    int32_t shift = lost;
     if (hasScrollBar(sbVert)) {
         int32_t limit = scrollLimit(sbVert);
         shift += limit - before;
         if (scrollPos(sbVert) != limit)
             setScrollPos(sbVert, limit);
-    } else if (full) {
+    } else if (lost > 0) {
         // Every line moved up, and the window's pixels below the lines must stay where they are.
         shift = 0;
-        grect lines{0, 0, clientRect().width(), count * rowHeight};
-        invalidate(&lines);
+        grect shown{0, 0, clientRect().width(), count * rowHeight};
+        invalidate(&shown);
     }
     if (shift > 0) {
         scrollWindow(0, -shift * rowHeight);
-    } else if (!full) {
-        int32_t top = oldBottom - (hasScrollBar(sbVert) ? scrollPos(sbVert) * rowHeight : 0);
-        grect fresh{0, top, clientRect().width(), top + rowHeight};
+    } else if (count > oldCount) {
+        int32_t top = oldCount * rowHeight - (hasScrollBar(sbVert) ? scrollPos(sbVert) * rowHeight : 0);
+        grect fresh{0, top, clientRect().width(), top + (count - oldCount) * rowHeight};
         invalidate(&fresh);
     }
-    updateWindow();
+}
+
+void CLogWindow::queueLine(const gstr& text, int32_t kind)
+{
+    std::lock_guard<std::mutex> hold(waitingLock);
+    waiting.push_back({text, kind});
+    if (waiting.size() > static_cast<size_t>(mostLogWindowLines))
+        waiting.pop_front();
+    if (!wakePosted)
+        wakePosted = postWindowMessage(handle(), msgLogWindowText);
+}
+
+void CLogWindow::showWaitingLinesPaced()
+{
+    if (showTimerSet)
+        return;
+    if (uint32_t wait = pacer.wait()) {
+        setTimer(showTimer, wait);
+        showTimerSet = true;
+        return;
+    }
+    showWaitingLines();
+}
+
+void CLogWindow::showWaitingLines()
+{
+    std::deque<waitingLine> taken;
+    {
+        std::lock_guard<std::mutex> hold(waitingLock);
+        taken.swap(waiting);
+        wakePosted = false;
+    }
+    pacer.shown();
+    addLines(taken);
+}
+
+void CLogWindow::OnTimer(uint32_t timerId)
+{
+    if (timerId != showTimer)
+        return;
+    killTimer(showTimer);
+    showTimerSet = false;
+    showWaitingLines();
 }
 
 void CLogWindow::setCapacity(int32_t n)
@@ -403,8 +460,7 @@ int64_t CLogWindow::OnMessage(gwindowMessage& message)
 {
     switch (message.message) {
     case msgLogWindowText:
-        if (auto* text = dynamic_cast<gpayload<gstr>*>(message.payload.get()))
-            addLine(text->value, static_cast<int32_t>(message.lParam));
+        showWaitingLinesPaced();
         return 0;
     case msgPaletteChanged:
         invalidate();

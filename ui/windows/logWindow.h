@@ -6,13 +6,19 @@
 // the view back to the newest line at the bottom and to the left edge.
 //
 // The journal, on any thread, hands each entry over with postLogWindowText: a copy of the text
-// posted to the log window of the registered main frame (msgLogWindowText), freed by the window.
+// joins the waiting lines of the registered main frame's log window, and the first line to wait
+// posts msgLogWindowText. The window takes every waiting line at once, at most once a frame, and
+// paints once for them all: a flood of entries costs the user-interface thread a paint a frame,
+// not one a line. No more lines wait than the largest ring holds; older ones could never show.
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/gstr.h"
 #include "base/gwindowMessages.h"
+#include "platform/qt/framePacer.h"
 #include "platform/qt/window.h"
 
 class plogDisplay;
@@ -47,8 +53,10 @@ public:
     int32_t getCapacity() const { return capacity; }
     // Keeps the newest lines that fit and stores the size as "LogWindowSize".
     void setCapacity(int32_t n);
-    // Adds a line (what msgLogWindowText does).
+    // Adds a line at once.
     void addLine(const gstr& text, int32_t kind);
+    // Any thread: the line waits for the window, which shows the waiting lines together.
+    void queueLine(const gstr& text, int32_t kind);
 
     // What the window holds, oldest first.
     int32_t lineCount() const { return count; }
@@ -65,8 +73,19 @@ public:
     void OnHScroll(uint32_t code, int32_t position) override;
     void OnVScroll(uint32_t code, int32_t position) override;
     int64_t OnMessage(gwindowMessage& message) override;
+    void OnTimer(uint32_t timerId) override;
 
 private:
+    struct waitingLine {
+        gstr text;
+        int32_t kind = 0;
+    };
+    // Adds the lines in order, then scrolls and marks what changed once.
+    void addLines(const std::deque<waitingLine>& lines);
+    // Shows the waiting lines now, or at the frame's end when the last showing was this frame.
+    void showWaitingLinesPaced();
+    void showWaitingLines();
+
     std::unique_ptr<glogWindowLine> makeLine(const gstr& text, int32_t kind) const;
     void drawLine(gdeviceContext& dc, int32_t index, int32_t y);
     void eraseBackground(gdeviceContext& dc, const grect& area);
@@ -87,4 +106,10 @@ private:
     int32_t head = 0;
     int32_t count = 0;
     bool updatingBars = false;
+
+    std::mutex waitingLock; // guards waiting and wakePosted
+    std::deque<waitingLine> waiting;
+    bool wakePosted = false;
+    gframePacer pacer;
+    bool showTimerSet = false;
 };

@@ -24,6 +24,11 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
+// The end of the frame that drew areas last.
+constexpr uint32_t redrawTimer = 1;
+// More areas than this are marked for painting as the one rectangle around them: the paint only
+// copies the surface, and the window system merges many small marks slowly.
+constexpr size_t mostMarkedAreas = 16;
 
 QRect toQRect(const grect& r)
 {
@@ -252,25 +257,51 @@ void CScreenView::queueChangedAreas(const std::vector<grectangle>& areas)
         auto down = [this](int32_t v) { return std::clamp(v, -1, total.cy + 1); };
         queuedAreas.push_back({across(a.x1), down(a.y1), across(a.x2) + 1, down(a.y2) + 1});
     }
-    if (!queuedAreas.empty() && !flushPosted)
-        flushPosted = postMessage(msgRedrawQueuedAreas);
+    if (queuedAreas.empty() || flushPosted || flushTimerSet)
+        return;
+    if (const uint32_t wait = pacer.wait()) {
+        setTimer(redrawTimer, wait);
+        flushTimerSet = true;
+        return;
+    }
+    flushPosted = postMessage(msgRedrawQueuedAreas);
 }
 
 void CScreenView::redrawQueuedAreas()
 {
     flushPosted = false;
+    pacer.shown();
     std::vector<grect> areas;
     areas.swap(queuedAreas);
     std::sort(areas.begin(), areas.end(), [](const grect& a, const grect& b) {
         return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
     });
     areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+    const bool markAround = areas.size() > mostMarkedAreas;
+    grect around{};
     for (const grect& viewArea : areas) {
         drawArea(viewArea);
         grect client{viewArea.left - scroll.x, viewArea.top - scroll.y, viewArea.right - scroll.x,
                      viewArea.bottom - scroll.y};
-        invalidate(&client);
+        if (!markAround)
+            invalidate(&client);
+        else if (around.isEmpty())
+            around = client;
+        else
+            around = {std::min(around.left, client.left), std::min(around.top, client.top),
+                      std::max(around.right, client.right), std::max(around.bottom, client.bottom)};
     }
+    if (markAround && !around.isEmpty())
+        invalidate(&around);
+}
+
+void CScreenView::OnTimer(uint32_t timerId)
+{
+    if (timerId != redrawTimer)
+        return;
+    killTimer(redrawTimer);
+    flushTimerSet = false;
+    redrawQueuedAreas();
 }
 
 void CScreenView::OnPaint(gdeviceContext& dc, const grect& area)

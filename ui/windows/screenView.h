@@ -3,7 +3,9 @@
 // CScreenDoc inside a CChildFrame. It keeps an image of the whole screen (its surface), which
 // paints copy; the areas the model reports as changed (msgRedrawAreas) are drawn one by one
 // into the surface, each cut to its area, so the window never shows half an area and nothing
-// outside the areas is touched. Beyond the screen the window shows the dialog face and a
+// outside the areas is touched. The areas are drawn at most once a frame, however often they
+// come: a flood of changes costs a drawing a frame, each changed area drawn once. Beyond the
+// screen the window shows the dialog face and a
 // one-pixel frame. It scrolls when it is smaller than the screen, opens the operator's context
 // menu (right button, Shift+F10), copies the screen image to the clipboard and prints it.
 //
@@ -14,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/qt/framePacer.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/window.h"
 #include "screens/gscreenWindows.h"
@@ -94,6 +97,7 @@ protected:
     void OnContextMenu(gpoint screenAt) override;
     bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
     int64_t OnMessage(gwindowMessage& message) override;
+    void OnTimer(uint32_t timerId) override;
 
 private:
     // The screen's size taken again, the scroll bars set and the surface redrawn.
@@ -104,8 +108,8 @@ private:
     // Draws the area (view coordinates, right and bottom excluded) into the surface, nothing
     // outside it.
     void drawArea(const grect& area);
-    // The posted areas wait for the end of the messages queued with them, so that an area
-    // changed many times meanwhile is drawn once.
+    // The posted areas wait for the end of the messages queued with them and for the end of the
+    // frame that drew areas last, so that an area changed many times meanwhile is drawn once.
     void queueChangedAreas(const std::vector<grectangle>& areas);
     void redrawQueuedAreas();
     void bindCommands();
@@ -118,4 +122,6 @@ private:
     std::unique_ptr<gmenu> lastMenu;
     std::vector<grect> queuedAreas;  // view coordinates, right and bottom excluded
     bool flushPosted = false;
+    bool flushTimerSet = false;
+    gframePacer pacer;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/qt/painter.h"
 #include "support/qt/uiharness.h"
 
@@ -100,6 +102,52 @@ TEST(deviceContext, BitmapsCopyAndCombine)
     EXPECT_EQ(white, pixelAt(img, 1, 0));
     EXPECT_EQ(rgbColour(0, 0, 200), pixelAt(img, 0, 1));
     EXPECT_EQ(rgbColour(0, 255, 0), pixelAt(img, 1, 1));
+}
+
+TEST(deviceContext, BitmapPartsLandPixelForPixelWithinTheBitmap)
+{
+    // A 7 x 5 picture whose every pixel is its own colour, and a monochrome one of the same size
+    // with every third pixel set: a wrong row length or offset shows as a wrong colour.
+    gbitmapObject colour{7, 5, false, {}}, mono{7, 5, true, {}};
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x) {
+            colour.pixels.push_back(rgbColour(static_cast<unsigned>(30 * x), static_cast<unsigned>(40 * y), 99));
+            mono.pixels.push_back((x + 7 * y) % 3 == 0 ? 1 : 0);
+        }
+    struct row {
+        const char* name;
+        int32_t x, y, width, height, sx, sy;
+        int32_t drawnWidth, drawnHeight; // what lies within the bitmap
+    };
+    const row rows[] = {
+        {"whole", 0, 0, 7, 5, 0, 0, 7, 5},
+        {"inner part", 3, 2, 3, 2, 2, 1, 3, 2},
+        {"beyond the right and bottom edges", 1, 1, 10, 10, 4, 3, 3, 2},
+        {"one pixel", 9, 6, 1, 1, 6, 4, 1, 1},
+        {"from outside", 0, 0, 3, 3, -1, 0, 0, 0},
+        {"nothing", 0, 0, 0, 4, 0, 0, 0, 0},
+    };
+    const gcolour ground = rgbColour(1, 2, 3);
+    for (const row& r : rows) {
+        for (const gbitmapObject* bitmap : {&colour, &mono}) {
+            SCOPED_TRACE(std::string(r.name) + (bitmap->monochrome ? ", monochrome" : ", colour"));
+            gimageContext image(12, 8, ground);
+            image.dc().setTextColour(red);
+            image.dc().setBackgroundColour(white);
+            image.dc().bitBlt(r.x, r.y, r.width, r.height, *bitmap, r.sx, r.sy, grasterOp::copy);
+            const QImage img = image.image();
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 12; ++x) {
+                    const bool inside = x >= r.x && x < r.x + r.drawnWidth && y >= r.y && y < r.y + r.drawnHeight;
+                    gcolour wanted = ground;
+                    if (inside) {
+                        const gcolour c = bitmap->at(r.sx + x - r.x, r.sy + y - r.y);
+                        wanted = bitmap->monochrome ? (c ? white : red) : c;
+                    }
+                    ASSERT_EQ(wanted, pixelAt(img, x, y)) << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(deviceContext, TextMeasuresAndAlignsInItsRectangle)

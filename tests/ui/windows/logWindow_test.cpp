@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/gdateTime.h"
@@ -17,6 +22,7 @@
 #include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/qt/paintCounter.h"
 #include "support/qt/uiharness.h"
 #include "support/testJournal.h"
 #include "support/tempdir.h"
@@ -293,4 +299,51 @@ TEST_F(logWindowFixture, ThePollingOfTheExampleStationShowsLiveInTheLogBar)
     EXPECT_EQ(1, window().line(alarm).kind) << "an alarm shows in red";
     closeStation();
     EXPECT_LE(0, shownSoon("Op\xe9rations termin\xe9" "es, station ferm\xe9" "e"));
+}
+
+TEST_F(logWindowFixture, AFloodOfEntriesIsShownWholeInOrderAtMostOnceAFrame)
+{
+    settings().writeInt("LogWindowSize", 400);
+    make();
+    paintCounter logPaints(window().qwidget()), barPaints(frame->logBar().qwidget());
+    processEventsFor(50);
+    logPaints.paints = barPaints.paints = 0;
+
+    // Entries posted together wake the window once, whatever their number.
+    const size_t queued = gqtLayer::queuedCount();
+    for (int i = 1; i <= 1000; ++i)
+        postLogWindowText(entry(std::to_string(i)), i % 2);
+    EXPECT_EQ(queued + 1, gqtLayer::queuedCount());
+
+    // Entries that keep coming from another thread while the window shows them.
+    QElapsedTimer clock;
+    clock.start();
+    std::thread journal([] {
+        for (int i = 1001; i <= 1300; ++i) {
+            postLogWindowText(entry(std::to_string(i)), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    const bool shown = deliveredWhen([&] { return window().lineCount() == 400 && message(window(), 399) == "1300"; });
+    journal.join();
+    ASSERT_TRUE(shown);
+    processEventsFor(40);
+    const qint64 frames = clock.elapsed() / 16 + 1;
+    EXPECT_LE(logPaints.paints, frames + 2) << "at most a paint a frame, in " << clock.elapsed() << " ms";
+    EXPECT_EQ(0, barPaints.paints) << "the log window paints all of itself, not the bar beneath";
+    for (int32_t k = 0; k < 400; ++k)
+        ASSERT_EQ(std::to_string(901 + k), message(window(), k)) << k;
+    EXPECT_EQ(1, window().line(0).kind) << "entry 901 kept its kind";
+    EXPECT_EQ(0, window().line(1).kind);
+    EXPECT_EQ(window().scrollLimit(sbVert), window().scrollPos(sbVert)) << "the newest line shows";
+    // What a paint shows: the newest line at the bottom of the window.
+    const QImage shot = renderWindow(window());
+    const std::string png = std::string(::testing::TempDir()) + "logWindow-flood.png";
+    shot.save(QString::fromStdString(png));
+    std::printf("PNG: %s\n", png.c_str());
+    const int32_t h = window().lineHeight();
+    const int32_t bottom = window().clientRect().height() / h * h;
+    EXPECT_GT(countOtherThan(shot, {2 + window().dateColumnWidth(), bottom - h, 200, bottom},
+                             paletteColour(harnessPalette(), gsystemColour::window)),
+              10);
 }

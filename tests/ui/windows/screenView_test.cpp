@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -46,6 +47,7 @@
 #include "support/exampleStation.h"
 #include "support/openStationText.h"
 #include "support/scriptedAnswers.h"
+#include "support/qt/paintCounter.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -288,10 +290,12 @@ TEST_F(screenViewFixture, APostedAreaListRedrawsExactlyItsAreas)
     auto post = [&](std::vector<grectangle> areas) {
         EXPECT_TRUE(postWindowMessage(view.handle(), msgRedrawAreas, 0, 0,
                                       std::make_unique<gchangedAreasPayload>(std::move(areas))));
-        // The view draws what it was posted once the messages queued with it are handled.
+        // The view draws what it was posted once the messages queued with it are handled, by
+        // the end of the frame.
         do
             QCoreApplication::processEvents();
         while (gqtLayer::queuedCount() > 0);
+        processEventsFor(40);
         return renderWindow(view);
     };
     QImage image = post({});
@@ -357,6 +361,33 @@ TEST_F(screenViewFixture, TheWindowShowsTheScreenDrawnAtOnceWhateverAreasItRedra
     save(changed, "screenPaint-changed.png");
     EXPECT_EQ(0, differences(drawnAtOnce(*s, *view), changed)) << "the window after the registers' changes";
     EXPECT_EQ(rgbColour(0, 0xC0, 0), pixelAt(changed, 235 - 7, 175 - 3)) << "MARCHE off";
+}
+
+TEST_F(screenViewFixture, AreasPostedFasterThanFramesAreDrawnOnceAFrameEachOnce)
+{
+    open(twoScreens);
+    gscreen& screen = screenNamed("BLEU");
+    CScreenView& view = viewOf("BLEU");
+    paintCounter paints(view.qwidget());
+    processEventsFor(40);
+    paints.paints = 0;
+    screen.background.green = 255;
+    screen.background.blue = 0;
+    // Twenty areas along the top, each posted ten times, one list a change as the model posts.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 200; ++i) {
+        const int32_t x = (i % 20) * 10;
+        ASSERT_TRUE(postWindowMessage(view.handle(), msgRedrawAreas, 0, 0,
+                                      std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{x, 0, x + 9, 9}})));
+        QCoreApplication::processEvents();
+    }
+    processEventsFor(40);
+    const qint64 frames = clock.elapsed() / 16 + 1;
+    EXPECT_LE(paints.paints, frames + 2) << "at most a paint a frame, in " << clock.elapsed() << " ms";
+    const QImage image = shot(view, "screenView-flood.png");
+    EXPECT_EQ(200 * 10, countColour(image, {0, 0, 200, 100}, green)) << "every area, and nothing else";
+    EXPECT_EQ(200 * 10, countColour(image, {0, 0, 200, 10}, green));
 }
 
 TEST_F(screenViewFixture, AViewToldToCheckItsControlsShowsWhatTheNewUserMayUse)
