@@ -15,11 +15,12 @@
 #include <mutex>
 
 #include "base/gsyncObjects.h"
+#include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
 
 class gwindowMessageLink {
 public:
-    static constexpr uint32_t captureMessage = msgUser + 16;
+    static constexpr uint32_t captureMessage = msgLinkedWindowItem;
     static constexpr int32_t pendingLimit = 10;
 
     gwindowMessageLink() = default;

@@ -51,7 +51,9 @@ enum windowMessage : uint32_t {
     msgOfferAdministratorPassword = msgUser + 41,
 
     // Sent by a forwarding button to its parent with a key pressed on it.
-    msgForwardedKey = msgUser + 16,
+    msgForwardedKey = msgUser + 19,
+    // A worker's item for the window bound to its message link (the port diagnostics' capture).
+    msgLinkedWindowItem = msgUser + 16,
     // Posted to a screen's window with the areas that wait to be redrawn.
     msgRedrawAreas = msgUser + 18,
     // Posted to a screen's window when the signed-on user of its station changed: the window
@@ -71,7 +73,7 @@ inline constexpr windowMessage everyWindowMessage[] = {
     msgShowRuntimeDialog, msgUpdateRuntimeDialog, msgCloseRuntimeDialog,  msgSignOnAnswer,
     msgSessionTimer,      msgUpdateControlAccess, msgOfferAdministratorPassword,
     msgForwardedKey,      msgRedrawAreas,         msgCheckControls,       msgCloseRegisterDialog,
-    msgRedrawQueuedAreas,
+    msgRedrawQueuedAreas, msgLinkedWindowItem,
 };
 
 constexpr bool windowMessagesAreDistinct()
