@@ -157,9 +157,10 @@ TEST(sclTask, LinesRunAgainFollowWhatChangedSince)
     EXPECT_EQ(6, numberOf(*middle.task, "Y"));
     EXPECT_EQ(6, numberOf(*middle.task, "Z"));
     EXPECT_EQ(6, numberOf(*middle.task, "A"));
-    // A second run of the same task reads the text afresh and finds the variables it left.
+    // A second run of the same task reads the text afresh and finds the variables it left
+    // (X goes from 3 to 4 and the loop ends at once).
     EXPECT_EQ(1, middle.task->run());
-    EXPECT_EQ(12, numberOf(*middle.task, "Y"));
+    EXPECT_EQ(10, numberOf(*middle.task, "Y"));
 }
 
 TEST(sclTask, ErrorsOnALineRunAgainKeepTheirNumbersAndPlaces)

@@ -17,6 +17,7 @@
 #include "base/plog.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/screens.h"
 #include "platform/registry.h"

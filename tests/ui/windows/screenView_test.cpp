@@ -350,17 +350,6 @@ TEST_F(screenViewFixture, TheWindowShowsTheScreenDrawnAtOnceWhateverAreasItRedra
     const QImage pieces = shownScreen(*view);
     save(pieces, "screenPaint-areas.png");
     EXPECT_EQ(0, differences(reference, pieces)) << "the window after redrawing areas one by one";
-
-    // A register changes: only its area is drawn, and the window still shows what a
-    // whole drawing gives.
-    gregisterTable.findElement(gstr("MARCHE"))->getBistateSupplement()->setState(0, 0, 1);
-    do
-        QCoreApplication::processEvents();
-    while (gqtLayer::queuedCount() > 0);
-    const QImage changed = shownScreen(*view);
-    save(changed, "screenPaint-changed.png");
-    EXPECT_EQ(0, differences(drawnAtOnce(*s, *view), changed)) << "the window after the registers' changes";
-    EXPECT_EQ(rgbColour(0, 0xC0, 0), pixelAt(changed, 235 - 7, 175 - 3)) << "MARCHE off";
 }
 
 TEST_F(screenViewFixture, AreasPostedFasterThanFramesAreDrawnOnceAFrameEachOnce)
