@@ -331,6 +331,14 @@ void closeLinkSessions()
             session.shutdownSocket();
         }
     }
+    // The others first stop reading, so that what their tasks told last (a command's stop and
+    // its end) leaves before the cut; a peer that takes nothing holds this only for the bound.
+    {
+        gmutexLock all(sessions.allLock);
+        for (glinkSession* session : sessions.all)
+            session->stopReading();
+    }
+    linkSessionThreads().waitForZero(gtimeout(static_cast<uint32_t>(linkServerLimits().closeLastWordsMs)));
     // Sessions of every kind read the station's tables: none may outlive its model. Cut, they
     // end at once, once the tasks they started have ended (the close ended those before).
     {

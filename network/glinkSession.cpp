@@ -165,6 +165,12 @@ void glinkSession::shutdownSocket()
         socketLink->socket.shutdown();
 }
 
+void glinkSession::stopReading()
+{
+    if (socketLink)
+        socketLink->socket.shutdownReading();
+}
+
 void glinkSession::boundReads(int32_t milliseconds)
 {
     if (socketLink)

@@ -104,6 +104,8 @@ public:
     bool startOutbox();
     // Wakes every call blocked on the socket; the session thread then ends the session.
     void shutdownSocket();
+    // Ends the session's reading only: it ends as a peer's close ends it, its last words sent.
+    void stopReading();
     // The peer's address in network order (0 without a socket).
     uint32_t peerAddressValue() const { return peer; }
 
@@ -201,6 +203,7 @@ struct glinkServerLimits {
     int32_t heartbeatMs = 1000;
     int32_t kindByteMs = 10000;     // the first byte must come within this
     int32_t closeWaitMs = 500;      // the close waits this long for the sessions to end
+    int32_t closeLastWordsMs = 300; // and then this long for the others' last messages to leave
     // What a peer may leave unread: beyond it, or when its socket takes nothing for the
     // deadline, its connection is cut and journaled once.
     gsocketOutbox::bounds outbox;

@@ -249,6 +249,13 @@ void _fsocket::shutdown()
         ::shutdown(fd, SHUT_RDWR);
 }
 
+void _fsocket::shutdownReading()
+{
+    int fd = handle.load();
+    if (fd != -1)
+        ::shutdown(fd, SHUT_RD);
+}
+
 int32_t _fsocket::receiveSome(void* buffer, int32_t n)
 {
     return receiveSome(buffer, n, 0);

@@ -49,6 +49,9 @@ public:
     void close();
     // Wakes the calls blocked on the socket from any thread; later calls fail.
     void shutdown();
+    // Wakes the reads blocked on the socket from any thread (they see the peer's end); writes
+    // go on, so that what is already queued can still leave.
+    void shutdownReading();
     // Exactly n bytes; fsocketError::connectionLost without a socket or when the peer closed.
     void receive(void* buffer, int32_t n);
     // One receive of at most n bytes: the count (0 at once for n below 1).
