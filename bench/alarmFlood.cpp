@@ -37,6 +37,7 @@
 #include <thread>
 
 #include "base/grequest.h"
+#include "bench/windowBench.h"
 #include "base/plog.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
@@ -199,14 +200,6 @@ std::thread feeder(int count, int rate, std::atomic<qint64>& lastMadeMs, const Q
 }
 
 // ---- the console ----
-
-class changeRequest : public grequest {
-public:
-    changeRequest(gregister& reg, int32_t state) : reg(reg), state(state) {}
-    void execute() override { reg.getBistateSupplement()->setState(state, 0, 1); }
-    gregister& reg;
-    int32_t state;
-};
 
 // The burst's last request: an entry of its own, so that the log window's last line tells that
 // every entry before it arrived.
@@ -486,20 +479,5 @@ BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    gqtLayer::start();
-    benchmark::Initialize(&argc, argv);
-    {
-        consoleUnderTest underConsole;
-        plainUnderTest underPlain;
-        console = &underConsole;
-        plain = &underPlain;
-        benchmark::RunSpecifiedBenchmarks();
-        console = nullptr;
-        plain = nullptr;
-    }
-    gqtLayer::stop();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv, console, plain);
 }

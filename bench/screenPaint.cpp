@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/windowBench.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "platform/qt/painter.h"
@@ -165,17 +166,5 @@ BENCHMARK(indicatorsOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    gqtLayer::start();
-    benchmark::Initialize(&argc, argv);
-    {
-        consoleUnderTest under;
-        console = &under;
-        benchmark::RunSpecifiedBenchmarks();
-        console = nullptr;
-    }
-    gqtLayer::stop();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv, console);
 }

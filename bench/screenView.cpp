@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/grequest.h"
+#include "bench/windowBench.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "platform/qt/qtlayer.h"
@@ -48,15 +49,6 @@ std::string stationText()
     }
     return text + "END\n";
 }
-
-// One register change, as a device's reply would make it on the request-queue thread.
-class changeRequest : public grequest {
-public:
-    changeRequest(gregister& reg, int32_t state) : reg(reg), state(state) {}
-    void execute() override { reg.getBistateSupplement()->setState(state, 0, 1); }
-    gregister& reg;
-    int32_t state;
-};
 
 class lastRequest : public grequest {
 public:
@@ -128,17 +120,5 @@ BENCHMARK_CAPTURE(changes, noWindow, false)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    gqtLayer::start();
-    benchmark::Initialize(&argc, argv);
-    {
-        consoleUnderTest under;
-        console = &under;
-        benchmark::RunSpecifiedBenchmarks();
-        console = nullptr;
-    }
-    gqtLayer::stop();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv, console);
 }

@@ -38,25 +38,32 @@ struct stamp {
     uint8_t b[gfile::stampSize];
 };
 
+// Both stations follow the open station's computer with the cache on; the viewer holds the
+// station as the link gives it.
+void followOpenStation(gremoteStation& viewer, gremoteStation& later)
+{
+    for (gremoteStation* s : {&viewer, &later}) {
+        s->setComputerCount(1);
+        s->addresses[0] = peerAddress;
+        s->tryIndex = 0;
+        s->settings.useCachedStation = 1;
+    }
+    gmemoryStream image;
+    transmitStationData(image, 1);
+    image.flush();
+    gmemoryStream in;
+    in.setBytes(image.bytes(), image.size());
+    viewer.totalItems = countStationItems(1);
+    viewer.receiveStationData(in, 1, in.readByte());
+}
+
 class stationCacheTest : public ::testing::Test {
 protected:
     stationCacheTest()
     {
         EXPECT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", stationText).c_str())));
-        for (gremoteStation* s : {&viewer, &later}) {
-            s->setComputerCount(1);
-            s->addresses[0] = peerAddress;
-            s->tryIndex = 0;
-            s->settings.useCachedStation = 1;
-        }
         // The viewer has the station as the link gave it.
-        gmemoryStream image;
-        transmitStationData(image, 1);
-        image.flush();
-        gmemoryStream in;
-        in.setBytes(image.bytes(), image.size());
-        viewer.totalItems = countStationItems(1);
-        viewer.receiveStationData(in, 1, in.readByte());
+        followOpenStation(viewer, later);
     }
     ~stationCacheTest() override
     {
@@ -230,19 +237,7 @@ TEST(stationCacheReads, ALargeFileIsReadInAFewCalls)
         text += "BISTATE_REG R" + std::to_string(i) + "\nTITLE \"Pompe de relevage " + std::to_string(i) + "\"\nEND\n";
     ASSERT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", text).c_str())));
     gremoteStation viewer, later;
-    for (gremoteStation* s : {&viewer, &later}) {
-        s->setComputerCount(1);
-        s->addresses[0] = peerAddress;
-        s->tryIndex = 0;
-        s->settings.useCachedStation = 1;
-    }
-    gmemoryStream image;
-    transmitStationData(image, 1);
-    image.flush();
-    gmemoryStream in;
-    in.setBytes(image.bytes(), image.size());
-    viewer.totalItems = countStationItems(1);
-    viewer.receiveStationData(in, 1, in.readByte());
+    followOpenStation(viewer, later);
     viewer.writeCacheFile(stamp(7).b);
     ASSERT_GT(tempDir::read(cacheFileName(peerAddress).path.c_str()).size(), 100000u);
 

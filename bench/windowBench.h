@@ -1,0 +1,43 @@
+#pragma once
+// What the benchmarks that run the console's windows (offscreen) share.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <tuple>
+
+#include "base/grequest.h"
+#include "platform/qt/qtlayer.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+
+// One register change, as a device's reply would make it on the request-queue thread.
+class changeRequest : public grequest {
+public:
+    changeRequest(gregister& reg, int32_t state) : reg(reg), state(state) {}
+    void execute() override { reg.getBistateSupplement()->setState(state, 0, 1); }
+    gregister& reg;
+    int32_t state;
+};
+
+// Runs the benchmarks with Qt offscreen and the window layer up. What they measure is made once
+// Qt runs and goes before it stops; each object is reached through its pointer meanwhile.
+template <class... underTest>
+int runWindowBenchmarks(int argc, char** argv, underTest*&... reached)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    gqtLayer::start();
+    benchmark::Initialize(&argc, argv);
+    {
+        std::tuple<underTest...> made;
+        std::apply([&](underTest&... each) { ((reached = &each), ...); }, made);
+        benchmark::RunSpecifiedBenchmarks();
+        ((reached = nullptr), ...);
+    }
+    gqtLayer::stop();
+    benchmark::Shutdown();
+    return 0;
+}
