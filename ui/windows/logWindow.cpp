@@ -139,8 +139,6 @@ int CLogWindow::OnCreate()
     gsize whole = measure(*defaultGuiFont(), sample.c_str(), sample.length);
     dateWidth = whole.cx;
     rowHeight = std::max(1, whole.cy);
-    // Every pixel is painted here: the bar beneath need not be painted first.
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
     capacity = logWindowSizeSetting();
     ring.clear();
     ring.resize(static_cast<size_t>(capacity));

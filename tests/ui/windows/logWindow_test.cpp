@@ -331,7 +331,7 @@ TEST_F(logWindowFixture, AFloodOfEntriesIsShownWholeInOrderAtMostOnceAFrame)
     processEventsFor(40);
     const qint64 frames = clock.elapsed() / 16 + 1;
     EXPECT_LE(logPaints.paints, frames + 2) << "at most a paint a frame, in " << clock.elapsed() << " ms";
-    EXPECT_EQ(0, barPaints.paints) << "the log window paints all of itself, not the bar beneath";
+    EXPECT_LE(barPaints.paints, frames + 2) << "the bar beneath paints with the log window, no more often";
     for (int32_t k = 0; k < 400; ++k)
         ASSERT_EQ(std::to_string(901 + k), message(window(), k)) << k;
     EXPECT_EQ(1, window().line(0).kind) << "entry 901 kept its kind";
