@@ -550,6 +550,8 @@ public:
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
     int32_t nesting = 0;
+    // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
+    int32_t skipDeepest = 0;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
     // without end would otherwise take the machine's memory within seconds; a million leaves
     // room for any recursion, and for years of a program that leaves a subroutine by GOTO
@@ -577,6 +579,9 @@ public:
         sclVariableReference variable;  // a plain variable or an element fixed when FOR ran
         double limit;                   // rounded to the precision of comparisons
         double step;                    // never 0
+        // The variable itself when it is a plain number (no array element): NEXT adds to it
+        // without going through a value. Variables live as long as their task.
+        sclNumericalVariable* plain = nullptr;
         // Adds the step to the variable (stored unrounded) and answers whether the loop goes
         // on: the rounded sum has not passed the limit in the step's direction.
         bool next();

@@ -7,6 +7,10 @@
 // line included; only a name's variable depends on the task, and a task's variables are never
 // removed, so once found it stays the one. Errors are never kept: a place whose reading
 // failed is read again, and fails again at the same offset with the same number.
+//
+// A skip (a block or a statement read over without running) from a place is kept the same
+// way: where it ended, what ended it, and how deep it went, so that a later skip from there
+// that would pass the nesting bound is read again and fails as it would have.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,6 +26,11 @@ public:
         const char* next = nullptr;         // the read position after the token
         const char* literalEnd = nullptr;   // a literal: where its reading ended; null until read
         double number = 0;                  // a number literal's value
+        const char* skipEnd = nullptr;      // the read position after a skip from here; null until one ended
+        const char* skipLastToken = nullptr;  // the start of the token that ended it
+        int32_t skipDepth = 0;              // the nesting levels it took
+        uint8_t skipKind = 0;               // the skip's kind
+        uint8_t skipAnswer = 0;             // what ended it
     };
 
     // Ties the memo to a text; what was kept for another text (or for the same bytes at
@@ -36,6 +45,7 @@ public:
     }
     void clear()
     {
+        last = nullptr;
         slots.clear();
         used = 0;
         mask = 0;
@@ -47,10 +57,13 @@ public:
         uint32_t key = keyOf(position);
         if (key == 0 || slots.empty())
             return nullptr;
+        // A literal asks again for the place of the token just read.
+        if (last && last->key == key)
+            return last;
         for (size_t i = slotOf(key);; i = (i + 1) & mask) {
             entry& e = slots[i];
             if (e.key == key)
-                return &e;
+                return last = &e;
             if (e.key == 0)
                 return nullptr;
         }
@@ -65,6 +78,7 @@ public:
             return nullptr;
         if ((used + 1) * 2 > slots.size())
             grow();
+        last = nullptr;
         for (size_t i = slotOf(key);; i = (i + 1) & mask) {
             entry& e = slots[i];
             if (e.key == key)
@@ -102,6 +116,7 @@ private:
     }
 
     std::vector<entry> slots;
+    entry* last = nullptr;  // the entry found last
     size_t used = 0;
     size_t mask = 0;
     const char* base = nullptr;

@@ -1,6 +1,8 @@
 // The tokenizer: the program text is read in place, one token at a time, at the task's read
 // position. Punctuation, operators and literals are shared token objects; names are keywords
 // or the task's variables.
+#include <algorithm>
+
 #include "base/gexception.h"
 #include "platform/charclass.h"
 #include "script/sclKeywordTable.h"
@@ -142,15 +144,39 @@ sclKeyword* sclTask::readToken(bool create, bool& name)
 
 sclBlockEnd sclTask::skipToBlockEnd(sclSkipKind skipKind)
 {
+    // A skip reads the text only: from the same place for the same kind it ends the same way,
+    // unless the nesting it takes would now pass the bound.
+    const char* from = readPosition;
+    const int32_t entered = nesting;
+    const auto kind = static_cast<uint8_t>(skipKind);
+    if (const sclTokenMemo::entry* known = tokenMemo.find(from);
+        known && known->skipEnd && known->skipKind == kind && entered + known->skipDepth <= maximumNesting) {
+        readPosition = known->skipEnd;
+        tokenStart = known->skipLastToken;
+        skipDeepest = std::max(skipDeepest, entered + known->skipDepth);
+        return static_cast<sclBlockEnd>(known->skipAnswer);
+    }
     // A block skipped inside a skipped block is skipped by a call from the token's matchBlock.
     sclNestingGuard nested(*this);
+    const int32_t outerDeepest = skipDeepest;
+    skipDeepest = nesting;
     sclSkipState state = sclSkipState::statementStart;
+    sclBlockEnd answer = sclBlockEnd::none;
     for (;;) {
         sclKeyword* token = parseKeyword(false);
         if (token == &sclTokens().endOfText)
-            return sclBlockEnd::none;
-        sclBlockEnd answer = token->matchBlock(*this, skipKind, state);
+            break;
+        answer = token->matchBlock(*this, skipKind, state);
         if (answer != sclBlockEnd::none)
-            return answer;
+            break;
     }
+    if (sclTokenMemo::entry* e = tokenMemo.find(from)) {
+        e->skipEnd = readPosition;
+        e->skipLastToken = tokenStart;
+        e->skipDepth = skipDeepest - entered;
+        e->skipKind = kind;
+        e->skipAnswer = static_cast<uint8_t>(answer);
+    }
+    skipDeepest = std::max(outerDeepest, skipDeepest);
+    return answer;
 }

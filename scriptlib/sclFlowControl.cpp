@@ -256,7 +256,11 @@ int32_t sclTask::statementFor()
             raiseAt(stepStart, sclError::illegalValue);
         step = given.number;
     }
-    forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step});
+    sclVariable* counter = reference.variable;
+    sclNumericalVariable* plain = reference.indices.empty() && !counter->isArray()
+                                      ? static_cast<sclNumericalVariable*>(counter)
+                                      : nullptr;
+    forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
     return token->isStatementEnd();
 }
 
@@ -287,13 +291,19 @@ int32_t sclTask::statementNext()
 
 bool sclTask::sclForNextVector::next()
 {
-    sclValue value;
-    variable.variable->getValue(variable.indices, value);
-    if (value.kindOf() != sclValue::numberKind)
-        throw gtextException("variable not numerical in sclForNextVector::next()");
-    double sum = value.number + step;
-    value.setNumber(sum);
-    variable.variable->setValue(variable.indices, value);
+    double sum = 0;
+    if (plain) {
+        sum = plain->value + step;
+        plain->value = sum;
+    } else {
+        sclValue value;
+        variable.variable->getValue(variable.indices, value);
+        if (value.kindOf() != sclValue::numberKind)
+            throw gtextException("variable not numerical in sclForNextVector::next()");
+        sum = value.number + step;
+        value.setNumber(sum);
+        variable.variable->setValue(variable.indices, value);
+    }
     double rounded = roundToValuePrecision(sum);
     return step > 0 ? rounded <= limit : rounded >= limit;
 }

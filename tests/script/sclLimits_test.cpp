@@ -111,6 +111,25 @@ TEST(sclLimits, NestingUpToTheLimitRuns)
     }
 }
 
+TEST(sclLimits, ABlockSkippedAgainFromDeeperStillStopsAtTheLimit)
+{
+    // The first turn skips the blocks of the inner IF from one level up, just within the
+    // limit; the second skips the same blocks inside the outer IF's skip, one level deeper,
+    // and must stop where a program that never took the first turn stops.
+    const std::string inner = "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", limit - 1) + times("ENDIF\n", limit);
+    const std::string twice = "A = 1\nREPEAT\nIF A = 1 THEN\n" + inner + "ENDIF\nR = R + 1\nA = 0\nUNTIL R = 2";
+    const std::string once = "A = 0\nREPEAT\nIF A = 1 THEN\n" + inner + "ENDIF\nR = R + 1\nA = 0\nUNTIL R = 2";
+    testProgram again(twice.c_str());
+    testProgram fresh(once.c_str());
+    runOutcome a = runOnThread(again);
+    runOutcome f = runOnThread(fresh);
+    EXPECT_EQ(sclError::nestingTooDeep, f.error);
+    EXPECT_EQ(sclError::nestingTooDeep, a.error);
+    EXPECT_EQ(1, a.number) << "the first turn ran";
+    EXPECT_EQ(f.offset, a.offset);
+    EXPECT_EQ(0, a.nestingAfter);
+}
+
 TEST(sclLimits, OneTokenPastTheLimitStandsAtTheError)
 {
     // R = ( ... : the statement's expression and limit - 1 parentheses reach the limit; the

@@ -157,6 +157,15 @@ TEST(sclTask, LinesRunAgainFollowWhatChangedSince)
     EXPECT_EQ(6, numberOf(*middle.task, "Y"));
     EXPECT_EQ(6, numberOf(*middle.task, "Z"));
     EXPECT_EQ(6, numberOf(*middle.task, "A"));
+    // Parts and statements passed over at one turn run at another, and the other way round.
+    ran parts = runProgram("FOR I = 1 TO 4\nIF I = 1 THEN\nA = A + 1\nELSEIF I = 2 THEN\nB = B + 1\nELSE\n"
+                           "IF I = 3 THEN\nC = C + 1\nENDIF\nENDIF\nIF I > 2 THEN D = D + I : E = E + 1\nNEXT I");
+    EXPECT_EQ(-1, parts.task->error());
+    EXPECT_EQ(1, numberOf(*parts.task, "A"));
+    EXPECT_EQ(1, numberOf(*parts.task, "B"));
+    EXPECT_EQ(1, numberOf(*parts.task, "C"));
+    EXPECT_EQ(7, numberOf(*parts.task, "D"));
+    EXPECT_EQ(4, numberOf(*parts.task, "E")) << "the statement after \":\" is not THEN's";
     // A second run of the same task reads the text afresh and finds the variables it left
     // (X goes from 3 to 4 and the loop ends at once).
     EXPECT_EQ(1, middle.task->run());
