@@ -6,7 +6,8 @@
 
 glinkSessionRegistry& linkSessions()
 {
-    static glinkSessionRegistry registry;
+    // Never destroyed: a session thread or a register may still reach it while the program exits.
+    static glinkSessionRegistry& registry = *new glinkSessionRegistry;
     return registry;
 }
 
