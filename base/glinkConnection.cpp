@@ -5,7 +5,7 @@
 
 bool glinkConnection::post(int32_t wantedState, const std::function<void(gbyteStream&)>& write)
 {
-    gmutexLock hold(mutex);
+    gmutexLock hold(connectionLock);
     const int32_t now = state.load();
     const bool wanted = wantedState == anyState || (wantedState == anyLiveState ? now != dropped : now == wantedState);
     if (!wanted)

@@ -29,18 +29,22 @@ public:
 
     virtual ~glinkConnection() = default;
 
-    // The one lock of the connection: post() holds it from a message's first byte to its post,
-    // and the connection's state changes under it.
-    gmutex mutex;
-    // Changed under the mutex; read without it only as a hint.
+    // The connection's lock, the one name of it for every interface its session implements:
+    // post() holds it from a message's first byte to its post, and the connection's state
+    // changes under it. Rank connection of base/glockOrder.h.
+    gmutex& lock() { return connectionLock; }
+    // Changed under the lock; read without it only as a hint.
     std::atomic<int32_t> state{dropped};
 
     // Its version is the peer's protocol version.
     virtual gbyteStream& stream() = 0;
-    // After a refused message (the mutex is held): the socket is shut, so that the reader ends
+    // After a refused message (the lock is held): the socket is shut, so that the reader ends
     // the connection.
     virtual void closeSocket() = 0;
 
     // True when the message was posted.
     bool post(int32_t wantedState, const std::function<void(gbyteStream&)>& write);
+
+private:
+    gmutex connectionLock;
 };

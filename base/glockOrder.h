@@ -15,19 +15,18 @@ enum class glockRank : int32_t {
     listener = 20,
     // The sign-on lock (the security levels' mutex): who is signed on, and the codes that tell.
     signOn = 30,
-    // gsignOnSessionList::lock: the sessions the sign-on tells.
-    signOnSessionList = 40,
-    // glinkSessionRegistry::list.mutex: the listed sessions that the registers and the journal
-    // post to, in list order.
-    sessionList = 50,
-    // glinkSessionRegistry::allLock: every session of every kind, which the limits count.
-    allSessions = 55,
+    // glinkSessionRegistry's lock (network/glinkSessionRegistry.h): every session of every kind
+    // that the limits count and the close cuts, the listed viewers and remote-value peers that
+    // the registers, the journal and a stop post to, and the sessions the sign-on tells. Held
+    // while each of them is visited.
+    sessionRegistry = 50,
     // gregister::subscribers.mutex: a register's following sessions.
     registerSubscribers = 60,
     // A remote command's callerLock (gremoteStation): the calling task and the session it
     // relays to, whose connection it posts on.
     remoteCaller = 65,
-    // glinkConnection::mutex: one session's messages and state.
+    // glinkConnection::lock(): one session's messages and state (the connection's lock, whichever
+    // interface of the session a writer holds).
     connection = 70,
     // A session's pending requests (gqueue::mutex of pendingRequests()).
     pendingRequests = 80,

@@ -9,7 +9,8 @@
 #include "platform/windowpost.h"
 
 class jserialPort;
-class gregisterLinkSession;
+class glinkConnection;
+using gregisterLinkSession = glinkConnection;
 
 // After the whole station file is read: prepares every port. 0 at the first port that fails
 // (the station reader then fails), else 1.

@@ -52,7 +52,7 @@ void glinkRequest::execute(glinkChannel& session)
     {
         // Held across the listing and the post (it is recursive): the answer cannot come before
         // the request is listed.
-        gmutexLock writing(session.mutex);
+        gmutexLock writing(session.lock());
         if (session.state.load() != glinkConnection::dropped) {
             completion.reset();
             {
@@ -74,7 +74,7 @@ void glinkRequest::send(glinkChannel& session)
         onFailure();
         return;
     }
-    gmutexLock writing(session.mutex);
+    gmutexLock writing(session.lock());
     if (session.state.load() == glinkConnection::dropped)
         onFailure();
     else

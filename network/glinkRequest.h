@@ -57,7 +57,7 @@ public:
     void send(glinkChannel& session);
 
 private:
-    // Under the session's lock: transmits, or records the failure of a write.
+    // Under the connection's lock: transmits, or records the failure of a write.
     bool transmitOn(glinkChannel& session);
 };
 

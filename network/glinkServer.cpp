@@ -44,31 +44,18 @@ void closeListener(serverState& s)
     s.listener.close();
 }
 
-// What the registers and the journal see of the sessions: the listed ones, in list order.
-class listedSessions : public gregisterLinkSessions, public plogLinks {
+// The journal's entries go to the listed sessions, in list order.
+class journalForwarder : public plogLinks {
 public:
-    void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override
-    {
-        glinkSessionRegistry& sessions = linkSessions();
-        gmutexLock hold(sessions.list.mutex);
-        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-            visit(*entry->get<glinkSession>());
-    }
     void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
     {
-        forEachSession([&](gregisterLinkSession& session) {
-            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+        linkSessions().forEach(glinkSessionRegistry::kind::listed, [&](glinkSession& session) {
+            session.post(glinkConnection::loggedOn, [&](gbyteStream& stream) {
                 plog::sendEntry(stream, universalTime, message, kind, logOnly);
             });
         });
     }
 };
-
-listedSessions& sessionView()
-{
-    static listedSessions& view = *new listedSessions;
-    return view;
-}
 
 // STARTNET, STOPNET and NETUP%; CALLRMT and RUNRMT go to the link client's remote commands.
 class serverStatements : public sclRemoteCommands {
@@ -98,53 +85,6 @@ void sessionThread(void* argument)
     delete session;
     // The model may go as soon as the count reaches 0: nothing of the session is used after.
     --linkSessionThreads();
-}
-
-// Whether one more connection from that address stays within the limits; counts it when so.
-// Every new connection is anonymous until it signs on.
-bool admit(glinkSession& session)
-{
-    const glinkServerLimits& limits = linkServerLimits();
-    glinkSessionRegistry& sessions = linkSessions();
-    const uint32_t from = session.peerAddressValue();
-    session.configuredFollower =
-        std::find(limits.followers.begin(), limits.followers.end(), from) != limits.followers.end();
-    gmutexLock hold(sessions.allLock);
-    int32_t fromThere = 0;
-    int32_t anonymousFromThere = 0;
-    int32_t anonymous = 0;
-    int32_t present = 0;
-    glinkSession* oldestAnonymous = nullptr;
-    for (glinkSession* other : sessions.all) {
-        // One cut for a follower is on its way out: it holds no place.
-        if (other->cutForFollower)
-            continue;
-        ++present;
-        const bool same = other->peerAddressValue() == from;
-        fromThere += same ? 1 : 0;
-        if (!other->isAnonymous())
-            continue;
-        ++anonymous;
-        anonymousFromThere += same ? 1 : 0;
-        if (!oldestAnonymous && !other->configuredFollower)
-            oldestAnonymous = other;
-    }
-    if (session.configuredFollower) {
-        if (present >= limits.sessions) {
-            if (!oldestAnonymous)
-                return false;
-            oldestAnonymous->cutForFollower = true;
-            oldestAnonymous->shutdownSocket();
-        }
-    } else {
-        if (present >= limits.sessions || fromThere >= limits.fromOneAddress ||
-            anonymousFromThere >= limits.anonymousFromOneAddress)
-            return false;
-        session.onProbation = anonymous >= limits.anonymousSessions;
-    }
-    sessions.all.push_back(&session);
-    ++linkSessionThreads();
-    return true;
 }
 
 std::vector<uint32_t> parseAddressList(const gstr& text)
@@ -198,8 +138,9 @@ void loadLinkServerSettings()
 
 void installLinkServer()
 {
-    gregisterLinkSessions::install(&sessionView());
-    plog::setLinks(&sessionView());
+    gregisterLinkSessions::install(&linkSessions());
+    static journalForwarder& forwarder = *new journalForwarder;
+    plog::setLinks(&forwarder);
     static serverStatements& statements = *new serverStatements;
     sclRemoteCommands::install(&statements);
     server().installed = true;
@@ -215,11 +156,12 @@ bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
         return false;
     }
     auto* session = new glinkSession(std::move(link));
-    session->stopsWhenAccepted = linkSessions().stops.load();
-    if (!admit(*session)) {
+    const glinkSessionRegistry::admission admitted = linkSessions().admit(*session, limits);
+    if (!admitted.admitted) {
         delete session;
         return false;
     }
+    session->onProbation = admitted.onProbation;
     gthread starter;
     if (!starter.start(sessionThread, session)) {
         delete session;
@@ -286,65 +228,46 @@ void stopLinkServer()
         }
         s.stopped.wait(gtimeout::forever);
     }
-    glinkSessionRegistry& sessions = linkSessions();
-    gmutexLock listed(sessions.list.mutex);
-    ++sessions.stops;
-    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-        tellServerStopped(*entry->get<glinkSession>());
+    linkSessions().serverStopped();
 }
 
-void tellServerStopped(glinkSession& session)
+void glinkSession::tellServerStopped()
 {
-    gmutexLock hold(session.mutex);
-    if (session.endedByServerStop)
+    gmutexLock hold(lock());
+    if (endedByServerStop)
         return;
     // A viewer between its listing and its registers is not logged on yet, but its peer reads
     // an 81 as well there: only a failed write makes the cut the answer.
-    const bool told = session.stream().version >= knowsServerStopped && !session.writeHasFailed &&
-                      session.post(glinkConnection::anyState, [](gbyteStream& out) { out.writeByte(linkCode::serverStopped); });
+    const bool told = stream().version >= knowsServerStopped && !writeHasFailed &&
+                      post(anyState, [](gbyteStream& out) { out.writeByte(linkCode::serverStopped); });
     if (!told)
-        session.shutdownSocket();
-    session.endedByServerStop = true;
-    session.state = gregisterLinkSession::dropped;
+        shutdownSocket();
+    endedByServerStop = true;
+    state = dropped;
 }
 
 void notifyStationClosing()
 {
-    glinkSessionRegistry& sessions = linkSessions();
-    gmutexLock listed(sessions.list.mutex);
-    for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-        entry->get<glinkSession>()->post(gregisterLinkSession::loggedOn, [](gbyteStream& stream) {
-            stream.writeByte(linkCode::stationClosing);
-        });
+    linkSessions().forEach(glinkSessionRegistry::kind::listed, [](glinkSession& session) {
+        session.post(glinkConnection::loggedOn, [](gbyteStream& stream) { stream.writeByte(linkCode::stationClosing); });
+    });
 }
 
 void closeLinkSessions()
 {
     glinkSessionRegistry& sessions = linkSessions();
-    sessions.listed.waitForZero(gtimeout(static_cast<uint32_t>(linkServerLimits().closeWaitMs)));
-    {
-        gmutexLock listed(sessions.list.mutex);
-        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer) {
-            glinkSession& session = *entry->get<glinkSession>();
-            gmutexLock hold(session.mutex);
-            session.state = gregisterLinkSession::dropped;
-            session.shutdownSocket();
-        }
-    }
+    sessions.waitUntilNoneListed(gtimeout(static_cast<uint32_t>(linkServerLimits().closeWaitMs)));
+    sessions.forEach(glinkSessionRegistry::kind::listed, [](glinkSession& session) {
+        gmutexLock hold(session.lock());
+        session.state = glinkConnection::dropped;
+        session.shutdownSocket();
+    });
     // The others first stop reading, so that what their tasks told last (a command's stop and
     // its end) leaves before the cut; a peer that takes nothing holds this only for the bound.
-    {
-        gmutexLock all(sessions.allLock);
-        for (glinkSession* session : sessions.all)
-            session->stopReading();
-    }
+    sessions.forEach(glinkSessionRegistry::kind::all, [](glinkSession& session) { session.stopReading(); });
     linkSessionThreads().waitForZero(gtimeout(static_cast<uint32_t>(linkServerLimits().closeLastWordsMs)));
     // Sessions of every kind read the station's tables: none may outlive its model. Cut, they
     // end at once, once the tasks they started have ended (the close ended those before).
-    {
-        gmutexLock all(sessions.allLock);
-        for (glinkSession* session : sessions.all)
-            session->shutdownSocket();
-    }
+    sessions.forEach(glinkSessionRegistry::kind::all, [](glinkSession& session) { session.shutdownSocket(); });
     linkSessionThreads().waitForZero(gtimeout::forever);
 }

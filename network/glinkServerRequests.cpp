@@ -1,7 +1,7 @@
 // What a linked computer asks of this console once its connection is open: a viewer's
 // requests (sign-on, sign-off, a screen program, an acknowledge), the answers a peer gives to
 // the questions of the tasks run for it, the keep-alive byte, and a remote-value peer's watch
-// list. Every answer is written and flushed under the session's mutex, as the tasks' messages
+// list. Every answer is written and flushed under the connection's lock, as the tasks' messages
 // are; anything the peer gets wrong is fsocketError::badData, which ends the session.
 #include <algorithm>
 #include <cstring>
@@ -94,9 +94,8 @@ bool isAnswerCode(uint8_t code)
 
 void answerChallenge(glinkSession& session)
 {
-    gbyteStream& link = session.stream();
-    session.userName.readFrom(link, true);
-    const uint32_t word = challengeWordFor(session.userName);
+    session.readUser();
+    const uint32_t word = challengeWordFor(session.user());
     session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
         out.writeByte(linkCode::signOnChallenge);
         out.writeUInt32(userSalt());
@@ -111,10 +110,10 @@ void serveSignOn(glinkSession& session, bool force)
     if (link.version >= digestSignOnVersion) {
         // A plain sign-on names the user its challenge named; a forced one repeats the name.
         if (force)
-            session.userName.readFrom(link, true);
+            session.readUser();
         link.readRaw(digest, guser::digestSize);
     } else {
-        session.userName.readFrom(link, true);
+        session.readUser();
         gstr secret;
         secret.readFrom(link, true);
         if (force) {
@@ -123,7 +122,7 @@ void serveSignOn(glinkSession& session, bool force)
             if (secret.length > 0)
                 std::memcpy(digest, secret.data, std::min<size_t>(secret.length, sizeof digest));
         } else if (clearTextSignOnAllowed()) {
-            digestWithWords(userSalt(), challengeWordFor(session.userName), secret.data, secret.length, digest);
+            digestWithWords(userSalt(), challengeWordFor(session.user()), secret.data, secret.length, digest);
         } else {
             // A password that crossed the network in clear is refused unseen, and counted as
             // any other refusal, so that it buys no more guesses.
@@ -132,9 +131,9 @@ void serveSignOn(glinkSession& session, bool force)
         if (secret.length > 0)
             secureWipe(secret.data, static_cast<size_t>(secret.length));
     }
-    const sessionSignOnResult result = signOnFromSession(session.userName, digest, session, force);
+    const sessionSignOnResult result = signOnFromSession(session.user(), digest, session, force);
     secureWipe(digest, sizeof digest);
-    if (result == sessionSignOnResult::refused && ++session.refusedSignOns >= handshakeBounds{}.refusals)
+    if (result == sessionSignOnResult::refused && session.countRefusedSignOn() >= handshakeBounds{}.refusals)
         throw fsocketError::linkEnded;
 }
 
@@ -146,7 +145,7 @@ void runScreenProgram(glinkSession& session)
     // A peer runs nothing without a sign-on: its handshake's or the current one. A program
     // without SHOW_ALWAYS also asks that the current sign-on be this session's at CONTROL.
     const int32_t level = signOnLevelOf(session);
-    const bool signedOn = session.signedOnInHandshake.load() || level > 0;
+    const bool signedOn = session.signedOnInOpening() || level > 0;
     const bool allowed = entry.defined && linkPeerMayRun(signedOn, entry.openToAll, level);
     if (!allowed) {
         session.post(glinkConnection::anyLiveState, [&](gbyteStream& out) {
@@ -158,10 +157,7 @@ void runScreenProgram(glinkSession& session)
     // While tasks may not start (the station closes) nothing starts and nothing is answered.
     if (!sclThreadTask::mayStart())
         return;
-    {
-        gmutexLock hold(session.mutex);
-        ++session.taskCounter;
-    }
+    session.countTask();
     sclThreadTask::start(new sclRemoteProgramTask(*entry.program, entry.arguments, session, number, gstr(), 1));
 }
 
@@ -253,8 +249,8 @@ void glinkSession::serveValueWatch()
         watchList.push_back(std::move(watch));
     }
     {
-        // The current states go out before any change: a change waits for the session's mutex.
-        gmutexLock hold(mutex);
+        // The current states go out before any change: a change waits for the connection's lock.
+        gmutexLock hold(lock());
         if (!endedByServerStop) {
             state = following;
             post(following, [&](gbyteStream& out) {

@@ -89,12 +89,6 @@ bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level)
     return signedOn && (openToAll || level >= localSecurityLevels().levels[actionControl].load());
 }
 
-glinkSessionRegistry& linkSessions()
-{
-    static glinkSessionRegistry registry;
-    return registry;
-}
-
 glinkSession::glinkSession(std::unique_ptr<_fsocketStream> accepted)
     : socketLink(std::move(accepted)), link(socketLink.get())
 {
@@ -113,19 +107,7 @@ glinkSession::~glinkSession()
         watch.entry->link.remove();
     }
     watchList.clear();
-    glinkSessionRegistry& sessions = linkSessions();
-    {
-        gmutexLock hold(sessions.list.mutex);
-        if (listLink.owner) {
-            listLink.remove();
-            --sessions.listed;
-        }
-    }
-    {
-        gsignOnSessionList& signOns = signOnSessions();
-        gmutexLock hold(signOns.lock);
-        std::erase(signOns.sessions, static_cast<gsignOnSession*>(this));
-    }
+    linkSessions().unlist(*this);
     shutdownSocket();
     // Its tasks and a watcher may still post until they end: they are refused from now on, and
     // the outbox goes only after them.
@@ -134,8 +116,8 @@ glinkSession::~glinkSession()
     cancelLinkRequests(pending);
     taskCounter.waitForZero(gtimeout::forever);
     {
-        // The last task counts itself out under the mutex and may still be releasing it.
-        gmutexLock settled(mutex);
+        // The last task counts itself out under the lock and may still be releasing it.
+        gmutexLock settled(lock());
     }
     // Kinds 4 and 5 mark their stream below any peer's version; a kind-5 watcher thread must
     // be done with the session before it goes.
@@ -147,10 +129,7 @@ glinkSession::~glinkSession()
     // anything of the session goes.
     if (socketLink)
         socketLink->stopOutbox();
-    {
-        gmutexLock hold(sessions.allLock);
-        std::erase(sessions.all, this);
-    }
+    linkSessions().remove(*this);
 }
 
 void glinkSession::closeSocket()
@@ -195,9 +174,15 @@ void glinkSession::send(sclLinkRequest& request, int32_t number)
     told.send(*this);
 }
 
+void glinkSession::countTask()
+{
+    gmutexLock hold(lock());
+    ++taskCounter;
+}
+
 void glinkSession::taskEnded()
 {
-    gmutexLock hold(mutex);
+    gmutexLock hold(lock());
     --taskCounter;
 }
 
@@ -310,17 +295,6 @@ std::vector<unsigned char> glinkSession::heartbeatBytes()
     return std::vector<unsigned char>(bytes.bytes(), bytes.bytes() + bytes.size());
 }
 
-void glinkSession::enterSessionList()
-{
-    glinkSessionRegistry& sessions = linkSessions();
-    gmutexLock hold(sessions.list.mutex);
-    listLink.queue(sessions.list);
-    ++sessions.listed;
-    // A stop that came during the handshake did not find the session in the list.
-    if (sessions.stops.load() != stopsWhenAccepted)
-        tellServerStopped(*this);
-}
-
 void glinkSession::serveViewer(linkKind kind)
 {
     if (!AllowConnect.load())
@@ -330,15 +304,10 @@ void glinkSession::serveViewer(linkKind kind)
     openingEnded();
     if (!keepsItsPlace())
         return;
-    enterSessionList();
-    {
-        gsignOnSessionList& signOns = signOnSessions();
-        gmutexLock hold(signOns.lock);
-        signOns.sessions.push_back(this);
-    }
+    linkSessions().list(*this, glinkSessionRegistry::kind::viewer);
     logOnlyAlarms = readLogOnlyAlarms(*this);
     {
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         if (!endedByServerStop)
             state = loggedOn;
     }
@@ -346,7 +315,7 @@ void glinkSession::serveViewer(linkKind kind)
         sendDisabledDeviceEntries(*this);
     sendAllRegisters(*this, 1, logOnlyAlarms.load());
     {
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         stream().flush();
     }
     const glinkServerLimits& limits = linkServerLimits();
@@ -409,7 +378,7 @@ bool glinkSession::startRemoteCommand()
     {
         // From here the task's messages go out, and a stop of the server leaves them be: the
         // command's peer is no viewer.
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         state = loggedOn;
     }
     if (!sclThreadTask::mayStart()) {
@@ -418,10 +387,7 @@ bool glinkSession::startRemoteCommand()
     }
     // Built before it is counted: a task that could not be built would hold the session for ever.
     auto* task = new sclRemoteProgramTask(*program, &call.arguments, *this, number, callerName, userInteraction);
-    {
-        gmutexLock hold(mutex);
-        ++taskCounter;
-    }
+    countTask();
     journalCall(commandStartedText, name, *this);
     sclThreadTask::start(task);
     return true;
@@ -484,7 +450,7 @@ void glinkSession::serveRemoteValues()
     openingEnded();
     if (!keepsItsPlace())
         return;
-    enterSessionList();
+    linkSessions().list(*this, glinkSessionRegistry::kind::remoteValues);
     boundReads(linkServerLimits().idleMs);
     serveValueWatch();
 }
@@ -495,7 +461,7 @@ namespace {
 // one. A failed write ends the session.
 void refuseRequest(glinkSession& session, int32_t number, rtsReplyStatus status, const gstr& text)
 {
-    gmutexLock hold(session.mutex);
+    gmutexLock hold(session.lock());
     sendRemoteCommandReply(session, status, number, text);
     sendRtsRequestDone(session, number);
 }
@@ -547,10 +513,7 @@ void glinkSession::handleRtsRequest()
         journalCall(requestRefusedText, name, *this);
         return;
     }
-    {
-        gmutexLock hold(mutex);
-        ++taskCounter;
-    }
+    countTask();
     journalCall(requestStartedText, name, *this);
     sclThreadTask::start(new sclRemoteCommandTask(*program, *this, number, std::move(parameters)));
 }

@@ -25,6 +25,7 @@
 #include "base/gthread.h"
 #include "network/glinkChannel.h"
 #include "network/glinkHandshake.h"
+#include "network/glinkSessionRegistry.h"
 #include "network/gsignOn.h"
 #include "registers/gregisterLinkSession.h"
 #include "script/sclLinkSession.h"
@@ -37,8 +38,7 @@ struct glinkValueWatch {
     std::unique_ptr<gregisterSubscription> entry;
 };
 
-class glinkSession : public gregisterLinkSession,
-                     public glinkChannel,
+class glinkSession : public glinkChannel,
                      public gsignOnSession,
                      public sclLinkSession,
                      public ghandshakeSession {
@@ -52,7 +52,7 @@ public:
     // A session over any stream, for tests and the fuzzer: no socket, and the caller runs
     // receiveFirstMessage or a loop on its own thread.
     explicit glinkSession(gbyteStream& link);
-    // Ends the session: its watches, its place in the session list, its socket, the requests
+    // Ends the session: its watches, its places in the registry, its socket, the requests
     // of its tasks that wait for an answer, then waits for those tasks (and a watcher thread).
     ~glinkSession() override;
     glinkSession(const glinkSession&) = delete;
@@ -88,7 +88,7 @@ public:
 
     // ---- what the others need of it ----
     gbyteStream& stream() override { return *link; }
-    // After a message it refused; the session's mutex is held.
+    // After a message it refused; the connection's lock is held.
     void closeSocket() override;
     gqueue& pendingRequests() override { return pending; }
     void execute(sclLinkRequest& request, int32_t number) override;
@@ -109,42 +109,23 @@ public:
     // The peer's address in network order (0 without a socket).
     uint32_t peerAddressValue() const { return peer; }
 
-    // Membership in the server's session list (viewers and remote-value peers).
-    gqueueObject listLink{this};
-    // The scripts tasks that this session started and that still run.
-    gthreadSynchCounter taskCounter;
-    // Requests of those tasks sent to the peer and waiting for its answer.
-    gqueue pending;
-    // The user name that the peer gave in its sign-on requests.
-    gstr userName;
-    // The peer signed on while its connection opened.
-    std::atomic<bool> signedOnInHandshake{false};
-    // The peer wants only alarm entries of the journal.
-    std::atomic<int32_t> logOnlyAlarms{0};
-    // Sign-ons refused on this session; too many end it.
-    int32_t refusedSignOns = 0;
-    // Set by the destructor to end a kind-5 watcher thread.
-    std::atomic<int32_t> ending{0};
-    // Reset while a kind-5 watcher thread runs; set once it has shut the socket.
-    gevent watcherEnded{false, false};
+    // The peer signed on while its connection opened: it is not counted among the anonymous.
+    bool signedOnInOpening() const { return signedOnInHandshake.load(); }
+    bool isAnonymous() const { return !signedOnInOpening(); }
+    // The user name that the peer gave in its last sign-on request (or in its opening).
+    const gstr& user() const { return userName; }
+    // Reads that name from the peer's stream.
+    void readUser() { userName.readFrom(stream(), true); }
+    // Counts a refused sign-on; returns how many this session had.
+    int32_t countRefusedSignOn() { return ++refusedSignOns; }
+    int32_t refusedSignOnCount() const { return refusedSignOns; }
+    // A task that this session starts is counted until it ends (taskEnded).
+    void countTask();
     // The registers a remote-value peer watches.
-    std::vector<glinkValueWatch> watchList;
-    // Server stops counted when the connection was accepted; a later count at its listing means
-    // the stop went by while the handshake ran.
-    uint32_t stopsWhenAccepted = 0;
-    // The server's stop ended the session (81 sent or socket cut): nothing may make it live
-    // again. Under the mutex.
-    bool endedByServerStop = false;
-    // A write failed and cut the socket. Under the mutex.
-    bool writeHasFailed = false;
-    // Admitted past the anonymous sessions' share: served only once signed on in its opening.
-    bool onProbation = false;
-    // Its address is a configured follower's.
-    bool configuredFollower = false;
-    // Cut to make room for a configured follower; under the registry's lock.
-    bool cutForFollower = false;
-    // Not signed on in its opening: counts among the anonymous sessions.
-    bool isAnonymous() const { return !signedOnInHandshake.load(); }
+    size_t watchCount() const { return watchList.size(); }
+    // Tells the peer that the server stopped, once: 81 to peers that know it, the others cut.
+    // The registry's lock is held, the session's not.
+    void tellServerStopped();
 
 private:
     // The opening is over: the session thread no longer waits for room in the outbox.
@@ -156,7 +137,29 @@ private:
     void serveRemoteCommand();
     void serveRemoteRequests(bool several);
     void serveRemoteValues();
-    void enterSessionList();
+
+    // The scripts tasks that this session started and that still run.
+    gthreadSynchCounter taskCounter;
+    // Requests of those tasks sent to the peer and waiting for its answer.
+    gqueue pending;
+    gstr userName;
+    std::atomic<bool> signedOnInHandshake{false};
+    // The peer wants only alarm entries of the journal.
+    std::atomic<int32_t> logOnlyAlarms{0};
+    // Sign-ons refused on this session; too many end it.
+    int32_t refusedSignOns = 0;
+    // Set by the destructor to end a kind-5 watcher thread.
+    std::atomic<int32_t> ending{0};
+    // Reset while a kind-5 watcher thread runs; set once it has shut the socket.
+    gevent watcherEnded{false, false};
+    std::vector<glinkValueWatch> watchList;
+    // The server's stop ended the session (81 sent or socket cut): nothing may make it live
+    // again. Under the connection's lock.
+    bool endedByServerStop = false;
+    // A write failed and cut the socket. Under the connection's lock.
+    bool writeHasFailed = false;
+    // Admitted past the anonymous sessions' share: served only once signed on in its opening.
+    bool onProbation = false;
 
     std::unique_ptr<_fsocketStream> socketLink;
     gbyteStream* link;
@@ -171,19 +174,6 @@ private:
 bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level);
 
 // ---- the server ----
-
-// The server's sessions: the list of viewers and remote-value peers (the registers, the
-// journal and the sign-on write to them) with its counter, and every session of every kind,
-// which the limits count and the close cuts.
-struct glinkSessionRegistry {
-    gqueue list;
-    gthreadSynchCounter listed;
-    gmutex allLock;
-    std::vector<glinkSession*> all;
-    // Stops of the server so far; changed under the list's mutex.
-    std::atomic<uint32_t> stops{0};
-};
-glinkSessionRegistry& linkSessions();
 
 // The bounds the server keeps to.
 struct glinkServerLimits {
@@ -229,8 +219,6 @@ void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others
 // cut). A session accepted before the stop and listed after it is told as it enters the list.
 void stopLinkServer();
-// Tells one session that the server stopped, once; the list's mutex is held, the session's not.
-void tellServerStopped(glinkSession& session);
 // 1 while the server thread runs.
 int32_t isLinkServerRunning();
 // 34 to every viewer: the station closes.

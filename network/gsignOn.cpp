@@ -7,6 +7,7 @@
 #include "base/gdigest.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "network/glinkSessionRegistry.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOnGuard.h"
@@ -203,12 +204,6 @@ uint32_t sessionTimerLink::signOnCount()
     return state().count;
 }
 
-gsignOnSessionList& signOnSessions()
-{
-    static gsignOnSessionList list;
-    return list;
-}
-
 void gsignOnWindows::install(gsignOnWindows* w)
 {
     gmutexLock hold(localSecurityLevels().signOnLock);
@@ -312,20 +307,18 @@ void writeSignOnRecord(gbyteStream& stream)
 void notifySignOnState()
 {
     signOnState& s = state();
-    gsignOnSessionList& list = signOnSessions();
-    gmutexLock hold(list.lock);
-    for (gsignOnSession* session : list.sessions) {
+    linkSessions().forEachSignOnListener([&](gsignOnSession& session) {
         if (!s.user)
-            sendCode(*session, linkCode::nobodySignedOn);
-        else if (session == s.owner)
-            sendCode(*session, linkCode::yourSignOn, [](gbyteStream& out) { writeSignOnRecord(out); });
+            sendCode(session, linkCode::nobodySignedOn);
+        else if (&session == s.owner)
+            sendCode(session, linkCode::yourSignOn, [](gbyteStream& out) { writeSignOnRecord(out); });
         else
-            sendCode(*session, linkCode::otherSignedOn, [&](gbyteStream& out) {
+            sendCode(session, linkCode::otherSignedOn, [&](gbyteStream& out) {
                 s.user->name.writeTo(out);
                 if (out.version >= placeVersion)
                     (s.owner == busOwner() ? s.place : gstr()).writeTo(out);
             });
-    }
+    });
 }
 
 namespace {

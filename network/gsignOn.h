@@ -5,7 +5,7 @@
 // while someone elsewhere is signed on, 1 while nobody is).
 //
 // Every operation runs under the sign-on lock (the security levels record's mutex); signOn's
-// callers hold it, the others take it. Lock order: sign-on lock, session list, one session.
+// callers hold it, the others take it. Lock order: sign-on lock, the session registry's lock, one connection's (base/glockOrder.h).
 // Link sessions learn of every change by code: 24 someone else is signed on, 25 this session
 // is, 26 nobody is. A refused password is answered at once for the first three tries of an
 // origin, then later and later (gsignOnGuard), without holding the lock while it waits; a bus
@@ -29,13 +29,6 @@ public:
     virtual gstr peerName() = 0;
     virtual gstr peerAddress() = 0;
 };
-
-// The link server's running sessions, in list order.
-struct gsignOnSessionList {
-    gmutex lock;
-    std::vector<gsignOnSession*> sessions;
-};
-gsignOnSessionList& signOnSessions();
 
 // What sign-on needs of the windows: installed by the main window; tests install a recorder.
 class gsignOnWindows {
@@ -119,7 +112,7 @@ bool signOff(gsignOnSession* owner, gbusSignOnPort* port);
 // The session duration has passed (under the sign-on lock, user-interface thread).
 void autoSignOff();
 void restartAutoSignOff();
-// Codes 24, 25 or 26 to every running session.
+// Codes 24, 25 or 26 to every session the registry lists for the sign-on.
 void notifySignOnState();
 
 // The sign-on record in its link form (the content of code 25): name, the place for peers of

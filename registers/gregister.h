@@ -227,10 +227,11 @@ private:
     void refreshMirrorIndicators();
 };
 
-class gregisterLinkSession;
+class glinkConnection;
+using gregisterLinkSession = glinkConnection;
 
 // At a computer's log-on: message 11 of every linked register of this station, each under the
-// session's mutex while the session stays logged on, and with the journal flag its journal
+// connection's lock while the session stays logged on, and with the journal flag its journal
 // texts (with alarmsOnly, only those of active alarms). False when the session was dropped.
 bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_t alarmsOnly);
 // The station-image record of one register of a linked computer's station: its name, then what

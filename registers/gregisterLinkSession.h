@@ -15,16 +15,14 @@
 
 class gbyteStream;
 
-class gregisterLinkSession : public virtual glinkConnection {
-public:
-    ~gregisterLinkSession() override = default;
-};
+// A session is a connection to the registers: they need nothing of it but post() and its state.
+using gregisterLinkSession = glinkConnection;
 
 // The server's list of sessions.
 class gregisterLinkSessions {
 public:
     virtual ~gregisterLinkSessions() = default;
-    // Calls visit for each session in turn, holding the list's mutex throughout.
+    // Calls visit for each session in turn, holding the list's lock throughout.
     virtual void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) = 0;
 
     static gregisterLinkSessions* current();

@@ -4,7 +4,7 @@
 // script error and its end travel back to the asking computer.
 //
 // The request's two messages are written here for the session's thread (its refusals) and the
-// task's (its replies and its end) alike, each whole and flushed under the session's lock.
+// task's (its replies and its end) alike, each whole and flushed under the connection's lock.
 #include <cstdint>
 #include <vector>
 

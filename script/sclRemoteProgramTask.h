@@ -45,7 +45,7 @@ public:
     const int32_t userInteraction;
 
 private:
-    // Writes one message (code, call number, then what more writes) under the session's lock
+    // Writes one message (code, call number, then what more writes) under the connection's lock
     // while it is connected; a failed write closes the session.
     template <class writer>
     void tell(linkCode::value code, writer more);

@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         glinkSession session(peer);
         session.state = gregisterLinkSession::loggedOn;
-        session.signedOnInHandshake = (choice & 0x10) != 0;
+        if (choice & 0x10)
+            session.signedOnAs(gstr());
         try {
             if (choice & 2)
                 session.serveValueWatch();

@@ -90,7 +90,7 @@ public:
     }
     linkBytes written()
     {
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         return linkBytes(out.bytes(), out.bytes() + out.size());
     }
     // The answer as that computer's link reader takes it.

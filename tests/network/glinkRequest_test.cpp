@@ -164,7 +164,7 @@ public:
     }
     linkBytes written()
     {
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         return linkBytes(out.bytes(), out.bytes() + out.size());
     }
 

@@ -155,11 +155,8 @@ protected:
         session = std::make_unique<glinkSession>(std::move(accepted));
         session->stream().version = peerVersion;
         session->state = gregisterLinkSession::loggedOn;
-        {
-            // Told of every sign-on, as a listed viewer is.
-            gmutexLock hold(signOnSessions().lock);
-            signOnSessions().sessions.push_back(session.get());
-        }
+        // Told of every sign-on, as a listed viewer is.
+        linkSessions().listForSignOn(*session);
         loop = std::thread([this, mode] {
             try {
                 if (watching)
@@ -293,7 +290,7 @@ TEST_F(linkServerRequests, TheFifthRefusedSignOnEndsTheSession)
         EXPECT_EQ(linkCode::signOnRefused, signOn("Chef", "faux")) << i;
     EXPECT_EQ(linkCode::signOnRefused, signOn("Chef", "faux"));
     EXPECT_EQ(fsocketError::linkEnded, endedWith());
-    EXPECT_EQ(5, session->refusedSignOns);
+    EXPECT_EQ(5, session->refusedSignOnCount());
 }
 
 TEST_F(linkServerRequests, AClearTextPasswordIsRefusedUnlessAllowed)
@@ -357,7 +354,7 @@ TEST_F(linkServerRequests, AScreenProgramRunsOnlyForASignedOnPeerAndMarkZeroAtTh
 TEST_F(linkServerRequests, AHandshakeSignOnLetsOnlySHOW_ALWAYSProgramsRun)
 {
     startSession(gbyteStream::ownVersion);
-    session->signedOnInHandshake = true;
+    session->signedOnAs(gstr());
     runRequest(1, entryOf(0));
     EXPECT_EQ((bytes{programRefused, 0, 0, 0, 1}), read(5));
     runRequest(2, entryOf(1));
@@ -427,8 +424,8 @@ TEST_F(linkServerRequests, APeersAnswerCompletesTheTaskRequestOfItsNumber)
     glinkSetParentVariableRequest asked(gstr("N"));
     asked.completion.reset();
     {
-        gmutexLock hold(session->pending.mutex);
-        asked.pending.queue(session->pending);
+        gmutexLock hold(session->pendingRequests().mutex);
+        asked.pending.queue(session->pendingRequests());
     }
     peer.writeByte(keepAlive);
     peer.writeByte(84);
@@ -475,7 +472,7 @@ TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges
     };
     expectState("VANNE", linkCode::registerError);
     expectState("POMPE", linkCode::registerValue, 1);
-    EXPECT_EQ(2u, session->watchList.size());
+    EXPECT_EQ(2u, session->watchCount());
 
     onRequestQueue([&] { reg("VANNE").getBistateSupplement()->setState(1, 0, 1); });
     expectState("VANNE", linkCode::registerValue, 1);
@@ -495,7 +492,7 @@ TEST_F(linkServerRequests, AListOfUnknownNamesIsAnsweredByTheFlushAlone)
     ASSERT_TRUE(waitUntil([&] { return session->state.load() == gregisterLinkSession::following; }));
     EXPECT_FALSE(peer.inputWaiting());
     send({keepAlive});
-    EXPECT_TRUE(session->watchList.empty());
+    EXPECT_TRUE(session->watchCount() == 0);
 }
 
 namespace {
@@ -534,10 +531,7 @@ protected:
 
         session = std::make_unique<glinkSession>(std::move(accepted));
         session->state = gregisterLinkSession::loggedOn;
-        {
-            gmutexLock hold(signOnSessions().lock);
-            signOnSessions().sessions.push_back(session.get());
-        }
+        linkSessions().listForSignOn(*session);
         viewers.sessions.push_back(session.get());
         previousViewers = gregisterLinkSessions::install(&viewers);
         loop = std::thread([this] {

@@ -338,11 +338,10 @@ TEST_F(linkServer, stoppingTellsPeersThatKnowItsByteCutsOlderOnesAndTheCloseNoti
     std::unique_ptr<scriptedPeer> knows = watcher(601);
     std::unique_ptr<scriptedPeer> older = watcher(515);
     ASSERT_TRUE(waitUntil([] {
-        glinkSessionRegistry& sessions = linkSessions();
-        gmutexLock hold(sessions.list.mutex);
         int32_t watching = 0;
-        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-            watching += entry->get<glinkSession>()->state.load() == gregisterLinkSession::following;
+        linkSessions().forEach(glinkSessionRegistry::kind::remoteValues, [&](glinkSession& session) {
+            watching += session.state.load() == gregisterLinkSession::following;
+        });
         return watching == 2;
     }));
 
@@ -395,11 +394,10 @@ constexpr size_t openingAnswer = 1 + 4 + 1 + 20 + 1;
 bool viewersListed(int32_t count)
 {
     return waitUntil([count] {
-        glinkSessionRegistry& sessions = linkSessions();
-        gmutexLock hold(sessions.list.mutex);
         int32_t on = 0;
-        for (gqueueObject* entry = sessions.list.oldest; entry; entry = entry->newer)
-            on += entry->get<glinkSession>()->state.load() == gregisterLinkSession::loggedOn;
+        linkSessions().forEach(glinkSessionRegistry::kind::viewer, [&](glinkSession& session) {
+            on += session.state.load() == gregisterLinkSession::loggedOn;
+        });
         return on == count;
     });
 }

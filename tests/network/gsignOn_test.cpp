@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/gstr.h"
+#include "network/glinkSessionRegistry.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOn.h"
@@ -33,6 +34,7 @@ public:
         out.version = version;
         state = loggedOn;
     }
+    ~recordingSession() override { linkSessions().unlistForSignOn(*this); }
     gbyteStream& stream() override { return out; }
     void closeSocket() override {}
     gstr peerName() override { return gstr(("poste-" + address).c_str()); }
@@ -78,10 +80,6 @@ protected:
     }
     void TearDown() override
     {
-        {
-            gmutexLock hold(signOnSessions().lock);
-            signOnSessions().sessions.clear();
-        }
         resetSignOn();
         gsessionTimerHost::remove(&timer);
         gsignOnWindows::install(nullptr);
@@ -112,11 +110,7 @@ protected:
         s.codeStart = s.out.size();
         return signOnWithDigest(name(user), d, &s, force);
     }
-    void listen(recordingSession& s)
-    {
-        gmutexLock hold(signOnSessions().lock);
-        signOnSessions().sessions.push_back(&s);
-    }
+    void listen(recordingSession& s) { linkSessions().listForSignOn(s); }
     // The first code written to the session since `from`.
     static uint8_t codeAt(recordingSession& s, size_t from) { return s.out.size() > from ? s.out.bytes()[from] : 0; }
     std::vector<std::string> journalTail(size_t n)

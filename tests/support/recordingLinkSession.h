@@ -85,7 +85,7 @@ public:
     }
     linkBytes writtenBytes()
     {
-        gmutexLock hold(mutex);
+        gmutexLock hold(lock());
         return linkBytes(written.bytes(), written.bytes() + written.size());
     }
     std::vector<request> asked()

@@ -1,0 +1,87 @@
+#pragma once
+// Where the link server keeps its sessions, under one lock (rank sessionRegistry of
+// base/glockOrder.h): every admitted session of every kind, which the limits count and the
+// close cuts; the listed ones (viewers and remote-value peers) that the registers, the journal
+// and a stop of the server post to, in the order they were listed; and the sessions that the
+// sign-on tells of every change.
+//
+// The lock is held while a visit runs, so a visit only posts (which never waits for a peer)
+// or shuts a socket. It is recursive: a visit may journal, which forwards to the listed sessions.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "base/gsyncObjects.h"
+#include "base/gthread.h"
+#include "base/gtimeout.h"
+#include "registers/gregisterLinkSession.h"
+
+class glinkSession;
+class gsignOnSession;
+struct glinkServerLimits;
+
+class glinkSessionRegistry : public gregisterLinkSessions {
+public:
+    enum class kind {
+        all,           // admitted, of every kind, in the order admitted
+        listed,        // viewers and remote-value peers, in the order listed
+        viewer,
+        remoteValues,
+    };
+    struct admission {
+        bool admitted = false;
+        // Past the anonymous sessions' share: served only once signed on in its opening.
+        bool onProbation = false;
+    };
+
+    // Whether one more connection from the session's address stays within the limits; it is
+    // counted among all sessions and among the session threads (linkSessionThreads) when so. Every new connection is anonymous until it signs on.
+    // A configured follower gets a place whatever anonymous sessions hold: the oldest of them
+    // is cut for it.
+    admission admit(glinkSession& session, const glinkServerLimits& limits);
+    // Lists a viewer (whom the sign-on tells from then on too) or a remote-value peer. A stop
+    // of the server that went by since its admission is told to it now.
+    void list(glinkSession& session, kind as);
+    // Out of the lists and of the sign-on's: nothing posts to it from now on.
+    void unlist(glinkSession& session);
+    // Out of the count of all sessions: it holds no place any more.
+    void remove(glinkSession& session);
+
+    // Visits the sessions of that kind under the lock.
+    void forEach(kind which, const std::function<void(glinkSession&)>& visit);
+    // The registers' view: the listed sessions.
+    void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override;
+
+    // The sessions the sign-on tells: the listed viewers, and any other a test lists there.
+    void listForSignOn(gsignOnSession& session);
+    void unlistForSignOn(gsignOnSession& session);
+    void forEachSignOnListener(const std::function<void(gsignOnSession&)>& visit);
+
+    // The server stopped: counted, and told to every listed session.
+    void serverStopped();
+    // True once no session is listed, within the time-out.
+    bool waitUntilNoneListed(gtimeout timeout);
+
+private:
+    struct place {
+        glinkSession* session;
+        uint32_t address;
+        bool follower;
+        // Cut to make room for a configured follower: on its way out, it holds no place.
+        bool cutForFollower;
+        uint32_t stopsWhenAdmitted;
+    };
+    struct listing {
+        glinkSession* session;
+        kind as;
+    };
+
+    gmutex lock;
+    std::vector<place> admitted;
+    std::vector<listing> listedSessions;
+    std::vector<gsignOnSession*> signOnListeners;
+    gthreadSynchCounter listedCount;
+    uint32_t stops = 0;
+};
+
+glinkSessionRegistry& linkSessions();
