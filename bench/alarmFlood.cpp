@@ -475,8 +475,8 @@ void flood(benchmark::State& state, bool withConsole)
 
 BENCHMARK_CAPTURE(burst, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(burst, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK_CAPTURE(flood, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(flood, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {

@@ -366,7 +366,8 @@ TEST_F(screenDialogFixture, TheDialogShowsItsScreenDrawnAtOnceAndDrawsBlinksAndP
         paintCounter paints(d.qwidget());
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < 61; ++i) {
+        // An even number of phases: the phase ends where it began, which later cases expect.
+        for (int i = 0; i < 60; ++i) {
             blinkStep();
             const int32_t x = (i % 20) * 27;
             ASSERT_TRUE(postWindowMessage(d.handle(), msgRedrawAreas, 0, 0,
