@@ -234,6 +234,14 @@ struct consoleUnderTest {
         view = dynamic_cast<CScreenView*>(screen->window.window);
         if (!view || !view->qwidget() || !frame->logWindow().qwidget())
             throw std::runtime_error("windows");
+        // The whole screen in sight: a window system paints nothing of a part that the frame
+        // hides, so changes there would show as a time without paints.
+        frame->moveWindow({0, 0, 1280, 900});
+        view->resizeParentToFit();
+        QCoreApplication::processEvents();
+        const QRect seen = view->qwidget()->visibleRegion().boundingRect();
+        if (seen.width() < view->totalSize().cx || seen.height() < view->totalSize().cy)
+            throw std::runtime_error("the screen does not fit its window");
         watch.watch(view->qwidget(), true);
         watch.watch(frame->logWindow().qwidget(), false);
     }
@@ -467,8 +475,8 @@ void flood(benchmark::State& state, bool withConsole)
 
 BENCHMARK_CAPTURE(burst, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(burst, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK_CAPTURE(flood, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(flood, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {

@@ -100,6 +100,7 @@ CScreenDialog::CScreenDialog(gscreen& screen, gwindow* parent)
     : gdialog(screenDialogTemplate, parent ? parent : CMainFrame::getMainFrame()), shown(screen)
 {
     ownerFrame = parent ? parent : CMainFrame::getMainFrame();
+    surface.drawAreaWith([this](const grect& area) { drawArea(area); });
     acknowledgeButton = std::make_unique<button>(*this);
     okButton = std::make_unique<button>(*this);
     bindCommands();
@@ -151,7 +152,7 @@ bool CScreenDialog::OnInitDialog()
         if (QWidget* area = placeOf(ownerFrame))
             widget->move(area->mapToGlobal(QPoint(0, 0)));
 
-    surface = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
+    surface.reset(clientWidth, clientHeight, {horizontalMargin, verticalMargin});
     drawArea({0, 0, clientWidth, clientHeight});
 
     const int32_t top = clientHeight - buttonHeight - verticalMargin;
@@ -219,36 +220,22 @@ gcolour CScreenDialog::backgroundColour() const
     return paletteColour(widget ? widget->palette() : gqtLayer::palette(), gsystemColour::buttonFace);
 }
 
-void CScreenDialog::drawArea(const grect& wanted)
+void CScreenDialog::drawArea(const grect& area)
 {
     // Once the screen was let go there is nothing to draw it from.
-    const QRect area = toQRect(wanted) & surface.rect();
-    if (area.isEmpty() || !levels)
-        return;
-    gimageContext image(area.width(), area.height(), backgroundColour());
-    // The screen's coordinates at the area's first pixel: the image draws them in place.
-    const int32_t sx = area.left() - horizontalMargin + shown.bounds.x1;
-    const int32_t sy = area.top() - verticalMargin + shown.bounds.y1;
-    image.dc().setViewportOrigin(-sx, -sy);
-    {
-        gregion clip(grect{sx, sy, sx + area.width(), sy + area.height()});
-        gdrawContext context(image.dc(), &clip);
-        shown.drawIndicators(context);
-    }
-    QPainter onSurface(&surface);
-    onSurface.setCompositionMode(QPainter::CompositionMode_Source);
-    onSurface.drawImage(area.topLeft(), image.image());
+    if (levels)
+        surface.drawScreen(shown, area, backgroundColour());
 }
 
 void CScreenDialog::OnPaint(gdeviceContext& dc, const grect& area)
 {
     updateAcknowledgeButton();
     auto* qtContext = dynamic_cast<gqtDeviceContext*>(&dc);
-    if (!qtContext || surface.isNull())
+    if (!qtContext || surface.image().isNull())
         return;
-    const QRect asked = toQRect(area) & surface.rect();
+    const QRect asked = toQRect(area) & surface.image().rect();
     if (!asked.isEmpty())
-        qtContext->painter().drawImage(asked.topLeft(), surface, asked);
+        qtContext->painter().drawImage(asked.topLeft(), surface.image(), asked);
 }
 
 void CScreenDialog::redraw(const grect* area)
@@ -256,6 +243,12 @@ void CScreenDialog::redraw(const grect* area)
     const grect all{0, 0, surface.width(), surface.height()};
     drawArea(area ? *area : all);
     invalidate(area);
+}
+
+void CScreenDialog::OnTimer(uint32_t timerId)
+{
+    if (surface.onTimer(timerId))
+        updateAcknowledgeButton();
 }
 
 // ---- the window ----
@@ -395,22 +388,12 @@ int64_t CScreenDialog::OnMessage(gwindowMessage& message)
     case msgForwardedKey:
         return handleKey(static_cast<uint32_t>(message.wParam), message.lParam) ? 1 : 0;
     case msgRedrawAreas:
-        if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get())) {
-            for (const grectangle& a : areas->value) {
-                if (a.isNull())
-                    continue;
-                // Relative to the screen's corner with inclusive corners; far-off areas are
-                // kept just around the client area.
-                const int32_t w = surface.width(), h = surface.height();
-                const grect client{clampToInt(int64_t{a.x1} + horizontalMargin, -1, w + 1),
-                                   clampToInt(int64_t{a.y1} + verticalMargin, -1, h + 1),
-                                   clampToInt(int64_t{a.x2} + 1 + horizontalMargin, -1, w + 1),
-                                   clampToInt(int64_t{a.y2} + 1 + verticalMargin, -1, h + 1)};
-                drawArea(client);
-                invalidate(&client);
-            }
-            updateAcknowledgeButton();
-        }
+        if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
+            surface.queue(areas->value);
+        return 1;
+    case msgRedrawQueuedAreas:
+        surface.drawQueued();
+        updateAcknowledgeButton();
         return 1;
     case msgCheckControls:
         if (levels)

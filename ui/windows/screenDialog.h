@@ -8,8 +8,9 @@
 // Keys on its buttons: F4 acknowledges (the screen checks the user's level itself), F2 hands
 // back the next screen in alarm and ends the dialog; the caller shows that screen, so dialogs
 // follow one another and never nest through F2. Shift+F10 and the context-menu key open the
-// operator's menu. Like the screen view, it keeps an image of its client area: posted areas are
-// drawn into that image and only they are repainted. User-interface thread only.
+// operator's menu. Like the screen view, it keeps an image of its client area (screenSurface.h):
+// posted areas are drawn into that image at most once a frame and only they are repainted.
+// User-interface thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/qt/painter.h"
 #include "screens/gscreenWindows.h"
 #include "ui/controls/screenControlButton.h"
+#include "ui/windows/screenSurface.h"
 
 class gmenu;
 class gscreen;
@@ -77,6 +79,7 @@ protected:
     bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
     void OnContextMenu(gpoint screenAt) override;
     int64_t OnMessage(gwindowMessage& message) override;
+    void OnTimer(uint32_t timerId) override;
 
 private:
     class button;
@@ -99,7 +102,7 @@ private:
     std::unique_ptr<button> okButton;
     gscreen& shown;
     gscreen* next = nullptr;
-    QImage surface;
+    gscreenSurface surface{*this};
     std::vector<std::unique_ptr<CScreenControlButton>> controlButtons;
     std::unique_ptr<gmenu> lastMenu;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <tuple>
 
 #include "base/gregistryKey.h"
 #include "platform/qt/clipboard.h"
@@ -24,43 +23,11 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
-// The end of the frame that drew areas last.
-constexpr uint32_t redrawTimer = 1;
-// More areas than this are marked for painting as the one rectangle around them: the paint only
-// copies the surface, and the window system merges many small marks slowly.
-constexpr size_t mostMarkedAreas = 16;
 
 QRect toQRect(const grect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
 }
-
-// Draws on the surface inside one area only: clips given while drawing are cut to it, and
-// removing the clip comes back to it, so that nothing around the area is touched.
-class areaContext : public gqtDeviceContext {
-public:
-    areaContext(QPainter& painter, const grect& deviceArea)
-        : gqtDeviceContext(painter, gqtLayer::palette()), area(deviceArea), whole(deviceArea)
-    {
-        gqtDeviceContext::selectClipRegion(&whole);
-    }
-    void selectClipRegion(const gregion* region) override
-    {
-        if (!region) {
-            gqtDeviceContext::selectClipRegion(&whole);
-            return;
-        }
-        gregion inside;
-        for (const grect& r : region->rects)
-            inside.add({std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
-                        std::min(r.bottom, area.bottom)});
-        gqtDeviceContext::selectClipRegion(&inside);
-    }
-
-private:
-    const grect area;
-    const gregion whole;
-};
 }
 
 void CScreenView::registerClass()
@@ -71,6 +38,7 @@ void CScreenView::registerClass()
 
 CScreenView::CScreenView(CScreenDoc& document) : doc(document)
 {
+    surface.drawAreaWith([this](const grect& area) { drawArea(area); });
     bindCommands();
 }
 
@@ -93,7 +61,7 @@ void CScreenView::takeScreen()
     if (!s)
         return;
     total = {std::abs(s->bounds.x2 - s->bounds.x1) + 1, std::abs(s->bounds.y2 - s->bounds.y1) + 1};
-    surface = QImage(total.cx, total.cy, QImage::Format_RGB32);
+    surface.reset(total.cx, total.cy, {0, 0});
     drawArea({0, 0, total.cx, total.cy});
     updateScrollBars();
     s->attachWindow(this, scroll.x, scroll.y);
@@ -228,80 +196,15 @@ gcolour CScreenView::backgroundColour() const
     return paletteColour(widget ? widget->palette() : gqtLayer::palette(), gsystemColour::window);
 }
 
-void CScreenView::drawArea(const grect& wanted)
+void CScreenView::drawArea(const grect& area)
 {
-    gscreen* s = screen();
-    const QRect area = toQRect(wanted) & QRect(0, 0, total.cx, total.cy);
-    if (!s || area.isEmpty() || surface.isNull())
-        return;
-    // Drawn in place, kept inside the area: the pixels around it stay as they are, and the
-    // surface's first pixel is the screen's first corner wherever the area lies, so patterns
-    // keep their place.
-    QPainter onSurface(&surface);
-    onSurface.fillRect(area, toQColor(backgroundColour()));
-    areaContext dc(onSurface, {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
-    dc.setViewportOrigin(-s->bounds.x1, -s->bounds.y1);
-    const int32_t sx = area.left() + s->bounds.x1, sy = area.top() + s->bounds.y1;
-    gregion clip(grect{sx, sy, sx + area.width(), sy + area.height()});
-    gdrawContext context(dc, &clip);
-    s->drawIndicators(context);
-}
-
-void CScreenView::queueChangedAreas(const std::vector<grectangle>& areas)
-{
-    for (const grectangle& a : areas) {
-        if (a.isNull())
-            continue;
-        // Kept just around the screen first: an area of any size or place stays countable.
-        auto across = [this](int32_t v) { return std::clamp(v, -1, total.cx + 1); };
-        auto down = [this](int32_t v) { return std::clamp(v, -1, total.cy + 1); };
-        queuedAreas.push_back({across(a.x1), down(a.y1), across(a.x2) + 1, down(a.y2) + 1});
-    }
-    if (queuedAreas.empty() || flushPosted || flushTimerSet)
-        return;
-    if (const uint32_t wait = pacer.wait()) {
-        setTimer(redrawTimer, wait);
-        flushTimerSet = true;
-        return;
-    }
-    flushPosted = postMessage(msgRedrawQueuedAreas);
-}
-
-void CScreenView::redrawQueuedAreas()
-{
-    flushPosted = false;
-    pacer.shown();
-    std::vector<grect> areas;
-    areas.swap(queuedAreas);
-    std::sort(areas.begin(), areas.end(), [](const grect& a, const grect& b) {
-        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
-    });
-    areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
-    const bool markAround = areas.size() > mostMarkedAreas;
-    grect around{};
-    for (const grect& viewArea : areas) {
-        drawArea(viewArea);
-        grect client{viewArea.left - scroll.x, viewArea.top - scroll.y, viewArea.right - scroll.x,
-                     viewArea.bottom - scroll.y};
-        if (!markAround)
-            invalidate(&client);
-        else if (around.isEmpty())
-            around = client;
-        else
-            around = {std::min(around.left, client.left), std::min(around.top, client.top),
-                      std::max(around.right, client.right), std::max(around.bottom, client.bottom)};
-    }
-    if (markAround && !around.isEmpty())
-        invalidate(&around);
+    if (gscreen* s = screen())
+        surface.drawScreen(*s, area, backgroundColour());
 }
 
 void CScreenView::OnTimer(uint32_t timerId)
 {
-    if (timerId != redrawTimer)
-        return;
-    killTimer(redrawTimer);
-    flushTimerSet = false;
-    redrawQueuedAreas();
+    surface.onTimer(timerId, scroll);
 }
 
 void CScreenView::OnPaint(gdeviceContext& dc, const grect& area)
@@ -313,8 +216,8 @@ void CScreenView::OnPaint(gdeviceContext& dc, const grect& area)
     const QRect asked = toQRect(area);
     const QRect screenArea(-scroll.x, -scroll.y, total.cx, total.cy);
     const QRect shown = asked & screenArea;
-    if (!shown.isEmpty() && !surface.isNull())
-        p.drawImage(shown.topLeft(), surface, shown.translated(scroll.x, scroll.y));
+    if (!shown.isEmpty() && !surface.image().isNull())
+        p.drawImage(shown.topLeft(), surface.image(), shown.translated(scroll.x, scroll.y));
     const QPalette& palette = widget->palette();
     const QColor face = toQColor(paletteColour(palette, gsystemColour::buttonFace));
     // Beyond the screen: the bands above, below, left and right of it.
@@ -463,10 +366,10 @@ int64_t CScreenView::OnMessage(gwindowMessage& message)
     switch (message.message) {
     case msgRedrawAreas:
         if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
-            queueChangedAreas(areas->value);
+            surface.queue(areas->value);
         return 1;
     case msgRedrawQueuedAreas:
-        redrawQueuedAreas();
+        surface.drawQueued(scroll);
         return 1;
     case msgCheckControls:
         if (gscreen* shown = screen())

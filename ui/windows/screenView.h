@@ -1,12 +1,9 @@
 #pragma once
 // The window that shows one screen of the open station or of a linked computer: the view of a
-// CScreenDoc inside a CChildFrame. It keeps an image of the whole screen (its surface), which
-// paints copy; the areas the model reports as changed (msgRedrawAreas) are drawn one by one
-// into the surface, each cut to its area, so the window never shows half an area and nothing
-// outside the areas is touched. The areas are drawn at most once a frame, however often they
-// come: a flood of changes costs a drawing a frame, each changed area drawn once. Beyond the
-// screen the window shows the dialog face and a
-// one-pixel frame. It scrolls when it is smaller than the screen, opens the operator's context
+// CScreenDoc inside a CChildFrame. It keeps an image of the whole screen (its surface, see
+// screenSurface.h), which paints copy; the areas the model reports as changed (msgRedrawAreas)
+// are drawn into it at most once a frame. Beyond the screen the window shows the dialog face and
+// a one-pixel frame. It scrolls when it is smaller than the screen, opens the operator's context
 // menu (right button, Shift+F10), copies the screen image to the clipboard and prints it.
 //
 // Coordinates: screen coordinates are the station file's; view coordinates are those less the
@@ -16,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/framePacer.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/window.h"
 #include "screens/gscreenWindows.h"
+#include "ui/windows/screenSurface.h"
 
 class CScreenControlButton;
 class gprinter;
@@ -108,20 +105,12 @@ private:
     // Draws the area (view coordinates, right and bottom excluded) into the surface, nothing
     // outside it.
     void drawArea(const grect& area);
-    // The posted areas wait for the end of the messages queued with them and for the end of the
-    // frame that drew areas last, so that an area changed many times meanwhile is drawn once.
-    void queueChangedAreas(const std::vector<grectangle>& areas);
-    void redrawQueuedAreas();
     void bindCommands();
 
     CScreenDoc& doc;
     gsize total{0, 0};
     gpoint scroll{0, 0};
-    QImage surface;
+    gscreenSurface surface{*this};
     std::vector<std::unique_ptr<CScreenControlButton>> buttons;
     std::unique_ptr<gmenu> lastMenu;
-    std::vector<grect> queuedAreas;  // view coordinates, right and bottom excluded
-    bool flushPosted = false;
-    bool flushTimerSet = false;
-    gframePacer pacer;
 };

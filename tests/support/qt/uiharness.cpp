@@ -109,6 +109,17 @@ int countOtherThan(const QImage& image, const grect& area, gcolour colour)
     return n;
 }
 
+int countDifferences(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
+    return n;
+}
+
 void processEventsFor(int milliseconds)
 {
     QElapsedTimer clock;

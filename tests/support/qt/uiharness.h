@@ -26,6 +26,8 @@ gcolour pixelAt(const QImage& image, int x, int y);
 int countColour(const QImage& image, const grect& area, gcolour colour);
 // Pixels of the rectangle that differ from the colour.
 int countOtherThan(const QImage& image, const grect& area, gcolour colour);
+// Pixels whose colours differ between two images of one size; -1 when the sizes differ.
+int countDifferences(const QImage& a, const QImage& b);
 
 // Handles the user-interface thread's events for that long; for tests that must show that
 // something does not happen.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 
@@ -22,13 +23,17 @@
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
+#include "screens/gblinkThread.h"
+#include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenTable.h"
 #include "screens/gscreenWindows.h"
 #include "screens/gwindowDefinition.h"
 #include "support/openStationText.h"
+#include "support/qt/paintCounter.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
@@ -307,7 +312,8 @@ TEST_F(screenDialogFixture, PostedAreasRedrawOnlyThemselvesAndTheCloseMessageEnd
         auto post = [&](std::vector<grectangle> areas) {
             EXPECT_TRUE(postWindowMessage(d.handle(), msgRedrawAreas, 0, 0,
                                           std::make_unique<gchangedAreasPayload>(std::move(areas))));
-            QCoreApplication::processEvents();
+            // Past the end of the frame that drew areas last.
+            processEventsFor(40);
             return renderWindow(d);
         };
         const grect all{0, 0, d.clientRect().width(), d.clientRect().height()};
@@ -328,6 +334,61 @@ TEST_F(screenDialogFixture, PostedAreasRedrawOnlyThemselvesAndTheCloseMessageEnd
     });
     EXPECT_EQ(std::vector<int64_t>{1}, results);
     EXPECT_EQ(nullptr, nexts[0]);
+}
+
+// The dialog shows what its client area drawn at once into an image of its own gives, pixel for
+// pixel, however its areas came: whole, blink phases and posted areas faster than frames (drawn
+// once a frame), areas redrawn one by one at odd places and sizes.
+TEST_F(screenDialogFixture, TheDialogShowsItsScreenDrawnAtOnceAndDrawsBlinksAndPostedAreasOnceAFrame)
+{
+    // The test gives the blink phases itself.
+    stopBlinkThread();
+    gscreen& graphs = screenNamed("COURBES");
+    show(graphs, [&](CScreenDialog& d) {
+        const int32_t width = d.clientRect().width(), above = d.okPlace().top;
+        ASSERT_GT(above, d.marginY() + 280);
+        auto drawnAtOnce = [&] {
+            gimageContext image(width, above, paletteColour(d.qwidget()->palette(), gsystemColour::buttonFace));
+            image.dc().setViewportOrigin(d.marginX() - graphs.bounds.x1, d.marginY() - graphs.bounds.y1);
+            {
+                gdrawContext context(image.dc());
+                graphs.drawIndicators(context);
+            }
+            return image.image().convertToFormat(QImage::Format_RGB32);
+        };
+        // Above the buttons: what the surface holds.
+        auto shown = [&] { return renderWindow(d).copy(0, 0, width, above).convertToFormat(QImage::Format_RGB32); };
+        EXPECT_EQ(0, countDifferences(drawnAtOnce(), shown())) << "as it opened";
+
+        // In alarm and not acknowledged: the ellipse blinks.
+        gregisterTable.findElement(gstr("ALARME"))->getBistateSupplement()->setState(1, 0, 1);
+        processEventsFor(40);
+        paintCounter paints(d.qwidget());
+        QElapsedTimer clock;
+        clock.start();
+        // An even number of phases: the phase ends where it began, which later cases expect.
+        for (int i = 0; i < 60; ++i) {
+            blinkStep();
+            const int32_t x = (i % 20) * 27;
+            ASSERT_TRUE(postWindowMessage(d.handle(), msgRedrawAreas, 0, 0,
+                                          std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{x, 40, x + 30, 130}})));
+            QCoreApplication::processEvents();
+        }
+        processEventsFor(40);
+        const qint64 frames = clock.elapsed() / 16 + 1;
+        EXPECT_LE(paints.paints, frames + 2) << "at most a paint a frame, in " << clock.elapsed() << " ms";
+        EXPECT_GT(paints.paints, 0);
+        const QImage blinked = shown();
+        savePicture(d, "screenDialog-blinked.png");
+        EXPECT_EQ(0, countDifferences(drawnAtOnce(), blinked)) << "after the blinks and the posted areas";
+
+        const grect areas[] = {{3, 2, 16, 9},       {40, 17, 77, 61},   {150, 30, 151, 31}, {0, 0, width, 1},
+                               {100, 60, 260, 150}, {560, 270, 700, 400}, {-20, -20, 13, 11}, {125, 205, 333, 222}};
+        for (const grect& area : areas)
+            d.redraw(&area);
+        EXPECT_EQ(0, countDifferences(drawnAtOnce(), shown())) << "after redrawing areas one by one";
+    });
+    gregisterTable.findElement(gstr("ALARME"))->getBistateSupplement()->setState(0, 0, 1);
 }
 
 TEST_F(screenDialogFixture, F2HandsBackTheNextScreenInAlarmAndTheDialogsFollowOneAnother)

@@ -232,16 +232,6 @@ QImage shownScreen(const CScreenView& view)
 {
     return renderWindow(view).copy(0, 0, view.totalSize().cx, view.totalSize().cy).convertToFormat(QImage::Format_RGB32);
 }
-int differences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
-    return n;
-}
 void save(const QImage& image, const char* name)
 {
     const std::string path = std::string(::testing::TempDir()) + name;
@@ -332,7 +322,7 @@ TEST_F(screenViewFixture, TheWindowShowsTheScreenDrawnAtOnceWhateverAreasItRedra
     const QImage whole = shownScreen(*view);
     save(whole, "screenPaint-whole.png");
     const QImage reference = drawnAtOnce(*s, *view);
-    EXPECT_EQ(0, differences(reference, whole)) << "the window after a whole redraw";
+    EXPECT_EQ(0, countDifferences(reference, whole)) << "the window after a whole redraw";
 
     // A few looks at chosen pixels (view coordinates: the screen's less 7,3).
     EXPECT_NE(rgbColour(0, 0xC0, 0), pixelAt(whole, 235 - 7, 175 - 3)) << "MARCHE on";
@@ -349,7 +339,7 @@ TEST_F(screenViewFixture, TheWindowShowsTheScreenDrawnAtOnceWhateverAreasItRedra
         view->redraw(&area);
     const QImage pieces = shownScreen(*view);
     save(pieces, "screenPaint-areas.png");
-    EXPECT_EQ(0, differences(reference, pieces)) << "the window after redrawing areas one by one";
+    EXPECT_EQ(0, countDifferences(reference, pieces)) << "the window after redrawing areas one by one";
 }
 
 TEST_F(screenViewFixture, AreasPostedFasterThanFramesAreDrawnOnceAFrameEachOnce)
