@@ -25,15 +25,13 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
+#include "network/gremoteCall.h"
 
 class glinkEvent;
 class gremoteRegisterLink;
 class gregisterReference;
 class gremoteStationRef;
 class gruntimeDialog;
-class sclLinkSession;
-class sclRemoteEvent;
-class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
 // tried, and the station image's items expected and received.
@@ -255,34 +253,15 @@ public:
     // showing the station. Only the link thread reads the stream; the loop writes its answers
     // under the station lock and flushes them before releasing it.
     [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
-    // On a remote-command link: the script task that runs the command and waits for its end,
-    // and whose variables the command reads and sets; null once told, once the task left its
-    // call, and on other links. Read and cleared under callerLock only: the task may stop and be
-    // freed while the link thread still reads.
-    sclTask* callingTask = nullptr;
-    gmutex callerLock;
-    // Set when the calling task leaves its call before the end: a link thread waiting for the
-    // task's mailbox gives up.
-    gevent callerLeft{true, false};
-    // The task the command was started for (null for none); set once, before the thread runs.
-    std::atomic<sclTask*> startedFor{nullptr};
-    // What the calling task itself answers to, when it runs for a third computer: the messages
-    // that need a user go on to that computer, and its errors with them. Valid while
-    // callingTask is set.
-    sclLinkSession* relayHandler = nullptr;
+    // On a remote-command link: the task that waits for the command, and the relay to the
+    // computer that task runs for (idle on other links).
+    gremoteCall call;
     // The receive thread of a remote command: serves the command's messages until it ends or
     // the link fails, then tells a calling task still waiting that the command failed, marks
     // the connection ended and returns.
     void runRemoteCommandLink();
-    // Consulted first for every message of a remote-command link with a relayHandler: 1 when
-    // the message was taken (its payload read), 0 when the loop handles it.
-    int relayToCallingTask(int32_t code);
-    // Tells the calling task, if still there, that the command ended (result 1) or failed (0)
-    // and lets it go.
-    void completeCallingTask(int32_t result);
-    // How long the relay keeps the link after passing on the command's error, so the third
-    // computer hears of it before the calling program goes on.
-    static constexpr uint32_t relayErrorDelay = 500;
+    // The computer still waits for an answer to what nobody will see: a refusal.
+    void answerNotShown(glinkEvent& event);
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
     // The link thread of a viewed station: connects to the computer entries in turn, loads the
@@ -384,16 +363,6 @@ private:
     void answerSignOnChallenge(gbyteStream& stream);
     // The remote PROGRAM control of that number (if any) takes clicks again.
     void releaseProgramControl(int32_t number);
-    // The event goes to the calling task's mailbox while it waits; given back when the task left.
-    std::unique_ptr<sclRemoteEvent> deliverToCaller(std::unique_ptr<sclRemoteEvent> event);
-    // The event goes to the calling task (relayed: on to the computer the task runs for);
-    // false, with the event given back, when the task left.
-    bool handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed);
-    // The computer still waits for an answer to what nobody will see: a refusal.
-    void answerNotShown(glinkEvent& event);
-    // A relayed error (88) to the relay handler while the calling task is there; dropped when
-    // it is not or the handler's link is down.
-    void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
 
 public:
     // The one way to write on the link, from any thread: under the station lock, while the link
@@ -402,15 +371,8 @@ public:
     // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
     static constexpr int32_t anyConnection = -1;
     bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
-    // The command's dialogs passed on and shown there, by the handle the showing computer gave,
-    // with their number of values; -1 forgets one, or is what an unknown handle gives.
-    void noteRelayedDialog(int32_t handle, int32_t valueCount);
-    int32_t relayedDialogValues(int32_t handle);
-    static constexpr size_t maximumRelayedDialogs = 64;
 
 private:
-    gmutex relayedDialogsLock;
-    std::vector<std::pair<int32_t, int32_t>> relayedDialogs;
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;

@@ -183,7 +183,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         gbyteStream& stream = *linkStream;
         // A signed byte: the codes above 127 are negative, and no message.
         const int32_t code = static_cast<int8_t>(stream.readByte());
-        if (relayHandler && remoteCommandMode && relayToCallingTask(code))
+        if (remoteCommandMode && call.relays() && call.relay(*this, stream, code))
             continue;
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
@@ -250,7 +250,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             const int32_t number = stream.readInt32();
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
-                completeCallingTask(1);
+                call.complete(1);
                 throw fsocketError::linkEnded;
             }
             if (code == linkCode::programEnded && number == heartbeatNumber) {
@@ -298,11 +298,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
-            gmutexLock caller(callerLock);
-            if (!callingTask)
+            if (!call.serveVariable(stream, code, lock))
                 throw fsocketError::badData;
-            gmutexLock hold(lock);
-            callingTask->serveRemoteVariable(stream, code);
             break;
         }
         case messageKind::programStopped:
@@ -329,8 +326,8 @@ void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
     if (allowsUserInterface) {
         // A command's waiting task shows it on its own thread and answers; a command that
         // nobody waits for, and a viewed station, show it through the main window.
-        if (startedFor.load()) {
-            if (handToCaller(event, false))
+        if (call.startedFor()) {
+            if (call.handOver(event, false))
                 return;
         } else {
             postToMainWindow(msgLinkEvent, 0, 0,

@@ -609,7 +609,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     testProgram program("", "APPEL");
     testTask task(program);
     task.remoteEventReady.reset();
-    station.callingTask = &task;
+    station.call.begin(&task);
     const bytes said = [] {
         message m;
         m.code(84).int32(7).text("N").out.writeDouble(2.5);
@@ -619,7 +619,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
         return m.done();
     }();
     EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
-    EXPECT_EQ(nullptr, station.callingTask);
+    EXPECT_FALSE(station.call.callerWaits());
     EXPECT_EQ(1, task.remoteResult);
     EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
     message expected;
