@@ -76,8 +76,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     running->call.begin(callingTask);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
-    running->linkStream = &link;
-    running->connected = true;
+    running->link.markConnected();
     if (callingTask) {
         callingTask->remoteResult = 0;
         callingTask->remoteEventReady.reset();
@@ -193,9 +192,7 @@ void gremoteStation::runRemoteCommandLink()
     }
     {
         gmutexLock hold(lock);
-        connected = false;
-        linkStream = nullptr;
-        connectedIndex = -1;
+        markLinkDown();
     }
     closeLinkSocket();
     // Still set: the command did not say it ended well.

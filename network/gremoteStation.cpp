@@ -61,6 +61,18 @@ int32_t getStationLinkState(const gremoteStation* station)
     return station->connectedIndex.load() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
+{
+    connectedIndex = index;
+    link.markConnected(through);
+}
+
+void gremoteStation::markLinkDown()
+{
+    connectedIndex = -1;
+    link.markDown();
+}
+
 void gremoteStation::setComputerCount(int32_t n)
 {
     if (n < 0)
@@ -114,10 +126,10 @@ void gremoteStation::disconnect(int32_t connectNow)
     if (remembered)
         saveConnectNow(connectNow);
     closeScreenWindows();
-    stayDisconnected = connectNow == 0;
+    link.setStayDisconnected(connectNow == 0);
     if (connectNow)
         tryIndex = 0;
-    raiseRequest();
+    link.raiseRequest();
 }
 
 void gremoteStation::remove()
@@ -126,7 +138,7 @@ void gremoteStation::remove()
     ended = true;
     // Ended stations leave the network window's lists at once.
     advanceLinkChangeCounts();
-    raiseRequest();
+    link.raiseRequest();
 }
 
 void gremoteStation::postChangedAreas()
@@ -281,7 +293,7 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         station->remembered = true;
         if (connectNow == 0) {
             station->tryIndex = -1;
-            station->stayDisconnected = true;
+            station->link.setStayDisconnected(true);
         }
         stations.push_back(std::move(station));
     }

@@ -26,6 +26,7 @@
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
+#include "network/gremoteLink.h"
 
 class glinkEvent;
 class gremoteRegisterLink;
@@ -93,11 +94,6 @@ public:
     // is refused when some never come.
     int32_t forwardReferences = 0;
 
-    // Set while the link's socket is connected, cleared when the link ends; under the lock.
-    std::atomic<bool> connected{false};
-    // The link's stream while connected (null otherwise); written under the lock only.
-    gbyteStream* linkStream = nullptr;
-
     // A remote-value connection (network/gremoteValueConnections.h): its place in the list, the
     // computer's addresses in the order they are tried, the mark that it has ended, and the
     // references it serves (not owned; the station's model outlives them in the list).
@@ -129,35 +125,21 @@ public:
     std::atomic<bool> remembered{false};
     glinkProgress getLinkProgress() const;
 
-    // The link: its socket stream, which only the link thread closes; others shut it down.
-    // Its writers post to its outbox, whose sender alone writes the socket.
-    _fsocketStream link;
-    void shutLink() { link.socket.shutdown(); }
+    // The link: its socket stream, whether it is up, and what steers its thread.
+    gremoteLink link;
+    void shutLink() { link.shut(); }
+    // The link is up on the entry (through its own socket stream, or another that stands for
+    // it) or down: the entry and the link change together. The station lock is held.
+    void markLinkUp(int32_t index, gbyteStream* through = nullptr);
+    void markLinkDown();
     // Starts the outbox of the link's new socket, on the thread that reads it; false when its
     // sender could not start.
     bool startLinkOutbox();
     static inline gsocketOutbox::bounds linkOutboxBounds{};
 
-    // ---- the link thread's decisions ----
-    // Flags that any thread sets and the link thread reads; setting requestFlag sets linkWake
-    // too, so that the link thread acts at once instead of at its next look.
-    std::atomic<bool> requestFlag{false};
-    std::atomic<bool> stayDisconnected{false};
+    // What the computer asks of the user is shown (cleared when its station closes, or when
+    // this console stops running remote commands).
     std::atomic<bool> allowsUserInterface{false};
-    gevent linkWake{true, true};
-    // Whether the link thread is in its pause, and the last tick the watchdog acted on: a
-    // manual clock is moved only once the thread that waits on it has looked.
-    std::atomic<bool> pausing{false};
-    std::atomic<uint32_t> watchdogSeenTick{0};
-    std::atomic<bool> watchdogLooked{false};
-    // The link is shut between the flag and the wake: a link thread woken by the request
-    // never has its next connection shut by the request it serves.
-    void raiseRequest()
-    {
-        requestFlag = true;
-        shutLink();
-        linkWake.set();
-    }
 
     // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
     // remembered station keeps the choice as ConnectNow; the station's screen windows close
@@ -239,8 +221,8 @@ public:
     bool rememberedUser(gstr& userName, gstr& password) const;
 
     // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
-    // The receive loop of an established link: reads the messages of linkStream one after the
-    // other, each whole and applied before the next code byte is read. It never returns; it
+    // The receive loop of an established link: reads the messages of the link's stream one after
+    // the other, each whole and applied before the next code byte is read. It never returns; it
     // leaves by throwing fsocketError, and the link thread decides from the value:
     // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
     //   also the end of the command: 31, 32 and 85);
@@ -248,7 +230,7 @@ public:
     //   that does not read (a register the station does not know, a damaged record);
     // - anything else the stream throws: connectionLost when the computer closed, or when the
     //   socket was shut down here (disconnect, remove: the caller looks at ended and
-    //   stayDisconnected), timedOut and the like.
+    //   the link's choice to stay disconnected), timedOut and the like.
     // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
     // showing the station. Only the link thread reads the stream; the loop writes its answers
     // under the station lock and flushes them before releasing it.
@@ -283,9 +265,6 @@ public:
     // a link silent for silenceBoundMs is lost: the computer hangs.
     static constexpr int32_t heartbeatNumber = -1;
     static inline uint32_t silenceBoundMs = 10000;
-    // The first heartbeat on the link bounds its reads (link thread).
-    void expectHeartbeats();
-    bool heartbeatsSeen = false;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
@@ -335,10 +314,6 @@ public:
     static constexpr uint32_t keepAlivePeriod = 1000;
 
 private:
-    // Waits up to ms on the one clock; true when woken earlier by a request or the end.
-    bool pauseLink(uint32_t ms);
-    // The idle state: waits for a request; false when the station ended meanwhile.
-    bool waitForRequest();
     // One attempt at entry tryIndex; leaves only by throwing the failure that ended it.
     void connectAndServe();
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
