@@ -32,6 +32,8 @@ gstr indexName(int32_t i)
 }
 }
 
+gremoteStation localStationMark;
+
 int32_t getLocalStationGeneration()
 {
     return localGeneration.load();

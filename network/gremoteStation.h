@@ -393,8 +393,11 @@ gthreadSynchCounter& remoteValueThreadCount();
 // Tells a test each connection attempt of a link thread (station, entry index); null: none.
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
 
-// The value of a station reference that stands for this computer's own station.
-inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));
+// The value of a station reference that stands for this computer's own station: the address of
+// one object that no list holds and nothing reads, so that it equals no other station and is a
+// pointer the language allows to form and compare.
+extern gremoteStation localStationMark;
+inline gremoteStation* const localStation = &localStationMark;
 
 // The local station's generation: raised when the station opens or closes and when its
 // unacknowledged-alarm count moves between zero and non-zero.
