@@ -394,8 +394,8 @@ gthreadSynchCounter& remoteValueThreadCount();
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
 
 // The value of a station reference that stands for this computer's own station: the address of
-// one object that no list holds and nothing reads, so that it equals no other station and is a
-// pointer the language allows to form and compare.
+// one idle object that no list holds and no reference counts, so that it equals no other station
+// and is a pointer the language allows to form and compare.
 extern gremoteStation localStationMark;
 inline gremoteStation* const localStation = &localStationMark;
 
