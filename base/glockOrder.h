@@ -22,7 +22,7 @@ enum class glockRank : int32_t {
     sessionRegistry = 50,
     // gregister::subscribers.mutex: a register's following sessions.
     registerSubscribers = 60,
-    // A remote command's callerLock (gremoteStation): the calling task and the session it
+    // gremoteCall::callerLock, a remote command's call: the calling task and the session it
     // relays to, whose connection it posts on.
     remoteCaller = 65,
     // glinkConnection::lock(): one session's messages and state (the connection's lock, whichever
@@ -32,7 +32,10 @@ enum class glockRank : int32_t {
     pendingRequests = 80,
 
     // ---- the link client ----
-    // A remote command's callerLock comes first there too (rank remoteCaller above), then:
+    // A station is three parts under these locks. Its call (gremoteCall): callerLock first
+    // (rank remoteCaller above), then the station lock to answer the command, or alone the
+    // relay session's connection lock to post on it, never both. Its link (gremoteLink) has no
+    // lock of its own: its state and every message written on it are under the station lock.
     // gremoteStation::lock, the station lock: its link's messages and state, its tables.
     station = 70,
     // remoteLinksMutex: the open station's network register links that follow stations.
@@ -41,7 +44,8 @@ enum class glockRank : int32_t {
     // sign-on lock, its run-time dialogs, its remote PROGRAM controls (remotePrograms.mutex).
     stationParts = 80,
     // Taken with no other station lock held: the session key (released before the station
-    // lock is taken), the remembered user, the relayed dialogs, the answer writers' table.
+    // lock is taken), the remembered user, the call's relayed dialogs (gremoteCall), the answer
+    // writers' table.
     stationAlone = 85,
 
     // ---- both ----

@@ -130,10 +130,11 @@ public:
             gremoteStation& s = one->station;
             s.setComputerCount(1);
             s.tryIndex = 0;
-            s.connectedIndex = 0;
-            s.connected = true;
             s.receiveStationData(in, 0, in.readByte());
-            s.linkStream = &one->link;
+            {
+                gmutexLock hold(s.lock);
+                s.markLinkUp(0, &one->link);
+            }
             for (int i = 0; i < registerCount; ++i)
                 one->mirror[i] = s.registers.findElement(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
@@ -154,8 +155,10 @@ public:
         for (auto& v : viewers) {
             v->link.socket.shutdown();
             v->reader.join();
-            v->station.linkStream = nullptr;
-            v->station.connected = false;
+            {
+                gmutexLock hold(v->station.lock);
+                v->station.markLinkDown();
+            }
             v->station.dropLinkedObjects();
         }
         sessions.sessions.clear();

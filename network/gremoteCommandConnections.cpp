@@ -73,13 +73,10 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     gremoteStation* running = connection.get();
     running->ended = false;
     running->allowsUserInterface = all.mayRun;
-    running->callingTask = callingTask;
-    running->startedFor = callingTask;
-    running->relayHandler = callingTask ? callingTask->getLinkSession() : nullptr;
+    running->call.begin(callingTask);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
-    running->linkStream = &link;
-    running->connected = true;
+    running->link.markConnected();
     if (callingTask) {
         callingTask->remoteResult = 0;
         callingTask->remoteEventReady.reset();
@@ -93,7 +90,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         // goes at the next idle time.
         delete reference;
         running->shutLink();
-        running->callingTask = nullptr;
+        running->call.leave();
         running->ended = true;
         return sclRemoteCommands::failed;
     }
@@ -179,12 +176,26 @@ void leaveRemoteCommands(sclTask& task)
     gremoteCommandConnections& list = remoteCommandConnections();
     gmutexLock hold(list.lock);
     for (gremoteStation* connection : list.connections) {
-        if (connection->startedFor != &task)
+        if (connection->call.startedFor() != &task)
             continue;
-        // A link thread waiting for the task's mailbox holds callerLock: it gives up first.
-        connection->callerLeft.set();
-        gmutexLock caller(connection->callerLock);
-        connection->callingTask = nullptr;
+        connection->call.leave();
         connection->shutLink();
     }
+}
+
+void gremoteStation::runRemoteCommandLink()
+{
+    try {
+        receiveMessages(1);
+    } catch (fsocketError) {
+        // Every way out: the command ended, failed, was stopped, or the link went.
+    }
+    {
+        gmutexLock hold(lock);
+        markLinkDown();
+    }
+    closeLinkSocket();
+    // Still set: the command did not say it ended well.
+    call.complete(0);
+    ended = true;
 }

@@ -194,7 +194,7 @@ bool gremoteDialog::isOwnerAlive()
 bool gremoteDialog::linkStillUp() const
 {
     gremoteStation* s = station.station;
-    return s && s->connected && s->linkEstablishments == linkGeneration;
+    return s && s->link.isConnected() && s->linkEstablishments == linkGeneration;
 }
 
 std::vector<uint8_t> gremoteDialog::request(uint32_t argument, bool withValues) const

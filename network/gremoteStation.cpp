@@ -32,6 +32,8 @@ gstr indexName(int32_t i)
 }
 }
 
+gremoteStation localStationMark;
+
 int32_t getLocalStationGeneration()
 {
     return localGeneration.load();
@@ -59,6 +61,18 @@ int32_t getStationLinkState(const gremoteStation* station)
     if (station->ended)
         return gremoteStation::linkEnded;
     return station->connectedIndex.load() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
+}
+
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
+{
+    connectedIndex = index;
+    link.markConnected(through);
+}
+
+void gremoteStation::markLinkDown()
+{
+    connectedIndex = -1;
+    link.markDown();
 }
 
 void gremoteStation::setComputerCount(int32_t n)
@@ -114,10 +128,10 @@ void gremoteStation::disconnect(int32_t connectNow)
     if (remembered)
         saveConnectNow(connectNow);
     closeScreenWindows();
-    stayDisconnected = connectNow == 0;
+    link.setStayDisconnected(connectNow == 0);
     if (connectNow)
         tryIndex = 0;
-    raiseRequest();
+    link.raiseRequest();
 }
 
 void gremoteStation::remove()
@@ -126,7 +140,7 @@ void gremoteStation::remove()
     ended = true;
     // Ended stations leave the network window's lists at once.
     advanceLinkChangeCounts();
-    raiseRequest();
+    link.raiseRequest();
 }
 
 void gremoteStation::postChangedAreas()
@@ -281,7 +295,7 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         station->remembered = true;
         if (connectNow == 0) {
             station->tryIndex = -1;
-            station->stayDisconnected = true;
+            station->link.setStayDisconnected(true);
         }
         stations.push_back(std::move(station));
     }

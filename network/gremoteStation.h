@@ -25,15 +25,14 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
+#include "network/gremoteCall.h"
+#include "network/gremoteLink.h"
 
 class glinkEvent;
 class gremoteRegisterLink;
 class gregisterReference;
 class gremoteStationRef;
 class gruntimeDialog;
-class sclLinkSession;
-class sclRemoteEvent;
-class sclTask;
 
 // What the network window shows of a station's link: the address in use, the one being
 // tried, and the station image's items expected and received.
@@ -95,11 +94,6 @@ public:
     // is refused when some never come.
     int32_t forwardReferences = 0;
 
-    // Set while the link's socket is connected, cleared when the link ends; under the lock.
-    std::atomic<bool> connected{false};
-    // The link's stream while connected (null otherwise); written under the lock only.
-    gbyteStream* linkStream = nullptr;
-
     // A remote-value connection (network/gremoteValueConnections.h): its place in the list, the
     // computer's addresses in the order they are tried, the mark that it has ended, and the
     // references it serves (not owned; the station's model outlives them in the list).
@@ -131,35 +125,21 @@ public:
     std::atomic<bool> remembered{false};
     glinkProgress getLinkProgress() const;
 
-    // The link: its socket stream, which only the link thread closes; others shut it down.
-    // Its writers post to its outbox, whose sender alone writes the socket.
-    _fsocketStream link;
-    void shutLink() { link.socket.shutdown(); }
+    // The link: its socket stream, whether it is up, and what steers its thread.
+    gremoteLink link;
+    void shutLink() { link.shut(); }
+    // The link is up on the entry (through its own socket stream, or another that stands for
+    // it) or down: the entry and the link change together. The station lock is held.
+    void markLinkUp(int32_t index, gbyteStream* through = nullptr);
+    void markLinkDown();
     // Starts the outbox of the link's new socket, on the thread that reads it; false when its
     // sender could not start.
     bool startLinkOutbox();
     static inline gsocketOutbox::bounds linkOutboxBounds{};
 
-    // ---- the link thread's decisions ----
-    // Flags that any thread sets and the link thread reads; setting requestFlag sets linkWake
-    // too, so that the link thread acts at once instead of at its next look.
-    std::atomic<bool> requestFlag{false};
-    std::atomic<bool> stayDisconnected{false};
+    // What the computer asks of the user is shown (cleared when its station closes, or when
+    // this console stops running remote commands).
     std::atomic<bool> allowsUserInterface{false};
-    gevent linkWake{true, true};
-    // Whether the link thread is in its pause, and the last tick the watchdog acted on: a
-    // manual clock is moved only once the thread that waits on it has looked.
-    std::atomic<bool> pausing{false};
-    std::atomic<uint32_t> watchdogSeenTick{0};
-    std::atomic<bool> watchdogLooked{false};
-    // The link is shut between the flag and the wake: a link thread woken by the request
-    // never has its next connection shut by the request it serves.
-    void raiseRequest()
-    {
-        requestFlag = true;
-        shutLink();
-        linkWake.set();
-    }
 
     // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
     // remembered station keeps the choice as ConnectNow; the station's screen windows close
@@ -241,8 +221,8 @@ public:
     bool rememberedUser(gstr& userName, gstr& password) const;
 
     // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
-    // The receive loop of an established link: reads the messages of linkStream one after the
-    // other, each whole and applied before the next code byte is read. It never returns; it
+    // The receive loop of an established link: reads the messages of the link's stream one after
+    // the other, each whole and applied before the next code byte is read. It never returns; it
     // leaves by throwing fsocketError, and the link thread decides from the value:
     // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
     //   also the end of the command: 31, 32 and 85);
@@ -250,39 +230,20 @@ public:
     //   that does not read (a register the station does not know, a damaged record);
     // - anything else the stream throws: connectionLost when the computer closed, or when the
     //   socket was shut down here (disconnect, remove: the caller looks at ended and
-    //   stayDisconnected), timedOut and the like.
+    //   the link's choice to stay disconnected), timedOut and the like.
     // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
     // showing the station. Only the link thread reads the stream; the loop writes its answers
     // under the station lock and flushes them before releasing it.
     [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
-    // On a remote-command link: the script task that runs the command and waits for its end,
-    // and whose variables the command reads and sets; null once told, once the task left its
-    // call, and on other links. Read and cleared under callerLock only: the task may stop and be
-    // freed while the link thread still reads.
-    sclTask* callingTask = nullptr;
-    gmutex callerLock;
-    // Set when the calling task leaves its call before the end: a link thread waiting for the
-    // task's mailbox gives up.
-    gevent callerLeft{true, false};
-    // The task the command was started for (null for none); set once, before the thread runs.
-    std::atomic<sclTask*> startedFor{nullptr};
-    // What the calling task itself answers to, when it runs for a third computer: the messages
-    // that need a user go on to that computer, and its errors with them. Valid while
-    // callingTask is set.
-    sclLinkSession* relayHandler = nullptr;
+    // On a remote-command link: the task that waits for the command, and the relay to the
+    // computer that task runs for (idle on other links).
+    gremoteCall call;
     // The receive thread of a remote command: serves the command's messages until it ends or
     // the link fails, then tells a calling task still waiting that the command failed, marks
     // the connection ended and returns.
     void runRemoteCommandLink();
-    // Consulted first for every message of a remote-command link with a relayHandler: 1 when
-    // the message was taken (its payload read), 0 when the loop handles it.
-    int relayToCallingTask(int32_t code);
-    // Tells the calling task, if still there, that the command ended (result 1) or failed (0)
-    // and lets it go.
-    void completeCallingTask(int32_t result);
-    // How long the relay keeps the link after passing on the command's error, so the third
-    // computer hears of it before the calling program goes on.
-    static constexpr uint32_t relayErrorDelay = 500;
+    // The computer still waits for an answer to what nobody will see: a refusal.
+    void answerNotShown(glinkEvent& event);
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
     // The link thread of a viewed station: connects to the computer entries in turn, loads the
@@ -304,9 +265,6 @@ public:
     // a link silent for silenceBoundMs is lost: the computer hangs.
     static constexpr int32_t heartbeatNumber = -1;
     static inline uint32_t silenceBoundMs = 10000;
-    // The first heartbeat on the link bounds its reads (link thread).
-    void expectHeartbeats();
-    bool heartbeatsSeen = false;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);
@@ -356,10 +314,6 @@ public:
     static constexpr uint32_t keepAlivePeriod = 1000;
 
 private:
-    // Waits up to ms on the one clock; true when woken earlier by a request or the end.
-    bool pauseLink(uint32_t ms);
-    // The idle state: waits for a request; false when the station ended meanwhile.
-    bool waitForRequest();
     // One attempt at entry tryIndex; leaves only by throwing the failure that ended it.
     void connectAndServe();
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
@@ -384,16 +338,6 @@ private:
     void answerSignOnChallenge(gbyteStream& stream);
     // The remote PROGRAM control of that number (if any) takes clicks again.
     void releaseProgramControl(int32_t number);
-    // The event goes to the calling task's mailbox while it waits; given back when the task left.
-    std::unique_ptr<sclRemoteEvent> deliverToCaller(std::unique_ptr<sclRemoteEvent> event);
-    // The event goes to the calling task (relayed: on to the computer the task runs for);
-    // false, with the event given back, when the task left.
-    bool handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed);
-    // The computer still waits for an answer to what nobody will see: a refusal.
-    void answerNotShown(glinkEvent& event);
-    // A relayed error (88) to the relay handler while the calling task is there; dropped when
-    // it is not or the handler's link is down.
-    void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
 
 public:
     // The one way to write on the link, from any thread: under the station lock, while the link
@@ -402,15 +346,8 @@ public:
     // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
     static constexpr int32_t anyConnection = -1;
     bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
-    // The command's dialogs passed on and shown there, by the handle the showing computer gave,
-    // with their number of values; -1 forgets one, or is what an unknown handle gives.
-    void noteRelayedDialog(int32_t handle, int32_t valueCount);
-    int32_t relayedDialogValues(int32_t handle);
-    static constexpr size_t maximumRelayedDialogs = 64;
 
 private:
-    gmutex relayedDialogsLock;
-    std::vector<std::pair<int32_t, int32_t>> relayedDialogs;
     mutable gmutex rememberedUserLock;
     gstr rememberedName;
     gstr rememberedPassword;
@@ -456,8 +393,11 @@ gthreadSynchCounter& remoteValueThreadCount();
 // Tells a test each connection attempt of a link thread (station, entry index); null: none.
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
 
-// The value of a station reference that stands for this computer's own station.
-inline gremoteStation* const localStation = reinterpret_cast<gremoteStation*>(~uintptr_t(0));
+// The value of a station reference that stands for this computer's own station: the address of
+// one idle object that no list holds and no reference counts, so that it equals no other station
+// and is a pointer the language allows to form and compare.
+extern gremoteStation localStationMark;
+inline gremoteStation* const localStation = &localStationMark;
 
 // The local station's generation: raised when the station opens or closes and when its
 // unacknowledged-alarm count moves between zero and non-zero.

@@ -2,11 +2,10 @@
 // threads of the remote-value connections.
 //
 // Only the receive thread reads a link; every writer (the watchdog, the answers, the operator's
-// requests) holds the station lock from a message's first byte to its flush. The link state
+// requests) holds the station lock from a message's first byte to its post. The link state
 // (tryIndex, connectedIndex, the change counters) changes under that lock too. Requests and the
-// station's end reach the thread through requestFlag, stayDisconnected and ended, with linkWake
-// set and the link shut, so that a blocked read, the pause between passes and the idle wait all
-// end at once.
+// station's end reach the thread through the link's request and ended, with the link woken and
+// shut, so that a blocked read, the pause between passes and the idle wait all end at once.
 #include <algorithm>
 #include <memory>
 
@@ -46,13 +45,7 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
 // A new socket connected to the entry's address, or cannotConnect.
 void connectTo(gremoteStation& station, uint32_t address)
 {
-    _fsocketStream& link = station.link;
-    link.stopOutbox();
-    link.socket.close();
-    link.forgetInput();
-    link.socket.bind(0, true);
-    if (!link.socket.connect(address, linkPort))
-        throw fsocketError::cannotConnect;
+    station.link.connectTo(address);
     if (!station.startLinkOutbox())
         throw fsocketError::connectionLost;
 }
@@ -97,53 +90,18 @@ gstr gremoteStation::entryName(int32_t index) const
     return gstr(addressText(addresses[static_cast<size_t>(index)]).c_str());
 }
 
-bool gremoteStation::pauseLink(uint32_t ms)
-{
-    // On the one clock, in steps no longer than it allows, so that a manual clock ends the
-    // pause when moved; a request or the end wakes it at once.
-    gclock& clock = gclock::current();
-    const uint32_t start = clock.tickCount();
-    pausing = true;
-    struct pauseEnd {
-        std::atomic<bool>& flag;
-        ~pauseEnd() { flag = false; }
-    } end{pausing};
-    for (;;) {
-        if (ended)
-            return true;
-        const uint32_t passed = clock.tickCount() - start;
-        if (passed >= ms)
-            return false;
-        if (linkWake.wait(gtimeout(std::min(ms - passed, clock.longestBlindWait()))))
-            return true;
-    }
-}
-
-bool gremoteStation::waitForRequest()
-{
-    // Woken by the request once its writer has shut the link; the bound only covers a flag set
-    // without a wake.
-    for (;;) {
-        if (ended)
-            return false;
-        linkWake.wait(gtimeout(100));
-        if (requestFlag)
-            return !ended;
-    }
-}
-
 void gremoteStation::runLink()
 {
     for (;;) {
         if (ended)
             return;
-        if (stayDisconnected || computerCount() == 0)
+        if (link.staysDisconnected() || computerCount() == 0)
             tryIndex = -1;
         if (tryIndex.load() == -1) {
-            if (!waitForRequest())
+            if (!link.waitForRequest(ended))
                 return;
-            requestFlag = false;
-            if (stayDisconnected || computerCount() == 0)
+            link.takeRequest();
+            if (link.staysDisconnected() || computerCount() == 0)
                 continue;
             tryIndex = 0;
         }
@@ -163,16 +121,14 @@ void gremoteStation::connectAndServe()
     if (auto observer = attemptObserver.load())
         observer(*this, index);
     connectTo(*this, addresses[static_cast<size_t>(index)]);
-    heartbeatsSeen = false;
+    link.forgetHeartbeats();
     allowsUserInterface = true;
     openViewerLink(*this, link);
     {
         gmutexLock hold(lock);
         noteLinkEstablished();
         advanceLinkChangeCounts();
-        connectedIndex = index;
-        linkStream = &link;
-        connected = true;
+        markLinkUp(index);
     }
     playEventSound(soundConnect, 0);
     journal("^1 : Branchée à l'ordinateur ^2", name, entryName(index), plogKind::station);
@@ -199,9 +155,9 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     receivedItems = 0;
     // The request is taken here, so that a later loss that nobody asked for is not counted as
     // asked for.
-    const bool operatorRequest = requestFlag.exchange(false);
+    const bool operatorRequest = link.takeRequest();
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
-    if (stayDisconnected)
+    if (link.staysDisconnected())
         tryIndex = -1;
     const bool pause = tryIndex.load() != -1 && moveToNextEntry(requested);
     if (failure != fsocketError::cannotConnect) {
@@ -222,9 +178,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
                 journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
-            connectedIndex = -1;
-            connected = false;
-            linkStream = nullptr;
+            markLinkDown();
             ++objectGeneration;
         }
         alarmCounts[0] = 0;
@@ -237,7 +191,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     }
     closeLinkSocket();
     if (pause)
-        pauseLink(linkPassPause);
+        link.pause(linkPassPause, ended);
 }
 
 bool gremoteStation::moveToNextEntry(bool requested)
@@ -258,10 +212,7 @@ void gremoteStation::closeLinkSocket()
 {
     // Whatever a writer left unsent belonged to the link that is gone.
     gmutexLock hold(lock);
-    link.stopOutbox();
-    link.socket.close();
-    link.forgetInput();
-    link.flush();
+    link.closeSocket();
 }
 
 bool gremoteStation::startLinkOutbox()
@@ -296,23 +247,19 @@ void gremoteStation::runRemoteValueConnection()
                 gmutexLock hold(lock);
                 writeRemoteValueSubscriptions(*this, link);
                 link.flush();
-                connectedIndex = index;
-                linkStream = &link;
-                connected = true;
+                markLinkUp(index);
             }
             receiveRemoteValues(link);
         } catch (fsocketError failure) {
             {
                 gmutexLock hold(lock);
-                connectedIndex = -1;
-                connected = false;
-                linkStream = nullptr;
+                markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
             const bool pause = moveToNextEntry(failure == fsocketError::linkEnded);
             closeLinkSocket();
             if (pause)
-                pauseLink(linkPassPause);
+                link.pause(linkPassPause, ended);
         }
     }
 }
@@ -381,16 +328,14 @@ void linkWatchdog(gremoteStationRef* reference)
         // Waits on the one clock in short steps; the station's end is seen at the next step.
         const uint32_t now = clock.tickCount();
         if (static_cast<int32_t>(due - now) > 0) {
-            station.watchdogSeenTick = now;
-            station.watchdogLooked = true;
+            station.link.noteWatchdogLook(now);
             gevent never{true, false};
             never.wait(gtimeout(std::min(due - now, std::min<uint32_t>(clock.longestBlindWait(), 100))));
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
         station.postToLink([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
-        station.watchdogSeenTick = now;
-        station.watchdogLooked = true;
+        station.link.noteWatchdogLook(now);
     }
 }
 

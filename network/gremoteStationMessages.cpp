@@ -178,12 +178,13 @@ gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, b
 void gremoteStation::receiveMessages(int32_t remoteCommandMode)
 {
     for (;;) {
-        if (!linkStream)
+        gbyteStream* from = link.stream();
+        if (!from)
             throw fsocketError::connectionLost;
-        gbyteStream& stream = *linkStream;
+        gbyteStream& stream = *from;
         // A signed byte: the codes above 127 are negative, and no message.
         const int32_t code = static_cast<int8_t>(stream.readByte());
-        if (relayHandler && remoteCommandMode && relayToCallingTask(code))
+        if (remoteCommandMode && call.relays() && call.relay(*this, stream, code))
             continue;
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
@@ -250,11 +251,11 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             const int32_t number = stream.readInt32();
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
-                completeCallingTask(1);
+                call.complete(1);
                 throw fsocketError::linkEnded;
             }
             if (code == linkCode::programEnded && number == heartbeatNumber) {
-                expectHeartbeats();
+                link.heartbeatCame(silenceBoundMs);
                 break;
             }
             releaseProgramControl(number);
@@ -298,11 +299,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
-            gmutexLock caller(callerLock);
-            if (!callingTask)
+            if (!call.serveVariable(stream, code, lock))
                 throw fsocketError::badData;
-            gmutexLock hold(lock);
-            callingTask->serveRemoteVariable(stream, code);
             break;
         }
         case messageKind::programStopped:
@@ -325,12 +323,12 @@ void gremoteStation::warn(const char* utf8Text)
 
 void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
 {
-    event->readFrom(*linkStream);
+    event->readFrom(*link.stream());
     if (allowsUserInterface) {
         // A command's waiting task shows it on its own thread and answers; a command that
         // nobody waits for, and a viewed station, show it through the main window.
-        if (startedFor.load()) {
-            if (handToCaller(event, false))
+        if (call.startedFor()) {
+            if (call.handOver(event, false))
                 return;
         } else {
             postToMainWindow(msgLinkEvent, 0, 0,
@@ -402,32 +400,10 @@ void gremoteStation::releaseProgramControl(int32_t number)
     control->redrawButton();
 }
 
-void gremoteStation::expectHeartbeats()
-{
-    // Armed by the first one only: a computer that never sends them is never taken for hung.
-    if (heartbeatsSeen)
-        return;
-    heartbeatsSeen = true;
-    try {
-        link.socket.setReceiveTimeout(static_cast<int32_t>(silenceBoundMs));
-    } catch (fsocketError) {
-        // The socket is already gone: the next read says so.
-    }
-}
-
 bool gremoteStation::postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
     gmutexLock hold(lock);
-    if (!connected.load() || !linkStream || connectedIndex.load() < 0 ||
-        (connection != anyConnection && linkEstablishments.load() != connection))
+    if (connectedIndex.load() < 0 || (connection != anyConnection && linkEstablishments.load() != connection))
         return false;
-    try {
-        write(*linkStream);
-        linkStream->flush();
-        return true;
-    } catch (fsocketError) {
-        // The loop's next read fails and the link thread takes the loss.
-        shutLink();
-        return false;
-    }
+    return link.writeMessage(write);
 }

@@ -129,7 +129,7 @@ void stopRemoteValueConnections()
     }
     for (gremoteStation* connection : ending) {
         connection->ended = true;
-        connection->raiseRequest();
+        connection->link.raiseRequest();
     }
     // The threads read the references until they leave; the wait handles the user-interface
     // thread's events meanwhile.

@@ -20,7 +20,7 @@ bool isThisComputer(gremoteStation* station)
 
 bool remoteAllows(const gremoteStation& station)
 {
-    return station.connected.load() && station.allowsUserInterface.load();
+    return station.link.isConnected() && station.allowsUserInterface.load();
 }
 
 // Whether a box opened now may stay open: for this computer while tasks may start; for a

@@ -105,21 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     remote.setComputerCount(1);
     remote.addresses[0] = 0x0900007F;
     remote.tryIndex = 0;
-    remote.connectedIndex = 0;
-    remote.connected = true;
     remote.allowsUserInterface = true;
     gmemoryStream stationImage;
     stationImage.setBytes(image.data(), image.size());
     remote.receiveStationData(stationImage, 0, stationImage.readByte());
-    remote.linkStream = &peer;
+    {
+        gmutexLock hold(remote.lock);
+        remote.markLinkUp(0, &peer);
+    }
     try {
         remote.receiveMessages(choice & 1);
     } catch (fsocketError e) {
         FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded ||
                    e == fsocketError::connectionLost);
     }
-    remote.linkStream = nullptr;
-    remote.connected = false;
+    {
+        gmutexLock hold(remote.lock);
+        remote.markLinkDown();
+    }
     remote.dropLinkedObjects();
     return 0;
 }

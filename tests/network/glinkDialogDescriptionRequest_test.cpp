@@ -14,6 +14,7 @@
 #include "support/peerBytes.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptValues.h"
+#include "support/stationLinkDoor.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -113,9 +114,7 @@ protected:
     {
         sclThreadTask::resetBookkeeping();
         originLink.version = 600;
-        origin.linkStream = &originLink;
-        origin.connectedIndex = 0;
-        origin.connected = true;
+        door = std::make_unique<stationLinkDoor>(origin, originLink);
     }
     linkBytes toOrigin()
     {
@@ -125,6 +124,7 @@ protected:
 
     gremoteStation origin;
     gmemoryStream originLink;
+    std::unique_ptr<stationLinkDoor> door;
 };
 
 }

@@ -9,6 +9,7 @@
 #include "network/gstationDialogue.h"
 #include "script/sclThreadTask.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 
 namespace {
 // Answers boxes from the script, text inputs with the text given (or cancels), and runs
@@ -42,14 +43,11 @@ struct linkedStation {
     {
         if (name)
             station.name = gstr(name);
-        station.noteLinkEstablished();
-        station.connectedIndex = 0;
-        station.connected = true;
         station.allowsUserInterface = true;
-        station.linkStream = &link;
     }
     gremoteStation station;
     gmemoryStream link;
+    stationLinkDoor door{station, link};
 };
 
 void writeEvent(gmemoryStream& s, int32_t number, const gstr& title, const gstr& text)
@@ -258,7 +256,7 @@ TEST(stationDialogue, QuestionsAnswerOneOnlyForYesOrOkAndNothingWhenNotAllowed)
         EXPECT_EQ(r.expected, gaskConfirmation(gstr("T"), r.yesNo, gstr("Q"), &s.station)) << r.name;
     }
     linkedStation down;
-    down.station.connected = false;
+    down.door.close();
     linkedStation withdrawn;
     withdrawn.station.allowsUserInterface = false;
     answers user;

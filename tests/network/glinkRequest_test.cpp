@@ -8,6 +8,7 @@
 #include "network/gremoteStation.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingLinkSession.h"
+#include "support/stationLinkDoor.h"
 #include "support/waitUntil.h"
 
 #include <atomic>
@@ -362,9 +363,7 @@ TEST_F(linkRequestRelay, TheAnswerGoesBackToTheOriginUnderItsNumberWhileItsLinkI
     memorySession handler;
     gremoteStation origin;
     gmemoryStream originLink;
-    origin.linkStream = &originLink;
-    origin.connectedIndex = 0;
-    origin.connected = true;
+    stationLinkDoor door(origin, originLink);
 
     relayedQuestion q(&handler, &origin, 21, 14);
     gmemoryStream fromOrigin;
@@ -381,7 +380,7 @@ TEST_F(linkRequestRelay, TheAnswerGoesBackToTheOriginUnderItsNumberWhileItsLinkI
     EXPECT_EQ((linkBytes{14, 0, 0, 0x04, 0xD2, 6}), linkBytes(originLink.bytes(), originLink.bytes() + originLink.size()));
 
     // With the origin's link down nothing is written back.
-    origin.connectedIndex = -1;
+    door.close();
     relayedQuestion late(nullptr, &origin, 22, 14);
     late.relay();
     EXPECT_EQ(-1, late.reply);

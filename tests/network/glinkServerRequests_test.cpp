@@ -41,6 +41,7 @@
 #include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -513,14 +514,9 @@ protected:
         peerBytes in([](gbyteStream& image) { transmitStationData(image, 0); });
         a.name = gstr("B");
         a.receiveStationData(in, 0, in.readByte());
-        auto accepted = connectOnLoopback(listener, a.link.socket, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
+        door = std::make_unique<stationLinkDoor>(a, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
+        auto accepted = door->takePeer();
         ASSERT_TRUE(accepted);
-        a.setComputerCount(1);
-        a.addresses[0] = testLinkAddress(63);
-        a.connectedIndex = 0;
-        a.noteLinkEstablished();
-        a.connected = true;
-        a.linkStream = &a.link;
         a.allowsUserInterface = true;
         poster.addWindow(mainView);
         registerMainWindow(mainView);
@@ -558,11 +554,7 @@ protected:
         if (loop.joinable())
             loop.join();
         session.reset();
-        {
-            gmutexLock hold(a.lock);
-            a.linkStream = nullptr;
-            a.connected = false;
-        }
+        door.reset();
         a.dropLinkedObjects();
         registerMainWindow(noWindow);
         linkServerRequests::TearDown();
@@ -574,7 +566,7 @@ protected:
         {
             gmutexLock hold(a.lock);
             a.sendSignOnRequest(gstr(name), gstr(password));
-            a.linkStream->flush();
+            a.link.stream()->flush();
         }
         int64_t answer = -1;
         waitUntil([&] {
@@ -607,6 +599,7 @@ protected:
 
     recordingPoster poster;
     gremoteStation a;
+    std::unique_ptr<stationLinkDoor> door;
     gscreen* vue = nullptr;
     viewerList viewers;
     gregisterLinkSessions* previousViewers = nullptr;

@@ -28,6 +28,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/scriptedDialogs.h"
 #include "support/scriptedLinkServer.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
@@ -98,14 +99,10 @@ protected:
     {
         poster.addWindow(mainView);
         registerMainWindow(mainView);
-        server = connectOnLoopback(listener, station.link.socket, ntohl(testLinkAddress(121)), ntohl(testLinkAddress(122)));
+        door = std::make_unique<stationLinkDoor>(station, ntohl(testLinkAddress(121)), ntohl(testLinkAddress(122)));
+        server = door->peer();
         server->socket.setReceiveTimeout(5000);
         station.name = gstr("NORD");
-        station.setComputerCount(1);
-        station.connectedIndex = 0;
-        station.noteLinkEstablished();
-        station.connected = true;
-        station.linkStream = &station.link;
         station.allowsUserInterface = true;
     }
     void TearDown() override
@@ -119,7 +116,7 @@ protected:
         registerMainWindow(noWindow);
         EXPECT_TRUE(waitUntil([&] { return static_cast<int32_t>(station.useCount) == 0; }))
             << "the dialogs and the requests let the station go";
-        station.linkStream = nullptr;
+        door.reset();
     }
     void startReceiving(int32_t version)
     {
@@ -184,8 +181,8 @@ protected:
     isolatedEnvironment env;
     recordingPoster poster;
     gremoteStation station;
-    _fsocket listener;
-    std::unique_ptr<_fsocketStream> server;
+    std::unique_ptr<stationLinkDoor> door;
+    _fsocketStream* server = nullptr;
     std::thread receiver;
     std::thread window;
     std::atomic<int32_t> ended{-1};

@@ -30,6 +30,7 @@
 #include "support/recordingJournal.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
@@ -102,19 +103,14 @@ public:
     ~scriptedLink()
     {
         registerMainWindow(noWindow);
-        station.linkStream = nullptr;
+        door.reset();
         station.dropLinkedObjects();
         imageLibrary.empty();
     }
     void connect()
     {
-        server = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
-        station.setComputerCount(1);
-        station.addresses[0] = htonl(serverAddress);
-        station.connectedIndex = 0;
-        station.noteLinkEstablished();
-        station.connected = true;
-        station.linkStream = &station.link;
+        door = std::make_unique<stationLinkDoor>(station, serverAddress, clientAddress);
+        server = door->peer();
         station.allowsUserInterface = true;
     }
     void showIn(const char* screenName, gwindowHandle view)
@@ -202,8 +198,8 @@ public:
     recordingPoster poster;
     recordingJournal journal;
     gremoteStation station;
-    _fsocket listener;
-    std::unique_ptr<_fsocketStream> server;
+    std::unique_ptr<stationLinkDoor> door;
+    _fsocketStream* server = nullptr;
 };
 
 class remoteStationMessages : public ::testing::Test, public scriptedLink {};
@@ -560,7 +556,7 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
 TEST_F(remoteStationMessages, ARemoteProgramRunWithoutLinkIsReleasedAtOnce)
 {
     gremoteProgramControl& control = receiveProgramControl(*station.screens.findElement(gstr("Suite")), 5, 60);
-    station.connected = false;
+    door->close();
     control.press();
     control.run();
     EXPECT_FALSE(control.isBusy()) << "no answer would ever come";
@@ -609,7 +605,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     testProgram program("", "APPEL");
     testTask task(program);
     task.remoteEventReady.reset();
-    station.callingTask = &task;
+    station.call.begin(&task);
     const bytes said = [] {
         message m;
         m.code(84).int32(7).text("N").out.writeDouble(2.5);
@@ -619,7 +615,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
         return m.done();
     }();
     EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
-    EXPECT_EQ(nullptr, station.callingTask);
+    EXPECT_FALSE(station.call.callerWaits());
     EXPECT_EQ(1, task.remoteResult);
     EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
     message expected;
@@ -672,13 +668,12 @@ TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
         }
         scriptedBytes in(b);
         in.version = run % 2 ? gbyteStream::ownVersion : 510;
-        station.linkStream = &in;
+        stationLinkDoor through(station, in);
         station.allowsUserInterface = run % 3 != 0;
         try {
             station.receiveMessages(run % 5 == 0);
         } catch (fsocketError) {
         }
-        station.linkStream = nullptr;
         poster.take();
     }
 }

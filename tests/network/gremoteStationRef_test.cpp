@@ -27,6 +27,7 @@ TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
         EXPECT_EQ(1, uses(b));
         ref = localStation;
         EXPECT_EQ(0, uses(b));
+        EXPECT_EQ(0, uses(*localStation)) << "this computer's station is never counted";
         ref = &b;  // from this computer: only the new station counts
         EXPECT_EQ(1, uses(a));
         EXPECT_EQ(1, uses(b));

@@ -7,6 +7,7 @@
 #include "network/gremoteStation.h"
 #include "platform/registry.h"
 #include "support/loopbackLink.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
         made.push_back(str(station->name));
         EXPECT_TRUE(station->remembered);
         const bool idle = str(station->name) == "Deux";
-        EXPECT_EQ(idle, station->stayDisconnected.load()) << str(station->name);
+        EXPECT_EQ(idle, station->link.staysDisconnected()) << str(station->name);
         EXPECT_EQ(idle ? -1 : 0, station->tryIndex.load()) << str(station->name);
     }
     EXPECT_EQ((std::vector<std::string>{"Bonne", "Deux"}), made);
@@ -149,16 +150,16 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 
     station.disconnect(0);
     EXPECT_EQ(0, key("Usine").readInt(gstr("ConnectNow"), -1));
-    EXPECT_TRUE(station.stayDisconnected);
-    EXPECT_TRUE(station.requestFlag);
-    EXPECT_TRUE(station.linkWake.wait(gtimeout(0)));
+    EXPECT_TRUE(station.link.staysDisconnected());
+    EXPECT_TRUE(station.link.requestRaised());
+    EXPECT_TRUE(station.link.woken());
 
-    station.requestFlag = false;
+    station.link.takeRequest();
     station.tryIndex = -1;
     station.disconnect(1);
     EXPECT_EQ(1, key("Usine").readInt(gstr("ConnectNow"), -1));
-    EXPECT_FALSE(station.stayDisconnected);
-    EXPECT_TRUE(station.requestFlag);
+    EXPECT_FALSE(station.link.staysDisconnected());
+    EXPECT_TRUE(station.link.requestRaised());
     EXPECT_EQ(0, station.tryIndex.load()) << "starts again from the first address";
 
     gremoteStation forgotten;
@@ -205,22 +206,15 @@ TEST(remoteStationState, LinkStateAndProgress)
 namespace {
 // A scripted peer on 127.0.0.3 that the station's link reaches from 127.0.0.2.
 struct linkedPeer {
-    explicit linkedPeer(gremoteStation& station)
-    {
-        served = connectOnLoopback(listener, station.link.socket, 0x7F000003, 0x7F000002);
-        // Up as the link thread leaves it once connected.
-        station.connectedIndex = 0;
-        station.connected = true;
-        station.linkStream = &station.link;
-    }
+    explicit linkedPeer(gremoteStation& station) : door(station, 0x7F000003, 0x7F000002), served(door.peer()) {}
     std::vector<unsigned char> take(int32_t n)
     {
         std::vector<unsigned char> b(static_cast<size_t>(n));
         served->readRaw(b.data(), n);
         return b;
     }
-    _fsocket listener;
-    std::unique_ptr<_fsocketStream> served;
+    stationLinkDoor door;
+    _fsocketStream* served;
 };
 
 using bytes = std::vector<unsigned char>;
@@ -241,8 +235,8 @@ TEST(remoteStationState, RemovalEndsTheStationAndShutsItsLink)
     EXPECT_EQ(0, p.receivedItems);
 
     station.remove();
-    EXPECT_TRUE(station.requestFlag);
-    EXPECT_TRUE(station.linkWake.wait(gtimeout(0)));
+    EXPECT_TRUE(station.link.requestRaised());
+    EXPECT_TRUE(station.link.woken());
     try {
         peer.served->readByte();
         ADD_FAILURE() << "nothing thrown";

@@ -170,7 +170,7 @@ protected:
             station.computerNames[i] = gstr(("Poste" + std::to_string(i)).c_str());
         station.tryIndex = firstTry;
         if (firstTry == -1)
-            station.stayDisconnected = true;
+            station.link.setStayDisconnected(true);
         thread = std::thread([this] { station.runLink(); });
     }
     void stop()
@@ -182,11 +182,11 @@ protected:
     }
     bool attemptsReach(size_t n) { return waitUntil([&] { return attemptsSoFar().size() >= n; }); }
     // The manual clock moves the pause on only once the link thread is in it.
-    bool pausing() { return waitUntil([&] { return station.pausing.load(); }); }
+    bool pausing() { return waitUntil([&] { return station.link.isPausing(); }); }
     // The watchdog has acted on the clock as it stands.
     bool watchdogCaughtUp()
     {
-        return waitUntil([&] { return station.watchdogLooked && station.watchdogSeenTick == clock.tickCount(); });
+        return waitUntil([&] { return station.link.watchdogLookedAt(clock.tickCount()); });
     }
     std::vector<std::string> journalTexts()
     {
@@ -242,8 +242,8 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
         stop();
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
         station.ended = false;
-        station.requestFlag = false;
-        station.stayDisconnected = false;
+        station.link.takeRequest();
+        station.link.setStayDisconnected(false);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedLinkServer.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -166,7 +167,7 @@ protected:
     // Waits until the link thread has noticed the loss and pauses before its next pass.
     bool linkLost()
     {
-        return waitUntil([&] { return station.connectedIndex.load() == -1 && station.pausing.load(); });
+        return waitUntil([&] { return station.connectedIndex.load() == -1 && station.link.isPausing(); });
     }
 
     isolatedEnvironment env;
@@ -234,7 +235,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         station.remove();
         thread.join();
         station.ended = false;
-        station.requestFlag = false;
+        station.link.takeRequest();
     }
 }
 
@@ -308,10 +309,7 @@ TEST(linkAnswers, LeaveInOrderOnTheirOwnLinkOnly)
     gremoteStation station;
     station.setComputerCount(1);
     gmemoryStream link;
-    station.noteLinkEstablished();
-    station.connectedIndex = 0;
-    station.connected = true;
-    station.linkStream = &link;
+    stationLinkDoor door(station, link);
     const gremoteStationRef asked(&station);
     gremoteStationRef before(&station);
     before.linkGeneration -= 1;
@@ -328,10 +326,9 @@ TEST(linkAnswers, LeaveInOrderOnTheirOwnLinkOnly)
     EXPECT_EQ((bytes{10, 11, 30, 31, 50, 51}), bytes(link.bytes(), link.bytes() + link.size()))
         << "in order, the answer of an earlier link and this computer's dropped";
 
-    station.connectedIndex = -1;
+    door.close();
     handLinkAnswer(asked, std::make_unique<oneByte>(60));
     ASSERT_TRUE(linkAnswerWriters().waitForZero(gtimeout(10000)));
     EXPECT_EQ(6u, link.size()) << "the link is down";
     linkAnswerWriters().settle();
-    station.linkStream = nullptr;
 }

@@ -215,7 +215,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     EXPECT_EQ(both(), station.registerLinks) << "kept for the next connect";
     EXPECT_EQ(1u, station.linkWatchers.size());
     // The clock moves the pause on only once the link thread is in it.
-    ASSERT_TRUE(waitUntil([&] { return station.pausing.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.isPausing(); }));
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);

@@ -19,6 +19,7 @@
 #include "stationobjects/gprogramTable.h"
 #include "support/scriptedAnswers.h"
 #include "support/recordingContext.h"
+#include "support/stationLinkDoor.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -347,7 +348,6 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     // 23 and the screen's name, only while the link is up and the remote sign-on allows it.
     gremoteStation remote;
     gmemoryStream link;
-    remote.linkStream = &link;
     remote.connectedIndex = 0;
     s.setStation(&remote);
     s.acknowledgeAlarms();
@@ -355,7 +355,7 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     remote.levels.userLevel = 4;
     s.acknowledgeAlarms();
     EXPECT_EQ(0u, link.size()) << "the link is down";
-    remote.connected = true;
+    stationLinkDoor door(remote, link);
     s.acknowledgeAlarms();
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
@@ -365,8 +365,7 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     expected.flush();
     EXPECT_EQ(std::vector<uint8_t>(expected.bytes(), expected.bytes() + expected.size()),
               std::vector<uint8_t>(link.bytes(), link.bytes() + link.size()));
-    remote.connected = false;
-    remote.linkStream = nullptr;
+    door.close();
     s.setStation(localStation);
 
     localSecurityLevels().userLevel = 2;

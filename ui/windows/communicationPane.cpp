@@ -16,7 +16,7 @@ bool communicationsFailing()
     bool failing = gstationIsOpen.load() != 0 && CStationListBox::valuesNotCurrent(localStation) == 1;
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         const gremoteStation* station = ref.station;
-        if (!station || station->ended.load() || station->stayDisconnected.load() || station->computerCount() == 0)
+        if (!station || station->ended.load() || station->link.staysDisconnected() || station->computerCount() == 0)
             continue;
         if (getStationLinkState(station) != gremoteStation::linkConnected) {
             failing = true;

@@ -79,7 +79,7 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
     // Not trying any more (its last load failed): idle until asked.
     remembered("Nord", remoteStationEntries::down)->tryIndex = -1;
     gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
-    sud->stayDisconnected = true;
+    sud->link.setStayDisconnected(true);
     remembered("Ouest", remoteStationEntries::down);  // trying its computer
     localSecurityLevels().userLevel = userLevelOperator;
 
@@ -130,15 +130,15 @@ TEST_F(remoteStationsDialog, DisconnectAndReconnectAreRememberedWithTheStation)
     CRemoteStationsDialog shown;
     runModal(shown, [&](gdialog& d) {
         press(d, dialog::idDisconnect);
-        EXPECT_TRUE(nord->stayDisconnected.load());
-        EXPECT_TRUE(nord->requestFlag.load());
+        EXPECT_TRUE(nord->link.staysDisconnected());
+        EXPECT_TRUE(nord->link.requestRaised());
         EXPECT_FALSE(enabled(d, dialog::idDisconnect));
         EXPECT_EQ(0, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
 
-        nord->requestFlag = false;
+        nord->link.takeRequest();
         press(d, dialog::idReconnect);
-        EXPECT_FALSE(nord->stayDisconnected.load());
-        EXPECT_TRUE(nord->requestFlag.load());
+        EXPECT_FALSE(nord->link.staysDisconnected());
+        EXPECT_TRUE(nord->link.requestRaised());
         EXPECT_EQ(0, nord->tryIndex.load()) << "from its first computer";
         EXPECT_TRUE(enabled(d, dialog::idDisconnect));
         EXPECT_EQ(1, nord->settingsKey().readInt(gstr("ConnectNow"), -1));

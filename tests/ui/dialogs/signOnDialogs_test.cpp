@@ -41,6 +41,7 @@
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "ui/dialogs/administratorPasswordDialog.h"
@@ -85,17 +86,14 @@ struct scriptedPeer {
         auto made = std::make_unique<gremoteStation>();
         station = made.get();
         station->name = gstr(name);
-        station->setComputerCount(1);
-        station->addresses[0] = htonl(peerAddress);
-        peer = connectOnLoopback(listener, station->link.socket, peerAddress, ownAddress);
+        door = std::make_unique<stationLinkDoor>(*station, peerAddress, ownAddress);
+        peer = door->takePeer();
         station->link.version = version;
-        station->connectedIndex = 0;
-        station->connected = true;
-        station->linkStream = &station->link;
         EXPECT_EQ(1, remoteStationTable().enter(made));
     }
     ~scriptedPeer()
     {
+        door.reset();
         auto back = remoteStationTable().remove(station);
     }
     // Everything the console wrote, once its end of the link is shut down.
@@ -107,7 +105,7 @@ struct scriptedPeer {
     void dropLink() { station->connectedIndex = -1; }
 
     gremoteStation* station = nullptr;
-    _fsocket listener;
+    std::unique_ptr<stationLinkDoor> door;
     std::unique_ptr<_fsocketStream> peer;
 };
 

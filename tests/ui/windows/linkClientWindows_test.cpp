@@ -22,6 +22,7 @@
 #include "screens/gscreen.h"
 #include "support/openStationText.h"
 #include "support/qt/uiharness.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "ui/windows/mainFrame.h"
@@ -73,9 +74,7 @@ struct linkClientWindows : ::testing::Test {
         in.setBytes(image.bytes(), image.size());
         remote.receiveStationData(in, 0, in.readByte());
         remote.setComputerCount(1);
-        remote.connectedIndex = 0;
-        remote.connected = true;
-        remote.noteLinkEstablished();
+        door = std::make_unique<stationLinkDoor>(remote, replies);
     }
     void TearDown() override
     {
@@ -100,6 +99,8 @@ struct linkClientWindows : ::testing::Test {
     std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
     std::unique_ptr<CMainFrame> frame;
     gremoteStation remote;
+    gmemoryStream replies;
+    std::unique_ptr<stationLinkDoor> door;
 };
 
 }
@@ -133,8 +134,6 @@ TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)
 TEST_F(linkClientWindows, ALinkEventIsShownOnceWhileItsLinkLasts)
 {
     int performed = 0;
-    gmemoryStream replies;
-    remote.linkStream = &replies;
     ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0,
                                  std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(
                                      std::make_unique<notedEvent>(&remote, performed))));
@@ -146,5 +145,4 @@ TEST_F(linkClientWindows, ALinkEventIsShownOnceWhileItsLinkLasts)
     ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(late))));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, performed);
-    remote.linkStream = nullptr;
 }

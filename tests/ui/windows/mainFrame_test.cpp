@@ -219,7 +219,7 @@ TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
     gremoteStation* sud = stations.add("Sud", remoteStationEntries::down);
     EXPECT_TRUE(shown()) << "Sud's computer does not answer";
     EXPECT_EQ("D\xc9" "FAUT COMM.", text(status.paneText(pane)));
-    sud->stayDisconnected = true;
+    sud->link.setStayDisconnected(true);
     EXPECT_FALSE(shown()) << "disconnected on request";
 
     int32_t undefined = 0;

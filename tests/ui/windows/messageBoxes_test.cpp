@@ -22,6 +22,7 @@
 #include "script/sclThreadTask.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
 #include "network/gmainWindowMessages.h"
@@ -121,10 +122,14 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         bool question;
         std::function<void(gremoteStation&)> change;
     };
+    const auto linkDrops = [](gremoteStation& s) {
+        gmutexLock hold(s.lock);
+        s.markLinkDown();
+    };
     const row rows[] = {
-        {"question: the link drops", false, true, [](gremoteStation& s) { s.connected = false; }},
+        {"question: the link drops", false, true, linkDrops},
         {"question: the link was re-established", false, true, [](gremoteStation& s) { s.noteLinkEstablished(); }},
-        {"message: the link drops", false, false, [](gremoteStation& s) { s.connected = false; }},
+        {"message: the link drops", false, false, linkDrops},
         {"message: the link was re-established", false, false, [](gremoteStation& s) { s.noteLinkEstablished(); }},
         {"question: the station withdrew its user interface", false, true,
          [](gremoteStation& s) { s.allowsUserInterface = false; }},
@@ -136,8 +141,8 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         sclThreadTask::resetBookkeeping();
         gremoteStation station;
         station.name = gstr("USINE");
-        station.noteLinkEstablished();
-        station.connected = true;
+        gmemoryStream replies;
+        stationLinkDoor door(station, replies);
         station.allowsUserInterface = true;
         QString title;
         QElapsedTimer sinceChange;
@@ -183,8 +188,8 @@ TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablishedOrItsUse
     };
     for (const row& r : rows) {
         gremoteStation station;
-        station.noteLinkEstablished();
-        station.connected = true;
+        gmemoryStream replies;
+        stationLinkDoor door(station, replies);
         station.allowsUserInterface = true;
         int64_t shownFor = -1;
         gdialog::setModalHook([&](gdialog& d) {

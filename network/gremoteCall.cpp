@@ -1,12 +1,5 @@
-// The client end of a remote command: its receive thread, the hand-over of the command's
-// messages to the task that waits for it, and the relay to a third computer when that task
-// itself runs for one.
-//
-// The calling task may be told to stop and freed while the command runs; the link thread
-// touches it only under callerLock and while callingTask is set, and a wait for its mailbox
-// ends when the task leaves (callerLeft). Lock order: the command list's lock, callerLock, the
-// station lock; the relay handler's lock is taken under callerLock alone, never under the
-// station lock.
+// The client end of a remote command's call: the hand-over of the command's messages to the
+// task that waits for it, and the relay to a third computer when that task itself runs for one.
 #include <memory>
 
 #include "base/fsocketError.h"
@@ -14,6 +7,7 @@
 #include "network/glinkDialogDescriptionRequest.h"
 #include "network/glinkDialogUpdateRequest.h"
 #include "network/glinkEvent.h"
+#include "network/gremoteCall.h"
 #include "network/gremoteStation.h"
 #include "script/sclLinkSession.h"
 #include "script/sclRemoteProgramTask.h"
@@ -93,14 +87,14 @@ private:
 void remember(gremoteStation& origin, const glinkDialogDescriptionRequest& description)
 {
     if (description.argument != 0)
-        origin.noteRelayedDialog(description.dialogHandle, static_cast<int32_t>(description.values.size()) - 1);
+        origin.call.noteRelayedDialog(description.dialogHandle, static_cast<int32_t>(description.values.size()) - 1);
 }
 
 void remember(gremoteStation& origin, const glinkDialogUpdateRequest& update)
 {
     // Closed or cancelled there: the dialog is gone.
     if (update.closeFlag != 0 || update.argument == 0)
-        origin.noteRelayedDialog(update.handle, -1);
+        origin.call.noteRelayedDialog(update.handle, -1);
 }
 
 // A dialog request of the command (a description, or an update or close of a dialog already
@@ -181,26 +175,29 @@ gstr readText(gbyteStream& stream)
 
 }
 
-void gremoteStation::runRemoteCommandLink()
+void gremoteCall::begin(sclTask* task)
 {
-    try {
-        receiveMessages(1);
-    } catch (fsocketError) {
-        // Every way out: the command ended, failed, was stopped, or the link went.
-    }
-    {
-        gmutexLock hold(lock);
-        connected = false;
-        linkStream = nullptr;
-        connectedIndex = -1;
-    }
-    closeLinkSocket();
-    // Still set: the command did not say it ended well.
-    completeCallingTask(0);
-    ended = true;
+    gmutexLock hold(callerLock);
+    callingTask = task;
+    startedTask = task;
+    relayHandler = task ? task->getLinkSession() : nullptr;
 }
 
-void gremoteStation::completeCallingTask(int32_t result)
+bool gremoteCall::callerWaits() const
+{
+    gmutexLock hold(callerLock);
+    return callingTask != nullptr;
+}
+
+void gremoteCall::leave()
+{
+    // A link thread waiting for the task's mailbox holds callerLock: it gives up first.
+    callerLeft.set();
+    gmutexLock hold(callerLock);
+    callingTask = nullptr;
+}
+
+void gremoteCall::complete(int32_t result)
 {
     gmutexLock hold(callerLock);
     sclTask* task = callingTask;
@@ -216,7 +213,7 @@ void gremoteStation::completeCallingTask(int32_t result)
     task->remoteEventReady.set();
 }
 
-std::unique_ptr<sclRemoteEvent> gremoteStation::deliverToCaller(std::unique_ptr<sclRemoteEvent> event)
+std::unique_ptr<sclRemoteEvent> gremoteCall::deliver(std::unique_ptr<sclRemoteEvent> event)
 {
     gmutexLock hold(callerLock);
     sclTask* task = callingTask;
@@ -229,7 +226,17 @@ std::unique_ptr<sclRemoteEvent> gremoteStation::deliverToCaller(std::unique_ptr<
     return nullptr;
 }
 
-void gremoteStation::relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode)
+bool gremoteCall::serveVariable(gbyteStream& stream, int32_t code, gmutex& stationLock)
+{
+    gmutexLock caller(callerLock);
+    if (!callingTask)
+        return false;
+    gmutexLock hold(stationLock);
+    callingTask->serveRemoteVariable(stream, code);
+    return true;
+}
+
+void gremoteCall::relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode)
 {
     gmutexLock hold(callerLock);
     if (!callingTask || !relayHandler)
@@ -244,37 +251,36 @@ void gremoteStation::relayError(int32_t number, int32_t line, const gstr& progra
     });
 }
 
-bool gremoteStation::handToCaller(std::unique_ptr<glinkEvent>& event, bool relayed)
+bool gremoteCall::handOver(std::unique_ptr<glinkEvent>& event, bool relayed)
 {
-    std::unique_ptr<sclRemoteEvent> kept = deliverToCaller(std::make_unique<callerEvent>(std::move(event), relayed));
+    std::unique_ptr<sclRemoteEvent> kept = deliver(std::make_unique<callerEvent>(std::move(event), relayed));
     if (!kept)
         return true;
     event = static_cast<callerEvent&>(*kept).takeEvent();
     return false;
 }
 
-int gremoteStation::relayToCallingTask(int32_t code)
+int gremoteCall::relay(gremoteStation& station, gbyteStream& stream, int32_t code)
 {
-    gbyteStream& stream = *linkStream;
-    if (auto event = eventFor(this, code)) {
+    if (auto event = eventFor(&station, code)) {
         event->readFrom(stream);
-        if (!handToCaller(event, true))
-            answerNotShown(*event);
+        if (!handOver(event, true))
+            station.answerNotShown(*event);
         return 1;
     }
     auto passOn = [this](auto request) {
         using event_t = relayedDialog<typename decltype(request)::element_type>;
-        if (auto kept = deliverToCaller(std::make_unique<event_t>(std::move(request))))
+        if (auto kept = deliver(std::make_unique<event_t>(std::move(request))))
             static_cast<event_t&>(*kept).notPassedOn();
     };
     if (code == linkCode::dialogDescription) {
-        auto request = std::make_unique<glinkDialogDescriptionRequest>(nullptr, this, glinkRequest::newId());
+        auto request = std::make_unique<glinkDialogDescriptionRequest>(nullptr, &station, glinkRequest::newId());
         request->readRequest(stream);
         passOn(std::move(request));
         return 1;
     }
     if (code == linkCode::dialogUpdate) {
-        auto request = std::make_unique<glinkDialogUpdateRequest>(nullptr, this);
+        auto request = std::make_unique<glinkDialogUpdateRequest>(nullptr, &station);
         request->valueCountOf = [this](int32_t handle) { return relayedDialogValues(handle); };
         request->readRequest(stream);
         passOn(std::move(request));
@@ -284,8 +290,9 @@ int gremoteStation::relayToCallingTask(int32_t code)
         const int32_t number = stream.readInt32();
         const int32_t line = stream.readInt32();
         const gstr program = readText(stream);
-        const uint32_t address =
-            code == linkCode::relayedProgramFailure ? stream.readUInt32() : (addresses.empty() ? 0 : addresses[0]);
+        const uint32_t address = code == linkCode::relayedProgramFailure
+                                     ? stream.readUInt32()
+                                     : (station.addresses.empty() ? 0 : station.addresses[0]);
         const uint8_t errorCode = stream.readByte();
         relayError(number, line, program, address, errorCode);
         if (code == linkCode::relayedProgramFailure)
@@ -299,7 +306,7 @@ int gremoteStation::relayToCallingTask(int32_t code)
     return 0;
 }
 
-void gremoteStation::noteRelayedDialog(int32_t handle, int32_t valueCount)
+void gremoteCall::noteRelayedDialog(int32_t handle, int32_t valueCount)
 {
     gmutexLock hold(relayedDialogsLock);
     std::erase_if(relayedDialogs, [&](const auto& d) { return d.first == handle; });
@@ -311,7 +318,7 @@ void gremoteStation::noteRelayedDialog(int32_t handle, int32_t valueCount)
     relayedDialogs.emplace_back(handle, valueCount);
 }
 
-int32_t gremoteStation::relayedDialogValues(int32_t handle)
+int32_t gremoteCall::relayedDialogValues(int32_t handle)
 {
     gmutexLock hold(relayedDialogsLock);
     for (const auto& d : relayedDialogs)

@@ -1,0 +1,56 @@
+#pragma once
+// The one way a test brings a station's link up without its link thread, as that thread leaves
+// it once connected: the station's socket connected on loopback to a peer that plays the
+// computer, or another stream standing in for the socket (what the station writes stays there).
+// The link is down again when the door goes; the station outlives it.
+#include <arpa/inet.h>
+
+#include <memory>
+
+#include "network/gremoteStation.h"
+#include "support/loopbackLink.h"
+
+class stationLinkDoor {
+public:
+    // The peer listens on serverAddress, the station's socket is bound to clientAddress (host
+    // order); the station's entry takes the peer's address.
+    stationLinkDoor(gremoteStation& station, uint32_t serverAddress, uint32_t clientAddress, int32_t entry = 0)
+        : station(station)
+    {
+        served = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
+        if (station.computerCount() <= entry)
+            station.setComputerCount(entry + 1);
+        station.addresses[static_cast<size_t>(entry)] = htonl(serverAddress);
+        up(entry, nullptr);
+    }
+    stationLinkDoor(gremoteStation& station, gbyteStream& through, int32_t entry = 0) : station(station)
+    {
+        up(entry, &through);
+    }
+    ~stationLinkDoor() { close(); }
+    stationLinkDoor(const stationLinkDoor&) = delete;
+    stationLinkDoor& operator=(const stationLinkDoor&) = delete;
+
+    // The peer's end (loopback only; null when it could not connect), or the peer's end taken
+    // by a test that hands it on (to a session that serves it).
+    _fsocketStream* peer() { return served.get(); }
+    std::unique_ptr<_fsocketStream> takePeer() { return std::move(served); }
+    // The link down, as its thread leaves it after a loss; the sockets stay as they are.
+    void close()
+    {
+        gmutexLock hold(station.lock);
+        station.markLinkDown();
+    }
+
+private:
+    void up(int32_t entry, gbyteStream* through)
+    {
+        gmutexLock hold(station.lock);
+        station.noteLinkEstablished();
+        station.markLinkUp(entry, through);
+    }
+
+    gremoteStation& station;
+    _fsocket listener;
+    std::unique_ptr<_fsocketStream> served;
+};
