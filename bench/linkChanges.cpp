@@ -174,12 +174,18 @@ public:
         };
         (new change(source[i], on))->queue(false);
     }
-    // Waits until every viewer's mirror of register i shows the state.
-    void awaitMirrors(int i, int32_t on)
+    // Waits until every viewer's mirror of register i shows the state. Spinning times one
+    // change closely; at the end of a burst, short sleeps leave the processors to the link
+    // (a spinning waiter took a fifth of them from 10 viewers), for a few microseconds of a
+    // round of milliseconds.
+    void awaitMirrors(int i, int32_t on, bool spin = true)
     {
         for (auto& v : viewers)
             while (v->mirror[i]->state.load() != on || v->mirror[i]->error.load())
-                std::this_thread::yield();
+                if (spin)
+                    std::this_thread::yield();
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
 
     isolatedEnvironment env;
@@ -205,7 +211,7 @@ void changesToViewers(benchmark::State& state)
                 expected[i] = 1 - expected[i];
                 linked.toggle(i, expected[i]);
             }
-            linked.awaitMirrors(registerCount - 1, expected[registerCount - 1]);
+            linked.awaitMirrors(registerCount - 1, expected[registerCount - 1], false);
         }
         state.PauseTiming();
         // Delays one change at a time, with the link otherwise quiet.
