@@ -125,16 +125,17 @@ void grequestQueueState::runWorker(void*)
             result = grequestResult::failed;
         }
         finish(request, result);
+        // Before the screens' redraw: the peers hear of a lone change as soon as it is made.
+        if (!more || ++heldRuns >= heldRunsAtMost) {
+            gsocketOutbox::releaseWakes();
+            heldRuns = 0;
+        }
         if (void (*hook)() = s.changedScreensHook.load()) {
             try {
                 hook();
             } catch (...) {
                 reportFault("redraw after a request failed: ");
             }
-        }
-        if (!more || ++heldRuns >= heldRunsAtMost) {
-            gsocketOutbox::releaseWakes();
-            heldRuns = 0;
         }
     }
 }
