@@ -94,12 +94,9 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
             failLocked(failure::overrun);
             return false;
         }
-        // The sender may be waiting for a wake-up that this very thread holds.
-        hold.unlock();
-        releaseWakes();
-        hold.lock();
-        if (failed || closing)
-            return false;
+        // The sender may be waiting for a wake-up that a thread holds.
+        if (senderWaiting)
+            wake->notify_one();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
         // The sender's progress wakes it; the deadline is the sender's own, so a peer that takes
         // nothing fails the connection there first.
@@ -116,16 +113,26 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
     postedTotal += count;
     // One wake-up per idle spell: the sender takes all that came meanwhile in one send, and
     // the producer's further posts cost no system call.
-    const bool notify = senderWaiting && !wakePosted;
-    if (notify)
-        wakePosted = true;
-    hold.unlock();
-    if (notify) {
-        if (holdingWakes)
-            heldWakes.push_back(wake);
-        else
-            wake->notify_one();
+    bool notify = false;
+    bool holdIt = false;
+    if (senderWaiting) {
+        // A held wake-up never lets the queue come near its bound.
+        const bool large = queued.size() >= limits.bytes / 4;
+        if (!wakePosted) {
+            wakePosted = true;
+            holdIt = holdingWakes && !large;
+            notify = !holdIt;
+            wakeHeld = holdIt;
+        } else if (wakeHeld && large) {
+            wakeHeld = false;
+            notify = true;
+        }
     }
+    hold.unlock();
+    if (holdIt)
+        heldWakes.push_back(wake);
+    else if (notify)
+        wake->notify_one();
     return true;
 }
 
@@ -161,9 +168,12 @@ void gsocketOutbox::close()
 
 bool gsocketOutbox::waitUntilSent(gtimeout timeout)
 {
-    releaseWakes();
     std::unique_lock hold(mutex);
     const uint64_t target = postedTotal;
+    // Whoever holds the sender's wake-up (this thread, or the request queue's worker waiting
+    // for this one), what was posted leaves now.
+    if (senderWaiting && sentTotal < target)
+        wake->notify_one();
     auto done = [&] { return failed || closing || sentTotal >= target; };
     if (timeout.isForever())
         progress.wait(hold, done);
@@ -206,6 +216,7 @@ void gsocketOutbox::senderLoop()
             }
             senderWaiting = false;
             wakePosted = false;
+            wakeHeld = false;
             if (failed) {
                 report = true;
                 reported = failedWith;

@@ -65,8 +65,8 @@ public:
     // wake-ups its posts give to idle senders while more jobs wait, and hand them at once
     // after a few: a burst of changes then leaves each connection in a few sends, and the
     // posting thread does not pay a wake-up a message to every connection. Released wake-ups
-    // and anything posted while not holding wake their senders at once, as before. The thread
-    // releases what it holds before it waits for an outbox itself.
+    // and anything posted while not holding wake their senders at once, as before. A wait on
+    // an outbox (waitUntilSent, a patient post) wakes its sender itself, whoever holds it.
     static void holdWakes(bool hold);
     static void releaseWakes();
 
@@ -94,6 +94,8 @@ private:
     bool senderWaiting = false;
     // A post has woken the waiting sender, which has not run yet.
     bool wakePosted = false;
+    // That wake-up is held by the posting thread.
+    bool wakeHeld = false;
     bool closing = false;
     bool failed = false;
     failure failedWith = failure::lost;

@@ -164,8 +164,9 @@ TEST(socketOutbox, theConnectionsOwnReaderWaitsForRoomWhereOthersWouldFail)
 }
 
 // A thread that holds its wake-ups: idle senders stay idle until it releases them, then each
-// connection gets all that was posted at once; the thread's own waits on an outbox never wait
-// for a wake-up it holds; and an outbox may end while its wake-up is held.
+// connection gets all that was posted at once; waits on an outbox never wait for a held
+// wake-up, nor does a queue fill to its bound behind one; and an outbox may end while its
+// wake-up is held.
 TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits)
 {
     connectedPair a, b;
@@ -202,6 +203,20 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
         ASSERT_TRUE(c.outbox->post(message.data(), message.size())) << i;
     gsocketOutbox::releaseWakes();
     reader.join();
+
+    // Any other producer: the held wake-up leaves before the queue comes near its bound.
+    connectedPair d;
+    d.open({4096, 5000});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread other([&] { EXPECT_EQ(std::string(64 * 100, 'q'), d.read(64 * 100)); });
+    const std::string q(64, 'q');
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(d.outbox->post(q.data(), q.size())) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gsocketOutbox::releaseWakes();
+    other.join();
+    EXPECT_TRUE(d.seen().empty());
 
     ASSERT_TRUE(b.outbox->post("<d>", 3));
     b.outbox.reset();
