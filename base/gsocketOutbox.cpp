@@ -116,14 +116,15 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
     bool notify = false;
     bool holdIt = false;
     if (senderWaiting) {
-        // A held wake-up never lets the queue come near its bound.
+        // A held wake-up never lets the queue come near its bound, nor keeps another
+        // producer's message waiting for the holder.
         const bool large = queued.size() >= limits.bytes / 4;
         if (!wakePosted) {
             wakePosted = true;
             holdIt = holdingWakes && !large;
             notify = !holdIt;
             wakeHeld = holdIt;
-        } else if (wakeHeld && large) {
+        } else if (wakeHeld && (large || !holdingWakes)) {
             wakeHeld = false;
             notify = true;
         }
