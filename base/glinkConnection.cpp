@@ -3,7 +3,8 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 
-bool glinkConnection::post(int32_t wantedState, const std::function<void(gbyteStream&)>& write)
+template <typename writer>
+bool glinkConnection::postLocked(int32_t wantedState, const writer& write)
 {
     gmutexLock hold(connectionLock);
     const int32_t now = state.load();
@@ -19,4 +20,15 @@ bool glinkConnection::post(int32_t wantedState, const std::function<void(gbyteSt
         closeSocket();
         return false;
     }
+}
+
+bool glinkConnection::post(int32_t wantedState, const std::function<void(gbyteStream&)>& write)
+{
+    return postLocked(wantedState, write);
+}
+
+bool glinkConnection::postBytes(int32_t wantedState, const unsigned char* bytes, size_t count)
+{
+    return postLocked(wantedState,
+                      [&](gbyteStream& stream) { stream.writeBytes(bytes, static_cast<int32_t>(count)); });
 }

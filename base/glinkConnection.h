@@ -7,6 +7,7 @@
 // refuses (its peer fell behind, or it is gone) drops the connection and shuts its socket; the
 // connection's reader then ends it.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -44,7 +45,12 @@ public:
 
     // True when the message was posted.
     bool post(int32_t wantedState, const std::function<void(gbyteStream&)>& write);
+    // The same for a message already written for a peer of this connection's version: one
+    // change to many connections is written once and its bytes posted to each.
+    bool postBytes(int32_t wantedState, const unsigned char* bytes, size_t count);
 
 private:
     gmutex connectionLock;
+    template <typename writer>
+    bool postLocked(int32_t wantedState, const writer& write);
 };

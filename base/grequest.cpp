@@ -4,6 +4,7 @@
 
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
+#include "base/gsocketOutbox.h"
 #include "base/gthread.h"
 
 struct grequestQueueState {
@@ -83,23 +84,38 @@ void grequestQueueState::runWorker(void*)
     grequestQueueState& s = get();
     onWorkerThread = true;
     s.workerStart = getCurrentFileTime();
+    // While requests wait behind the one in hand, the link's senders are woken after a run of
+    // them rather than after each: a burst of register changes leaves each connection in a few
+    // sends. A lone request's posts leave as soon as it ends.
+    constexpr int32_t heldRunsAtMost = 32;
+    int32_t heldRuns = 0;
+    gsocketOutbox::holdWakes(true);
     for (;;) {
-        s.workerCpuUsage = getThreadCpuUsage();
+        // A system call: taken between runs, not before each request of a burst.
+        if (heldRuns == 0)
+            s.workerCpuUsage = getThreadCpuUsage();
         s.queue.event.wait(gtimeout::forever);
         grequest* request;
+        bool more = false;
         {
             gmutexLock lock(s.queue.mutex);
             if (s.stopping) {
+                gsocketOutbox::holdWakes(false);
                 // Both under the lock: a start that sees no worker also sees it stopped.
                 onWorkerThread = false;
                 s.workerRunning = false;
                 s.stopped.set();
                 return;
             }
-            if (!s.queue.oldest)
+            if (!s.queue.oldest) {
+                // The requests were taken meanwhile: nothing stays held while the worker waits.
+                gsocketOutbox::releaseWakes();
+                heldRuns = 0;
                 continue;
+            }
             request = s.queue.oldest->get<grequest>();
             request->link.remove();
+            more = s.queue.oldest != nullptr;
         }
         grequestResult result = grequestResult::ran;
         try {
@@ -109,6 +125,11 @@ void grequestQueueState::runWorker(void*)
             result = grequestResult::failed;
         }
         finish(request, result);
+        // Before the screens' redraw: the peers hear of a lone change as soon as it is made.
+        if (!more || ++heldRuns >= heldRunsAtMost) {
+            gsocketOutbox::releaseWakes();
+            heldRuns = 0;
+        }
         if (void (*hook)() = s.changedScreensHook.load()) {
             try {
                 hook();

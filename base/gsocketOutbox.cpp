@@ -8,6 +8,25 @@
 
 namespace {
 constexpr size_t kernelBufferBytes = size_t{256} << 10;
+
+// The wake-ups this thread holds back (see holdWakes). A held wake-up keeps its condition
+// alive, so an outbox may end before the thread hands it.
+thread_local bool holdingWakes = false;
+thread_local std::vector<std::shared_ptr<std::condition_variable>> heldWakes;
+}
+
+void gsocketOutbox::holdWakes(bool hold)
+{
+    if (!hold)
+        releaseWakes();
+    holdingWakes = hold;
+}
+
+void gsocketOutbox::releaseWakes()
+{
+    for (auto& w : heldWakes)
+        w->notify_one();
+    heldWakes.clear();
 }
 
 gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
@@ -60,7 +79,7 @@ void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t peri
         heartbeat = std::move(bytes);
         heartbeatPeriodMs = periodMs;
     }
-    wake.notify_one();
+    wake->notify_one();
 }
 
 bool gsocketOutbox::post(const void* bytes, size_t count)
@@ -75,6 +94,9 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
             failLocked(failure::overrun);
             return false;
         }
+        // The sender may be waiting for a wake-up that a thread holds.
+        if (senderWaiting)
+            wake->notify_one();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
         // The sender's progress wakes it; the deadline is the sender's own, so a peer that takes
         // nothing fails the connection there first.
@@ -89,10 +111,29 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
     const auto* from = static_cast<const unsigned char*>(bytes);
     queued.insert(queued.end(), from, from + count);
     postedTotal += count;
-    const bool notify = senderWaiting;
+    // One wake-up per idle spell: the sender takes all that came meanwhile in one send, and
+    // the producer's further posts cost no system call.
+    bool notify = false;
+    bool holdIt = false;
+    if (senderWaiting) {
+        // A held wake-up never lets the queue come near its bound, nor keeps another
+        // producer's message waiting for the holder.
+        const bool large = queued.size() >= limits.bytes / 4;
+        if (!wakePosted) {
+            wakePosted = true;
+            holdIt = holdingWakes && !large;
+            notify = !holdIt;
+            wakeHeld = holdIt;
+        } else if (wakeHeld && (large || !holdingWakes)) {
+            wakeHeld = false;
+            notify = true;
+        }
+    }
     hold.unlock();
-    if (notify)
-        wake.notify_one();
+    if (holdIt)
+        heldWakes.push_back(wake);
+    else if (notify)
+        wake->notify_one();
     return true;
 }
 
@@ -105,7 +146,7 @@ void gsocketOutbox::failLocked(failure why)
     queued.clear();
     // Wakes a send under way and the connection's reader; the sender reports.
     socket.shutdown();
-    wake.notify_one();
+    wake->notify_one();
     progress.notify_all();
 }
 
@@ -122,7 +163,7 @@ void gsocketOutbox::close()
     }
     if (sendUnderWay)
         socket.shutdown();
-    wake.notify_one();
+    wake->notify_one();
     progress.notify_all();
 }
 
@@ -130,6 +171,10 @@ bool gsocketOutbox::waitUntilSent(gtimeout timeout)
 {
     std::unique_lock hold(mutex);
     const uint64_t target = postedTotal;
+    // Whoever holds the sender's wake-up (this thread, or the request queue's worker waiting
+    // for this one), what was posted leaves now.
+    if (senderWaiting && sentTotal < target)
+        wake->notify_one();
     auto done = [&] { return failed || closing || sentTotal >= target; };
     if (timeout.isForever())
         progress.wait(hold, done);
@@ -164,13 +209,15 @@ void gsocketOutbox::senderLoop()
         for (;;) {
             senderWaiting = true;
             if (heartbeatPeriodMs == 0) {
-                wake.wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
-            } else if (!wake.wait_for(hold, std::chrono::milliseconds(heartbeatPeriodMs),
+                wake->wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
+            } else if (!wake->wait_for(hold, std::chrono::milliseconds(heartbeatPeriodMs),
                                       [&] { return failed || closing || !queued.empty(); })) {
                 // Nothing left for a whole period: the heartbeat goes in its place.
                 queued = heartbeat;
             }
             senderWaiting = false;
+            wakePosted = false;
+            wakeHeld = false;
             if (failed) {
                 report = true;
                 reported = failedWith;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,6 +61,15 @@ public:
     // the peer can tell a silent connection from a hung one. Empty bytes: never.
     void setHeartbeat(std::vector<unsigned char> bytes, uint32_t periodMs);
 
+    // A thread that runs a series of short jobs (the request queue's worker) may hold back the
+    // wake-ups its posts give to idle senders while more jobs wait, and hand them at once
+    // after a few: a burst of changes then leaves each connection in a few sends, and the
+    // posting thread does not pay a wake-up a message to every connection. Released wake-ups
+    // and anything posted while not holding wake their senders at once, as before. A wait on
+    // an outbox (waitUntilSent, a patient post) wakes its sender itself, whoever holds it.
+    static void holdWakes(bool hold);
+    static void releaseWakes();
+
     bool hasFailed() const;
     size_t queuedBytes() const;
 
@@ -74,13 +84,18 @@ private:
     failureHandler onFailure;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    // Shared with the threads that hold a wake-up of this sender (see holdWakes).
+    std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
     std::condition_variable progress;
     std::vector<unsigned char> queued;
     std::vector<unsigned char> sending;
     uint64_t postedTotal = 0;
     uint64_t sentTotal = 0;
     bool senderWaiting = false;
+    // A post has woken the waiting sender, which has not run yet.
+    bool wakePosted = false;
+    // That wake-up is held by the posting thread.
+    bool wakeHeld = false;
     bool closing = false;
     bool failed = false;
     failure failedWith = failure::lost;

@@ -8,12 +8,16 @@
 // their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
 // server's do); the plain sockets take a send a change, or a send a burst.
 //
-// Last run, Release, under a load of 24 to 34 on 8 cores, the viewers reading through their
-// read windows (changes a second to each viewer, p50 delay of one change):
-//   viewers  straight            outbox
-//   1        70,100/s  48 us      79,500-90,800/s  56-63 us
-//   10        5,400/s  0.4 ms     24,900-33,000/s  0.25-8 ms (the scheduler's)
-//   16        3,300/s  0.7 ms     14,900/s  3.7 ms
+// Last run, Release, under a load of 11 to 22 on 8 cores, through the outbox, medians of 5
+// (changes a second to each viewer, p50 delay of one change to the last viewer), a change
+// written once for every session and the senders woken after a run of requests, beside the
+// build before:
+//   viewers  before            after
+//   1        158,000/s  67 us  161,000/s  72 us
+//   10         9,600/s 407 us   29,700/s 343 us (40,000-45,000/s under a load of 11 to 13)
+//   (the after runs waited with 20 us sleeps; with 0.1 ms ones, 31,000-32,700/s to each of 10)
+//   16         4,900/s 603 us   21,900/s 466 us
+// Earlier, straight to the sockets: 70,100/s to 1, 5,400/s to 10, 3,300/s to 16.
 //   plain sockets, a send a change: 91,000/s to 1, 6,900/s to 10, 4,200/s to 16
 //   plain sockets, a send a burst: 2,200,000/s to 1, 300,000/s to 10, 112,000/s to 16
 #include <benchmark/benchmark.h>
@@ -177,12 +181,18 @@ public:
         };
         (new change(source[i], on))->queue(false);
     }
-    // Waits until every viewer's mirror of register i shows the state.
-    void awaitMirrors(int i, int32_t on)
+    // Waits until every viewer's mirror of register i shows the state. Spinning times one
+    // change closely; at the end of a burst, short sleeps leave the processors to the link
+    // (a spinning waiter took a fifth of them from 10 viewers), for a tenth of a millisecond of a
+    // round of milliseconds.
+    void awaitMirrors(int i, int32_t on, bool spin = true)
     {
         for (auto& v : viewers)
             while (v->mirror[i]->state.load() != on || v->mirror[i]->error.load())
-                std::this_thread::yield();
+                if (spin)
+                    std::this_thread::yield();
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
     isolatedEnvironment env;
@@ -208,7 +218,7 @@ void changesToViewers(benchmark::State& state)
                 expected[i] = 1 - expected[i];
                 linked.toggle(i, expected[i]);
             }
-            linked.awaitMirrors(registerCount - 1, expected[registerCount - 1]);
+            linked.awaitMirrors(registerCount - 1, expected[registerCount - 1], false);
         }
         state.PauseTiming();
         // Delays one change at a time, with the link otherwise quiet.

@@ -67,6 +67,37 @@ decltype(auto) malformedIfCut(body&& run)
     }
 }
 
+// One message of a register to many sessions: written once for each protocol version among
+// them (nearly always one) and the same bytes posted to every session of that version. The
+// bytes are written on the posting thread, which alone changes the register's fields that
+// they carry, so each session gets what it would have written itself.
+class sharedMessage {
+public:
+    template <typename writer>
+    void postTo(gregisterLinkSession& session, int32_t wantedState, const writer& write)
+    {
+        const int32_t version = session.stream().version;
+        gmemoryStream& bytes = scratch();
+        if (!written || bytes.version != version) {
+            bytes.setBytes(nullptr, 0);
+            bytes.version = version;
+            write(bytes);
+            bytes.flush();
+            written = true;
+        }
+        session.postBytes(wantedState, bytes.bytes(), bytes.size());
+    }
+
+private:
+    // One a thread, kept between messages so that a change allocates nothing.
+    static gmemoryStream& scratch()
+    {
+        thread_local gmemoryStream bytes;
+        return bytes;
+    }
+    bool written = false;
+};
+
 // The followers are attached and let go under remoteLinksMutex, by this thread and by the
 // user-interface thread: they are read under it too.
 void queueFollowersUpdate(gregister& reg, int32_t value)
@@ -251,11 +282,11 @@ void gregister::broadcastChange(int32_t code, int32_t lowestVersion)
     gregisterLinkSessions* sessions = gregisterLinkSessions::current();
     if (!sessions)
         return;
+    sharedMessage message;
     sessions->forEachSession([&](gregisterLinkSession& session) {
         if (session.stream().version < lowestVersion)
             return;
-        session.post(gregisterLinkSession::loggedOn,
-                       [&](gbyteStream& stream) { writeChange(stream, code); });
+        message.postTo(session, gregisterLinkSession::loggedOn, [&](gbyteStream& stream) { writeChange(stream, code); });
     });
 }
 
@@ -263,11 +294,11 @@ void gregister::notifySubscribers()
 {
     if (!isLinked())
         return;
+    sharedMessage message;
     gmutexLock lock(subscribers.mutex);
-    for (gqueueObject* entry = subscribers.oldest; entry; entry = entry->newer) {
-        entry->get<gregisterSubscription>()->session.post(gregisterLinkSession::following,
+    for (gqueueObject* entry = subscribers.oldest; entry; entry = entry->newer)
+        message.postTo(entry->get<gregisterSubscription>()->session, gregisterLinkSession::following,
                        [&](gbyteStream& stream) { writeSubscriberMessage(stream); });
-    }
 }
 
 void gregister::writeSubscriberMessage(gbyteStream& stream)

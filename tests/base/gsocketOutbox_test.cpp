@@ -163,6 +163,68 @@ TEST(socketOutbox, theConnectionsOwnReaderWaitsForRoomWhereOthersWouldFail)
     EXPECT_TRUE(pair.seen().empty());
 }
 
+// A thread that holds its wake-ups: idle senders stay idle until it releases them, then each
+// connection gets all that was posted at once; waits on an outbox never wait for a held
+// wake-up, nor does a queue fill to its bound behind one; and an outbox may end while its
+// wake-up is held.
+TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits)
+{
+    connectedPair a, b;
+    a.open({});
+    b.open({});
+    // Only a sender that waits is held: one that has not come to its wait takes the queue
+    // when it comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gsocketOutbox::holdWakes(true);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(a.outbox->post("<a>", 3));
+        ASSERT_TRUE(b.outbox->post("<b>", 3));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(a.peer.hasInput()) << "the sender was woken while its wake-up was held";
+    EXPECT_EQ(9u, a.outbox->queuedBytes());
+    gsocketOutbox::releaseWakes();
+    EXPECT_EQ("<a><a><a>", a.read(9));
+    EXPECT_EQ("<b><b><b>", b.read(9));
+
+    ASSERT_TRUE(a.outbox->post("<c>", 3));
+    const auto start = steady::now();
+    EXPECT_TRUE(a.outbox->waitUntilSent(gtimeout(5000)));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count(), 1000);
+    EXPECT_EQ("<c>", a.read(3));
+
+    // A patient producer past the bound: the room it waits for needs the sender it holds.
+    connectedPair c;
+    c.open({4096, 5000});
+    c.outbox->makePatient(std::this_thread::get_id());
+    std::thread reader([&] { EXPECT_EQ(std::string(64 * 300, 'p'), c.read(64 * 300)); });
+    const std::string message(64, 'p');
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(c.outbox->post(message.data(), message.size())) << i;
+    gsocketOutbox::releaseWakes();
+    reader.join();
+
+    // Any other producer: the held wake-up leaves before the queue comes near its bound.
+    connectedPair d;
+    d.open({4096, 5000});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread other([&] { EXPECT_EQ(std::string(64 * 100, 'q'), d.read(64 * 100)); });
+    const std::string q(64, 'q');
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(d.outbox->post(q.data(), q.size())) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gsocketOutbox::releaseWakes();
+    other.join();
+    EXPECT_TRUE(d.seen().empty());
+
+    ASSERT_TRUE(b.outbox->post("<d>", 3));
+    b.outbox.reset();
+    gsocketOutbox::holdWakes(false);
+    EXPECT_TRUE(a.seen().empty());
+    EXPECT_TRUE(c.seen().empty());
+}
+
 TEST(socketOutbox, anIdleConnectionSendsItsHeartbeatBetweenMessagesOnly)
 {
     connectedPair pair;

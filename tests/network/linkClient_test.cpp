@@ -320,9 +320,12 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         auto peer = server.accept();
         ASSERT_TRUE(peer);
         EXPECT_EQ(5u, peer->read(5).size());
-        // Without end: only the viewer's close stops it (or, before the bound, fifty times it).
+        // Without end: only the viewer's close stops it. Loopback buffers hold megabytes, so a
+        // fixed count of records may all be taken before a fast viewer reaches its bound; the
+        // peer sends until a send fails, giving up only after twenty seconds.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         bool cut = !peer->trySend({0});
-        for (int32_t n = 0; !cut && n < 50 * 1000; n += 100) {
+        for (int32_t n = 0; !cut && std::chrono::steady_clock::now() < giveUp; n += 100) {
             std::vector<uint8_t> batch;
             for (int32_t i = n; i < n + 100; ++i) {
                 gmemoryStream record;
