@@ -130,6 +130,21 @@ public:
         }
     }
 
+    // A table about to take that many elements: when they will make it an indexed one, the
+    // index is made now at its final size rather than rehashed as it fills.
+    void reserve(int32_t elements)
+    {
+        if (elements <= indexAbove * count)
+            return;
+        index.reserve(elements);
+        if (!indexed) {
+            for (int32_t b = 0; b < count; ++b)
+                for (jhashKeyedObject* e = heads[b]; e; e = e->next)
+                    index.insert(hash(keyOf(e)), e);
+            indexed = true;
+        }
+    }
+
     // Exchanges bucket counts and contents; each table keeps its own class. Tables of two
     // classes hash differently: then each files the elements it took anew.
     void swap(jhashImplementedTable& other)

@@ -176,6 +176,13 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     if (firstByte != stationImage::startByte)
         throw fsocketError::badData;
 
+    // The peer told how many items the image holds (registers among them): the register table
+    // takes them without rehashing, up to what an image may hold at all.
+    {
+        const int64_t told = std::min<int64_t>(totalItems.load(), stationImageLimits().items);
+        gmutexLock hold(lock);
+        registers.reserve(static_cast<int32_t>(told));
+    }
     forwardReferences = 0;
     for (;;) {
         const uint8_t kind = stream.readByte();
