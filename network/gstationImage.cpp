@@ -177,9 +177,11 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
         throw fsocketError::badData;
 
     // The peer told how many items the image holds (registers among them): the register table
-    // takes them without rehashing, up to what an image may hold at all.
+    // takes them without rehashing. A count is only a claim, so what it may make the viewer set
+    // aside before any record arrives stays small (4 MB of index at most).
     {
-        const int64_t told = std::min<int64_t>(totalItems.load(), stationImageLimits().items);
+        constexpr int64_t mostReserved = 128 * 1024;
+        const int64_t told = std::min<int64_t>({totalItems.load(), stationImageLimits().items, mostReserved});
         gmutexLock hold(lock);
         registers.reserve(static_cast<int32_t>(told));
     }
