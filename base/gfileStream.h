@@ -3,7 +3,7 @@
 // throw fsocketError::endOfFile. The file begins with the header of the station it was made
 // from: its 20-byte stamp, then the version of the writer (601) in the machine's order.
 //
-// Reads are taken from a window that one read of the file fills, a megabyte at a time, so a
+// Reads are taken from a window that one read of the file fills, 256 KB at a time, so a
 // file read field by field costs a few system calls; open the file without gfile's own
 // read-ahead (binary), which would add a seek to each. A stream reads or writes its file,
 // not both.
@@ -26,7 +26,8 @@ public:
     gfile file;
 
 private:
-    static constexpr uint32_t windowSize = 1u << 20;
+    // Under a megabyte: what a stream takes for itself stays within what a peer may make it take.
+    static constexpr uint32_t windowSize = 1u << 18;
 
     std::unique_ptr<unsigned char[]> window;
     uint32_t windowStart = 0;

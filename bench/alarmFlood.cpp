@@ -221,14 +221,7 @@ struct consoleUnderTest {
         registryClose();
         if (plog::open(gfileName(env.dir().file("flot.log").c_str())) == 0)
             throw std::runtime_error("journal");
-        frame = std::make_unique<CMainFrame>();
-        if (!frame->LoadFrame())
-            throw std::runtime_error("main frame");
-        frame->restorePlacement();
-        const std::string path = env.dir().write("flot.stn", stationText());
-        if (openStationFile(gstr(path.c_str())) != 0)
-            throw std::runtime_error("station");
-        QCoreApplication::processEvents();
+        frame = openBenchStation(env, "flot.stn", stationText());
         for (int i = 0; i < registerCount; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "A%d", i);

@@ -61,14 +61,7 @@ struct consoleUnderTest {
     consoleUnderTest()
     {
         registryClose();
-        frame = std::make_unique<CMainFrame>();
-        if (!frame->LoadFrame())
-            throw std::runtime_error("main frame");
-        frame->restorePlacement();
-        const std::string path = env.dir().write("bench.stn", stationText());
-        if (openStationFile(gstr(path.c_str())) != 0)
-            throw std::runtime_error("station");
-        QCoreApplication::processEvents();
+        frame = openBenchStation(env, "bench.stn", stationText());
         for (int i = 0; i < indicatorCount; ++i)
             registers[i] = gregisterTable.findElement(gstr(("B" + std::to_string(i)).c_str()));
     }
