@@ -72,17 +72,7 @@ public:
         const uint32_t h = hash(k);
         if (findHashed(k, h))
             return 0;
-        const uint32_t b = h % static_cast<uint32_t>(count);
-        if (tails[b])
-            tails[b]->next = e;
-        else
-            heads[b] = e;
-        tails[b] = e;
-        ++entries;
-        if (indexed)
-            index.insert(h, e);
-        else if (wantsIndex())
-            rebuildIndex();
+        enterAbsent(e, h);
         return 1;
     }
 
@@ -157,6 +147,23 @@ public:
     }
 
 protected:
+    // Enters an element whose key the caller has just looked for, under that key's hash, at the
+    // end of its chain: a miss costs one probe instead of two.
+    void enterAbsent(jhashKeyedObject* e, uint32_t h)
+    {
+        const uint32_t b = h % static_cast<uint32_t>(count);
+        if (tails[b])
+            tails[b]->next = e;
+        else
+            heads[b] = e;
+        tails[b] = e;
+        ++entries;
+        if (indexed)
+            index.insert(h, e);
+        else if (wantsIndex())
+            rebuildIndex();
+    }
+
     static keyType keyOf(const jhashKeyedObject* e) { return *static_cast<const storedKey*>(e->getKey()); }
     uint32_t bucketOf(keyType key) const { return hash(key) % static_cast<uint32_t>(count); }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/gblockPool.h"
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
@@ -22,6 +23,28 @@ namespace {
 // Null and empty are different texts here: an empty saved text silences a line, a null one
 // lets the defined text through.
 bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
+}
+
+namespace {
+// Never destroyed: registers of the static tables go after every static of this file.
+gblockPool& registerPool()
+{
+    static gblockPool* const pool = new gblockPool(sizeof(gregister));
+    return *pool;
+}
+}
+
+void* gregister::operator new(std::size_t size)
+{
+    return size == sizeof(gregister) ? registerPool().take() : ::operator new(size);
+}
+
+void gregister::operator delete(void* object, std::size_t size) noexcept
+{
+    if (size == sizeof(gregister))
+        registerPool().give(object);
+    else
+        ::operator delete(object);
 }
 
 gregister::gregister() : station(localStation) {}
