@@ -178,9 +178,10 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
 
     // The peer told how many items the image holds (registers among them): the register table
     // takes them without rehashing. A count is only a claim, so what it may make the viewer set
-    // aside before any record arrives stays small (4 MB of index at most).
+    // aside before any record arrives stays small (half a megabyte of index at most); beyond it
+    // the index grows with the records that really arrive.
     {
-        constexpr int64_t mostReserved = 128 * 1024;
+        constexpr int64_t mostReserved = 16 * 1024;
         const int64_t told = std::min<int64_t>({totalItems.load(), stationImageLimits().items, mostReserved});
         gmutexLock hold(lock);
         registers.reserve(static_cast<int32_t>(told));
