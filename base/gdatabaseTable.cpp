@@ -9,14 +9,15 @@ jhashDatabaseTable::~jhashDatabaseTable()
 
 gobject* jhashDatabaseTable::crossReference(const gstr& name, int32_t& undefinedCount)
 {
-    if (gobject* e = findObject(name))
-        return e;
+    if (count <= 0)
+        throw gtextException("enter failed in jhashDatabaseTable::crossReference()");
+    // One hash and one look-up: a name not found is entered where the look-up ended.
+    const uint32_t h = hash(name);
+    if (jhashKeyedObject* e = findHashed(name, h))
+        return static_cast<gobject*>(e);
     gobject* e = createElement();
     e->name = name;
-    if (!enter(e)) {
-        delete e;
-        throw gtextException("enter failed in jhashDatabaseTable::crossReference()");
-    }
+    enterAbsent(e, h);
     ++undefinedCount;
     return e;
 }

@@ -72,17 +72,7 @@ public:
         const uint32_t h = hash(k);
         if (findHashed(k, h))
             return 0;
-        const uint32_t b = h % static_cast<uint32_t>(count);
-        if (tails[b])
-            tails[b]->next = e;
-        else
-            heads[b] = e;
-        tails[b] = e;
-        ++entries;
-        if (indexed)
-            index.insert(h, e);
-        else if (wantsIndex())
-            rebuildIndex();
+        enterAbsent(e, h);
         return 1;
     }
 
@@ -130,6 +120,21 @@ public:
         }
     }
 
+    // A table about to take that many elements: when they will make it an indexed one, the
+    // index is made now at its final size rather than rehashed as it fills.
+    void reserve(int32_t elements)
+    {
+        if (elements <= indexAbove * count)
+            return;
+        index.reserve(elements);
+        if (!indexed) {
+            for (int32_t b = 0; b < count; ++b)
+                for (jhashKeyedObject* e = heads[b]; e; e = e->next)
+                    index.insert(hash(keyOf(e)), e);
+            indexed = true;
+        }
+    }
+
     // Exchanges bucket counts and contents; each table keeps its own class. Tables of two
     // classes hash differently: then each files the elements it took anew.
     void swap(jhashImplementedTable& other)
@@ -142,6 +147,23 @@ public:
     }
 
 protected:
+    // Enters an element whose key the caller has just looked for, under that key's hash, at the
+    // end of its chain: a miss costs one probe instead of two.
+    void enterAbsent(jhashKeyedObject* e, uint32_t h)
+    {
+        const uint32_t b = h % static_cast<uint32_t>(count);
+        if (tails[b])
+            tails[b]->next = e;
+        else
+            heads[b] = e;
+        tails[b] = e;
+        ++entries;
+        if (indexed)
+            index.insert(h, e);
+        else if (wantsIndex())
+            rebuildIndex();
+    }
+
     static keyType keyOf(const jhashKeyedObject* e) { return *static_cast<const storedKey*>(e->getKey()); }
     uint32_t bucketOf(keyType key) const { return hash(key) % static_cast<uint32_t>(count); }
 

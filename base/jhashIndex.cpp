@@ -25,9 +25,22 @@ void jhashIndex::place(uint32_t hash, jhashKeyedObject* element)
 
 void jhashIndex::grow()
 {
+    resize(slots.empty() ? firstBits : 33 - shift);
+}
+
+void jhashIndex::reserve(int32_t elements)
+{
+    uint32_t bits = firstBits;
+    while (bits < 31 && (std::size_t{1} << bits) < static_cast<std::size_t>(elements) * 2)
+        ++bits;
+    if ((std::size_t{1} << bits) > slots.size())
+        resize(bits);
+}
+
+void jhashIndex::resize(uint32_t bits)
+{
     std::vector<slot> old;
     old.swap(slots);
-    const uint32_t bits = old.empty() ? firstBits : 33 - shift;
     slots.assign(std::size_t{1} << bits, slot{});
     shift = 32 - bits;
     for (const slot& s : old)

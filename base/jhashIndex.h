@@ -31,6 +31,8 @@ public:
 
     // Adds the element; the caller has made sure that no equal key is present.
     void insert(uint32_t hash, jhashKeyedObject* element);
+    // Makes room for that many elements at once, so that filling it never rehashes.
+    void reserve(int32_t elements);
     // Takes out this very element, filed under that hash; false when it is not there.
     bool erase(uint32_t hash, const jhashKeyedObject* element);
     // Forgets every element and frees the slots.
@@ -53,4 +55,5 @@ private:
     uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> shift; }
     void place(uint32_t hash, jhashKeyedObject* element);
     void grow();
+    void resize(uint32_t bits);
 };

@@ -176,6 +176,16 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     if (firstByte != stationImage::startByte)
         throw fsocketError::badData;
 
+    // The peer told how many items the image holds (registers among them): the register table
+    // takes them without rehashing. A count is only a claim, so what it may make the viewer set
+    // aside before any record arrives stays small (half a megabyte of index at most); beyond it
+    // the index grows with the records that really arrive.
+    {
+        constexpr int64_t mostReserved = 16 * 1024;
+        const int64_t told = std::min<int64_t>({totalItems.load(), stationImageLimits().items, mostReserved});
+        gmutexLock hold(lock);
+        registers.reserve(static_cast<int32_t>(told));
+    }
     forwardReferences = 0;
     for (;;) {
         const uint8_t kind = stream.readByte();

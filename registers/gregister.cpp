@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/gblockPool.h"
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
@@ -22,6 +23,43 @@ namespace {
 // Null and empty are different texts here: an empty saved text silences a line, a null one
 // lets the defined text through.
 bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
+}
+
+namespace {
+// Never destroyed: registers of the static tables go after every static of this file.
+gblockPool& registerPool()
+{
+    static gblockPool* const pool = new gblockPool(sizeof(gregister));
+    return *pool;
+}
+}
+
+// Under the sanitizers every register comes from the heap, so that a leaked register, or what
+// only a freed one still points to, is reported as it would be without the pool (the pool's
+// blocks would be scanned as roots); the pool itself is tested on its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool registersPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool registersPooled = false;
+#else
+constexpr bool registersPooled = true;
+#endif
+#else
+constexpr bool registersPooled = true;
+#endif
+
+void* gregister::operator new(std::size_t size)
+{
+    return registersPooled && size == sizeof(gregister) ? registerPool().take() : ::operator new(size);
+}
+
+void gregister::operator delete(void* object, std::size_t size) noexcept
+{
+    if (registersPooled && size == sizeof(gregister))
+        registerPool().give(object);
+    else
+        ::operator delete(object);
 }
 
 gregister::gregister() : station(localStation) {}

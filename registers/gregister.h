@@ -12,6 +12,7 @@
 // mutexes of link sessions. dataMutex is held only while texts are read or composed: nothing
 // calls into a supplement, the journal, an indicator, a summary or a link while holding it.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,9 @@ class gregister : public gdefinitionObject {
 public:
     gregister();
     ~gregister() override;
+    // Registers come by the thousand with a station: they are made side by side in large blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     gmutex dataMutex;
     gstr nameOverride;           // the operator's or a script's name; "Name" when keepSettings

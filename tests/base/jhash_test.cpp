@@ -454,6 +454,44 @@ TEST_F(jhashTest, DeleteAllEntriesDropsTheIndexOfDeletedElements)
     table.remove(&again);
 }
 
+// A table told its size ahead keeps the elements it already had, finds what is entered after,
+// and keeps its walking order; told too few to need an index (or a negative count), it is unchanged.
+TEST_F(jhashTest, ReserveKeepsEveryElementAndTheWalkingOrder)
+{
+    jhashNameTable small(4);
+    small.reserve(8);
+    small.reserve(-1);
+    EXPECT_FALSE(small.isIndexed());
+
+    jhashNameTable table(4), plain(4);
+    std::vector<std::unique_ptr<testObject>> kept, others;
+    auto add = [&](int i) {
+        const std::string n = "Pompe " + std::to_string(i);
+        kept.push_back(std::make_unique<testObject>(n.c_str()));
+        others.push_back(std::make_unique<testObject>(n.c_str()));
+        EXPECT_EQ(1, table.enter(kept.back().get()));
+        EXPECT_EQ(1, plain.enter(others.back().get()));
+    };
+    add(0);
+    add(1);
+    table.reserve(1000);
+    EXPECT_TRUE(table.isIndexed());
+    for (int i = 2; i < 1000; ++i)
+        add(i);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(kept[size_t(i)].get(), table.find(gstr(("Pompe " + std::to_string(i)).c_str())));
+    EXPECT_EQ(0, table.enter(others[5].get()));
+    const auto walked = walk<testObject>(table), plainWalk = walk<testObject>(plain);
+    ASSERT_EQ(walked.size(), plainWalk.size());
+    for (size_t i = 0; i < walked.size(); ++i)
+        EXPECT_TRUE(walked[i]->name == plainWalk[i]->name);
+    for (auto& k : kept)
+        table.remove(k.get());
+    for (auto& o : others)
+        plain.remove(o.get());
+    EXPECT_EQ(nullptr, table.find(gstr("Pompe 3")));
+}
+
 // A station's register table has 100 buckets for any number of registers: entering and finding
 // n names must not compare keys along chains of n / 100 elements.
 TEST_F(jhashTest, KeysAreComparedOnlyOnAFullHashMatch)
