@@ -84,7 +84,12 @@ struct logWindowFixture : ::testing::Test {
         for (int i = first; i <= last; ++i)
             postLogWindowText(entry(std::to_string(i)), kind);
         int32_t want = std::min(window().getCapacity(), window().lineCount() + (last - first + 1));
-        ASSERT_TRUE(deliveredWhen([&] { return window().lineCount() == want && gqtLayer::queuedCount() == 0; }));
+        // With the ring full the count does not move: the newest line tells that the batch came.
+        const std::string newest = std::to_string(last);
+        ASSERT_TRUE(deliveredWhen([&] {
+            return window().lineCount() == want && gqtLayer::queuedCount() == 0 &&
+                   message(window(), want - 1).substr(0, newest.size()) == newest;
+        }));
     }
 
     isolatedEnvironment env;
