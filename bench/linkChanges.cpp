@@ -133,7 +133,7 @@ public:
             in.setBytes(image.bytes(), image.size());
             gremoteStation& s = one->station;
             s.setComputerCount(1);
-            s.tryIndex = 0;
+            s.link.setTryEntry(0);
             s.receiveStationData(in, 0, in.readByte());
             {
                 gmutexLock hold(s.lock);

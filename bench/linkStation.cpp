@@ -76,7 +76,7 @@ public:
     {
         station.setComputerCount(1);
         station.addresses[0] = peerAddress;
-        station.tryIndex = 0;
+        station.link.setTryEntry(0);
         station.settings.useCachedStation = 1;
     }
     // The image read by a station of the peer, as from the link, and written to its cache file.
@@ -86,7 +86,7 @@ public:
         prepare(written);
         gmemoryStream in;
         in.setBytes(image.data(), image.size());
-        written.totalItems = items;
+        written.link.expectImage(items);
         written.receiveStationData(in, 1, in.readByte());
         written.writeCacheFile(stamp);
         written.dropLinkedObjects();
@@ -130,7 +130,7 @@ void fromPeer(benchmark::State& state)
             transmitStationData(*pair.server, 1);
             pair.server->flush();
         });
-        remote.totalItems = station.items;
+        remote.link.expectImage(station.items);
         remote.receiveStationData(pair.viewer, 1, pair.viewer.readByte());
         writer.join();
         state.PauseTiming();
@@ -149,7 +149,7 @@ void readMemory(benchmark::State& state)
     for (auto _ : state) {
         gmemoryStream in;
         in.setBytes(station.image.data(), station.image.size());
-        remote.totalItems = station.items;
+        remote.link.expectImage(station.items);
         remote.receiveStationData(in, 1, in.readByte());
         state.PauseTiming();
         remote.dropLinkedObjects();

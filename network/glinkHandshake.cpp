@@ -30,9 +30,9 @@ std::string french(const char* utf8)
 // The address of the connection: the one being tried, else the one in use.
 bool addressInUse(const gremoteStation& station, uint32_t& address)
 {
-    int32_t index = station.tryIndex.load();
+    int32_t index = station.link.tryEntry();
     if (index < 0)
-        index = station.connectedIndex.load();
+        index = station.link.connectedEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
     address = station.addresses[static_cast<size_t>(index)];
@@ -42,7 +42,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
 // The computer's name as the dialog shows it: its name when known, else its dotted address.
 std::string computerShown(const gremoteStation& station)
 {
-    int32_t index = station.tryIndex.load();
+    int32_t index = station.link.tryEntry();
     if (index >= 0 && index < static_cast<int32_t>(station.computerNames.size()) &&
         station.computerNames[static_cast<size_t>(index)].length > 0)
         return station.computerNames[static_cast<size_t>(index)].c_str();
@@ -72,7 +72,7 @@ gmutex& verificationLock()
 
 [[noreturn]] void giveUp(gremoteStation& station)
 {
-    station.tryIndex = -1;
+    station.link.setTryEntry(-1);
     throw fsocketError::signOnCancelled;
 }
 
@@ -107,8 +107,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     link.flush();
     // Only the progress bar reads the count: a negative one is no count at all.
     int32_t count = link.readInt32();
-    station.totalItems = count < 0 ? -1 : count;
-    station.receivedItems = 0;
+    station.link.expectImage(count < 0 ? -1 : count);
     uint8_t first = link.readByte();
     station.receiveStationData(link, withLibrary, first);
     if (useCache)
@@ -118,8 +117,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
 // The other servers: the short offer (511 to 513) or the station at once (510 and older).
 void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
 {
-    station.totalItems = -1;
-    station.receivedItems = 0;
+    station.link.expectImage(-1);
     bool withLibrary = false;
     if (byte == handshakeByte::shortOffer) {
         link.version = link.readInt32();

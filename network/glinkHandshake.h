@@ -6,7 +6,7 @@
 // Both sides run on the thread that owns the connection (a remote station's link thread, a
 // server session's thread) and throw fsocketError for anything the peer got wrong, which ends
 // the connection. A client that gives up signing on throws fsocketError::signOnCancelled after
-// setting the station's tryIndex to -1, so that it stops trying addresses.
+// leaving the station's link with no entry to try, so that it stops trying addresses.
 //
 // The server side never waits without bound: the sign-on packet that follows the operator's
 // typing has 300 s, every other read 30 s, and a client refused five times is closed.

@@ -44,7 +44,6 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     } catch (fsocketError) {
         return sclRemoteCommands::failed;
     }
-    connection->connectedIndex = 0;
     {
         gmutexLock hold(all.lock);
         if (!all.mayStart)
@@ -76,7 +75,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     running->call.begin(callingTask);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
-    running->link.markConnected();
+    running->markLinkUp(0);
     if (callingTask) {
         callingTask->remoteResult = 0;
         callingTask->remoteEventReady.reset();

@@ -5,14 +5,16 @@
 #include "base/fsocketError.h"
 #include "platform/clock.h"
 
-void gremoteLink::markConnected(gbyteStream* through)
+void gremoteLink::markConnected(int32_t entry, gbyteStream* through)
 {
+    connectedIndex = entry;
     linkStream = through ? through : this;
     connected = true;
 }
 
 void gremoteLink::markDown()
 {
+    connectedIndex = -1;
     connected = false;
     linkStream = nullptr;
 }

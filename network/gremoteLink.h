@@ -2,7 +2,8 @@
 // A station's link to its computer (a viewed station's, a remote command's or a remote-value
 // connection's): the socket stream, which only the thread that reads it closes while others shut
 // it down; whether it is up and the stream its messages go through; the requests that steer the
-// link thread; the keep-alive's watch and the computer's heartbeats.
+// link thread; the keep-alive's watch and the computer's heartbeats; the computer entry it is up
+// on or tries, and how much of the station image has come.
 //
 // What it says of itself changes under its station's lock, which the link's writers hold from a
 // message's first byte to its post (base/glockOrder.h: station); its flags are atomics any
@@ -21,9 +22,39 @@ public:
     // The stream the link's messages are read from and written to while it is up; null while
     // it is down.
     gbyteStream* stream() const { return linkStream; }
-    // Up: through this link's own socket stream, or through another stream that stands for it.
-    void markConnected(gbyteStream* through = nullptr);
+    // Up on the computer entry: through this link's own socket stream, or through another
+    // stream that stands for it. The entry and the flag move together.
+    void markConnected(int32_t entry, gbyteStream* through = nullptr);
     void markDown();
+
+    // ---- the computer entries ----
+    // The entry whose link is up (-1 while none).
+    int32_t connectedEntry() const { return connectedIndex.load(); }
+    // The entry tried or last used (-1: idle, try none).
+    int32_t tryEntry() const { return tryIndex.load(); }
+    void setTryEntry(int32_t entry) { tryIndex = entry; }
+    void tryNextEntry() { ++tryIndex; }
+
+    // ---- the station image's progress ----
+    // Items expected (-1 unknown; 0 no count worth following) and received so far.
+    int32_t imageTotal() const { return totalItems.load(); }
+    int32_t imageReceived() const { return receivedItems.load(); }
+    // A new image of total items, none received yet.
+    void expectImage(int32_t total)
+    {
+        totalItems = total;
+        receivedItems = 0;
+    }
+    // The count a cache file kept; what was received stays.
+    void setImageTotal(int32_t total) { totalItems = total; }
+    void noteItemsReceived(int32_t items)
+    {
+        if (totalItems.load() == 0)
+            receivedItems = 0;
+        else
+            receivedItems += items;
+    }
+    void forgetReceivedItems() { receivedItems = 0; }
     // The message written whole and posted while the link is up; a write that fails shuts the
     // link, whose reader then takes the loss. True when posted. The station lock is held.
     bool writeMessage(const std::function<void(gbyteStream&)>& write);
@@ -81,4 +112,8 @@ private:
     std::atomic<uint32_t> watchdogSeenTick{0};
     std::atomic<bool> watchdogLooked{false};
     bool heartbeatsSeen = false;
+    std::atomic<int32_t> connectedIndex{-1};
+    std::atomic<int32_t> tryIndex{0};
+    std::atomic<int32_t> totalItems{-1};
+    std::atomic<int32_t> receivedItems{0};
 };

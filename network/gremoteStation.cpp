@@ -60,18 +60,16 @@ int32_t getStationLinkState(const gremoteStation* station)
         return gstationIsOpen.load() ? gremoteStation::linkConnected : gremoteStation::linkDown;
     if (station->ended)
         return gremoteStation::linkEnded;
-    return station->connectedIndex.load() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
+    return station->link.connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
 void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
 {
-    connectedIndex = index;
-    link.markConnected(through);
+    link.markConnected(index, through);
 }
 
 void gremoteStation::markLinkDown()
 {
-    connectedIndex = -1;
     link.markDown();
 }
 
@@ -91,10 +89,10 @@ glinkProgress gremoteStation::getLinkProgress() const
         p.tryIndex = -1;
         return p;
     }
-    p.connectedIndex = connectedIndex.load();
-    p.tryIndex = tryIndex.load();
-    p.totalItems = totalItems.load();
-    p.receivedItems = receivedItems.load();
+    p.connectedIndex = link.connectedEntry();
+    p.tryIndex = link.tryEntry();
+    p.totalItems = link.imageTotal();
+    p.receivedItems = link.imageReceived();
     if (p.connectedIndex != -1)
         p.tryIndex = -1;
     if (p.tryIndex == -1)
@@ -130,7 +128,7 @@ void gremoteStation::disconnect(int32_t connectNow)
     closeScreenWindows();
     link.setStayDisconnected(connectNow == 0);
     if (connectNow)
-        tryIndex = 0;
+        link.setTryEntry(0);
     link.raiseRequest();
 }
 
@@ -294,7 +292,7 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         station->settings = values;
         station->remembered = true;
         if (connectNow == 0) {
-            station->tryIndex = -1;
+            station->link.setTryEntry(-1);
             station->link.setStayDisconnected(true);
         }
         stations.push_back(std::move(station));

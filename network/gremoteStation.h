@@ -113,19 +113,13 @@ public:
     std::vector<gstr> computerNames;
     void setComputerCount(int32_t n);
     int32_t computerCount() const { return static_cast<int32_t>(addresses.size()); }
-    // The address whose link is up (-1 while none); the address tried or last used (-1: idle,
-    // try none).
-    std::atomic<int32_t> connectedIndex{-1};
-    std::atomic<int32_t> tryIndex{0};
-    // The station image's items: expected (-1 unknown) and received so far.
-    std::atomic<int32_t> totalItems{-1};
-    std::atomic<int32_t> receivedItems{0};
     gremoteStationSettings settings;
     // The settings are kept in the user's settings (loaded or saved there).
     std::atomic<bool> remembered{false};
     glinkProgress getLinkProgress() const;
 
-    // The link: its socket stream, whether it is up, and what steers its thread.
+    // The link: its socket stream, whether it is up and on which entry, the entry it tries, the
+    // image's progress, and what steers its thread.
     gremoteLink link;
     void shutLink() { link.shut(); }
     // The link is up on the entry (through its own socket stream, or another that stands for
@@ -205,10 +199,10 @@ public:
     gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
     gregister* referToRegister(const gstr& name);
-    // The station as received, stamped, to the cache file of the address at tryIndex; nothing
+    // The station as received, stamped, to the cache file of the address tried; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t stamp[gfile::stampSize]);
-    // True when the cache file of the address at tryIndex carried this stamp and a whole station,
+    // True when the cache file of the address tried carried this stamp and a whole station,
     // which the tables now hold; false (the tables empty) when the station must come over the
     // link. Never throws an fsocketError.
     bool loadCacheFile(const uint8_t stamp[gfile::stampSize]);
@@ -314,7 +308,7 @@ public:
     static constexpr uint32_t keepAlivePeriod = 1000;
 
 private:
-    // One attempt at entry tryIndex; leaves only by throwing the failure that ended it.
+    // One attempt at the entry tried; leaves only by throwing the failure that ended it.
     void connectAndServe();
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
     void handleLinkFailure(fsocketError failure);

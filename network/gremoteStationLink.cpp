@@ -3,7 +3,7 @@
 //
 // Only the receive thread reads a link; every writer (the watchdog, the answers, the operator's
 // requests) holds the station lock from a message's first byte to its post. The link state
-// (tryIndex, connectedIndex, the change counters) changes under that lock too. Requests and the
+// (the entry tried, the entry up, the change counters) changes under that lock too. Requests and the
 // station's end reach the thread through the link's request and ended, with the link woken and
 // shut, so that a blocked read, the pause between passes and the idle wait all end at once.
 #include <algorithm>
@@ -96,14 +96,14 @@ void gremoteStation::runLink()
         if (ended)
             return;
         if (link.staysDisconnected() || computerCount() == 0)
-            tryIndex = -1;
-        if (tryIndex.load() == -1) {
+            link.setTryEntry(-1);
+        if (link.tryEntry() == -1) {
             if (!link.waitForRequest(ended))
                 return;
             link.takeRequest();
             if (link.staysDisconnected() || computerCount() == 0)
                 continue;
-            tryIndex = 0;
+            link.setTryEntry(0);
         }
         try {
             connectAndServe();
@@ -115,7 +115,7 @@ void gremoteStation::runLink()
 
 void gremoteStation::connectAndServe()
 {
-    const int32_t index = tryIndex.load();
+    const int32_t index = link.tryEntry();
     if (index < 0 || index >= computerCount())
         throw fsocketError::cannotConnect;
     if (auto observer = attemptObserver.load())
@@ -141,25 +141,24 @@ void gremoteStation::connectAndServe()
 
 void gremoteStation::handleLinkFailure(fsocketError failure)
 {
-    const int32_t tried = tryIndex.load();
-    if (failure == fsocketError::badData && connectedIndex.load() == -1) {
+    const int32_t tried = link.tryEntry();
+    if (failure == fsocketError::badData && link.connectedEntry() == -1) {
         // Posted: the operator reads it while the thread goes idle; nothing waits for the box.
         gstr text;
         text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), name,
                           entryName(tried));
         postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
                          std::make_unique<gpayload<gstr>>(text));
-        tryIndex = -1;
+        link.setTryEntry(-1);
     }
-    totalItems = 0;
-    receivedItems = 0;
+    link.expectImage(0);
     // The request is taken here, so that a later loss that nobody asked for is not counted as
     // asked for.
     const bool operatorRequest = link.takeRequest();
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
     if (link.staysDisconnected())
-        tryIndex = -1;
-    const bool pause = tryIndex.load() != -1 && moveToNextEntry(requested);
+        link.setTryEntry(-1);
+    const bool pause = link.tryEntry() != -1 && moveToNextEntry(requested);
     if (failure != fsocketError::cannotConnect) {
         closeScreenWindows();
         gmutexLock hold(lock);
@@ -169,7 +168,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
         else
             markLinkLost();
         dropLinkedObjects();
-        const int32_t was = connectedIndex.load();
+        const int32_t was = link.connectedEntry();
         if (was != -1) {
             playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
             if (operatorRequest)
@@ -197,14 +196,14 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
 bool gremoteStation::moveToNextEntry(bool requested)
 {
     if (requested) {
-        tryIndex = 0;
+        link.setTryEntry(0);
         return false;
     }
-    if (tryIndex.load() >= computerCount() - 1) {
-        tryIndex = 0;
+    if (link.tryEntry() >= computerCount() - 1) {
+        link.setTryEntry(0);
         return true;
     }
-    ++tryIndex;
+    link.tryNextEntry();
     return false;
 }
 
@@ -223,7 +222,7 @@ bool gremoteStation::startLinkOutbox()
         if (why == gsocketOutbox::failure::lost)
             return;
         journal("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé", name,
-                entryName(connectedIndex.load() != -1 ? connectedIndex.load() : tryIndex.load()), plogKind::fault);
+                entryName(link.connectedEntry() != -1 ? link.connectedEntry() : link.tryEntry()), plogKind::fault);
     });
 }
 
@@ -235,8 +234,9 @@ void gremoteStation::runRemoteValueConnection()
             return;
         }
         try {
-            const int32_t index = tryIndex.load() < 0 || tryIndex.load() >= computerCount() ? 0 : tryIndex.load();
-            tryIndex = index;
+            const int32_t tried = link.tryEntry();
+            const int32_t index = tried < 0 || tried >= computerCount() ? 0 : tried;
+            link.setTryEntry(index);
             if (index >= computerCount())
                 throw fsocketError::cannotConnect;
             if (auto observer = attemptObserver.load())

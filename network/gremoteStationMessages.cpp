@@ -403,7 +403,7 @@ void gremoteStation::releaseProgramControl(int32_t number)
 bool gremoteStation::postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
     gmutexLock hold(lock);
-    if (connectedIndex.load() < 0 || (connection != anyConnection && linkEstablishments.load() != connection))
+    if (link.connectedEntry() < 0 || (connection != anyConnection && linkEstablishments.load() != connection))
         return false;
     return link.writeMessage(write);
 }

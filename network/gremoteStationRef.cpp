@@ -76,7 +76,7 @@ bool gremoteStationRef::linkedObjectsCurrent() const
         return true;
     if (!isRemote())
         return linkGeneration == getLocalStationOpening();
-    return station->connectedIndex.load() >= 0 && station->linkEstablishments.load() == linkGeneration;
+    return station->link.connectedEntry() >= 0 && station->linkEstablishments.load() == linkGeneration;
 }
 
 void gremoteStationRef::unlock()

@@ -15,10 +15,10 @@ namespace {
 
 const char cacheExtension[] = ".morvik-cacheFile";
 
-// The address in use, or false when tryIndex names none.
+// The address tried, or false when none is.
 bool addressInUse(const gremoteStation& station, uint32_t& address)
 {
-    const int32_t index = station.tryIndex.load();
+    const int32_t index = station.link.tryEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
     address = station.addresses[static_cast<size_t>(index)];
@@ -61,7 +61,7 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
         header[gfile::stampSize + i] = static_cast<uint8_t>(version >> (8 * i));
     out.writeBytes(header, sizeof header);
     out.version = gbyteStream::ownVersion;
-    out.writeInt32(totalItems.load());
+    out.writeInt32(link.imageTotal());
     images.transmitState(out);
     transmitStationRecords(out, screens, registers);
     out.flush();
@@ -80,7 +80,7 @@ bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])
     if (!in.file.open(cacheFileName(address), gfile::modeRead, 1, 0) || !in.checkHeader(stamp))
         return false;
     try {
-        totalItems = in.readInt32();
+        link.setImageTotal(in.readInt32());
         const uint8_t firstByte = in.readByte();
         receiveStationData(in, 1, firstByte, imageSource::cacheFile);
         return true;

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     remote.name = gstr("Distante");
     remote.setComputerCount(1);
     remote.addresses[0] = 0x0900007F;
-    remote.tryIndex = 0;
+    remote.link.setTryEntry(0);
     remote.allowsUserInterface = true;
     gmemoryStream stationImage;
     stationImage.setBytes(image.data(), image.size());

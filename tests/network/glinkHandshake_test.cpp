@@ -81,7 +81,7 @@ std::unique_ptr<_fsocketStream> connectStation(_fsocket& listener, gremoteStatio
 {
     station.setComputerCount(1);
     station.addresses[0] = htonl(serverAddress);
-    station.tryIndex = 0;
+    station.link.setTryEntry(0);
     return connectOnLoopback(listener, station.link.socket);
 }
 
@@ -294,7 +294,7 @@ TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
         EXPECT_EQ(cat({opening, row.client}), server.heard()) << row.name;
         EXPECT_EQ(row.version, station.link.version) << row.name;
-        EXPECT_EQ(row.totalItems, station.totalItems.load()) << row.name;
+        EXPECT_EQ(row.totalItems, station.link.imageTotal()) << row.name;
         EXPECT_EQ(row.place, std::string(station.levels.place.c_str())) << row.name;
         if (row.server.back() != 26) {
             EXPECT_EQ("Pupitre", std::string(station.levels.userName.c_str())) << row.name;
@@ -424,7 +424,7 @@ TEST_F(linkHandshake, CancellingTheDialogStopsTheStationTrying)
         scriptedServer server(station);
         server.say({'4'});
         EXPECT_EQ(fsocketError::signOnCancelled, runClient(station, openViewerLink));
-        EXPECT_EQ(-1, station.tryIndex.load());
+        EXPECT_EQ(-1, station.link.tryEntry());
         EXPECT_EQ((bytes{2, 0, 0, 2, 0x59}), server.heard()) << "nothing sent after the cancel";
     }
 }
@@ -702,7 +702,7 @@ TEST_F(linkHandshake, TheFirstLinkWritesTheCacheAndTheNextLoadsIt)
     server.say(cat({stampedOffer(601), nobody}));  // nothing after the client's 00
     EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
     EXPECT_EQ(cat({opening, {0, 0}}), server.heard());
-    EXPECT_EQ(1, station.totalItems.load()) << "the count kept in the file";
+    EXPECT_EQ(1, station.link.imageTotal()) << "the count kept in the file";
 }
 
 TEST_F(linkHandshake, ACacheThatCannotServeIsReplacedByWhatTheLinkBrings)

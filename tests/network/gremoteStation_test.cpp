@@ -135,7 +135,7 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
         EXPECT_TRUE(station->remembered);
         const bool idle = str(station->name) == "Deux";
         EXPECT_EQ(idle, station->link.staysDisconnected()) << str(station->name);
-        EXPECT_EQ(idle ? -1 : 0, station->tryIndex.load()) << str(station->name);
+        EXPECT_EQ(idle ? -1 : 0, station->link.tryEntry()) << str(station->name);
     }
     EXPECT_EQ((std::vector<std::string>{"Bonne", "Deux"}), made);
 }
@@ -155,12 +155,12 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
     EXPECT_TRUE(station.link.woken());
 
     station.link.takeRequest();
-    station.tryIndex = -1;
+    station.link.setTryEntry(-1);
     station.disconnect(1);
     EXPECT_EQ(1, key("Usine").readInt(gstr("ConnectNow"), -1));
     EXPECT_FALSE(station.link.staysDisconnected());
     EXPECT_TRUE(station.link.requestRaised());
-    EXPECT_EQ(0, station.tryIndex.load()) << "starts again from the first address";
+    EXPECT_EQ(0, station.link.tryEntry()) << "starts again from the first address";
 
     gremoteStation forgotten;
     forgotten.name = gstr("Autre");
@@ -173,10 +173,7 @@ TEST(remoteStationState, LinkStateAndProgress)
 {
     gremoteStation station;
     EXPECT_EQ(gremoteStation::linkDown, getStationLinkState(&station));
-    station.connectedIndex = 1;
-    station.tryIndex = 1;
-    station.totalItems = 40;
-    station.receivedItems = 12;
+    showLinkProgress(station, 1, 1, 40, 12);
     EXPECT_EQ(gremoteStation::linkConnected, getStationLinkState(&station));
 
     const struct {
@@ -191,10 +188,7 @@ TEST(remoteStationState, LinkStateAndProgress)
         {"idle", -1, -1, 40, 12, {-1, -1, 0, 0}},
     };
     for (const auto& row : rows) {
-        station.connectedIndex = row.connected;
-        station.tryIndex = row.tried;
-        station.totalItems = row.total;
-        station.receivedItems = row.received;
+        showLinkProgress(station, row.connected, row.tried, row.total, row.received);
         glinkProgress p = station.getLinkProgress();
         EXPECT_EQ(row.expected.connectedIndex, p.connectedIndex) << row.name;
         EXPECT_EQ(row.expected.tryIndex, p.tryIndex) << row.name;

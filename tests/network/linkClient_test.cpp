@@ -168,7 +168,7 @@ protected:
         station.addresses = entries;
         for (size_t i = 0; i < entries.size(); ++i)
             station.computerNames[i] = gstr(("Poste" + std::to_string(i)).c_str());
-        station.tryIndex = firstTry;
+        station.link.setTryEntry(firstTry);
         if (firstTry == -1)
             station.link.setStayDisconnected(true);
         thread = std::thread([this] { station.runLink(); });
@@ -227,7 +227,7 @@ TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
     EXPECT_TRUE(journal.lines().empty());
     EXPECT_TRUE(sounds.all().empty());
     EXPECT_TRUE(windows.shown().empty());
-    EXPECT_EQ(-1, station.connectedIndex.load());
+    EXPECT_EQ(-1, station.link.connectedEntry());
 }
 
 TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
@@ -257,7 +257,7 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     EXPECT_EQ(5u, peer->read(5).size());
     peer->send({0, 9});  // a record kind no station image has
     ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
-    ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     EXPECT_EQ(cp1252("Une erreur s'est produite en chargeant la station Usine de l'ordinateur Poste0."), windows.shown().front());
     clock.advance(5 * gremoteStation::linkPassPause);
@@ -339,9 +339,9 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         }
         if (!cut)
             peer->trySend({2, 26});
-        ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1; }));
+        ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1; }));
         EXPECT_TRUE(cut) << "the viewer stopped reading";
-        EXPECT_EQ(-1, station.connectedIndex.load());
+        EXPECT_EQ(-1, station.link.connectedEntry());
         const std::vector<std::string> lines = journal.lines();
         ASSERT_EQ(linesBefore + 1, lines.size());
         EXPECT_EQ('R', lines.back()[0]);
@@ -360,19 +360,19 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     start({testLinkAddress(11), testLinkAddress(12), testLinkAddress(13)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 1; }));
     EXPECT_TRUE(station.allowsUserInterface);
     EXPECT_TRUE(waitUntil([&] { return windows.connects() == 1; })) << "the main window opens the station's screens";
     peer->close();
     ASSERT_TRUE(attemptsReach(3));
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
-    EXPECT_EQ(-1, station.connectedIndex.load());
+    EXPECT_EQ(-1, station.link.connectedEntry());
 
     ASSERT_TRUE(pausing());
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 1; }));
     peer->send({81});
     ASSERT_TRUE(attemptsReach(6));
     const std::vector<int32_t> entries = entriesTried();
@@ -404,9 +404,9 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     start({testLinkAddress(21), testLinkAddress(22)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
     station.disconnect(0);
-    ASSERT_TRUE(waitUntil([&] { return station.tryIndex.load() == -1 && station.connectedIndex.load() == -1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1 && station.link.connectedEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     clock.advance(5 * gremoteStation::linkPassPause);
     EXPECT_FALSE(server.accept(50)) << "no attempt while disconnected";
@@ -422,7 +422,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     ASSERT_TRUE(peer);
     EXPECT_EQ(before, attemptsSoFar().back().tick);
     EXPECT_EQ(0, attemptsSoFar().back().entry);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
 
     // A loss after the request was served is no request.
     peer->close();
@@ -441,7 +441,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     station.disconnect(1);
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
     EXPECT_TRUE(peer->read(1, 50).empty()) << "nothing was kept for the link while idle";
     for (int i = 0; i < 3; ++i) {
         clock.advance(gremoteStation::keepAlivePeriod);
@@ -468,14 +468,14 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     start({testLinkAddress(32)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
     // A computer that never said it sends heartbeats is never taken for hung.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(0, station.connectedIndex.load());
+    EXPECT_EQ(0, station.link.connectedEntry());
 
     // Its first heartbeat, then nothing: it hangs.
     peer->send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == -1; }, 5000));
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
     EXPECT_EQ('R', journal.lines()[1][0]);
@@ -485,7 +485,7 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
 }
 
 TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)

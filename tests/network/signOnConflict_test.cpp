@@ -118,7 +118,7 @@ protected:
     void start(uint32_t address)
     {
         station.addresses = {address};
-        station.tryIndex = 0;
+        station.link.setTryEntry(0);
         thread = std::thread([this] { station.runLink(); });
     }
     // The next connection, opened as a peer of that version opens it, with nothing in its
@@ -139,7 +139,7 @@ protected:
             peer->send({0x26, 0x28, 0x00, 0x02, 26});
         }
         EXPECT_TRUE(waitUntil([&] {
-            return station.linkEstablishments.load() != before && station.connectedIndex.load() == 0;
+            return station.linkEstablishments.load() != before && station.link.connectedEntry() == 0;
         }));
         return peer;
     }
@@ -167,7 +167,7 @@ protected:
     // Waits until the link thread has noticed the loss and pauses before its next pass.
     bool linkLost()
     {
-        return waitUntil([&] { return station.connectedIndex.load() == -1 && station.link.isPausing(); });
+        return waitUntil([&] { return station.link.connectedEntry() == -1 && station.link.isPausing(); });
     }
 
     isolatedEnvironment env;

@@ -221,10 +221,10 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     ASSERT_TRUE(peer);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 3; })) << "attached again";
 
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
     station.disconnect(0);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 4; })) << "the links' registers masked";
-    EXPECT_TRUE(waitUntil([&] { return station.connectedIndex.load() == -1; }));
+    EXPECT_TRUE(waitUntil([&] { return station.link.connectedEntry() == -1; }));
     EXPECT_EQ(both(), station.registerLinks);
     station.remove();
     thread.join();

@@ -348,14 +348,15 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     // 23 and the screen's name, only while the link is up and the remote sign-on allows it.
     gremoteStation remote;
     gmemoryStream link;
-    remote.connectedIndex = 0;
     s.setStation(&remote);
-    s.acknowledgeAlarms();
-    EXPECT_EQ(0u, link.size()) << "below the remote ACKNOWLEDGE level";
     remote.levels.userLevel = 4;
     s.acknowledgeAlarms();
     EXPECT_EQ(0u, link.size()) << "the link is down";
     stationLinkDoor door(remote, link);
+    remote.levels.userLevel = 0;
+    s.acknowledgeAlarms();
+    EXPECT_EQ(0u, link.size()) << "below the remote ACKNOWLEDGE level";
+    remote.levels.userLevel = 4;
     s.acknowledgeAlarms();
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);

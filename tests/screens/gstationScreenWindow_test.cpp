@@ -11,6 +11,7 @@
 #include "screenFixture.h"
 #include "screens/gstationScreenWindow.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -174,7 +175,7 @@ TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
     EXPECT_EQ(strings{"La connexion \xE0 la station est est en d\xE9" "faut."}, boxes());
     EXPECT_EQ(0, static_cast<int32_t>(est->useCount));
 
-    est->connectedIndex = 0;
+    showStationLinked(*est, true);
     c.run();
     EXPECT_EQ(strings{"lie Vue"}, opened.calls) << "once the link is up";
 

@@ -7,6 +7,7 @@
 
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "support/stationLinkDoor.h"
 
 struct remoteStationEntries {
     enum state { down, linked, linkedWithAlarms, ended };
@@ -21,7 +22,7 @@ struct remoteStationEntries {
         for (size_t i = 0; i < computers.size(); ++i)
             made->computerNames[i] = gstr(computers[i]);
         if (s == linked || s == linkedWithAlarms)
-            made->connectedIndex = 0;
+            showStationLinked(*made, true);
         if (s == linkedWithAlarms)
             made->updateAlarmCounts(false, false, true, true);
         if (s == ended)

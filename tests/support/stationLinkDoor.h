@@ -10,6 +10,28 @@
 #include "network/gremoteStation.h"
 #include "support/loopbackLink.h"
 
+// A station shown as linked on the entry, or not, where nothing reads what it would write: its
+// link is marked up on its own socket, which nothing connected (writes go nowhere).
+inline void showStationLinked(gremoteStation& station, bool up, int32_t entry = 0)
+{
+    gmutexLock hold(station.lock);
+    if (up)
+        station.markLinkUp(entry);
+    else
+        station.markLinkDown();
+}
+
+// The link as the network window reads it: up on the entry connected (-1: down), the entry
+// tried, the image's items expected and received (none counted while the total is 0).
+inline void showLinkProgress(gremoteStation& station, int32_t connected, int32_t tried, int32_t total,
+                             int32_t received)
+{
+    showStationLinked(station, connected != -1, connected);
+    station.link.setTryEntry(tried);
+    station.link.expectImage(total);
+    station.link.noteItemsReceived(received);
+}
+
 class stationLinkDoor {
 public:
     // The peer listens on serverAddress, the station's socket is bound to clientAddress (host

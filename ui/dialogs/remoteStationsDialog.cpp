@@ -52,7 +52,7 @@ void CRemoteStationsDialog::updateDisconnectButton()
 {
     // Linked, or still trying its computers: the operator may stop either.
     const gremoteStation* station = selectedStation();
-    const bool current = station && (station->connectedIndex.load() != -1 || station->tryIndex.load() != -1);
+    const bool current = station && (station->link.connectedEntry() != -1 || station->link.tryEntry() != -1);
     enableItem(idDisconnect, current && !station->link.staysDisconnected());
 }
 

@@ -24,6 +24,7 @@
 #include "support/listedScreens.h"
 #include "support/keywordLines.h"
 #include "support/qt/pixelCount.h"
+#include "support/stationLinkDoor.h"
 #include "ui/controls/screenListBox.h"
 #include "ui/controls/stationComboBox.h"
 #include "ui/dialogs/newWindowDialog.h"
@@ -111,7 +112,7 @@ struct newWindowFixture : ::testing::Test {
         auto made = std::make_unique<gremoteStation>();
         gremoteStation* station = made.get();
         station->name = gstr(name);
-        station->connectedIndex = up ? 0 : -1;
+        showStationLinked(*station, up);
         for (const char* s : screenNames)
             addRemoteScreen(*station, s);
         EXPECT_EQ(1, remoteStationTable().enter(made));
@@ -279,7 +280,7 @@ TEST_F(newWindowFixture, AStationDownOrWithoutScreensLeavesOnlyCancel)
         savePicture(d, "morvik-new-window-155.png");
 
         // The link goes down between the fill and OK: nothing opens, the list says why.
-        north.connectedIndex = -1;
+        showStationLinked(north, false);
         d.runCommand(idOk);
         EXPECT_FALSE(d.ended());
         EXPECT_EQ(strings{"Station non branch\xe9" "e"}, entries(list));

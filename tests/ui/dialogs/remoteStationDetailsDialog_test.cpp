@@ -57,10 +57,7 @@ struct linkStatus {
 
 void setStatus(gremoteStation& station, const linkStatus& s)
 {
-    station.connectedIndex = s.connected;
-    station.tryIndex = s.tried;
-    station.totalItems = s.total;
-    station.receivedItems = s.received;
+    showLinkProgress(station, s.connected, s.tried, s.total, s.received);
     station.ended = s.ended;
 }
 
@@ -209,13 +206,13 @@ TEST_F(remoteStationDetails, ALockKeptByTheLinkLeavesTheLookToTheNextTick)
         std::atomic<bool> held{false}, release{false};
         std::thread writer([&] {
             gmutexLock hold(station->lock);
+            station->markLinkUp(0);
             held = true;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        setStatus(*station, {0, -1, 0, 0, false});
         of(d).refresh();
         EXPECT_EQ(notLinked, stateLine(d)) << "nothing read while the writer holds the lock";
         release = true;

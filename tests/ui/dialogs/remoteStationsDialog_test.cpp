@@ -77,7 +77,7 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
 {
     gremoteStation* centrale = remembered("Centrale", remoteStationEntries::linked, userLevelSupervisor);
     // Not trying any more (its last load failed): idle until asked.
-    remembered("Nord", remoteStationEntries::down)->tryIndex = -1;
+    remembered("Nord", remoteStationEntries::down)->link.setTryEntry(-1);
     gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
     sud->link.setStayDisconnected(true);
     remembered("Ouest", remoteStationEntries::down);  // trying its computer
@@ -113,12 +113,12 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
 
         // The link goes (the station idle) and comes back while the dialog shows: the button
         // follows within its 100 ms.
-        centrale->connectedIndex = -1;
-        centrale->tryIndex = -1;
+        showStationLinked(*centrale, false);
+        centrale->link.setTryEntry(-1);
         processEventsFor(250);
         EXPECT_FALSE(enabled(d, dialog::idDisconnect));
-        centrale->tryIndex = 0;
-        centrale->connectedIndex = 0;
+        centrale->link.setTryEntry(0);
+        showStationLinked(*centrale, true);
         processEventsFor(250);
         EXPECT_TRUE(enabled(d, dialog::idDisconnect));
     });
@@ -139,7 +139,7 @@ TEST_F(remoteStationsDialog, DisconnectAndReconnectAreRememberedWithTheStation)
         press(d, dialog::idReconnect);
         EXPECT_FALSE(nord->link.staysDisconnected());
         EXPECT_TRUE(nord->link.requestRaised());
-        EXPECT_EQ(0, nord->tryIndex.load()) << "from its first computer";
+        EXPECT_EQ(0, nord->link.tryEntry()) << "from its first computer";
         EXPECT_TRUE(enabled(d, dialog::idDisconnect));
         EXPECT_EQ(1, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
     });

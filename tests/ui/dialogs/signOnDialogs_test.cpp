@@ -102,7 +102,7 @@ struct scriptedPeer {
         station->link.socket.shutdown();
         return readToEnd(*peer);
     }
-    void dropLink() { station->connectedIndex = -1; }
+    void dropLink() { door->close(); }
 
     gremoteStation* station = nullptr;
     std::unique_ptr<stationLinkDoor> door;

@@ -35,6 +35,7 @@
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/pageLayoutDialog.h"
@@ -175,7 +176,7 @@ struct frameCommands : ::testing::Test {
             return;
         auto made = std::make_unique<gremoteStation>();
         made->name = gstr("Sud");
-        made->connectedIndex = kind == remote::down ? -1 : 0;
+        showStationLinked(*made, kind != remote::down);
         made->ended = kind == remote::ended;
         made->levels.userLevel = kind == remote::linkedSignedOn ? userLevelOperator : 0;
         remoteStation = made.get();

@@ -32,6 +32,7 @@
 #include "support/qt/pixelCount.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
+#include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "ui/controls/ownerComboBox.h"
@@ -175,7 +176,7 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
 {
     gremoteStation north;
     north.name = gstr("Nord");
-    north.connectedIndex = 0;
+    showStationLinked(north, true);
     north.noteLinkEstablished();
     for (const char* name : {"CARTE", "PLAN"})
         north.screens.defineElement(gstr(name), north.forwardReferences)->setStation(&north);
@@ -187,7 +188,7 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
     {
         gmutexLock hold(north.lock);
         north.screens.deleteAllEntries();
-        north.connectedIndex = -1;
+        north.markLinkDown();
     }
     selector().grab();  // paints the entries: they must not be read
     EXPECT_EQ(nullptr, bar.getSelectedScreen());

@@ -71,7 +71,7 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     std::thread link([&] { station.runLink(); });
     auto peer = server.acceptViewer();  // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.connectedIndex.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
 
     QString text, title;
     QStringList buttons;
