@@ -101,7 +101,12 @@ glinkSession::glinkSession(gbyteStream& stream) : link(&stream) {}
 
 glinkSession::~glinkSession()
 {
-    state = dropped;
+    {
+        // Under the lock a request takes to list itself: one that saw the session live is
+        // listed before the cancel below, else it sees it dropped; never waits for ever.
+        gmutexLock hold(lock());
+        state = dropped;
+    }
     for (glinkValueWatch& watch : watchList) {
         gmutexLock hold(watch.watched->subscribers.mutex);
         watch.entry->link.remove();
