@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/gbyteStream.h"
 #include "base/gdateTime.h"
@@ -73,11 +74,21 @@ decltype(auto) malformedIfCut(body&& run)
 // they carry, so each session gets what it would have written itself.
 class sharedMessage {
 public:
+    // A message made while another is being posted on this thread (from inside a post) writes
+    // bytes of its own: the scratch still holds the outer one's for its remaining sessions.
+    sharedMessage() : bytes(scratchInUse() ? own.emplace() : scratch()) { scratchInUse() = true; }
+    ~sharedMessage()
+    {
+        if (!own)
+            scratchInUse() = false;
+    }
+    sharedMessage(const sharedMessage&) = delete;
+    sharedMessage& operator=(const sharedMessage&) = delete;
+
     template <typename writer>
     void postTo(gregisterLinkSession& session, int32_t wantedState, const writer& write)
     {
         const int32_t version = session.stream().version;
-        gmemoryStream& bytes = scratch();
         if (!written || bytes.version != version) {
             bytes.setBytes(nullptr, 0);
             bytes.version = version;
@@ -92,9 +103,16 @@ private:
     // One a thread, kept between messages so that a change allocates nothing.
     static gmemoryStream& scratch()
     {
-        thread_local gmemoryStream bytes;
-        return bytes;
+        thread_local gmemoryStream shared;
+        return shared;
     }
+    static bool& scratchInUse()
+    {
+        thread_local bool inUse = false;
+        return inUse;
+    }
+    std::optional<gmemoryStream> own;
+    gmemoryStream& bytes;
     bool written = false;
 };
 

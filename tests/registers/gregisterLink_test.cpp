@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/gbyteStream.h"
 #include "base/gdateTime.h"
@@ -420,4 +421,32 @@ TEST_F(gregisterLink, AnOpcodeNoAnalogRegisterKnowsReachesTheReaderAsItsText)
         EXPECT_STREQ("illegal opcode in gregisterSupplement::receiveState()", e.what());
     }
     EXPECT_FALSE(remote.registers.findElement(gstr("A"))->getAnalogSupplement()->hasRange);
+}
+
+TEST_F(gregisterLink, AChangeBroadcastFromInsideAnotherKeepsEachSessionsBytesWhole)
+{
+    gregister& outer = local("R1", "");
+    gregister& inner = local("R2", "");
+    recordingSession second, third;
+    // The first session's post makes another change on the same thread, as a journal line or a
+    // follower could from inside a post.
+    bool nested = false;
+    calls.link.out.onFlush = [&](const std::vector<uint8_t>&) {
+        if (!std::exchange(nested, true))
+            inner.setError(1, 0);
+    };
+    calls.others = {&second, &third};
+    outer.setError(1, 0);
+    calls.others.clear();
+    calls.link.out.onFlush = nullptr;
+
+    auto names = [](const std::vector<uint8_t>& bytes, const char* name) {
+        return std::search(bytes.begin(), bytes.end(), name, name + 2) != bytes.end();
+    };
+    for (recordingSession* s : {&second, &third}) {
+        ASSERT_EQ(2u, s->out.flushes.size());
+        EXPECT_TRUE(names(s->out.flushes[0], "R2")) << "the inner change first";
+        EXPECT_TRUE(names(s->out.flushes[1], "R1")) << "then the outer one, its own bytes";
+    }
+    EXPECT_EQ(second.out.flushes, third.out.flushes);
 }
