@@ -31,6 +31,13 @@ public:
     void performNumericalOperation(sclValue& left, sclValue& right, const char* position) const;
     void performBooleanOperation(sclValue& left, sclValue& right, const char* position) const;
 
+    // The operations on plain operands, shared with compiled expressions: the script error that
+    // the operation raises, or 0 with the result in out. numberResult takes + - * / and ^.
+    static int32_t numberResult(int32_t code, double a, double b, double& out);
+    static bool compareNumbers(int32_t code, double a, double b);
+    static uint32_t bitwiseResult(int32_t code, uint32_t x, uint32_t y);
+    static int32_t truthResult(int32_t code, int32_t a, int32_t b, int32_t& out);
+
     const int32_t code;
     const int32_t priority;
 };

@@ -13,7 +13,7 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
         token->generateReferenceTermError(task, true, false);
     const char* assignment = task.tokenStart;
     sclValue value;
-    sclKeyword* end = task.parseKeyword(true)->parseExpression(task, value, wholeExpression);
+    sclKeyword* end = task.readExpression(value);
     int32_t next = end->isStatementEnd();
     if (next == 0)
         end->generateExpressionTermError(task);

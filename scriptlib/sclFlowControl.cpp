@@ -51,7 +51,7 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
     start = task.readPosition;
-    return task.parseKeyword(true)->parseExpression(task, condition, wholeExpression);
+    return task.readExpression(condition);
 }
 
 }
@@ -226,7 +226,7 @@ int32_t sclTask::statementFor()
         raiseAt(variableStart, sclError::numericalVariableExpected);
 
     sclValue start;
-    token = parseKeyword(true)->parseExpression(*this, start, wholeExpression);
+    token = readExpression(start);
     if (token->isStatementEnd())
         raise(sclError::missingTo);
     if (token->getKeywordKind() != sclKeywordKind::toWord)
@@ -237,7 +237,7 @@ int32_t sclTask::statementFor()
 
     const char* limitStart = readPosition;
     sclValue limit;
-    token = parseKeyword(true)->parseExpression(*this, limit, wholeExpression);
+    token = readExpression(limit);
     if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
         token->generateExpressionTermError(*this);
     if (limit.kindOf() != sclValue::numberKind)
@@ -247,7 +247,7 @@ int32_t sclTask::statementFor()
     if (!token->isStatementEnd()) {
         const char* stepStart = readPosition;
         sclValue given;
-        token = parseKeyword(true)->parseExpression(*this, given, wholeExpression);
+        token = readExpression(given);
         if (!token->isStatementEnd())
             token->generateExpressionTermError(*this);
         if (given.kindOf() != sclValue::numberKind)
@@ -347,7 +347,7 @@ int32_t sclTask::statementOn()
     const char* keyword = tokenStart;
     const char* start = readPosition;
     sclValue selector;
-    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, wholeExpression);
+    sclKeyword* word = readExpression(selector);
     if (word->isStatementEnd())
         raise(sclError::missingGotoOrGosub);
     sclKeywordKind kind = word->getKeywordKind();
