@@ -49,7 +49,8 @@ private:
             sclValue number;
             next = literal->parseValue(task, number, signAllowed);
             truth = false;
-            return push({operation::number, 0, number.number, nullptr});
+            form.constants.push_back(std::make_unique<double>(number.number));
+            return push(form.constants.back().get());
         }
         if (auto* variable = dynamic_cast<sclVariable*>(token)) {
             if (variable->isArray())
@@ -59,11 +60,11 @@ private:
                 return false;
             if (auto* number = dynamic_cast<sclNumericalVariable*>(variable)) {
                 truth = false;
-                return push({operation::numberVariable, 0, 0, &number->value});
+                return push(&number->value);
             }
             if (auto* boolean = dynamic_cast<sclBooleanVariable*>(variable)) {
                 truth = true;
-                return push({operation::truthVariable, 0, 0, &boolean->value});
+                return push(&boolean->value);
             }
             return false;
         }
@@ -75,7 +76,7 @@ private:
         if (!expression(task.parseKeyword(true), prefix->level, next, truth))
             return false;
         if (prefix->code == sclBinaryOperator::notOperator) {
-            form.steps.push_back({operation::notTruth});
+            unary(operation::notTruth);
             return truth;
         }
         if (next != &tokens.closeParenthesis)
@@ -89,7 +90,7 @@ private:
         if (!operand(task.parseKeyword(true), level, false, next, truth) || truth)
             return false;
         if (sign == &tokens.minus)
-            form.steps.push_back({operation::negate});
+            unary(operation::negate);
         return true;
     }
 
@@ -101,34 +102,72 @@ private:
         bool rightTruth = false;
         if (!expression(task.parseKeyword(true), op->priority, next, rightTruth) || rightTruth != truth)
             return false;
-        --height;
         const int32_t code = op->code;
         if (truth) {
             if (code != sclBinaryOperator::orOperator && code != sclBinaryOperator::andOperator &&
                 code != sclBinaryOperator::xorOperator && code != sclBinaryOperator::equal &&
                 code != sclBinaryOperator::notEqual)
                 return false;
-            form.steps.push_back({operation::truth, code});
-            return true;
+            return apply(operation::truth, code);
         }
-        if (code >= sclBinaryOperator::plus && code <= sclBinaryOperator::power) {
-            form.steps.push_back({operation::arithmetic, code});
-        } else if (code >= sclBinaryOperator::orOperator && code <= sclBinaryOperator::xorOperator) {
-            form.steps.push_back({operation::bitwise, code});
-        } else if (code >= sclBinaryOperator::equal && code <= sclBinaryOperator::lessOrEqual) {
-            form.steps.push_back({operation::compare, code});
+        if (code >= sclBinaryOperator::plus && code <= sclBinaryOperator::power)
+            return apply(operation::arithmetic, code);
+        if (code >= sclBinaryOperator::orOperator && code <= sclBinaryOperator::xorOperator)
+            return apply(operation::bitwise, code);
+        if (code >= sclBinaryOperator::equal && code <= sclBinaryOperator::lessOrEqual) {
             truth = true;
-        } else {
-            return false;
+            return apply(operation::compare, code);
         }
-        return true;
+        return false;
     }
 
-    bool push(const sclCompiledExpression::step& step)
+    // The operands not yet taken by an operator, last on top: a literal's or variable's
+    // storage, or null for a result on the evaluation stack.
+    bool push(const void* operand)
     {
-        form.steps.push_back(step);
+        pending.push_back(operand);
+        return true;
+    }
+    const void* take()
+    {
+        const void* operand = pending.back();
+        pending.pop_back();
+        if (!operand)
+            --height;
+        return operand;
+    }
+    bool produce()
+    {
+        pending.push_back(nullptr);
         return ++height <= sclCompiledExpression::maximumStack;
     }
+    void unary(operation what)
+    {
+        const void* operand = take();
+        form.steps.push_back({what, 0, operand, nullptr});
+        produce();
+    }
+    bool apply(operation what, int32_t code)
+    {
+        const void* right = take();
+        const void* left = take();
+        form.steps.push_back({what, code, left, right});
+        return produce();
+    }
+
+public:
+    // Ends the form: an operand alone is loaded.
+    bool finish()
+    {
+        if (pending.size() != 1)
+            return false;
+        if (pending.back())
+            form.steps.push_back({operation::load, 0, pending.back(), nullptr});
+        return !form.steps.empty();
+    }
+
+private:
+    std::vector<const void*> pending;
 
     sclTask& task;
     sclCompiledExpression& form;
@@ -146,7 +185,7 @@ std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& t
     sclKeyword* end = nullptr;
     bool truth = false;
     try {
-        if (!compiler.expression(task.parseKeyword(true), wholeExpression, end, truth))
+        if (!compiler.expression(task.parseKeyword(true), wholeExpression, end, truth) || !compiler.finish())
             return nullptr;
     } catch (const sclError&) {
         return nullptr;
@@ -160,52 +199,87 @@ std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& t
 
 bool sclCompiledExpression::evaluate(const sclTask& task, sclValue& value) const
 {
+    double number = 0;
+    int32_t truth = 0;
+    if (!evaluate(task, number, truth))
+        return false;
+    if (truthValue)
+        value.setBoolean(truth);
+    else
+        value.setNumber(number);
+    return true;
+}
+
+bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
+{
     if (task.nesting > sclTask::maximumNesting - nesting)
         return false;
-    struct operand {
+    union operand {
         double number;
         int32_t truth;
     };
     operand stack[maximumStack];
     int32_t top = -1;
+    // The right operand comes off the stack before the left one.
+    auto number = [&](const void* from) { return from ? *static_cast<const double*>(from) : stack[top--].number; };
+    auto truth = [&](const void* from) { return from ? *static_cast<const int32_t*>(from) : stack[top--].truth; };
     for (const step& s : steps) {
         switch (s.what) {
-        case operation::number: stack[++top].number = s.number; break;
-        case operation::numberVariable: stack[++top].number = *static_cast<const double*>(s.variable); break;
-        case operation::truthVariable: stack[++top].truth = *static_cast<const int32_t*>(s.variable); break;
-        case operation::negate: stack[top].number = -stack[top].number; break;
+        case operation::load:
+            if (truthValue)
+                stack[++top].truth = truth(s.left);
+            else
+                stack[++top].number = number(s.left);
+            break;
+        case operation::negate: {
+            double x = -number(s.left);
+            stack[++top].number = x;
+            break;
+        }
         case operation::arithmetic: {
-            --top;
-            if (sclBinaryOperator::numberResult(s.code, stack[top].number, stack[top + 1].number, stack[top].number))
+            double b = number(s.right);
+            double a = number(s.left);
+            double out = 0;
+            if (sclBinaryOperator::numberResult(s.code, a, b, out))
                 return false;
+            stack[++top].number = out;
             break;
         }
         case operation::bitwise: {
-            --top;
             sclValue a, b;
-            a.setNumber(stack[top].number);
-            b.setNumber(stack[top + 1].number);
+            b.setNumber(number(s.right));
+            a.setNumber(number(s.left));
             uint32_t x = 0, y = 0;
             if (!a.getUnsigned(x) || !b.getUnsigned(y))
                 return false;
-            stack[top].number = sclBinaryOperator::bitwiseResult(s.code, x, y);
+            stack[++top].number = sclBinaryOperator::bitwiseResult(s.code, x, y);
             break;
         }
-        case operation::compare:
-            --top;
-            stack[top].truth = sclBinaryOperator::compareNumbers(s.code, stack[top].number, stack[top + 1].number) ? 1 : 0;
+        case operation::compare: {
+            double b = number(s.right);
+            double a = number(s.left);
+            stack[++top].truth = sclBinaryOperator::compareNumbers(s.code, a, b) ? 1 : 0;
             break;
-        case operation::truth:
-            --top;
-            if (sclBinaryOperator::truthResult(s.code, stack[top].truth, stack[top + 1].truth, stack[top].truth))
+        }
+        case operation::truth: {
+            int32_t b = truth(s.right);
+            int32_t a = truth(s.left);
+            int32_t out = 0;
+            if (sclBinaryOperator::truthResult(s.code, a, b, out))
                 return false;
+            stack[++top].truth = out;
             break;
-        case operation::notTruth: stack[top].truth = stack[top].truth == 0 ? 1 : 0; break;
+        }
+        case operation::notTruth: {
+            int32_t x = truth(s.left);
+            stack[++top].truth = x == 0 ? 1 : 0;
+            break;
+        }
         }
     }
     if (truthValue)
-        value.setBoolean(stack[0].truth);
+        truthResult = stack[0].truth;
     else
-        value.setNumber(stack[0].number);
+        result = stack[0].number;
     return true;
 }

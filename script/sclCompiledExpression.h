@@ -26,32 +26,54 @@ public:
     // The value into value; false when an operation would fail or the nesting would pass the
     // bound, value then left as it was.
     bool evaluate(const sclTask& task, sclValue& value) const;
+    // The same into a number or a truth value, as truthValue tells.
+    bool evaluate(const sclTask& task, double& number, int32_t& truth) const;
 
     sclKeyword* end = nullptr;         // the token after the expression
     const char* endStart = nullptr;    // where that token starts
     const char* after = nullptr;       // the read position after it
 
     enum class operation : uint8_t {
-        number,          // a literal's value
-        numberVariable,  // a plain number variable's value
-        truthVariable,   // a plain truth variable's value
-        negate,          // a minus sign
-        arithmetic,      // + - * / ^ of two numbers
-        bitwise,         // OR AND XOR of two numbers
-        compare,         // a comparison of two numbers
-        truth,           // OR AND XOR = <> of two truth values
-        notTruth,        // NOT
+        load,        // an operand alone
+        negate,      // a minus sign
+        arithmetic,  // + - * / ^ of two numbers
+        bitwise,     // OR AND XOR of two numbers
+        compare,     // a comparison of two numbers
+        truth,       // OR AND XOR = <> of two truth values
+        notTruth,    // NOT
     };
+    // An operand: a literal's value or a plain variable's storage (a double for a number, an
+    // int32_t for a truth value); null for the result of an earlier step, taken from the stack.
+    // Literals and variables are read where the operator that takes them is applied: an
+    // expression changes nothing, so they hold the same values as when the text reads them.
     struct step {
         operation what;
         int32_t code = 0;  // the operator's code (sclBinaryOperator::code_t)
-        double number = 0;
-        const void* variable = nullptr;
+        const void* left = nullptr;
+        const void* right = nullptr;
     };
     // The largest stack of operands a form may need; a deeper expression is not compiled.
     static constexpr int32_t maximumStack = 32;
 
     std::vector<step> steps;
+    // The literals' values, each in a block of its own that never moves.
+    std::vector<std::unique_ptr<double>> constants;
     int32_t nesting = 0;  // the interpreter's nesting levels that reading the expression takes
     bool truthValue = false;
+};
+
+class sclVariable;
+
+// A statement in compiled form, kept at the place where it starts once it ran without error:
+// an assignment of a compiled expression to a plain variable, or a NEXT that names a plain
+// variable or none. Like an expression's form, it gives up to the text reading whenever the
+// statement would fail.
+struct sclStatementForm {
+    enum class kind_t : uint8_t { assignment, next };
+    kind_t kind;
+    sclVariable* variable = nullptr;                  // the target, or the variable NEXT names
+    const sclCompiledExpression* value = nullptr;     // an assignment's value
+    const char* endStart = nullptr;                   // the token that ends the statement
+    const char* after = nullptr;                      // the read position after it
+    int32_t state = 0;                                // the state that token gives
 };

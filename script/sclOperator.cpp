@@ -100,25 +100,10 @@ bool integralPower(double base, double exponent, double& out)
 
 }
 
-int32_t sclBinaryOperator::numberResult(int32_t code, double a, double b, double& out)
+int32_t sclBinaryOperator::quotientOrPower(int32_t code, double a, double b, double& out)
 {
     const double max = DBL_MAX;
     switch (code) {
-    case plus:
-        if ((a > 0 && b > 0 && a > max - b) || (a < 0 && b < 0 && a < -max - b))
-            return sclError::overflow;
-        out = a + b;
-        return 0;
-    case minus:
-        if ((a > 0 && b < 0 && a > max + b) || (a < 0 && b > 0 && a < b - max))
-            return sclError::overflow;
-        out = a - b;
-        return 0;
-    case times:
-        if (std::fabs(a) > 1 && std::fabs(b) > 1 && std::fabs(a) > std::fabs(max / b))
-            return sclError::overflow;
-        out = a * b;
-        return 0;
     case divide:
         if (b == 0)
             return sclError::divisionByZero;
@@ -158,20 +143,6 @@ int32_t sclBinaryOperator::numberResult(int32_t code, double a, double b, double
         return 0;
     }
     default: return sclError::typeMismatch;
-    }
-}
-
-bool sclBinaryOperator::compareNumbers(int32_t code, double a, double b)
-{
-    double x = roundToValuePrecision(a);
-    double y = roundToValuePrecision(b);
-    switch (code) {
-    case equal: return x == y;
-    case notEqual: return x != y;
-    case greater: return x > y;
-    case less: return x < y;
-    case greaterOrEqual: return x >= y;
-    default: return x <= y;
     }
 }
 

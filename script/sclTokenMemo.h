@@ -13,8 +13,9 @@
 // that would pass the nesting bound is read again and fails as it would have.
 //
 // An expression read without error from a place is also kept there in compiled form
-// (sclCompiledExpression), so that running it again neither reads its tokens nor builds its
-// values; the forms go with the memo when it is cleared or tied to another text.
+// (sclCompiledExpression), and so are the assignments and NEXT statements that ran without
+// error (sclStatementForm), so that running them again neither reads their tokens nor builds
+// their values; the forms go with the memo when it is cleared or tied to another text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,8 @@ public:
         uint8_t skipAnswer = 0;             // what ended it
         bool formTried = false;             // an expression read from here was offered for compiling
         const sclCompiledExpression* form = nullptr;  // its compiled form; null when it has none
+        bool statementTried = false;        // a statement that starts here was offered for compiling
+        const sclStatementForm* statement = nullptr;  // its compiled form, or null
     };
 
     // Ties the memo to a text; what was kept for another text (or for the same bytes at
@@ -57,6 +60,7 @@ public:
         last = nullptr;
         slots.clear();
         forms.clear();
+        statements.clear();
         used = 0;
         mask = 0;
     }
@@ -107,6 +111,11 @@ public:
         forms.push_back(std::move(form));
         return forms.back().get();
     }
+    const sclStatementForm* keep(const sclStatementForm& statement)
+    {
+        statements.push_back(std::make_unique<sclStatementForm>(statement));
+        return statements.back().get();
+    }
 
 private:
     // 0 outside the text (a place before it wraps round to a large offset).
@@ -134,6 +143,7 @@ private:
 
     std::vector<entry> slots;
     std::vector<std::unique_ptr<sclCompiledExpression>> forms;
+    std::vector<std::unique_ptr<sclStatementForm>> statements;
     entry* last = nullptr;  // the entry found last
     size_t used = 0;
     size_t mask = 0;

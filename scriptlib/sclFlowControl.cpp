@@ -267,6 +267,22 @@ int32_t sclTask::statementFor()
 int32_t sclTask::statementNext()
 {
     const char* keyword = tokenStart;
+    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
+        known && known->statement && known->statement->kind == sclStatementForm::kind_t::next && !forStack.empty()) {
+        const sclStatementForm& form = *known->statement;
+        sclForNextVector& loop = forStack.back();
+        // A name that is not the loop's is left to the reading, which raises it.
+        if (!form.variable || loop.variable.variable == form.variable) {
+            tokenStart = form.endStart;
+            if (loop.next()) {
+                readPosition = loop.body;
+                return afterJump;
+            }
+            readPosition = form.after;
+            forStack.pop_back();
+            return form.state;
+        }
+    }
     sclKeyword* token = parseKeyword(true);
     sclVariableReference named;
     const char* namedStart = nullptr;
@@ -275,6 +291,16 @@ int32_t sclTask::statementNext()
         token = token->parseReference(*this, named, false);
         if (!token->isStatementEnd())
             token->generateReferenceTermError(*this, false, false);
+    }
+    // The statement reads the same each time: what it names, where it ends.
+    if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried) {
+        e->statementTried = true;
+        if (!named.variable || !named.variable->isArray()) {
+            const sclStatementForm* kept = tokenMemo.keep(
+                {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd()});
+            if ((e = tokenMemo.find(keyword)))
+                e->statement = kept;
+        }
     }
     if (forStack.empty())
         raiseAt(keyword, sclError::nextWithoutFor);
