@@ -40,7 +40,7 @@ sclKeyword* sclTask::readExpression(sclValue& value)
     // A form that gave up leaves the reading to raise the error where it stands.
     sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
     sclTokenMemo::entry* e = tokenMemo.find(start);
-    if (!e || e->formTried)
+    if (!e || e->formTried || !compileLines)
         return end;
     e->formTried = true;
     const char* after = readPosition;

@@ -65,15 +65,18 @@ public:
 class sclVariable;
 
 // A statement in compiled form, kept at the place where it starts once it ran without error:
-// an assignment of a compiled expression to a plain variable, or a NEXT that names a plain
-// variable or none. Like an expression's form, it gives up to the text reading whenever the
+// an assignment of a compiled expression to a plain variable, a NEXT that names a plain
+// variable or none, or an IF with a compiled condition and a single statement after THEN (or
+// GOTO, GOSUB). Like an expression's form, it gives up to the text reading whenever the
 // statement would fail.
 struct sclStatementForm {
-    enum class kind_t : uint8_t { assignment, next };
+    enum class kind_t : uint8_t { assignment, next, singleIf };
     kind_t kind;
     sclVariable* variable = nullptr;                  // the target, or the variable NEXT names
-    const sclCompiledExpression* value = nullptr;     // an assignment's value
-    const char* endStart = nullptr;                   // the token that ends the statement
+    const sclCompiledExpression* value = nullptr;     // an assignment's value, an IF's condition
+    const char* endStart = nullptr;                   // the last token read: the statement's end,
+                                                      // or the first token after THEN
     const char* after = nullptr;                      // the read position after it
-    int32_t state = 0;                                // the state that token gives
+    int32_t state = 0;                                // the state that the statement's end gives
+    sclKeyword* next = nullptr;                       // the IF's statement: its first token
 };

@@ -54,7 +54,7 @@ void sclVariable::rememberAssignment(sclTask& task, const char* statement, const
     if (!form || form->end != end || form->truthValue != (type == sclValue::booleanKind))
         return;
     sclStatementForm statementForm{sclStatementForm::kind_t::assignment, this, form, task.tokenStart,
-                                   task.readPosition, next};
+                                   task.readPosition, next, nullptr};
     const sclStatementForm* kept = task.tokenMemo.keep(statementForm);
     if ((e = task.tokenMemo.find(statement)))
         e->statement = kept;

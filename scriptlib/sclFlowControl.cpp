@@ -54,6 +54,23 @@ sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start
     return task.readExpression(condition);
 }
 
+// Keeps the compiled form of an IF whose single statement follows a condition that has one.
+void rememberSingleIf(sclTask& task, const char* keyword, const char* condition, sclKeyword* word, sclKeyword* next)
+{
+    sclTokenMemo::entry* e = task.tokenMemo.find(keyword);
+    if (!e || e->statementTried || !sclTask::compileLines)
+        return;
+    e->statementTried = true;
+    const sclTokenMemo::entry* known = task.tokenMemo.find(condition);
+    const sclCompiledExpression* form = known ? known->form : nullptr;
+    if (!form || !form->truthValue || form->end != word)
+        return;
+    const sclStatementForm* kept = task.tokenMemo.keep(
+        {sclStatementForm::kind_t::singleIf, nullptr, form, task.tokenStart, task.readPosition, 0, next});
+    if ((e = task.tokenMemo.find(keyword)))
+        e->statement = kept;
+}
+
 }
 
 int32_t sclTask::endStatement()
@@ -67,6 +84,18 @@ int32_t sclTask::endStatement()
 
 int32_t sclTask::statementIf()
 {
+    const char* keyword = tokenStart;
+    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
+        known && known->statement && known->statement->kind == sclStatementForm::kind_t::singleIf) {
+        const sclStatementForm& form = *known->statement;
+        double unused = 0;
+        int32_t truth = 0;
+        if (form.value->evaluate(*this, unused, truth)) {
+            tokenStart = form.endStart;
+            readPosition = form.after;
+            return truth ? runSingleStatement(*this, form.next) : skipRestOfStatement(*this, form.next);
+        }
+    }
     bool first = true;
     for (;;) {
         sclValue condition;
@@ -84,6 +113,7 @@ int32_t sclTask::statementIf()
         if (!next->isStatementEnd()) {
             if (!first)
                 raise(sclError::singleStatementAfterElseif);
+            rememberSingleIf(*this, keyword, start, word, next);
             if (!condition.truth)
                 return skipRestOfStatement(*this, next);
             return runSingleStatement(*this, next);
@@ -293,11 +323,11 @@ int32_t sclTask::statementNext()
             token->generateReferenceTermError(*this, false, false);
     }
     // The statement reads the same each time: what it names, where it ends.
-    if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried) {
+    if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried && compileLines) {
         e->statementTried = true;
         if (!named.variable || !named.variable->isArray()) {
             const sclStatementForm* kept = tokenMemo.keep(
-                {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd()});
+                {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
             if ((e = tokenMemo.find(keyword)))
                 e->statement = kept;
         }
