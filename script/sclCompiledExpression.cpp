@@ -210,73 +210,105 @@ bool sclCompiledExpression::evaluate(const sclTask& task, sclValue& value) const
     return true;
 }
 
+namespace {
+
+union operand {
+    double number;
+    int32_t truth;
+};
+
+// One step; an operand's storage is read directly, a null one is taken off the stack (the
+// right operand before the left). With leavesOnly, no operand is on the stack.
+template <bool leavesOnly>
+inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, operand* stack, int32_t& top)
+{
+    auto number = [&](const void* from) {
+        if (leavesOnly || from)
+            return *static_cast<const double*>(from);
+        return stack[top--].number;
+    };
+    auto truth = [&](const void* from) {
+        if (leavesOnly || from)
+            return *static_cast<const int32_t*>(from);
+        return stack[top--].truth;
+    };
+    switch (s.what) {
+    case operation::load:
+        if (truthValue)
+            stack[++top].truth = truth(s.left);
+        else
+            stack[++top].number = number(s.left);
+        return true;
+    case operation::negate: {
+        double x = -number(s.left);
+        stack[++top].number = x;
+        return true;
+    }
+    case operation::arithmetic: {
+        double b = number(s.right);
+        double a = number(s.left);
+        double out = 0;
+        if (sclBinaryOperator::numberResult(s.code, a, b, out))
+            return false;
+        stack[++top].number = out;
+        return true;
+    }
+    case operation::bitwise: {
+        sclValue a, b;
+        b.setNumber(number(s.right));
+        a.setNumber(number(s.left));
+        uint32_t x = 0, y = 0;
+        if (!a.getUnsigned(x) || !b.getUnsigned(y))
+            return false;
+        stack[++top].number = sclBinaryOperator::bitwiseResult(s.code, x, y);
+        return true;
+    }
+    case operation::compare: {
+        double b = number(s.right);
+        double a = number(s.left);
+        stack[++top].truth = sclBinaryOperator::compareNumbers(s.code, a, b) ? 1 : 0;
+        return true;
+    }
+    case operation::truth: {
+        int32_t b = truth(s.right);
+        int32_t a = truth(s.left);
+        int32_t out = 0;
+        if (sclBinaryOperator::truthResult(s.code, a, b, out))
+            return false;
+        stack[++top].truth = out;
+        return true;
+    }
+    case operation::notTruth: {
+        int32_t x = truth(s.left);
+        stack[++top].truth = x == 0 ? 1 : 0;
+        return true;
+    }
+    }
+    return false;
+}
+
+}
+
 bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
 {
     if (task.nesting > sclTask::maximumNesting - nesting)
         return false;
-    union operand {
-        double number;
-        int32_t truth;
-    };
-    operand stack[maximumStack];
     int32_t top = -1;
-    // The right operand comes off the stack before the left one.
-    auto number = [&](const void* from) { return from ? *static_cast<const double*>(from) : stack[top--].number; };
-    auto truth = [&](const void* from) { return from ? *static_cast<const int32_t*>(from) : stack[top--].truth; };
-    for (const step& s : steps) {
-        switch (s.what) {
-        case operation::load:
-            if (truthValue)
-                stack[++top].truth = truth(s.left);
-            else
-                stack[++top].number = number(s.left);
-            break;
-        case operation::negate: {
-            double x = -number(s.left);
-            stack[++top].number = x;
-            break;
-        }
-        case operation::arithmetic: {
-            double b = number(s.right);
-            double a = number(s.left);
-            double out = 0;
-            if (sclBinaryOperator::numberResult(s.code, a, b, out))
-                return false;
-            stack[++top].number = out;
-            break;
-        }
-        case operation::bitwise: {
-            sclValue a, b;
-            b.setNumber(number(s.right));
-            a.setNumber(number(s.left));
-            uint32_t x = 0, y = 0;
-            if (!a.getUnsigned(x) || !b.getUnsigned(y))
-                return false;
-            stack[++top].number = sclBinaryOperator::bitwiseResult(s.code, x, y);
-            break;
-        }
-        case operation::compare: {
-            double b = number(s.right);
-            double a = number(s.left);
-            stack[++top].truth = sclBinaryOperator::compareNumbers(s.code, a, b) ? 1 : 0;
-            break;
-        }
-        case operation::truth: {
-            int32_t b = truth(s.right);
-            int32_t a = truth(s.left);
-            int32_t out = 0;
-            if (sclBinaryOperator::truthResult(s.code, a, b, out))
-                return false;
-            stack[++top].truth = out;
-            break;
-        }
-        case operation::notTruth: {
-            int32_t x = truth(s.left);
-            stack[++top].truth = x == 0 ? 1 : 0;
-            break;
-        }
-        }
+    if (steps.size() == 1) {
+        // An operand alone, or one operator on literals and variables: the common case.
+        operand single[1];
+        if (!runStep<true>(steps[0], truthValue, single, top))
+            return false;
+        if (truthValue)
+            truthResult = single[0].truth;
+        else
+            result = single[0].number;
+        return true;
     }
+    operand stack[maximumStack];
+    for (const step& s : steps)
+        if (!runStep<false>(s, truthValue, stack, top))
+            return false;
     if (truthValue)
         truthResult = stack[0].truth;
     else
