@@ -293,22 +293,18 @@ bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_
 {
     if (task.nesting > sclTask::maximumNesting - nesting)
         return false;
-    int32_t top = -1;
-    if (steps.size() == 1) {
-        // An operand alone, or one operator on literals and variables: the common case.
-        operand single[1];
-        if (!runStep<true>(steps[0], truthValue, single, top))
-            return false;
-        if (truthValue)
-            truthResult = single[0].truth;
-        else
-            result = single[0].number;
-        return true;
-    }
     operand stack[maximumStack];
-    for (const step& s : steps)
-        if (!runStep<false>(s, truthValue, stack, top))
+    int32_t top = -1;
+    // An operand alone, or one operator on literals and variables (the common case), runs
+    // without looking at the stack.
+    if (steps.size() == 1) {
+        if (!runStep<true>(steps[0], truthValue, stack, top))
             return false;
+    } else {
+        for (const step& s : steps)
+            if (!runStep<false>(s, truthValue, stack, top))
+                return false;
+    }
     if (truthValue)
         truthResult = stack[0].truth;
     else

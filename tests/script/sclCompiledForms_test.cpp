@@ -6,28 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "script/sclVariable.h"
 #include "testTask.h"
 
 namespace {
-
-double numberOf(testTask& task, const char* name)
-{
-    sclVariable* v = task.findVariable(name, static_cast<int32_t>(std::strlen(name)));
-    double d = -12345;
-    if (v)
-        v->getNumber(d);
-    return d;
-}
-
-int32_t truthOf(testTask& task, const char* name)
-{
-    sclVariable* v = task.findVariable(name, static_cast<int32_t>(std::strlen(name)));
-    int32_t t = -1;
-    if (v)
-        v->getBoolean(t);
-    return t;
-}
 
 // The error's offset from the start of the failing line.
 long offsetInLine(const char* text, const testTask& task, const char* line)
@@ -54,7 +35,7 @@ TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
         testTask a(first), b(later);
         ASSERT_EQ(1, a.run());
         ASSERT_EQ(1, b.run());
-        EXPECT_EQ(numberOf(a, "X"), numberOf(b, "X"));
+        EXPECT_EQ(a.numberOf("X"), b.numberOf("X"));
     }
 
     const char* conditions[] = {
@@ -74,7 +55,7 @@ TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
         if (a.error() >= 0) {
             EXPECT_EQ(offsetInLine(once.c_str(), a, assignment.c_str()), offsetInLine(looped.c_str(), b, assignment.c_str()));
         }
-        EXPECT_EQ(truthOf(a, "Y%"), truthOf(b, "Y%"));
+        EXPECT_EQ(a.truthOf("Y%"), b.truthOf("Y%"));
     }
 }
 
@@ -84,10 +65,10 @@ TEST(sclCompiledForms, LoopsReadTheirVariablesAfresh)
                         "IF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\nW = 0\nWHILE W < 7 DO W = W + 2\n");
     testTask task(program);
     ASSERT_EQ(1, task.run());
-    EXPECT_EQ(10000, numberOf(task, "S"));
-    EXPECT_EQ(200, numberOf(task, "C"));
-    EXPECT_EQ(8, numberOf(task, "W"));
-    EXPECT_EQ(101, numberOf(task, "I"));
+    EXPECT_EQ(10000, task.numberOf("S"));
+    EXPECT_EQ(200, task.numberOf("C"));
+    EXPECT_EQ(8, task.numberOf("W"));
+    EXPECT_EQ(101, task.numberOf("I"));
 }
 
 TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
@@ -140,14 +121,14 @@ TEST(sclCompiledForms, ALineEditedBetweenRunsRunsAsEdited)
     testProgram program(text);
     testTask task(program);
     ASSERT_EQ(1, task.run());
-    EXPECT_EQ(9, numberOf(task, "Y"));
+    EXPECT_EQ(9, task.numberOf("Y"));
 
     // The same bytes at the same place, of the same length: only the text tells the change.
     char* y = std::strstr(program.code.data, "X * I");
     ASSERT_NE(nullptr, y);
     y[2] = '+';
     ASSERT_EQ(1, task.run());
-    EXPECT_EQ(6, numberOf(task, "Y"));
+    EXPECT_EQ(6, task.numberOf("Y"));
 
     std::memcpy(y, "X / 0", 5);
     EXPECT_EQ(0, task.run());
