@@ -28,10 +28,39 @@ void checkArgumentEnd(sclTask& task, sclKeyword* end, sclTask::argumentPlace pla
 
 }
 
+sclKeyword* sclTask::readExpression(sclValue& value)
+{
+    const char* start = readPosition;
+    const sclTokenMemo::entry* known = tokenMemo.find(start);
+    if (known && known->form && known->form->evaluate(*this, value)) {
+        readPosition = known->form->after;
+        tokenStart = known->form->endStart;
+        return known->form->end;
+    }
+    // A form that gave up leaves the reading to raise the error where it stands.
+    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
+    sclTokenMemo::entry* e = tokenMemo.find(start);
+    if (!e || e->formTried || !compileLines)
+        return end;
+    e->formTried = true;
+    const char* after = readPosition;
+    const char* last = tokenStart;
+    readPosition = start;
+    std::unique_ptr<sclCompiledExpression> form = sclCompiledExpression::compile(*this);
+    // The form must end where the reading ended; anything else is left to the reading.
+    if (form && form->end == end && form->after == after && form->endStart == last) {
+        if ((e = tokenMemo.find(start)))
+            e->form = tokenMemo.keep(std::move(form));
+    }
+    readPosition = after;
+    tokenStart = last;
+    return end;
+}
+
 sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, argumentPlace place)
 {
     const char* start = readPosition;
-    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
+    sclKeyword* end = readExpression(value);
     checkArgumentEnd(*this, end, place);
     if (!(value.kind & mask))
         raiseAt(start, scriptErrorForMissingKind(mask));
@@ -66,7 +95,7 @@ sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
 {
     const char* start = readPosition;
     sclValue value;
-    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
+    sclKeyword* end = readExpression(value);
     if (!end->isStatementEnd() && (!list || end != &sclTokens().comma))
         end->generateExpressionTermError(*this);
     uint32_t number = 0;

@@ -160,7 +160,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
                 arguments.references.push_back(std::move(reference));
             } else {
                 sclValue argument;
-                token = task.parseKeyword(true)->parseExpression(task, argument, wholeExpression);
+                token = task.readExpression(argument);
                 if ((token == &sclTokens().comma || token == &sclTokens().closeParenthesis) && !(argument.kind & type))
                     sclTask::raiseAt(start, scriptErrorForMissingKind(type));
                 arguments.values.push_back(std::move(argument));

@@ -100,54 +100,37 @@ bool integralPower(double base, double exponent, double& out)
 
 }
 
-void sclBinaryOperator::performNumericalOperation(sclValue& left, sclValue& right, const char* position) const
+int32_t sclBinaryOperator::quotientOrPower(int32_t code, double a, double b, double& out)
 {
     const double max = DBL_MAX;
-    double a = left.number;
-    double b = right.number;
     switch (code) {
-    case plus:
-        if ((a > 0 && b > 0 && a > max - b) || (a < 0 && b < 0 && a < -max - b))
-            sclTask::raiseAt(position, sclError::overflow);
-        left.setNumber(a + b);
-        return;
-    case minus:
-        if ((a > 0 && b < 0 && a > max + b) || (a < 0 && b > 0 && a < b - max))
-            sclTask::raiseAt(position, sclError::overflow);
-        left.setNumber(a - b);
-        return;
-    case times:
-        if (std::fabs(a) > 1 && std::fabs(b) > 1 && std::fabs(a) > std::fabs(max / b))
-            sclTask::raiseAt(position, sclError::overflow);
-        left.setNumber(a * b);
-        return;
     case divide:
         if (b == 0)
-            sclTask::raiseAt(position, sclError::divisionByZero);
+            return sclError::divisionByZero;
         if (std::fabs(a) > 1 && std::fabs(b) < 1 && std::fabs(a) > std::fabs(max * b))
-            sclTask::raiseAt(position, sclError::overflow);
-        left.setNumber(a / b);
-        return;
+            return sclError::overflow;
+        out = a / b;
+        return 0;
     case power: {
         if (b == 0) {
-            left.setNumber(1);
-            return;
+            out = 1;
+            return 0;
         }
         if (b == 1) {
-            left.setNumber(a);
-            return;
+            out = a;
+            return 0;
         }
         if (a == 0) {
             if (b < 0)
-                sclTask::raiseAt(position, sclError::divisionByZero);
-            left.setNumber(0);
-            return;
+                return sclError::divisionByZero;
+            out = 0;
+            return 0;
         }
         bool negative = false;
         if (a < 0) {
             b = roundToValuePrecision(b);
             if (b != std::floor(b))
-                sclTask::raiseAt(position, sclError::illegalValue);
+                return sclError::illegalValue;
             negative = std::fmod(b, 2) != 0;
             a = -a;
         }
@@ -155,18 +138,41 @@ void sclBinaryOperator::performNumericalOperation(sclValue& left, sclValue& righ
         if (!integralPower(a, b, magnitude))
             magnitude = std::exp(std::log(a) * b);
         if (std::isinf(magnitude))
-            sclTask::raiseAt(position, sclError::overflow);
-        left.setNumber(negative ? -magnitude : magnitude);
-        return;
+            return sclError::overflow;
+        out = negative ? -magnitude : magnitude;
+        return 0;
     }
+    default: return sclError::typeMismatch;
+    }
+}
+
+uint32_t sclBinaryOperator::bitwiseResult(int32_t code, uint32_t x, uint32_t y)
+{
+    return code == orOperator ? (x | y) : code == andOperator ? (x & y) : (x ^ y);
+}
+
+int32_t sclBinaryOperator::truthResult(int32_t code, int32_t a, int32_t b, int32_t& out)
+{
+    switch (code) {
+    case orOperator: out = a != 0 || b != 0; return 0;
+    case andOperator: out = a != 0 && b != 0; return 0;
+    case xorOperator:
+    case notEqual: out = a != b; return 0;
+    case equal: out = a == b; return 0;
+    default: return sclError::typeMismatch;
+    }
+}
+
+void sclBinaryOperator::performNumericalOperation(sclValue& left, sclValue& right, const char* position) const
+{
+    switch (code) {
     case orOperator:
     case andOperator:
     case xorOperator: {
         uint32_t x = 0, y = 0;
         if (!left.getUnsigned(x) || !right.getUnsigned(y))
             sclTask::raiseAt(position, sclError::illegalValue);
-        uint32_t r = code == orOperator ? (x | y) : code == andOperator ? (x & y) : (x ^ y);
-        left.setNumber(r);
+        left.setNumber(bitwiseResult(code, x, y));
         return;
     }
     case equal:
@@ -174,32 +180,23 @@ void sclBinaryOperator::performNumericalOperation(sclValue& left, sclValue& righ
     case greater:
     case less:
     case greaterOrEqual:
-    case lessOrEqual: {
-        double x = roundToValuePrecision(a);
-        double y = roundToValuePrecision(b);
-        bool r = code == equal ? x == y : code == notEqual ? x != y : code == greater ? x > y
-                 : code == less ? x < y : code == greaterOrEqual ? x >= y : x <= y;
-        left.setBoolean(r ? 1 : 0);
+    case lessOrEqual: left.setBoolean(compareNumbers(code, left.number, right.number) ? 1 : 0); return;
+    default: {
+        double out = 0;
+        if (int32_t error = numberResult(code, left.number, right.number, out))
+            sclTask::raiseAt(position, error);
+        left.setNumber(out);
         return;
     }
-    default: sclTask::raiseAt(position, sclError::typeMismatch);
     }
 }
 
 void sclBinaryOperator::performBooleanOperation(sclValue& left, sclValue& right, const char* position) const
 {
-    bool a = left.truth != 0;
-    bool b = right.truth != 0;
-    bool r = false;
-    switch (code) {
-    case orOperator: r = a || b; break;
-    case andOperator: r = a && b; break;
-    case xorOperator:
-    case notEqual: r = left.truth != right.truth; break;
-    case equal: r = left.truth == right.truth; break;
-    default: sclTask::raiseAt(position, sclError::typeMismatch);
-    }
-    left.setBoolean(r ? 1 : 0);
+    int32_t r = 0;
+    if (int32_t error = truthResult(code, left.truth, right.truth, r))
+        sclTask::raiseAt(position, error);
+    left.setBoolean(r);
 }
 
 sclKeyword* sclSignOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)

@@ -5,9 +5,13 @@
 //
 // Codes: 1 +, 2 -, 3 *, 4 /, 5 ^, 6 OR, 7 AND, 8 XOR, 9 NOT, 10 =, 11 <>, 12 >, 13 <, 14 >=,
 // 15 <=, 16 "(". Priorities: sclPriority.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "script/sclError.h"
 #include "script/sclKeyword.h"
+#include "script/sclValue.h"
 
 class sclBinaryOperator : public sclKeyword {
 public:
@@ -30,6 +34,47 @@ public:
     void performStringOperation(sclValue& left, sclValue& right, const char* position) const;
     void performNumericalOperation(sclValue& left, sclValue& right, const char* position) const;
     void performBooleanOperation(sclValue& left, sclValue& right, const char* position) const;
+
+    // The operations on plain operands, shared with compiled expressions: the script error that
+    // the operation raises, or 0 with the result in out. numberResult takes + - * / and ^.
+    static int32_t numberResult(int32_t code, double a, double b, double& out)
+    {
+        constexpr double max = std::numeric_limits<double>::max();
+        switch (code) {
+        case plus:
+            if ((a > 0 && b > 0 && a > max - b) || (a < 0 && b < 0 && a < -max - b))
+                return sclError::overflow;
+            out = a + b;
+            return 0;
+        case minus:
+            if ((a > 0 && b < 0 && a > max + b) || (a < 0 && b > 0 && a < b - max))
+                return sclError::overflow;
+            out = a - b;
+            return 0;
+        case times:
+            if (std::fabs(a) > 1 && std::fabs(b) > 1 && std::fabs(a) > std::fabs(max / b))
+                return sclError::overflow;
+            out = a * b;
+            return 0;
+        default: return quotientOrPower(code, a, b, out);
+        }
+    }
+    static int32_t quotientOrPower(int32_t code, double a, double b, double& out);
+    static bool compareNumbers(int32_t code, double a, double b)
+    {
+        double x = roundToValuePrecision(a);
+        double y = roundToValuePrecision(b);
+        switch (code) {
+        case equal: return x == y;
+        case notEqual: return x != y;
+        case greater: return x > y;
+        case less: return x < y;
+        case greaterOrEqual: return x >= y;
+        default: return x <= y;
+        }
+    }
+    static uint32_t bitwiseResult(int32_t code, uint32_t x, uint32_t y);
+    static int32_t truthResult(int32_t code, int32_t a, int32_t b, int32_t& out);
 
     const int32_t code;
     const int32_t priority;

@@ -11,9 +11,17 @@
 // A skip (a block or a statement read over without running) from a place is kept the same
 // way: where it ended, what ended it, and how deep it went, so that a later skip from there
 // that would pass the nesting bound is read again and fails as it would have.
+//
+// An expression read without error from a place is also kept there in compiled form
+// (sclCompiledExpression), and so are the assignments and NEXT statements that ran without
+// error (sclStatementForm), so that running them again neither reads their tokens nor builds
+// their values; the forms go with the memo when it is cleared or tied to another text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "script/sclCompiledExpression.h"
 
 class sclKeyword;
 
@@ -31,6 +39,10 @@ public:
         int32_t skipDepth = 0;              // the nesting levels it took
         uint8_t skipKind = 0;               // the skip's kind
         uint8_t skipAnswer = 0;             // what ended it
+        bool formTried = false;             // an expression read from here was offered for compiling
+        const sclCompiledExpression* form = nullptr;  // its compiled form; null when it has none
+        bool statementTried = false;        // a statement that starts here was offered for compiling
+        const sclStatementForm* statement = nullptr;  // its compiled form, or null
     };
 
     // Ties the memo to a text; what was kept for another text (or for the same bytes at
@@ -47,6 +59,8 @@ public:
     {
         last = nullptr;
         slots.clear();
+        forms.clear();
+        statements.clear();
         used = 0;
         mask = 0;
     }
@@ -91,6 +105,18 @@ public:
         }
     }
 
+    // Keeps a compiled form for the life of the memo's text.
+    const sclCompiledExpression* keep(std::unique_ptr<sclCompiledExpression> form)
+    {
+        forms.push_back(std::move(form));
+        return forms.back().get();
+    }
+    const sclStatementForm* keep(const sclStatementForm& statement)
+    {
+        statements.push_back(std::make_unique<sclStatementForm>(statement));
+        return statements.back().get();
+    }
+
 private:
     // 0 outside the text (a place before it wraps round to a large offset).
     uint32_t keyOf(const char* position) const
@@ -116,6 +142,8 @@ private:
     }
 
     std::vector<entry> slots;
+    std::vector<std::unique_ptr<sclCompiledExpression>> forms;
+    std::vector<std::unique_ptr<sclStatementForm>> statements;
     entry* last = nullptr;  // the entry found last
     size_t used = 0;
     size_t mask = 0;

@@ -158,15 +158,8 @@ void sclValue::readFrom(gbyteStream& stream)
     }
 }
 
-double roundToValuePrecision(double x)
+double roundedToValuePrecision(double x)
 {
-    // With its 20 lowest fraction bits clear, x has at most 33 significant bits (a subnormal
-    // fewer still): the rounding below would give it back bit for bit, as it gives back zero
-    // and the infinities. Whole numbers below 2^33, the loop counters, are all of this kind.
-    uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    if ((bits & 0xFFFFF) == 0)
-        return x;
     if (x == 0 || !std::isfinite(x))
         return x;
     int e = 0;

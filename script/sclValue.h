@@ -6,6 +6,7 @@
 // Getters answer 1 and store the converted value when the kind word has their bit, else 0 and
 // leave the output untouched: the caller turns a 0 into the script error it wants.
 #include <cstdint>
+#include <cstring>
 
 #include "base/gstr.h"
 
@@ -90,6 +91,19 @@ public:
     void readFrom(gbyteStream& stream);
 };
 
+// The rounding proper, for a number that may change.
+double roundedToValuePrecision(double x);
+
 // x rounded to 33 significant bits (halves upwards): script numbers are compared after it, so
 // that 0.1 + 0.2 equals 0.3.
-double roundToValuePrecision(double x);
+inline double roundToValuePrecision(double x)
+{
+    // With its 20 lowest fraction bits clear, x has at most 33 significant bits (a subnormal
+    // fewer still): the rounding would give it back bit for bit, as it gives back zero and the
+    // infinities. Whole numbers below 2^33, the loop counters, are all of this kind.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if ((bits & 0xFFFFF) == 0)
+        return x;
+    return roundedToValuePrecision(x);
+}

@@ -7,19 +7,57 @@
 int32_t sclVariable::execute(sclTask& task, int32_t state)
 {
     (void)state;
+    const char* statement = task.tokenStart;
+    if (const sclTokenMemo::entry* known = task.tokenMemo.find(statement); known && known->statement) {
+        const sclStatementForm& form = *known->statement;
+        double number = 0;
+        int32_t truth = 0;
+        if (form.kind == sclStatementForm::kind_t::assignment && form.value->evaluate(task, number, truth)) {
+            if (form.value->truthValue)
+                setBoolean(truth);
+            else
+                setNumber(number);
+            task.readPosition = form.after;
+            task.tokenStart = form.endStart;
+            return form.state;
+        }
+    }
     sclVariableReference target;
     sclKeyword* token = parseReference(task, target, false);
     if (token != &sclTokens().equal)
         token->generateReferenceTermError(task, true, false);
     const char* assignment = task.tokenStart;
+    const char* valueStart = task.readPosition;
     sclValue value;
-    sclKeyword* end = task.parseKeyword(true)->parseExpression(task, value, wholeExpression);
+    sclKeyword* end = task.readExpression(value);
     int32_t next = end->isStatementEnd();
     if (next == 0)
         end->generateExpressionTermError(task);
     if (!setValue(target.indices, value))
         sclTask::raiseAt(assignment, sclError::typeMismatch);
+    rememberAssignment(task, statement, valueStart, end, next);
     return next;
+}
+
+void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end,
+                                     int32_t next)
+{
+    sclTokenMemo::entry* e = task.tokenMemo.find(statement);
+    if (!e || e->statementTried)
+        return;
+    e->statementTried = true;
+    const int32_t type = getType();
+    if (isArray() || (type != sclValue::numberKind && type != sclValue::booleanKind))
+        return;
+    const sclTokenMemo::entry* value = task.tokenMemo.find(valueStart);
+    const sclCompiledExpression* form = value ? value->form : nullptr;
+    if (!form || form->end != end || form->truthValue != (type == sclValue::booleanKind))
+        return;
+    sclStatementForm statementForm{sclStatementForm::kind_t::assignment, this, form, task.tokenStart,
+                                   task.readPosition, next, nullptr};
+    const sclStatementForm* kept = task.tokenMemo.keep(statementForm);
+    if ((e = task.tokenMemo.find(statement)))
+        e->statement = kept;
 }
 
 sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)

@@ -49,6 +49,11 @@ public:
     virtual int setString(const char* bytes, int32_t count) { (void)bytes; (void)count; return 0; }
     virtual int setNumber(double value) { (void)value; return 0; }
     virtual int setBoolean(int32_t value) { (void)value; return 0; }
+
+private:
+    // Keeps the compiled form of an assignment that ran without error, when its target is a
+    // plain number or truth variable and its value has a compiled form of that kind.
+    void rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next);
 };
 
 class sclStringVariable : public sclVariable {

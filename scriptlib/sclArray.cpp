@@ -31,7 +31,7 @@ sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indice
     for (;;) {
         const char* start = task.readPosition;
         sclValue subscript;
-        sclKeyword* token = task.parseKeyword(true)->parseExpression(task, subscript, wholeExpression);
+        sclKeyword* token = task.readExpression(subscript);
         if (token->isStatementEnd())
             sclTask::raiseAt(bracket, sclError::unmatchedLeftBracket);
         if (token != &tokens.comma && token != &tokens.closeBracket)

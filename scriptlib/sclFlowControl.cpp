@@ -51,7 +51,24 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
     start = task.readPosition;
-    return task.parseKeyword(true)->parseExpression(task, condition, wholeExpression);
+    return task.readExpression(condition);
+}
+
+// Keeps the compiled form of an IF whose single statement follows a condition that has one.
+void rememberSingleIf(sclTask& task, const char* keyword, const char* condition, sclKeyword* word, sclKeyword* next)
+{
+    sclTokenMemo::entry* e = task.tokenMemo.find(keyword);
+    if (!e || e->statementTried || !sclTask::compileLines)
+        return;
+    e->statementTried = true;
+    const sclTokenMemo::entry* known = task.tokenMemo.find(condition);
+    const sclCompiledExpression* form = known ? known->form : nullptr;
+    if (!form || !form->truthValue || form->end != word)
+        return;
+    const sclStatementForm* kept = task.tokenMemo.keep(
+        {sclStatementForm::kind_t::singleIf, nullptr, form, task.tokenStart, task.readPosition, 0, next});
+    if ((e = task.tokenMemo.find(keyword)))
+        e->statement = kept;
 }
 
 }
@@ -67,6 +84,18 @@ int32_t sclTask::endStatement()
 
 int32_t sclTask::statementIf()
 {
+    const char* keyword = tokenStart;
+    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
+        known && known->statement && known->statement->kind == sclStatementForm::kind_t::singleIf) {
+        const sclStatementForm& form = *known->statement;
+        double unused = 0;
+        int32_t truth = 0;
+        if (form.value->evaluate(*this, unused, truth)) {
+            tokenStart = form.endStart;
+            readPosition = form.after;
+            return truth ? runSingleStatement(*this, form.next) : skipRestOfStatement(*this, form.next);
+        }
+    }
     bool first = true;
     for (;;) {
         sclValue condition;
@@ -84,6 +113,7 @@ int32_t sclTask::statementIf()
         if (!next->isStatementEnd()) {
             if (!first)
                 raise(sclError::singleStatementAfterElseif);
+            rememberSingleIf(*this, keyword, start, word, next);
             if (!condition.truth)
                 return skipRestOfStatement(*this, next);
             return runSingleStatement(*this, next);
@@ -226,7 +256,7 @@ int32_t sclTask::statementFor()
         raiseAt(variableStart, sclError::numericalVariableExpected);
 
     sclValue start;
-    token = parseKeyword(true)->parseExpression(*this, start, wholeExpression);
+    token = readExpression(start);
     if (token->isStatementEnd())
         raise(sclError::missingTo);
     if (token->getKeywordKind() != sclKeywordKind::toWord)
@@ -237,7 +267,7 @@ int32_t sclTask::statementFor()
 
     const char* limitStart = readPosition;
     sclValue limit;
-    token = parseKeyword(true)->parseExpression(*this, limit, wholeExpression);
+    token = readExpression(limit);
     if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
         token->generateExpressionTermError(*this);
     if (limit.kindOf() != sclValue::numberKind)
@@ -247,7 +277,7 @@ int32_t sclTask::statementFor()
     if (!token->isStatementEnd()) {
         const char* stepStart = readPosition;
         sclValue given;
-        token = parseKeyword(true)->parseExpression(*this, given, wholeExpression);
+        token = readExpression(given);
         if (!token->isStatementEnd())
             token->generateExpressionTermError(*this);
         if (given.kindOf() != sclValue::numberKind)
@@ -267,6 +297,22 @@ int32_t sclTask::statementFor()
 int32_t sclTask::statementNext()
 {
     const char* keyword = tokenStart;
+    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
+        known && known->statement && known->statement->kind == sclStatementForm::kind_t::next && !forStack.empty()) {
+        const sclStatementForm& form = *known->statement;
+        sclForNextVector& loop = forStack.back();
+        // A name that is not the loop's is left to the reading, which raises it.
+        if (!form.variable || loop.variable.variable == form.variable) {
+            tokenStart = form.endStart;
+            if (loop.next()) {
+                readPosition = loop.body;
+                return afterJump;
+            }
+            readPosition = form.after;
+            forStack.pop_back();
+            return form.state;
+        }
+    }
     sclKeyword* token = parseKeyword(true);
     sclVariableReference named;
     const char* namedStart = nullptr;
@@ -275,6 +321,16 @@ int32_t sclTask::statementNext()
         token = token->parseReference(*this, named, false);
         if (!token->isStatementEnd())
             token->generateReferenceTermError(*this, false, false);
+    }
+    // The statement reads the same each time: what it names, where it ends.
+    if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried && compileLines) {
+        e->statementTried = true;
+        if (!named.variable || !named.variable->isArray()) {
+            const sclStatementForm* kept = tokenMemo.keep(
+                {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
+            if ((e = tokenMemo.find(keyword)))
+                e->statement = kept;
+        }
     }
     if (forStack.empty())
         raiseAt(keyword, sclError::nextWithoutFor);
@@ -347,7 +403,7 @@ int32_t sclTask::statementOn()
     const char* keyword = tokenStart;
     const char* start = readPosition;
     sclValue selector;
-    sclKeyword* word = parseKeyword(true)->parseExpression(*this, selector, wholeExpression);
+    sclKeyword* word = readExpression(selector);
     if (word->isStatementEnd())
         raise(sclError::missingGotoOrGosub);
     sclKeywordKind kind = word->getKeywordKind();

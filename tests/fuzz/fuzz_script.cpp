@@ -2,11 +2,15 @@
 // and a second one that it (or itself) may CALL by name. The run has a statement budget, and
 // the statements that wait (for the user, a device, a delay, another computer) are refused, so
 // every input ends. A run ends with its program's end or one script error of the table; no
-// internal fault is journaled, and the interpreter's recursion depth is back at 0.
+// internal fault is journaled, and the interpreter's recursion depth is back at 0. The same
+// input run again with the lines read from their text each time (no compiled forms) gives the
+// same end, the same statements, messages and errors at the same places.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <strings.h>
 
 #include "base/gjournalSink.h"
 #include "fuzzInput.h"
@@ -45,13 +49,19 @@ public:
     // Every statement of the run, called programs included (they ask their caller): each
     // program has a budget of its own, and CALL in a loop would multiply them.
     int isStopRequested(gtimeout) override { return ++statements > 5000 ? 1 : 0; }
-    void reportError(const sclError& error, sclSource&) override
+    void reportError(const sclError& error, sclSource& source) override
     {
         FUZZ_CHECK(error.number >= 0 && error.number < sclError::count);
         FUZZ_CHECK(!scriptErrorText(error.number).isEmpty());
         ++errors;
+        trace += "error " + std::to_string(error.number) + " at " + std::to_string(error.position - source.code.data) + "\n";
     }
-    int doPrint(int32_t, const gstr&) override { return 1; }
+    int doPrint(int32_t, const gstr& text) override
+    {
+        trace.append(text.data ? text.data : "", static_cast<size_t>(text.length));
+        trace += "\n";
+        return 1;
+    }
     int doConfirm(int32_t kind, const gstr&) override { return kind; }
     int doInput(const gstr&, gstr& text) override
     {
@@ -61,6 +71,7 @@ public:
 
     int errors = 0;
     int statements = 0;
+    std::string trace;  // the messages and errors, in order
 };
 
 class refuseInternalFaults : public gjournalSink {
@@ -73,6 +84,14 @@ public:
         }
     }
 };
+
+bool mentionsClock(const std::string& text)
+{
+    for (size_t i = 0; i + 4 <= text.size(); ++i)
+        if (strncasecmp(text.data() + i, "TIME", 4) == 0)
+            return true;
+    return false;
+}
 
 }
 
@@ -90,10 +109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     program.library[0] = called.library[0] = &program;
     program.library[1] = called.library[1] = &called;
 
+    sclTask::compileLines = true;
     fuzzTask task(program);
     int ended = task.run();
     FUZZ_CHECK(task.nesting == 0);
     FUZZ_CHECK(ended == 0 || task.errors == 0);
     FUZZ_CHECK(task.errors <= 1);
+
+    // TIME may answer differently in the second run.
+    if (mentionsClock(main) || mentionsClock(second))
+        return 0;
+    sclTask::compileLines = false;
+    fuzzTask reading(program);
+    FUZZ_CHECK(reading.run() == ended);
+    sclTask::compileLines = true;
+    FUZZ_CHECK(reading.statements == task.statements);
+    FUZZ_CHECK(reading.trace == task.trace);
     return 0;
 }

@@ -581,6 +581,11 @@ add("script", script("IF 1 = 2 THEN\n" + "IF 1THEN\n" * 200 + "ENDIF\n" * 201))
 add("script", script("IF 1THEN " * 400 + "R = 1"))
 add("script", script("10 GOSUB 10"))
 add("script", script("A$ = \"x\"\nFOR I = 1 TO 12 : A$ = A$ + A$ : NEXT\n10 PRINT A$;\nIF LEN(A$) < 9000 GOTO 10"))
+# Lines run again from their compiled forms: values, and errors that come only on a later pass.
+add("script", script("S = 0\nC = 0\nFOR I = 1 TO 30\nS = S + I * 2 - 1\nFOR J = 1 TO 10 STEP 3\nIF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\nPRINT S, C"))
+add("script", script("FOR I = 3 TO -1 STEP -1\nX = 6 / I\nY% = X > 2 XOR NOT (I = 1)\nPRINT X; Y%\nNEXT I"))
+add("script", script("10 FOR I = 1 TO 1\n20 NEXT I\n30 K = K + 1\n40 IF K < 3 THEN GOTO 20"))
+add("script", script("FOR I = 1 TO 2\nIF I = 2 THEN FOR J = 1 TO 2\nNEXT I"))
 
 # ---- run-time dialogs (first byte: 0 peer 599, 1 peer 600, 2 peer 601; then the dialog) ----
 def dialog_items(version):

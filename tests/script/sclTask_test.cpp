@@ -34,14 +34,7 @@ ran runProgram(const char* text, int32_t limit = 0)
     return r;
 }
 
-double numberOf(testTask& task, const char* name)
-{
-    sclVariable* v = task.findVariable(name, static_cast<int32_t>(std::strlen(name)));
-    double d = -12345;
-    if (v)
-        v->getNumber(d);
-    return d;
-}
+double numberOf(testTask& task, const char* name) { return task.numberOf(name); }
 
 std::string textOf(testTask& task, const char* name)
 {

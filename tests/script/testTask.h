@@ -2,6 +2,7 @@
 // A task kind for tests: it allows every category, records the script errors it is given (with
 // the report text and the offset in the program), and the user's part of PRINT, CONFIRM and
 // INPUT, answering questions from a list.
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "script/sclError.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
+#include "script/sclVariable.h"
 
 class testProgram : public sclSource {
 public:
@@ -77,6 +79,24 @@ public:
         text = inputs.front().c_str();
         inputs.pop_front();
         return 1;
+    }
+
+    // A variable's number (-12345 when there is none) or truth value (-1 when there is none).
+    double numberOf(const char* name) const
+    {
+        sclVariable* v = findVariable(name, static_cast<int32_t>(std::strlen(name)));
+        double d = -12345;
+        if (v)
+            v->getNumber(d);
+        return d;
+    }
+    int32_t truthOf(const char* name) const
+    {
+        sclVariable* v = findVariable(name, static_cast<int32_t>(std::strlen(name)));
+        int32_t t = -1;
+        if (v)
+            v->getBoolean(t);
+        return t;
     }
 
     // The number of the one error reported, -1 for none.

@@ -1,0 +1,313 @@
+#include "script/sclCompiledExpression.h"
+
+#include <algorithm>
+
+#include "script/sclOperator.h"
+#include "script/sclTask.h"
+#include "script/sclTokens.h"
+
+namespace {
+
+using operation = sclCompiledExpression::operation;
+
+// Reads the expression the way sclKeyword::parseExpression does, token by token through the
+// task's tokenizer, and writes its steps instead of evaluating it. Each function answers
+// false for what the form does not express.
+class expressionCompiler {
+public:
+    expressionCompiler(sclTask& task, sclCompiledExpression& form) : task(task), form(form) {}
+
+    // parseExpression at a level.
+    bool expression(sclKeyword* first, int32_t level, sclKeyword*& next, bool& truth)
+    {
+        if (level == powerPriority) {
+            if (first == &tokens.plus || first == &tokens.minus)
+                return signedOperand(first, powerPriority, next, truth);
+            return operand(first, powerPriority, true, next, truth);
+        }
+        return operand(first, level, level < sumPriority, next, truth);
+    }
+
+private:
+    // parseOperand: one nesting level for the operand and the operators that join it.
+    bool operand(sclKeyword* first, int32_t level, bool signAllowed, sclKeyword*& next, bool& truth)
+    {
+        ++depth;
+        form.nesting = std::max(form.nesting, depth);
+        if (!value(first, signAllowed, next, truth))
+            return false;
+        while (next->continuesExpression(level))
+            if (!binary(next, next, truth))
+                return false;
+        --depth;
+        return true;
+    }
+
+    bool value(sclKeyword* token, bool signAllowed, sclKeyword*& next, bool& truth)
+    {
+        if (auto* literal = dynamic_cast<sclNumberLiteral*>(token)) {
+            sclValue number;
+            next = literal->parseValue(task, number, signAllowed);
+            truth = false;
+            form.constants.push_back(std::make_unique<double>(number.number));
+            return push(form.constants.back().get());
+        }
+        if (auto* variable = dynamic_cast<sclVariable*>(token)) {
+            if (variable->isArray())
+                return false;
+            next = task.parseKeyword(false);
+            if (next == &tokens.openBracket || next == &tokens.openParenthesis)
+                return false;
+            if (auto* number = dynamic_cast<sclNumericalVariable*>(variable)) {
+                truth = false;
+                return push(&number->value);
+            }
+            if (auto* boolean = dynamic_cast<sclBooleanVariable*>(variable)) {
+                truth = true;
+                return push(&boolean->value);
+            }
+            return false;
+        }
+        if (token == &tokens.plus || token == &tokens.minus)
+            return signAllowed && signedOperand(token, sumPriority, next, truth);
+        auto* prefix = dynamic_cast<sclPrefixOperator*>(token);
+        if (!prefix)
+            return false;
+        if (!expression(task.parseKeyword(true), prefix->level, next, truth))
+            return false;
+        if (prefix->code == sclBinaryOperator::notOperator) {
+            unary(operation::notTruth);
+            return truth;
+        }
+        if (next != &tokens.closeParenthesis)
+            return false;
+        next = task.parseKeyword(false);
+        return true;
+    }
+
+    bool signedOperand(sclKeyword* sign, int32_t level, sclKeyword*& next, bool& truth)
+    {
+        if (!operand(task.parseKeyword(true), level, false, next, truth) || truth)
+            return false;
+        if (sign == &tokens.minus)
+            unary(operation::negate);
+        return true;
+    }
+
+    bool binary(sclKeyword* token, sclKeyword*& next, bool& truth)
+    {
+        auto* op = dynamic_cast<sclBinaryOperator*>(token);
+        if (!op)
+            return false;
+        bool rightTruth = false;
+        if (!expression(task.parseKeyword(true), op->priority, next, rightTruth) || rightTruth != truth)
+            return false;
+        const int32_t code = op->code;
+        if (truth) {
+            if (code != sclBinaryOperator::orOperator && code != sclBinaryOperator::andOperator &&
+                code != sclBinaryOperator::xorOperator && code != sclBinaryOperator::equal &&
+                code != sclBinaryOperator::notEqual)
+                return false;
+            return apply(operation::truth, code);
+        }
+        if (code >= sclBinaryOperator::plus && code <= sclBinaryOperator::power)
+            return apply(operation::arithmetic, code);
+        if (code >= sclBinaryOperator::orOperator && code <= sclBinaryOperator::xorOperator)
+            return apply(operation::bitwise, code);
+        if (code >= sclBinaryOperator::equal && code <= sclBinaryOperator::lessOrEqual) {
+            truth = true;
+            return apply(operation::compare, code);
+        }
+        return false;
+    }
+
+    // The operands not yet taken by an operator, last on top: a literal's or variable's
+    // storage, or null for a result on the evaluation stack.
+    bool push(const void* operand)
+    {
+        pending.push_back(operand);
+        return true;
+    }
+    const void* take()
+    {
+        const void* operand = pending.back();
+        pending.pop_back();
+        if (!operand)
+            --height;
+        return operand;
+    }
+    bool produce()
+    {
+        pending.push_back(nullptr);
+        return ++height <= sclCompiledExpression::maximumStack;
+    }
+    void unary(operation what)
+    {
+        const void* operand = take();
+        form.steps.push_back({what, 0, operand, nullptr});
+        produce();
+    }
+    bool apply(operation what, int32_t code)
+    {
+        const void* right = take();
+        const void* left = take();
+        form.steps.push_back({what, code, left, right});
+        return produce();
+    }
+
+public:
+    // Ends the form: an operand alone is loaded.
+    bool finish()
+    {
+        if (pending.size() != 1)
+            return false;
+        if (pending.back())
+            form.steps.push_back({operation::load, 0, pending.back(), nullptr});
+        return !form.steps.empty();
+    }
+
+private:
+    std::vector<const void*> pending;
+
+    sclTask& task;
+    sclCompiledExpression& form;
+    sclTokenSet& tokens = sclTokens();
+    int32_t depth = 0;
+    int32_t height = 0;  // operands on the stack
+};
+
+}
+
+std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& task)
+{
+    auto form = std::make_unique<sclCompiledExpression>();
+    expressionCompiler compiler(task, *form);
+    sclKeyword* end = nullptr;
+    bool truth = false;
+    try {
+        if (!compiler.expression(task.parseKeyword(true), wholeExpression, end, truth) || !compiler.finish())
+            return nullptr;
+    } catch (const sclError&) {
+        return nullptr;
+    }
+    form->end = end;
+    form->endStart = task.tokenStart;
+    form->after = task.readPosition;
+    form->truthValue = truth;
+    return form;
+}
+
+bool sclCompiledExpression::evaluate(const sclTask& task, sclValue& value) const
+{
+    double number = 0;
+    int32_t truth = 0;
+    if (!evaluate(task, number, truth))
+        return false;
+    if (truthValue)
+        value.setBoolean(truth);
+    else
+        value.setNumber(number);
+    return true;
+}
+
+namespace {
+
+union operand {
+    double number;
+    int32_t truth;
+};
+
+// One step; an operand's storage is read directly, a null one is taken off the stack (the
+// right operand before the left). With leavesOnly, no operand is on the stack.
+template <bool leavesOnly>
+inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, operand* stack, int32_t& top)
+{
+    auto number = [&](const void* from) {
+        if (leavesOnly || from)
+            return *static_cast<const double*>(from);
+        return stack[top--].number;
+    };
+    auto truth = [&](const void* from) {
+        if (leavesOnly || from)
+            return *static_cast<const int32_t*>(from);
+        return stack[top--].truth;
+    };
+    switch (s.what) {
+    case operation::load:
+        if (truthValue)
+            stack[++top].truth = truth(s.left);
+        else
+            stack[++top].number = number(s.left);
+        return true;
+    case operation::negate: {
+        double x = -number(s.left);
+        stack[++top].number = x;
+        return true;
+    }
+    case operation::arithmetic: {
+        double b = number(s.right);
+        double a = number(s.left);
+        double out = 0;
+        if (sclBinaryOperator::numberResult(s.code, a, b, out))
+            return false;
+        stack[++top].number = out;
+        return true;
+    }
+    case operation::bitwise: {
+        sclValue a, b;
+        b.setNumber(number(s.right));
+        a.setNumber(number(s.left));
+        uint32_t x = 0, y = 0;
+        if (!a.getUnsigned(x) || !b.getUnsigned(y))
+            return false;
+        stack[++top].number = sclBinaryOperator::bitwiseResult(s.code, x, y);
+        return true;
+    }
+    case operation::compare: {
+        double b = number(s.right);
+        double a = number(s.left);
+        stack[++top].truth = sclBinaryOperator::compareNumbers(s.code, a, b) ? 1 : 0;
+        return true;
+    }
+    case operation::truth: {
+        int32_t b = truth(s.right);
+        int32_t a = truth(s.left);
+        int32_t out = 0;
+        if (sclBinaryOperator::truthResult(s.code, a, b, out))
+            return false;
+        stack[++top].truth = out;
+        return true;
+    }
+    case operation::notTruth: {
+        int32_t x = truth(s.left);
+        stack[++top].truth = x == 0 ? 1 : 0;
+        return true;
+    }
+    }
+    return false;
+}
+
+}
+
+bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
+{
+    if (task.nesting > sclTask::maximumNesting - nesting)
+        return false;
+    operand stack[maximumStack];
+    int32_t top = -1;
+    // An operand alone, or one operator on literals and variables (the common case), runs
+    // without looking at the stack.
+    if (steps.size() == 1) {
+        if (!runStep<true>(steps[0], truthValue, stack, top))
+            return false;
+    } else {
+        for (const step& s : steps)
+            if (!runStep<false>(s, truthValue, stack, top))
+                return false;
+    }
+    if (truthValue)
+        truthResult = stack[0].truth;
+    else
+        result = stack[0].number;
+    return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// An expression of numbers and truth values in compiled form: its operands resolved (a
+// literal's value, a plain variable's storage) and its operators in the order in which reading
+// the text applies them. A task compiles an expression once it has read it without error, and
+// runs the form when the same place is read again (sclTask::readExpression).
+//
+// The form holds no place of its own for errors: whenever one of its operations would fail,
+// or the nesting it takes would pass the task's bound, it gives up before anything changed,
+// and the task reads the expression from its text, which raises the error with its number at
+// its place. Texts, arrays, functions and the rest are not compiled: they are read as before.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class sclKeyword;
+class sclTask;
+class sclValue;
+
+class sclCompiledExpression {
+public:
+    // Compiles the expression at the task's read position; null when it holds anything that
+    // the form does not express (or when reading it fails). The task's read position and last
+    // token are left where reading the expression leaves them.
+    static std::unique_ptr<sclCompiledExpression> compile(sclTask& task);
+
+    // The value into value; false when an operation would fail or the nesting would pass the
+    // bound, value then left as it was.
+    bool evaluate(const sclTask& task, sclValue& value) const;
+    // The same into a number or a truth value, as truthValue tells.
+    bool evaluate(const sclTask& task, double& number, int32_t& truth) const;
+
+    sclKeyword* end = nullptr;         // the token after the expression
+    const char* endStart = nullptr;    // where that token starts
+    const char* after = nullptr;       // the read position after it
+
+    enum class operation : uint8_t {
+        load,        // an operand alone
+        negate,      // a minus sign
+        arithmetic,  // + - * / ^ of two numbers
+        bitwise,     // OR AND XOR of two numbers
+        compare,     // a comparison of two numbers
+        truth,       // OR AND XOR = <> of two truth values
+        notTruth,    // NOT
+    };
+    // An operand: a literal's value or a plain variable's storage (a double for a number, an
+    // int32_t for a truth value); null for the result of an earlier step, taken from the stack.
+    // Literals and variables are read where the operator that takes them is applied: an
+    // expression changes nothing, so they hold the same values as when the text reads them.
+    struct step {
+        operation what;
+        int32_t code = 0;  // the operator's code (sclBinaryOperator::code_t)
+        const void* left = nullptr;
+        const void* right = nullptr;
+    };
+    // The largest stack of operands a form may need; a deeper expression is not compiled.
+    static constexpr int32_t maximumStack = 32;
+
+    std::vector<step> steps;
+    // The literals' values, each in a block of its own that never moves.
+    std::vector<std::unique_ptr<double>> constants;
+    int32_t nesting = 0;  // the interpreter's nesting levels that reading the expression takes
+    bool truthValue = false;
+};
+
+class sclVariable;
+
+// A statement in compiled form, kept at the place where it starts once it ran without error:
+// an assignment of a compiled expression to a plain variable, a NEXT that names a plain
+// variable or none, or an IF with a compiled condition and a single statement after THEN (or
+// GOTO, GOSUB). Like an expression's form, it gives up to the text reading whenever the
+// statement would fail.
+struct sclStatementForm {
+    enum class kind_t : uint8_t { assignment, next, singleIf };
+    kind_t kind;
+    sclVariable* variable = nullptr;                  // the target, or the variable NEXT names
+    const sclCompiledExpression* value = nullptr;     // an assignment's value, an IF's condition
+    const char* endStart = nullptr;                   // the last token read: the statement's end,
+                                                      // or the first token after THEN
+    const char* after = nullptr;                      // the read position after it
+    int32_t state = 0;                                // the state that the statement's end gives
+    sclKeyword* next = nullptr;                       // the IF's statement: its first token
+};

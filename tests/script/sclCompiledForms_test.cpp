@@ -1,0 +1,139 @@
+// A line run again runs from its compiled form: it must give what reading its text gives, the
+// same values and the same errors at the same places, whether the error comes on its first
+// pass or on a later one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "testTask.h"
+
+namespace {
+
+// The error's offset from the start of the failing line.
+long offsetInLine(const char* text, const testTask& task, const char* line)
+{
+    const char* at = std::strstr(text, line);
+    return at ? task.errorOffset() - (at - text) : -1;
+}
+
+TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
+{
+    // Each expression once, then the same text on three passes of a loop; the literals and
+    // variables it reads do not change between passes.
+    const char* expressions[] = {
+        "7 / 2 - 3 * (1 - 4)",  "-2 ^ 2",        "2 ^ -1 * 4",         "- (3 - 5) * 2",
+        "2 ^ 3 ^ 2",            "(-8) ^ 3",      "10 / 4 ^ 0.5",       "A * B - A / B",
+        "5 XOR 3 OR 8 AND 12",  "0.1 * 3 - 0.3", "1E300 * 1E-300 + A", "+A - (-B)",
+    };
+    for (const char* e : expressions) {
+        SCOPED_TRACE(e);
+        std::string assignment = "X = " + std::string(e) + "\n";
+        std::string once = "A = 1.5\nB = -0.25\n" + assignment;
+        std::string looped = "A = 1.5\nB = -0.25\nFOR K = 1 TO 3\n" + assignment + "NEXT K\n";
+        testProgram first(once.c_str()), later(looped.c_str());
+        testTask a(first), b(later);
+        ASSERT_EQ(1, a.run());
+        ASSERT_EQ(1, b.run());
+        EXPECT_EQ(a.numberOf("X"), b.numberOf("X"));
+    }
+
+    const char* conditions[] = {
+        "0.1 + 0.2 = 0.3",  "NOT (1 = 2) AND 3 > 2", "A% XOR B%",     "NOT (A% = B%) OR 2 <= 1",
+        "A% <> B% AND A%",  "3 >= 3 = (2 < 1)",    "NOT NOT B%",    "-1 < -0.5 XOR 2 > 1", "NOT 1 = 2",
+    };
+    for (const char* c : conditions) {
+        SCOPED_TRACE(c);
+        std::string assignment = "Y% = " + std::string(c) + "\n";
+        std::string once = "A% = 1 = 1\nB% = 1 = 2\n" + assignment;
+        std::string looped = "A% = 1 = 1\nB% = 1 = 2\nFOR K = 1 TO 3\n" + assignment + "NEXT K\n";
+        testProgram first(once.c_str()), later(looped.c_str());
+        testTask a(first), b(later);
+        // NOT takes a truth value: NOT 1 fails, the same way each time.
+        EXPECT_EQ(a.run(), b.run());
+        EXPECT_EQ(a.error(), b.error());
+        if (a.error() >= 0) {
+            EXPECT_EQ(offsetInLine(once.c_str(), a, assignment.c_str()), offsetInLine(looped.c_str(), b, assignment.c_str()));
+        }
+        EXPECT_EQ(a.truthOf("Y%"), b.truthOf("Y%"));
+    }
+}
+
+TEST(sclCompiledForms, LoopsReadTheirVariablesAfresh)
+{
+    testProgram program("S = 0\nC = 0\nFOR I = 1 TO 100\nS = S + I * 2 - 1\nFOR J = 1 TO 10 STEP 3\n"
+                        "IF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\nW = 0\nWHILE W < 7 DO W = W + 2\n");
+    testTask task(program);
+    ASSERT_EQ(1, task.run());
+    EXPECT_EQ(10000, task.numberOf("S"));
+    EXPECT_EQ(200, task.numberOf("C"));
+    EXPECT_EQ(8, task.numberOf("W"));
+    EXPECT_EQ(101, task.numberOf("I"));
+}
+
+TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
+{
+    struct row {
+        const char* firstPass;  // the failing values from the start
+        const char* laterPass;  // the same line, failing only after it ran without error
+        const char* line;
+        int32_t error;
+    };
+    const row rows[] = {
+        {"I = 0\nX = 6 / I\n", "FOR I = 3 TO 0 STEP -1\nX = 6 / I\nNEXT I\n", "X = 6 / I", sclError::divisionByZero},
+        {"X = 1E300\nX = X * 1E10 + 1\n", "X = 1E280\nFOR I = 1 TO 9\nX = X * 1E10 + 1\nNEXT I\n", "X = X * 1E10 + 1",
+         sclError::overflow},
+        {"I = 1\nY = (I - 2) ^ 0.5\n", "FOR I = 3 TO 1 STEP -1\nY = (I - 2) ^ 0.5\nNEXT I\n", "Y = (I - 2) ^ 0.5",
+         sclError::illegalValue},
+        {"I = 3\nY = (2 - I) OR 1\n", "FOR I = 1 TO 3\nY = (2 - I) OR 1\nNEXT I\n", "Y = (2 - I) OR 1",
+         sclError::illegalValue},
+        {"I = 0\nIF 1 / I > 0 THEN Z = 1\n", "FOR I = 2 TO 0 STEP -1\nIF 1 / I > 0 THEN Z = 1\nNEXT I\n",
+         "IF 1 / I > 0 THEN Z = 1", sclError::divisionByZero},
+        {"I = 0\nA[5 / I] = 1\n", "A[0] = 0\nFOR I = 1 TO 0 STEP -1\nA[5 / I] = 1\nNEXT I\n", "A[5 / I] = 1",
+         sclError::divisionByZero},
+        // NEXT naming another loop than the innermost, and NEXT with no loop left.
+        {"FOR I = 1 TO 2\nFOR J = 1 TO 2\nNEXT I\n", "FOR I = 1 TO 2\nIF I = 2 THEN FOR J = 1 TO 2\nNEXT I\n", "NEXT I",
+         sclError::wrongNextVariable},
+        {"K = 1\nNEXT I\n", "10 FOR I = 1 TO 1\n20 NEXT I\n30 K = K + 1\n40 IF K < 3 THEN GOTO 20\n", "NEXT I",
+         sclError::nextWithoutFor},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.laterPass);
+        testProgram first(r.firstPass), later(r.laterPass);
+        testTask a(first), b(later);
+        EXPECT_EQ(0, a.run());
+        EXPECT_EQ(0, b.run());
+        EXPECT_EQ(r.error, a.error());
+        EXPECT_EQ(r.error, b.error());
+        EXPECT_GE(offsetInLine(r.firstPass, a, r.line), 0);
+        EXPECT_EQ(offsetInLine(r.firstPass, a, r.line), offsetInLine(r.laterPass, b, r.line));
+        // The same task run again fails the same way.
+        EXPECT_EQ(0, b.run());
+        ASSERT_EQ(2u, b.reports.size());
+        EXPECT_EQ(b.reports[0].number, b.reports[1].number);
+        EXPECT_EQ(b.reports[0].offset, b.reports[1].offset);
+    }
+}
+
+TEST(sclCompiledForms, ALineEditedBetweenRunsRunsAsEdited)
+{
+    const char* text = "X = 1 + 2\nFOR I = 1 TO 3\nY = X * I\nNEXT I\n";
+    testProgram program(text);
+    testTask task(program);
+    ASSERT_EQ(1, task.run());
+    EXPECT_EQ(9, task.numberOf("Y"));
+
+    // The same bytes at the same place, of the same length: only the text tells the change.
+    char* y = std::strstr(program.code.data, "X * I");
+    ASSERT_NE(nullptr, y);
+    y[2] = '+';
+    ASSERT_EQ(1, task.run());
+    EXPECT_EQ(6, task.numberOf("Y"));
+
+    std::memcpy(y, "X / 0", 5);
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(sclError::divisionByZero, task.error());
+    EXPECT_EQ(y + 2 - program.code.data, task.errorOffset());
+}
+
+}
