@@ -105,7 +105,7 @@ public:
         }
     }
 
-    // Keeps a compiled form for the life of the memo's text.
+    // Keeps a compiled form for the life of the memo's text; the entries stay where they are.
     const sclCompiledExpression* keep(std::unique_ptr<sclCompiledExpression> form)
     {
         forms.push_back(std::move(form));

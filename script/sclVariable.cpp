@@ -53,11 +53,8 @@ void sclVariable::rememberAssignment(sclTask& task, const char* statement, const
     const sclCompiledExpression* form = value ? value->form : nullptr;
     if (!form || form->end != end || form->truthValue != (type == sclValue::booleanKind))
         return;
-    sclStatementForm statementForm{sclStatementForm::kind_t::assignment, this, form, task.tokenStart,
-                                   task.readPosition, next, nullptr};
-    const sclStatementForm* kept = task.tokenMemo.keep(statementForm);
-    if ((e = task.tokenMemo.find(statement)))
-        e->statement = kept;
+    e->statement = task.tokenMemo.keep(
+        {sclStatementForm::kind_t::assignment, this, form, task.tokenStart, task.readPosition, next, nullptr});
 }
 
 sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)

@@ -65,10 +65,8 @@ void rememberSingleIf(sclTask& task, const char* keyword, const char* condition,
     const sclCompiledExpression* form = known ? known->form : nullptr;
     if (!form || !form->truthValue || form->end != word)
         return;
-    const sclStatementForm* kept = task.tokenMemo.keep(
+    e->statement = task.tokenMemo.keep(
         {sclStatementForm::kind_t::singleIf, nullptr, form, task.tokenStart, task.readPosition, 0, next});
-    if ((e = task.tokenMemo.find(keyword)))
-        e->statement = kept;
 }
 
 }
@@ -325,12 +323,9 @@ int32_t sclTask::statementNext()
     // The statement reads the same each time: what it names, where it ends.
     if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried && compileLines) {
         e->statementTried = true;
-        if (!named.variable || !named.variable->isArray()) {
-            const sclStatementForm* kept = tokenMemo.keep(
+        if (!named.variable || !named.variable->isArray())
+            e->statement = tokenMemo.keep(
                 {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
-            if ((e = tokenMemo.find(keyword)))
-                e->statement = kept;
-        }
     }
     if (forStack.empty())
         raiseAt(keyword, sclError::nextWithoutFor);
