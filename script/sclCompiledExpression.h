@@ -66,17 +66,22 @@ class sclVariable;
 
 // A statement in compiled form, kept at the place where it starts once it ran without error:
 // an assignment of a compiled expression to a plain variable, a NEXT that names a plain
-// variable or none, or an IF with a compiled condition and a single statement after THEN (or
-// GOTO, GOSUB). Like an expression's form, it gives up to the text reading whenever the
-// statement would fail.
+// variable or none, an IF with a compiled condition (a block, or a single statement after
+// THEN, GOTO or GOSUB), a block WHILE with a compiled condition, or a FOR on a plain number
+// variable whose start, limit and step are compiled. The interpreter runs it in place of the
+// statement's text (sclTask::runStatementForm); like an expression's form, it gives up to the
+// text reading, before anything changed, whenever the statement would fail.
 struct sclStatementForm {
-    enum class kind_t : uint8_t { assignment, next, singleIf };
+    enum class kind_t : uint8_t { assignment, next, singleIf, blockIf, blockWhile, forLoop };
     kind_t kind;
-    sclVariable* variable = nullptr;                  // the target, or the variable NEXT names
-    const sclCompiledExpression* value = nullptr;     // an assignment's value, an IF's condition
+    sclVariable* variable = nullptr;                  // the target, NEXT's or FOR's variable
+    const sclCompiledExpression* value = nullptr;     // an assignment's value, a condition,
+                                                      // FOR's start
     const char* endStart = nullptr;                   // the last token read: the statement's end,
                                                       // or the first token after THEN
     const char* after = nullptr;                      // the read position after it
     int32_t state = 0;                                // the state that the statement's end gives
     sclKeyword* next = nullptr;                       // the IF's statement: its first token
+    const sclCompiledExpression* limit = nullptr;     // FOR's limit
+    const sclCompiledExpression* step = nullptr;      // FOR's step; null for none
 };

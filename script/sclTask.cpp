@@ -245,8 +245,20 @@ int32_t sclTask::execute(int32_t state)
             return stopped;
         if (instructionsLeft == 0)
             raiseAt(readPosition, sclError::instructionLimitExceeded);
-        sclKeyword* token = parseKeyword(true);
-        state = token->execute(*this, state);
+        // A statement kept in compiled form runs without its token's dispatch.
+        const char* at = readPosition;
+        int32_t ran = 0;
+        if (const sclTokenMemo::entry* known = tokenMemo.find(at); known && known->statement) {
+            tokenStart = at;
+            readPosition = known->next;
+            ran = runStatementForm(*known->statement);
+            if (!ran)
+                readPosition = at;
+        }
+        if (ran)
+            state = ran;
+        else
+            state = parseKeyword(true)->execute(*this, state);
         if (instructionsLeft > 0)
             --instructionsLeft;
         if (++counter == 10) {

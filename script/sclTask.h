@@ -67,6 +67,10 @@ public:
     int run();
     // The interpreter loop, entered in the state given; answers the final state.
     int32_t execute(int32_t state);
+    // Runs the compiled form of the statement whose first token was just read (tokenStart at
+    // it); answers the next state, or 0 when the form gave up: nothing changed then, and the
+    // statement is to be read from its text.
+    int32_t runStatementForm(const sclStatementForm& form);
     // Runs from a text position as a subroutine that ends with RETURN (state 7); the read
     // position is restored unless an error ended it (state 2).
     int32_t runSubroutine(const char* position);

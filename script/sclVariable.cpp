@@ -8,20 +8,6 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
 {
     (void)state;
     const char* statement = task.tokenStart;
-    if (const sclTokenMemo::entry* known = task.tokenMemo.find(statement); known && known->statement) {
-        const sclStatementForm& form = *known->statement;
-        double number = 0;
-        int32_t truth = 0;
-        if (form.kind == sclStatementForm::kind_t::assignment && form.value->evaluate(task, number, truth)) {
-            if (form.value->truthValue)
-                setBoolean(truth);
-            else
-                setNumber(number);
-            task.readPosition = form.after;
-            task.tokenStart = form.endStart;
-            return form.state;
-        }
-    }
     sclVariableReference target;
     sclKeyword* token = parseReference(task, target, false);
     if (token != &sclTokens().equal)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/gexception.h"
+#include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
@@ -32,6 +33,11 @@ int32_t runSingleStatement(sclTask& task, sclKeyword* first)
     if (first == &sclTokens().unknown) {
         task.readPosition = task.tokenStart;
         first = task.parseKeyword(true);
+    } else if (const sclTokenMemo::entry* known = task.tokenMemo.find(task.tokenStart); known && known->statement) {
+        const char* after = task.readPosition;
+        if (int32_t state = task.runStatementForm(*known->statement))
+            return state;
+        task.readPosition = after;
     }
     return first->execute(task, sclTask::singleStatement);
 }
@@ -54,19 +60,36 @@ sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start
     return task.readExpression(condition);
 }
 
-// Keeps the compiled form of an IF whose single statement follows a condition that has one.
-void rememberSingleIf(sclTask& task, const char* keyword, const char* condition, sclKeyword* word, sclKeyword* next)
+// The compiled form of the expression read from a place, when it ended at the token given
+// and gives a value of the kind wanted; null otherwise.
+const sclCompiledExpression* formRead(sclTask& task, const char* start, sclKeyword* end, bool truthValue)
+{
+    const sclTokenMemo::entry* known = task.tokenMemo.find(start);
+    const sclCompiledExpression* form = known ? known->form : nullptr;
+    return form && form->end == end && form->truthValue == truthValue ? form : nullptr;
+}
+
+// The memo entry of a statement's keyword on the first offer of its form; null once offered.
+sclTokenMemo::entry* firstOffer(sclTask& task, const char* keyword)
 {
     sclTokenMemo::entry* e = task.tokenMemo.find(keyword);
     if (!e || e->statementTried || !sclTask::compileLines)
-        return;
+        return nullptr;
     e->statementTried = true;
-    const sclTokenMemo::entry* known = task.tokenMemo.find(condition);
-    const sclCompiledExpression* form = known ? known->form : nullptr;
-    if (!form || !form->truthValue || form->end != word)
+    return e;
+}
+
+// Keeps the compiled form of an IF or a WHILE whose condition has one: the read position and
+// last token are those after the token that follows THEN or DO.
+void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition,
+                       sclKeyword* word, sclKeyword* next)
+{
+    sclTokenMemo::entry* e = firstOffer(task, keyword);
+    if (!e)
         return;
-    e->statement = task.tokenMemo.keep(
-        {sclStatementForm::kind_t::singleIf, nullptr, form, task.tokenStart, task.readPosition, 0, next});
+    if (const sclCompiledExpression* form = formRead(task, condition, word, true))
+        e->statement = task.tokenMemo.keep(
+            {kind, nullptr, form, task.tokenStart, task.readPosition, next->isStatementEnd(), next});
 }
 
 }
@@ -80,59 +103,157 @@ int32_t sclTask::endStatement()
     return state;
 }
 
-int32_t sclTask::statementIf()
+namespace {
+
+// The rest of an IF whose condition is false and ended its line: the part that does not run
+// is passed over to the next ELSEIF (0: its condition is read next), ELSE or ENDIF.
+int32_t skipFalseIfPart(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
-        known && known->statement && known->statement->kind == sclStatementForm::kind_t::singleIf) {
-        const sclStatementForm& form = *known->statement;
-        double unused = 0;
-        int32_t truth = 0;
-        if (form.value->evaluate(*this, unused, truth)) {
-            tokenStart = form.endStart;
-            readPosition = form.after;
-            return truth ? runSingleStatement(*this, form.next) : skipRestOfStatement(*this, form.next);
-        }
-    }
-    bool first = true;
+    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart);
+    if (found == sclBlockEnd::none)
+        task.raise(sclError::missingEndif);
+    if (found == sclBlockEnd::elseIf)
+        return 0;
+    int32_t state = task.endStatement();
+    if (found == sclBlockEnd::elseBlock)
+        ++task.ifDepth;
+    return state;
+}
+
+// IF from the reading of a condition: the IF's own (first) or an ELSEIF's.
+int32_t runIf(sclTask& task, const char* keyword, bool first)
+{
     for (;;) {
         sclValue condition;
         const char* start = nullptr;
-        sclKeyword* word = readCondition(*this, condition, start);
+        sclKeyword* word = readCondition(task, condition, start);
         if (word->isStatementEnd())
-            raise(sclError::missingThen);
+            task.raise(sclError::missingThen);
         sclKeywordKind kind = word->getKeywordKind();
         if (kind != sclKeywordKind::thenWord && kind != sclKeywordKind::gotoWord && kind != sclKeywordKind::gosubWord)
-            word->generateExpressionTermError(*this);
+            word->generateExpressionTermError(task);
         if (condition.kindOf() != sclValue::booleanKind)
-            raiseAt(start, sclError::booleanExpected);
+            sclTask::raiseAt(start, sclError::booleanExpected);
         // IF .. GOTO and IF .. GOSUB: the jump is the statement.
-        sclKeyword* next = kind == sclKeywordKind::thenWord ? parseKeyword(false) : word;
+        sclKeyword* next = kind == sclKeywordKind::thenWord ? task.parseKeyword(false) : word;
         if (!next->isStatementEnd()) {
             if (!first)
-                raise(sclError::singleStatementAfterElseif);
-            rememberSingleIf(*this, keyword, start, word, next);
+                task.raise(sclError::singleStatementAfterElseif);
+            rememberCondition(task, sclStatementForm::kind_t::singleIf, keyword, start, word, next);
             if (!condition.truth)
-                return skipRestOfStatement(*this, next);
-            return runSingleStatement(*this, next);
+                return skipRestOfStatement(task, next);
+            return runSingleStatement(task, next);
         }
+        if (first)
+            rememberCondition(task, sclStatementForm::kind_t::blockIf, keyword, start, word, next);
         if (condition.truth) {
-            ++ifDepth;
+            ++task.ifDepth;
             return next->isStatementEnd();
         }
-        sclBlockEnd found = skipToBlockEnd(sclSkipKind::ifPart);
-        if (found == sclBlockEnd::none)
-            raise(sclError::missingEndif);
-        if (found == sclBlockEnd::elseIf) {
-            first = false;
-            continue;
-        }
-        int32_t state = endStatement();
-        if (found == sclBlockEnd::elseBlock)
-            ++ifDepth;
-        return state;
+        if (int32_t state = skipFalseIfPart(task))
+            return state;
+        first = false;
     }
 }
+
+// The rest of a block WHILE once its condition is known.
+int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state)
+{
+    if (truth) {
+        task.doStack.push_back({keyword});
+        return state;
+    }
+    if (task.skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
+        task.raise(sclError::missingEnddo);
+    return task.endStatement();
+}
+
+}
+
+int32_t sclTask::runStatementForm(const sclStatementForm& form)
+{
+    using kind_t = sclStatementForm::kind_t;
+    double number = 0;
+    int32_t truth = 0;
+    if (form.kind == kind_t::assignment) {
+        if (!form.value->evaluate(*this, number, truth))
+            return 0;
+        if (form.value->truthValue)
+            form.variable->setBoolean(truth);
+        else
+            static_cast<sclNumericalVariable*>(form.variable)->value = number;
+        readPosition = form.after;
+        tokenStart = form.endStart;
+        return form.state;
+    }
+    // The rest are statements of every task; a task that refuses them gets the reading's error.
+    if (!allows(commonCategory))
+        return 0;
+    const char* keyword = tokenStart;
+    switch (form.kind) {
+    case kind_t::next: {
+        if (forStack.empty())
+            return 0;
+        sclForNextVector& loop = forStack.back();
+        // A name that is not the loop's is left to the reading, which raises it.
+        if (form.variable && loop.variable.variable != form.variable)
+            return 0;
+        tokenStart = form.endStart;
+        if (loop.next()) {
+            readPosition = loop.body;
+            return afterJump;
+        }
+        readPosition = form.after;
+        forStack.pop_back();
+        return form.state;
+    }
+    case kind_t::singleIf:
+    case kind_t::blockIf:
+    case kind_t::blockWhile:
+        if (!form.value->evaluate(*this, number, truth))
+            return 0;
+        tokenStart = form.endStart;
+        readPosition = form.after;
+        if (form.kind == kind_t::blockWhile)
+            return enterWhile(*this, keyword, truth != 0, form.state);
+        if (form.kind == kind_t::singleIf)
+            return truth ? runSingleStatement(*this, form.next) : skipRestOfStatement(*this, form.next);
+        if (truth) {
+            ++ifDepth;
+            return form.state;
+        }
+        if (int32_t state = skipFalseIfPart(*this))
+            return state;
+        return runIf(*this, keyword, false);
+    case kind_t::forLoop: {
+        double start = 0, limit = 0, step = 0;
+        if (!form.value->evaluate(*this, start, truth))
+            return 0;
+        // The limit and step are read with the variable already set: they may name it.
+        auto* counter = static_cast<sclNumericalVariable*>(form.variable);
+        const double previous = counter->value;
+        counter->value = start;
+        if (!form.limit->evaluate(*this, limit, truth) ||
+            (form.step && (!form.step->evaluate(*this, step, truth) || step == 0))) {
+            counter->value = previous;
+            return 0;
+        }
+        if (!form.step)
+            step = limit < start ? -1 : 1;
+        tokenStart = form.endStart;
+        readPosition = form.after;
+        sclVariableReference reference;
+        reference.variable = counter;
+        forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit), step, counter});
+        return form.state;
+    }
+    case kind_t::assignment:
+        break;
+    }
+    return 0;
+}
+
+int32_t sclTask::statementIf() { return runIf(*this, tokenStart, true); }
 
 int32_t sclTask::statementElseIf()
 {
@@ -184,13 +305,8 @@ int32_t sclTask::statementWhile()
         raiseAt(start, sclError::booleanExpected);
     sclKeyword* next = parseKeyword(false);
     if (next->isStatementEnd()) {
-        if (condition.truth) {
-            doStack.push_back({keyword});
-            return next->isStatementEnd();
-        }
-        if (skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
-            raise(sclError::missingEnddo);
-        return endStatement();
+        rememberCondition(*this, sclStatementForm::kind_t::blockWhile, keyword, start, word, next);
+        return enterWhile(*this, keyword, condition.truth != 0, next->isStatementEnd());
     }
     if (!condition.truth)
         return skipRestOfStatement(*this, next);
@@ -244,6 +360,7 @@ int32_t sclTask::statementUntil()
 int32_t sclTask::statementFor()
 {
     sclTokenSet& tokens = sclTokens();
+    const char* keyword = tokenStart;
     const char* variableStart = readPosition;
     sclVariableReference reference;
     sclKeyword* token = parseKeyword(true)->parseReference(*this, reference, false);
@@ -253,8 +370,10 @@ int32_t sclTask::statementFor()
     if (reference.variable->getType() != sclValue::numberKind)
         raiseAt(variableStart, sclError::numericalVariableExpected);
 
+    const char* startStart = readPosition;
     sclValue start;
     token = readExpression(start);
+    sclKeyword* to = token;
     if (token->isStatementEnd())
         raise(sclError::missingTo);
     if (token->getKeywordKind() != sclKeywordKind::toWord)
@@ -271,9 +390,11 @@ int32_t sclTask::statementFor()
     if (limit.kindOf() != sclValue::numberKind)
         raiseAt(limitStart, sclError::numberExpected);
 
+    sclKeyword* limitEnd = token;
+    const char* stepStart = nullptr;
     double step = limit.number < startNumber ? -1 : 1;
     if (!token->isStatementEnd()) {
-        const char* stepStart = readPosition;
+        stepStart = readPosition;
         sclValue given;
         token = readExpression(given);
         if (!token->isStatementEnd())
@@ -288,6 +409,14 @@ int32_t sclTask::statementFor()
     sclNumericalVariable* plain = reference.indices.empty() && !counter->isArray()
                                       ? static_cast<sclNumericalVariable*>(counter)
                                       : nullptr;
+    if (sclTokenMemo::entry* e = firstOffer(*this, keyword); e && plain) {
+        const sclCompiledExpression* startForm = formRead(*this, startStart, to, false);
+        const sclCompiledExpression* limitForm = formRead(*this, limitStart, limitEnd, false);
+        const sclCompiledExpression* stepForm = stepStart ? formRead(*this, stepStart, token, false) : nullptr;
+        if (startForm && limitForm && (!stepStart || stepForm))
+            e->statement = tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, tokenStart, readPosition,
+                                           token->isStatementEnd(), nullptr, limitForm, stepForm});
+    }
     forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
     return token->isStatementEnd();
 }
@@ -295,22 +424,6 @@ int32_t sclTask::statementFor()
 int32_t sclTask::statementNext()
 {
     const char* keyword = tokenStart;
-    if (const sclTokenMemo::entry* known = tokenMemo.find(keyword);
-        known && known->statement && known->statement->kind == sclStatementForm::kind_t::next && !forStack.empty()) {
-        const sclStatementForm& form = *known->statement;
-        sclForNextVector& loop = forStack.back();
-        // A name that is not the loop's is left to the reading, which raises it.
-        if (!form.variable || loop.variable.variable == form.variable) {
-            tokenStart = form.endStart;
-            if (loop.next()) {
-                readPosition = loop.body;
-                return afterJump;
-            }
-            readPosition = form.after;
-            forStack.pop_back();
-            return form.state;
-        }
-    }
     sclKeyword* token = parseKeyword(true);
     sclVariableReference named;
     const char* namedStart = nullptr;
@@ -321,8 +434,7 @@ int32_t sclTask::statementNext()
             token->generateReferenceTermError(*this, false, false);
     }
     // The statement reads the same each time: what it names, where it ends.
-    if (sclTokenMemo::entry* e = tokenMemo.find(keyword); e && !e->statementTried && compileLines) {
-        e->statementTried = true;
+    if (sclTokenMemo::entry* e = firstOffer(*this, keyword)) {
         if (!named.variable || !named.variable->isArray())
             e->statement = tokenMemo.keep(
                 {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
