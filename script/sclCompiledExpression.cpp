@@ -293,18 +293,28 @@ bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_
 {
     if (task.nesting > sclTask::maximumNesting - nesting)
         return false;
+    // An operand alone, or one operator on literals and variables (the common case), runs
+    // without a stack.
+    if (steps.size() != 1)
+        return evaluateSteps(result, truthResult);
+    operand one[1];
+    int32_t top = -1;
+    if (!runStep<true>(steps[0], truthValue, one, top))
+        return false;
+    if (truthValue)
+        truthResult = one[0].truth;
+    else
+        result = one[0].number;
+    return true;
+}
+
+bool sclCompiledExpression::evaluateSteps(double& result, int32_t& truthResult) const
+{
     operand stack[maximumStack];
     int32_t top = -1;
-    // An operand alone, or one operator on literals and variables (the common case), runs
-    // without looking at the stack.
-    if (steps.size() == 1) {
-        if (!runStep<true>(steps[0], truthValue, stack, top))
+    for (const step& s : steps)
+        if (!runStep<false>(s, truthValue, stack, top))
             return false;
-    } else {
-        for (const step& s : steps)
-            if (!runStep<false>(s, truthValue, stack, top))
-                return false;
-    }
     if (truthValue)
         truthResult = stack[0].truth;
     else

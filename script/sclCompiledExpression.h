@@ -60,6 +60,10 @@ public:
     std::vector<std::unique_ptr<double>> constants;
     int32_t nesting = 0;  // the interpreter's nesting levels that reading the expression takes
     bool truthValue = false;
+
+private:
+    // evaluate for a form of more than one step.
+    bool evaluateSteps(double& number, int32_t& truth) const;
 };
 
 class sclVariable;
@@ -84,4 +88,6 @@ struct sclStatementForm {
     sclKeyword* next = nullptr;                       // the IF's statement: its first token
     const sclCompiledExpression* limit = nullptr;     // FOR's limit
     const sclCompiledExpression* step = nullptr;      // FOR's step; null for none
+    // The IF's statement's own form once one ran from it; both go with the same memo.
+    mutable const sclStatementForm* inner = nullptr;
 };

@@ -25,16 +25,19 @@ int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
 }
 
 // The single statement after THEN or DO: a new name there makes its variable only now that
-// the statement runs.
-int32_t runSingleStatement(sclTask& task, sclKeyword* first)
+// the statement runs. The form of the IF that runs it, when given, learns the statement's own.
+int32_t runSingleStatement(sclTask& task, sclKeyword* first, const sclStatementForm* ifForm = nullptr)
 {
     // IF .. THEN IF .. THEN .. on one line runs each statement inside the one before it.
     sclNestingGuard nested(task);
     if (first == &sclTokens().unknown) {
         task.readPosition = task.tokenStart;
         first = task.parseKeyword(true);
-    } else if (const sclTokenMemo::entry* known = task.tokenMemo.find(task.tokenStart); known && known->statement) {
+    }
+    if (const sclTokenMemo::entry* known = task.tokenMemo.find(task.tokenStart); known && known->statement) {
         const char* after = task.readPosition;
+        if (ifForm)
+            ifForm->inner = known->statement;
         if (int32_t state = task.runStatementForm(*known->statement))
             return state;
         task.readPosition = after;
@@ -121,7 +124,7 @@ int32_t skipFalseIfPart(sclTask& task)
 }
 
 // IF from the reading of a condition: the IF's own (first) or an ELSEIF's.
-int32_t runIf(sclTask& task, const char* keyword, bool first)
+[[gnu::noinline]] int32_t runIf(sclTask& task, const char* keyword, bool first)
 {
     for (;;) {
         sclValue condition;
@@ -166,6 +169,33 @@ int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state
     if (task.skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
         task.raise(sclError::missingEnddo);
     return task.endStatement();
+}
+
+// FOR from its compiled form; 0 when it gave up. Apart from the loop statements that run
+// each turn, so that their frame stays small.
+[[gnu::noinline]] int32_t runForForm(sclTask& task, const sclStatementForm& form)
+{
+    double start = 0, limit = 0, step = 0;
+    int32_t truth = 0;
+    if (!form.value->evaluate(task, start, truth))
+        return 0;
+    // The limit and step are read with the variable already set: they may name it.
+    auto* counter = static_cast<sclNumericalVariable*>(form.variable);
+    const double previous = counter->value;
+    counter->value = start;
+    if (!form.limit->evaluate(task, limit, truth) ||
+        (form.step && (!form.step->evaluate(task, step, truth) || step == 0))) {
+        counter->value = previous;
+        return 0;
+    }
+    if (!form.step)
+        step = limit < start ? -1 : 1;
+    task.tokenStart = form.endStart;
+    task.readPosition = form.after;
+    sclVariableReference reference;
+    reference.variable = counter;
+    task.forStack.push_back({task.readPosition, std::move(reference), roundToValuePrecision(limit), step, counter});
+    return form.state;
 }
 
 }
@@ -216,8 +246,16 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
         readPosition = form.after;
         if (form.kind == kind_t::blockWhile)
             return enterWhile(*this, keyword, truth != 0, form.state);
-        if (form.kind == kind_t::singleIf)
-            return truth ? runSingleStatement(*this, form.next) : skipRestOfStatement(*this, form.next);
+        if (form.kind == kind_t::singleIf) {
+            if (!truth)
+                return skipRestOfStatement(*this, form.next);
+            if (form.inner) {
+                sclNestingGuard nested(*this);
+                if (int32_t state = runStatementForm(*form.inner))
+                    return state;
+            }
+            return runSingleStatement(*this, form.next, &form);
+        }
         if (truth) {
             ++ifDepth;
             return form.state;
@@ -225,28 +263,8 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
         if (int32_t state = skipFalseIfPart(*this))
             return state;
         return runIf(*this, keyword, false);
-    case kind_t::forLoop: {
-        double start = 0, limit = 0, step = 0;
-        if (!form.value->evaluate(*this, start, truth))
-            return 0;
-        // The limit and step are read with the variable already set: they may name it.
-        auto* counter = static_cast<sclNumericalVariable*>(form.variable);
-        const double previous = counter->value;
-        counter->value = start;
-        if (!form.limit->evaluate(*this, limit, truth) ||
-            (form.step && (!form.step->evaluate(*this, step, truth) || step == 0))) {
-            counter->value = previous;
-            return 0;
-        }
-        if (!form.step)
-            step = limit < start ? -1 : 1;
-        tokenStart = form.endStart;
-        readPosition = form.after;
-        sclVariableReference reference;
-        reference.variable = counter;
-        forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit), step, counter});
-        return form.state;
-    }
+    case kind_t::forLoop:
+        return runForForm(*this, form);
     case kind_t::assignment:
         break;
     }
