@@ -78,6 +78,8 @@ TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
         const char* laterPass;  // the same line, failing only after it ran without error
         const char* line;
         int32_t error;
+        const char* variable = nullptr;  // a number that both passes leave the same
+        double value = 0;
     };
     const row rows[] = {
         {"I = 0\nX = 6 / I\n", "FOR I = 3 TO 0 STEP -1\nX = 6 / I\nNEXT I\n", "X = 6 / I", sclError::divisionByZero},
@@ -96,6 +98,19 @@ TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
          sclError::wrongNextVariable},
         {"K = 1\nNEXT I\n", "10 FOR I = 1 TO 1\n20 NEXT I\n30 K = K + 1\n40 IF K < 3 THEN GOTO 20\n", "NEXT I",
          sclError::nextWithoutFor},
+        // Block IF, block WHILE and FOR whose condition, limit or step fails only on a later pass.
+        {"I = 0\nIF 1 / I > 0 THEN\nZ = 1\nENDIF\n", "FOR I = 2 TO 0 STEP -1\nIF 1 / I > 0 THEN\nZ = 1\nENDIF\nNEXT I\n",
+         "IF 1 / I > 0 THEN", sclError::divisionByZero},
+        {"I = 0\nWHILE 1 / I > 0 DO\nENDDO\n", "I = 2\nWHILE 1 / I > 0 DO\nI = I - 1\nENDDO\n", "WHILE 1 / I > 0 DO",
+         sclError::divisionByZero},
+        {"I = 0\nFOR K = 1 TO 6 / I\nNEXT K\n", "FOR I = 2 TO 0 STEP -1\nFOR K = 1 TO 6 / I\nNEXT K\nNEXT I\n",
+         "FOR K = 1 TO 6 / I", sclError::divisionByZero},
+        {"I = 0\nFOR K = 1 TO 2 STEP I\nNEXT K\n", "FOR I = 1 TO 0 STEP -1\nFOR K = 1 TO 2 STEP I\nNEXT K\nNEXT I\n",
+         "FOR K = 1 TO 2 STEP I", sclError::illegalValue},
+        // The counter is set before the limit fails, once: its start reads the counter itself.
+        {"K = 4\nI = 0\nFOR K = K + 1 TO 5 / I\nNEXT K\n",
+         "K = 7\nFOR I = 1 TO 0 STEP -1\nFOR K = K + 1 TO 5 / I\nNEXT K\nNEXT I\n", "FOR K = K + 1 TO 5 / I",
+         sclError::divisionByZero, "K", 5},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.laterPass);
@@ -107,6 +122,10 @@ TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
         EXPECT_EQ(r.error, b.error());
         EXPECT_GE(offsetInLine(r.firstPass, a, r.line), 0);
         EXPECT_EQ(offsetInLine(r.firstPass, a, r.line), offsetInLine(r.laterPass, b, r.line));
+        if (r.variable) {
+            EXPECT_EQ(r.value, a.numberOf(r.variable));
+            EXPECT_EQ(r.value, b.numberOf(r.variable));
+        }
         // The same task run again fails the same way.
         EXPECT_EQ(0, b.run());
         ASSERT_EQ(2u, b.reports.size());
@@ -134,6 +153,88 @@ TEST(sclCompiledForms, ALineEditedBetweenRunsRunsAsEdited)
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::divisionByZero, task.error());
     EXPECT_EQ(y + 2 - program.code.data, task.errorOffset());
+
+    // A loop's limit and a block's condition, edited in place.
+    testProgram loop("C = 0\nFOR I = 1 TO 3\nIF I > 1 THEN\nC = C + 1\nENDIF\nNEXT I\nWHILE C < 9 DO\nC = C + 4\nENDDO\n");
+    testTask looping(loop);
+    ASSERT_EQ(1, looping.run());
+    EXPECT_EQ(10, looping.numberOf("C"));
+    std::strstr(loop.code.data, "TO 3")[3] = '6';
+    std::strstr(loop.code.data, "I > 1")[2] = '<';
+    std::strstr(loop.code.data, "C < 9")[4] = '2';
+    ASSERT_EQ(1, looping.run());
+    EXPECT_EQ(4, looping.numberOf("C"));
+    EXPECT_EQ(7, looping.numberOf("I"));
+}
+
+// Blocks and loops, with jumps out of them and back in, run from their compiled forms as their
+// text reads: the same end, the same error at the same place, the same values.
+TEST(sclCompiledForms, BlocksAndLoopsRunAsTheirTextReads)
+{
+    struct row {
+        std::string text;
+        const char* variables;  // names whose numbers both runs must leave the same
+        int32_t error;          // the error both runs end with, or -1
+    };
+    // IF .. THEN nested on one line: levels IF on one line, then the statement given.
+    auto nestedIfs = [](int levels, const char* statement) {
+        std::string text = "FOR K = 1 TO 3\n";
+        for (int i = 0; i < levels; ++i)
+            text += "IF K > 0 THEN ";
+        return text + statement + "\nNEXT K\n";
+    };
+    const row rows[] = {
+        {"FOR I = 1 TO 9\nIF I < 3 THEN\nA = A + 1\nELSEIF I < 6 THEN\nB = B + I\nELSEIF I = 7 THEN\nC = C + 10\n"
+         "ELSE\nD = D - I\nENDIF\nNEXT I\n",
+         "A B C D I", -1},
+        // An ELSEIF that carries a single statement fails, however the IF before it ran.
+        {"FOR I = 1 TO 3\nIF I < 2 THEN\nA = 1\nELSEIF I < 3 THEN B = 2\nENDIF\nNEXT I\n", "A B I",
+         sclError::singleStatementAfterElseif},
+        {"I = 0\nWHILE I < 20 DO\nJ = 0\nWHILE J < I DO\nJ = J + 3\nS = S + J\nENDDO\nI = I + 4\nENDDO\n", "I J S", -1},
+        // GOTO out of a FOR and of a WHILE, each entered again; the records left behind are
+        // the loops' own business.
+        {"10 N = 0\n20 FOR I = 1 TO 10\n30 IF I = 4 THEN GOTO 60\n40 S = S + I\n50 NEXT I\n60 N = N + 1\n"
+         "70 IF N < 5 THEN GOTO 20\n80 W = 0\n90 WHILE W < 10 DO\n100 W = W + 3\n110 IF W > 6 THEN GOTO 130\n"
+         "120 ENDDO\n130 M = M + 1\n140 IF M < 3 THEN GOTO 80\n",
+         "I N S W M", -1},
+        {"10 FOR I = 1 TO 4\n20 GOSUB 100\n30 NEXT I\n40 END\n100 FOR J = I TO 1 STEP -1\n110 T = T + J\n"
+         "120 NEXT J\n130 RETURN\n",
+         "I J T", -1},
+        {"FOR I = 0.5 TO 2.9 STEP 0.3\nFOR J = I TO I / 2 STEP -0.25\nS = S + J\nNEXT\nNEXT I\n", "I J S", -1},
+        // A loop whose limit reads its own counter, and a counter changed inside the loop.
+        {"K = 3\nFOR K = K * 2 TO K + 10\nK = K + 1\nS = S + K\nNEXT K\n", "K S", -1},
+        // Blocks left open, and block ends without their start.
+        {"FOR I = 1 TO 3\nIF I = 3 THEN\nX = 1\nNEXT I\n", "I X", sclError::missingEndif},
+        {"FOR I = 1 TO 3\nIF I = 2 THEN ENDIF\nNEXT I\n", "I", sclError::misplacedEndif},
+        {"FOR I = 1 TO 3\nWHILE I < 3 DO\nI = I + 1\nNEXT I\n", "I", sclError::missingEnddo},
+        {"FOR I = 1 TO 3\nIF I > 2 THEN\nX = 1\n", "I X", sclError::missingEndif},
+        // The interpreter's nesting bound: the deepest line that runs, one level more, and a
+        // statement that passes the bound only on the third turn, its IFs run from their forms.
+        {nestedIfs(998, "X = X + K"), "K X", -1},
+        {nestedIfs(999, "X = X + K"), "K X", sclError::nestingTooDeep},
+        {nestedIfs(997, "IF K > 2 THEN X = ((K))"), "K X", sclError::nestingTooDeep},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text.substr(0, 200));
+        testProgram program(r.text.c_str());
+        testTask compiled(program);
+        int ended = compiled.run();
+        sclTask::compileLines = false;
+        testTask reading(program);
+        int readEnded = reading.run();
+        sclTask::compileLines = true;
+        EXPECT_EQ(readEnded, ended);
+        EXPECT_EQ(r.error, compiled.error());
+        EXPECT_EQ(reading.error(), compiled.error());
+        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
+        std::string names = r.variables;
+        for (size_t at = 0; at < names.size();) {
+            size_t end = names.find(' ', at);
+            std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_EQ(reading.numberOf(name.c_str()), compiled.numberOf(name.c_str())) << name;
+            at = end == std::string::npos ? names.size() : end + 1;
+        }
+    }
 }
 
 }
