@@ -146,7 +146,9 @@ TEST(programErrorReport, AnInteractiveTaskWaitsForItsReportUntilTheTasksEnd)
     reports.release();
     closer.join();
     EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
-    sclThreadTask::resetBookkeeping();
+    // The bookkeeping stays closed, as after a station close: the tests that follow start
+    // from the state of a console with no station open.
+    EXPECT_EQ(0, sclThreadTask::mayStart());
 }
 
 // Posted reports go to the main window while it is there and are dropped once it went; before
