@@ -90,4 +90,9 @@ struct sclStatementForm {
     const sclCompiledExpression* step = nullptr;      // FOR's step; null for none
     // The IF's statement's own form once one ran from it; both go with the same memo.
     mutable const sclStatementForm* inner = nullptr;
+    // The form of the statement that the loop ran after this one last time, and its place: a
+    // loop's statements follow each other the same way turn after turn, so the statement loop
+    // looks there before it looks the place up.
+    mutable const char* followingAt = nullptr;
+    mutable const sclStatementForm* following = nullptr;
 };

@@ -240,25 +240,43 @@ int sclTask::run()
 int32_t sclTask::execute(int32_t state)
 {
     int32_t counter = 0;
+    // The form run last, while the memo that keeps it has not been cleared since.
+    const sclStatementForm* previous = nullptr;
+    uint32_t generation = tokenMemo.generation();
     while (state != programEnded && state != stopped && state != subroutineReturned) {
         if (isStopRequested(gtimeout(0)))
             return stopped;
         if (instructionsLeft == 0)
             raiseAt(readPosition, sclError::instructionLimitExceeded);
+        if (generation != tokenMemo.generation()) {
+            previous = nullptr;
+            generation = tokenMemo.generation();
+        }
         // A statement kept in compiled form runs without its token's dispatch.
         const char* at = readPosition;
-        int32_t ran = 0;
-        if (const sclTokenMemo::entry* known = tokenMemo.find(at); known && known->statement) {
-            tokenStart = at;
-            readPosition = known->next;
-            ran = runStatementForm(*known->statement);
-            if (!ran)
-                readPosition = at;
+        const sclStatementForm* form = nullptr;
+        if (previous && previous->followingAt == at) {
+            form = previous->following;
+        } else if (const sclTokenMemo::entry* known = tokenMemo.find(at); known && known->statement) {
+            form = known->statement;
+            if (previous) {
+                previous->followingAt = at;
+                previous->following = form;
+            }
         }
-        if (ran)
+        int32_t ran = 0;
+        if (form) {
+            tokenStart = at;
+            ran = runStatementForm(*form);
+        }
+        if (ran) {
             state = ran;
-        else
+            previous = form;
+        } else {
+            readPosition = at;
             state = parseKeyword(true)->execute(*this, state);
+            previous = nullptr;
+        }
         if (instructionsLeft > 0)
             --instructionsLeft;
         if (++counter == 10) {

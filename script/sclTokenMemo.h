@@ -57,6 +57,7 @@ public:
     }
     void clear()
     {
+        ++cleared;
         last = nullptr;
         slots.clear();
         forms.clear();
@@ -64,6 +65,9 @@ public:
         used = 0;
         mask = 0;
     }
+
+    // Counts the clearings: a form kept before one is gone.
+    uint32_t generation() const { return cleared; }
 
     // The entry of a place, or null.
     entry* find(const char* position)
@@ -149,4 +153,5 @@ private:
     size_t mask = 0;
     const char* base = nullptr;
     size_t size = 0;
+    uint32_t cleared = 0;
 };
