@@ -287,6 +287,19 @@ inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, opera
     return false;
 }
 
+// The steps of a form of more than one step, the result into out; its stack stays out of the
+// frame of the common case.
+[[gnu::noinline]] bool runSteps(const std::vector<sclCompiledExpression::step>& steps, bool truthValue, operand& out)
+{
+    operand stack[sclCompiledExpression::maximumStack];
+    int32_t top = -1;
+    for (const sclCompiledExpression::step& s : steps)
+        if (!runStep<false>(s, truthValue, stack, top))
+            return false;
+    out = stack[0];
+    return true;
+}
+
 }
 
 bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
@@ -295,29 +308,13 @@ bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_
         return false;
     // An operand alone, or one operator on literals and variables (the common case), runs
     // without a stack.
-    if (steps.size() != 1)
-        return evaluateSteps(result, truthResult);
-    operand one[1];
+    operand out;
     int32_t top = -1;
-    if (!runStep<true>(steps[0], truthValue, one, top))
+    if (steps.size() == 1 ? !runStep<true>(steps[0], truthValue, &out, top) : !runSteps(steps, truthValue, out))
         return false;
     if (truthValue)
-        truthResult = one[0].truth;
+        truthResult = out.truth;
     else
-        result = one[0].number;
-    return true;
-}
-
-bool sclCompiledExpression::evaluateSteps(double& result, int32_t& truthResult) const
-{
-    operand stack[maximumStack];
-    int32_t top = -1;
-    for (const step& s : steps)
-        if (!runStep<false>(s, truthValue, stack, top))
-            return false;
-    if (truthValue)
-        truthResult = stack[0].truth;
-    else
-        result = stack[0].number;
+        result = out.number;
     return true;
 }

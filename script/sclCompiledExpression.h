@@ -60,10 +60,6 @@ public:
     std::vector<std::unique_ptr<double>> constants;
     int32_t nesting = 0;  // the interpreter's nesting levels that reading the expression takes
     bool truthValue = false;
-
-private:
-    // evaluate for a form of more than one step.
-    bool evaluateSteps(double& number, int32_t& truth) const;
 };
 
 class sclVariable;

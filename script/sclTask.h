@@ -192,9 +192,9 @@ public:
     // token's parseExpression at level 0 give); answers the token after it. An expression read
     // again runs its compiled form, when it has one.
     sclKeyword* readExpression(sclValue& value);
-    // Whether tasks compile what they read (expressions, assignments, NEXT); off, every line
-    // is read from its text each time. For comparing the two in tests; set it before any task
-    // runs.
+    // Whether tasks compile what they read (expressions, assignments, IF, WHILE, FOR, NEXT);
+    // off, every line is read from its text each time. For comparing the two in tests; set it
+    // before any task runs.
     static inline bool compileLines = true;
     sclKeyword* parseExpression(int32_t mask, sclValue& value, argumentPlace place);
     sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place,

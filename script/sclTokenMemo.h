@@ -13,9 +13,10 @@
 // that would pass the nesting bound is read again and fails as it would have.
 //
 // An expression read without error from a place is also kept there in compiled form
-// (sclCompiledExpression), and so are the assignments and NEXT statements that ran without
-// error (sclStatementForm), so that running them again neither reads their tokens nor builds
-// their values; the forms go with the memo when it is cleared or tied to another text.
+// (sclCompiledExpression), and so are the assignments, IF, WHILE, FOR and NEXT statements
+// that ran without error (sclStatementForm), so that running them again neither reads their
+// tokens nor builds their values; the forms go with the memo when it is cleared or tied to
+// another text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

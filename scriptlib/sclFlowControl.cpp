@@ -2,7 +2,8 @@
 // REPEAT .. UNTIL, FOR .. TO .. STEP .. NEXT, GOTO, GOSUB, RETURN, ON and END. Programs are
 // run from their text, so blocks are matched at run time: a part that does not run is read
 // forward without running until its block keyword (skipToBlockEnd), and loops move the read
-// position back to where they began.
+// position back to where they began. IF, block WHILE, FOR and NEXT that ran without error
+// are kept in compiled form (runStatementForm); the skips they make are kept by the memo.
 #include <algorithm>
 
 #include "base/gexception.h"
