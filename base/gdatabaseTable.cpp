@@ -16,7 +16,7 @@ gobject* jhashDatabaseTable::crossReference(const gstr& name, int32_t& undefined
     if (jhashKeyedObject* e = findHashed(name, h))
         return static_cast<gobject*>(e);
     gobject* e = createElement();
-    e->name = name;
+    e->setName(name);
     enterAbsent(e, h);
     ++undefinedCount;
     return e;

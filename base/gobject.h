@@ -3,6 +3,7 @@
 // element, the element keyed by its name, and the named element with the station model's
 // defined flag. A table never allocates per element: the elements are the chain nodes.
 #include <cstdint>
+#include <cstring>
 
 #include "base/gstr.h"
 
@@ -39,6 +40,26 @@ public:
     // 0 while the object exists only because something named it; 1 once its own definition
     // has been read.
     int32_t defined = 0;
+
+    // Names the object. A short name is kept in the object itself: the object costs no block
+    // for it, and a table that compares names touches only the object.
+    void setName(const gstr& given)
+    {
+        if (given.data == keptName)
+            return;
+        if (given.isNull() || given.length > keptNameLength) {
+            name = given;
+            return;
+        }
+        std::memcpy(keptName, given.data, static_cast<size_t>(given.length));
+        keptName[given.length] = 0;
+        name.borrow(keptName, given.length);
+    }
+
+    static constexpr int32_t keptNameLength = 23;
+
+private:
+    char keptName[keptNameLength + 1];
 };
 
 // A word of a fixed vocabulary: keyed by a constant text that it borrows, never copies and

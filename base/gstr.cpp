@@ -252,6 +252,14 @@ void gstr::detach()
     capacity = 0;
 }
 
+void gstr::borrow(const char* bytes, int32_t count)
+{
+    release();
+    data = const_cast<char*>(bytes ? bytes : "");
+    length = bytes && count > 0 ? count : 0;
+    capacity = borrowedBytes;
+}
+
 gstr gstr::moveTo()
 {
     return gstr(std::move(*this));
@@ -259,9 +267,7 @@ gstr gstr::moveTo()
 
 gstrView::gstrView(const char* bytes, int32_t count)
 {
-    borrowed.data = const_cast<char*>(bytes ? bytes : "");
-    borrowed.length = bytes && count > 0 ? count : 0;
-    borrowed.capacity = gstr::borrowedBytes;
+    borrowed.borrow(bytes, count);
 }
 
 gstrView::gstrView(const char* text) : gstrView(text, text ? static_cast<int32_t>(std::strlen(text)) : 0) {}

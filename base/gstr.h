@@ -52,6 +52,9 @@ public:
     void appendCharacter(char c);
     // Takes the other string's bytes (a move): the other string is left null.
     void adopt(gstr& other);
+    // Shows bytes this string does not own, as a view does: they stay, a NUL after them, as
+    // long as the string shows them; any change copies them into a buffer of its own first.
+    void borrow(const char* bytes, int32_t count);
     // Forgets the bytes without freeing them: the string is left null.
     void detach();
     gstr moveTo();

@@ -21,6 +21,7 @@
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
+#include "base/gstrArena.h"
 #include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
@@ -84,6 +85,9 @@ public:
     // to a control's run names it by that number. Under the queue's mutex; a control leaves the
     // queue when it is deleted, so the queue is declared before the screens and outlives them.
     gqueue remotePrograms;
+    // The texts of the objects its station image made (titles, indicator texts): they go when
+    // the linked objects go, so the arena is declared before the tables and outlives them.
+    gstrArena imageTexts;
     // The station's own screens and registers as loaded over the link, found by name; the
     // same typed tables as the local station's, so its objects are built alike.
     jhashTypedTable<gscreen> screens{20};

@@ -160,6 +160,7 @@ void gremoteStation::refuseImage(const std::string& bound)
 
 void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
 {
+    const gstrArenaInUse keptTexts(imageTexts);
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
@@ -260,6 +261,7 @@ void gremoteStation::dropLinkedObjects()
     screens.deleteAllEntries();
     registers.deleteAllEntries();
     images.empty();
+    imageTexts.clear();
     forwardReferences = 0;
     link.forgetReceivedItems();
 }

@@ -67,6 +67,8 @@ gregister::gregister() : station(localStation) {}
 gregister::~gregister()
 {
     clearFollowers();
+    // The supplement goes before the register's other parts, which it may still look at.
+    supplement.reset();
 }
 
 namespace {

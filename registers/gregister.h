@@ -49,12 +49,17 @@ public:
     gstr nameOverride;           // the operator's or a script's name; "Name" when keepSettings
     gremoteStation* station;     // the mirrored station, or the local-station marker
     gdatabaseTableType* registerClass = nullptr;  // null until the first setClass
+    // What a station image's record sets lies together, after the name and title: loading a
+    // linked station touches a few of the register's cache lines, not all of them.
+    std::unique_ptr<gregisterSupplement> supplement;
     // The LEVEL word; LATCHING ALARM is an ALARM with a latch. The number travels in the station
     // image.
     enum alarmLevel : int32_t { levelNotGiven = 0, levelNone = 1, levelStatus = 2, levelAlarm = 3 };
     alarmLevel level = levelNotGiven;
     int32_t logMode = -1;        // 0 NORMAL, 1 FILE ONLY
     gyesNo local = gyesNo::notGiven;  // never sent to other computers; NO after END
+    gyesNo autoMaskAllowed = gyesNo::notGiven;  // not given counts as YES
+    gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
     int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
     int32_t countsInTotals = 1;  // takes part in the station's alarm counters
     // The state flags change on the request-queue thread while windows paint from them, so
@@ -74,13 +79,10 @@ public:
     gyesNo keepSettings = gyesNo::notGiven;     // SET_TITLE; NO after END
     gyesNo askMask = gyesNo::notGiven;          // default of the stored mask state
     gyesNo keepLogStrings = gyesNo::notGiven;   // SET_LOG_STRINGS
-    gyesNo autoMaskAllowed = gyesNo::notGiven;  // not given counts as YES
-    gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
     std::atomic<int32_t> operatorMasked{0}, autoMasked{0}, interruptMasked{0};
     std::atomic<int32_t> error{1};  // no valid value yet
     std::atomic<gyesNo> hidden{gyesNo::notGiven};  // NO after END; changes while windows paint
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
-    std::unique_ptr<gregisterSupplement> supplement;
 
     // ---- class and supplement ----
     // The first call fixes the class and creates its supplement; later calls change nothing.

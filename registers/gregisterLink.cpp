@@ -14,6 +14,7 @@
 #include "base/gbyteStream.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gstrArena.h"
 #include "base/grequest.h"
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
@@ -189,6 +190,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     {
         gmutexLock lock(dataMutex);
         title = std::move(newTitle);
+        keepInArenaInUse(title);
     }
     level = static_cast<alarmLevel>(newLevel);
     latch = latching ? 1 : 0;

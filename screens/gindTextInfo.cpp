@@ -1,6 +1,7 @@
 #include "screens/gindTextInfo.h"
 
 #include "base/gbyteStream.h"
+#include "base/gstrArena.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "screens/gscreenKeywordValues.h"
@@ -52,6 +53,8 @@ void gindTextInfo::readFrom(gbyteStream& stream)
     style.readFrom(stream);
     pattern = std::move(text);
     shown.substitutePercent(pattern, gstr::emptyString);
+    keepInArenaInUse(pattern);
+    keepInArenaInUse(shown);
 }
 
 int gindTextInfo::refreshText(gregister& reg)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/gdatabaseTable.h"
 
 namespace {
@@ -130,4 +132,42 @@ TEST(jhashDatabaseTable, FactoryElementIsNotEnteredAndBelongsToTheCaller)
     EXPECT_EQ(0, liveElements);
 }
 
+}
+
+// Short names live in the object and long ones in a block of their own; either way the object
+// is found by its name, keeps it through a rename and copies it out whole.
+TEST(jhashDatabaseTable, NamesKeptInTheObjectOrApartAreFoundRenamedAndCopied)
+{
+    const std::string longest(gobject::keptNameLength, 'k');
+    const std::string tooLong(gobject::keptNameLength + 1, 'L');
+    const struct {
+        std::string name;
+        bool inObject;
+    } rows[] = {{"P", true}, {"Pompe 12345", true}, {longest, true}, {tooLong, false}, {std::string("a\0b", 3), true}};
+    countedTable table(3);
+    int32_t count = 0;
+    for (const auto& row : rows) {
+        const gstr name(row.name.data(), static_cast<int32_t>(row.name.size()));
+        countedElement* e = table.crossReferenceElement(name, count);
+        ASSERT_NE(nullptr, e) << row.name;
+        EXPECT_EQ(0, e->name.compare(name)) << row.name;
+        const auto* object = reinterpret_cast<const char*>(e);
+        EXPECT_EQ(row.inObject, e->name.data >= object && e->name.data < object + sizeof(countedElement)) << row.name;
+        EXPECT_EQ(e, table.findElement(name)) << row.name;
+        // The object's own name given again changes nothing.
+        e->setName(e->name);
+        EXPECT_EQ(0, e->name.compare(name)) << row.name;
+    }
+    EXPECT_EQ(5, count);
+
+    // A copy outlives the object; a change of the kept name leaves the copy alone.
+    countedElement* e = table.findElement(gstr("Pompe 12345"));
+    gstr copied = e->name;
+    table.remove(e);
+    e->name.append(" bis", 4);
+    EXPECT_EQ(0, e->name.compare(gstr("Pompe 12345 bis")));
+    delete e;
+    EXPECT_EQ(0, copied.compare(gstr("Pompe 12345")));
+    table.deleteAllEntries();
+    EXPECT_EQ(0, liveElements);
 }

@@ -326,3 +326,44 @@ TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
     server.join();
     EXPECT_EQ(3000, remote.registers.countEntries());
 }
+
+// A station read from an image writes the same image again, whatever the kinds of its
+// registers and the length of their names, with indicators naming registers before their
+// records come and records in the sender's order; after the linked objects are dropped, a
+// second reading gives the same, and texts taken out of the first outlive it.
+TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
+{
+    const std::string longName = "Pompe de relevage du poste amont numero 4";
+    open("SCREEN Vue\nBOUNDS 0,0,200,100\n"
+         "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER \"" + longName + "\"\n"
+         "ON_STATE\nTEXT \"% en marche\"\nSTYLE COURIER, BOLD, 12, CENTER, 10-20-30\nEND\n"
+         "OFF_STATE\nTEXT \"Arret 100%%\"\nSTYLE COURIER, ITALIC, 14, RIGHT, 00-00-00\nEND\nEND\n"
+         "BISTATE_IND TEXT\nBOUNDS 10,30,60,40\nREGISTER P\n"
+         "ON_STATE\nTEXT \"P\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n"
+         "BISTATE_REG \"" + longName + "\"\nTITLE \"Pompe du poste amont, la quatrieme de la rangee\"\n"
+         "LEVEL LATCHING ALARM\nEND\n"
+         "BISTATE_REG P\nLEVEL STATUS\nEND\n"
+         "DIGITAL_REG Compteur\nTITLE \"Compteur\"\nLEVEL NONE\nEND\n"
+         "ANALOG_REG Niveau\nTITLE \"\"\nLEVEL NONE\nCALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nEND\n"
+         "STRING_REG Texte\nLEVEL NONE\nEND\n");
+    const bytes image = imageOf(0);
+    gstr keptTitle;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        remote.dropLinkedObjects();
+        ASSERT_EQ(0, read(image, 0));
+        EXPECT_EQ(0, remote.forwardReferences);
+        EXPECT_EQ(5, remote.registers.countEntries());
+        gmemoryStream again;
+        transmitStationRecords(again, remote.screens, remote.registers);
+        again.flush();
+        EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size()));
+        gregister* pompe = remote.registers.findElement(gstr(longName.c_str()));
+        ASSERT_NE(nullptr, pompe);
+        EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", pompe->title.c_str());
+        if (round == 0)
+            keptTitle = pompe->title;
+    }
+    remote.dropLinkedObjects();
+    EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", keptTitle.c_str());
+}
