@@ -45,13 +45,14 @@ public:
     // for it, and a table that compares names touches only the object.
     void setName(const gstr& given)
     {
-        if (given.data == keptName)
+        if (given.data == keptName && given.length == name.length && name.data == keptName)
             return;
         if (given.isNull() || given.length > keptNameLength) {
             name = given;
             return;
         }
-        std::memcpy(keptName, given.data, static_cast<size_t>(given.length));
+        // memmove: the given name may be a part of the kept one.
+        std::memmove(keptName, given.data, static_cast<size_t>(given.length));
         keptName[given.length] = 0;
         name.borrow(keptName, given.length);
     }
