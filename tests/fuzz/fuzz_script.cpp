@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <strings.h>
 
@@ -58,7 +60,13 @@ public:
     }
     int doPrint(int32_t, const gstr& text) override
     {
-        trace.append(text.data ? text.data : "", static_cast<size_t>(text.length));
+        // A long text stands in the trace as its length and digest: a loop that prints a text
+        // of megabytes would otherwise fill the trace faster than the run could end.
+        const std::string_view shown(text.data ? text.data : "", static_cast<size_t>(text.length));
+        if (shown.size() <= 256)
+            trace.append(shown);
+        else
+            trace += std::to_string(shown.size()) + " bytes " + std::to_string(std::hash<std::string_view>{}(shown));
         trace += "\n";
         return 1;
     }
