@@ -57,6 +57,22 @@ sclKeyword* sclTask::readExpression(sclValue& value)
     return end;
 }
 
+const sclCompiledExpression* sclTask::expressionFormAt(const char* start, sclKeyword* end, bool truthValue)
+{
+    const sclTokenMemo::entry* known = tokenMemo.find(start);
+    const sclCompiledExpression* form = known ? known->form : nullptr;
+    return form && form->end == end && form->truthValue == truthValue ? form : nullptr;
+}
+
+sclTokenMemo::entry* sclTask::offerStatementForm(const char* statement)
+{
+    sclTokenMemo::entry* e = tokenMemo.find(statement);
+    if (!e || e->statementTried || !compileLines)
+        return nullptr;
+    e->statementTried = true;
+    return e;
+}
+
 sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, argumentPlace place)
 {
     const char* start = readPosition;

@@ -192,6 +192,12 @@ public:
     // token's parseExpression at level 0 give); answers the token after it. An expression read
     // again runs its compiled form, when it has one.
     sclKeyword* readExpression(sclValue& value);
+    // The compiled form of the expression read from start, when it ended at the token given
+    // and gives a value of the kind wanted; null otherwise.
+    const sclCompiledExpression* expressionFormAt(const char* start, sclKeyword* end, bool truthValue);
+    // The memo entry of the statement that starts at the place, the first time its form is
+    // offered while tasks compile; null after that.
+    sclTokenMemo::entry* offerStatementForm(const char* statement);
     // Whether tasks compile what they read (expressions, assignments, IF, WHILE, FOR, NEXT);
     // off, every line is read from its text each time. For comparing the two in tests; set it
     // before any task runs.

@@ -28,16 +28,14 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
 void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end,
                                      int32_t next)
 {
-    sclTokenMemo::entry* e = task.tokenMemo.find(statement);
-    if (!e || e->statementTried)
+    sclTokenMemo::entry* e = task.offerStatementForm(statement);
+    if (!e)
         return;
-    e->statementTried = true;
     const int32_t type = getType();
     if (isArray() || (type != sclValue::numberKind && type != sclValue::booleanKind))
         return;
-    const sclTokenMemo::entry* value = task.tokenMemo.find(valueStart);
-    const sclCompiledExpression* form = value ? value->form : nullptr;
-    if (!form || form->end != end || form->truthValue != (type == sclValue::booleanKind))
+    const sclCompiledExpression* form = task.expressionFormAt(valueStart, end, type == sclValue::booleanKind);
+    if (!form)
         return;
     e->statement = task.tokenMemo.keep(
         {sclStatementForm::kind_t::assignment, this, form, task.tokenStart, task.readPosition, next, nullptr});

@@ -64,34 +64,15 @@ sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start
     return task.readExpression(condition);
 }
 
-// The compiled form of the expression read from a place, when it ended at the token given
-// and gives a value of the kind wanted; null otherwise.
-const sclCompiledExpression* formRead(sclTask& task, const char* start, sclKeyword* end, bool truthValue)
-{
-    const sclTokenMemo::entry* known = task.tokenMemo.find(start);
-    const sclCompiledExpression* form = known ? known->form : nullptr;
-    return form && form->end == end && form->truthValue == truthValue ? form : nullptr;
-}
-
-// The memo entry of a statement's keyword on the first offer of its form; null once offered.
-sclTokenMemo::entry* firstOffer(sclTask& task, const char* keyword)
-{
-    sclTokenMemo::entry* e = task.tokenMemo.find(keyword);
-    if (!e || e->statementTried || !sclTask::compileLines)
-        return nullptr;
-    e->statementTried = true;
-    return e;
-}
-
 // Keeps the compiled form of an IF or a WHILE whose condition has one: the read position and
 // last token are those after the token that follows THEN or DO.
 void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition,
                        sclKeyword* word, sclKeyword* next)
 {
-    sclTokenMemo::entry* e = firstOffer(task, keyword);
+    sclTokenMemo::entry* e = task.offerStatementForm(keyword);
     if (!e)
         return;
-    if (const sclCompiledExpression* form = formRead(task, condition, word, true))
+    if (const sclCompiledExpression* form = task.expressionFormAt(condition, word, true))
         e->statement = task.tokenMemo.keep(
             {kind, nullptr, form, task.tokenStart, task.readPosition, next->isStatementEnd(), next});
 }
@@ -428,10 +409,10 @@ int32_t sclTask::statementFor()
     sclNumericalVariable* plain = reference.indices.empty() && !counter->isArray()
                                       ? static_cast<sclNumericalVariable*>(counter)
                                       : nullptr;
-    if (sclTokenMemo::entry* e = firstOffer(*this, keyword); e && plain) {
-        const sclCompiledExpression* startForm = formRead(*this, startStart, to, false);
-        const sclCompiledExpression* limitForm = formRead(*this, limitStart, limitEnd, false);
-        const sclCompiledExpression* stepForm = stepStart ? formRead(*this, stepStart, token, false) : nullptr;
+    if (sclTokenMemo::entry* e = offerStatementForm(keyword); e && plain) {
+        const sclCompiledExpression* startForm = expressionFormAt(startStart, to, false);
+        const sclCompiledExpression* limitForm = expressionFormAt(limitStart, limitEnd, false);
+        const sclCompiledExpression* stepForm = stepStart ? expressionFormAt(stepStart, token, false) : nullptr;
         if (startForm && limitForm && (!stepStart || stepForm))
             e->statement = tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, tokenStart, readPosition,
                                            token->isStatementEnd(), nullptr, limitForm, stepForm});
@@ -453,7 +434,7 @@ int32_t sclTask::statementNext()
             token->generateReferenceTermError(*this, false, false);
     }
     // The statement reads the same each time: what it names, where it ends.
-    if (sclTokenMemo::entry* e = firstOffer(*this, keyword)) {
+    if (sclTokenMemo::entry* e = offerStatementForm(keyword)) {
         if (!named.variable || !named.variable->isArray())
             e->statement = tokenMemo.keep(
                 {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
