@@ -303,7 +303,10 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         auto* files = chooser->findChild<QFileSystemModel*>();
         if (!list || !files)
             return;
-        const QModelIndex folder = list->mapFromSource(files->index(QString::fromStdString(dir.path())));
+        // Asked again after every turn of events: a change of filter or a sort rebuilds the
+        // proxy's mapping, and an index kept across it points at freed memory.
+        auto folderIndex = [&] { return list->mapFromSource(files->index(QString::fromStdString(dir.path()))); };
+        const QModelIndex folder = folderIndex();
         // The folder is read in the background, a few entries at a time: both the chooser's
         // filters leave two of them, once all are read.
         if (list->rowCount(folder) < 2 && (list->rowCount(folder) == 0 || !waited.hasExpired(5000)))
@@ -311,9 +314,10 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         operatorHand.stop();
         nativeAvoided = chooser->testOption(QFileDialog::DontUseNativeDialog);
         auto listed = [&] {
+            const QModelIndex now = folderIndex();
             QStringList names;
-            for (int r = 0; r < list->rowCount(folder); ++r)
-                names.append(list->index(r, 0, folder).data().toString());
+            for (int r = 0; r < list->rowCount(now); ++r)
+                names.append(list->index(r, 0, now).data().toString());
             names.sort();
             return names;
         };
