@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/gthread.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr size_t kernelBufferBytes = size_t{256} << 10;
@@ -77,7 +78,8 @@ void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t peri
     {
         std::lock_guard hold(mutex);
         heartbeat = std::move(bytes);
-        heartbeatPeriodMs = periodMs;
+        heartbeatPeriodMs = heartbeat.empty() ? 0 : periodMs;
+        heartbeatDue = gclock::current().tickCount() + heartbeatPeriodMs;
     }
     wake->notify_one();
 }
@@ -195,6 +197,32 @@ size_t gsocketOutbox::queuedBytes() const
     return queued.size();
 }
 
+bool gsocketOutbox::heartbeatIsDue()
+{
+    const uint32_t now = gclock::current().tickCount();
+    if (static_cast<int32_t>(now - heartbeatDue) < 0)
+        return false;
+    heartbeatDue = now + heartbeatPeriodMs;
+    return true;
+}
+
+void gsocketOutbox::waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold)
+{
+    // On the one clock, in steps no longer than it allows, so that a manual clock brings the
+    // heartbeat when moved.
+    gclock& clock = gclock::current();
+    while (!failed && !closing && queued.empty() && heartbeatPeriodMs != 0) {
+        const auto left = static_cast<int32_t>(heartbeatDue - clock.tickCount());
+        if (left <= 0) {
+            // Nothing else to send: the heartbeat goes alone.
+            heartbeatIsDue();
+            queued = heartbeat;
+            return;
+        }
+        wake->wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
+    }
+}
+
 void gsocketOutbox::runSender(void* self)
 {
     static_cast<gsocketOutbox*>(self)->senderLoop();
@@ -208,14 +236,15 @@ void gsocketOutbox::senderLoop()
         std::unique_lock hold(mutex);
         for (;;) {
             senderWaiting = true;
-            if (heartbeatPeriodMs == 0) {
+            if (heartbeatPeriodMs == 0)
                 wake->wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
-            } else if (!wake->wait_for(hold, std::chrono::milliseconds(heartbeatPeriodMs),
-                                      [&] { return failed || closing || !queued.empty(); })) {
-                // Nothing left for a whole period: the heartbeat goes in its place.
-                queued = heartbeat;
-            }
+            else
+                waitForMessagesOrHeartbeat(hold);
             senderWaiting = false;
+            // A connection that is never idle hears the heartbeat too: the queue holds whole
+            // messages only, so it goes after the last of them.
+            if (heartbeatPeriodMs != 0 && !queued.empty() && !failed && !closing && heartbeatIsDue())
+                queued.insert(queued.end(), heartbeat.begin(), heartbeat.end());
             wakePosted = false;
             wakeHeld = false;
             if (failed) {

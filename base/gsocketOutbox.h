@@ -57,8 +57,10 @@ public:
     // failed or closed first, or the time-out passed.
     bool waitUntilSent(gtimeout timeout);
 
-    // An idle connection sends these bytes after every period without anything else, so that
-    // the peer can tell a silent connection from a hung one. Empty bytes: never.
+    // The peer hears these bytes at least once a period on the one clock, between whole
+    // messages, whatever else it is sent: alone on an idle connection, after the messages of a
+    // busy one. So it can tell a hung sender from a silent one however much traffic there is.
+    // Empty bytes: never.
     void setHeartbeat(std::vector<unsigned char> bytes, uint32_t periodMs);
 
     // A thread that runs a series of short jobs (the request queue's worker) may hold back the
@@ -78,6 +80,11 @@ private:
     void senderLoop();
     // The lock is held.
     void failLocked(failure why);
+    // True, and the next one set a period on, when the heartbeat is due. The lock is held.
+    bool heartbeatIsDue();
+    // Returns once there is something to send (the heartbeat, when its time came first), or the
+    // outbox failed, closed or lost its heartbeat. The lock is held.
+    void waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold);
 
     _fsocket& socket;
     const bounds limits;
@@ -102,6 +109,8 @@ private:
     std::thread::id patient;
     std::vector<unsigned char> heartbeat;
     uint32_t heartbeatPeriodMs = 0;
+    // When the next heartbeat is due, on the one clock's tick count.
+    uint32_t heartbeatDue = 0;
     bool started = false;
     gevent senderEnded{false, false};
 };

@@ -16,6 +16,7 @@
 
 #include "base/gsocketOutbox.h"
 #include "base/gsocketStream.h"
+#include "platform/clock.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -238,6 +239,62 @@ TEST(socketOutbox, anIdleConnectionSendsItsHeartbeatBetweenMessagesOnly)
         got += pair.read(1);
     EXPECT_NE(std::string::npos, got.find("[abc]")) << got;
     EXPECT_EQ(got.size() - 5, static_cast<size_t>(std::count(got.begin(), got.end(), 'h')));
+}
+
+// A busy connection used to hear no heartbeat at all: it came only after a whole period with
+// nothing queued, so the peer of a server that changed a value every 0.1 s and then hung could
+// never tell it from a quiet one.
+TEST(socketOutbox, aBusyConnectionHearsItsHeartbeatOncePerPeriodBetweenWholeMessages)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    connectedPair pair;
+    pair.open({});
+    pair.outbox->setHeartbeat({'h'}, 1000);
+
+    std::mutex lock;
+    std::string received;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            char b[512];
+            const int32_t n = pair.peer.receiveSome(b, sizeof b);
+            std::lock_guard hold(lock);
+            received.append(b, static_cast<size_t>(n));
+        }
+    });
+    // Never a moment without a message in the queue for long, whatever the clock says.
+    std::thread producer([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string message = "[" + std::to_string(i) + "]";
+            ASSERT_TRUE(pair.outbox->post(message.data(), message.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto heartbeats = [&] {
+        std::lock_guard hold(lock);
+        return std::count(received.begin(), received.end(), 'h');
+    };
+    for (int period = 1; period <= 4; ++period) {
+        clock.advance(1000);
+        EXPECT_TRUE(waitUntil([&] { return heartbeats() >= period; })) << "period " << period;
+        EXPECT_EQ(period, heartbeats()) << "one a period";
+    }
+    stop = true;
+    producer.join();
+    pair.outbox->post("!", 1);
+    reader.join();
+    gclock::install(previous);
+
+    // Only between messages: every bracket closes before the next byte that is not a digit.
+    bool inside = false;
+    for (char c : received) {
+        const bool opens = c == '[';
+        const bool closes = c == ']';
+        const bool digit = c >= '0' && c <= '9';
+        EXPECT_EQ(inside, closes || digit) << received;
+        inside = opens || (inside && !closes);
+    }
 }
 
 TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
