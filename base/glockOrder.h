@@ -48,6 +48,10 @@ enum class glockRank : int32_t {
     // writers' table.
     stationAlone = 85,
 
+    // glinkDeadlineWatch's lock (network/glinkDeadlineWatch.h): the deadlines of what peers owe
+    // in their opening. A leaf: a socket is only shut under it.
+    deadlineWatch = 90,
+
     // ---- both ----
     // gsocketOutbox's lock: a leaf.
     outbox = 100,

@@ -6,6 +6,7 @@
 #include "base/gdigest.h"
 #include "base/gsyncObjects.h"
 #include "definition/gstationState.h"
+#include "network/glinkDeadlineWatch.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
@@ -262,6 +263,19 @@ void openRemoteValueLink(gremoteStation& connection, gbyteStream& link)
 
 // ---- server side ----
 
+gsocketHandshakeSession::~gsocketHandshakeSession()
+{
+    linkDeadlines().disarm(link.socket);
+}
+
+void gsocketHandshakeSession::answerDue(int32_t milliseconds)
+{
+    if (milliseconds > 0)
+        linkDeadlines().arm(link.socket, static_cast<uint32_t>(milliseconds));
+    else
+        linkDeadlines().disarm(link.socket);
+}
+
 gstr gsocketHandshakeSession::peerAddress()
 {
     uint32_t address = 0;
@@ -273,23 +287,34 @@ gstr gsocketHandshakeSession::peerAddress()
 
 namespace {
 
+// Who answers the demand for a sign-on: a viewer's operator may type it; the other kinds sign
+// on with a user their console remembers, at once.
+enum class signOnAnswer { typed, remembered };
+
 // The demand: '4', then sign-on packets until one is a user's. False once the client was
 // refused as often as the bounds allow.
-bool demandSignOn(ghandshakeSession& session, const handshakeBounds& bounds)
+bool demandSignOn(ghandshakeSession& session, const handshakeBounds& bounds, signOnAnswer answer)
 {
     gbyteStream& out = session.stream();
     out.writeByte(handshakeByte::signOnRequired);
     out.flush();
     for (int32_t refusals = 0;;) {
-        // The operator types the first packet, and again after each refusal.
-        session.boundReads(bounds.typedAnswer);
+        // The first packet, and again one after each refusal: a person may be typing it. Where
+        // none may, it is owed at once like the rest.
+        const bool typing = answer == signOnAnswer::typed && session.mayWaitForPerson();
+        session.boundReads(typing ? bounds.typedAnswer : bounds.anyOtherRead);
+        session.answerDue(typing ? 0 : bounds.answer);
         uint8_t byte = out.readByte();
         session.boundReads(bounds.anyOtherRead);
         if (byte != handshakeByte::signOnPacket)
             throw fsocketError::badData;
+        // The name and the digest follow from the peer's program.
+        session.answerDue(bounds.answer);
         gstr name;
         uint8_t digest[guser::digestSize];
         sendSignOnChallenge(name, digest, out);
+        // A refusal's delay is the server's own time.
+        session.answerDue(0);
         if (verifyLinkUser(name, digest, session.peerAddress())) {
             session.signedOnAs(name);
             out.writeByte(handshakeByte::signOnAccepted);
@@ -334,6 +359,7 @@ handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, co
         out.version = linkVersion::olderViewer;
     else
         out.version = out.readInt32();
+    session.answerDue(0);
     const bool mustSignOn = ConnectAuthentication.load() != 0;
     const linkVersionRules rules = linkRulesFor(out.version);
     if (rules.stationOffer == linkVersionRules::offer::none) {
@@ -344,13 +370,15 @@ handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, co
         bounded.release();
         return handshakeEnd::served;
     }
-    if (mustSignOn && !demandSignOn(session, bounds))
+    if (mustSignOn && !demandSignOn(session, bounds, signOnAnswer::typed))
         return handshakeEnd::closed;
     if (rules.stationOffer == linkVersionRules::offer::shortOffer) {
         out.writeByte(handshakeByte::shortOffer);
         out.writeInt32(ownVersion);
         out.flush();
+        session.answerDue(bounds.answer);
         const bool withLibrary = out.readByte() != 0;
+        session.answerDue(0);
         if (rules.reservedByte)
             out.writeByte(handshakeByte::reserved);
         sendStationAndUser(out, withLibrary);
@@ -362,11 +390,15 @@ handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, co
     out.writeByte(handshakeByte::reserved);
     out.writeBytes(gstationStamp, gfile::stampSize);
     out.flush();
+    // The viewer reads its cache file before it answers: a large station takes a while.
+    session.answerDue(bounds.anyOtherRead);
     if (out.readByte() != 0) {
         const bool withLibrary = out.readByte() != 0;
+        session.answerDue(0);
         out.writeInt32(countStationItems(withLibrary));
         transmitStationData(out, withLibrary);
     }
+    session.answerDue(0);
     writeSignedOnUser(out);
     out.flush();
     bounded.release();
@@ -378,6 +410,7 @@ handshakeEnd answerVersionHandshake(ghandshakeSession& session, versionSignOn si
     gbyteStream& out = session.stream();
     boundedReads bounded(session, bounds.anyOtherRead);
     out.version = out.readInt32();
+    session.answerDue(0);
     out.writeInt32(ownVersion);
     if (signOn == versionSignOn::none) {
         out.flush();
@@ -385,7 +418,7 @@ handshakeEnd answerVersionHandshake(ghandshakeSession& session, versionSignOn si
         return handshakeEnd::served;
     }
     // The demand leaves with the version, so that the client finds it waiting.
-    if (!demandSignOn(session, bounds))
+    if (!demandSignOn(session, bounds, signOnAnswer::remembered))
         return handshakeEnd::closed;
     bounded.release();
     return handshakeEnd::served;

@@ -8,8 +8,12 @@
 // the connection. A client that gives up signing on throws fsocketError::signOnCancelled after
 // leaving the station's link with no entry to try, so that it stops trying addresses.
 //
-// The server side never waits without bound: the sign-on packet that follows the operator's
-// typing has 300 s, every other read 30 s, and a client refused five times is closed.
+// The server side never waits without bound. What a program answers at once is owed whole
+// within seconds, however it is sent: the kind and version, a sign-on packet's name and
+// digest; the answer to the station's offer, which a viewer gives once it has read its cache
+// file, within 30 s. Only the sign-on packet that a viewer's operator types may take 300 s,
+// and only where the session lets a person type (not past the anonymous sessions' share).
+// Every read has its own bound of 30 s besides, and a client refused five times is closed.
 #include <cstdint>
 
 #include "base/gbyteStream.h"
@@ -88,6 +92,12 @@ public:
     virtual gbyteStream& stream() = 0;
     // Bounds every later read (ms; 0: no bound).
     virtual void boundReads(int32_t milliseconds) = 0;
+    // The peer owes its next bytes within that long as a whole, however it sends them (ms; 0:
+    // nothing is owed now, the server works or a person types).
+    virtual void answerDue(int32_t milliseconds) { (void)milliseconds; }
+    // Whether a person at the peer may take the time to type a sign-on; a session that must be
+    // answered at once says no.
+    virtual bool mayWaitForPerson() { return true; }
     // The peer's dotted address: the origin of its sign-on tries.
     virtual gstr peerAddress() = 0;
     // The peer signed on as that user while its connection opened.
@@ -98,8 +108,11 @@ public:
 class gsocketHandshakeSession : public ghandshakeSession {
 public:
     explicit gsocketHandshakeSession(_fsocketStream& link) : link(link) {}
+    ~gsocketHandshakeSession() override;
     gbyteStream& stream() override { return link; }
     void boundReads(int32_t milliseconds) override { link.socket.setReceiveTimeout(milliseconds); }
+    // On the link server's deadline watch.
+    void answerDue(int32_t milliseconds) override;
     gstr peerAddress() override;
 
 private:
@@ -108,7 +121,8 @@ private:
 
 struct handshakeBounds {
     int32_t typedAnswer = 300000;  // ms for the sign-on packet that the operator types
-    int32_t anyOtherRead = 30000;
+    int32_t anyOtherRead = 30000;  // each read; the whole answer to the station's offer
+    int32_t answer = 5000;         // ms for the whole of what a program answers at once
     int32_t refusals = 5;          // refused sign-ons before the connection is closed
 };
 

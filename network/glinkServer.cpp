@@ -128,6 +128,8 @@ void loadLinkServerSettings()
     gregistryKey security(gstr("Security"));
     const int32_t idleSeconds = security.readInt(gstr("IdleSeconds"), defaults.idleMs / 1000);
     limits.idleMs = idleSeconds >= 0 && idleSeconds <= 86400 ? idleSeconds * 1000 : defaults.idleMs;
+    const int32_t openingSeconds = security.readInt(gstr("OpeningSeconds"), defaults.openingMs / 1000);
+    limits.openingMs = openingSeconds >= 1 && openingSeconds <= 600 ? openingSeconds * 1000 : defaults.openingMs;
     const int32_t perAddress = security.readInt(gstr("AnonymousPerAddress"), defaults.anonymousFromOneAddress);
     limits.anonymousFromOneAddress = perAddress >= 1 ? perAddress : defaults.anonymousFromOneAddress;
     const int32_t anonymous = security.readInt(gstr("AnonymousSessions"), defaults.anonymousSessions);

@@ -180,7 +180,9 @@ void glinkSession::serveRequests(requestMode mode)
     gbyteStream& in = stream();
     try {
         for (;;) {
-            const uint8_t code = in.readByte();
+            // A viewer's keep-alive comes every second; a remote command's peer speaks only
+            // when its task asks.
+            const uint8_t code = viewer ? in.readByte() : readByteWhileTasksRun();
             if (code == linkCode::keepAlive)
                 continue;
             if (isAnswerCode(code) ||
@@ -226,8 +228,10 @@ void glinkSession::serveValueWatch()
     std::unordered_set<gregister*> taken;
     for (;;) {
         const uint8_t kind = link.readByte();
-        if (kind == watchListEnd)
+        if (kind == watchListEnd) {
+            answerDue(0);
             break;
+        }
         gstr name;
         name.readFrom(link, true);
         const auto wanted = static_cast<gregisterKind>(kind);

@@ -8,6 +8,7 @@
 #include "base/gyesNo.h"
 #include "definition/gsignOnState.h"
 #include "drivers/jserialPortTable.h"
+#include "network/glinkDeadlineWatch.h"
 #include "network/glinkRequest.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
@@ -101,6 +102,9 @@ glinkSession::glinkSession(gbyteStream& stream) : link(&stream) {}
 
 glinkSession::~glinkSession()
 {
+    // Before anything of the socket goes: the watch never shuts it after this.
+    if (socketLink)
+        linkDeadlines().disarm(socketLink->socket);
     {
         // Under the lock a request takes to list itself: one that saw the session live is
         // listed before the cancel below, else it sees it dropped; never waits for ever.
@@ -159,6 +163,36 @@ void glinkSession::boundReads(int32_t milliseconds)
 {
     if (socketLink)
         socketLink->socket.setReceiveTimeout(milliseconds);
+}
+
+void glinkSession::answerDue(int32_t milliseconds)
+{
+    if (!socketLink)
+        return;
+    if (milliseconds > 0)
+        linkDeadlines().arm(socketLink->socket, static_cast<uint32_t>(milliseconds));
+    else
+        linkDeadlines().disarm(socketLink->socket);
+}
+
+handshakeBounds glinkSession::openingBounds()
+{
+    handshakeBounds bounds;
+    bounds.answer = linkServerLimits().openingMs;
+    return bounds;
+}
+
+uint8_t glinkSession::readByteWhileTasksRun()
+{
+    for (;;) {
+        try {
+            return stream().readByte();
+        } catch (fsocketError e) {
+            // Nothing was read: the next read starts at the same byte.
+            if (e != fsocketError::timedOut || taskCounter == 0)
+                throw;
+        }
+    }
 }
 
 void glinkSession::signedOnAs(const gstr& name)
@@ -280,15 +314,33 @@ void glinkSession::receiveFirstMessage()
         pause(closingPauseMs);
 }
 
+bool glinkSession::mayOpen(bool asksSignOn)
+{
+    if (!onProbation || asksSignOn)
+        return true;
+    journalNoPlace();
+    return false;
+}
+
 bool glinkSession::keepsItsPlace()
 {
-    if (!onProbation || !isAnonymous())
+    if (!onProbation || !isAnonymous()) {
+        linkSessions().placeKept(peer);
         return true;
+    }
+    journalNoPlace();
+    return false;
+}
+
+void glinkSession::journalNoPlace()
+{
+    // A follower refused tries again every second for as long as the places are taken.
+    if (!linkSessions().refusedForWantOfPlace(peer))
+        return;
     gstr line("");
     line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée\u00a0: les places sans identification sont prises").c_str()),
                       peerAddress());
     writeJournalEntry(line, plogKind::ordinary);
-    return false;
 }
 
 std::vector<unsigned char> glinkSession::heartbeatBytes()
@@ -304,7 +356,9 @@ void glinkSession::serveViewer(linkKind kind)
 {
     if (!AllowConnect.load())
         return;
-    if (answerViewerHandshake(*this, kind) == handshakeEnd::closed)
+    if (!mayOpen(kind == linkKind::viewer && ConnectAuthentication.load()))
+        return;
+    if (answerViewerHandshake(*this, kind, openingBounds()) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())
@@ -340,7 +394,9 @@ void glinkSession::serveRemoteCommand()
         return;
     }
     const versionSignOn signOn = AuthenticateAllKinds.load() ? versionSignOn::demanded : versionSignOn::none;
-    if (answerVersionHandshake(*this, signOn) == handshakeEnd::closed)
+    if (!mayOpen(signOn == versionSignOn::demanded))
+        return;
+    if (answerVersionHandshake(*this, signOn, openingBounds()) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())
@@ -353,12 +409,15 @@ void glinkSession::serveRemoteCommand()
 bool glinkSession::startRemoteCommand()
 {
     gbyteStream& in = stream();
-    // A peer that stalls in its call must not hold a session for ever; once the command runs,
-    // the peer speaks only when asked, and the reads wait without bound.
+    // The call is owed at once, as the opening was; once the command runs, the peer speaks only
+    // when asked, and is silent for as long as the task runs.
+    const int32_t openingMs = linkServerLimits().openingMs;
     boundReads(handshakeBounds{}.anyOtherRead);
+    answerDue(openingMs);
     const int32_t number = in.readInt32();
     gstr name;
     name.readFrom(in, true);
+    answerDue(0);
     gprogramDefinition* program = programTable.findElement(name);
     // Where every kind signs on, the peer signed on as it connected: its user runs what it
     // could run from a screen. The refusal reads as an unknown program, as older peers know it.
@@ -374,12 +433,14 @@ bool glinkSession::startRemoteCommand()
         journalCall(requestBelowLevelText, name, *this);
         return false;
     }
+    answerDue(openingMs);
     gargumentList call;
     call.readFrom(in, argumentLimit);
     gstr callerName;
     callerName.readFrom(in, true);
     const int32_t userInteraction = in.readByte() != 0 ? 1 : 0;
-    boundReads(0);
+    answerDue(0);
+    boundReads(linkServerLimits().idleMs);
     {
         // From here the task's messages go out, and a stop of the server leaves them be: the
         // command's peer is no viewer.
@@ -400,12 +461,13 @@ bool glinkSession::startRemoteCommand()
 
 void glinkSession::serveRemoteRequests(bool several)
 {
-    openingEnded();
     // A request carries no sign-on: one past the anonymous share is never served.
-    if (!keepsItsPlace())
+    if (!mayOpen(false))
         return;
+    openingEnded();
     // The session writes its replies from now on, on this thread and the tasks'.
     state = loggedOn;
+    boundReads(handshakeBounds{}.anyOtherRead);
     if (!several) {
         stream().version = oneRtsRequestMark;
         handleRtsRequest();
@@ -419,10 +481,17 @@ void glinkSession::serveRemoteRequests(bool several)
         return;
     }
     stream().version = severalRtsRequestsMark;
+    const glinkServerLimits& limits = linkServerLimits();
     try {
         for (bool first = true; sclThreadTask::mayStart(); first = false) {
-            if (!first)
-                stream().readByte();
+            if (!first) {
+                // Between requests the peer may be silent as long as a viewer, or as long as
+                // its requests run; once it begins one, it owes it whole at once.
+                boundReads(limits.idleMs);
+                readByteWhileTasksRun();
+                boundReads(handshakeBounds{}.anyOtherRead);
+                answerDue(limits.openingMs);
+            }
             handleRtsRequest();
             if (!AllowRtsRequests.load())
                 break;
@@ -450,13 +519,17 @@ void glinkSession::serveRemoteValues()
         return;
     // The values are what a viewer gets: a peer signs on for them where a viewer must.
     const versionSignOn signOn = ConnectAuthentication.load() ? versionSignOn::demanded : versionSignOn::none;
-    if (answerVersionHandshake(*this, signOn) == handshakeEnd::closed)
+    if (!mayOpen(signOn == versionSignOn::demanded))
+        return;
+    if (answerVersionHandshake(*this, signOn, openingBounds()) == handshakeEnd::closed)
         return;
     openingEnded();
     if (!keepsItsPlace())
         return;
     linkSessions().list(*this, glinkSessionRegistry::kind::remoteValues);
     boundReads(linkServerLimits().idleMs);
+    // The watch list follows the opening at once.
+    answerDue(linkServerLimits().openingMs);
     serveValueWatch();
 }
 
@@ -497,6 +570,7 @@ void glinkSession::handleRtsRequest()
         wellFormed = parameter.readFrom(in, false);
         parameters.push_back(std::move(parameter));
     }
+    answerDue(0);
     if (!wellFormed) {
         journalCall(requestMalformedText, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, name));

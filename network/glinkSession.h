@@ -97,6 +97,10 @@ public:
     gstr peerName() override;
     gstr peerAddress() override;
     void boundReads(int32_t milliseconds) override;
+    // On the link server's deadline watch.
+    void answerDue(int32_t milliseconds) override;
+    // Not past the anonymous sessions' share: there a sign-on is owed at once.
+    bool mayWaitForPerson() override { return !onProbation; }
     void signedOnAs(const gstr& name) override;
 
     // The outbox of an accepted connection, whose sender alone writes its socket from then on;
@@ -130,8 +134,20 @@ public:
 private:
     // The opening is over: the session thread no longer waits for room in the outbox.
     void openingEnded();
+    // Past the anonymous sessions' share a connection is served only once it signs on in its
+    // opening. False, journaled, for one admitted there whose kind will not be asked to: it is
+    // closed before its opening rather than after it.
+    bool mayOpen(bool asksSignOn);
     // False, journaled, for a session admitted on probation that did not sign on in its opening.
     bool keepsItsPlace();
+    // Journals, once for a peer that tries again and again, that it was closed for want of a
+    // place.
+    void journalNoPlace();
+    // The bounds of the opening, from the server's limits.
+    static handshakeBounds openingBounds();
+    // The next byte of a connection that may stay silent while the tasks it started run: the
+    // reads' bound (the idle time) is waited again while one still runs.
+    uint8_t readByteWhileTasksRun();
     static std::vector<unsigned char> heartbeatBytes();
     void serveViewer(linkKind kind);
     void serveRemoteCommand();
@@ -180,18 +196,26 @@ struct glinkServerLimits {
     int32_t sessions = 64;          // connections served at once; beyond, closed at once
     int32_t fromOneAddress = 8;     // of those, from one peer address
     // Of those, sessions not signed on: from one address, and in all. Past the second a
-    // connection is served only when it signs on in its opening, so that the last places are
-    // kept for followers that sign on. A configured follower gets a place whatever anonymous
-    // sessions hold: the oldest of them is cut for it.
+    // connection is served only when it signs on in its opening, at once, so that the last
+    // places are kept for followers that sign on: one whose kind is not asked to is closed
+    // before its opening, and one still owing its sign-on gives its place to a newcomer when
+    // all are taken. A configured follower gets a place whatever anonymous sessions hold: the
+    // oldest of them is cut for it.
     int32_t anonymousFromOneAddress = 4;
     int32_t anonymousSessions = 48;
     std::vector<uint32_t> followers;
     // A viewer or remote-value peer that sends nothing for this long (its keep-alive comes every
-    // second) is closed; 0: never.
+    // second) is closed, and a remote request or command peer silent that long once its tasks
+    // ended; 0: never.
     int32_t idleMs = 20000;
-    // An idle viewer link hears that this console is alive this often (ms; 0: never).
+    // A viewer link hears that this console is alive this often, whatever else it is sent
+    // (ms; 0: never).
     int32_t heartbeatMs = 1000;
     int32_t kindByteMs = 10000;     // the first byte must come within this
+    // What a peer owes of its opening (its kind, version and sign-on, a remote call, the watch
+    // list) and a remote request once begun: each answer whole within this, however it is sent.
+    // A viewer's operator who types the sign-on, within the anonymous share, has longer.
+    int32_t openingMs = 5000;
     int32_t closeWaitMs = 500;      // the close waits this long for the sessions to end
     int32_t closeLastWordsMs = 300; // and then this long for the others' last messages to leave
     // What a peer may leave unread: beyond it, or when its socket takes nothing for the
@@ -206,8 +230,9 @@ struct glinkServerLimits {
 };
 glinkServerLimits& linkServerLimits();
 
-// The limits a peer may change: "IdleSeconds", "AnonymousPerAddress", "AnonymousSessions",
-// "Heartbeat" (1: on) and "Followers" (dotted addresses, comma-separated) under "Security".
+// The limits a peer may change: "IdleSeconds", "OpeningSeconds", "AnonymousPerAddress",
+// "AnonymousSessions", "Heartbeat" (1: on) and "Followers" (dotted addresses, comma-separated)
+// under "Security".
 // Missing or unreadable values keep the defaults.
 void loadLinkServerSettings();
 

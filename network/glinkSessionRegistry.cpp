@@ -21,8 +21,9 @@ glinkSessionRegistry::admission glinkSessionRegistry::admit(glinkSession& sessio
     int32_t anonymous = 0;
     int32_t present = 0;
     place* oldestAnonymous = nullptr;
+    place* oldestOnProbation = nullptr;
     for (place& other : admitted) {
-        if (other.cutForFollower)
+        if (other.cut)
             continue;
         ++present;
         const bool same = other.address == from;
@@ -33,22 +34,35 @@ glinkSessionRegistry::admission glinkSessionRegistry::admit(glinkSession& sessio
         anonymousFromThere += same ? 1 : 0;
         if (!oldestAnonymous && !other.follower)
             oldestAnonymous = &other;
+        if (!oldestOnProbation && other.onProbation)
+            oldestOnProbation = &other;
     }
+    auto cut = [&](place& other) {
+        other.cut = true;
+        other.session->shutdownSocket();
+        --anonymous;
+    };
     admission result;
     if (follower) {
         if (present >= limits.sessions) {
             if (!oldestAnonymous)
                 return result;
-            oldestAnonymous->cutForFollower = true;
-            oldestAnonymous->session->shutdownSocket();
+            cut(*oldestAnonymous);
         }
     } else {
-        if (present >= limits.sessions || fromThere >= limits.fromOneAddress ||
-            anonymousFromThere >= limits.anonymousFromOneAddress)
+        if (fromThere >= limits.fromOneAddress || anonymousFromThere >= limits.anonymousFromOneAddress)
             return result;
+        if (present >= limits.sessions) {
+            if (!oldestOnProbation)
+                return result;
+            cut(*oldestOnProbation);
+        }
         result.onProbation = anonymous >= limits.anonymousSessions;
     }
-    admitted.push_back({&session, from, follower, false, stops});
+    // From its first byte on, what the peer owes of its opening is owed whole, however it sends
+    // it; armed before it is counted, so that whoever sees it counted sees its deadline run.
+    session.answerDue(limits.openingMs);
+    admitted.push_back({&session, from, follower, result.onProbation, false, stops});
     // Counted under the lock: a close that finds it among all sessions waits for its thread.
     ++linkSessionThreads();
     result.admitted = true;
@@ -118,6 +132,23 @@ void glinkSessionRegistry::forEachSignOnListener(const std::function<void(gsignO
     gmutexLock hold(lock);
     for (gsignOnSession* session : signOnListeners)
         visit(*session);
+}
+
+bool glinkSessionRegistry::refusedForWantOfPlace(uint32_t address)
+{
+    gmutexLock hold(lock);
+    if (std::find(refusedAddresses.begin(), refusedAddresses.end(), address) != refusedAddresses.end())
+        return false;
+    if (refusedAddresses.size() >= refusedAddressesKept)
+        refusedAddresses.erase(refusedAddresses.begin());
+    refusedAddresses.push_back(address);
+    return true;
+}
+
+void glinkSessionRegistry::placeKept(uint32_t address)
+{
+    gmutexLock hold(lock);
+    std::erase(refusedAddresses, address);
 }
 
 void glinkSessionRegistry::serverStopped()

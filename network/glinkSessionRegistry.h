@@ -35,9 +35,13 @@ public:
     };
 
     // Whether one more connection from the session's address stays within the limits; it is
-    // counted among all sessions and among the session threads (linkSessionThreads) when so. Every new connection is anonymous until it signs on.
-    // A configured follower gets a place whatever anonymous sessions hold: the oldest of them
-    // is cut for it.
+    // counted among all sessions and among the session threads (linkSessionThreads) when so,
+    // and the deadline of its opening starts.
+    // Every new connection is anonymous until it signs on. A configured follower gets a place
+    // whatever anonymous sessions hold: the oldest of them is cut for it. Where every place is
+    // taken, the oldest session still owing its sign-on past the anonymous share is cut for any
+    // newcomer, so that peers that never sign on cannot keep the last places from those that
+    // do (one that signs on at once is done long before newcomers make it the oldest).
     admission admit(glinkSession& session, const glinkServerLimits& limits);
     // Lists a viewer (whom the sign-on tells from then on too) or a remote-value peer. A stop
     // of the server that went by since its admission is told to it now.
@@ -57,6 +61,13 @@ public:
     void unlistForSignOn(gsignOnSession& session);
     void forEachSignOnListener(const std::function<void(gsignOnSession&)>& visit);
 
+    // A connection from that address was closed for want of a place: true for the first since
+    // one from there last went through its opening, so that a peer refused again and again
+    // is journaled once.
+    bool refusedForWantOfPlace(uint32_t address);
+    // A connection from that address went through its opening and keeps its place.
+    void placeKept(uint32_t address);
+
     // The server stopped: counted, and told to every listed session.
     void serverStopped();
     // True once no session is listed, within the time-out.
@@ -67,10 +78,14 @@ private:
         glinkSession* session;
         uint32_t address;
         bool follower;
-        // Cut to make room for a configured follower: on its way out, it holds no place.
-        bool cutForFollower;
+        // Past the anonymous sessions' share: served only once signed on in its opening.
+        bool onProbation;
+        // Cut to make room for another: on its way out, it holds no place.
+        bool cut;
         uint32_t stopsWhenAdmitted;
     };
+    // The addresses refused for want of a place since they last kept one, the oldest first.
+    static constexpr size_t refusedAddressesKept = 256;
     struct listing {
         glinkSession* session;
         kind as;
@@ -80,6 +95,7 @@ private:
     std::vector<place> admitted;
     std::vector<listing> listedSessions;
     std::vector<gsignOnSession*> signOnListeners;
+    std::vector<uint32_t> refusedAddresses;
     gthreadSynchCounter listedCount;
     uint32_t stops = 0;
 };

@@ -1,6 +1,6 @@
 // The link server on a loopback address of its own, with raw sockets as its peers: what each
-// kind byte gets under the security switches, the limits on connections, the bound on the
-// first byte, and that the close leaves no session thread behind.
+// kind byte gets under the security switches, the limits on connections, the bounds on the
+// first byte and on the whole opening, and that the close leaves no session thread behind.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,11 +17,16 @@
 
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
 #include "platform/socket.h"
 #include "script/sclRemoteCommands.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptedLinkServer.h"
+#include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
@@ -100,6 +105,9 @@ protected:
             "aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheHeartbeat",
             "anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace",
             "aRemoteValuePeerSignsOnWhereAViewerMust",
+            "aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSends",
+            "aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce",
+            "peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes",
         };
         constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -528,16 +536,16 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
 
     // A third address fills the anonymous share; past it, a viewer that does not sign on in
     // its opening is closed there.
-    std::unique_ptr<scriptedPeer> fromElsewhere = connectFrom(testLinkAddress(86));
+    std::unique_ptr<scriptedPeer> fromElsewhere = connectFrom(testLinkAddress(140));
     ASSERT_TRUE(fromElsewhere);
     ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
-    std::unique_ptr<scriptedPeer> probation = connectFrom(testLinkAddress(87));
+    std::unique_ptr<scriptedPeer> probation = connectFrom(testLinkAddress(141));
     ASSERT_TRUE(probation);
     probation->send(viewerOpening());
     EXPECT_TRUE(waitUntil([&] { return probation->closedByClient(100); }, 5000));
     EXPECT_TRUE(waitUntil([&] {
         for (const std::string& line : journal.lines())
-            if (line.find("Connexion de 127.0.70.87 fermée") != std::string::npos)
+            if (line.find("Connexion de 127.0.70.141 fermée") != std::string::npos)
                 return true;
         return false;
     }));
@@ -545,7 +553,7 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
 
     // Every place taken: the configured follower gets one, and the oldest anonymous session goes.
-    std::unique_ptr<scriptedPeer> fourth = connectFrom(testLinkAddress(88));
+    std::unique_ptr<scriptedPeer> fourth = connectFrom(testLinkAddress(142));
     ASSERT_TRUE(fourth);
     ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 4; }));
     std::unique_ptr<scriptedPeer> follower = connectFrom(peerAddressB);
@@ -554,6 +562,170 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     follower->send(viewerOpening());
     EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
     EXPECT_FALSE(second->closedByClient(50));
+}
+
+
+// The server's deadlines run on a manual clock: the test moves it past them.
+class manualClockScope {
+public:
+    manualClockScope() : previous(gclock::install(&clock)) {}
+    ~manualClockScope() { gclock::install(previous); }
+    gmanualClock clock;
+
+private:
+    gclock* previous;
+};
+
+// A remote request peer that said nothing after its kind byte, or stopped in its request, used
+// to hold its place and two threads for ever; a peer that sent a byte now and then, each within
+// the read's bound, for as long as it liked.
+TEST_F(linkServer, aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSends)
+{
+    manualClockScope time;
+    const int32_t openingMs = linkServerLimits().openingMs;
+    struct step {
+        linkBytes bytes;
+        uint32_t thenMs;  // the clock moved after them
+    };
+    const struct {
+        const char* name;
+        std::vector<step> steps;
+    } rows[] = {
+        {"kind 4 and nothing more", {{{4}, 0}}},
+        {"kind 5 and nothing more", {{{5}, 0}}},
+        {"kind 4 stopped in its request", {{{4, 0, 0, 0, 7, 0x55}, 0}}},
+        {"kind 6 a byte at a time", {{{6}, 1500}, {{0}, 1500}, {{0}, 1500}, {{2}, 0}}},
+        {"a viewer a byte at a time", {{{2}, 2000}, {{0, 0}, 2000}, {{2}, 0}}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<scriptedPeer> peer = connectFrom(testLinkAddress(150 + n++));
+        ASSERT_TRUE(peer);
+        // Counted once its deadline runs.
+        ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 1; }));
+        uint32_t moved = 0;
+        for (const step& s : row.steps) {
+            peer->send(s.bytes);
+            time.clock.advance(s.thenMs);
+            moved += s.thenMs;
+        }
+        time.clock.advance(static_cast<uint32_t>(openingMs) - 1 - moved);
+        EXPECT_FALSE(peer->closedByClient(50)) << "the deadline has not passed";
+        time.clock.advance(1);
+        EXPECT_TRUE(peer->closedByClient(5000));
+        EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; })) << "its threads ended";
+    }
+}
+
+// With the anonymous places held, a follower that does not sign on used to go through its whole
+// opening, station and all, and be cut at its end, journaled each time it tried again (every
+// second).
+TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce)
+{
+    manualClockScope time;
+    linkServerLimits().anonymousSessions = 2;
+    const uint32_t idle = testLinkAddress(150);
+    std::unique_ptr<scriptedPeer> silent[2] = {connectFrom(idle), connectFrom(idle)};
+    ASSERT_TRUE(silent[0] && silent[1]);
+    for (auto& peer : silent)
+        peer->send({4});
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+
+    auto refusals = [&] {
+        size_t count = 0;
+        for (const std::string& line : journal.lines())
+            count += line.find("Connexion de 127.0.70.151 fermée\u00a0: les places sans identification sont prises") !=
+                     std::string::npos;
+        return count;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::unique_ptr<scriptedPeer> follower = connectFrom(testLinkAddress(151));
+        ASSERT_TRUE(follower);
+        follower->send(viewerOpening());
+        EXPECT_TRUE(follower->read(openingAnswer, 5000).empty()) << "not a byte of the opening";
+        EXPECT_TRUE(follower->closedByClient(5000));
+        EXPECT_TRUE(waitUntil([&] { return refusals() == 1; }));
+    }
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+    EXPECT_EQ(1u, refusals()) << "once, however often it tries";
+
+    // The silent ones go at their deadline, and the follower is served.
+    time.clock.advance(static_cast<uint32_t>(linkServerLimits().openingMs));
+    for (auto& peer : silent)
+        EXPECT_TRUE(peer->closedByClient(5000));
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+    std::unique_ptr<scriptedPeer> follower = connectFrom(testLinkAddress(151));
+    ASSERT_TRUE(follower);
+    follower->send(viewerOpening());
+    EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
+}
+
+// Under ConnectAuthentication, viewers that send their kind and version and never their sign-on
+// used to keep every place for the 300 s meant for an operator's typing, and a follower that
+// signed on at once was closed before a byte.
+TEST_F(linkServer, peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes)
+{
+    manualClockScope time;
+    isolatedEnvironment env;
+    registryClose();
+    loadUsers(gmachineBinding());
+    guser* admin = new guser(false);
+    admin->name = gstr("Admin");
+    admin->level = 4;
+    admin->setPassword(gstr("secret"));
+    userTable().enter(admin);
+    ConnectAuthentication = 1;
+    linkServerLimits().sessions = 4;
+    linkServerLimits().anonymousSessions = 2;
+    linkServerLimits().anonymousFromOneAddress = 2;
+    const linkBytes kindAndVersion = bytesOf([](gbyteStream& s) {
+        s.writeByte(2);
+        s.writeInt32(gbyteStream::ownVersion);
+    });
+
+    // Two within the anonymous share, two past it; each is asked for its sign-on.
+    std::vector<std::unique_ptr<scriptedPeer>> attackers;
+    for (int i = 0; i < 4; ++i) {
+        attackers.push_back(connectFrom(testLinkAddress(150 + i / 2)));
+        ASSERT_TRUE(attackers.back());
+        attackers.back()->send(kindAndVersion);
+        EXPECT_EQ(linkBytes{'4'}, attackers.back()->read(1)) << i;
+    }
+
+    // Every place taken: the follower that signs on at once still gets one.
+    std::unique_ptr<scriptedPeer> follower = connectFrom(testLinkAddress(152));
+    ASSERT_TRUE(follower);
+    follower->send(kindAndVersion + bytesOf([](gbyteStream& s) {
+                       s.writeByte('5');
+                       gstr("Admin").writeTo(s);
+                   }));
+    ASSERT_EQ(linkBytes{'4'}, follower->read(1)) << "closed before a byte";
+    const linkBytes words = follower->read(8);
+    ASSERT_EQ(8u, words.size());
+    const uint32_t salt = uint32_t(words[0]) << 24 | uint32_t(words[1]) << 16 | uint32_t(words[2]) << 8 | words[3];
+    const uint32_t word = uint32_t(words[4]) << 24 | uint32_t(words[5]) << 16 | uint32_t(words[6]) << 8 | words[7];
+    linkBytes digest(guser::digestSize);
+    digestWithWords(salt, word, "secret", 6, digest.data());
+    follower->send(digest + linkBytes{0, 0});
+    EXPECT_EQ(linkBytes{'6'}, follower->read(1));
+    EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
+    EXPECT_TRUE(attackers[2]->closedByClient(5000)) << "the oldest past the share made room";
+
+    // Past the share a sign-on is owed at once; within it, an operator may be typing.
+    time.clock.advance(static_cast<uint32_t>(linkServerLimits().openingMs));
+    EXPECT_TRUE(attackers[3]->closedByClient(5000));
+    EXPECT_FALSE(attackers[0]->closedByClient(100));
+    EXPECT_FALSE(attackers[1]->closedByClient(0));
+    EXPECT_FALSE(follower->closedByClient(0));
+
+    attackers.clear();
+    follower.reset();
+    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+    resetSignOn();
+    userTable().clearAll();
+    registryClose();
 }
 
 }

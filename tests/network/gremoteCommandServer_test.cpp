@@ -37,6 +37,9 @@ END
 PROGRAM FINI
     CODE "10 A = 1"
 END
+PROGRAM ATTENTE
+    CODE "10 PRINT \"attente\""
+END
 PROGRAM OUVERT
     SHOW_ALWAYS YES
     CODE "10 A = 1"
@@ -331,5 +334,56 @@ TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheCon
     EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
 }
 
+
+
+// Once the command or the requests it asked for ended, the peer used to keep its connection,
+// its place and two threads for as long as it stayed silent.
+TEST_F(remoteCommandServer, APeerSilentOnceItsTasksEndedIsClosedAtTheIdleBoundNotWhileOneRuns)
+{
+    const int32_t idleMs = linkServerLimits().idleMs;
+    linkServerLimits().idleMs = 200;
+    // True when the server closed the link; false when it stayed silent and open for the bound.
+    auto closedByServer = [&](int32_t boundMs) {
+        peer->socket.setReceiveTimeout(boundMs);
+        try {
+            peer->readByte();
+            ADD_FAILURE() << "a byte came";
+            return false;
+        } catch (fsocketError e) {
+            return e != fsocketError::timedOut;
+        }
+    };
+    {
+        SCOPED_TRACE("a command that ended");
+        connectCommand();
+        send(commandCall(30, "FINI", {}, gstr(), 0));
+        expectNext(linkBytes{1});
+        expectNext(numbered(linkCode::programEnded, 30));
+        EXPECT_TRUE(closedByServer(10000));
+    }
+    {
+        SCOPED_TRACE("requests that ended");
+        connect(uint8_t(linkKind::persistentRequests));
+        send(request(31, "ECHO", {"a", "b"}));
+        expectNext(reply(31, rtsReplyStatus::text, "un") + reply(31, rtsReplyStatus::text, "b") +
+                   numbered(linkCode::requestDone, 31));
+        EXPECT_TRUE(closedByServer(10000));
+    }
+    {
+        SCOPED_TRACE("a command that waits for its caller's answer");
+        connectCommand();
+        send(commandCall(32, "ATTENTE", {}, gstr(), 1));
+        expectNext(linkBytes{1});
+        expectNext(numbered(linkCode::plainMessage, 32) + bytesOf([](gbyteStream& s) {
+                       gstr("ATTENTE").writeTo(s);
+                       gstr("attente").writeTo(s);
+                   }));
+        EXPECT_FALSE(closedByServer(1000)) << "silent while its task runs, as the protocol wants";
+        send(numbered(linkCode::plainMessage, 32));
+        expectNext(numbered(linkCode::programEnded, 32));
+        EXPECT_TRUE(closedByServer(10000));
+    }
+    linkServerLimits().idleMs = idleMs;
+}
 
 }
