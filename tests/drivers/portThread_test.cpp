@@ -333,7 +333,7 @@ void portThread::failDeviceUnder(bool waiting)
     for (int i = 0; i < 4; ++i)
         clock.advance(jserialPort::reopenInterval);
     EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
-    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il est rouvert"}), journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il va être rouvert"}), journalTexts());
 }
 
 TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened)
@@ -559,7 +559,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
-    const std::string fault = "R Le port P est en défaut\u00a0; il est rouvert";
+    const std::string fault = "R Le port P est en défaut\u00a0; il va être rouvert";
     std::vector<std::string> expected;
     for (int series = 1; series <= 2; ++series) {
         unplugDevice(port, r);
@@ -614,7 +614,7 @@ TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
     }
     nextAttempt(lost, [&] { north = std::make_unique<deviceSimulator>(link); });
     ASSERT_TRUE(north->waitForText("AA", 5000));
-    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut\u00a0; il est rouvert", "G Port NORD ouvert"}),
+    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut\u00a0; il va être rouvert", "G Port NORD ouvert"}),
               journalTexts());
 }
 

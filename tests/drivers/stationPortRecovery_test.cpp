@@ -93,7 +93,7 @@ protected:
     std::string pumpLink = journal.folder().file("pompe");
 };
 
-const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il est rouvert";
+const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il va être rouvert";
 const char pumpFailure[] = "Défaut de communications avec Pompe sur Ligne de la pompe";
 const char pumpRecovery[] = "Rétablissement des communications avec Pompe sur Ligne de la pompe";
 }
