@@ -252,6 +252,7 @@ const entry entries[] = {
     {59302, "Le port ^1 n'a pas pu être ouvert sur ^2"},
     {59303, "Message inconnu reçu"},
     {59304, "Le port ^1 est en défaut\u00a0; il va être rouvert"},
+    {59305, "Le port ^1 désigne maintenant ^2\u00a0; il va être rouvert"},
     {59310, "Défaut de communications avec ^1"},
     {59311, "Rétablissement des communications avec ^1"},
     {59312, "^1 sur ^2"},
