@@ -622,7 +622,7 @@ int gstr::compareNoCase(const gstr& other) const
 {
     int32_t n = length < other.length ? length : other.length;
     for (int32_t i = 0; i < n; ++i) {
-        int d = static_cast<signed char>(asciiToUpper(at(i))) - static_cast<signed char>(asciiToUpper(other.at(i)));
+        int d = asciiToLower(at(i)) - asciiToLower(other.at(i));
         if (d)
             return d;
     }

@@ -94,6 +94,10 @@ public:
     static bool interpretBackslashEscapeSequence(const char*& cursor, unsigned char& out);
 
     int compare(const gstr& other) const;
+    // The C library's order without regard to letter case (its case-blind comparison in the
+    // "C" locale): ASCII letters as lower case, every byte unsigned, a text before the longer
+    // texts it begins. The same on every machine, so it orders what is stored and sent (the
+    // names of a string summary); lists an operator reads use collate.
     int compareNoCase(const gstr& other) const;
     // The order of names in the lists an operator reads: the user's collation, letter case
     // aside (platform/collation.h). A null string sorts as the empty one.

@@ -318,8 +318,11 @@ void g2commandRequest::reportCommunication()
 
 void g2commandRequest::notifyResult()
 {
+    // A reply handed on after its device was disabled gives nothing, as in a text device.
     if (target)
-        target->notifySubscribers(parameters, result == exchangeOutcome::validReply ? transaction.get() : nullptr);
+        target->notifySubscribers(parameters, result == exchangeOutcome::validReply && isDeviceEnabled()
+                                                  ? transaction.get()
+                                                  : nullptr);
 }
 
 void g2commandRequest::valuesNotCurrent()

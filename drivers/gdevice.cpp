@@ -57,7 +57,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     flag = flag ? 1 : 0;
     if (flag == enabled)
         return;
-    writeJournalEntry(entryText(flag ? enabledText : disabledText, fullName()), plogKind::ordinary);
+    writeForwardedJournalEntry(entryText(flag ? enabledText : disabledText, fullName()), plogKind::ordinary);
     notifyActivity(flag ? 0 : 1);
     enabled = flag;
     if (flag && port)

@@ -34,12 +34,18 @@ public:
     // The text for the device in journal lines.
     virtual gstr fullName() const { return name; }
     // What the device's fields and time-out listeners must hear when it is disabled (1) or
-    // enabled (0).
+    // enabled (0). Disabled, what the device gave is no longer read: its registers go into
+    // error and read as unknown, as when it stops answering, on this console and on those that
+    // follow it. They are not masked: a masked register is drawn as nothing at all, and a
+    // value that is not read must not vanish without a word. For alarms it is what a device
+    // that does not answer is: its registers raise none, leave the station's counts and are
+    // not acknowledged while it is disabled; enabled again, the replies that come decide.
     virtual void notifyActivity(int32_t flag);
 
-    // Request-queue thread. Nothing when unchanged; else journals the change, tells the fields
-    // before the flag changes, wakes the port on enabling, starts the ENABLE_CONTROL or
-    // DISABLE_CONTROL program, and stores the flag when save is set.
+    // Request-queue thread. Nothing when unchanged; else journals the change (the consoles
+    // that follow the station journal it too), tells the fields before the flag changes, wakes
+    // the port on enabling, starts the ENABLE_CONTROL or DISABLE_CONTROL program, and stores
+    // the flag when save is set.
     void setEnabled(int32_t flag, int32_t save);
     // Port thread: the time-out listeners hear every report (through a request); a change also
     // gets its journal line and sound.

@@ -11,7 +11,8 @@ public:
     // 1 after an exchange had no reply in time (or the device's failure was reported), 0 after
     // a reply.
     virtual void setTimeoutState(int32_t timedOut) = 0;
-    // The device was disabled (1) or enabled (0): what it reported goes stale or live.
+    // The device was disabled (1): what it reported is not current until its next report; or
+    // enabled (0).
     virtual void deviceActivity(int32_t) {}
 };
 

@@ -25,6 +25,15 @@ int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, in
     return lastOpen == serialOpenResult::opened ? 1 : 0;
 }
 
+bool gserialDevice::pathLeadsElsewhere(gstr& target) const
+{
+    std::string now;
+    if (!port.pathLeadsElsewhere(now))
+        return false;
+    target = gstr(utf8ToCp1252(now).c_str());
+    return true;
+}
+
 void gserialDevice::close()
 {
     port.close();

@@ -33,6 +33,9 @@ public:
     bool isOpen() const { return port.isOpen(); }
     // Why the last open failed (opened after a successful one).
     serialOpenResult openResult() const { return lastOpen; }
+    // The path it was opened by now names another device (a link moved while it held the old
+    // one): target is where the path leads now. serialPort::pathLeadsElsewhere; the owner's.
+    bool pathLeadsElsewhere(gstr& target) const;
 
     // True when every byte was taken by the device within the write time limit.
     bool write(const void* bytes, int32_t count);

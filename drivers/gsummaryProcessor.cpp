@@ -173,7 +173,7 @@ void gsummaryProcessor::summarise(g2serialObjectSourceData& instance, const g2dr
         break;
     }
     case valueKind::string: {
-        std::stable_sort(names.begin(), names.end(), [](const gstr* a, const gstr* b) { return a->collate(*b) < 0; });
+        std::stable_sort(names.begin(), names.end(), [](const gstr* a, const gstr* b) { return a->compareNoCase(*b) < 0; });
         gstr text("");
         for (size_t i = 0; i < names.size(); ++i) {
             if (i)

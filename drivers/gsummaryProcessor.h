@@ -2,9 +2,10 @@
 // SOURCE SUMMARY: a value made of the on/off states of bistate data objects of the driver, one
 // OBJECT block each (an object binding: OBJECT and PARAMETER). An object counts while it holds
 // a usable value that is on. A bistate owner is on while one counts, a digital owner gets how
-// many count, a string owner their names sorted without regard to case, one per line (a
-// carriage return between them); an analog owner gets the count in every element. When none
-// counts the owner gets off, 0 or the empty text.
+// many count, a string owner their names sorted without regard to case in the same order on
+// every machine (gstr::compareNoCase), one per line (a carriage return between them); an
+// analog owner gets the count in every element. When none counts the owner gets off, 0 or the
+// empty text.
 //
 // With a PROGRAM the objects may be of any kind: every change of one runs the program, which
 // computes the value.

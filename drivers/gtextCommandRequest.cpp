@@ -229,7 +229,9 @@ void gtextCommandRequest::notifyResult()
     gdriverResponse* r = command ? command->response : nullptr;
     if (!r || !r->defined)
         return;
-    if (result == exchangeOutcome::validReply)
+    // A reply handed on after its device was disabled gives nothing: the device's values stay
+    // unknown until it is enabled and asked again.
+    if (result == exchangeOutcome::validReply && isDeviceEnabled())
         r->applyToCommands(reply);
     else
         r->finishCommands();

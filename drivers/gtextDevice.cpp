@@ -132,8 +132,12 @@ void gtextDevice::notifyActivity(int32_t flag)
     gdevice::notifyActivity(flag);
     jhashIterator it(responses);
     gdriverResponse* r = nullptr;
-    while (it.get(r))
-        r->notifyListeners(flag);
+    while (it.get(r)) {
+        if (flag)
+            r->valuesNotCurrent();
+        else
+            r->notifyListeners(0);
+    }
 }
 
 int gtextDevice::reportResult(int32_t failed)

@@ -19,7 +19,10 @@
 // Recovery: a device that fails under a read or a write is closed, and the thread tries to open
 // it again every reopenInterval until it opens. Meanwhile the polling chain goes on, one chain
 // per attempt, each exchange failing at once, so that devices count failures against their
-// TOLERANCE as with a device that stopped answering.
+// TOLERANCE as with a device that stopped answering. A device that stops answering is looked
+// for where its path leads, once per turn in which a reply did not come in time: when the path
+// (a link) now names another device, the port closes the one it holds, which may be another
+// program's terminal by now, and the thread reopens it through the path at its next attempt.
 //
 // Threads: what the station file set is fixed before the thread starts. The port thread owns
 // `device` (other threads only call abort and isDeviceOpen), the requests of its chains and the
@@ -234,6 +237,9 @@ private:
 
     // Closed by a failure rather than on request: the thread tries to open it again.
     bool needsReopening() const;
+    // After a turn in which a reply did not come in time: closes the device when its path now
+    // names another device (journaled), for the thread to reopen it there.
+    void reopenIfMoved();
     // pollingHeld, unless that suspension or a later one has held polling already.
     void holdPollingFor(uint32_t suspension);
 
@@ -248,6 +254,9 @@ private:
     std::atomic<uint32_t> replyDeadline{0};
     // Whoever runs the exchange (the thread, or the holder) reads and writes it.
     bool replyAborted = false;
+    // A reply's deadline passed since the thread last looked where the device's path leads;
+    // set by whoever runs the exchange.
+    std::atomic<bool> replyMissed{false};
     std::atomic<uint32_t> nextSendTime{0};
     int32_t messageByteTimeout = 0;
     std::vector<char> receiveBuffer;

@@ -15,6 +15,7 @@ constexpr int stringClosed = 59301;
 constexpr int stringOpenFailed = 59302;
 constexpr int stringUnknownMessage = 59303;
 constexpr int stringDeviceFault = 59304;
+constexpr int stringDeviceMoved = 59305;
 
 std::atomic<bool> slowPolling{false};
 
@@ -118,6 +119,8 @@ void jserialPort::run()
             chain = after;
             busy = chain != nullptr || moreWork;
         }
+        if (replyMissed.exchange(false))
+            reopenIfMoved();
         // A device that failed during the turn, or could not be opened, is tried again after the
         // interval: neither a spin on a device that fails at once nor a wait without end.
         waitForWake(needsReopening() ? gtimeout(reopenInterval) : busy ? gtimeout(0) : gtimeout::forever);
@@ -182,6 +185,19 @@ int jserialPort::open(int first, int announce)
     if (announce)
         journal(stringOpenFailed, plogKind::fault, devicePath);
     return 0;
+}
+
+void jserialPort::reopenIfMoved()
+{
+    gmutexLock lock(mutex);
+    gstr target;
+    if (!device.isOpen() || !device.pathLeadsElsewhere(target))
+        return;
+    device.close();
+    status = statusClosed;
+    journal(stringDeviceMoved, plogKind::fault, target);
+    // Its reopening is news, as after a failure.
+    faultState = faultSeries::reported;
 }
 
 void jserialPort::reportDeviceFault()
@@ -447,14 +463,18 @@ int jserialPort::readUntilDeadline(unsigned char& byte)
 {
     replyAborted = false;
     int32_t left = ticksUntil(replyDeadline);
-    if (left <= 0)
+    if (left <= 0) {
+        replyMissed = true;
         return 0;
+    }
     if (device.readByte(byte, static_cast<uint32_t>(left)))
         return 1;
     if (device.lastReadEnd() == serialEnd::aborted) {
         replyAborted = true;
         return 0;
     }
+    if (device.lastReadEnd() == serialEnd::timedOut)
+        replyMissed = true;
     // A device that hung up fails every read at once: the exchange ends as one without a reply,
     // and the device is closed for the thread to reopen.
     if (device.lastReadEnd() == serialEnd::failed && device.isOpen())

@@ -323,6 +323,10 @@ private:
     void closeLinkSocket();
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
+    // Whether the link's failure is told already: a whole pass over entries that none answered,
+    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
+    // is journaled of it. The link thread's own.
+    bool failureJournaled = false;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
 
     // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----

@@ -104,6 +104,7 @@ void gremoteStation::runLink()
             if (link.staysDisconnected() || computerCount() == 0)
                 continue;
             link.setTryEntry(0);
+            failureJournaled = false;
         }
         try {
             connectAndServe();
@@ -130,6 +131,7 @@ void gremoteStation::connectAndServe()
         advanceLinkChangeCounts();
         markLinkUp(index);
     }
+    failureJournaled = false;
     playEventSound(soundConnect, 0);
     journal("^1 : Branchée à l'ordinateur ^2", name, entryName(index), plogKind::station);
     redrawRegisterIndicators(this);
@@ -159,6 +161,19 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     if (link.staysDisconnected())
         link.setTryEntry(-1);
     const bool pause = link.tryEntry() != -1 && moveToNextEntry(requested);
+    if (failure == fsocketError::cannotConnect && pause && !failureJournaled) {
+        // The operator sees the station not linked from its start: the journal says why, once.
+        static_assert(linkPassPause == 1000, "the journal says that a pass is tried every second");
+        gstr names;
+        for (int32_t i = 0; i < computerCount(); ++i) {
+            if (i > 0)
+                names.append(i + 1 < computerCount() ? ", " : " ou ");
+            names.append(entryName(i));
+        }
+        journal("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde", name, names,
+                plogKind::fault);
+        failureJournaled = true;
+    }
     if (failure != fsocketError::cannotConnect) {
         closeScreenWindows();
         gmutexLock hold(lock);
@@ -177,6 +192,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
                 journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
+            failureJournaled = true;
             markLinkDown();
             ++objectGeneration;
         }

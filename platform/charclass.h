@@ -6,6 +6,7 @@ inline bool asciiIsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool asciiIsAlpha(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool asciiIsPrint(unsigned char c) { return c >= 32 && c < 127; }
 inline unsigned char asciiToUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+inline unsigned char asciiToLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // The value of a hexadecimal digit of either case, -1 for any other byte.
 inline int asciiHexValue(unsigned char c)

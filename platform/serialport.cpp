@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <chrono>
@@ -191,10 +192,26 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
             (void)!::write(abortPipe[1], &one, 1);
         }
     }
+    struct stat opened {};
+    openedPath = path;
+    openedDevice = fstat(handle, &opened) == 0 ? static_cast<uint64_t>(opened.st_rdev) : 0;
     fd.store(handle, std::memory_order_release);
     if (settings.flowControl == serialFlowControl::dtrDsr)
         startDsrWatch();
     return serialOpenResult::opened;
+}
+
+bool serialPort::pathLeadsElsewhere(std::string& target) const
+{
+    if (!isOpen())
+        return false;
+    struct stat now {};
+    if (::stat(openedPath.c_str(), &now) != 0 || !S_ISCHR(now.st_mode) ||
+        static_cast<uint64_t>(now.st_rdev) == openedDevice)
+        return false;
+    char resolved[PATH_MAX];
+    target = ::realpath(openedPath.c_str(), resolved) ? resolved : openedPath;
+    return true;
 }
 
 void serialPort::close()

@@ -160,6 +160,14 @@ public:
     // Drops every byte received and not yet read.
     void discardInput();
 
+    // Whether the path the open port was opened by now names another device than the one it
+    // holds: a link moved while the port held the old device (a pseudo-terminal made anew, an
+    // adapter plugged in again under /dev/serial/by-id), whose number another program may have
+    // taken since. target: where the path leads now (set when true). A path that names no
+    // device now names no other one: the open line stays. One stat, and a realpath when moved.
+    // The owner's, while open.
+    bool pathLeadsElsewhere(std::string& target) const;
+
     // A readable description of an open failure, for messages and test output.
     static const char* describe(serialOpenResult result);
 
@@ -184,6 +192,9 @@ private:
 
     // Written by the owner only; read by any thread.
     std::atomic<int> fd{-1};
+    // The owner's: the path given to the open and the device it led to then (st_rdev).
+    std::string openedPath;
+    uint64_t openedDevice = 0;
     // Owner's; changed under readState, read by other threads under readState.
     int abortPipe[2] = {-1, -1};
     std::mutex readState;

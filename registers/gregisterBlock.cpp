@@ -169,11 +169,11 @@ void gregister::setDefaults()
                 savedOffLogString = std::move(stored.offLogString);
         }
     }
-    // The stored mask is set on the request-queue thread before the station runs.
-    if (maskAllowed != gyesNo::no && stored.masked) {
-        int32_t quiet = isYes(askMask) && nameOverride.isNull() ? 1 : 0;
-        (new grequestRegisterMask(*this, 1, quiet))->queue(false);
-    }
+    // The stored mask is set on the request-queue thread before the station runs, and
+    // journaled, a mask by default too: the consoles that follow the station are told of every
+    // mask as they link, and the station's own journal must say as much.
+    if (maskAllowed != gyesNo::no && stored.masked)
+        (new grequestRegisterMask(*this, 1, 0))->queue(false);
     if (hidden == gyesNo::notGiven)
         hidden = gyesNo::no;
     if (level == levelNotGiven)

@@ -204,7 +204,7 @@ void gregisterStringSupplement::applySummary(size_t usable, const std::vector<gr
     for (gregister* member : activeLastFirst)
         names.push_back(member->getDisplayName());
     std::stable_sort(names.begin(), names.end(),
-                     [](const gstr& a, const gstr& b) { return a.collate(b) < 0; });
+                     [](const gstr& a, const gstr& b) { return a.compareNoCase(b) < 0; });
     gstr joined("");
     for (size_t i = 0; i < names.size(); ++i) {
         if (i)

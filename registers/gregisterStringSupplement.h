@@ -55,7 +55,9 @@ public:
     // error, which a text always clears.
     void setValue(gstr newText, int32_t notifySource);
     // The display names of a summary's active registers (neither masked nor in error), sorted
-    // regardless of letter case, one carriage return between them; with no register neither
+    // regardless of letter case in the same order on every machine (gstr::compareNoCase, not
+    // the user's collation: the text is a value, journaled and sent), one carriage return
+    // between them; with no register neither
     // masked nor in error the register is in error. The counts form takes how many are usable
     // and the active ones, the last of the summary first (which orders names equal but for
     // their letter case).

@@ -83,4 +83,9 @@ void gregisterTimeoutSource::setDefaults()
 
 void gregisterTimeoutSource::setTimeoutState(int32_t timedOut) { owner.setState(timedOut, 0, 1); }
 
-void gregisterTimeoutSource::deviceActivity(int32_t disabled) { owner.owner.setAutoMasked(disabled); }
+void gregisterTimeoutSource::deviceActivity(int32_t disabled)
+{
+    // Unknown until the device, enabled again, is heard from or not.
+    if (disabled)
+        owner.owner.setError(1, 0);
+}

@@ -151,6 +151,10 @@ void g2deviceDataObject::notifyActivity(int32_t flag)
         for (auto& [key, leaf] : leaves)
             all.push_back(leaf.get());
     }
-    for (g2serialObjectParameterValueTreeLeaf* leaf : all)
-        leaf->autoMaskRegisterSources(flag);
+    for (g2serialObjectParameterValueTreeLeaf* leaf : all) {
+        if (flag)
+            leaf->valuesNotCurrent();
+        else
+            leaf->autoMaskRegisterSources(0);
+    }
 }

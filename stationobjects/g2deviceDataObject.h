@@ -78,8 +78,9 @@ public:
     // while the leaf holds no valid value.
     void deliver(g2driverObjectSubscription& node, const g2driverParameterValueHashtable& selection);
 
-    // The device was disabled (1) or enabled (0): the register sources of every leaf mask or
-    // unmask automatically. Request-queue thread.
+    // The device was disabled (1): the register sources of every leaf learn that its value is
+    // missing; or enabled (0): they are unmasked, should an automatic mask be left. Request-queue
+    // thread.
     void notifyActivity(int32_t flag);
 
     // The leaf's call when a source delivered to it.

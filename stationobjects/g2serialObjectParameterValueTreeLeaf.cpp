@@ -242,6 +242,15 @@ void g2serialObjectParameterValueTreeLeaf::autoMaskRegisterSources(int32_t flag)
         o->autoMaskRegisterSources(flag);
 }
 
+void g2serialObjectParameterValueTreeLeaf::valuesNotCurrent()
+{
+    if (isMasked() || state->hasFlag(g2serialObjectSourceData::autoMask) || !observers)
+        return;
+    invalidateState();
+    for (g2leafObserver* o = observers; o; o = o->nextObserver)
+        o->refresh();
+}
+
 g2serialObjectParameterValueTreeLeaf* g2serialObjectParameterValueTreeLeaf::clone() const
 {
     auto* copy = new g2serialObjectParameterValueTreeLeaf(owner, state->clone());

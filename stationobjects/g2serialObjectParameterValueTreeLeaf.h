@@ -83,6 +83,9 @@ public:
     void notifyRefresh(const g2driverParameterValueHashtable& parameters);
     void propagateChange(const g2driverParameterValueHashtable& parameters, int32_t notify);
     void autoMaskRegisterSources(int32_t flag);
+    // Its device was disabled: the value is dropped and the register sources learn that it is
+    // missing (their registers read as unknown), unless the leaf is masked already.
+    void valuesNotCurrent();
 
     // A new leaf with this one's key, values, mask and dependents, and a copy of its state
     // record; no observers.

@@ -49,6 +49,12 @@ void gdriverResponse::notifyListeners(int32_t flag)
         f->setResponseActivity(flag);
 }
 
+void gdriverResponse::valuesNotCurrent()
+{
+    for (gmessageField* f = listeners; f; f = f->nextField)
+        f->replyMissing();
+}
+
 void gdriverResponse::addListener(gmessageField* field)
 {
     field->nextField = listeners;

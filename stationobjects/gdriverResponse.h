@@ -32,6 +32,9 @@ public:
     void setActive(int32_t flag);
     // Tells the own fields the flag when it equals the current liveness.
     void notifyListeners(int32_t flag);
+    // Its device was disabled: every own field hears that no reply came, so that what it gave
+    // reads as unknown until a reply comes again.
+    void valuesNotCurrent();
     bool isLive() const;
 
     // Registers a field: it becomes the first.

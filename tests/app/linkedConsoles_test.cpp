@@ -128,6 +128,46 @@ protected:
         EXPECT_TRUE(b.journalSays(std::string(stationOpened) + station + " ouvert")) << b.journalText();
         return std::make_unique<viewerConsole>(a);
     }
+
+    // A's windows answer its link thread meanwhile (a lost link closes them first).
+    static bool until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (done())
+                return true;
+            processEventsFor(10);
+        }
+        return false;
+    }
+    bool journalSays(consoleHome& home, const char* line)
+    {
+        return until([&] { return consoleHome::count(home.journalText(), line) > 0; });
+    }
+    // Whether A's status bar shows «DÉFAUT COMM.».
+    static bool communicationsPaneShown()
+    {
+        gstatusBar& status = CMainFrame::getMainFrame()->statusBar();
+        status.updatePanes();
+        return status.paneShowsText(status.commandToIndex(idIndicatorCommunications));
+    }
+    // The pump's picture in its unknown state, grey: its pixels on the screen.
+    static int pictureGrey(CScreenDoc& doc)
+    {
+        constexpr gcolour unknownGrey = rgbColour(153, 153, 153);
+        return countColour(renderWindow(*doc.view()), {20, 20, 60, 60}, unknownGrey);
+    }
+    // The fewest pixels of the error text's purple in the three value boxes (the level, the
+    // mode and the message): what each reads once the values are not current.
+    static int valuesPurple(CScreenDoc& doc)
+    {
+        const QImage shown = renderWindow(*doc.view());
+        int fewest = 1 << 30;
+        for (const QRect& box : {QRect(150, 90, 100, 20), QRect(150, 120, 130, 20), QRect(150, 150, 230, 20)})
+            fewest = std::min(fewest, countPixels(shown, box, [](const QColor& c) {
+                                  return c.red() > c.green() + 60 && c.blue() > c.green() + 60;
+                              }));
+        return fewest;
+    }
 };
 
 TEST_F(linkedConsolesSeen, TheViewersScreenShowsThePumpsPictureFromTheStationsOwnImages)
@@ -173,36 +213,10 @@ TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
     ASSERT_TRUE(viewer->started()) << a.journalText();
     CScreenDoc* doc = viewer->waitForScreen("B", "POMPE");
     ASSERT_NE(nullptr, doc) << a.journalText() << consoleB->errorText();
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 3000; ++i) {
-            if (done())
-                return true;
-            processEventsFor(10);
-        }
-        return false;
-    };
-    // A's windows answer its link thread meanwhile (a lost link closes them first).
-    auto journalSays = [&](const char* line) { return until([&] { return consoleHome::count(a.journalText(), line) > 0; }); };
-    gstatusBar& status = CMainFrame::getMainFrame()->statusBar();
-    const int pane = status.commandToIndex(idIndicatorCommunications);
-    auto paneShown = [&] {
-        status.updatePanes();
-        return status.paneShowsText(pane);
-    };
-    // The pump's picture in its unknown state, grey, and the level's box in the error text's
-    // purple: what each looks like once the values are not current.
-    const gcolour unknownGrey = rgbColour(153, 153, 153);
-    auto pictureGrey = [&] { return countColour(renderWindow(*doc->view()), {20, 20, 60, 60}, unknownGrey); };
-    // The fewest purple pixels of the three value boxes: the level, the mode and the message.
-    auto valuesPurple = [&] {
-        const QImage shown = renderWindow(*doc->view());
-        int fewest = 1 << 30;
-        for (const QRect& box : {QRect(150, 90, 100, 20), QRect(150, 120, 130, 20), QRect(150, 150, 230, 20)})
-            fewest = std::min(fewest, countPixels(shown, box, [](const QColor& c) {
-                                  return c.red() > c.green() + 60 && c.blue() > c.green() + 60;
-                              }));
-        return fewest;
-    };
+    auto journalSays = [&](const char* line) { return linkedConsolesSeen::journalSays(a, line); };
+    auto paneShown = [] { return communicationsPaneShown(); };
+    auto pictureGrey = [&] { return linkedConsolesSeen::pictureGrey(*doc); };
+    auto valuesPurple = [&] { return linkedConsolesSeen::valuesPurple(*doc); };
     ASSERT_TRUE(until([&] { return !paneShown() && pictureGrey() == 0; })) << a.journalText();
 
     for (const char* request : requests)
@@ -222,6 +236,59 @@ TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
     EXPECT_TRUE(journalSays(lost)) << a.journalText();
     EXPECT_TRUE(until(paneShown));
     viewer.reset();
+}
+
+// B's pump is disabled by a program of B's station as the pump asks to be stopped (bit 3 of
+// its state): what both consoles say and what A's operator sees.
+class linkedConsolesWithADisabledPump : public linkedConsolesSeen {
+protected:
+    linkedConsolesWithADisabledPump() : linkedConsolesSeen("127.0.102.7", "127.0.102.6") {}
+    std::string extraProgram() override
+    {
+        return "\nBISTATE_REG ARRET_DEMANDE\n"
+               "    LEVEL STATUS\n"
+               "    ON_CONTROL HORS_SERVICE\n"
+               "    SOURCE BIT MASK\n"
+               "        RESPONSE LIGNE, POMPE, ETAT\n"
+               "        TYPE HEX\n"
+               "        MASK 8\n"
+               "    END\n"
+               "END\n"
+               "PROGRAM HORS_SERVICE\n"
+               "    CODE \"10 DISABLEDRV \\\"LIGNE\\\", \\\"POMPE\\\"\"\n"
+               "END\n";
+    }
+};
+
+TEST_F(linkedConsolesWithADisabledPump, ItsValuesReadAsUnknownOnBothConsolesAndBothJournalsSaySo)
+{
+    const char disabled[] = "Contr\xC3\xB4le de Pompe sur Ligne de la pompe d\xC3\xA9sactiv\xC3\xA9";
+    const std::string disabledOnA = std::string("B : ") + disabled;
+    const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
+    const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
+    for (int i = 0; i < 4; ++i)
+        pump.respond(requests[i], replies[i]);
+    std::unique_ptr<testConsole> consoleB;
+    std::unique_ptr<viewerConsole> viewer = startBoth(consoleB);
+    ASSERT_TRUE(viewer->started()) << a.journalText();
+    CScreenDoc* doc = viewer->waitForScreen("B", "POMPE");
+    ASSERT_NE(nullptr, doc) << a.journalText() << consoleB->errorText();
+    ASSERT_TRUE(until([&] { return !communicationsPaneShown() && pictureGrey(*doc) == 0 && valuesPurple(*doc) == 0; }))
+        << a.journalText();
+
+    pump.respond("S?\r", "ST=08\r");
+    EXPECT_TRUE(journalSays(b, disabled)) << b.journalText() << consoleB->errorText();
+    EXPECT_TRUE(journalSays(a, disabledOnA.c_str())) << a.journalText();
+    // Unknown, never blank: the pump's grey picture, «Inconnu» in each value's box, and the
+    // communications pane, since the values are not current.
+    EXPECT_TRUE(until([&] { return pictureGrey(*doc) > 400 && valuesPurple(*doc) > 20; })) << a.journalText();
+    EXPECT_TRUE(until(communicationsPaneShown));
+    savePicture(*doc->view(), "morvik-linked-pump-disabled.png");
+    EXPECT_EQ(1u, consoleHome::count(b.journalText(), disabled)) << b.journalText();
+    EXPECT_EQ(1u, consoleHome::count(a.journalText(), disabledOnA)) << a.journalText();
+    EXPECT_EQ(0u, consoleHome::count(b.journalText(), "D\xC3\xA9" "faut de communications")) << b.journalText();
+    viewer.reset();
+    EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }
 
 // B's server stops once A has had time to follow it, and starts again.

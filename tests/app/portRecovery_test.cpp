@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace {
 const char pumpAlarm[] = "Alarme Défaut pompe";
-const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il est rouvert";
+const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il va être rouvert";
 const char pumpFailure[] = "Défaut de communications avec Pompe sur Ligne de la pompe";
 const char pumpRecovery[] = "Rétablissement des communications avec Pompe sur Ligne de la pompe";
 

@@ -681,8 +681,22 @@ TEST(gstr, IsPrintableAndCompare)
     EXPECT_LT(gstr("\xE9").compare(gstr("a")), 0);
     EXPECT_GT(gstr("a\0b", 3).compare(gstr("a\0a", 3)), 0);
     EXPECT_EQ(0, gstr("abc").compareNoCase(gstr("ABC")));
-    EXPECT_LT(gstr("a").compareNoCase(gstr("B")), 0);
     EXPECT_NE(0, gstr("\xE9").compareNoCase(gstr("\xC9")));
+    // The C library's case-blind order: letters folded to lower case, bytes unsigned.
+    static const struct {
+        const char* first;
+        const char* second;
+    } ordered[] = {
+        {"a", "B"},
+        {"ab", "ABC"},        // a text before the longer ones it begins
+        {"_x", "a"},          // '_' comes before the letters folded to lower case
+        {"Zone", "\xC9t\xE9"}, // bytes above 127 after every ASCII letter
+        {"z", "\xE0"},
+    };
+    for (const auto& o : ordered) {
+        EXPECT_LT(gstr(o.first).compareNoCase(gstr(o.second)), 0) << o.first << " < " << o.second;
+        EXPECT_GT(gstr(o.second).compareNoCase(gstr(o.first)), 0) << o.second << " > " << o.first;
+    }
 }
 
 // ---- hexadecimal dump ----

@@ -6,6 +6,8 @@
 #include "base/grequest.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "support/deviceSimulator.h"
@@ -117,6 +119,20 @@ TEST_F(driverValueFlow, APolledReplyFieldReachesTheRegisterThroughItsProcessorAn
     pump.respond("S?\r", "ST=PANNE;");
     EXPECT_TRUE(reaches(0, 1));
     pump.respond("S?\r", "ST=MARCHE;");
+    EXPECT_TRUE(reaches(1, 0));
+}
+
+TEST_F(driverValueFlow, ADisabledDevicesRegisterReadsAsUnknownNotMaskedUntilItAnswersAgain)
+{
+    pump.respond("S?\r", "ST=MARCHE;");
+    const std::string path = journal.folder().write("pompe.stn", pumpStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+    ASSERT_TRUE(reaches(1, 0));
+    g2device& device = *gportTable.findElement(gstr("LIGNE"))->structuredDevices.findElement(gstr("POMPE"));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(true));
+    EXPECT_EQ(std::make_pair(1, 1), registerState());
+    EXPECT_EQ(0, gregisterTable.findElement(gstr("EN_MARCHE"))->isMasked() ? 1 : 0) << "a mask would show nothing";
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(true));
     EXPECT_TRUE(reaches(1, 0));
 }
 

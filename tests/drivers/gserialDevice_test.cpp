@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "definition/gkeywordTokens.h"
 #include "drivers/gserialDevice.h"
@@ -138,6 +141,41 @@ TEST(gserialDevice, OpensThroughALinkWithATextPath)
     ASSERT_EQ(3, port.read(b, 3));
     EXPECT_EQ(0, memcmp(b, "yes", 3));
     EXPECT_TRUE(device.waitForScript(2000));
+}
+
+TEST(gserialDevice, APathThatNowNamesAnotherDeviceIsTold)
+{
+    // The port holds the first terminal, opened through a link; then the link is changed.
+    static const struct {
+        const char* what;
+        std::function<void(const std::string& link, const deviceSimulator& other, const tempDir& dir)> change;
+        bool elsewhere;
+    } rows[] = {
+        {"moved to another terminal", [](auto& link, auto& other, auto&) { pointLinkAt(link, other.terminalPath()); }, true},
+        {"gone", [](auto& link, auto&, auto&) { ::unlink(link.c_str()); }, false},
+        {"a file that is no device", [](auto& link, auto&, auto& dir) { pointLinkAt(link, dir.write("plain", "x")); }, false},
+        {"made again to the same terminal", [](auto&, auto&, auto&) {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tempDir dir;
+        deviceSimulator held, other;
+        const std::string link = dir.file("ligne");
+        pointLinkAt(link, held.terminalPath());
+        gserialDevice port;
+        ASSERT_EQ(1, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
+        pointLinkAt(link, held.terminalPath());
+        row.change(link, other, dir);
+        gstr target("unchanged");
+        EXPECT_EQ(row.elsewhere, port.pathLeadsElsewhere(target));
+        EXPECT_EQ(row.elsewhere ? other.terminalPath() : std::string("unchanged"), std::string(target.c_str()));
+    }
+    deviceSimulator direct;
+    gserialDevice port;
+    gstr target;
+    EXPECT_FALSE(port.pathLeadsElsewhere(target)) << "not open";
+    ASSERT_EQ(1, port.open(path(direct), 9600, 8, 0, 1, 0));
+    EXPECT_FALSE(port.pathLeadsElsewhere(target)) << "opened by the terminal's own path";
 }
 
 TEST_F(serialLine, ReadByteWaitsForItsTimeOut)

@@ -301,12 +301,14 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     pump->setEnabled(1, 1);
     int32_t stored = 0;
     EXPECT_FALSE(gregistryKey(gstr("Drivers\\Nord.stn\\NORTH")).queryInt(gstr("PUMP"), stored));
-    EXPECT_EQ((std::vector<std::string>{"stale 1", "stale 0"}), field.heard());
+    // Disabled, its values are not current (unknown, as without a reply), not masked.
+    EXPECT_EQ((std::vector<std::string>{"failure", "stale 0"}), field.heard());
     auto lines = journal.snapshot();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("Contrôle de PUMP sur NORTH désactivé", cp1252ToUtf8(lines[0].text));
     EXPECT_EQ("Contrôle de PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(plogKind::ordinary, lines[0].kind);
+    EXPECT_TRUE(lines[0].forwarded && lines[1].forwarded) << "the consoles that follow the station journal them too";
 }
 
 TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)

@@ -333,7 +333,7 @@ void portThread::failDeviceUnder(bool waiting)
     for (int i = 0; i < 4; ++i)
         clock.advance(jserialPort::reopenInterval);
     EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
-    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il est rouvert"}), journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il va être rouvert"}), journalTexts());
 }
 
 TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened)
@@ -559,7 +559,7 @@ TEST_P(portRecovery, ThePortIsReopenedUntilTheDeviceIsBackAndEachFailureSeriesIs
     ASSERT_EQ(0, startPortThreads());
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
-    const std::string fault = "R Le port P est en défaut\u00a0; il est rouvert";
+    const std::string fault = "R Le port P est en défaut\u00a0; il va être rouvert";
     std::vector<std::string> expected;
     for (int series = 1; series <= 2; ++series) {
         unplugDevice(port, r);
@@ -590,6 +590,75 @@ INSTANTIATE_TEST_SUITE_P(, portRecovery,
                                            lostDevice{"HangsUpMidReply", vanishing::hangsUpMidReply}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+// What became of the link of a port whose terminal hears nothing: the device's old terminal,
+// whose number another program took while the device was away.
+enum class linkNow {
+    movedToTheDevice, // the device came back on a terminal of its own and moved its link there
+    gone,             // names nothing
+    sameTerminal,     // made again, to the terminal the port holds
+};
+
+struct staleLink {
+    const char* name;
+    linkNow now;
+};
+
+class staleLinkRecovery : public portThread, public ::testing::WithParamInterface<staleLink> {};
+}
+
+TEST_P(staleLinkRecovery, APortThatHearsNothingReopensWhereItsLinkLeadsOnlyWhenThatIsAnotherDevice)
+{
+    useManualClock();
+    tempDir dir;
+    const std::string link = dir.file("ligne");
+    deviceSimulator stranger, device;
+    device.respond("Q", "ok\r");
+    pointLinkAt(link, stranger.terminalPath());
+    jserialPort& port = makePort("P", link);
+    testPortRequest& r = poll(port, "Q");
+    r.replyExpected = 1;
+    r.replyTimeout = 100;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(stranger.waitForText("Q", 5000));
+    ASSERT_TRUE(waitUntil([&] {
+        const jserialPort::runTimeState s = port.snapshot();
+        return s.status == jserialPort::statusAwaitingReply && s.replyDeadline == getTickCount() + 100;
+    }));
+
+    switch (GetParam().now) {
+    case linkNow::movedToTheDevice: pointLinkAt(link, device.terminalPath()); break;
+    case linkNow::gone: ASSERT_EQ(0, ::unlink(link.c_str())); break;
+    case linkNow::sameTerminal: pointLinkAt(link, stranger.terminalPath()); break;
+    }
+    stranger.clearReceived();
+    clock.advance(100);
+    ASSERT_TRUE(waitUntil([&] { return r.notified >= 1; }));
+    EXPECT_EQ(exchangeOutcome::noReply, r.lastNotified);
+
+    if (GetParam().now != linkNow::movedToTheDevice) {
+        // The line it holds is the only one named: it goes on there, and nothing is news.
+        EXPECT_TRUE(stranger.waitForText("Q", 5000));
+        EXPECT_TRUE(device.received().empty());
+        EXPECT_TRUE(journalTexts().empty());
+        return;
+    }
+    nextAttempt(port);
+    ASSERT_TRUE(device.waitForText("Q", 5000));
+    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
+    EXPECT_TRUE(stranger.received().empty());
+    EXPECT_EQ((std::vector<std::string>{"R Le port P désigne maintenant " + device.terminalPath() +
+                                            "\u00a0; il va être rouvert",
+                                        "G Port P ouvert"}),
+              journalTexts());
+}
+
+INSTANTIATE_TEST_SUITE_P(, staleLinkRecovery,
+                         ::testing::Values(staleLink{"MovedToTheDevice", linkNow::movedToTheDevice},
+                                           staleLink{"Gone", linkNow::gone},
+                                           staleLink{"MadeAgainToTheSameTerminal", linkNow::sameTerminal}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
 {
     useManualClock();
@@ -614,7 +683,7 @@ TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
     }
     nextAttempt(lost, [&] { north = std::make_unique<deviceSimulator>(link); });
     ASSERT_TRUE(north->waitForText("AA", 5000));
-    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut\u00a0; il est rouvert", "G Port NORD ouvert"}),
+    EXPECT_EQ((std::vector<std::string>{"R Le port NORD est en défaut\u00a0; il va être rouvert", "G Port NORD ouvert"}),
               journalTexts());
 }
 

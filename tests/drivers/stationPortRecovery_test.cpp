@@ -5,11 +5,17 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/grequest.h"
+#include "definition/gstationAlarms.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
+#include "drivers/gdevice.h"
+#include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
 #include "registers/gregister.h"
+#include "registers/gregisterErrors.h"
 #include "registers/gregisterTable.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
@@ -93,7 +99,7 @@ protected:
     std::string pumpLink = journal.folder().file("pompe");
 };
 
-const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il est rouvert";
+const char portFault[] = "Le port Ligne de la pompe est en défaut\u00a0; il va être rouvert";
 const char pumpFailure[] = "Défaut de communications avec Pompe sur Ligne de la pompe";
 const char pumpRecovery[] = "Rétablissement des communications avec Pompe sur Ligne de la pompe";
 }
@@ -135,4 +141,72 @@ TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOthe
     EXPECT_EQ(2u, occurrences(text, pumpFailure)) << text;
     EXPECT_EQ(2u, occurrences(text, pumpRecovery)) << text;
     EXPECT_EQ(0u, occurrences(text, "Ligne de réserve")) << text;
+}
+
+TEST_F(stationPortRecovery, ADisabledPumpsValuesReadAsUnknownUntilItIsEnabledAndAnswersAgain)
+{
+    auto pump = std::make_unique<deviceSimulator>(pumpLink);
+    pump->respond("S?\r", "ST=04\r");
+    pump->respond("N?\r", "N=50.0\r");
+    pump->respond("T?\r", "T=En service\r");
+    pump->respond("M?\r", "M=2\r");
+    deviceSimulator spare;
+    spare.respond("S?\r", "ST=00\r");
+    const std::string path = journal.folder().write("pompes.stn", twoPumpStation(pumpLink, spare.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+    const char* const pumpRegisters[] = {"DEFAUT_POMPE", "NIVEAU", "MESSAGE", "MODE"};
+    for (const char* name : pumpRegisters)
+        ASSERT_TRUE(reaches(name, name == std::string("DEFAUT_POMPE") ? 1 : 0, 0)) << name;
+    ASSERT_TRUE(reaches("DEFAUT_RESERVE", 0, 0));
+
+    // What the station's console and its status read, on the request-queue thread.
+    struct look {
+        std::vector<std::string> unknown, masked;
+        int32_t alarms = -1;
+        bool notCurrent = false;
+    };
+    auto lookNow = [&] {
+        struct reading : grequest {
+            explicit reading(look& out) : out(out) {}
+            look& out;
+            void execute() override
+            {
+                for (const char* name : {"DEFAUT_POMPE", "NIVEAU", "MESSAGE", "MODE", "DEFAUT_RESERVE"}) {
+                    gregister& r = *gregisterTable.findElement(gstr(name));
+                    if (r.error)
+                        out.unknown.push_back(name);
+                    if (r.isMasked())
+                        out.masked.push_back(name);
+                }
+                out.alarms = gstationAlarmCount;
+                out.notCurrent = hasRegisterInError(gregisterTable);
+            }
+        };
+        look out;
+        (new reading(out))->queue(true);
+        return out;
+    };
+    ASSERT_EQ(1, lookNow().alarms);
+    gdevice& device = *gportTable.findElement(gstr("LIGNE"))->devices.findElement(gstr("POMPE"));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(true));
+    const look disabled = lookNow();
+    // Unknown (as when it does not answer), never masked, which would show nothing at all; its
+    // alarm neither raised nor counted meanwhile; the other port's pump untouched.
+    EXPECT_EQ((std::vector<std::string>{"DEFAUT_POMPE", "NIVEAU", "MESSAGE", "MODE"}), disabled.unknown);
+    EXPECT_TRUE(disabled.masked.empty());
+    EXPECT_EQ(0, disabled.alarms);
+    EXPECT_TRUE(disabled.notCurrent) << "the station's status says that its values are not all current";
+    pump->clearReceived();
+    spare.clearReceived();
+    EXPECT_TRUE(spare.waitForText("S?\rS?\r", 10000));
+    EXPECT_TRUE(pump->received().empty()) << "a disabled device is not polled";
+
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(true));
+    for (const char* name : pumpRegisters)
+        EXPECT_TRUE(reaches(name, name == std::string("DEFAUT_POMPE") ? 1 : 0, 0)) << name;
+    EXPECT_EQ(1, lookNow().alarms);
+    const std::string text = journal.text();
+    EXPECT_EQ(1u, occurrences(text, "Contrôle de Pompe sur Ligne de la pompe désactivé")) << text;
+    EXPECT_EQ(1u, occurrences(text, "Contrôle de Pompe sur Ligne de la pompe activé")) << text;
+    EXPECT_EQ(0u, occurrences(text, pumpFailure)) << "disabled is not a communications failure";
 }

@@ -209,7 +209,7 @@ protected:
 
 }
 
-TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
+TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseAndJournaledOnce)
 {
     start({testLinkAddress(1), testLinkAddress(2), testLinkAddress(3)});
     ASSERT_TRUE(attemptsReach(3));
@@ -224,7 +224,17 @@ TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseWithoutAWord)
         EXPECT_EQ(first, seen[i].tick) << "the first pass goes on without pause";
     for (size_t i = 3; i < 6; ++i)
         EXPECT_EQ(first + gremoteStation::linkPassPause, seen[i].tick) << "the next pass waits for the pause";
-    EXPECT_TRUE(journal.lines().empty());
+    // Said once, at the end of the first pass, as a fault: not again at each pass.
+    ASSERT_TRUE(pausing());
+    clock.advance(gremoteStation::linkPassPause);
+    ASSERT_TRUE(attemptsReach(9));
+    ASSERT_TRUE(pausing());
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ('R', lines[0][0]);
+    EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0, Poste1 ou Poste2 ne s'établit pas\u00a0; "
+                     "nouvel essai chaque seconde"),
+              utf8ToCp1252(afterDash(lines[0])));
     EXPECT_TRUE(sounds.all().empty());
     EXPECT_TRUE(windows.shown().empty());
     EXPECT_EQ(-1, station.link.connectedEntry());

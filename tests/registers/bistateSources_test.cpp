@@ -141,9 +141,14 @@ TEST_F(bistateSources, TimeoutFollowsTheDevicesCommunicationState)
     EXPECT_EQ(0, reg.state);
 
     pump->setEnabled(0, 0);
-    EXPECT_EQ(1, reg.autoMasked) << "a disabled device's time-out state is stale";
-    pump->setEnabled(1, 0);
+    EXPECT_EQ(1, reg.error) << "a disabled device's time-out state is not known";
     EXPECT_EQ(0, reg.autoMasked);
+    pump->setEnabled(1, 0);
+    EXPECT_EQ(1, reg.error) << "until the device is heard from again";
+    pump->reportResult(0);
+    runQueuedRequests();
+    EXPECT_EQ(0, reg.error);
+    EXPECT_EQ(0, reg.state);
 }
 
 TEST_F(bistateSources, ProcessorRunsItsProgramOnTheField)

@@ -133,8 +133,9 @@ TEST_F(gregisterBlock, StoredMaskSetBeforeTheStationRuns)
         int masked;
         bool journaled;
     } rows[] = {
-        {"SET_TITLE YES: absent counts as masked, quietly", "SET_TITLE YES\n", -1, false, 1, false},
-        {"a stored name makes the mask heard", "SET_TITLE YES\n", -1, true, 1, true},
+        // Journaled as the consoles that follow the station journal it when they link.
+        {"SET_TITLE YES: absent counts as masked", "SET_TITLE YES\n", -1, false, 1, true},
+        {"with a stored name", "SET_TITLE YES\n", -1, true, 1, true},
         {"SET_TITLE YES, stored 0", "SET_TITLE YES\n", 0, false, 0, false},
         {"SET_TITLE NO: absent is unmasked", "SET_TITLE NO\nASK_MASK YES\n", -1, false, 0, false},
         {"SET_TITLE NO, stored 1", "", 1, false, 1, true},

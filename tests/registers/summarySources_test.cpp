@@ -15,6 +15,7 @@
 #include "registers/gregisterTable.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/collationLocale.h"
 
 namespace {
 class summarySources : public registerTest {
@@ -129,6 +130,30 @@ TEST_F(summarySources, EachKindHasItsRule)
     EXPECT_EQ("Alpha\rbeta", registerCalls::text(names.getStringSupplement()->getText()));
     set(alpha, 0);
     EXPECT_EQ("beta", registerCalls::text(names.getStringSupplement()->getText()));
+}
+
+TEST_F(summarySources, AStringSummaryIsInTheSameOrderUnderEveryLocale)
+{
+    // Its text is a value (journaled, sent, read by programs): the C library's case-blind order,
+    // not the user's collation, which would put "Été" between "abc" and "Zone" in French.
+    for (const char* name : {"Zone", "\xC9t\xE9", "abc", "ab", "_x"})
+        set(bistate(name, "LEVEL ALARM\nEND\n"), 0);
+    gregister& names = defineOf(stringRegisterType, "T", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER Zone\n"
+                                                         "REGISTER \xC9t\xE9\nREGISTER abc\nREGISTER ab\n"
+                                                         "REGISTER _x\nEND\nEND\n");
+    auto summary = [&] {
+        set("ab", 0);
+        set("ab", 1);
+        return registerCalls::text(names.getStringSupplement()->getText());
+    };
+    for (const char* name : {"Zone", "\xC9t\xE9", "abc", "_x"})
+        set(name, 1);
+    const std::string expected = "_x\rab\rabc\rZone\r\xC9t\xE9";
+    EXPECT_EQ(expected, summary()) << "the environment's locale";
+    collationLocaleScope french;
+    if (!french.active())
+        GTEST_SKIP() << "no French locale on this machine";
+    EXPECT_EQ(expected, summary()) << "French";
 }
 
 TEST_F(summarySources, CountReportsOutOfRangeAreJournaledAndChangeNothing)

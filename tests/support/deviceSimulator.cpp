@@ -365,3 +365,11 @@ void deviceSimulator::run()
         workerCpu = getThreadCpuTime();
     }
 }
+
+void pointLinkAt(const std::string& link, const std::string& target)
+{
+    const std::string made = link + ".new";
+    ::unlink(made.c_str());
+    if (symlink(target.c_str(), made.c_str()) != 0 || ::rename(made.c_str(), link.c_str()) != 0)
+        throw std::runtime_error("pointLinkAt: cannot point " + link + " at " + target);
+}

@@ -63,6 +63,8 @@ public:
 
     // The path the console opens (the link path when one was given).
     const std::string& devicePath() const { return linkPath.empty() ? slavePath : linkPath; }
+    // The pseudo-terminal itself, whatever link names it.
+    const std::string& terminalPath() const { return slavePath; }
 
     // Script steps, played in order.
     deviceSimulator& expect(const std::string& bytes);
@@ -138,3 +140,7 @@ private:
     std::atomic<int64_t> workerCpu{0};
     std::thread worker;
 };
+
+// Points the symbolic link at target in one step (a link made beside it and renamed over it), as
+// a device that comes back on another terminal moves its link while a port may look at it.
+void pointLinkAt(const std::string& link, const std::string& target);

@@ -15,12 +15,18 @@ public:
     void writeEntry(const gstr& message, plogKind kind) override
     {
         std::lock_guard<std::mutex> g(lock);
-        entries.push_back({std::string(message.c_str()), kind});
+        entries.push_back({std::string(message.c_str()), kind, false});
+    }
+    void writeForwardedEntry(const gstr& message, plogKind kind) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        entries.push_back({std::string(message.c_str()), kind, true});
     }
 
     struct entry {
         std::string text;
         plogKind kind;
+        bool forwarded; // the linked computers get it too
     };
     std::vector<entry> snapshot()
     {
