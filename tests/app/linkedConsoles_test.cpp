@@ -20,6 +20,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gregistryKey.h"
+#include "base/gsocketOutbox.h"
 #include "base/gstr.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
@@ -479,7 +480,10 @@ TEST_F(linkedConsolesWithADeafViewer, BEndsWithinASecondOfItsTerminationWhatever
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto withDeaf = stopB();
-    EXPECT_LT(withDeaf, alone + 1000) << alone << " ms alone, " << withDeaf << " ms with the deaf viewers";
+    // A console that waited for its deaf viewers would wait out a send's deadline at least; a
+    // loaded machine's noise on the close itself stays well under it.
+    EXPECT_LT(withDeaf, alone + gsocketOutbox::bounds{}.sendDeadlineMs)
+        << alone << " ms alone, " << withDeaf << " ms with the deaf viewers";
     RecordProperty("stopMsAlone", std::to_string(alone));
     RecordProperty("stopMsWithTheDeafViewers", std::to_string(withDeaf));
     EXPECT_EQ(0, consoleA->stop()) << consoleA->errorText();

@@ -93,8 +93,7 @@ struct shownDialog {
     }
     bool waitForEnd(int boundMs = 5000)
     {
-        for (int waited = 0; !ended && waited < boundMs; waited += 5)
-            processEventsFor(5);
+        processEventsUntil([&] { return ended.load(); }, boundMs);
         if (ended && owner.joinable())
             owner.join();
         return ended;

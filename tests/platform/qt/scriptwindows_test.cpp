@@ -79,11 +79,7 @@ struct scriptWindows : ::testing::Test {
     // Handles the user-interface thread's events until the condition holds (5 s at most).
     static bool until(const std::function<bool()>& condition)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition() && clock.elapsed() < 5000)
-            processEventsFor(5);
-        return condition();
+        return processEventsUntil(condition);
     }
     static bool tasksEnded()
     {

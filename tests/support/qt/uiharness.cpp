@@ -124,8 +124,22 @@ void processEventsFor(int milliseconds)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < milliseconds)
+    // At least one pass, however long the machine kept this thread from running.
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < milliseconds);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > boundMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 void atEachDesktopFontSize(const std::function<void(int pixels)>& run)

@@ -32,6 +32,9 @@ int countDifferences(const QImage& a, const QImage& b);
 // Handles the user-interface thread's events for that long; for tests that must show that
 // something does not happen.
 void processEventsFor(int milliseconds);
+// Handles the user-interface thread's events until the condition holds, for tests that wait for
+// something a timer or another thread brings; the bound only keeps a broken test from hanging.
+bool processEventsUntil(const std::function<bool()>& condition, int boundMs = 10000);
 
 // Runs the case once for each usual size of the desktop's default GUI font, 11 to 17 pixels,
 // unhinted (so that a fixed-pitch face may advance by a fraction of a pixel), each under a

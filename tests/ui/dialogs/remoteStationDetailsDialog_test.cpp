@@ -42,13 +42,6 @@ bool barVisible(gdialog& d)
     return d.item(dialog::idProgress)->isVisible();
 }
 
-// Handles events until the condition holds or the bound passed.
-bool eventsUntil(const std::function<bool()>& condition, int boundMs = 3000)
-{
-    for (int waited = 0; waited < boundMs && !condition(); waited += 10)
-        processEventsFor(10);
-    return condition();
-}
 
 struct linkStatus {
     int32_t connected, tried, total, received;
@@ -156,7 +149,7 @@ TEST_F(remoteStationDetails, ItOpensOnTheStatusAndTheTimerFollowsTheStation)
         savePicture(d, "morvik-remote-station-details-idle.png");
 
         setStatus(*station, {2, -1, 0, 0, false});
-        EXPECT_TRUE(eventsUntil([&] { return stateLine(d) == "Branchée"; })) << "the next tick shows the link";
+        EXPECT_TRUE(processEventsUntil([&] { return stateLine(d) == "Branchée"; })) << "the next tick shows the link";
         EXPECT_TRUE(of(d).computers()->hasArrow(2));
         EXPECT_EQ(1, of(d).computers()->isConnected());
     });
@@ -217,6 +210,6 @@ TEST_F(remoteStationDetails, ALockKeptByTheLinkLeavesTheLookToTheNextTick)
         EXPECT_EQ(notLinked, stateLine(d)) << "nothing read while the writer holds the lock";
         release = true;
         writer.join();
-        EXPECT_TRUE(eventsUntil([&] { return stateLine(d) == "Branchée"; }));
+        EXPECT_TRUE(processEventsUntil([&] { return stateLine(d) == "Branchée"; }));
     });
 }

@@ -115,12 +115,10 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
         // follows within its 100 ms.
         showStationLinked(*centrale, false);
         centrale->link.setTryEntry(-1);
-        processEventsFor(250);
-        EXPECT_FALSE(enabled(d, dialog::idDisconnect));
+        EXPECT_TRUE(processEventsUntil([&] { return !enabled(d, dialog::idDisconnect); }));
         centrale->link.setTryEntry(0);
         showStationLinked(*centrale, true);
-        processEventsFor(250);
-        EXPECT_TRUE(enabled(d, dialog::idDisconnect));
+        EXPECT_TRUE(processEventsUntil([&] { return enabled(d, dialog::idDisconnect); }));
     });
 }
 

@@ -49,13 +49,6 @@ std::string message(const CLogWindow& w, int32_t index)
     return w.line(index).message.c_str();
 }
 
-// Handles the user-interface thread's events until the condition holds (or a bound passes).
-bool deliveredWhen(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        processEventsFor(2);
-    return done();
-}
 
 // A shown main frame on one 1280 x 1024 screen, in a settings folder of its own.
 struct logWindowFixture : ::testing::Test {
@@ -86,7 +79,7 @@ struct logWindowFixture : ::testing::Test {
         int32_t want = std::min(window().getCapacity(), window().lineCount() + (last - first + 1));
         // With the ring full the count does not move: the newest line tells that the batch came.
         const std::string newest = std::to_string(last);
-        ASSERT_TRUE(deliveredWhen([&] {
+        ASSERT_TRUE(processEventsUntil([&] {
             return window().lineCount() == want && gqtLayer::queuedCount() == 0 &&
                    message(window(), want - 1).substr(0, newest.size()) == newest;
         }));
@@ -149,7 +142,7 @@ TEST_F(logWindowFixture, KindsOneFiveAndEightAreRedAndBold)
     make();
     postLogWindowText(entry("Alarme Défaut pompe"), 1);
     postLogWindowText(entry("Fin normale"), 4);
-    ASSERT_TRUE(deliveredWhen([&] { return window().lineCount() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window().lineCount() == 2; }));
     QImage shown = renderWindow(window());
     int32_t h = window().lineHeight(), x = 2 + window().dateColumnWidth();
     grect first{x, 0, shown.width(), h}, second{x, h, shown.width(), 2 * h};
@@ -230,7 +223,7 @@ TEST_F(logWindowFixture, EachNewLineBringsTheViewToTheNewestLineAtTheLeftEdge)
     std::string wide(300, 'x');
     for (int i = 0; i < 30; ++i)
         postLogWindowText(entry(std::to_string(i) + wide), 0);
-    ASSERT_TRUE(deliveredWhen([&] { return window().lineCount() == 30; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window().lineCount() == 30; }));
     ASSERT_TRUE(window().hasScrollBar(sbVert));
     ASSERT_TRUE(window().hasScrollBar(sbHorz));
     EXPECT_EQ(window().scrollLimit(sbVert), window().scrollPos(sbVert));
@@ -268,7 +261,7 @@ TEST_F(logWindowFixture, TheJournalsEntriesAppearInTheLogWindow)
     make();
     plog::write(gstr("Alarme D\xe9" "faut pompe"), plogKind::alarmEntered, false, false);
     plog::write(gstr("dans le fichier seulement"), plogKind::alarmLeft, true, false);
-    ASSERT_TRUE(deliveredWhen([&] { return window().lineCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window().lineCount() == 1; }));
     processEventsFor(10);
     ASSERT_EQ(1, window().lineCount()) << "an entry for the file only is not shown";
     EXPECT_EQ("Alarme D\xe9" "faut pompe", message(window(), 0));
@@ -330,7 +323,7 @@ TEST_F(logWindowFixture, AFloodOfEntriesIsShownWholeInOrderAtMostOnceAFrame)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
-    const bool shown = deliveredWhen([&] { return window().lineCount() == 400 && message(window(), 399) == "1300"; });
+    const bool shown = processEventsUntil([&] { return window().lineCount() == 400 && message(window(), 399) == "1300"; });
     journal.join();
     ASSERT_TRUE(shown);
     processEventsFor(40);

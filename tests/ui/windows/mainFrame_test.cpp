@@ -712,14 +712,6 @@ struct shortSession : gsessionSignOn {
     std::atomic<int> signedOff{0};
 };
 
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 }
 
 TEST_F(mainFrameFixture, TheSessionTimerArmedByAWorkerSignsOffOnTheFramesThread)

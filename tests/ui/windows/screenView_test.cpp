@@ -128,9 +128,7 @@ struct screenViewFixture : ::testing::Test {
     // Handles events until done, for a few seconds at most.
     static bool until(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            processEventsFor(5);
-        return done();
+        return processEventsUntil(done);
     }
     gscreen& screenNamed(const char* name)
     {
