@@ -249,6 +249,7 @@ const entry entries[] = {
     {59292, "Des programmes SCL forcés de terminer sont encore en progrès."},
     {59294, "Fermeture de la station\u00a0: des programmes SCL ne se sont pas terminés à temps\u00a0; ils sont forcés de se terminer."},
     {59295, "Fermeture de la station\u00a0: des ports série ne se sont pas arrêtés à temps\u00a0; la fermeture attend leur arrêt."},
+    {59296, "Le programme SCL «\u00a0^1\u00a0» dure plus longtemps que son intervalle\u00a0: il n'est pas redémarré tant qu'il tourne."},
     {59300, "Port ^1 ouvert"},
     {59301, "Port ^1 fermé"},
     {59302, "Le port ^1 n'a pas pu être ouvert sur ^2"},
