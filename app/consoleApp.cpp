@@ -31,6 +31,7 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
+#include "script/sclMemoryAccount.h"
 #include "definition/gsignOnState.h"
 #include "platform/qt/runtimedialog.h"
 #include "platform/programerror.h"
@@ -477,6 +478,7 @@ void CConsoleApp::readSettings()
     applyListenAddressSetting();
     installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
+    loadScriptMemorySetting();
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"
     // and "ShowLocalOnly" join with the screen windows, the connect command and the network

@@ -45,6 +45,8 @@
 namespace {
 constexpr int stationOpenedText = 59020;
 constexpr int stationClosedText = 59021;
+constexpr int tasksOverranText = 59294;
+constexpr int portsOverranText = 59295;
 
 gstationStepObserver& observer()
 {
@@ -193,10 +195,15 @@ void runSteps(const char* sequence, std::span<const stepType> steps, argumentTyp
         }
         if constexpr (std::is_same_v<stepType, gstationCloseStep>) {
             if (result == gstepResult::overran) {
-                gstr text(sequence);
-                text.append(": ");
-                text.append(step.name);
-                text.append(step.finish ? " outlived its bound; waiting for it to end" : " outlived its bound");
+                gstr text;
+                if (step.overrunText) {
+                    text.loadString(step.overrunText);
+                } else {
+                    text = sequence;
+                    text.append(": ");
+                    text.append(step.name);
+                    text.append(step.finish ? " outlived its bound; waiting for it to end" : " outlived its bound");
+                }
                 writeJournalEntry(text, journalFaultKind);
                 if (step.finish)
                     step.finish();
@@ -272,7 +279,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
              closeRemoteCommandConnections();
              return sclThreadTask::endTasks() ? gstepResult::done : gstepResult::overran;
          },
-         [] { sclThreadTask::queryQuit(1); }},
+         [] { sclThreadTask::queryQuit(1); }, tasksOverranText},
         // Under the bus mutex: a bus request being answered ends before the station goes.
         {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
         {"stopLinkServer", [] { stopLinkServer(); return gstepResult::done; }, nullptr},
@@ -283,7 +290,7 @@ std::span<const gstationCloseStep> stationCloseSteps()
         // Before the ports go: a port whose thread never ran has nobody else to close its window.
         {"closePortWindows", [] { closePortWindows(); return gstepResult::done; }, nullptr},
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
-         [] { portThreadCounter().waitForZero(gtimeout::forever); }},
+         [] { portThreadCounter().waitForZero(gtimeout::forever); }, portsOverranText},
         // From here the linked stations queue nothing more for the links, which go with the model.
         {"releaseRegisterLinks", [] { releaseRegisterLinks(); return gstepResult::done; }, nullptr},
         {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},

@@ -44,6 +44,9 @@ struct gstationCloseStep {
     gstepResult (*run)();
     // For a step with a bounded wait: waits without limit for what outlived the bound.
     void (*finish)();
+    // The string table's text that tells the operator of an overrun; without one the overrun
+    // is journaled for the maintainer, under the step's name.
+    int overrunText = 0;
 };
 
 std::span<const gstationReadCheck> stationReadChecks();
@@ -70,7 +73,8 @@ void noteModelReadStart();
 bool destroyStationModel();
 
 // Runs steps as the close and the model's destruction run theirs: in order, each failure and
-// overrun journaled under the sequence's name, an overrun followed by the step's finish.
+// overrun journaled (an overrun in the step's own text when it has one, else under the
+// sequence's name), an overrun followed by the step's finish.
 void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps);
 
 // Sees every step as it ends (tests); an empty function stops observing.

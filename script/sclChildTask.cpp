@@ -3,7 +3,7 @@
 #include "script/sclKeywordTable.h"
 
 sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent)
-    : sclTask(program, arguments), parent(parent)
+    : sclTask(program, arguments, &parent.memory), parent(parent)
 {
     driver = parent.driver;
     nesting = parent.nesting + callNesting;

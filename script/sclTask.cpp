@@ -18,8 +18,10 @@
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 
-sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments) : program(program)
+sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments, sclMemoryAccount* sharedMemory)
+    : program(program), memory(sharedMemory ? *sharedMemory : ownMemory)
 {
+    variables.account = &memory;
     pollInfo.programName = &program.getName();
     if (!arguments)
         return;
@@ -277,6 +279,8 @@ int32_t sclTask::execute(int32_t state)
             state = parseKeyword(true)->execute(*this, state);
             previous = nullptr;
         }
+        if (memory.isOverdrawn())
+            raiseAt(at, sclError::outOfMemory);
         if (instructionsLeft > 0)
             --instructionsLeft;
         if (++counter == 10) {

@@ -21,6 +21,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gtimeout.h"
 #include "script/sclError.h"
+#include "script/sclMemoryAccount.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
@@ -56,8 +57,10 @@ public:
     using enum sclInterpreter::state_t;
 
     // The program and the arguments of its call; one variable per argument, of the kind of
-    // its value. An argument named like a keyword makes none.
-    explicit sclTask(sclSource& program, const gptrArray<gargument>* arguments = nullptr);
+    // its value. An argument named like a keyword makes none. The variables are charged to
+    // the account given (a caller's), else to the task's own.
+    explicit sclTask(sclSource& program, const gptrArray<gargument>* arguments = nullptr,
+                     sclMemoryAccount* sharedMemory = nullptr);
     virtual ~sclTask();
     sclTask(const sclTask&) = delete;
     sclTask& operator=(const sclTask&) = delete;
@@ -550,6 +553,11 @@ public:
     sclSource& program;
     g2device* driver = nullptr;    // the driver that owns a driver program; set by its task kinds
     int32_t instructionsLeft = -1; // negative: unlimited
+    // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
+    // the program ends with script error 148 at that statement. Declared before the variables,
+    // which give their bytes back as they go.
+    sclMemoryAccount ownMemory;
+    sclMemoryAccount& memory;  // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
     // The tokens read so far in this run, by their place in the program text.
     sclTokenMemo tokenMemo;

@@ -55,11 +55,6 @@ int sclThreadTask::allows(int32_t category)
     return category != parentVariableCategory && !sclIsCallContextCategory(category);
 }
 
-int sclThreadTask::isStopRequested(gtimeout timeout)
-{
-    return books().forceEvent.wait(timeout) ? 1 : 0;
-}
-
 namespace {
 
 // True when the tasks are told to end, or forced to, within the time: a force can come without
@@ -70,6 +65,15 @@ bool endOrForceWithin(bookkeeping& b, gtimeout timeout)
     return gevent::waitAny(events, 2, timeout) >= 0;
 }
 
+}
+
+int sclThreadTask::isStopRequested(gtimeout timeout)
+{
+    // The tell stops a program at its next statement as the force does: a busy program never
+    // sleeps, so this check is the only place where it can hear it, and waiting for the force
+    // kept every close ten seconds behind a loop. What is left for the force is a program held
+    // inside one statement (a remote call, a device that keeps it waiting).
+    return endOrForceWithin(books(), timeout) ? 1 : 0;
 }
 
 int sclThreadTask::wait(gtimeout timeout)

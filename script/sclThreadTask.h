@@ -22,6 +22,7 @@ public:
 
     int allows(int32_t category) override;
     int32_t defaultInstructionLimit() override { return -1; }
+    // 1 once the tasks are told to end or forced to (within the time given).
     int isStopRequested(gtimeout timeout) override;
     void accountCpuTime() override;
     // A sleep of the program: 1 when the whole time passed, 0 when the tasks were asked to end.

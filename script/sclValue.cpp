@@ -167,3 +167,14 @@ double roundedToValuePrecision(double x)
     m = std::floor(m * 8589934592.0 + 0.5); // 2^33
     return std::ldexp(m, e - 33);
 }
+
+double wholeAtValuePrecision(double x)
+{
+    const double nearest = std::round(x);
+    // Rounding to 33 significant bits moves x by at most 2^-34 of it; 2^-32 leaves room for the
+    // scaling's own rounding. Below a day in milliseconds that is under 0.03 of a unit, so a
+    // fraction that a program writes is still dropped.
+    if (std::fabs(x - nearest) <= std::fabs(x) * 0x1p-32)
+        return nearest;
+    return std::trunc(x);
+}

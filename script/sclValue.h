@@ -107,3 +107,17 @@ inline double roundToValuePrecision(double x)
         return x;
     return roundedToValuePrecision(x);
 }
+
+// x, a script number scaled to a count (seconds times 1000 for milliseconds), as the whole
+// number it stands for: the nearest one when x equals it at the precision of script values,
+// else x with its fraction dropped (toward zero). Rounding to that precision moves a number by
+// up to 2^-34 of itself: 0.754 s becomes 753.99999997 ms, which a plain truncation would cut
+// to 753; 753.9 ms stays 753.
+double wholeAtValuePrecision(double x);
+
+// Seconds as whole milliseconds, the fraction of a millisecond dropped: the delays and waits
+// of the script statements. Negative seconds give a negative count; the caller refuses them.
+inline double millisecondsOf(double seconds)
+{
+    return wholeAtValuePrecision(roundToValuePrecision(seconds) * 1000);
+}

@@ -4,6 +4,21 @@
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
 
+sclVariable::~sclVariable()
+{
+    if (account)
+        account->charge(-held);
+}
+
+void sclVariable::chargeTo(sclMemoryAccount* to)
+{
+    if (account)
+        account->charge(-held);
+    account = to;
+    if (account)
+        account->charge(held);
+}
+
 int32_t sclVariable::execute(sclTask& task, int32_t state)
 {
     (void)state;
@@ -80,6 +95,7 @@ int sclStringVariable::setValue(const std::vector<int32_t>& indices, sclValue& i
     if (in.kindOf() != sclValue::stringKind)
         return 0;
     in.getString(value);
+    nowHolds(sclMemoryAccount::costOf(value));
     return 1;
 }
 
@@ -88,6 +104,7 @@ int sclStringVariable::setValue(const sclValue& in)
     if (in.kindOf() != sclValue::stringKind)
         return 0;
     value = in.text;
+    nowHolds(sclMemoryAccount::costOf(value));
     return 1;
 }
 
@@ -95,6 +112,7 @@ int sclStringVariable::takeString(gstr& out)
 {
     out = static_cast<gstr&&>(value);
     value.clear();
+    nowHolds(0);
     return 1;
 }
 
@@ -108,6 +126,7 @@ int sclStringVariable::adoptString(gstr& text)
 {
     value = static_cast<gstr&&>(text);
     text.clear();
+    nowHolds(sclMemoryAccount::costOf(value));
     return 1;
 }
 
@@ -117,6 +136,7 @@ int sclStringVariable::setString(const char* bytes, int32_t count)
         value.assign(bytes, count);
     else
         value.clear();
+    nowHolds(sclMemoryAccount::costOf(value));
     return 1;
 }
 

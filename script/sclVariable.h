@@ -10,6 +10,7 @@
 #include "base/gstr.h"
 #include "base/jhash.h"
 #include "script/sclKeyword.h"
+#include "script/sclMemoryAccount.h"
 #include "script/sclValue.h"
 
 class sclVariable;
@@ -24,6 +25,15 @@ public:
 class sclVariable : public sclWord, public gnamedObject {
 public:
     explicit sclVariable(const gstr& name) { this->name = name; }
+    // Gives what it held back to its account.
+    ~sclVariable() override;
+    sclVariable(const sclVariable&) = delete;
+    sclVariable& operator=(const sclVariable&) = delete;
+
+    // From now on the bytes the variable holds are charged to the account (those it holds
+    // already at once); none, nothing is counted. Its task's table sets it as it takes the
+    // variable in.
+    void chargeTo(sclMemoryAccount* to);
 
     // The assignment statement: the target, "=", an expression of the variable's kind.
     int32_t execute(sclTask& task, int32_t state) override;
@@ -50,10 +60,25 @@ public:
     virtual int setNumber(double value) { (void)value; return 0; }
     virtual int setBoolean(int32_t value) { (void)value; return 0; }
 
+protected:
+    // The variable now holds that many bytes of texts and blocks: its account is charged the
+    // difference.
+    void nowHolds(int64_t bytes)
+    {
+        if (account)
+            account->charge(bytes - held);
+        held = bytes;
+    }
+    int64_t holds() const { return held; }
+    const sclMemoryAccount* chargedTo() const { return account; }
+
 private:
     // Keeps the compiled form of an assignment that ran without error, when its target is a
     // plain number or truth variable and its value has a compiled form of that kind.
     void rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next);
+
+    sclMemoryAccount* account = nullptr;
+    int64_t held = 0;
 };
 
 class sclStringVariable : public sclVariable {
@@ -132,11 +157,20 @@ protected:
     static bool sameName(const char* a, const char* b, int32_t length);
 };
 
-// A task's variables; it owns them.
+// A task's variables; it owns them, and charges what they hold to its account.
 class sclVariableTable : public sclNameTable {
 public:
     sclVariableTable() : sclNameTable(20) {}
     ~sclVariableTable() override { deleteAllEntries(); }
+    // 1 when taken in (and charged to the account); 0 when a variable of that name is there.
+    int enter(sclVariable* v)
+    {
+        if (!sclNameTable::enter(v))
+            return 0;
+        v->chargeTo(account);
+        return 1;
+    }
+    sclMemoryAccount* account = nullptr;
     sclVariable* find(const char* name, int32_t length) const { return find(name, length, hashOf(name, length)); }
     sclVariable* find(const char* name, int32_t length, uint32_t hash) const
     {

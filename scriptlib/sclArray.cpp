@@ -167,6 +167,31 @@ void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name
             else
                 bytes *= static_cast<uint64_t>(to - from);
         }
+        // The task's account: a covered range that would pass its bound is not asked for. Near
+        // the bound the spare room is halved until the block fits, so that the blocks still
+        // grow geometrically in the room that is left.
+        if (const sclMemoryAccount* account = chargedTo()) {
+            int64_t blockCount = 1;
+            for (int32_t size : blockSizes)
+                blockCount *= size;
+            // Within the 4294967295-byte limit, the counts cannot overflow.
+            auto overdraws = [&](const std::vector<int64_t>& layout) {
+                int64_t count = 1;
+                for (int64_t size : layout)
+                    count *= size;
+                return account->wouldOverdraw((count - blockCount) * slotBytes());
+            };
+            if (overdraws(tightSizes))
+                sclTask::raiseAt(name, sclError::outOfMemory);
+            while (roomyFits && roomySizes != tightSizes && overdraws(roomySizes)) {
+                for (int32_t k = 0; k < dimensionCount; ++k) {
+                    const int64_t below = (tightLower[k] - roomyLower[k]) / 2;
+                    const int64_t above = (roomyLower[k] + roomySizes[k] - tightLower[k] - tightSizes[k]) / 2;
+                    roomyLower[k] = tightLower[k] - below;
+                    roomySizes[k] = tightSizes[k] + below + above;
+                }
+            }
+        }
         if (!(roomyFits && regrow(roomySizes, roomyLower)) && !regrow(tightSizes, tightLower)) {
             // Within the limit but more than the machine gives: the program stops, the array
             // stays as it was.
@@ -235,6 +260,11 @@ void store(gstr& element, const sclValue& in) { element = in.text; }
 void store(double& element, const sclValue& in) { element = in.number; }
 void store(int32_t& element, const sclValue& in) { element = in.truth; }
 
+// What an element holds beside its place in the block.
+int64_t costOf(const gstr& element) { return sclMemoryAccount::costOf(element); }
+int64_t costOf(double) { return 0; }
+int64_t costOf(int32_t) { return 0; }
+
 }
 
 template <class elementType, int32_t kind>
@@ -252,7 +282,10 @@ int sclArrayOf<elementType, kind>::setValue(const std::vector<int32_t>& indices,
     int64_t place = findElement(indices);
     if (place < 0)
         throw gtextException(setValueFault(kind));
-    store(elements[static_cast<size_t>(place)], in);
+    elementType& element = elements[static_cast<size_t>(place)];
+    const int64_t before = costOf(element);
+    store(element, in);
+    nowHolds(holds() + costOf(element) - before);
     return 1;
 }
 
@@ -261,6 +294,7 @@ void sclArrayOf<elementType, kind>::create(const std::vector<int32_t>& indices)
 {
     (void)indices;
     elements.assign(1, elementType{});
+    nowHolds(slotBytes());
 }
 
 template <class elementType, int32_t kind>
@@ -277,7 +311,9 @@ void sclArrayOf<elementType, kind>::grow(const std::vector<int32_t>& newSizes, c
         if (place >= 0)
             grown[static_cast<size_t>(place)] = std::move(elements[i]);
     }
+    const int64_t more = (count - static_cast<int64_t>(elements.size())) * slotBytes();
     elements = std::move(grown);
+    nowHolds(holds() + more);
 }
 
 template class sclArrayOf<gstr, 1>;

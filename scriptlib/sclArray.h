@@ -9,6 +9,10 @@
 // and spare room beyond it: a dimension that outgrows its block gets at least twice its room,
 // on the side it grew, so that filling an array element by element costs a linear time.
 // Elements of the block outside the covered range are never written and stay default.
+//
+// The block and an element's text are charged to the task's account as they are made: a
+// covered range that would pass the account's bound is not asked for (script error 148), and
+// near the bound a block gets less spare room, as much as still fits.
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +31,8 @@ public:
     int32_t isArray() const override { return dimensionCount; }
     // 8 for a text or a number, 4 for a truth value: the unit of the 4294967295-byte limit.
     virtual int32_t getElementSize() const = 0;
+    // The bytes one element takes in the block.
+    virtual int64_t slotBytes() const = 0;
 
     // The subscripts after "[" up to "]": readIndeces exactly dimensionCount of them on an array
     // in use; readIndecesAndCreate as many as are given on an array never used, which then
@@ -75,6 +81,7 @@ public:
     int setValue(const std::vector<int32_t>& indices, sclValue& in) override;
 
     int32_t getElementSize() const override { return sizeof(elementType) == 4 ? 4 : 8; }
+    int64_t slotBytes() const override { return static_cast<int64_t>(sizeof(elementType)); }
 
     std::vector<elementType> elements;
 

@@ -41,8 +41,10 @@ sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& li
 // for a finite wait.
 uint32_t delayOf(const sclValue& seconds, const char* start)
 {
-    double milliseconds = roundToValuePrecision(seconds.number) * 1000;
-    if (!(milliseconds >= 0) || milliseconds >= 4294967295.0)
+    if (!(seconds.number >= 0))
+        sclTask::raiseAt(start, sclError::illegalValue);
+    const double milliseconds = millisecondsOf(seconds.number);
+    if (!(milliseconds < 4294967295.0))
         sclTask::raiseAt(start, sclError::illegalValue);
     return static_cast<uint32_t>(milliseconds);
 }

@@ -171,8 +171,10 @@ int32_t sclTask::statementSetBistateDelay()
     sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
     gregisterBistateSupplement& bistate = bistateRegisterArgument(name.text, name.start);
     sclValueArgument seconds = readNumber(*this, argumentPlace::last);
-    const double milliseconds = roundToValuePrecision(seconds.value.number) * 1000;
-    if (!(milliseconds >= 0 && milliseconds < delayBound))
+    if (!(seconds.value.number >= 0))
+        raiseAt(seconds.start, sclError::illegalValue);
+    const double milliseconds = millisecondsOf(seconds.value.number);
+    if (!(milliseconds < delayBound))
         raiseAt(seconds.start, sclError::illegalValue);
     return queued(*this, new grequestBistateDelay(bistate, static_cast<int32_t>(milliseconds)), seconds.end);
 }

@@ -1,13 +1,17 @@
 #include "stationobjects/gprogramDefinition.h"
 
+#include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "screens/gprogramStart.h"
-#include "stationobjects/gargumentList.h"
+#include "script/sclInteractiveTask.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
+
+namespace {
+constexpr int intervalOverrunText = 59296;
+}
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
 
@@ -23,6 +27,20 @@ sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 
 void gprogramTimer::fire()
 {
+    if (program.isRunningOnItsOwn()) {
+        ++skippedInRun;
+        if (!overrunJournaled) {
+            overrunJournaled = true;
+            gstr message("");
+            message.appendFormat(gstr::loaded(intervalOverrunText), program.getName());
+            plog::write(message, plogKind::programNotice, false, true);
+        }
+        return;
+    }
+    // A run that no firing found still going kept to its interval: the next overrun is news.
+    if (skippedInRun == 0)
+        overrunJournaled = false;
+    skippedInRun = 0;
     program.start();
 }
 
@@ -78,11 +96,23 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
 }
 
+// The task of a run that the program started on its own; the program learns that it is over
+// when the task goes, whether its program ran or the task was dropped unrun.
+class gprogramDefinition::ownRun : public sclInteractiveTask {
+public:
+    explicit ownRun(gprogramDefinition& program) : sclInteractiveTask(program, nullptr, 0), owner(program) {}
+    ~ownRun() override { owner.runningOnItsOwn.store(false); }
+
+private:
+    gprogramDefinition& owner;
+};
+
 void gprogramDefinition::start()
 {
-    gargumentList call;
-    call.program = this;
-    startProgramTask(call, 0);
+    if (!defined || !sclThreadTask::mayStart())
+        return;
+    runningOnItsOwn.store(true);
+    sclThreadTask::start(new ownRun(*this));
 }
 
 void gdriverProgram::setDefaults()

@@ -1,6 +1,7 @@
 #pragma once
 // Script programs of the station file: a PROGRAM block of the station, and the PROGRAM entries
 // that a structured driver keeps for itself.
+#include <atomic>
 #include <cstdint>
 
 #include "base/gintervalTimer.h"
@@ -14,13 +15,22 @@ class gdriver;
 class gprogramDefinition;
 class gscheduleEntry;
 
-// The INTERVAL of a program: each firing starts the program.
+// The INTERVAL of a program: each firing starts the program, unless the run that the program
+// started on its own (at a firing, or at the station open) still goes. A firing that finds it
+// running is skipped: a program slower than its interval runs back to back rather than piling
+// up a thread per tick. The first skip of a spell of overruns is journaled; the spell ends once
+// a run ended before the next firing.
 class gprogramTimer : public gintervalTimer {
 public:
     explicit gprogramTimer(gprogramDefinition& program) : program(program) {}
     void fire() override;
 
     gprogramDefinition& program;
+
+private:
+    // The timer service's thread alone reads and writes them.
+    int32_t skippedInRun = 0;
+    bool overrunJournaled = false;
 };
 
 class gprogramDefinition : public gdefinitionObject, public sclSource {
@@ -44,7 +54,15 @@ public:
     int isInternal() const override { return 0; }
 
     // Starts the program, without arguments, as a task of its own; the caller goes on at once.
+    // Nothing while script tasks may not start.
     void start();
+    // True from a start until the task of that run is gone (its program ended, or it never
+    // ran).
+    bool isRunningOnItsOwn() const { return runningOnItsOwn.load(); }
+
+private:
+    class ownRun;
+    std::atomic<bool> runningOnItsOwn{false};
 };
 
 // A driver's own program. Its parse interface comes first; the driver's table holds it by its

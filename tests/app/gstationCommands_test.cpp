@@ -22,12 +22,14 @@
 namespace {
 const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
 
-// A program that runs until it is forced to end.
+// A program that runs until it is forced to end, as one held inside a statement: the tell to
+// end does not reach it.
 class endlessTask : public sclThreadTask {
 public:
     endlessTask(sclSource& program, std::atomic<int>& running) : sclThreadTask(program, nullptr, 0), running(running)
     {
     }
+    int isStopRequested(gtimeout timeout) override { return getForceEvent()->wait(timeout) ? 1 : 0; }
     void reportError(const sclError&, sclSource&) override {}
     void accountCpuTime() override
     {

@@ -287,6 +287,36 @@ TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)
     EXPECT_EQ((std::vector<std::string>{"stopAllPorts", "stopServerSessions", "destroyStationModel"}), steps);
 }
 
+// A program busy in a loop hears the close at its next statement: the close goes on at once
+// instead of waiting ten seconds to force it, and journals nothing of it.
+TEST_F(stationSequence, ABusyProgramEndsWithTheClose)
+{
+    path = journal.folder().write("Boucle.stn", "PROGRAM Boucle\n"
+                                                "    EXEC_AT_STARTUP YES\n"
+                                                "    CODE \"10 LOG \\\"en marche\\\"\"\n"
+                                                "    CODE \"20 N = N + 1 : GOTO 20\"\n"
+                                                "END\n");
+    ASSERT_EQ(stationResult::opened, open());
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<std::string> lines = journal.lines();
+        return !lines.empty() && textOf(lines.back()) == "en marche";
+    }));
+    closeStation();
+    EXPECT_EQ(gstepResult::done, resultOf("endTasks"));
+    EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+}
+
+// The bounded waits of the close tell the operator, in French, what they wait for.
+TEST_F(stationSequence, CloseStepsThatMayOverrunSayWhyInFrench)
+{
+    for (const gstationCloseStep& step : stationCloseSteps()) {
+        if (!step.finish)
+            continue;
+        ASSERT_NE(0, step.overrunText) << step.name;
+        EXPECT_EQ(0, std::strncmp(gstr::loaded(step.overrunText).c_str(), "Fermeture de la station", 23)) << step.name;
+    }
+}
+
 TEST_F(stationSequence, ModelIsNotDestroyedUnderTheRequestQueue)
 {
     ASSERT_EQ(stationResult::opened, open());

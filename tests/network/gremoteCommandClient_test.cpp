@@ -96,9 +96,11 @@ public:
 };
 
 // A program of the station that goes on once told to end, until forced.
+// Held inside a statement, as it were: only the force ends it.
 class unstoppableTask : public sclThreadTask {
 public:
     unstoppableTask(sclSource& program, std::atomic<bool>& running) : sclThreadTask(program, nullptr, 0), running(running) {}
+    int isStopRequested(gtimeout timeout) override { return getForceEvent()->wait(timeout) ? 1 : 0; }
     void reportError(const sclError&, sclSource&) override {}
     void accountCpuTime() override
     {

@@ -589,10 +589,7 @@ TEST_F(screenPrograms, PressingAProgramControlRunsItsProgramOnceAtATime)
     control.press();
     EXPECT_EQ(1, sclThreadTask::runningTaskCount()) << "a running control takes no second press";
 
-    sclThreadTask::endTasksBound = gtimeout(100);
-    EXPECT_EQ(0, sclThreadTask::endTasks());
-    sclThreadTask::endTasksBound = gtimeout(10000);
-    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_EQ(1, sclThreadTask::endTasks()) << "the busy program ends with the close";
     EXPECT_FALSE(control.isBusy()) << "released when the task ended";
     EXPECT_EQ(2u, poster.invalidated(button));
 

@@ -4,7 +4,12 @@
 #include <string>
 #include <thread>
 
+#include "base/gregistryKey.h"
+#include "platform/registry.h"
+#include "script/sclMemoryAccount.h"
 #include "script/sclVariable.h"
+#include "support/heapInUse.h"
+#include "support/tempdir.h"
 #include "testTask.h"
 
 namespace {
@@ -194,6 +199,127 @@ TEST(sclLimits, TextsGrowToTheBoundAndNoFurther)
         EXPECT_EQ(static_cast<long>(fill.size()) + r.offset, o.offset) << r.name;
         EXPECT_EQ(sclTask::maximumTextLength, o.textLength) << r.name << ": the text is left as it was";
     }
+}
+
+// The bound of a task's memory as the setting gives it, in a settings store of the test's own;
+// the default again afterwards.
+class memoryBound : public ::testing::Test {
+protected:
+    memoryBound() { registryClose(); }
+    ~memoryBound() override
+    {
+        sclMemoryAccount::setBound(sclMemoryAccount::defaultBound);
+        registryClose();
+    }
+    void setMegabytes(int32_t megabytes)
+    {
+        settings.writeInt(gstr("ScriptMemory"), megabytes);
+        loadScriptMemorySetting();
+    }
+    static std::string offsetOf(const std::string& text, const char* part)
+    {
+        return std::to_string(text.find(part));
+    }
+
+    isolatedEnvironment env;
+    gregistryKey settings{gstr("Settings")};
+    static constexpr int64_t megabyte = int64_t{1} << 20;
+};
+
+TEST_F(memoryBound, TheSettingGivesTheBoundInMegabytesWithinItsRange)
+{
+    loadScriptMemorySetting();
+    EXPECT_EQ(256 * megabyte, sclMemoryAccount::bound()) << "not set";
+    struct row {
+        const char* name;
+        int32_t megabytes;
+        int64_t bound;
+    } rows[] = {
+        {"the lowest", 16, 16 * megabyte},
+        {"a gigabyte", 1024, 1024 * megabyte},
+        {"the highest", 1048576, 1048576 * megabyte},
+        {"below the range", 15, 256 * megabyte},
+        {"zero", 0, 256 * megabyte},
+        {"negative", -1, 256 * megabyte},
+        {"above the range", 1048577, 256 * megabyte},
+    };
+    for (const row& r : rows) {
+        setMegabytes(r.megabytes);
+        EXPECT_EQ(r.bound, sclMemoryAccount::bound()) << r.name;
+    }
+}
+
+// A program that stores text after text (each one within the bound of a text) ends at the
+// statement that passed the task's bound, with what it held past it by one text at most, and
+// the machine gets the memory back once the task is gone.
+TEST_F(memoryBound, TextsStoredOneAfterAnotherEndAtTheBoundAndAreGivenBack)
+{
+    setMegabytes(16);
+    const std::string text = "B$ = \"x\"\nFOR I = 1 TO 18 : B$ = B$ + B$ : NEXT\n"  // 256 KiB
+                             "FOR I = 1 TO 200\nA$[I] = B$ + STR$(I)\nNEXT";
+    testProgram program(text.c_str());
+    const int64_t before = heapBytesInUse();
+    {
+        testTask task(program);
+        EXPECT_EQ(0, task.run());
+        EXPECT_EQ(sclError::outOfMemory, task.error());
+        EXPECT_EQ(offsetOf(text, "A$[I]"), std::to_string(task.errorOffset()));
+        EXPECT_LT(task.numberOf("I"), 200);
+        EXPECT_GT(task.memory.bytes(), 16 * megabyte);
+        EXPECT_LT(task.memory.bytes(), 16 * megabyte + 300 * 1024);
+    }
+    EXPECT_LT(heapBytesInUse() - before, megabyte) << "held after the task went";
+}
+
+// An array's block is charged as it is laid out: one that would pass the bound is not asked
+// for, and one that fills up to it grows with less spare room rather than element by element.
+TEST_F(memoryBound, ArraysGrowToTheBoundAndNoFurther)
+{
+    setMegabytes(16);
+    const std::string fill = "A[1, 1] = 0\nA[1, 1400] = 0\nFOR I = 1 TO ";
+    struct row {
+        const char* name;
+        std::string text;
+        int32_t error;
+        const char* at;
+    } rows[] = {
+        {"one write past the bound", "A[1] = 1\nA[3000000] = 2", sclError::outOfMemory, "A[3000000]"},
+        {"rows up to the bound", fill + "1400 : A[I, 1] = I : NEXT", -1, nullptr},
+        {"rows past the bound", fill + "1500 : A[I, 1] = I : NEXT", sclError::outOfMemory, "A[I, 1]"},
+    };
+    for (const row& r : rows) {
+        testProgram program(r.text.c_str());
+        testTask task(program);
+        task.run();
+        EXPECT_EQ(r.error, task.error()) << r.name;
+        if (r.at) {
+            EXPECT_EQ(offsetOf(r.text, r.at), std::to_string(task.errorOffset())) << r.name;
+        }
+        EXPECT_LE(task.memory.bytes(), 16 * megabyte) << r.name;
+    }
+}
+
+// A called program's variables are charged to its caller's account while it runs, and given
+// back as it returns.
+TEST_F(memoryBound, CalledProgramsShareTheCallersAccount)
+{
+    setMegabytes(16);
+    testProgram fills("C$ = \"x\"\nFOR J = 1 TO 22 : C$ = C$ + C$ : NEXT", "REMPLIT");  // 4 MiB
+    testProgram fiveTimes("FOR K = 1 TO 5 : CALL \"REMPLIT\" : NEXT", "CINQ");
+    testProgram overCaller("B$ = \"x\"\nFOR I = 1 TO 23 : B$ = B$ + B$ : NEXT\nD$ = LEFT$(B$, 6000000)\n"
+                           "CALL \"REMPLIT\"", "PLEIN");
+    for (testProgram* caller : {&fiveTimes, &overCaller})
+        caller->library = {&fills};
+
+    testTask task(fiveTimes);
+    EXPECT_EQ(1, task.run());
+    EXPECT_EQ(-1, task.error());
+    EXPECT_EQ(0, task.memory.bytes()) << "the caller holds nothing of its own";
+
+    testTask full(overCaller);
+    EXPECT_EQ(0, full.run());
+    EXPECT_EQ(sclError::outOfMemory, full.error());
+    EXPECT_EQ(1u, full.reports.size()) << "reported once";
 }
 
 }

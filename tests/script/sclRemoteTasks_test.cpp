@@ -15,6 +15,13 @@ namespace {
 
 constexpr int32_t callNumber = 77;
 
+// The remote kinds are thread tasks, which run while a station is open: the bookkeeping is open
+// for the test and closed after it, as a station's close leaves it.
+struct openBookkeeping {
+    openBookkeeping() { sclThreadTask::resetBookkeeping(); }
+    ~openBookkeeping() { sclThreadTask::endTasks(); }
+};
+
 double numberOf(sclTask& task, const char* name)
 {
     double x = 0;
@@ -24,6 +31,7 @@ double numberOf(sclTask& task, const char* name)
 
 TEST(sclRemoteProgramTask, TalksToTheCallersUserThroughLinkRequests)
 {
+    openBookkeeping station;
     recordingLinkSession session;
     testProgram p("10 PRINT \"bonjour\"\n20 PROMPT \"sûr ?\"\n25 CONFIRM OUI%\n30 X$ = \"vieux\"\n"
                   "35 PROMPT \"nom\"\n40 INPUT X$\n50 N = PVAR(\"COMPTE\")\n60 SETPVAR \"FAIT%\", TRUE%",
@@ -65,6 +73,7 @@ TEST(sclRemoteProgramTask, TalksToTheCallersUserThroughLinkRequests)
 
 TEST(sclRemoteProgramTask, RefusedOrFailedParentVariablesAreScriptErrors)
 {
+    openBookkeeping station;
     struct row {
         const char* program;
         bool answered;
@@ -92,6 +101,7 @@ TEST(sclRemoteProgramTask, RefusedOrFailedParentVariablesAreScriptErrors)
 
 TEST(sclRemoteProgramTask, ErrorsTravelByNumberAndOldPeersGetTheirs)
 {
+    openBookkeeping station;
     testProgram called("10 A = 1", "SOUS");
     testProgram p("10 A = 1\n20 CALL \"SOUS\", \"X\", 1, \"X\", 2", "MAITRE");
     p.library.push_back(&called);
@@ -129,18 +139,15 @@ TEST(sclRemoteProgramTask, ErrorsTravelByNumberAndOldPeersGetTheirs)
     EXPECT_EQ(1, gone.tasksEnded);
 }
 
-TEST(sclRemoteProgramTask, AForcedStopIsToldBeforeTheEnd)
+TEST(sclRemoteProgramTask, AStopIsToldBeforeTheEnd)
 {
     recordingLinkSession session;
     session.answer({});
     testProgram endless("10 PRINT \"en route\"\n20 GOTO 20", "BOUCLE");
     sclThreadTask::resetBookkeeping();
-    sclThreadTask::endTasksBound = gtimeout(50);
     sclThreadTask::start(new sclRemoteProgramTask(endless, nullptr, session, callNumber, gstr(), 1));
     ASSERT_TRUE(waitUntil([&] { return session.asked().size() == 1; })) << "the program runs";
-    EXPECT_EQ(0, sclThreadTask::endTasks());
-    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
-    sclThreadTask::endTasksBound = gtimeout(10000);
+    EXPECT_EQ(1, sclThreadTask::endTasks());
     EXPECT_EQ(bytesOf([](gbyteStream& s) {
                   s.writeByte(85);
                   s.writeInt32(callNumber);
@@ -152,6 +159,7 @@ TEST(sclRemoteProgramTask, AForcedStopIsToldBeforeTheEnd)
 
 TEST(sclRemoteCommandTask, RepliesCarryTheRequestNumberAndParameters)
 {
+    openBookkeeping station;
     scriptedAnswers user;
     recordingLinkSession session;
     session.written.version = 2;  // a session that serves several requests

@@ -316,6 +316,7 @@ TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
         recordingQlbusChannel channel;
         user.answer(messageAnswer::ok);
         size_t shown = user.questions().size();
+        sclThreadTask::resetBookkeeping();  // thread tasks run while a station is open
         {
             sclQlbusProgramTask task(failingCall, channel, command, completion);
             EXPECT_EQ(0, task.run());
@@ -393,13 +394,7 @@ TEST_F(taskKinds, IndicatorProgramEndsWithTheStationClose)
     sclThreadTask::start(new sclIndicatorProgramTask(endless, nullptr, control));
     ASSERT_TRUE(waitUntil([&] { return user.questions().size() == 1; }));
 
-    sclThreadTask::endTasksBound = gtimeout(100);
-    EXPECT_EQ(0, sclThreadTask::endTasks());
-    sclThreadTask::endTasksBound = gtimeout(10000);
-    EXPECT_EQ(1, control.running.load()) << "still running after the first wait";
-    EXPECT_EQ(1u, poster.invalidated(button));
-
-    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_EQ(1, sclThreadTask::endTasks()) << "the busy program ends with the close";
     EXPECT_EQ(0, control.running.load());
     EXPECT_EQ(2u, poster.invalidated(button));
 }

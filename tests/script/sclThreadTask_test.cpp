@@ -21,12 +21,17 @@ std::atomic<int> destroyed{0};
 std::atomic<int> ranTheProgram{0};
 std::thread::id taskThread;
 
-// A task kind that notes, as it is deleted, whether its program ran and on which thread.
+// A task kind that notes, as it is deleted, whether its program ran and on which thread. Held,
+// it stands for a program kept inside one long statement, which only the force reaches.
 class noteTask : public sclThreadTask {
 public:
-    noteTask(sclSource& program, int32_t delay, std::atomic<int>* running = nullptr)
-        : sclThreadTask(program, nullptr, delay), running(running)
+    noteTask(sclSource& program, int32_t delay, std::atomic<int>* running = nullptr, bool held = false)
+        : sclThreadTask(program, nullptr, delay), running(running), held(held)
     {
+    }
+    int isStopRequested(gtimeout timeout) override
+    {
+        return held ? (getForceEvent()->wait(timeout) ? 1 : 0) : sclThreadTask::isStopRequested(timeout);
     }
     ~noteTask() override
     {
@@ -43,6 +48,7 @@ public:
             ++*running;
     }
     std::atomic<int>* running;
+    bool held;
 };
 
 class threadTasks : public ::testing::Test {
@@ -59,11 +65,12 @@ protected:
         sclThreadTask::endTasks();
         sclThreadTask::queryQuit(1);
     }
-    // Starts a task on the endless program and returns once it runs.
-    void startEndless(testProgram& program)
+    // Starts a task on the endless program, held in a statement unless busy, and returns once
+    // it runs.
+    void startEndless(testProgram& program, bool busy = false)
     {
         std::atomic<int>& running = program.programName == loop.programName ? loopRuns : loop2Runs;
-        sclThreadTask::start(new noteTask(program, 0, &running));
+        sclThreadTask::start(new noteTask(program, 0, &running, !busy));
         ASSERT_TRUE(waitUntil([&] { return running > 0; }));
     }
     static bool allSettled() { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)); }
@@ -71,6 +78,7 @@ protected:
     testProgram setA{"10 A = 1"};
     testProgram loop{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "ALPHA"};
     testProgram loop2{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "BETA"};
+    testProgram sleeper{"10 DELAY 60\n20 A = 1"};
     std::atomic<int> loopRuns{0};
     std::atomic<int> loop2Runs{0};
 };
@@ -157,6 +165,17 @@ TEST_F(threadTasks, ATaskHandedOverAfterTheCloseIsDroppedUncounted)
     EXPECT_EQ(1, destroyed);
     sclThreadTask::resetBookkeeping();
     EXPECT_EQ(0, ranTheProgram);
+}
+
+// The tell to end reaches a program at its next statement, busy or sleeping: nothing is left
+// for the force.
+TEST_F(threadTasks, BusyAndSleepingProgramsEndOnceToldTo)
+{
+    startEndless(loop, true);
+    sclThreadTask::start(new noteTask(sleeper, 0));
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    EXPECT_EQ(2, destroyed);
+    EXPECT_EQ(0, ranTheProgram) << "the sleeper stops before its next statement";
 }
 
 TEST_F(threadTasks, EndlessProgramIsForcedAfterTheBound)

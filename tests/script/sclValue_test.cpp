@@ -180,6 +180,42 @@ TEST(sclValue, RoundingAtThePrecisionBoundariesGivesTheFullRoundingsBits)
     }
 }
 
+// Every whole millisecond from 1 ms to a minute, written as seconds the way a program writes
+// them, comes back whole; half of them lie just below their count once rounded to the value
+// precision.
+TEST(sclValue, SecondsBecomeWholeMillisecondsWithoutLosingTheLastOne)
+{
+    int32_t shortfalls = 0;
+    for (int32_t k = 1; k <= 60000; ++k) {
+        const double seconds = k / 1000.0;  // the double that the text "0.754" reads as
+        if (millisecondsOf(seconds) != k && ++shortfalls <= 5)
+            ADD_FAILURE() << seconds << " s gives " << millisecondsOf(seconds) << " ms";
+    }
+    EXPECT_EQ(0, shortfalls);
+
+    struct row {
+        const char* name;
+        double seconds;
+        double milliseconds;
+    } rows[] = {
+        {"the example of the fault", 0.754, 754},
+        {"zero", 0, 0},
+        {"below a millisecond", 0.0004, 0},
+        {"the fraction of a millisecond is dropped", 0.7539, 753},
+        {"just below a whole millisecond, as a program writes it", 0.7539999, 753},
+        {"a computed value", 0.1 + 0.2, 300},
+        {"a read value times 0.001", 754 * 0.001, 754},
+        {"the longest bistate delay", 2147483.647, 2147483647},
+        {"the longest wait", 4294967.294, 4294967294},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(r.milliseconds, millisecondsOf(r.seconds)) << r.name;
+
+    EXPECT_EQ(-3.0, wholeAtValuePrecision(-3.7)) << "toward zero";
+    EXPECT_EQ(-4.0, wholeAtValuePrecision(-3.99999999999)) << "a negative whole number stays whole";
+    EXPECT_TRUE(std::isnan(wholeAtValuePrecision(NAN)));
+}
+
 TEST(sclValue, StreamFormIsTheKindWordThenTheContent)
 {
     sclValue seven;

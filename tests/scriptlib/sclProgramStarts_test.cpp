@@ -50,6 +50,19 @@ TEST(DELAY, WaitsItsMillisecondsAndSaysWhetherTheWholeTimePassed)
     }
 }
 
+TEST(DELAY, EveryWholeMillisecondUpToAMinuteIsWaitedWhole)
+{
+    testProgram program("FOR K = 1 TO 60000 : DELAY K / 1000 : NEXT");
+    testTask task(program);
+    EXPECT_EQ(1, task.run());
+    ASSERT_EQ(60000u, task.stopWaits.size());
+    size_t shortfalls = 0;
+    for (size_t k = 1; k <= task.stopWaits.size(); ++k)
+        if (task.stopWaits[k - 1] != k && ++shortfalls <= 5)
+            ADD_FAILURE() << "DELAY " << k / 1000.0 << " waited " << task.stopWaits[k - 1] << " ms";
+    EXPECT_EQ(0u, shortfalls);
+}
+
 class programStarts : public ::testing::Test {
 protected:
     void SetUp() override { sclThreadTask::resetBookkeeping(); }

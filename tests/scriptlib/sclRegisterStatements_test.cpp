@@ -264,6 +264,18 @@ TEST_F(registerStatements, StatesMasksNamesAndLogTexts)
     EXPECT_TRUE(reg("B").onLogString.isNull() || reg("B").onLogString != gstr("ouverte"));
 }
 
+// Delays across the first minute (every 37th millisecond: each one is a request's round trip),
+// given in seconds, are kept to their last whole millisecond; so is a delay read back and set
+// again.
+TEST_F(registerStatements, BistateDelaysKeepEveryWholeMillisecond)
+{
+    ASSERT_EQ(-1, run("R = 0\nFOR K = 1 TO 60000 STEP 37\nSETBSTDLY \"B\", K / 1000\n"
+                      "IF BSTDLY(\"B\") * 1000 <> K THEN R = R + 1\nNEXT").error);
+    EXPECT_EQ("0", result()) << "delays that came back short";
+    ASSERT_EQ(-1, run("SETBSTDLY \"B\", 0.754\nFOR I = 1 TO 10 : SETBSTDLY \"B\", BSTDLY(\"B\") : NEXT").error);
+    EXPECT_EQ(754, reg("B").getBistateSupplement()->getEffectiveDelay());
+}
+
 TEST_F(registerStatements, StatementsWaitForTheirRequestAndTheCloseOrAForceEndsTheWait)
 {
     // Once a statement has ended its change has been made.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/gdateTime.h"
@@ -12,7 +13,9 @@
 #include "stationobjects/gprogramSchedule.h"
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
+#include "support/heldAnswers.h"
 #include "support/scriptedAnswers.h"
+#include "support/testJournal.h"
 #include "support/timezone.h"
 #include "support/waitUntil.h"
 
@@ -165,6 +168,53 @@ TEST_F(programStarts, AtOpenOnTheirIntervalAndNeverWithoutASchedule)
     ASSERT_EQ(1, startTimerService());
     clock.advance(1000);
     EXPECT_EQ((std::vector<std::string>{"DEPART", "REPETE"}), ran(2));
+}
+
+// A tick that comes while the program still runs starts nothing: a program slower than its
+// interval runs back to back on one thread, and each spell of overruns is journaled once.
+TEST_F(programStarts, ATickWhileTheProgramRunsIsSkippedAndJournaledOncePerSpell)
+{
+    testJournal journal;
+    heldAnswers held;  // each run waits in its PRINT until the test lets it go
+    gprogramDefinition& vite = program("VITE", {{kwINTERVAL, "0.001"}});
+    auto overruns = [&] {
+        std::vector<std::string> lines = journal.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Le programme SCL \u00ab\u00a0VITE\u00a0\u00bb dure plus longtemps que son intervalle") !=
+                   std::string::npos;
+        });
+    };
+    auto runUntilItsPrint = [&] {
+        vite.intervalTimer.fire();
+        ASSERT_TRUE(waitUntil([&] { return held.open() == 1; }));
+    };
+    auto endTheRun = [&] {
+        held.release();
+        ASSERT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+    };
+
+    runUntilItsPrint();
+    for (int i = 0; i < 5; ++i)
+        vite.intervalTimer.fire();
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, overruns());
+    endTheRun();
+
+    // The next run is late again: the same spell, nothing more journaled.
+    runUntilItsPrint();
+    vite.intervalTimer.fire();
+    EXPECT_EQ(1, overruns());
+    endTheRun();
+
+    // A run that ends before the next tick ends the spell; the next overrun is news.
+    runUntilItsPrint();
+    endTheRun();
+    runUntilItsPrint();
+    vite.intervalTimer.fire();
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(2, overruns());
+    endTheRun();
+    EXPECT_EQ(4u, held.shown().size());
 }
 
 TEST_F(programStarts, ScheduledMinutesHoursAndDaysOfTheWeek)
