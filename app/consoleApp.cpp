@@ -9,6 +9,7 @@
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "base/plog.h"
+#include "definition/gstationBounds.h"
 #include "definition/gstationSequence.h"
 #include "drivers/gqlbusPorts.h"
 #include "drivers/gserialLogPort.h"
@@ -474,6 +475,7 @@ void CConsoleApp::readSettings()
     loadLinkServerSettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
+    loadScreenSizeSetting();
     applyListenAddressSetting();
     installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;

@@ -67,7 +67,7 @@ void journalRefusal(const gstr& path, const gstationReadFault& fault)
     gstr pattern;
     pattern.loadString(atLine ? (withWord ? textRefusedAtLine : textRefusedAtLineNoWord)
                               : (withWord ? textRefused : textRefusedNoWord));
-    gstr meaning = stationResultMeaning(fault.result);
+    gstr meaning = stationFaultMeaning(fault);
     gstr text;
     if (atLine) {
         gstr line;

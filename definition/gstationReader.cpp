@@ -8,6 +8,7 @@
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gdefinitionObject.h"
+#include "definition/gkeywordTokens.h"
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationLock.h"
@@ -23,6 +24,29 @@ gstationLoadProgress* loadProgress = nullptr;
 bool holdsNul(const gstr& s)
 {
     return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr;
+}
+
+// The bound that a line passes before any object sees it: a title, or a text of a screen.
+std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
+{
+    if (token == kwTITLE && value.length > stationBounds::longestTitle)
+        return gstationBound::title;
+    if (!inScreen || value.length <= stationBounds::longestScreenText)
+        return std::nullopt;
+    switch (token) {
+    case kwTEXT:
+    case kwTEXT2:
+    case kwCAPTION:
+    case kwPREFIX:
+    case kwPREFIX2:
+    case kwSUFFIX:
+    case kwSUFFIX2:
+    case kwERROR_STATE:
+    case kwMASKED_STATE:
+        return gstationBound::screenText;
+    default:
+        return std::nullopt;
+    }
 }
 
 class stationFileReader {
@@ -79,11 +103,12 @@ public:
     }
 
 private:
-    int fail(int result, const gstr& text)
+    int fail(int result, const gstr& text, std::optional<gstationBound> bound = std::nullopt)
     {
         lastFault.result = result;
         lastFault.line = line;
         lastFault.text = text;
+        lastFault.bound = bound;
         return result;
     }
 
@@ -187,6 +212,7 @@ private:
     int readBlock(gdefinitionObject& object)
     {
         const int32_t headLine = line;
+        const bool inScreen = object.getClass() == &screenType;
         for (;;) {
             nextLine();
             int32_t token = -1;
@@ -206,7 +232,12 @@ private:
             // Setters read values as C texts: a NUL byte would hide the rest of the value.
             if (holdsNul(value))
                 return fail(stationResult::badValue, gstr(definitionKeywordText(token)));
+            if (std::optional<gstationBound> passed = boundPassedBy(token, value, inScreen))
+                return fail(stationResult::badValue, gstr(definitionKeywordText(token)), passed);
+            takeBoundRefusal();
             const int code = object.parseAttribute(token, value);
+            // A bound noted by a setter that went on to take the value is no fault.
+            const std::optional<gstationBound> bound = takeBoundRefusal();
             switch (code) {
             case setter::accepted:
                 continue;
@@ -216,11 +247,11 @@ private:
                 return fail(stationResult::unknownKeyword, gstr(definitionKeywordText(token)));
             case setter::badValue:
                 return fail(value.isEmpty() ? stationResult::missingValue : stationResult::badValue,
-                            gstr(definitionKeywordText(token)));
+                            gstr(definitionKeywordText(token)), bound);
             case setter::givenTwice:
                 return fail(stationResult::givenTwice, gstr(definitionKeywordText(token)));
             case setter::incomplete:
-                return fail(stationResult::incomplete, object.name);
+                return fail(stationResult::incomplete, object.name, bound);
             default: {
                 gstr what("keyword ");
                 what.append(definitionKeywordText(token));
@@ -300,6 +331,11 @@ int checkStationFile(const gstr& path)
     int result = stationFileReader(file).checkShape();
     file.close();
     return result;
+}
+
+gstr stationFaultMeaning(const gstationReadFault& fault)
+{
+    return fault.bound ? stationBoundReason(*fault.bound) : stationResultMeaning(fault.result);
 }
 
 gstr stationResultMeaning(int result)

@@ -470,6 +470,13 @@ const entry entries[] = {
     {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3)\u00a0: elle "
             "fausserait le calibrage. Mettre ce point quand même\u00a0?"},
     {59811, "Le fichier choisi n'a pas pu être ouvert\u00a0: la station ^1 est ouverte de nouveau."},
+    // Why a station file was refused, when a value passed one of the reader's bounds.
+    {59941, "titre trop long (au plus ^1 caractères)"},
+    {59942, "texte d'écran trop long (au plus ^1 caractères)"},
+    {59943, "écran trop grand (au plus ^1 pixels de côté et ^2 pixels en tout)"},
+    {59944, "police trop grande (au plus ^1 points)"},
+    {59945, "image trop grande, ou dont SIZE ne convient pas à BOUNDS (au plus ^1 pixels de côté et ^2 pixels en "
+            "tout, deux octets de données par pixel)"},
 };
 
 const std::unordered_map<int, std::string>& table()
