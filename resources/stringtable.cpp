@@ -470,6 +470,9 @@ const entry entries[] = {
     {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3)\u00a0: elle "
             "fausserait le calibrage. Mettre ce point quand même\u00a0?"},
     {59811, "Le fichier choisi n'a pas pu être ouvert\u00a0: la station ^1 est ouverte de nouveau."},
+    // A termination signal whose orderly end did not come in time.
+    {59940, "La console ne s'est pas fermée dans les ^1 ms qui ont suivi le signal d'arrêt\u00a0: elle s'arrête sans "
+            "attendre la fin de sa fermeture."},
     // Why a station file was refused, when a value passed one of the reader's bounds.
     {59941, "titre trop long (au plus ^1 caractères)"},
     {59942, "texte d'écran trop long (au plus ^1 caractères)"},

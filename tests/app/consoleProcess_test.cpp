@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +46,7 @@ protected:
         // The probe responder binds port 8700 of this address: never every address, nor one
         // that the probe tests bind beside it.
         gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr(listenAddress));
+        consoleHome::allowSlowEnds();
         registryClose();
     }
     ~consoleProcess() override { registryClose(); }
@@ -224,6 +226,33 @@ private:
 
 // A console without a screen anyone sits at: the administrator's first password is given on
 // the terminal, twice, without echo, and only while it has none.
+TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
+{
+    registryClose();
+    gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 300);
+    registryClose();
+    // A station "file" that is a pipe which never brings a line, as a file on a mount that
+    // stopped answering: the window thread stays in the station's read.
+    const std::string pipe = env.dir().file("bloque.stn");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    console first(env.dir(), {pipe}, {});
+    ASSERT_TRUE(first.started());
+    // A writer that need not wait is there once the console opened the pipe to read it.
+    int writer = -1;
+    ASSERT_TRUE(waitUntil([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                          30000))
+        << first.errorText();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, first.waitForExit()) << first.errorText();
+    ::close(writer);
+    const std::string journal = journalText();
+    EXPECT_NE(std::string::npos, journal.find("La console ne s'est pas ferm\xC3\xA9" "e dans les 300 ms qui ont suivi le "
+                                              "signal d'arr\xC3\xAA" "t"))
+        << journal;
+    EXPECT_EQ(std::string::npos, journal.find(stationClosed)) << journal;
+}
+
 TEST_F(consoleProcess, TheAdministratorsFirstPasswordIsGivenOnTheTerminal)
 {
     consoleHome home(env.dir(), "poste", "127.0.0.32");

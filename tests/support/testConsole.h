@@ -43,6 +43,7 @@ public:
         settings([&] {
             writeSetting("LogFile", journalPath);
             writeSetting("ListenAddress", listenAddress);
+            allowSlowEnds();
         });
     }
 
@@ -104,6 +105,10 @@ public:
     const std::string root;
     const std::string listenAddress;
     const std::string journalPath;
+
+    // A console that the sanitizers slow down on a busy machine still ends in order after a
+    // signal: the signal's time limit has tests of its own. Into the settings being written.
+    static void allowSlowEnds() { gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 0); }
 
 private:
     static void writeSetting(const char* name, const std::string& value);
