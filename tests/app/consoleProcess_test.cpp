@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -231,21 +230,16 @@ TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
     registryClose();
     gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 300);
     registryClose();
-    // A station "file" that is a pipe which never brings a line, as a file on a mount that
-    // stopped answering: the window thread stays in the station's read.
-    const std::string pipe = env.dir().file("bloque.stn");
-    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
-    console first(env.dir(), {pipe}, {});
+    std::string sud = env.dir().write("Sud.stn", "BISTATE_REG Pompe\nEND\n");
+    console first(env.dir(), {sud}, {});
     ASSERT_TRUE(first.started());
-    // A writer that need not wait is there once the console opened the pipe to read it.
-    int writer = -1;
-    ASSERT_TRUE(waitUntil([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
-                          30000))
-        << first.errorText();
+    ASSERT_TRUE(journalSays(std::string(stationOpened) + sud + " ouvert")) << journalText() << first.errorText();
+    // The window thread stops where it is, as one busy for minutes with a picture or held by a
+    // file on a mount that stopped answering: the orderly end, which it runs, never comes.
+    ASSERT_TRUE(first.holdMainThread());
 
     first.signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, first.waitForExit()) << first.errorText();
-    ::close(writer);
     const std::string journal = journalText();
     EXPECT_NE(std::string::npos, journal.find("La console ne s'est pas ferm\xC3\xA9" "e dans les 300 ms qui ont suivi le "
                                               "signal d'arr\xC3\xAA" "t"))
