@@ -80,9 +80,10 @@ public:
 
     // The file's lines as any station file has them, with nothing built: comments, block words
     // with their names and keyword lines, the first meaningful one a block word.
-    int checkShape()
+    int checkShape(int32_t& blocks)
     {
         utf8 = isUtf8File();
+        blocks = 0;
         bool inBlock = false;
         for (;;) {
             gstr word = nextMeaningfulWord();
@@ -98,6 +99,7 @@ public:
             gstr name;
             if (int result = readBlockName(word, name); result != stationResult::opened)
                 return result;
+            ++blocks;
             inBlock = true;
         }
     }
@@ -319,16 +321,21 @@ int readStationFile(const gstr& path)
     return result;
 }
 
-int checkStationFile(const gstr& path)
+int checkStationFile(const gstr& path, int32_t* blocks)
 {
     lastFault = gstationReadFault();
+    int32_t seen = 0;
+    if (blocks)
+        *blocks = 0;
     gfile file;
     if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
         lastFault.result = stationResult::cannotOpen;
         lastFault.text = path;
         return stationResult::cannotOpen;
     }
-    int result = stationFileReader(file).checkShape();
+    int result = stationFileReader(file).checkShape(seen);
+    if (blocks)
+        *blocks = seen;
     file.close();
     return result;
 }

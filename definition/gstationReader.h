@@ -69,8 +69,9 @@ int openStationFile(const gstr& path);
 // with its name or a keyword line (the first a block word), else the result of the first fault
 // (notABlockWord, unknownKeyword, noName, badName) with its line and word, as the read would
 // give it. A file that does not open asks the user (Retry/Cancel) and answers cannotOpen. What
-// only the read can tell (values, references) is left to it.
-int checkStationFile(const gstr& path);
+// only the read can tell (values, references) is left to it. blocks, when given, receives the
+// number of blocks seen (0 for a file that defines nothing).
+int checkStationFile(const gstr& path, int32_t* blocks = nullptr);
 
 // Reads and checks the file into the model without starting anything and without asking the
 // user: 0, or the result of the first fault. The caller destroys the model afterwards. Safe on

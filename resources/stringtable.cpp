@@ -480,6 +480,14 @@ const entry entries[] = {
     {59944, "police trop grande (au plus ^1 points)"},
     {59945, "image trop grande, ou dont SIZE ne convient pas à BOUNDS (au plus ^1 pixels de côté et ^2 pixels en "
             "tout, deux octets de données par pixel)"},
+    // What became of the running station when the chosen file was refused, and the question for
+    // a file that defines nothing.
+    {59946, "La station ^1 reste ouverte\u00a0: sa surveillance continue."},
+    {59947, "La station ^1, fermée pour ouvrir ce fichier, a été ouverte de nouveau aussitôt\u00a0: sa surveillance "
+            "continue."},
+    {59948, "La station ^1 n'a pas pu être ouverte de nouveau\u00a0: aucune station n'est surveillée."},
+    {59949, "Le fichier ^1 ne définit rien à surveiller\u00a0: il ne contient aucun bloc.\n\nL'ouvrir fermerait la "
+            "station ^2, et plus rien ne serait surveillé. Voulez-vous quand même fermer ^2 et ouvrir ce fichier\u00a0?"},
 };
 
 const std::unordered_map<int, std::string>& table()
