@@ -85,12 +85,22 @@ public:
         utf8 = isUtf8File();
         blocks = 0;
         bool inBlock = false;
+        bool ended = true;  // the last meaningful line is an END
+        int32_t lastLine = 0;
         for (;;) {
             gstr word = nextMeaningfulWord();
-            if (word.isNull())
-                return stationResult::opened;
+            if (word.isNull()) {
+                if (ended)
+                    return stationResult::opened;
+                // Every block ends with END: a file whose last line is another (a copy cut
+                // short) ends inside a block, which the read refuses at its head line or before.
+                line = lastLine;
+                return fail(stationResult::endInsideBlock, gstr());
+            }
+            lastLine = line;
             // A word of both kinds is taken as the keyword: it may stand alone in a block.
             if (inBlock && findDefinitionKeyword(word) >= 0) {
+                ended = findDefinitionKeyword(word) == kwEND;
                 file.readLine();
                 continue;
             }
@@ -101,6 +111,7 @@ public:
                 return result;
             ++blocks;
             inBlock = true;
+            ended = false;
         }
     }
 

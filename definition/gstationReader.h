@@ -66,11 +66,12 @@ int openStationFile(const gstr& path);
 
 // Looks at the file's lines without building anything, so that a file that is no station is
 // refused while the running one is still open: 0 when every line is a comment, a block word
-// with its name or a keyword line (the first a block word), else the result of the first fault
-// (notABlockWord, unknownKeyword, noName, badName) with its line and word, as the read would
-// give it. A file that does not open asks the user (Retry/Cancel) and answers cannotOpen. What
-// only the read can tell (values, references) is left to it. blocks, when given, receives the
-// number of blocks seen (0 for a file that defines nothing).
+// with its name or a keyword line (the first a block word) and the last one is an END, else the
+// result of the first fault (notABlockWord, unknownKeyword, noName, badName) with its line and
+// word, as the read would give it, or endInsideBlock at the last line (a file cut short). A file
+// that does not open asks the user (Retry/Cancel) and answers cannotOpen. What only the read
+// can tell (values, references, nesting) is left to it. blocks, when given, receives the number
+// of blocks seen (0 for a file that defines nothing).
 int checkStationFile(const gstr& path, int32_t* blocks = nullptr);
 
 // Reads and checks the file into the model without starting anything and without asking the

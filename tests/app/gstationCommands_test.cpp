@@ -193,6 +193,9 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         {"two names", "SCREEN a, b\nEND\n", true, "ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0a, b\u00a0»)"},
         {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1\u00a0: bloc sans nom"},
         {"a line that is no keyword in a block", "SCREEN A\n  TITLE T\n  Bonjour\nEND\n", true, "ligne 3\u00a0: mot-clé inconnu"},
+        {"a copy cut in the middle of a block",
+         std::string(goodStation) + "SCREEN Vue\n  TITLE \"Vue\"\n  BOUNDS 0,0,9,9\n  TEXT\n    BOUNDS 0,0,9,9\n\n", true,
+         "ligne 7\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END"},
         {"a keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n", false, "ligne 2\u00a0: mot-clé inconnu"},
         {"a refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n", false, "ligne 2\u00a0: valeur refusée"},
     };
