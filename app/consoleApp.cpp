@@ -49,8 +49,9 @@ enum : int {
 
 // How long the orderly end after a termination signal may take before the console stops at
 // once ("ExitTimeLimit", milliseconds; 0 no limit): the end the README promises within a
-// second, with room for the overdue journal line and the process's own end.
-constexpr int32_t defaultExitTimeLimitMs = 750;
+// second, with room for the overdue journal line and the process's own end. The orderly end
+// takes 0.05 to 0.2 s on a quiet machine, and up to 0.8 s on one that is loaded four times over.
+constexpr int32_t defaultExitTimeLimitMs = 900;
 constexpr uint32_t noExitTimeLimit = 0xFFFFFFFF;
 std::atomic<uint32_t> exitTimeLimitMs{defaultExitTimeLimitMs};
 
