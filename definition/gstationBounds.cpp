@@ -84,6 +84,9 @@ gstr stationBoundReason(gstationBound bound)
     case gstationBound::title:
         text.appendFormat(gstr::loaded(textTitleTooLong), number(stationBounds::longestTitle));
         break;
+    case gstationBound::screenTitle:
+        text.appendFormat(gstr::loaded(textTitleTooLong), number(stationBounds::longestScreenTitle));
+        break;
     case gstationBound::screenText:
         text.appendFormat(gstr::loaded(textScreenTextTooLong), number(stationBounds::longestScreenText));
         break;

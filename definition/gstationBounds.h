@@ -17,7 +17,8 @@
 class grectangle;
 
 enum class gstationBound {
-    title,        // the TITLE of any block
+    title,        // the TITLE of a block other than a screen
+    screenTitle,  // the TITLE of a screen: its window's caption
     screenText,   // a text that a screen shows (TEXT, CAPTION, PREFIX, SUFFIX, state texts)
     screenSize,   // the BOUNDS of a SCREEN
     fontSize,     // the size of a STYLE's font
@@ -25,7 +26,8 @@ enum class gstationBound {
 };
 
 namespace stationBounds {
-constexpr int32_t longestTitle = 255;        // bytes
+constexpr int32_t longestTitle = 4096;       // bytes
+constexpr int32_t longestScreenTitle = 255;  // bytes
 constexpr int32_t longestScreenText = 1024;  // bytes
 constexpr int32_t widestScreen = 32767;      // pixels on either side
 // The pixels of a screen unless "Settings\MaxScreenPixels" says otherwise: a picture of 64 MB.

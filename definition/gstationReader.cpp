@@ -29,6 +29,8 @@ bool holdsNul(const gstr& s)
 // The bound that a line passes before any object sees it: a title, or a text of a screen.
 std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
 {
+    if (token == kwTITLE && inScreen && value.length > stationBounds::longestScreenTitle)
+        return gstationBound::screenTitle;
     if (token == kwTITLE && value.length > stationBounds::longestTitle)
         return gstationBound::title;
     if (!inScreen || value.length <= stationBounds::longestScreenText)

@@ -41,8 +41,8 @@ void gscreen::receiveState(gbyteStream& stream)
     gstr newTitle;
     newTitle.readFrom(stream, true);
     // Shown in window titles, which are laid out whole: kept within the station file's bound.
-    if (newTitle.length > stationBounds::longestTitle)
-        newTitle.setLength(stationBounds::longestTitle);
+    if (newTitle.length > stationBounds::longestScreenTitle)
+        newTitle.setLength(stationBounds::longestScreenTitle);
     title = std::move(newTitle);
     bounds.readFrom(stream);
     background.readFrom(stream);

@@ -233,7 +233,8 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
         return screenWith("TEXT\nBOUNDS 0,0,9,9\nTEXT " + text + "\nSTYLE SANS SERIF, BOLD, " + std::to_string(size) +
                           ", LEFT, 00-00-00\nEND\n");
     };
-    const std::string title(stationBounds::longestTitle, 'T');
+    const std::string title(stationBounds::longestScreenTitle, 'T');
+    const std::string registerTitle(stationBounds::longestTitle - 2, 'T');  // and its quotes
     const std::string text(stationBounds::longestScreenText, 'x');
     struct row {
         const char* what;
@@ -245,9 +246,11 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
     } rows[] = {
         {"screen title at its bound", "SCREEN A\nTITLE " + title + "\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0, "", {}},
         {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2,
+         "TITLE", gstationBound::screenTitle},
+        {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0,
+         "", {}},
+        {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2,
          "TITLE", gstationBound::title},
-        {"register title past it", "ANALOG_REG R\nTITLE \"" + title + "\"\nEND\n", stationResult::badValue, 2, "TITLE",
-         gstationBound::title},
         {"screen text at its bound", textWith(text, 10), stationResult::opened, 0, "", {}},
         {"screen text past it", textWith(text + "x", 10), stationResult::badValue, 5, "TEXT", gstationBound::screenText},
         {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5,
