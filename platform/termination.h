@@ -13,7 +13,7 @@
 #include <functional>
 
 struct gterminationDeadline {
-    static constexpr uint32_t overdueBoundMs = 200;
+    static constexpr uint32_t overdueBoundMs = 100;
     uint32_t graceMs = 0;
     std::function<void(int signal)> onOverdue;
 };
