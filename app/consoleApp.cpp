@@ -49,10 +49,10 @@ enum : int {
 
 // How long the orderly end after a termination signal may take before the console stops at
 // once ("ExitTimeLimit", milliseconds; 0 no limit): the end the README promises within a
-// second, with room for the overdue journal line (at most 0.1 s) and the process's own end
-// (0.07 to 0.16 s measured with a window thread busy for minutes, on a loaded machine: at 900 ms
-// the console ended 1.0 to 1.09 s after the signal). The orderly end reaches its journal's close
-// 0.02 to 0.1 s after the signal on the example, on a machine loaded two to three times over.
+// second, with room for the overdue journal line (at most 0.1 s, should the journal's file
+// hold it) and the process's own end: with a window thread busy for minutes, the console ends
+// 0.01 to 0.03 s after the limit. The orderly end reaches its journal's close 0.02 to 0.1 s
+// after the signal on the example, on a machine loaded two to three times over.
 constexpr int32_t defaultExitTimeLimitMs = 700;
 constexpr uint32_t noExitTimeLimit = 0xFFFFFFFF;
 std::atomic<uint32_t> exitTimeLimitMs{defaultExitTimeLimitMs};
