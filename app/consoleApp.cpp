@@ -1,5 +1,6 @@
 #include "app/consoleApp.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "base/plog.h"
+#include "definition/gstationBounds.h"
 #include "definition/gstationSequence.h"
 #include "drivers/gqlbusPorts.h"
 #include "drivers/gserialLogPort.h"
@@ -43,7 +45,31 @@ namespace {
 enum : int {
     textApplicationName = 128,
     textHelpFileName = 164,
+    textEndedUnclosed = 59940,
 };
+
+// How long the orderly end after a termination signal may take before the console stops at
+// once ("ExitTimeLimit", milliseconds; 0 no limit): the end the README promises within a
+// second, with room for the overdue journal line (at most 0.1 s, should the journal's file
+// hold it) and the process's own end: with a window thread busy for minutes, the console ends
+// 0.01 to 0.03 s after the limit. The orderly end reaches its journal's close 0.02 to 0.1 s
+// after the signal on the example, on a machine loaded two to three times over.
+constexpr int32_t defaultExitTimeLimitMs = 700;
+constexpr uint32_t noExitTimeLimit = 0xFFFFFFFF;
+std::atomic<uint32_t> exitTimeLimitMs{defaultExitTimeLimitMs};
+
+// Past the time limit the window thread is not coming back: the journal says that the console
+// ends without its close. Written on the journal's file alone; no window is waited for.
+void journalUnclosedEnd(int)
+{
+    if (!plog::isOpen())
+        return;
+    gstr limit;
+    limit.appendInteger(static_cast<int32_t>(exitTimeLimitMs.load()));
+    gstr text;
+    text.appendFormat(gstr::loaded(textEndedUnclosed), limit);
+    plog::write(text, plogKind::fault, true, false);
+}
 
 // The longest help folder the console ever read; a longer value is left aside.
 constexpr int32_t helpPathLimit = 260;
@@ -86,7 +112,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
     static const std::vector<startStep> steps = {
         {"singleInstance", [](CConsoleApp& app) { return app.claimSingleInstance(); }},
         {"quitOnTerminationSignals", [](CConsoleApp& app) {
-             app.watchingSignals = watchTerminationSignals([&app](int) { app.requestQuit(); });
+             app.watchingSignals = watchTerminationSignals([&app](int) { app.requestQuit(); },
+                                                           {exitTimeLimitMs.load(), journalUnclosedEnd});
              return true;
          }},
         {"registerLongFileExtensions", [](CConsoleApp&) {
@@ -475,10 +502,16 @@ void CConsoleApp::readSettings()
     loadLinkServerSettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
+    loadScreenSizeSetting();
     applyListenAddressSetting();
     installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadScriptMemorySetting();
+    const int32_t exitLimit = gregistryKey(gstr("Settings")).readInt(gstr("ExitTimeLimit"), defaultExitTimeLimitMs);
+    exitTimeLimitMs = exitLimit < 0    ? defaultExitTimeLimitMs
+                      : exitLimit == 0 ? noExitTimeLimit
+                                       : static_cast<uint32_t>(exitLimit);
+    setTerminationGrace(exitTimeLimitMs);
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"
     // and "ShowLocalOnly" join with the screen windows, the connect command and the network

@@ -30,6 +30,10 @@ enum : int {
     textRefused = 59357,
     textRefusedNoWord = 59358,
     textReopeningPrevious = 59811,
+    textStationKept = 59946,
+    textStationReopened = 59947,
+    textStationLost = 59948,
+    textFileDefinesNothing = 59949,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -55,7 +59,7 @@ gstr fillPlaceholder(int textId, const char* placeholder, const gstr& value)
 }
 
 // The box only says that the file is refused; the journal keeps why, for whoever wrote it.
-void journalRefusal(const gstr& path, const gstationReadFault& fault)
+void journalReadFault(const gstr& path, const gstationReadFault& fault)
 {
     const bool atLine = fault.line > 0;
     const bool withWord = !fault.text.isEmpty();
@@ -67,7 +71,7 @@ void journalRefusal(const gstr& path, const gstationReadFault& fault)
     gstr pattern;
     pattern.loadString(atLine ? (withWord ? textRefusedAtLine : textRefusedAtLineNoWord)
                               : (withWord ? textRefused : textRefusedNoWord));
-    gstr meaning = stationResultMeaning(fault.result);
+    gstr meaning = stationFaultMeaning(fault);
     gstr text;
     if (atLine) {
         gstr line;
@@ -151,11 +155,20 @@ int gstationCommands::openStation(const gfileName& file, closing how)
     gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
     gstr previous;
     if (gstationIsOpen) {
+        const gstr running = gstationPath::get();
         // The running station stays unless the file at least looks like one.
-        if (int result = checkStationFile(path); result != stationResult::opened)
-            return refuse(path, file, result);
-        previous = gstationPath::get();
-        if (!makeWay(how))
+        int32_t blocks = 0;
+        if (int result = checkStationFile(path, &blocks); result != stationResult::opened) {
+            journalRefusal(path, result);
+            return tellRefusal(path, file, result, running, supervision::kept);
+        }
+        // A file that defines nothing would leave nothing supervised: that question is the
+        // close question, and the running station stays unless the operator says Yes.
+        const bool asked = blocks == 0 && how == closing::ask;
+        if (asked && !askToOpenEmptyStation(path, running))
+            return keptOpen;
+        previous = running;
+        if (!makeWay(how, asked))
             return keptOpen;
         windows.updateTitle();
     }
@@ -174,23 +187,38 @@ int gstationCommands::openStation(const gfileName& file, closing how)
     }
     if (result != stationResult::cannotOpen)
         destroyStationModel();
-    refuse(path, file, result);
+    journalRefusal(path, result);
     loading.reset();
-    // The station closed for a file that failed deeper than its look: the one that ran
-    // before comes back, so that the console supervises on.
-    if (!previous.isEmpty() && !(previous == path)) {
-        gstr text;
-        text.appendFormat(gstr::loaded(textReopeningPrevious), previous);
-        plog::write(text, plogKind::ordinary, false, false);
-        openStation(gfileName(previous));
-    }
-    return notOpened;
+    // The station closed for a file that failed deeper than its look comes back at once,
+    // before the operator is told: supervision never waits for a box to be answered.
+    supervision after = supervision::none;
+    if (!previous.isEmpty())
+        after = !(previous == path) && reopenStation(previous) ? supervision::reopened : supervision::lost;
+    return tellRefusal(path, file, result, previous, after);
 }
 
-bool gstationCommands::makeWay(closing how)
+bool gstationCommands::reopenStation(const gstr& previous)
+{
+    if (openStation(gfileName(previous)) != opened)
+        return false;
+    gstr text;
+    text.appendFormat(gstr::loaded(textReopeningPrevious), previous);
+    plog::write(text, plogKind::ordinary, false, false);
+    return true;
+}
+
+bool gstationCommands::askToOpenEmptyStation(const gstr& path, const gstr& running)
+{
+    gstr question;
+    question.appendFormat(gstr::loaded(textFileDefinesNothing), path, gfileName(running).name);
+    return showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconExclamation | messageStyle::defaultButton2) ==
+           messageAnswer::yes;
+}
+
+bool gstationCommands::makeWay(closing how, bool asked)
 {
     if (how == closing::ask)
-        return confirmAndCloseStation(0) != 0;
+        return (asked ? closeAskedStation() : confirmAndCloseStation(0)) != 0;
     notifyStationClosing();
     if (!windows.runClosingDialog())
         endRemainingTasks(true);
@@ -199,20 +227,35 @@ bool gstationCommands::makeWay(closing how)
     return true;
 }
 
-int gstationCommands::refuse(const gstr& path, const gfileName& file, int result)
+void gstationCommands::journalRefusal(const gstr& path, int result)
 {
+    // The reader's own box said why a file did not open.
+    if (result != stationResult::cannotOpen)
+        journalReadFault(path, lastStationReadFault());
+}
+
+int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station,
+                                   supervision after)
+{
+    gstr text;
+    uint32_t style = messageStyle::ok;
     if (result == stationResult::cannotOpen) {
         // The reader's own box said why the file did not open; this one says what it means.
-        gstr text;
-        gstr pattern;
-        pattern.loadString(textStationNotFound);
-        text.appendFormat(pattern, path);
-        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
-        return notOpened;
+        text.appendFormat(gstr::loaded(textStationNotFound), path);
+        style |= messageStyle::iconExclamation;
+    } else {
+        text = fillPlaceholder(textNotAStation, "%1", file.path);
     }
-    journalRefusal(path, lastStationReadFault());
-    gstr text = fillPlaceholder(textNotAStation, "%1", file.path);
-    showMessage(text.c_str(), messageStyle::ok);
+    // What the operator must know next: whether a station is still supervised.
+    const int said = after == supervision::kept       ? textStationKept
+                     : after == supervision::reopened ? textStationReopened
+                     : after == supervision::lost     ? textStationLost
+                                                      : 0;
+    if (said) {
+        text.append("\n\n");
+        text.appendFormat(gstr::loaded(said), gfileName(station).name);
+    }
+    showMessage(text.c_str(), style);
     return notOpened;
 }
 
@@ -236,6 +279,11 @@ int gstationCommands::confirmAndCloseStation(int quit)
     commandScope scope(*this);
     if (!askToCloseStation(quit))
         return 0;
+    return closeAskedStation();
+}
+
+int gstationCommands::closeAskedStation()
+{
     windows.repaintMainWindow();
     if (!windows.runClosingDialog() && !endRemainingTasks(false))
         return 0;

@@ -39,8 +39,11 @@ public:
     enum class closing { ask, force };
     // Opens the file as the console's station, closing the open one first. A file that is no
     // station is refused before the open one closes (it stays as it was); one that is refused
-    // only once read whole brings the station that was open back. The path may be relative;
-    // the station keeps its absolute form.
+    // only once read whole brings the station that was open back at once, before the box that
+    // refuses the file, which says whether a station is still supervised. A file that defines
+    // nothing replaces the open station only when the operator says so (asked in place of the
+    // close question; the shell's test command is not asked). The path may be relative; the
+    // station keeps its absolute form.
     int openStation(const gfileName& file, closing how = closing::ask);
     // Asks the operator (quit: with the words of leaving the program), ends the script tasks
     // and closes the station: 1 closed, 0 it stays open.
@@ -72,11 +75,27 @@ public:
 
 private:
     class commandScope;
+    // What became of the open station when a file was refused.
+    enum class supervision {
+        none,      // no station was open
+        kept,      // refused before the close: it never stopped
+        reopened,  // closed for the file, and open again
+        lost,      // closed for the file, and it could not be opened again
+    };
 
-    // Closes the open station as the command asks: false when the operator kept it.
-    bool makeWay(closing how);
-    // Tells the operator why the file was refused: notOpened.
-    int refuse(const gstr& path, const gfileName& file, int result);
+    // Closes the open station as the command asks (asked: the operator agreed already): false
+    // when the operator kept it.
+    bool makeWay(closing how, bool asked);
+    // After the close question was answered OK: 1 closed, 0 the operator kept the tasks.
+    int closeAskedStation();
+    // The question for a file that defines nothing: true for Yes.
+    bool askToOpenEmptyStation(const gstr& path, const gstr& running);
+    // Opens again the station that was closed for a file that was refused: true once it runs.
+    bool reopenStation(const gstr& previous);
+    // Journals why the file was refused (nothing for a file that did not open: its box said).
+    void journalRefusal(const gstr& path, int result);
+    // Tells the operator that the file was refused, and what became of the station: notOpened.
+    int tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station, supervision after);
     void addRecent(const gstr& path);
     void removeRecent(const gstr& path);
     void saveRecent() const;

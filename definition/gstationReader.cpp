@@ -8,6 +8,7 @@
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gdefinitionObject.h"
+#include "definition/gkeywordTokens.h"
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationLock.h"
@@ -23,6 +24,31 @@ gstationLoadProgress* loadProgress = nullptr;
 bool holdsNul(const gstr& s)
 {
     return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr;
+}
+
+// The bound that a line passes before any object sees it: a title, or a text of a screen.
+std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
+{
+    if (token == kwTITLE && inScreen && value.length > stationBounds::longestScreenTitle)
+        return gstationBound::screenTitle;
+    if (token == kwTITLE && value.length > stationBounds::longestTitle)
+        return gstationBound::title;
+    if (!inScreen || value.length <= stationBounds::longestScreenText)
+        return std::nullopt;
+    switch (token) {
+    case kwTEXT:
+    case kwTEXT2:
+    case kwCAPTION:
+    case kwPREFIX:
+    case kwPREFIX2:
+    case kwSUFFIX:
+    case kwSUFFIX2:
+    case kwERROR_STATE:
+    case kwMASKED_STATE:
+        return gstationBound::screenText;
+    default:
+        return std::nullopt;
+    }
 }
 
 class stationFileReader {
@@ -56,16 +82,27 @@ public:
 
     // The file's lines as any station file has them, with nothing built: comments, block words
     // with their names and keyword lines, the first meaningful one a block word.
-    int checkShape()
+    int checkShape(int32_t& blocks)
     {
         utf8 = isUtf8File();
+        blocks = 0;
         bool inBlock = false;
+        bool ended = true;  // the last meaningful line is an END
+        int32_t lastLine = 0;
         for (;;) {
             gstr word = nextMeaningfulWord();
-            if (word.isNull())
-                return stationResult::opened;
+            if (word.isNull()) {
+                if (ended)
+                    return stationResult::opened;
+                // Every block ends with END: a file whose last line is another (a copy cut
+                // short) ends inside a block, which the read refuses at its head line or before.
+                line = lastLine;
+                return fail(stationResult::endInsideBlock, gstr());
+            }
+            lastLine = line;
             // A word of both kinds is taken as the keyword: it may stand alone in a block.
             if (inBlock && findDefinitionKeyword(word) >= 0) {
+                ended = findDefinitionKeyword(word) == kwEND;
                 file.readLine();
                 continue;
             }
@@ -74,16 +111,19 @@ public:
             gstr name;
             if (int result = readBlockName(word, name); result != stationResult::opened)
                 return result;
+            ++blocks;
             inBlock = true;
+            ended = false;
         }
     }
 
 private:
-    int fail(int result, const gstr& text)
+    int fail(int result, const gstr& text, std::optional<gstationBound> bound = std::nullopt)
     {
         lastFault.result = result;
         lastFault.line = line;
         lastFault.text = text;
+        lastFault.bound = bound;
         return result;
     }
 
@@ -187,6 +227,7 @@ private:
     int readBlock(gdefinitionObject& object)
     {
         const int32_t headLine = line;
+        const bool inScreen = object.getClass() == &screenType;
         for (;;) {
             nextLine();
             int32_t token = -1;
@@ -206,7 +247,12 @@ private:
             // Setters read values as C texts: a NUL byte would hide the rest of the value.
             if (holdsNul(value))
                 return fail(stationResult::badValue, gstr(definitionKeywordText(token)));
+            if (std::optional<gstationBound> passed = boundPassedBy(token, value, inScreen))
+                return fail(stationResult::badValue, gstr(definitionKeywordText(token)), passed);
+            takeBoundRefusal();
             const int code = object.parseAttribute(token, value);
+            // A bound noted by a setter that went on to take the value is no fault.
+            const std::optional<gstationBound> bound = takeBoundRefusal();
             switch (code) {
             case setter::accepted:
                 continue;
@@ -216,11 +262,11 @@ private:
                 return fail(stationResult::unknownKeyword, gstr(definitionKeywordText(token)));
             case setter::badValue:
                 return fail(value.isEmpty() ? stationResult::missingValue : stationResult::badValue,
-                            gstr(definitionKeywordText(token)));
+                            gstr(definitionKeywordText(token)), bound);
             case setter::givenTwice:
                 return fail(stationResult::givenTwice, gstr(definitionKeywordText(token)));
             case setter::incomplete:
-                return fail(stationResult::incomplete, object.name);
+                return fail(stationResult::incomplete, object.name, bound);
             default: {
                 gstr what("keyword ");
                 what.append(definitionKeywordText(token));
@@ -288,18 +334,28 @@ int readStationFile(const gstr& path)
     return result;
 }
 
-int checkStationFile(const gstr& path)
+int checkStationFile(const gstr& path, int32_t* blocks)
 {
     lastFault = gstationReadFault();
+    int32_t seen = 0;
+    if (blocks)
+        *blocks = 0;
     gfile file;
     if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
         lastFault.result = stationResult::cannotOpen;
         lastFault.text = path;
         return stationResult::cannotOpen;
     }
-    int result = stationFileReader(file).checkShape();
+    int result = stationFileReader(file).checkShape(seen);
+    if (blocks)
+        *blocks = seen;
     file.close();
     return result;
+}
+
+gstr stationFaultMeaning(const gstationReadFault& fault)
+{
+    return fault.bound ? stationBoundReason(*fault.bound) : stationResultMeaning(fault.result);
 }
 
 gstr stationResultMeaning(int result)

@@ -7,8 +7,10 @@
 // UTF-8 and holds non-ASCII characters is taken in the system's code page (Windows-1252); any
 // other file is read as the bytes it holds.
 #include <cstdint>
+#include <optional>
 
 #include "base/gstr.h"
+#include "definition/gstationBounds.h"
 
 namespace stationResult {
 constexpr int opened = 0;               // read, checked and started
@@ -30,17 +32,21 @@ constexpr int incompletePorts = 14;     // a serial port cannot complete its dev
 
 // Where and on what the last read stopped: the line (from 1; the block's head line when the
 // file ended inside it, 0 for the checks after the last block) and the word, name or value
-// concerned. The result is 0 after a good read.
+// concerned. The result is 0 after a good read. A value refused for passing one of the
+// reader's bounds (badValue, or incomplete for a picture) names the bound.
 struct gstationReadFault {
     int result = 0;
     int32_t line = 0;
     gstr text;
+    std::optional<gstationBound> bound;
 };
 const gstationReadFault& lastStationReadFault();
 
 // What a result means, in French (Windows-1252), for the line that tells the file's author why
 // the file was refused; empty for 0 and for a number that is no result.
 gstr stationResultMeaning(int result);
+// The same for a fault: the bound it passed when it names one, else its result's meaning.
+gstr stationFaultMeaning(const gstationReadFault& fault);
 
 // The loading window's progress bar, published while that window exists.
 class gstationLoadProgress {
@@ -60,11 +66,13 @@ int openStationFile(const gstr& path);
 
 // Looks at the file's lines without building anything, so that a file that is no station is
 // refused while the running one is still open: 0 when every line is a comment, a block word
-// with its name or a keyword line (the first a block word), else the result of the first fault
-// (notABlockWord, unknownKeyword, noName, badName) with its line and word, as the read would
-// give it. A file that does not open asks the user (Retry/Cancel) and answers cannotOpen. What
-// only the read can tell (values, references) is left to it.
-int checkStationFile(const gstr& path);
+// with its name or a keyword line (the first a block word) and the last one is an END, else the
+// result of the first fault (notABlockWord, unknownKeyword, noName, badName) with its line and
+// word, as the read would give it, or endInsideBlock at the last line (a file cut short). A file
+// that does not open asks the user (Retry/Cancel) and answers cannotOpen. What only the read
+// can tell (values, references, nesting) is left to it. blocks, when given, receives the number
+// of blocks seen (0 for a file that defines nothing).
+int checkStationFile(const gstr& path, int32_t* blocks = nullptr);
 
 // Reads and checks the file into the model without starting anything and without asking the
 // user: 0, or the result of the first fault. The caller destroys the model afterwards. Safe on

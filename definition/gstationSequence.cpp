@@ -243,9 +243,6 @@ std::span<const gstationOpenStep> stationOpenSteps()
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
         {"queueStationStartRequest", queueStationStartRequest},
-        {"showScreens", [](gstationOpening&) {
-             return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo;
-         }},
         {"resolveRegisterLinks", [](gstationOpening&) {
              resolveRegisterLinks();
              return gstepResult::done;
@@ -263,6 +260,12 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"queueStationAlarmRequest", queueStationAlarmRequest},
         {"startRemoteValueConnections", [](gstationOpening&) {
              return startRemoteValueConnections() ? gstepResult::done : gstepResult::nothingToDo;
+         }},
+        // Last: windows are made on the user-interface thread, and whatever they cost (a large
+        // picture, a modal screen waiting for its operator) never delays polling, programs or
+        // the link. A screen's window draws the values as they are when it attaches.
+        {"showScreens", [](gstationOpening&) {
+             return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo;
          }},
     };
     return steps;

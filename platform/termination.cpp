@@ -1,12 +1,19 @@
 #include "platform/termination.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
+
+#include "platform/clock.h"
 
 namespace {
 constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP};
@@ -20,6 +27,9 @@ struct sigaction former[watchedCount];
 std::mutex lock;
 std::thread watcher;
 std::function<void(int)> handler;
+std::function<void(int)> overdue;
+bool withDeadline = false;
+std::atomic<uint32_t> grace{0};
 
 int indexOf(int signal)
 {
@@ -44,9 +54,66 @@ void onTerminationSignal(int signal)
     errno = savedErrno;
 }
 
+// What the overdue action finished, shared with its thread, which may outlive the wait for it.
+struct overdueRun {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+};
+
+// The end the orderly one did not reach: the overdue action is given its bound, then the
+// signal's default action ends the process; _exit only if even that was held off.
+[[noreturn]] void endOverdue(int signal, const std::function<void(int)>& action)
+{
+    if (action) {
+        auto run = std::make_shared<overdueRun>();
+        std::thread([run, action, signal] {
+            action(signal);
+            std::lock_guard<std::mutex> hold(run->mutex);
+            run->finished = true;
+            run->done.notify_all();
+        }).detach();
+        const uint32_t start = getTickCount();
+        std::unique_lock<std::mutex> hold(run->mutex);
+        for (uint32_t passed = 0; !run->finished && passed < gterminationDeadline::overdueBoundMs;
+             passed = getTickCount() - start) {
+            const uint32_t step =
+                std::min(gterminationDeadline::overdueBoundMs - passed, gclock::current().longestBlindWait());
+            run->done.wait_for(hold, std::chrono::milliseconds(step));
+        }
+    }
+    struct sigaction byDefault{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    _exit(128 + signal);
+}
+
 void watch()
 {
+    int first = 0;         // the signal that started the deadline; 0 while none came
+    uint32_t since = 0;    // its tick
+    uint32_t allowed = 0;  // the grace it was given
     for (;;) {
+        int timeout = -1;
+        if (first) {
+            const uint32_t passed = getTickCount() - since;
+            if (passed >= allowed)
+                endOverdue(first, overdue);
+            timeout = static_cast<int>(
+                std::min<uint32_t>({allowed - passed, gclock::current().longestBlindWait(), INT32_MAX}));
+        }
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&readable, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready <= 0)
+            continue;
         unsigned char byte = 0;
         ssize_t n = ::read(pipeFds[0], &byte, 1);
         if (n < 0 && errno == EINTR)
@@ -55,6 +122,11 @@ void watch()
         if (n <= 0 || byte == 0)
             return;
         handler(byte);
+        if (withDeadline && !first) {
+            first = byte;
+            since = getTickCount();
+            allowed = grace.load();
+        }
     }
 }
 }
@@ -77,6 +149,30 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal)
     return true;
 }
 
+bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminationDeadline deadline)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (watcher.joinable())
+            return false;
+        // Set before the watcher starts, which reads them without the lock.
+        overdue = std::move(deadline.onOverdue);
+        grace = deadline.graceMs;
+        withDeadline = true;
+    }
+    if (watchTerminationSignals(std::move(onSignal)))
+        return true;
+    std::lock_guard<std::mutex> guard(lock);
+    overdue = nullptr;
+    withDeadline = false;
+    return false;
+}
+
+void setTerminationGrace(uint32_t graceMs)
+{
+    grace = graceMs;
+}
+
 void stopWatchingTerminationSignals()
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -92,4 +188,6 @@ void stopWatchingTerminationSignals()
     ::close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
     handler = nullptr;
+    overdue = nullptr;
+    withDeadline = false;
 }

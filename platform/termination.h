@@ -3,9 +3,28 @@
 // then the journal) rather than at once. The first such signal is handed to onSignal on a
 // thread of its own; a second one ends the process at once, as it would have without
 // watching, for the operator whose console does not stop.
+//
+// With a deadline, the orderly end has the grace (milliseconds of the one clock, counted from
+// the first signal) to stop the watching; past it, the deadline's onOverdue runs on a thread of
+// its own for at most overdueBoundMs (it writes down what it can: nothing it waits for may hold
+// the end), and the process then ends as the signal's default action ends it. An orderly end
+// that hangs (a window thread that does not come back) never keeps the program.
+#include <cstdint>
 #include <functional>
 
-// False when the signals could not be watched (they keep their default action).
+struct gterminationDeadline {
+    static constexpr uint32_t overdueBoundMs = 100;
+    uint32_t graceMs = 0;
+    std::function<void(int signal)> onOverdue;
+};
+
+// False when the signals could not be watched (they keep their default action). Without a
+// deadline the orderly end may take as long as it takes.
 bool watchTerminationSignals(std::function<void(int signal)> onSignal);
-// Gives the signals back their former actions (tests).
+bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminationDeadline deadline);
+// A new grace for a deadline that a signal has not started yet (a setting read after the
+// watching began); nothing without a deadline.
+void setTerminationGrace(uint32_t graceMs);
+// Gives the signals back their former actions and ends the watching, a deadline that runs
+// included (the orderly end reached it; tests).
 void stopWatchingTerminationSignals();

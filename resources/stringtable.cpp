@@ -474,6 +474,24 @@ const entry entries[] = {
     {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3)\u00a0: elle "
             "fausserait le calibrage. Mettre ce point quand même\u00a0?"},
     {59811, "Le fichier choisi n'a pas pu être ouvert\u00a0: la station ^1 est ouverte de nouveau."},
+    // A termination signal whose orderly end did not come in time.
+    {59940, "La console ne s'est pas fermée dans les ^1 ms qui ont suivi le signal d'arrêt\u00a0: elle s'arrête sans "
+            "attendre la fin de sa fermeture."},
+    // Why a station file was refused, when a value passed one of the reader's bounds.
+    {59941, "titre trop long (au plus ^1 caractères)"},
+    {59942, "texte d'écran trop long (au plus ^1 caractères)"},
+    {59943, "écran trop grand (au plus ^1 pixels de côté et ^2 pixels en tout)"},
+    {59944, "police trop grande (au plus ^1 points)"},
+    {59945, "image trop grande, ou dont SIZE ne convient pas à BOUNDS (au plus ^1 pixels de côté et ^2 pixels en "
+            "tout, deux octets de données par pixel)"},
+    // What became of the running station when the chosen file was refused, and the question for
+    // a file that defines nothing.
+    {59946, "La station ^1 reste ouverte\u00a0: sa surveillance continue."},
+    {59947, "La station ^1, fermée pour ouvrir ce fichier, a été ouverte de nouveau aussitôt\u00a0: sa surveillance "
+            "continue."},
+    {59948, "La station ^1 n'a pas pu être ouverte de nouveau\u00a0: aucune station n'est surveillée."},
+    {59949, "Le fichier ^1 ne définit rien à surveiller\u00a0: il ne contient aucun bloc.\n\nL'ouvrir fermerait la "
+            "station ^2, et plus rien ne serait surveillé. Voulez-vous quand même fermer ^2 et ouvrir ce fichier\u00a0?"},
 };
 
 const std::unordered_map<int, std::string>& table()

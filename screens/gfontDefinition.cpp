@@ -7,6 +7,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationBounds.h"
 #include "screens/gfontFamilies.h"
 #include "screens/gfontStyle.h"
 #include "screens/gscreenKeywordValues.h"
@@ -44,7 +45,8 @@ int gfontDefinition::setAttribute(int32_t token, const gstr& value)
         const char* next = nullptr;
         if (parseIntegerItem(value.c_str(), next, change) != 2 || parseInteger(next, pixels) != 1)
             return setter::badValue;
-        if (change > 0 || pixels < 0 || change == INT32_MIN)
+        // A raise past any screen's height would move the indicator's top out of every number.
+        if (change > 0 || pixels < 0 || change == INT32_MIN || pixels > stationBounds::widestScreen)
             return setter::badValue;
         sizeReduction = -change;
         raise = pixels;

@@ -4,6 +4,7 @@
 #include "base/gbyteStream.h"
 #include "base/gstr.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationBounds.h"
 #include "definition/gparseObject.h"
 #include "screens/gfontFamilies.h"
 #include "screens/gscreenKeywordValues.h"
@@ -47,6 +48,11 @@ int gfontStyle::parse(const char* text, const char*& next)
     int32_t points = 0;
     if (parseIntegerItem(next, next, points) != 2 || points <= 6)
         return 0;
+    // Glyphs are drawn at the size whole, on the window thread.
+    if (points > stationBounds::largestFontSize) {
+        refuseBeyond(gstationBound::fontSize);
+        return 0;
+    }
     size = points;
 
     if (parseKeywordItem(next, next, token) != 2)

@@ -1,8 +1,8 @@
 #pragma once
 // A font value of the station file (the value of a STYLE line): a font family, a style
-// (NORMAL, BOLD, ITALIC, BOLD ITALIC), a point size above 6, an alignment (LEFT, CENTER,
-// RIGHT) and a colour, with the text style built from them. Its link form: the family word,
-// the style byte, the size, the alignment byte and the colour.
+// (NORMAL, BOLD, ITALIC, BOLD ITALIC), a point size above 6 and within the reader's bound, an
+// alignment (LEFT, CENTER, RIGHT) and a colour, with the text style built from them. Its link
+// form: the family word, the style byte, the size, the alignment byte and the colour.
 #include <cstdint>
 
 #include "definition/gcolor.h"

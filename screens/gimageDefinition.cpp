@@ -6,8 +6,10 @@
 #include "base/jhash.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationBounds.h"
 #include "definition/gstationLock.h"
 #include "screens/gbitmapHashtable.h"
+#include "screens/gpixelCoding.h"
 #include "screens/gimageTable.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
@@ -30,6 +32,9 @@ int gimageDefinition::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwBITMAP:
         decoder.put(reinterpret_cast<const uint8_t*>(value.c_str()), static_cast<uint32_t>(value.length > 0 ? value.length : 0));
+        // More data than the largest picture's longest coding is no picture: it is not kept.
+        if (decoder.available() > 2 * maxPicturePixels)
+            return refuseBeyond(gstationBound::pictureSize);
         return setter::accepted;
     case kwBOUNDS: {
         if (picture && !picture->bounds.isNull())
@@ -62,9 +67,12 @@ void gimageDefinition::setDefaults()
     if (!picture || picture->dataLength == 0 || picture->bounds.isNull())
         return;
     gbitmapEntry& p = *picture;
-    // Checked before the buffer is made: SIZE may not exceed what the bounds can need.
-    if (!isPictureSizeAcceptable(p.width(), p.height(), p.dataLength))
+    // Checked before the buffer is made: SIZE may not exceed what the bounds can need. The
+    // block is then incomplete, and the reader says why.
+    if (!isPictureSizeAcceptable(p.width(), p.height(), p.dataLength)) {
+        refuseBeyond(gstationBound::pictureSize);
         return;
+    }
     decoder.close();
     std::vector<uint8_t> data(p.dataLength);
     if (decoder.get(data.data(), p.dataLength) != p.dataLength)

@@ -6,6 +6,7 @@
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
+#include "definition/gstationBounds.h"
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
@@ -126,10 +127,20 @@ int gscreen::setAttribute(int32_t token, const gstr& value)
         background = colour;
         return setter::accepted;
     }
-    case kwBOUNDS:
+    case kwBOUNDS: {
         if (groupDepth)
             break;
-        return parseBoundsOnce(value, bounds, false);
+        if (!bounds.isNull())
+            return setter::givenTwice;
+        grectangle given;
+        if (const int result = parseBoundsOnce(value, given, false); result != setter::accepted)
+            return result;
+        // The window paints from a picture of the whole screen.
+        if (!isScreenSizeAcceptable(given))
+            return refuseBeyond(gstationBound::screenSize);
+        bounds = given;
+        return setter::accepted;
+    }
     case kwCONTROL:
     case kwCONTROL2: {
         if (token == kwCONTROL && groupDepth)

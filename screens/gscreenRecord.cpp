@@ -4,6 +4,7 @@
 // it: the whole image is refused.
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "definition/gstationBounds.h"
 #include "screens/gindObject.h"
 #include "screens/gindicatorKinds.h"
 #include "screens/gshape.h"
@@ -39,6 +40,9 @@ void gscreen::receiveState(gbyteStream& stream)
     local = gyesNo::no;
     gstr newTitle;
     newTitle.readFrom(stream, true);
+    // Shown in window titles, which are laid out whole: kept within the station file's bound.
+    if (newTitle.length > stationBounds::longestScreenTitle)
+        newTitle.setLength(stationBounds::longestScreenTitle);
     title = std::move(newTitle);
     bounds.readFrom(stream);
     background.readFrom(stream);

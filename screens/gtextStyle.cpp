@@ -1,5 +1,8 @@
 #include "screens/gtextStyle.h"
 
+#include <algorithm>
+
+#include "definition/gstationBounds.h"
 #include "screens/gdrawContext.h"
 #include "screens/gfontCache.h"
 #include "screens/gfontFamilies.h"
@@ -9,7 +12,9 @@ void gtextStyle::set(const gfontFamily& family, int32_t style, int32_t size, gte
 {
     const uint32_t weight = (style & 1) ? 700 : 400;
     const uint32_t italic = (style & 2) ? 1 : 0;
-    font = gfontCache::getFont(static_cast<uint32_t>(size), weight, italic, &family, family.face);
+    // A size from a linked computer is drawn within the station reader's bound too.
+    const int32_t drawn = std::clamp(size, 0, stationBounds::largestFontSize);
+    font = gfontCache::getFont(static_cast<uint32_t>(drawn), weight, italic, &family, family.face);
     setAlignment(alignment);
     textColour = colourOfWord(colourWord);
 }

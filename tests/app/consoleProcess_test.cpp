@@ -45,6 +45,7 @@ protected:
         // The probe responder binds port 8700 of this address: never every address, nor one
         // that the probe tests bind beside it.
         gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr(listenAddress));
+        consoleHome::allowSlowEnds();
         registryClose();
     }
     ~consoleProcess() override { registryClose(); }
@@ -224,6 +225,28 @@ private:
 
 // A console without a screen anyone sits at: the administrator's first password is given on
 // the terminal, twice, without echo, and only while it has none.
+TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
+{
+    registryClose();
+    gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 300);
+    registryClose();
+    std::string sud = env.dir().write("Sud.stn", "BISTATE_REG Pompe\nEND\n");
+    console first(env.dir(), {sud}, {});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(journalSays(std::string(stationOpened) + sud + " ouvert")) << journalText() << first.errorText();
+    // The window thread stops where it is, as one busy for minutes with a picture or held by a
+    // file on a mount that stopped answering: the orderly end, which it runs, never comes.
+    ASSERT_TRUE(first.holdMainThread());
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, first.waitForExit()) << first.errorText();
+    const std::string journal = journalText();
+    EXPECT_NE(std::string::npos, journal.find("La console ne s'est pas ferm\xC3\xA9" "e dans les 300 ms qui ont suivi le "
+                                              "signal d'arr\xC3\xAA" "t"))
+        << journal;
+    EXPECT_EQ(std::string::npos, journal.find(stationClosed)) << journal;
+}
+
 TEST_F(consoleProcess, TheAdministratorsFirstPasswordIsGivenOnTheTerminal)
 {
     consoleHome home(env.dir(), "poste", "127.0.0.32");

@@ -79,6 +79,26 @@ protected:
 };
 
 const char closeQuestion[] = "Voulez-vous vraiment cesser de contr\xF4ler ";
+
+// The refusal's box, in the system's code page, with what became of the running station.
+std::string refusalBox(const std::string& file, const std::string& after)
+{
+    return "Le fichier " + file + " n'est pas un fichier de station M.O.R.V.I.K. valide.\n\n" + after;
+}
+const char stationKept[] = "La station Nord.stn reste ouverte\xA0: sa surveillance continue.";
+const char stationReopened[] = "La station Nord.stn, ferm\xE9" "e pour ouvrir ce fichier, a \xE9t\xE9 ouverte de nouveau "
+                               "aussit\xF4t\xA0: sa surveillance continue.";
+
+// Answers as the script says, and notes whether a station was supervised as each box showed.
+class watchingAnswers : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        supervisedAtBox.push_back(gstationIsOpen.load() != 0);
+        return scriptedAnswers::show(text, style);
+    }
+    std::vector<bool> supervisedAtBox;
+};
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -175,23 +195,29 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         {"two names", "SCREEN a, b\nEND\n", true, "ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0a, b\u00a0»)"},
         {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1\u00a0: bloc sans nom"},
         {"a line that is no keyword in a block", "SCREEN A\n  TITLE T\n  Bonjour\nEND\n", true, "ligne 3\u00a0: mot-clé inconnu"},
+        {"a copy cut in the middle of a block",
+         std::string(goodStation) + "SCREEN Vue\n  TITLE \"Vue\"\n  BOUNDS 0,0,9,9\n  TEXT\n    BOUNDS 0,0,9,9\n\n", true,
+         "ligne 7\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END"},
         {"a keyword the object does not take", "SCREEN A\n  FACTOR 1\nEND\n", false, "ligne 2\u00a0: mot-clé inconnu"},
         {"a refused value", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n", false, "ligne 2\u00a0: valeur refusée"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string bad = station("Faux.md", r.text.c_str());
-        const size_t asked = answers.questions().size();
+        watchingAnswers watching;
         if (!r.refusedFirst)
-            answers.answer(messageAnswer::ok);  // the close question
-        answers.answer(messageAnswer::ok);      // the refusal
+            watching.answer(messageAnswer::ok);  // the close question
+        watching.answer(messageAnswer::ok);      // the refusal
         windows.forget();
         EXPECT_EQ(gstationCommands::notOpened, open(bad));
         EXPECT_EQ(1, gstationIsOpen.load()) << "a station is supervised";
         EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
-        const auto questions = answers.questions();
-        ASSERT_EQ(asked + (r.refusedFirst ? 1 : 2), questions.size());
-        EXPECT_EQ("Le fichier " + bad + " n'est pas un fichier de station M.O.R.V.I.K. valide.", questions.back().text);
+        const auto questions = watching.questions();
+        ASSERT_EQ(r.refusedFirst ? 1u : 2u, questions.size());
+        EXPECT_EQ(refusalBox(bad, r.refusedFirst ? stationKept : stationReopened), questions.back().text);
+        // Supervision never waits for the refusal to be read: the station that had to close for
+        // the file is back before its box shows.
+        EXPECT_TRUE(watching.supervisedAtBox.back());
         const std::vector<std::string> refused = journalLinesWith("Fichier de station " + bad + " refus");
         ASSERT_FALSE(refused.empty());
         EXPECT_NE(std::string::npos, refused.back().find(r.journaled)) << refused.back();
@@ -219,6 +245,67 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
     EXPECT_EQ(gstationCommands::notOpened, commands.frameHooks().openStationFile(gstr(readme.c_str())));
     EXPECT_EQ(1, gstationIsOpen.load());
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+}
+
+TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)
+{
+    const std::string nord = station("Nord.stn");
+    ASSERT_EQ(gstationCommands::opened, open(nord));
+    // Its own file was damaged meanwhile: it closes for the file, which then fails whole.
+    station("Nord.stn", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n");
+    answers.answer(messageAnswer::ok);  // the close question
+    answers.answer(messageAnswer::ok);  // the refusal
+    EXPECT_EQ(gstationCommands::notOpened, open(nord));
+    EXPECT_EQ(0, gstationIsOpen.load());
+    EXPECT_EQ(refusalBox(nord, "La station Nord.stn n'a pas pu \xEAtre ouverte de nouveau\xA0: aucune station n'est "
+                               "surveill\xE9" "e."),
+              answers.questions().back().text);
+}
+
+// Opening a file that defines nothing would leave nothing supervised: the operator is asked
+// first, No (and Escape, which answers No) keeps the running station, and Yes is the close's
+// only question.
+TEST_F(stationCommands, AFileThatDefinesNothingReplacesTheStationOnlyWhenTheOperatorSaysSo)
+{
+    const std::string nord = station("Nord.stn");
+    const struct {
+        const char* what;
+        const char* text;
+    } rows[] = {{"an empty file", ""}, {"only comments and blanks", "# Rien encore\n\n   \n# END\n"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (!gstationIsOpen || !(gstationPath::get() == gstr(nord.c_str()))) {
+            if (gstationIsOpen)
+                answers.answer(messageAnswer::ok);
+            ASSERT_EQ(gstationCommands::opened, open(nord));
+        }
+        const std::string empty = station("Vide.stn", r.text);
+        const std::string question = "Le fichier " + empty + " ne d\xE9" "finit rien \xE0 surveiller\xA0: il ne contient "
+                                     "aucun bloc.\n\nL'ouvrir fermerait la station Nord.stn, et plus rien ne serait "
+                                     "surveill\xE9. Voulez-vous quand m\xEAme fermer Nord.stn et ouvrir ce fichier\xA0?";
+        const size_t asked = answers.questions().size();
+        windows.forget();
+        answers.answer(messageAnswer::no);
+        EXPECT_EQ(gstationCommands::keptOpen, open(empty));
+        EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+        EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
+        auto questions = answers.questions();
+        ASSERT_EQ(asked + 1, questions.size());
+        EXPECT_EQ(question, questions.back().text);
+        EXPECT_EQ(messageStyle::yesNo | messageStyle::iconExclamation | messageStyle::defaultButton2, questions.back().style);
+
+        answers.answer(messageAnswer::yes);
+        EXPECT_EQ(gstationCommands::opened, open(empty));
+        EXPECT_STREQ("Vide.stn", gstationPath::fileName().c_str());
+        EXPECT_EQ(asked + 2, answers.questions().size()) << "no close question after the Yes";
+    }
+    // The shell's test command closes without asking anything, this question included.
+    answers.answer(messageAnswer::ok);
+    ASSERT_EQ(gstationCommands::opened, open(nord));
+    const size_t asked = answers.questions().size();
+    EXPECT_TRUE(shell("[test(\"" + station("Vide.stn", "") + "\")]"));
+    EXPECT_STREQ("Vide.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(asked, answers.questions().size());
 }
 
 TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShown)

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/gexception.h"
 #include "base/gfile.h"
+#include "base/gregistryKey.h"
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
@@ -219,6 +221,83 @@ TEST_F(stationReader, FaultsNameWhatTheyConcern)
     EXPECT_EQ(stationResult::notABlockWord, read("ÉCRAN A\n"));
     EXPECT_STREQ("\xc9" "CRAN", lastStationReadFault().text.c_str());
     EXPECT_EQ(stationResult::cannotOpen, readStationFile(gstr(dir.file("missing.stn").c_str())));
+}
+
+// What a window shows is bounded: one line of a station file must not hold the window thread
+// or take the machine's memory. Each row at its bound is taken, one past it refused with the
+// line, the keyword (or the block) and the bound it passed.
+TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
+{
+    const auto screenWith = [](const std::string& lines) { return "SCREEN A\nBOUNDS 0,0,9,9\n" + lines + "END\n"; };
+    const auto textWith = [&](const std::string& text, int size) {
+        return screenWith("TEXT\nBOUNDS 0,0,9,9\nTEXT " + text + "\nSTYLE SANS SERIF, BOLD, " + std::to_string(size) +
+                          ", LEFT, 00-00-00\nEND\n");
+    };
+    const std::string title(stationBounds::longestScreenTitle, 'T');
+    const std::string registerTitle(stationBounds::longestTitle - 2, 'T');  // and its quotes
+    const std::string text(stationBounds::longestScreenText, 'x');
+    struct row {
+        const char* what;
+        std::string station;
+        int result;
+        int32_t line;
+        const char* word;
+        std::optional<gstationBound> bound;
+    } rows[] = {
+        {"screen title at its bound", "SCREEN A\nTITLE " + title + "\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0, "", {}},
+        {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2,
+         "TITLE", gstationBound::screenTitle},
+        {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0,
+         "", {}},
+        {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2,
+         "TITLE", gstationBound::title},
+        {"screen text at its bound", textWith(text, 10), stationResult::opened, 0, "", {}},
+        {"screen text past it", textWith(text + "x", 10), stationResult::badValue, 5, "TEXT", gstationBound::screenText},
+        {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5,
+         "SUFFIX", gstationBound::screenText},
+        {"font at its bound", textWith("x", stationBounds::largestFontSize), stationResult::opened, 0, "", {}},
+        {"font past it", textWith("x", stationBounds::largestFontSize + 1), stationResult::badValue, 6, "STYLE",
+         gstationBound::fontSize},
+        {"screen as wide as may be", "SCREEN A\nBOUNDS 0,0,32766,0\nEND\n", stationResult::opened, 0, "", {}},
+        {"screen one pixel wider", "SCREEN A\nBOUNDS 0,0,32767,0\nEND\n", stationResult::badValue, 2, "BOUNDS",
+         gstationBound::screenSize},
+        {"screen of the most pixels", "SCREEN A\nBOUNDS 4095,4095,0,0\nEND\n", stationResult::opened, 0, "", {}},
+        {"screen of one row more", "SCREEN A\nBOUNDS 0,0,4095,4096\nEND\n", stationResult::badValue, 2, "BOUNDS",
+         gstationBound::screenSize},
+        {"screen of 14.4 GB", "SCREEN A\nBOUNDS 0,0,60000,60000\nEND\n", stationResult::badValue, 2, "BOUNDS",
+         gstationBound::screenSize},
+        {"picture wider than any", "IMAGE P\nBOUNDS 0,0,40000,0\nSIZE 2\nBITMAP AAA=\nEND\n", stationResult::incomplete, 5,
+         "P", gstationBound::pictureSize},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.result, read(r.station)) << r.what;
+        const gstationReadFault& fault = lastStationReadFault();
+        EXPECT_EQ(r.line, fault.line) << r.what;
+        EXPECT_STREQ(r.word, fault.text.c_str()) << r.what;
+        EXPECT_EQ(r.bound, fault.bound) << r.what;
+        EXPECT_TRUE(destroyStationModel()) << r.what;
+    }
+
+    // The journal line says what the bound allows.
+    read("SCREEN A\nBOUNDS 0,0,60000,60000\nEND\n");
+    EXPECT_STREQ("\xe9" "cran trop grand (au plus 32767 pixels de c\xf4t\xe9 et 16777216 pixels en tout)",
+                 stationFaultMeaning(lastStationReadFault()).c_str());
+    EXPECT_TRUE(destroyStationModel());
+    read("SCREEN A\nTITLE T\nTITLE U\n");
+    EXPECT_STREQ("mot-cl\xe9 donn\xe9 deux fois dans le m\xeame objet", stationFaultMeaning(lastStationReadFault()).c_str());
+}
+
+TEST_F(stationReader, TheLargestScreenIsASetting)
+{
+    gregistryKey(gstr("Settings")).writeInt(gstr("MaxScreenPixels"), 100);
+    loadScreenSizeSetting();
+    EXPECT_EQ(stationResult::opened, read("SCREEN A\nBOUNDS 0,0,9,9\nEND\n"));
+    EXPECT_TRUE(destroyStationModel());
+    EXPECT_EQ(stationResult::badValue, read("SCREEN A\nBOUNDS 0,0,10,9\nEND\n"));
+    EXPECT_TRUE(destroyStationModel());
+    gregistryKey(gstr("Settings")).deleteValue(gstr("MaxScreenPixels"));
+    loadScreenSizeSetting();
+    EXPECT_EQ(stationBounds::defaultScreenPixels, largestScreenPixels());
 }
 
 TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)

@@ -31,10 +31,10 @@ namespace {
 // these names; the lists hold them in this order, and only those whose service exists.
 const std::vector<std::string> openOrder = {
     "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
-    "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest", "showScreens",
+    "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest",
     "resolveRegisterLinks", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
     "startTimerService", "startLinkServer", "markBusPortsUsedByStation", "queueStationAlarmRequest",
-    "startRemoteValueConnections",
+    "startRemoteValueConnections", "showScreens",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {

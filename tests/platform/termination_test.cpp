@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/termination.h"
 #include "support/waitUntil.h"
 
@@ -38,4 +43,65 @@ TEST(terminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce)
             std::exit(0); // not reached
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// An orderly end that never comes: past the grace on the one clock, the overdue action writes
+// down what it can and the signal's own action ends the process; the action may hang too.
+TEST(terminationSignalsDeathTest, PastTheGraceTheOverdueActionRunsAndTheSignalEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct row {
+        const char* what;
+        bool actionHangs;
+    } rows[] = {{"the action returns", false}, {"the action never returns", true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EXIT(
+            {
+                gmanualClock clock;
+                gclock::install(&clock);
+                std::atomic<int> asked{0};
+                std::atomic<bool> overdue{false};
+                std::promise<void> never;
+                watchTerminationSignals([&](int) { ++asked; },
+                                        {500, [&, hangs = r.actionHangs](int signal) {
+                                             std::fprintf(stderr, "overdue after signal %d\n", signal);
+                                             overdue = true;
+                                             if (hangs)
+                                                 never.get_future().wait();
+                                         }});
+                raise(SIGTERM);
+                waitUntil([&] { return asked == 1; });
+                clock.advance(500);
+                waitUntil([&] { return overdue.load(); });
+                // The main thread hangs from here on, as a window thread that does not come back,
+                // while the overdue action's bound passes.
+                for (;;) {
+                    clock.advance(100);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            },
+            testing::KilledBySignal(SIGTERM), "overdue after signal 15");
+    }
+}
+
+TEST(terminationSignalsDeathTest, AnOrderlyEndWithinTheGraceStopsTheDeadline)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gmanualClock clock;
+            gclock::install(&clock);
+            std::atomic<int> asked{0};
+            watchTerminationSignals([&](int) { ++asked; }, {500, [](int) { std::fprintf(stderr, "overdue\n"); }});
+            // A setting read after the watching began moves the grace of the signal to come.
+            setTerminationGrace(5000);
+            raise(SIGHUP);
+            waitUntil([&] { return asked == 1; });
+            clock.advance(4999);
+            stopWatchingTerminationSignals();
+            clock.advance(100000);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -43,6 +44,7 @@ public:
         settings([&] {
             writeSetting("LogFile", journalPath);
             writeSetting("ListenAddress", listenAddress);
+            allowSlowEnds();
         });
     }
 
@@ -104,6 +106,10 @@ public:
     const std::string root;
     const std::string listenAddress;
     const std::string journalPath;
+
+    // A console that the sanitizers slow down on a busy machine still ends in order after a
+    // signal: the signal's time limit has tests of its own. Into the settings being written.
+    static void allowSlowEnds() { gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 0); }
 
 private:
     static void writeSetting(const char* name, const std::string& value);
@@ -193,6 +199,19 @@ public:
         return waitForExit();
     }
     std::string errorText() const { return tempDir::read(errors); }
+    // Stops the program's main thread where it is, as a window thread that does not come back,
+    // while its other threads run on: true once it is stopped (a signal sent to the program then
+    // goes to another thread). It is first given a while to sleep in its event loop, where it
+    // holds nothing that the others wait for.
+    bool holdMainThread()
+    {
+        const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+        waitUntil([&] { return tempDir::read(wchan).rfind("poll_schedule_timeout", 0) == 0; }, 10000);
+        if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0 || ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0)
+            return false;
+        int status = 0;
+        return waitpid(pid, &status, __WALL) == pid && WIFSTOPPED(status);
+    }
 
 private:
     static inline int count = 0;

@@ -8,6 +8,7 @@
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 #include "screens/gdrawContext.h"
+#include "definition/gstationBounds.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gwindowDefinition.h"
@@ -37,11 +38,6 @@ constexpr int stringAcknowledge = 41127;
 QRect toQRect(const grect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
-}
-
-int32_t clampToInt(int64_t v, int32_t low, int32_t high)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, low, high));
 }
 
 // No resource of its own: a captioned dialog with a close box and nothing in it, sized at
@@ -126,8 +122,9 @@ bool CScreenDialog::OnInitDialog()
 {
     next = nullptr;
     levels = shown.levels;
-    const int32_t screenWidth = clampToInt(std::llabs(int64_t{shown.bounds.x2} - shown.bounds.x1) + 1, 1, 1 << 20);
-    const int32_t screenHeight = clampToInt(std::llabs(int64_t{shown.bounds.y2} - shown.bounds.y1) + 1, 1, 1 << 20);
+    // A screen that a linked computer sent beyond this console's bounds shows its first part.
+    int32_t screenWidth = 0, screenHeight = 0;
+    shownScreenSize(shown.bounds, screenWidth, screenHeight);
     hasAlarmIndicators = shown.hasAlarmIndicators() != 0;
     const gstr okText = gstr::loaded(stringOk);
     const gstr acknowledgeText = gstr::loaded(stringAcknowledge);

@@ -10,6 +10,7 @@
 #include "platform/qt/printer.h"
 #include "platform/qt/qtlayer.h"
 #include "screens/gdrawContext.h"
+#include "definition/gstationBounds.h"
 #include "screens/gscreen.h"
 #include "screens/gwindowDefinition.h"
 #include "ui/controls/screenControlButton.h"
@@ -60,11 +61,15 @@ void CScreenView::takeScreen()
     gscreen* s = screen();
     if (!s)
         return;
-    total = {std::abs(s->bounds.x2 - s->bounds.x1) + 1, std::abs(s->bounds.y2 - s->bounds.y1) + 1};
+    // The picture of a screen that a linked computer sent beyond this console's bounds is cut
+    // to them: the window shows the screen's first part.
+    shownScreenSize(s->bounds, total.cx, total.cy);
     surface.reset(total.cx, total.cy, {0, 0});
-    drawArea({0, 0, total.cx, total.cy});
     updateScrollBars();
+    // Attached before it is drawn: a change that comes meanwhile is posted to the window and
+    // drawn again, never lost between the drawing and the attach.
     s->attachWindow(this, scroll.x, scroll.y);
+    drawArea({0, 0, total.cx, total.cy});
 }
 
 void CScreenView::OnInitialUpdate()
