@@ -21,11 +21,16 @@
 // - What the store makes is its owner's alone whatever the umask: the folder 0700; the
 //   database, the lock file and the copies set aside 0600. The database's logs (-wal, -shm)
 //   take the database's permissions.
+// - Bounds (below): a key path has at most registryKeyDepthLimit names and
+//   registryKeyPathLimit bytes, a value's name at most registryValueNameLimit bytes and its
+//   data registryValueSizeLimit. Whatever goes beyond is refused, from any caller and from an
+//   import: a key costs its depth times its path's length, in memory and in an export.
 //
 // Results are 0 for success, ENOENT when the key (or value) does not exist (never for a
-// change that could not be stored), EINVAL for a name the store cannot hold, EBUSY when
-// another process held the store too long, otherwise the system error that kept a change
+// change that could not be stored), EINVAL for a name or a value the store cannot hold, EBUSY
+// when another process held the store too long, otherwise the system error that kept a change
 // from being stored (EACCES, EROFS, ENOSPC, EFBIG, EIO...).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +38,13 @@
 #include <vector>
 
 enum class registryHive { machine, user };
+
+// Well beyond the console's own keys: at most nine names deep, the longest paths holding a
+// station file's name, a register's or a device path.
+constexpr size_t registryKeyDepthLimit = 64;
+constexpr size_t registryKeyPathLimit = 4096;
+constexpr size_t registryValueNameLimit = 16383;
+constexpr size_t registryValueSizeLimit = 16 << 20;
 
 // Value types, numbered as the export format numbers them ("hex(N):").
 enum : uint32_t {

@@ -1,0 +1,85 @@
+#include "app/settingsCommands.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "network/guser.h"
+#include "platform/errortext.h"
+#include "platform/registry.h"
+#include "platform/registryfile.h"
+
+namespace {
+// The file's bytes, up to one more than the limit; 0 or the system's error.
+int readBounded(const char* file, std::string& out)
+{
+    int fd;
+    do
+        fd = open(file, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char buffer[65536];
+    while (out.size() <= settingsImportLimit) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return error;
+}
+}
+
+int exportSettingsToFile(const char* file, std::FILE* messages)
+{
+    int rc = registryExportFile(file);
+    registryClose();
+    if (rc != 0) {
+        std::fprintf(messages, "morvik: impossible d'exporter les réglages dans %s\u00a0: %s\n", file,
+                     systemErrorText(rc).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int importSettingsFromFile(const char* file, std::FILE* messages)
+{
+    std::string text;
+    if (int rc = readBounded(file, text); rc != 0) {
+        std::fprintf(messages, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(rc).c_str());
+        return 1;
+    }
+    if (text.size() > settingsImportLimit) {
+        std::fprintf(messages, "morvik: %s dépasse %zu Mo\u00a0; les réglages n'ont pas été modifiés\n", file,
+                     settingsImportLimit >> 20);
+        return 1;
+    }
+    const gstr saltPath = userSaltKeyPath();
+    const std::vector<registryValuePlace> kept = {
+        {registryHive::machine, std::string(saltPath.c_str(), static_cast<size_t>(saltPath.length)), userSaltValueName}};
+    registryParseError error;
+    int rc = registryImportText(text, error, kept);
+    registryClose();
+    if (rc == EINVAL) {
+        std::fprintf(messages, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file,
+                     error.line, error.reason.c_str());
+    } else if (rc == EBUSY) {
+        std::fprintf(messages, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord\n",
+                     registryConfigFolder().c_str());
+    } else if (rc != 0) {
+        std::fprintf(messages, "morvik: impossible d'importer les réglages de %s\u00a0: %s\n", file,
+                     systemErrorText(rc).c_str());
+    }
+    return rc == 0 ? 0 : 1;
+}
