@@ -7,8 +7,11 @@
 //   enumerate in the order they were created.
 // - Every change is one transaction (WAL mode, synchronous NORMAL): a change answered 0
 //   survives the death of the process at any moment; a power cut may lose the last changes
-//   but never leaves one half made. Several processes may share the folder: a change waits
-//   at most about a second for another process's transaction, then answers EBUSY.
+//   but never leaves one half made. The log (settings.db-wal) is folded into the database
+//   once it holds registryLogFoldBytes, and never grows past about twice that, whatever the
+//   rate of changes and the number of writers. Several processes may share the folder: a
+//   change waits at most about a second for another process's transaction, then answers
+//   EBUSY.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of
@@ -45,6 +48,7 @@ constexpr size_t registryKeyDepthLimit = 64;
 constexpr size_t registryKeyPathLimit = 4096;
 constexpr size_t registryValueNameLimit = 16383;
 constexpr size_t registryValueSizeLimit = 16 << 20;
+constexpr int64_t registryLogFoldBytes = 512 * 1024;
 
 // Value types, numbered as the export format numbers them ("hex(N):").
 enum : uint32_t {

@@ -81,6 +81,7 @@ void closeStore(storeState& s)
     s.lockFd = -1;
     s.lockTried = false;
     s.readOnly = false;
+    s.walPages = 0;
     s.dataVersion = -1;
     s.suspect = false;
     resetCache(s);
@@ -146,6 +147,12 @@ int busyWait(void* state, int attempt)
 }
 
 
+int logCommitted(void* state, sqlite3*, const char*, int pages)
+{
+    static_cast<storeState*>(state)->walPages = pages;
+    return SQLITE_OK;
+}
+
 // Opens the database at its name, which is never made here (createDatabase does that).
 void openConnection(storeState& s, bool immutable)
 {
@@ -200,6 +207,13 @@ void openConnection(storeState& s, bool immutable)
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
         // the last commits but never leaves the store half changed.
         execute(s, "PRAGMA synchronous = NORMAL");
+        // In place of SQLite's own checkpoints (foldLongLog); a log that a large change made
+        // long is cut back when it starts again.
+        sqlite3_wal_hook(s.db, logCommitted, &s);
+        execute(s, ("PRAGMA journal_size_limit = " + std::to_string(registryLogFoldBytes)).c_str());
+        query q(s, "PRAGMA page_size");
+        if (q.next() && q.integer(0) > 0)
+            s.pageSize = static_cast<int>(q.integer(0));
     }
     unsigned char header[walHeaderSize];
     mapHeader(s);
@@ -238,6 +252,20 @@ void openStore(storeState& s, bool create)
         closeStore(s);
         throw;
     }
+}
+
+void foldLongLog(storeState& s)
+{
+    const int64_t length = static_cast<int64_t>(s.walPages) * s.pageSize;
+    if (!s.db || length < registryLogFoldBytes)
+        return;
+    s.walPages = 0;
+    // A passive fold waits for nobody, and the next change starts the log again from its
+    // beginning, unless another process was in it meanwhile: a log that outgrew that is folded
+    // and emptied after waiting (busyWait) for the others, whose transactions are short. The
+    // next commit tries again when they kept it longer.
+    const int mode = length < 2 * registryLogFoldBytes ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
+    sqlite3_wal_checkpoint_v2(s.db, nullptr, mode, nullptr, nullptr);
 }
 
 // A byte of the lock file, taken as an open-file-description lock; with a wait, tried until

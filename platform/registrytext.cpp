@@ -216,6 +216,7 @@ int registryImportText(std::string_view text, registryParseError& error, const s
                         .bind(2, replacedAll)
                         .run();
                     run(s, "COMMIT");
+                    foldLongLog(s);
                     inReadTransaction(s, [&] { fullLoad(s); });
                     break;
                 } catch (const sqliteFailure& f) {

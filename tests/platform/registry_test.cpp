@@ -903,6 +903,40 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
     EXPECT_EQ(1u, files);
 }
 
+TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
+{
+    // Each writer looks at the log after each of its changes: past the fold, it is emptied
+    // once it is twice that, after a few more changes of the others at most.
+    auto writeMany = [this](int writer) {
+        off_t longest = 0;
+        for (int i = 0; i < 600; ++i) {
+            std::string path = "Register Data\\S" + std::to_string(writer) + "\\R" + std::to_string(i % 50);
+            if (stored([&] { return registrySetValue(machine, path, registryValue::string("Limit", std::string(900, 'x') + std::to_string(i))); }))
+                return -1;
+            struct stat st {};
+            if (stat((database() + "-wal").c_str(), &st) == 0)
+                longest = std::max(longest, st.st_size);
+        }
+        return longest > 3 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
+    };
+    ASSERT_EQ(0, registryCreateKey(machine, "Register Data"));
+    std::vector<pid_t> children;
+    for (int c = 1; c <= 2; ++c) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(writeMany(c) == 0 ? 0 : 1);
+        children.push_back(child);
+    }
+    EXPECT_EQ(0, writeMany(0)) << "kilobytes of log";
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S2\\R49", "Limit"));
+}
+
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
 {
     struct saved {
