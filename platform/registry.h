@@ -8,10 +8,9 @@
 // - Every change is one transaction (WAL mode, synchronous NORMAL): a change answered 0
 //   survives the death of the process at any moment; a power cut may lose the last changes
 //   but never leaves one half made. The log (settings.db-wal) is folded into the database
-//   once it holds registryLogFoldBytes, and never grows past about twice that, whatever the
-//   rate of changes and the number of writers. Several processes may share the folder: a
-//   change waits at most about a second for another process's transaction, then answers
-//   EBUSY.
+//   and emptied once it holds registryLogFoldBytes, whatever the rate of changes and the
+//   number of writers. Several processes may share the folder: a change waits at most about a
+//   second for another process's transaction, then answers EBUSY.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of

@@ -207,10 +207,8 @@ void openConnection(storeState& s, bool immutable)
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
         // the last commits but never leaves the store half changed.
         execute(s, "PRAGMA synchronous = NORMAL");
-        // In place of SQLite's own checkpoints (foldLongLog); a log that a large change made
-        // long is cut back when it starts again.
+        // In place of SQLite's own checkpoints (foldLongLog).
         sqlite3_wal_hook(s.db, logCommitted, &s);
-        execute(s, ("PRAGMA journal_size_limit = " + std::to_string(registryLogFoldBytes)).c_str());
         query q(s, "PRAGMA page_size");
         if (q.next() && q.integer(0) > 0)
             s.pageSize = static_cast<int>(q.integer(0));
@@ -256,16 +254,13 @@ void openStore(storeState& s, bool create)
 
 void foldLongLog(storeState& s)
 {
-    const int64_t length = static_cast<int64_t>(s.walPages) * s.pageSize;
-    if (!s.db || length < registryLogFoldBytes)
+    if (!s.db || static_cast<int64_t>(s.walPages) * s.pageSize < registryLogFoldBytes)
         return;
     s.walPages = 0;
-    // A passive fold waits for nobody, and the next change starts the log again from its
-    // beginning, unless another process was in it meanwhile: a log that outgrew that is folded
-    // and emptied after waiting (busyWait) for the others, whose transactions are short. The
-    // next commit tries again when they kept it longer.
-    const int mode = length < 2 * registryLogFoldBytes ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
-    sqlite3_wal_checkpoint_v2(s.db, nullptr, mode, nullptr, nullptr);
+    // Waits (busyWait) for the readers and the writer of other processes, whose transactions
+    // are short: a fold that waits for nobody never finds the log free while others write.
+    // The next commit tries again when they kept it longer.
+    sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // A byte of the lock file, taken as an open-file-description lock; with a wait, tried until

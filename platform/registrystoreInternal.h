@@ -214,11 +214,11 @@ void closeStore(storeState& s);
 // Throws on failure.
 void openStore(storeState& s, bool create);
 bool lockByte(int fd, int byte, short type, int waitMs);
-// After a commit: folds a log longer than registryLogFoldBytes into the database, and one of
-// twice that length empties. SQLite's own checkpoints never wait: while several processes
-// write at a high rate one of them always holds the log, which then grows until the disk is
-// full. A log that others keep in use past the busy wait stays until a later commit; the
-// commit stands either way.
+// After a commit: folds a log longer than registryLogFoldBytes into the database and empties
+// it. SQLite's own checkpoints wait for nobody: one process fills 4 MB of log between two,
+// and while several processes write at a high rate one of them is always in the log, which
+// then grows until the disk is full. A log that others keep in use past the busy wait stays
+// until a later commit; the commit stands either way.
 void foldLongLog(storeState& s);
 int openLockFile(const std::string& file);
 

@@ -905,8 +905,8 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
 
 TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
 {
-    // Each writer looks at the log after each of its changes: past the fold, it is emptied
-    // once it is twice that, after a few more changes of the others at most.
+    // Each writer looks at the log after each of its changes: a fold may wait for a few
+    // changes of the others, never for many.
     auto writeMany = [this](int writer) {
         off_t longest = 0;
         for (int i = 0; i < 600; ++i) {
@@ -917,7 +917,7 @@ TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
             if (stat((database() + "-wal").c_str(), &st) == 0)
                 longest = std::max(longest, st.st_size);
         }
-        return longest > 3 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
+        return longest > 2 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
     };
     ASSERT_EQ(0, registryCreateKey(machine, "Register Data"));
     std::vector<pid_t> children;
