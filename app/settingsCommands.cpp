@@ -4,42 +4,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "network/guser.h"
 #include "platform/errortext.h"
 #include "platform/registry.h"
 #include "platform/registryfile.h"
-
-namespace {
-// The file's bytes, up to one more than the limit; 0 or the system's error.
-int readBounded(const char* file, std::string& out)
-{
-    int fd;
-    do
-        fd = open(file, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    char buffer[65536];
-    while (out.size() <= settingsImportLimit) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return error;
-}
-}
+#include "platform/wholefile.h"
 
 int exportSettingsToFile(const char* file, std::FILE* messages)
 {
@@ -56,7 +25,7 @@ int exportSettingsToFile(const char* file, std::FILE* messages)
 int importSettingsFromFile(const char* file, std::FILE* messages)
 {
     std::string text;
-    if (int rc = readBounded(file, text); rc != 0) {
+    if (int rc = readWholeFile(file, text, settingsImportLimit); rc != 0) {
         std::fprintf(messages, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(rc).c_str());
         return 1;
     }

@@ -299,6 +299,8 @@ std::string userStorePath()
     return registryConfigFolder() + "/users.dat";
 }
 
+void removeUnfinishedUserStore() { removeUnfinishedReplacement(userStorePath()); }
+
 std::string encodeUsers(const guserTable& table, const gmachineBinding& binding)
 {
     std::string data;

@@ -102,6 +102,8 @@ enum class guserStoreOutcome {
 
 // The store's file, and its forms in memory (for tests and the fuzzer).
 std::string userStorePath();
+// At start-up: the users.dat.new that a console killed while it saved the accounts left.
+void removeUnfinishedUserStore();
 std::string encodeUsers(const guserTable& table, const gmachineBinding& binding);
 bool parseUserData(guserTable& table, const std::string& data, const gmachineBinding& binding);
 bool parseLegacyUserData(guserTable& table, const std::string& data, const gmachineBinding& binding, uint32_t salt);
