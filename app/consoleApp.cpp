@@ -22,6 +22,7 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStationTable.h"
+#include "network/gstationCache.h"
 #include "network/guser.h"
 #include "platform/file.h"
 #include "platform/qt/application.h"
@@ -111,6 +112,12 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
 {
     static const std::vector<startStep> steps = {
         {"singleInstance", [](CConsoleApp& app) { return app.claimSingleInstance(); }},
+        // What a console killed in the middle of a write left; a writer at work keeps its own.
+        {"removeUnfinishedFiles", [](CConsoleApp&) {
+             removeUnfinishedUserStore();
+             removeUnfinishedCacheFiles();
+             return true;
+         }},
         {"quitOnTerminationSignals", [](CConsoleApp& app) {
              app.watchingSignals = watchTerminationSignals([&app](int) { app.requestQuit(); },
                                                            {exitTimeLimitMs.load(), journalUnclosedEnd});

@@ -2,62 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/administratorPasswordCommand.h"
 #include "app/consoleApp.h"
 #include "app/consoleWindows.h"
+#include "app/settingsCommands.h"
 #include "network/gconsoleProbe.h"
-#include "platform/errortext.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
 #include "platform/registry.h"
-#include "platform/registryfile.h"
-
-namespace {
-// --export-settings FILE: both hives in the registry text form.
-int exportSettings(const char* file)
-{
-    int rc = registryExportFile(file);
-    registryClose();
-    if (rc != 0) {
-        std::fprintf(stderr, "morvik: impossible d'exporter les réglages dans %s\u00a0: %s\n", file,
-                     systemErrorText(rc).c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// --import-settings FILE: replaces both hives; nothing changes when a line is wrong.
-int importSettings(const char* file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(errno ? errno : ENOENT).c_str());
-        return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    registryParseError error;
-    int rc = registryImportText(text.str(), error);
-    registryClose();
-    if (rc == EINVAL) {
-        std::fprintf(stderr, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file, error.line,
-                     error.reason.c_str());
-    } else if (rc == EBUSY) {
-        std::fprintf(stderr, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord\n",
-                     registryConfigFolder().c_str());
-    } else if (rc != 0) {
-        std::fprintf(stderr, "morvik: impossible d'importer les réglages de %s\u00a0: %s\n", file,
-                     systemErrorText(rc).c_str());
-    }
-    return rc == 0 ? 0 : 1;
-}
-}
 
 int main(int argc, char** argv)
 {
@@ -75,7 +31,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "morvik: %s demande un nom de fichier\n", argv[i]);
                 return 2;
             }
-            return exporting ? exportSettings(argv[i + 1]) : importSettings(argv[i + 1]);
+            return exporting ? exportSettingsToFile(argv[i + 1], stderr) : importSettingsFromFile(argv[i + 1], stderr);
         }
     }
     // Without a display Qt would abort before the console could say why.

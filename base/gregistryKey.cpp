@@ -151,6 +151,21 @@ std::vector<gstr> gregistryKey::subkeyNames() const
     return names;
 }
 
+// ---- operators' changes ----
+
+namespace {
+constexpr int textSettingNotStored = 59281;
+}
+
+gstr settingChangeLine(const gstr& change, bool stored)
+{
+    if (stored)
+        return change;
+    gstr text;
+    text.appendFormat(gstr::loaded(textSettingNotStored), change);
+    return text;
+}
+
 // ---- damaged settings files ----
 
 namespace {

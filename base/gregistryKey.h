@@ -66,6 +66,14 @@ private:
     gstr path;
 };
 
+// ---- operators' changes ----
+
+// The journal line of an operator's change of a setting, written once the store answered (a
+// console killed in between has then said nothing that its next start will not hold): the
+// change as it is, or, when the store refused it, with the note that it holds only until the
+// station closes.
+gstr settingChangeLine(const gstr& change, bool stored);
+
 // ---- damaged settings files ----
 
 // While the journal is open, a damaged settings file is written to it as a fault entry; the

@@ -57,14 +57,16 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     flag = flag ? 1 : 0;
     if (flag == enabled)
         return;
-    writeForwardedJournalEntry(entryText(flag ? enabledText : disabledText, fullName()), plogKind::ordinary);
     notifyActivity(flag ? 0 : 1);
     enabled = flag;
+    // Stored before it is journaled: the journal's last word on the device is what the console
+    // holds when it starts again.
+    const bool stored = !save || saveEnableState();
+    writeJournalEntry(settingChangeLine(entryText(flag ? enabledText : disabledText, fullName()), stored),
+                      plogKind::ordinary);
     if (flag && port)
         port->abort(1);
     startDriverMessageTask(flag ? enableControl : disableControl, *this);
-    if (save)
-        saveEnableState();
 }
 
 void gdevice::notifyActivity(int32_t flag)
@@ -91,18 +93,15 @@ void gdevice::loadEnableState()
     (new gdeviceEnableRequest(*this, loadStoredEnableState(portName(port), name), 0))->queue(false);
 }
 
-void gdevice::saveEnableState() const { storeEnableState(enabled, portName(port), name); }
+bool gdevice::saveEnableState() const { return storeEnableState(enabled, portName(port), name); }
 
 int32_t loadStoredEnableState(const gstr& portName, const gstr& deviceName)
 {
     return enableStateKey(portName).readInt(deviceName, 1) ? 1 : 0;
 }
 
-void storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName)
+bool storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName)
 {
     gregistryKey key = enableStateKey(portName);
-    if (flag)
-        key.deleteValue(deviceName);
-    else
-        key.writeInt(deviceName, 0);
+    return flag ? key.deleteValue(deviceName) : key.writeInt(deviceName, 0);
 }

@@ -42,17 +42,18 @@ public:
     // not acknowledged while it is disabled; enabled again, the replies that come decide.
     virtual void notifyActivity(int32_t flag);
 
-    // Request-queue thread. Nothing when unchanged; else journals the change (the consoles
-    // that follow the station journal it too), tells the fields before the flag changes, wakes
-    // the port on enabling, starts the ENABLE_CONTROL or DISABLE_CONTROL program, and stores
-    // the flag when save is set.
+    // Request-queue thread. Nothing when unchanged; else tells the fields before the flag
+    // changes, stores the flag when save is set, journals the change once stored (or that it
+    // could not be; the consoles that follow the station journal it too), wakes the port on
+    // enabling and starts the ENABLE_CONTROL or DISABLE_CONTROL program.
     void setEnabled(int32_t flag, int32_t save);
     // Port thread: the time-out listeners hear every report (through a request); a change also
     // gets its journal line and sound.
     void communicationStateChanged(int32_t failed, int32_t changed);
     // The stored flag ("Drivers\<station file>\<port>") is applied on the request-queue thread.
     virtual void loadEnableState();
-    virtual void saveEnableState() const;
+    // True when the store holds the flag.
+    virtual bool saveEnableState() const;
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
@@ -71,7 +72,7 @@ public:
 // The stored enabled flag of a device of a port of the open station (1 when none is stored).
 int32_t loadStoredEnableState(const gstr& portName, const gstr& deviceName);
 // 0 is written; 1 deletes the value, so that the default applies.
-void storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName);
+bool storeEnableState(int32_t flag, const gstr& portName, const gstr& deviceName);
 
 class gdeviceEnableRequest : public grequest {
 public:

@@ -47,6 +47,8 @@ bool createCacheFolder()
     return makePrivateFolder(folder) && isWritableFolder(folder);
 }
 
+void removeUnfinishedCacheFiles() { removeUnfinishedReplacements(cacheFolder(), cacheExtension); }
+
 void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
 {
     uint32_t address = 0;

@@ -22,3 +22,6 @@ std::string cacheFolder();
 gfileName cacheFileName(uint32_t address);
 // True when the folder exists as a folder this process may write in, or was made.
 bool createCacheFolder();
+// At start-up: the cache files that a console killed while it wrote them left half made
+// (their ".new"), which would stay until the same computer's station came again.
+void removeUnfinishedCacheFiles();

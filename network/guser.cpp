@@ -256,12 +256,16 @@ guserTable& userTable()
     return table;
 }
 
+const char userSaltValueName[] = "Salt";
+
+gstr userSaltKeyPath() { return securityKey().getPath(); }
+
 uint32_t userSalt()
 {
     storeState& s = state();
     if (!s.haveSalt) {
         int32_t stored = 0;
-        s.salt = securityKey().queryInt(gstr("Salt"), stored) ? static_cast<uint32_t>(stored) : randomWord();
+        s.salt = securityKey().queryInt(gstr(userSaltValueName), stored) ? static_cast<uint32_t>(stored) : randomWord();
         s.haveSalt = true;
     }
     return s.salt;
@@ -294,6 +298,8 @@ std::string userStorePath()
 {
     return registryConfigFolder() + "/users.dat";
 }
+
+void removeUnfinishedUserStore() { removeUnfinishedReplacement(userStorePath()); }
 
 std::string encodeUsers(const guserTable& table, const gmachineBinding& binding)
 {
@@ -468,7 +474,7 @@ bool saveUsers()
     storeState& s = state();
     std::string path = userStorePath();
     int error = 0;
-    if (!securityKey().writeInt(gstr("Salt"), static_cast<int32_t>(userSalt())))
+    if (!securityKey().writeInt(gstr(userSaltValueName), static_cast<int32_t>(userSalt())))
         error = EIO;
     if (!error && s.keepAside) {
         // The refused file may be all that is left to show what happened to it.

@@ -64,6 +64,10 @@ guserTable& userTable();
 // The machine's salt, under the "Security" settings; drawn anew (and kept at the next save)
 // when missing.
 uint32_t userSalt();
+// Where the salt is kept (a value of the machine hive), for what must never take it away: an
+// import of settings without it would make every password wrong.
+gstr userSaltKeyPath();
+extern const char userSaltValueName[];
 
 // SHA-1 over word1 and word2 (each four bytes, most significant first) and the bytes.
 void digestWithWords(uint32_t word1, uint32_t word2, const char* bytes, int32_t count, uint8_t* out);
@@ -98,6 +102,8 @@ enum class guserStoreOutcome {
 
 // The store's file, and its forms in memory (for tests and the fuzzer).
 std::string userStorePath();
+// At start-up: the users.dat.new that a console killed while it saved the accounts left.
+void removeUnfinishedUserStore();
 std::string encodeUsers(const guserTable& table, const gmachineBinding& binding);
 bool parseUserData(guserTable& table, const std::string& data, const gmachineBinding& binding);
 bool parseLegacyUserData(guserTable& table, const std::string& data, const gmachineBinding& binding, uint32_t salt);

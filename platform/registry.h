@@ -7,8 +7,10 @@
 //   enumerate in the order they were created.
 // - Every change is one transaction (WAL mode, synchronous NORMAL): a change answered 0
 //   survives the death of the process at any moment; a power cut may lose the last changes
-//   but never leaves one half made. Several processes may share the folder: a change waits
-//   at most about a second for another process's transaction, then answers EBUSY.
+//   but never leaves one half made. The log (settings.db-wal) is folded into the database
+//   and emptied once it holds registryLogFoldBytes, whatever the rate of changes and the
+//   number of writers. Several processes may share the folder: a change waits at most about a
+//   second for another process's transaction, then answers EBUSY.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of
@@ -21,11 +23,16 @@
 // - What the store makes is its owner's alone whatever the umask: the folder 0700; the
 //   database, the lock file and the copies set aside 0600. The database's logs (-wal, -shm)
 //   take the database's permissions.
+// - Bounds (below): a key path has at most registryKeyDepthLimit names and
+//   registryKeyPathLimit bytes, a value's name at most registryValueNameLimit bytes and its
+//   data registryValueSizeLimit. Whatever goes beyond is refused, from any caller and from an
+//   import: a key costs its depth times its path's length, in memory and in an export.
 //
 // Results are 0 for success, ENOENT when the key (or value) does not exist (never for a
-// change that could not be stored), EINVAL for a name the store cannot hold, EBUSY when
-// another process held the store too long, otherwise the system error that kept a change
+// change that could not be stored), EINVAL for a name or a value the store cannot hold, EBUSY
+// when another process held the store too long, otherwise the system error that kept a change
 // from being stored (EACCES, EROFS, ENOSPC, EFBIG, EIO...).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +40,14 @@
 #include <vector>
 
 enum class registryHive { machine, user };
+
+// Well beyond the console's own keys: at most nine names deep, the longest paths holding a
+// station file's name, a register's or a device path.
+constexpr size_t registryKeyDepthLimit = 64;
+constexpr size_t registryKeyPathLimit = 4096;
+constexpr size_t registryValueNameLimit = 16383;
+constexpr size_t registryValueSizeLimit = 16 << 20;
+constexpr int64_t registryLogFoldBytes = 512 * 1024;
 
 // Value types, numbered as the export format numbers them ("hex(N):").
 enum : uint32_t {

@@ -81,6 +81,7 @@ void closeStore(storeState& s)
     s.lockFd = -1;
     s.lockTried = false;
     s.readOnly = false;
+    s.walPages = 0;
     s.dataVersion = -1;
     s.suspect = false;
     resetCache(s);
@@ -146,6 +147,12 @@ int busyWait(void* state, int attempt)
 }
 
 
+int logCommitted(void* state, sqlite3*, const char*, int pages)
+{
+    static_cast<storeState*>(state)->walPages = pages;
+    return SQLITE_OK;
+}
+
 // Opens the database at its name, which is never made here (createDatabase does that).
 void openConnection(storeState& s, bool immutable)
 {
@@ -200,6 +207,11 @@ void openConnection(storeState& s, bool immutable)
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
         // the last commits but never leaves the store half changed.
         execute(s, "PRAGMA synchronous = NORMAL");
+        // In place of SQLite's own checkpoints (foldLongLog).
+        sqlite3_wal_hook(s.db, logCommitted, &s);
+        query q(s, "PRAGMA page_size");
+        if (q.next() && q.integer(0) > 0)
+            s.pageSize = static_cast<int>(q.integer(0));
     }
     unsigned char header[walHeaderSize];
     mapHeader(s);
@@ -238,6 +250,17 @@ void openStore(storeState& s, bool create)
         closeStore(s);
         throw;
     }
+}
+
+void foldLongLog(storeState& s)
+{
+    if (!s.db || static_cast<int64_t>(s.walPages) * s.pageSize < registryLogFoldBytes)
+        return;
+    s.walPages = 0;
+    // Waits (busyWait) for the readers and the writer of other processes, whose transactions
+    // are short: a fold that waits for nobody never finds the log free while others write.
+    // The next commit tries again when they kept it longer.
+    sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // A byte of the lock file, taken as an open-file-description lock; with a wait, tried until

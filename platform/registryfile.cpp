@@ -3,6 +3,7 @@
 #include "platform/charclass.h"
 #include "platform/textcodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -11,6 +12,8 @@ const char header[] = "M.O.R.V.I.K. Registry Version ";
 const char version[] = "1";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string headerLine() { return std::string(header) + version; }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -92,21 +95,28 @@ public:
     {
         std::vector<registryNode> results(rootCount);
         registryNode* current = nullptr;
+        bool headerSeen = false, commented = false;
         std::string_view line;
         while (lines.next(line)) {
             size_t start = 0;
             while (start < line.size() && isBlank(line[start]))
                 ++start;
             std::string_view text = line.substr(start);
+            commented |= !text.empty() && text[0] == ';';
             if (text.empty() || text[0] == ';')
                 continue;
             if (text.substr(0, sizeof header - 1) == header) {
                 // Texts joined one after the other repeat it; a key line must follow it anew.
                 if (text.substr(sizeof header - 1) != version)
                     return fail(error, "version inconnue");
+                headerSeen = true;
                 current = nullptr;
                 continue;
             }
+            // What a failed copy or an export cut short leaves behind is not taken for a
+            // store without settings.
+            if (!headerSeen)
+                return fail(error, "la ligne d'en-tête «\u00a0" + headerLine() + "\u00a0» manque avant cette ligne");
             if (text[0] == '[') {
                 current = keyLine(text, results);
                 if (!current)
@@ -118,11 +128,20 @@ public:
             registryValue value;
             if (!valueLine(text, value))
                 return fail(error, problem);
+            if (value.name.size() > registryValueNameLimit)
+                return fail(error, "nom de valeur de plus de " + std::to_string(registryValueNameLimit) + " octets");
+            if (value.data.size() > registryValueSizeLimit)
+                return fail(error, "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets");
             // A name given twice: the later line holds, as an import would have it.
             if (registryValue* old = findValue(*current, value.name))
                 *old = std::move(value);
             else
                 current->values.push_back(std::move(value));
+        }
+        if (!headerSeen) {
+            lines.number = 1;
+            return fail(error, std::string(commented ? "texte" : "texte vide,") + " sans la ligne d'en-tête «\u00a0" +
+                                   headerLine() + "\u00a0»");
         }
         for (size_t i = 0; i < rootCount; ++i)
             trees[i] = std::move(results[i]);
@@ -171,8 +190,19 @@ private:
         if (path.empty())
             return node;
         path.remove_prefix(1);
+        // The store's bounds, checked before the path is taken apart: each name of a deep
+        // path costs the whole path again.
+        std::string bytes = utf8ToCp1252(path);
+        if (bytes.size() > registryKeyPathLimit) {
+            problem = "chemin de clé de plus de " + std::to_string(registryKeyPathLimit) + " octets";
+            return nullptr;
+        }
+        if (static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\\')) >= registryKeyDepthLimit) {
+            problem = "clé de plus de " + std::to_string(registryKeyDepthLimit) + " niveaux";
+            return nullptr;
+        }
         std::vector<std::string> names;
-        if (!splitRegistryPath(utf8ToCp1252(path), names)) {
+        if (!splitRegistryPath(bytes, names)) {
             problem = "nom de clé vide";
             return nullptr;
         }

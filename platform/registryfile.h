@@ -14,9 +14,11 @@
 // order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
 // escaped ("\x0a"), other bytes above 127 are written as UTF-8, and UTF-8 read back becomes
 // Windows-1252 again. Values of other types, or of a size their type does not have, are
-// written as "hex(N):" and kept as they are. The version line may come again (texts joined
-// one after the other); a key line must then follow. Lines starting with ";" are comments; a
-// hex list continues on the next line after a trailing "\".
+// written as "hex(N):" and kept as they are. The version line comes first, after comments
+// and blank lines only: a text without it (an empty one too) is refused. It may come again
+// (texts joined one after the other); a key line must then follow. Lines starting with ";"
+// are comments; a hex list continues on the next line after a trailing "\". What the store
+// cannot hold (registry.h's bounds) is refused with its line.
 #include "platform/registry.h"
 
 #include <string>
@@ -51,15 +53,25 @@ std::string formatRegistryExport(const registryNode& machine, const registryNode
 
 // The whole store in the export form.
 int registryExportText(std::string& out);
-// The export written to a file, which is made readable by its owner alone (0600, whatever the
-// umask); an existing file is overwritten and keeps its permissions. 0, or the error of the
-// store or of the file.
+// The export written to a file, readable by its owner alone (0600, whatever the umask). A new
+// file, or one of the owner's, is written beside it (PATH.XXXXXX) and renamed over it, so that
+// a failed export leaves the earlier file whole; another user's file, a link or a device is
+// written in place and keeps its permissions. 0, or the error of the store or of the file.
 int registryExportFile(const std::string& path);
+
+// A value by its place in the store.
+struct registryValuePlace {
+    registryHive hive;
+    std::string path;
+    std::string name;
+};
 // Replaces both hives with the text's keys and values in one transaction. EINVAL with the
 // line and reason in error when the text cannot be read (nothing is changed); EBUSY while
 // another process (a running console) has the store open; otherwise the error that kept the
-// store from changing.
-int registryImportText(std::string_view text, registryParseError& error);
+// store from changing. A value of kept that the store holds stays as it is, whatever the text
+// says of it (another value, or none); one that the store lacks is taken from the text.
+int registryImportText(std::string_view text, registryParseError& error,
+                       const std::vector<registryValuePlace>& kept = {});
 
 // Splits a key path at its backslashes; false for an empty name or one that holds a
 // control byte (such names could not be written back).

@@ -28,16 +28,19 @@ void writeStep(const char* step)
 using namespace registryInternal;
 
 namespace {
-// A key path is names joined by "\": none empty, none with a control byte.
+// A key path is names joined by "\": none empty, none with a control byte, within the bounds.
 bool validPath(std::string_view path)
 {
     if (path.empty())
         return true;
+    if (path.size() > registryKeyPathLimit)
+        return false;
     bool atStart = true;
+    size_t depth = 1;
     for (char ch : path) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '\\') {
-            if (atStart)
+            if (atStart || ++depth > registryKeyDepthLimit)
                 return false;
             atStart = true;
             continue;
@@ -70,6 +73,14 @@ cachedKey* makeKeys(storeState& s, registryHive hive, std::string_view path, boo
         start = cut + 1;
     }
     return key;
+}
+
+bool withinBounds(const std::vector<registryValue>& values)
+{
+    for (const auto& v : values)
+        if (v.name.size() > registryValueNameLimit || v.data.size() > registryValueSizeLimit)
+            return false;
+    return true;
 }
 
 bool sameValue(const registryValue& a, const registryValue& b)
@@ -215,17 +226,24 @@ int registryEditKey(registryHive hive, std::string_view path, bool create,
     return writing([&](storeState& s) {
         changeDone done;
         cachedKey* key = findKey(s, hive, path);
-        bool made = false;
-        if (!key) {
-            if (!create) {
-                done.answer = ENOENT;
-                return done;
-            }
-            key = makeKeys(s, hive, path, made);
+        if (!key && !create) {
+            done.answer = ENOENT;
+            return done;
         }
+        // A key still to be made is edited as the empty key it will be; nothing is made for
+        // values the store refuses.
         registryKeyContents contents;
-        contentsOf(*key, contents);
-        bool stored = edit(contents) && storeValues(s, *key, std::move(contents.values));
+        if (key)
+            contentsOf(*key, contents);
+        bool edited = edit(contents);
+        if (edited && !withinBounds(contents.values)) {
+            done.answer = EINVAL;
+            return done;
+        }
+        bool made = false;
+        if (!key)
+            key = makeKeys(s, hive, path, made);
+        bool stored = edited && storeValues(s, *key, std::move(contents.values));
         done.changed = made || stored;
         done.key = key->id;
         return done;

@@ -108,6 +108,9 @@ struct storeState {
     int64_t dataVersion = -1;
     bool suspect = false;      // a change failed after the cache was edited: reload it
 
+    int pageSize = 4096;
+    int walPages = 0;          // the log's length after this process's last commit
+
     int shmFd = -1;
     const volatile unsigned char* header = nullptr;
     unsigned char seenHeader[walHeaderSize] = {};
@@ -211,6 +214,12 @@ void closeStore(storeState& s);
 // Throws on failure.
 void openStore(storeState& s, bool create);
 bool lockByte(int fd, int byte, short type, int waitMs);
+// After a commit: folds a log longer than registryLogFoldBytes into the database and empties
+// it. SQLite's own checkpoints wait for nobody: one process fills 4 MB of log between two,
+// and while several processes write at a high rate one of them is always in the log, which
+// then grows until the disk is full. A log that others keep in use past the busy wait stays
+// until a later commit; the commit stands either way.
+void foldLongLog(storeState& s);
 int openLockFile(const std::string& file);
 
 enum class access_ { read, write };
@@ -346,6 +355,7 @@ int writing(operation change)
                 run(s, "COMMIT");
                 s.generation = generation;
                 writeStep("committed");
+                foldLongLog(s);
                 rc = done.answer;
                 break;
             } catch (const sqliteFailure& f) {

@@ -6,6 +6,8 @@
 #include "platform/registryfile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,30 +63,64 @@ int registryExportText(std::string& out)
     return rc;
 }
 
+namespace {
+int writeAll(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Written beside the file and renamed over it: an export that fails (a full disk) leaves the
+// earlier file, or none, never a part of the settings that an import would take for all of
+// them. false when no file can be made beside it.
+bool replaceWhole(const std::string& path, const std::string& text, int& rc)
+{
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    rc = writeAll(fd, text);
+    if (rc == 0 && fchmod(fd, 0600) != 0)
+        rc = errno;
+    if (rc == 0 && fsync(fd) != 0)
+        rc = errno;
+    if (close(fd) != 0 && rc == 0 && errno != EINTR)
+        rc = errno;
+    if (rc == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        rc = errno;
+    if (rc != 0)
+        unlink(temporary.c_str());
+    return true;
+}
+}
+
 int registryExportFile(const std::string& path)
 {
     std::string text;
     int rc = registryExportText(text);
     if (rc != 0)
         return rc;
+    // A file of ours, or none yet, is replaced whole; another user's file, a link or a device
+    // such as a terminal is written in place.
+    struct stat info;
+    bool ours = lstat(path.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode) && info.st_uid == geteuid();
+    if (ours && replaceWhole(path, text, rc))
+        return rc;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     // An export holds the security settings: a file of ours that was there keeps no wider
     // rights (another user's file, or a device such as a terminal, stays as it was).
-    struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
         fchmod(fd, 0600);
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            rc = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    rc = writeAll(fd, text);
     if (close(fd) != 0 && rc == 0 && errno != EINTR)
         rc = errno;
     return rc;
@@ -116,7 +152,35 @@ void insertTree(storeState& s, const registryNode& node, int64_t parent)
 }
 }
 
-int registryImportText(std::string_view text, registryParseError& error)
+namespace {
+// The store's own value at its place in the imported tree, whatever the text held there.
+void keepStoredValue(storeState& s, const registryValuePlace& place, registryNode& root)
+{
+    const cachedKey* key = findKey(s, place.hive, place.path);
+    const registryValue* stored = key ? key->find(place.name) : nullptr;
+    std::vector<std::string> names;
+    if (!stored || !splitRegistryPath(place.path, names))
+        return;
+    registryNode* node = &root;
+    for (auto& name : names) {
+        registryNode* next = node->child(name);
+        if (!next) {
+            node->children.push_back(registryNode{name, {}, {}});
+            next = &node->children.back();
+        }
+        node = next;
+    }
+    for (auto& v : node->values) {
+        if (registryNamesEqual(v.name, place.name)) {
+            v = *stored;
+            return;
+        }
+    }
+    node->values.push_back(*stored);
+}
+}
+
+int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept)
 {
     registryNode machine, user;
     if (!parseRegistryExport(text, machine, user, error))
@@ -137,6 +201,8 @@ int registryImportText(std::string_view text, registryParseError& error)
                     if (rc != 0)
                         break;
                     run(s, "BEGIN IMMEDIATE");
+                    for (const auto& place : kept)
+                        keepStoredValue(s, place, place.hive == registryHive::machine ? machine : user);
                     int64_t generation = lastChange(s) + 1;
                     execute(s, "DELETE FROM vals; DELETE FROM keys WHERE id > 2; DELETE FROM changes;");
                     const registryNode* trees[2] = {&machine, &user};
@@ -150,6 +216,7 @@ int registryImportText(std::string_view text, registryParseError& error)
                         .bind(2, replacedAll)
                         .run();
                     run(s, "COMMIT");
+                    foldLongLog(s);
                     inReadTransaction(s, [&] { fullLoad(s); });
                     break;
                 } catch (const sqliteFailure& f) {

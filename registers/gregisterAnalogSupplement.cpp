@@ -351,7 +351,7 @@ void gregisterAnalogSupplement::appendValue(double rawValue, int8_t status, int3
     updateState(0, firstStatusBefore, change);
 }
 
-bool gregisterAnalogSupplement::setLimit(int high, double limit)
+bool gregisterAnalogSupplement::setLimit(int high, double limit, bool* stored)
 {
     // No limit is DBL_MAX (or -DBL_MAX), which the store keeps as "<none>"; an infinity would
     // not come back from it.
@@ -362,18 +362,20 @@ bool gregisterAnalogSupplement::setLimit(int high, double limit)
         gmutexLock lock(mutex);
         (high ? highLimit : lowLimit) = limit;
     }
-    const bool stored =
+    const bool written =
         limit != fileLimit ? setRegisterLimit(high, limit, owner.name) : deleteRegisterLimit(high, owner.name);
-    if (!stored && limit != fileLimit)
+    if (!written && limit != fileLimit)
         noteRegisterSettingNotStored(owner.name, high ? "HighLimit" : "LowLimit");
+    if (stored)
+        *stored = written;
     owner.setState(getLimitState(), 0, 0);
     sendValueToLinks();
     return true;
 }
 
-bool gregisterAnalogSupplement::setLowLimit(double limit) { return setLimit(0, limit); }
+bool gregisterAnalogSupplement::setLowLimit(double limit, bool* stored) { return setLimit(0, limit, stored); }
 
-bool gregisterAnalogSupplement::setHighLimit(double limit) { return setLimit(1, limit); }
+bool gregisterAnalogSupplement::setHighLimit(double limit, bool* stored) { return setLimit(1, limit, stored); }
 
 void gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
 {

@@ -100,9 +100,9 @@ public:
     // A limit in force from now on, kept across runs ("LowLimit", "HighLimit") unless it is
     // the station file's MINIMUM or MAXIMUM; the register's state follows at once. A limit
     // that is not a finite number is refused (false) and changes nothing; DBL_MAX (-DBL_MAX)
-    // stands for no limit.
-    bool setLowLimit(double limit);
-    bool setHighLimit(double limit);
+    // stands for no limit. stored, when given, learns whether the store now holds it.
+    bool setLowLimit(double limit, bool* stored = nullptr);
+    bool setHighLimit(double limit, bool* stored = nullptr);
     // The operator's calibration (from the calibration window's thread): in force for the next
     // values, stored, or its stored points deleted when it is the station file's. The present
     // values wait for recalibrate, which the caller queues.
@@ -162,7 +162,7 @@ public:
 private:
     int setSource(const gstr& value);
     int setLimitOnce(const gstr& value, double& field, double notGiven);
-    bool setLimit(int high, double limit);
+    bool setLimit(int high, double limit, bool* stored);
     // The calibration in force applied to a raw value; the caller holds mutex.
     double calibrate(double rawValue) const;
     // The arrays take the element count's size.

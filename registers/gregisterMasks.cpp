@@ -3,6 +3,7 @@
 // All of it runs on the request-queue thread.
 #include "registers/gregister.h"
 
+#include "base/gregistryKey.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTexts.h"
@@ -44,14 +45,19 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     operatorMasked = mask;
+    // Stored before it is journaled, so that the journal's last word on the register is what
+    // the console holds after a restart. The mask restored at the station's open is stored
+    // already: nothing to write.
+    const int32_t byDefault = isYes(askMask) ? 1 : 0;
+    const bool stored = getRegisterMasked(name, byDefault) == mask || setRegisterMasked(mask, byDefault, name);
+    if (!stored)
+        noteRegisterSettingNotStored(name, "Masked");
     if (!quiet) {
         gstr text;
         getMaskLogString(text, mask);
-        writeJournal(text, journalKindFor(plogKind::maskChanged));
+        if (text.length > 0)
+            writeJournal(settingChangeLine(text, stored), journalKindFor(plogKind::maskChanged));
     }
-    // The mask restored at the station's open is stored already: nothing to write.
-    if (getRegisterMasked(name, isYes(askMask) ? 1 : 0) != mask && !setRegisterMasked(mask, isYes(askMask) ? 1 : 0, name))
-        noteRegisterSettingNotStored(name, "Masked");
     tellLinks(linkCode::operatorMask);
     startTask(mask ? maskControl : unmaskControl);
     if (autoMasked || interruptMasked)

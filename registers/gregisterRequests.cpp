@@ -10,9 +10,9 @@
 void grequestAnalogLimit::execute()
 {
     if (which == lowLimit)
-        supplement.setLowLimit(value);
+        supplement.setLowLimit(value, stored);
     else
-        supplement.setHighLimit(value);
+        supplement.setHighLimit(value, stored);
 }
 
 void grequestRecalibrate::execute()
@@ -39,7 +39,12 @@ void grequestRegisterHidden::execute() { reg.setHidden(hidden); }
 
 void grequestSetRegisterError::execute() { reg.setError(1, 0); }
 
-void grequestBistateDelay::execute() { supplement.setDelay(milliseconds); }
+void grequestBistateDelay::execute()
+{
+    const bool written = supplement.setDelay(milliseconds);
+    if (stored)
+        *stored = written;
+}
 
 void grequestBistateState::execute() { supplement.setState(state, 0, 1); }
 

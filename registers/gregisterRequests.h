@@ -19,12 +19,13 @@ class gregisterBistateSupplement;
 class gregisterDigitalSupplement;
 class gregisterStringSupplement;
 
-// A limit of an analog register (DBL_MAX, or its negative for the low one, for none).
+// A limit of an analog register (DBL_MAX, or its negative for the low one, for none). A sender
+// that waits may learn whether the store holds it (stored, its own).
 class grequestAnalogLimit : public grequest {
 public:
     enum which_t : int32_t { lowLimit = 1, highLimit = 2 };
-    grequestAnalogLimit(gregisterAnalogSupplement& supplement, which_t which, double value)
-        : supplement(supplement), which(which), value(value)
+    grequestAnalogLimit(gregisterAnalogSupplement& supplement, which_t which, double value, bool* stored = nullptr)
+        : supplement(supplement), which(which), value(value), stored(stored)
     {
     }
     void execute() override;
@@ -33,6 +34,7 @@ private:
     gregisterAnalogSupplement& supplement;
     which_t which;
     double value;
+    bool* stored;
 };
 
 // One value of an analog register with its greater/less mark (-1, 0, +1): at index noIndex
@@ -112,11 +114,12 @@ private:
     gregister& reg;
 };
 
-// A bistate register's reaction delay in milliseconds (kept as "ResponseTime").
+// A bistate register's reaction delay in milliseconds (kept as "ResponseTime"). A sender that
+// waits may learn whether the store holds it (stored, its own).
 class grequestBistateDelay : public grequest {
 public:
-    grequestBistateDelay(gregisterBistateSupplement& supplement, int32_t milliseconds)
-        : supplement(supplement), milliseconds(milliseconds)
+    grequestBistateDelay(gregisterBistateSupplement& supplement, int32_t milliseconds, bool* stored = nullptr)
+        : supplement(supplement), milliseconds(milliseconds), stored(stored)
     {
     }
     void execute() override;
@@ -124,6 +127,7 @@ public:
 private:
     gregisterBistateSupplement& supplement;
     int32_t milliseconds;
+    bool* stored;
 };
 
 // A new reading of a bistate register: its polarity and reaction delay apply.

@@ -219,7 +219,7 @@ void g2device::loadEnableState()
     (new gdeviceEnableRequest(*this, readDeviceSetting(portNameOf(port), name) ? 1 : 0, 0))->queue(false);
 }
 
-void g2device::saveEnableState() const { writeDeviceSetting(enabled, portNameOf(port), name); }
+bool g2device::saveEnableState() const { return writeDeviceSetting(enabled, portNameOf(port), name); }
 
 g2deviceCommand& enterDeviceCommand(g2device& device, const gstr& name)
 {

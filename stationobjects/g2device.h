@@ -77,7 +77,7 @@ public:
     gstr fullName() const override;
     void notifyActivity(int32_t flag) override;
     void loadEnableState() override;
-    void saveEnableState() const override;
+    bool saveEnableState() const override;
 
     // Whether a failure can be answered by a re-initialisation: a re-initialisation or common
     // list, of the driver's or the device's own, holds a command.

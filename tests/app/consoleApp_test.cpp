@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "network/gstationCache.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
@@ -38,7 +40,7 @@ namespace {
 // bear one of these names; the lists hold them in this order, and only those whose service
 // exists.
 const std::vector<std::string> startOrder = {
-    "singleInstance", "quitOnTerminationSignals", "registerLongFileExtensions", "seedRandomGenerator",
+    "singleInstance", "removeUnfinishedFiles", "quitOnTerminationSignals", "registerLongFileExtensions", "seedRandomGenerator",
     "signalNetworkReady", "readHelpFilePath", "enableSplashWindow", "loadRecentStations", "registerScreenTemplate",
     "registerSoundEvents", "createPalette", "setFontFaces", "createPatternBrushes", "initDateTimeFormats",
     "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
@@ -139,6 +141,32 @@ TEST(consoleSteps, TheBlinkThreadIsStoppedOnceOnTheWayOut)
     std::vector<std::string> frame = namesOf(CMainFrame::shutDownSteps());
     ways.insert(ways.end(), frame.begin(), frame.end());
     EXPECT_EQ(1, std::count(ways.begin(), ways.end(), "stopBlinkThread"));
+}
+
+TEST_F(consoleApp, WhatAKilledConsoleLeftHalfWrittenIsRemovedAtStart)
+{
+    const std::string config = registryConfigFolder();
+    const std::string cache = cacheFolder();
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(cache);
+    struct leftover {
+        std::string path;
+        bool removed;
+    } files[] = {
+        {config + "/users.dat.new", true},
+        {cache + "/127.0.0.3.morvik-cacheFile.new", true},
+        {cache + "/10.1.2.3.morvik-cacheFile.new", true},
+        {config + "/users.dat", false},
+        {cache + "/127.0.0.3.morvik-cacheFile", false},
+        {cache + "/notes.new", false},
+        {config + "/settings.db.new", false},
+    };
+    for (const auto& f : files)
+        std::ofstream(f.path) << "half";
+    make();
+    EXPECT_TRUE(runStartStep("removeUnfinishedFiles"));
+    for (const auto& f : files)
+        EXPECT_EQ(!f.removed, std::filesystem::exists(f.path)) << f.path;
 }
 
 TEST_F(consoleApp, AnEmptyStoreExplainsOnceThenRemembersTheJournalChosen)

@@ -25,6 +25,7 @@
 #include "stationobjects/gdriverDefinitionTable.h"
 #include "stationobjects/gmaskTable.h"
 #include "stationobjects/gmessageField.h"
+#include "support/heldSettingsStore.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 #include "recordingField.h"
@@ -309,6 +310,39 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ("Contrôle de PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(plogKind::ordinary, lines[0].kind);
     EXPECT_TRUE(lines[0].forwarded && lines[1].forwarded) << "the consoles that follow the station journal them too";
+}
+
+namespace {
+recordingJournal* journalAtCommit = nullptr;
+size_t linesAtCommit = 0;
+}
+
+TEST_F(enableState, TheChangeIsJournaledOnceStoredAndSaysWhenItCouldNotBe)
+{
+    recordingJournal journal;
+    journalAtCommit = &journal;
+    linesAtCommit = 99;
+    setRegistryWriteStepHook([](const char* step) {
+        if (std::string(step) == "committed")
+            linesAtCommit = journalAtCommit->size();
+    });
+    pump->setEnabled(0, 1);
+    setRegistryWriteStepHook(nullptr);
+    EXPECT_EQ(0u, linesAtCommit) << "journaled before it was stored";
+    EXPECT_EQ(1u, journal.size());
+
+    {
+        heldSettingsStore held;
+        ASSERT_TRUE(held.holding());
+        pump->setEnabled(1, 1);
+    }
+    EXPECT_EQ(1, pump->enabled) << "the operator's choice holds while the station is open";
+    EXPECT_EQ(0, loadStoredEnableState(gstr("NORTH"), gstr("PUMP")));
+    auto lines = journal.snapshot();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("Contrôle de PUMP sur NORTH activé ; ce réglage n'a pas pu être enregistré : il ne vaut que "
+              "jusqu'à la fermeture de la station.",
+              cp1252ToUtf8(lines[1].text));
 }
 
 TEST_F(enableState, StationOpenAppliesTheStoredFlagsBeforeAnyPolling)

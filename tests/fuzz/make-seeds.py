@@ -32,11 +32,16 @@ add("registryFile", b"\x00\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry
     b"\"Other\"=hex(7):61,00,00\n[HKEY_LOCAL_MACHINE\\Settings\\Sub]\n")
 add("registryFile", b"\x02M.O.R.V.I.K. Registry Version 1\n\n[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/var/log/j.log\"\n"
     b"[HKEY_CURRENT_USER\\Software\\Remote Stations\\Nord]\n\"Port\"=dword:00000bb8\n")
-add("registryFile", b"\x02[HKEY_CURRENT_USER\\K]\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01\n[HKEY_OTHER\\K]\n")
+header = b"M.O.R.V.I.K. Registry Version 1\n"
+# A key one name deeper than the store holds.
+too_deep = b"[HKEY_LOCAL_MACHINE" + b"".join(b"\\k%d" % i for i in range(65)) + b"]\n\"A\"=dword:1\n"
+add("registryFile", b"\x02" + header + b"[HKEY_CURRENT_USER\\K]\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01\n[HKEY_OTHER\\K]\n")
 for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", b"\"A\"=dword:1\n",
                 b"[HKEY_LOCAL_MACHINE\\K\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n",
                 b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"bad \\q escape\"\n",
-                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"M.O.R.V.I.K. Registry Version 2\n", b"\x00\x00\x00\x00"]:
+                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", too_deep]:
+    add("registryFile", b"\x00" + header + damaged)
+for damaged in [b"M.O.R.V.I.K. Registry Version 2\n", b"\x00\x00\x00\x00", b"[HKEY_LOCAL_MACHINE\\K]\n", b""]:
     add("registryFile", b"\x00" + damaged)
 
 # ---- the settings import: the whole text, as morvik --import-settings reads it ----
@@ -50,8 +55,9 @@ add("settingsImport", b"\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry V
 add("settingsImport", b"M.O.R.V.I.K. Registry Version 1\n\n[HKEY_LOCAL_MACHINE]\n@=dword:1\n[HKEY_CURRENT_USER\\K]\n")
 add("settingsImport", b"")
 for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", b"[HKEY_OTHER\\K]\n",
-                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n"]:
-    add("settingsImport", damaged)
+                b"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", too_deep]:
+    add("settingsImport", header + damaged)
+add("settingsImport", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n")
 
 # ---- item readers (first byte: 0 items, 1 escapes, 2 hex dumps, 3 numbers) ----
 for text in ["\"a,b\" , next", "plain text  ", "  12, 4", "-2147483648", "4294967295, 1", "65535",

@@ -230,14 +230,25 @@ TEST_F(registryStore, MissingThingsAndBadNames)
     EXPECT_EQ(ENOENT, registryKeyWritable(machine, "Nothing"));
 }
 
-TEST_F(registryStore, LargeNamesAndValuesAreKeptWhole)
+namespace {
+// A key path of that many names of one letter and a digit or two.
+std::string deepPath(size_t names)
 {
-    std::string longName(100000, 'n');
+    std::string path;
+    for (size_t i = 0; i < names; ++i)
+        path += (i ? "\\k" : "k") + std::to_string(i % 100);
+    return path;
+}
+}
+
+TEST_F(registryStore, NamesAndValuesUpToTheBoundsAreKeptWholeAndBeyondRefused)
+{
+    std::string longName(registryValueNameLimit, 'n');
     std::string longText;
     for (int i = 0; i < 100000; ++i)
         longText += static_cast<char>('a' + i % 26);
-    std::string longKey = std::string(100000, 'k') + "\\" + std::string(300, 'K');
-    std::string big(16 << 20, '\0');
+    std::string longKey = std::string(registryKeyPathLimit - 301, 'k') + "\\" + std::string(300, 'K');
+    std::string big(registryValueSizeLimit, '\0');
     for (size_t i = 0; i < big.size(); i += 4096)
         big[i] = static_cast<char>(i >> 12);
     registryValue notText;
@@ -248,6 +259,7 @@ TEST_F(registryStore, LargeNamesAndValuesAreKeptWhole)
     ASSERT_EQ(0, registrySetValue(machine, longKey, registryValue::string(longName, longText)));
     ASSERT_EQ(0, registrySetValue(machine, "Big", registryValue::binary("Data", big)));
     ASSERT_EQ(0, registrySetValue(machine, "Odd", notText));
+    ASSERT_EQ(0, registrySetValue(machine, deepPath(registryKeyDepthLimit), registryValue::dword("Deepest", 1)));
     registryClose();
     EXPECT_EQ(longText, text(machine, longKey, longName));
     registryValue v;
@@ -257,6 +269,31 @@ TEST_F(registryStore, LargeNamesAndValuesAreKeptWhole)
     EXPECT_EQ(notText.data, v.data);
     EXPECT_EQ(registryString, v.type);
     EXPECT_EQ("<missing>", text(machine, "Odd", notText.name)) << "not a text without its terminator";
+    EXPECT_EQ(1, number(machine, deepPath(registryKeyDepthLimit), "Deepest"));
+
+    // One byte or one name more, from any caller: refused, and nothing made on the way.
+    ASSERT_EQ(0, registryDeleteKey(machine, "Big"));
+    std::string before = exported();
+    for (const std::string& path : {longKey + "K", deepPath(registryKeyDepthLimit + 1), deepPath(20000)}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_EQ(EINVAL, registrySetValue(machine, path, registryValue::dword("A", 1)));
+        EXPECT_EQ(EINVAL, registryCreateKey(machine, path));
+        EXPECT_EQ(EINVAL, registryQueryValue(machine, path, "A", v));
+    }
+    struct value {
+        const char* what;
+        registryValue value;
+    } values[] = {
+        {"a name too long", registryValue::dword(longName + "n", 1)},
+        {"a text too long", registryValue::string("Text", std::string(registryValueSizeLimit, 't'))},
+        {"bytes too many", registryValue::binary("Data", big + "z")},
+    };
+    for (const auto& c : values) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EINVAL, registrySetValue(machine, "Odd", c.value));
+        EXPECT_EQ(EINVAL, registrySetValue(machine, "New\\Key", c.value));
+    }
+    EXPECT_EQ(before, exported());
 }
 
 TEST_F(registryStore, ChangesOfOtherProcessesAreSeen)
@@ -376,33 +413,79 @@ TEST_F(registryStore, ExportThenImportGivesTheSameStore)
 
 TEST_F(registryStore, ABadImportLineChangesNothing)
 {
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
+    std::string deepKey = "[HKEY_LOCAL_MACHINE\\" + deepPath(registryKeyDepthLimit + 1) + "]\n";
     struct bad {
-        const char* text;
+        const char* what;
+        std::string text;
         int line;
     } cases[] = {
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", 3},
-        {"\"A\"=dword:1\n", 1},
-        {"[HKEY_CLASSES_ROOT\\K]\n", 1},
-        {"[HKEY_LOCAL_MACHINE\\K\n", 1},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:123456789\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", 2},
-        {"[HKEY_CURRENT_USER\\K]\n\n\"A\"=\"bad \\q escape\"\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\K\\\\L]\n", 1},
-        {"M.O.R.V.I.K. Registry Version 2\n", 1},
-        {"[HKEY_LOCAL_MACHINE\\K]\nM.O.R.V.I.K. Registry Version 1\n\"A\"=dword:1\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=sz:x\n", 2},
+        {"an empty text (a failed copy)", "", 1},
+        {"blanks and comments only", "\n; nothing\n  \n", 1},
+        {"no header", "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n", 1},
+        {"the header after a key", "\n[HKEY_LOCAL_MACHINE\\K]\n" + head, 2},
+        {"an unterminated text", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", 4},
+        {"a value outside a key", head + "\"A\"=dword:1\n", 2},
+        {"another root", head + "[HKEY_CLASSES_ROOT\\K]\n", 2},
+        {"a key line without its bracket", head + "[HKEY_LOCAL_MACHINE\\K\n", 2},
+        {"a dword of nine digits", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:123456789\n", 3},
+        {"a hex byte of one digit", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:1,2\n", 3},
+        {"a hex list cut at its end", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=hex:01,\\\n", 3},
+        {"an unknown escape", head + "[HKEY_CURRENT_USER\\K]\n\n\"A\"=\"bad \\q escape\"\n", 4},
+        {"an empty key name", head + "[HKEY_LOCAL_MACHINE\\K\\\\L]\n", 2},
+        {"another version", "M.O.R.V.I.K. Registry Version 2\n", 1},
+        {"a value after a repeated header", head + "[HKEY_LOCAL_MACHINE\\K]\n" + head + "\"A\"=dword:1\n", 4},
+        {"an unknown kind of value", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=sz:x\n", 3},
+        {"a key too deep", head + deepKey + "\"A\"=dword:1\n", 2},
+        {"a key 20,000 names deep", head + "[HKEY_LOCAL_MACHINE\\" + deepPath(20000) + "]\n", 2},
+        {"a key path too long", head + "[HKEY_CURRENT_USER\\" + std::string(registryKeyPathLimit + 1, 'k') + "]\n", 2},
+        {"a value name too long",
+         head + "[HKEY_LOCAL_MACHINE\\K]\n\"" + std::string(registryValueNameLimit + 1, 'n') + "\"=dword:1\n", 3},
+        {"a value too long",
+         head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit, 'v') + "\"\n", 3},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
     std::string before = exported();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.what);
         registryParseError error;
         EXPECT_EQ(EINVAL, registryImportText(c.text, error));
         EXPECT_EQ(c.line, error.line);
         EXPECT_FALSE(error.reason.empty());
         EXPECT_EQ(before, exported());
     }
+}
+
+TEST_F(registryStore, AnImportKeepsTheValuesItIsToldToKeep)
+{
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
+    const std::vector<registryValuePlace> kept = {{machine, "Security", "Salt"}};
+    struct row {
+        const char* what;
+        std::string text;
+        int64_t salt;
+    } rows[] = {
+        {"a text without it", head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Users\"=hex:01\n", 1234},
+        {"a text without its key", head + "[HKEY_LOCAL_MACHINE\\Other]\n", 1234},
+        {"a text with another one", head + "[HKEY_LOCAL_MACHINE\\security]\n\"SALT\"=dword:00000007\n", 1234},
+        {"a text with another kind", head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Salt\"=\"text\"\n", 1234},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(0, registrySetValue(machine, "Security", registryValue::dword("Salt", 1234)));
+        registryParseError error;
+        ASSERT_EQ(0, registryImportText(r.text, error, kept));
+        EXPECT_EQ(r.salt, number(machine, "Security", "Salt"));
+        registryClose();
+        EXPECT_EQ(r.salt, number(machine, "Security", "Salt"));
+    }
+    // Nothing of the text is lost beside it; a store without one takes the text's.
+    registryParseError error;
+    ASSERT_EQ(0, registryImportText(head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Users\"=hex:01\n", error, kept));
+    EXPECT_EQ((std::vector<std::string>{"Users", "Salt"}), valueNames(machine, "Security"));
+    ASSERT_EQ(0, registryDeleteValue(machine, "Security", "Salt"));
+    ASSERT_EQ(0, registryImportText(head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Salt\"=dword:00000007\n", error, kept));
+    EXPECT_EQ(7, number(machine, "Security", "Salt"));
 }
 
 TEST_F(registryStore, ImportIsRefusedWhileAnotherProcessHasTheStoreOpen)
@@ -565,7 +648,7 @@ TEST_F(registryStore, AnImportOverAnEmptiedDatabaseSetsItAsideAndRestores)
     env.dir().write("config/settings.db", "");
     damageLog log;
     registryParseError error;
-    ASSERT_EQ(0, registryImportText("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000005\n", error));
+    ASSERT_EQ(0, registryImportText("M.O.R.V.I.K. Registry Version 1\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000005\n", error));
     EXPECT_EQ(5, number(machine, "K", "A"));
     ASSERT_EQ(1u, log.reports.size());
     EXPECT_EQ("le fichier est vide", log.reports[0].reason);
@@ -803,6 +886,55 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
     EXPECT_EQ(0600u, modeOf(file)) << "the security settings are the owner's alone";
     EXPECT_EQ(ENOENT, registryExportFile(env.dir().file("missing/settings.reg")));
     EXPECT_EQ(EISDIR, registryExportFile(config()));
+
+    // A disk that fills during the export leaves the earlier export whole, and no part beside.
+    std::string earlier = tempDir::read(file);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::binary("Big", std::string(200000, 'b'))));
+    EXPECT_EQ(0, inChild([&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  struct rlimit room = {64 << 10, RLIM_INFINITY};
+                  setrlimit(RLIMIT_FSIZE, &room);
+                  return registryExportFile(file) == EFBIG ? 0 : 1;
+              }));
+    EXPECT_EQ(earlier, tempDir::read(file));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(env.dir().path()))
+        files += entry.path().filename().string().starts_with("settings.reg");
+    EXPECT_EQ(1u, files);
+}
+
+TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
+{
+    // Each writer looks at the log after each of its changes: a fold may wait for a few
+    // changes of the others, never for many.
+    auto writeMany = [this](int writer) {
+        off_t longest = 0;
+        for (int i = 0; i < 600; ++i) {
+            std::string path = "Register Data\\S" + std::to_string(writer) + "\\R" + std::to_string(i % 50);
+            if (stored([&] { return registrySetValue(machine, path, registryValue::string("Limit", std::string(900, 'x') + std::to_string(i))); }))
+                return -1;
+            struct stat st {};
+            if (stat((database() + "-wal").c_str(), &st) == 0)
+                longest = std::max(longest, st.st_size);
+        }
+        return longest > 2 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
+    };
+    ASSERT_EQ(0, registryCreateKey(machine, "Register Data"));
+    std::vector<pid_t> children;
+    for (int c = 1; c <= 2; ++c) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(writeMany(c) == 0 ? 0 : 1);
+        children.push_back(child);
+    }
+    EXPECT_EQ(0, writeMany(0)) << "kilobytes of log";
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S2\\R49", "Limit"));
 }
 
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)

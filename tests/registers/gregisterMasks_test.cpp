@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterRequests.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/heldSettingsStore.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -56,6 +62,65 @@ TEST_F(gregisterMasks, OperatorMaskJournalAndStoredSetting)
         EXPECT_EQ((strings{"link 9 X", "link 9 X"}), calls.calls);
         emptyStationTables();
     }
+}
+
+namespace {
+const char* killedAt = nullptr;
+void killAtWriteStep(const char* step)
+{
+    if (std::string(step) == killedAt)
+        kill(getpid(), SIGKILL);
+}
+}
+
+TEST_F(gregisterMasks, AMaskIsJournaledOnlyOnceStoredSoTheJournalAgreesWithARestart)
+{
+    // The console is killed at each step of the mask's write. Whatever it held then, its
+    // journal's last word on the register must be what it holds when it starts again.
+    struct step {
+        const char* name;
+        bool stored;
+    } steps[] = {{"began", false}, {"written", false}, {"committed", true}};
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.name);
+        deleteRegisterDataValue("X", "Masked");
+        gregister& reg = on("X", "LEVEL ALARM\n");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killedAt = s.name;
+            setRegistryWriteStepHook(killAtWriteStep);
+            reg.setOperatorMask(1, 0);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(std::string::npos, journal.text().find("X masqué")) << "said before it was stored";
+        EXPECT_EQ(s.stored, hasSetting("X", "Masked"));
+
+        emptyStationTables();
+        gregister& restarted = on("X", "LEVEL ALARM\n");
+        runQueuedRequests();
+        EXPECT_EQ(s.stored, restarted.isMasked());
+        EXPECT_EQ(s.stored, journal.lines().back().ends_with(" - X masqué"));
+        emptyStationTables();
+    }
+}
+
+TEST_F(gregisterMasks, AMaskTheStoreRefusesHoldsAndItsLineSaysItIsNotStored)
+{
+    gregister& reg = on("X", "LEVEL ALARM\n");
+    {
+        heldSettingsStore held;
+        ASSERT_TRUE(held.holding());
+        reg.setOperatorMask(1, 0);
+    }
+    EXPECT_TRUE(reg.isMasked()) << "the operator's mask holds while the station is open";
+    EXPECT_FALSE(hasSetting("X", "Masked"));
+    EXPECT_EQ("4 X masqué\u00a0; ce réglage n'a pas pu être enregistré\u00a0: il ne vaut que jusqu'à la fermeture de "
+              "la station.",
+              journalLines().back());
 }
 
 TEST_F(gregisterMasks, OperatorMaskOverAnAutomaticMaskChangesNothingElse)

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
@@ -59,8 +60,8 @@ gstr limitText(double limit)
     return gstr(formatUserNumber("%.10G", limit).c_str());
 }
 
-// The journal keeps who changed an alarm's limits, and from what.
-void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& before, const limitPair& after)
+// The journal keeps who changed an alarm's limits, and from what, once they are stored.
+void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& before, const limitPair& after, bool stored)
 {
     if (before.high == after.high && before.low == after.low)
         return;
@@ -74,7 +75,7 @@ void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& befor
     else
         text.appendFormat(gstr::loaded(textLimitsChangedBy), name, user, limitText(after.low), limitText(after.high),
                           limitText(before.low), limitText(before.high));
-    plog::write(text, plogKind::ordinary, false, true);
+    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
 }
 }
 
@@ -211,13 +212,14 @@ bool CLimitsDialog::apply()
     // The station may close while the dialog waits: the supplement is not touched after that.
     gregisterAnalogSupplement& target = *current;
     const limitPair before = limitsInForce(target);
-    (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit))->queue(true);
+    bool highStored = false, lowStored = false;
+    (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit, &highStored))->queue(true);
     if (stationClosed())
         return false;
-    (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit))->queue(true);
+    (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit, &lowStored))->queue(true);
     if (stationClosed())
         return false;
-    journalLimits(target, before, limitsInForce(target));
+    journalLimits(target, before, limitsInForce(target), highStored && lowStored);
     return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "network/gsignOn.h"
+#include "platform/locale.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -21,6 +25,8 @@ constexpr uint32_t idRevert = 1164;
 constexpr uint32_t idDefault = 1175;
 constexpr uint32_t idOk = 1;
 constexpr int textBadDelay = 123;
+constexpr int textDelayChangedBy = 59282;
+constexpr int textDelayChanged = 59283;
 
 // The register's bistate supplement when it has one whose delay the operator may set; never
 // gives a register without a class a supplement.
@@ -30,6 +36,27 @@ gregisterBistateSupplement* settableDelay(gregister& reg)
         return nullptr;
     auto* bistate = static_cast<gregisterBistateSupplement*>(reg.supplement.get());
     return bistate->canSetDelay() ? bistate : nullptr;
+}
+
+gstr delaySecondsText(int32_t milliseconds)
+{
+    return gstr(formatUserNumber("%.10G", (milliseconds > 0 ? milliseconds : 0) * 0.001).c_str());
+}
+
+// As for an alarm's limits: who changed the delay, and from what, once it is stored.
+void journalDelay(gregisterBistateSupplement& supplement, int32_t before, int32_t after, bool stored)
+{
+    if (before == after)
+        return;
+    gstr name;
+    supplement.owner.getDisplayName(name, gstr("^1"));
+    const gstr user = signedOnName();
+    gstr text;
+    if (user.isEmpty())
+        text.appendFormat(gstr::loaded(textDelayChanged), name, delaySecondsText(after), delaySecondsText(before));
+    else
+        text.appendFormat(gstr::loaded(textDelayChangedBy), name, user, delaySecondsText(after), delaySecondsText(before));
+    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
 }
 }
 
@@ -157,8 +184,15 @@ bool CReactionDelaysDialog::apply()
         selectEditText(delay.edit());
         return false;
     }
-    (new grequestBistateDelay(*current, milliseconds))->queue(true);
-    return !stationClosed();
+    // The station may close while the dialog waits: the supplement is not touched after that.
+    gregisterBistateSupplement& target = *current;
+    const int32_t before = target.getEffectiveDelay();
+    bool stored = false;
+    (new grequestBistateDelay(target, milliseconds, &stored))->queue(true);
+    if (stationClosed())
+        return false;
+    journalDelay(target, before, target.getEffectiveDelay(), stored);
+    return true;
 }
 
 void CReactionDelaysDialog::OnOK()

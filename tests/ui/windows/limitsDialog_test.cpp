@@ -8,6 +8,7 @@
 
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/registerData.h"
+#include "support/heldSettingsStore.h"
 #include "ui/windows/limitsDialog.h"
 #include "ui/windows/registerDialogFixture.h"
 
@@ -101,6 +102,30 @@ TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndEachChangeIsJournaled)
     EXPECT_NE(std::string::npos,
               lines[1].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 20,5, supérieure 50 (avant\u00a0: 10 et aucune)"))
         << lines[1];
+}
+
+TEST_F(limitsDialog, LimitsTheStoreRefusesHoldAndTheirLineSaysSo)
+{
+    open(limitsStation);
+    useDecimalSeparator(",");
+    {
+        heldSettingsStore held;
+        ASSERT_TRUE(held.holding());
+        CLimitsDialog dialog(&reg("NIVEAU"));
+        runModal(dialog, [&](gdialog& d) {
+            typeInto(lineEdit(d, idHigh), "80");
+            d.runCommand(1);
+        });
+    }
+    EXPECT_EQ(80, analog("NIVEAU").highLimit);
+    double value = 0;
+    EXPECT_FALSE(stored("NIVEAU", 1, value));
+    const auto lines = linesWith("Limites d'alarme");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(lines[0].ends_with(" - Limites d'alarme de Niveau cuve changées\u00a0: inférieure 10, supérieure 80 "
+                                   "(avant\u00a0: 10 et 90)\u00a0; ce réglage n'a pas pu être enregistré\u00a0: il ne "
+                                   "vaut que jusqu'à la fermeture de la station."))
+        << lines[0];
 }
 
 TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)

@@ -7,9 +7,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <memory>
+
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/registerData.h"
 #include "ui/windows/reactionDelaysDialog.h"
+#include "support/heldSettingsStore.h"
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
@@ -107,6 +112,58 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
             EXPECT_EQ(r.stored == 0 ? -1 : r.stored, storedDelay("VANNE")) << "VANNE's file delay is 0";
         }
     }
+}
+
+TEST_F(reactionDelaysDialog, EachChangeIsJournaledOnceStoredWithWhoMadeIt)
+{
+    open(delaysStation);
+    useDecimalSeparator(",");
+    loadUsers(gmachineBinding());
+    auto* op = new guser(false);
+    op->name = gstr("opX");
+    op->setPassword(gstr("secret"));
+    userTable().enter(op);
+    struct row {
+        const char* what;
+        const char* user;  // null: nobody signed on
+        bool refused;      // the store refuses the change
+        const char* typed;
+        const char* line;  // null: none
+    } rows[] = {
+        {"nobody signed on", nullptr, false, "3", "Délai de réaction de Pompe changé\u00a0: 3\u00a0s (avant\u00a0: 2,5\u00a0s)"},
+        {"an operator", "opX", false, "0,754", "Délai de réaction de Pompe changé par opX\u00a0: 0,754\u00a0s (avant\u00a0: 3\u00a0s)"},
+        {"the store refusing it", nullptr, true, "1",
+         "Délai de réaction de Pompe changé\u00a0: 1\u00a0s (avant\u00a0: 0,754\u00a0s)\u00a0; ce réglage n'a pas pu être "
+         "enregistré\u00a0: il ne vaut que jusqu'à la fermeture de la station."},
+        {"the same delay again", nullptr, false, "1", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetSignOn();
+        if (r.user) {
+            ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr(r.user), gstr("secret")));
+        }
+        const size_t before = linesWith("Délai de réaction").size();
+        {
+            std::unique_ptr<heldSettingsStore> held;
+            if (r.refused) {
+                held = std::make_unique<heldSettingsStore>();
+                ASSERT_TRUE(held->holding());
+            }
+            CReactionDelaysDialog dialog(&reg("POMPE"));
+            runModal(dialog, [&](gdialog& d) {
+                typeInto(lineEdit(d, idDelay), r.typed);
+                d.runCommand(idOk);
+            });
+        }
+        const auto lines = linesWith("Délai de réaction");
+        ASSERT_EQ(before + (r.line ? 1 : 0), lines.size());
+        if (r.line) {
+            EXPECT_TRUE(lines.back().ends_with(std::string(" - ") + r.line)) << lines.back();
+        }
+    }
+    resetSignOn();
+    userTable().clearAll();
 }
 
 TEST_F(reactionDelaysDialog, AnEmptyEditLeavesOnlyCancel)

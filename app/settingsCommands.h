@@ -1,0 +1,17 @@
+#pragma once
+// morvik --export-settings FILE and --import-settings FILE: both hives of the settings in their
+// text form (platform/registryfile.h), for a person to keep, read and edit. What goes wrong is
+// said in French on the given stream (standard error); the exit status is 0 done, 1 not.
+//
+// An import replaces the settings whole or changes nothing. A file without its header line (an
+// empty one is what a failed copy leaves), larger than settingsImportLimit or with a line the
+// store cannot take is refused, with the line and the reason. The users' salt that the store
+// holds stays whatever the text says: without it every account's password would be refused.
+#include <cstddef>
+#include <cstdio>
+
+// Far above the export of a station of many thousand registers.
+constexpr size_t settingsImportLimit = 256u << 20;
+
+int exportSettingsToFile(const char* file, std::FILE* messages);
+int importSettingsFromFile(const char* file, std::FILE* messages);

@@ -1,0 +1,121 @@
+// morvik --import-settings and --export-settings as the program runs them: a damaged file
+// changes nothing and says why; no file takes the users' salt away.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/settingsCommands.h"
+#include "network/guser.h"
+#include "platform/registry.h"
+#include "platform/registryfile.h"
+#include "support/tempdir.h"
+
+namespace {
+class settingsCommands : public ::testing::Test {
+protected:
+    settingsCommands()
+    {
+        registryClose();
+        saltPath = std::string(userSaltKeyPath().c_str());
+    }
+    ~settingsCommands() override
+    {
+        registryClose();
+        if (messages)
+            std::fclose(messages);
+        std::free(said);
+    }
+
+    int importing(const std::string& text)
+    {
+        openMessages();
+        return importSettingsFromFile(env.dir().write("settings.reg", text).c_str(), messages);
+    }
+    std::string message()
+    {
+        std::fflush(messages);
+        return std::string(said, saidSize);
+    }
+    static std::string exported()
+    {
+        std::string text;
+        EXPECT_EQ(0, registryExportText(text));
+        return text;
+    }
+    int64_t salt() const
+    {
+        registryValue v;
+        uint32_t n = 0;
+        return registryQueryValue(registryHive::machine, saltPath, userSaltValueName, v) == 0 && v.asDword(n) ? n : -1;
+    }
+
+    isolatedEnvironment env;
+    std::string saltPath;
+
+private:
+    void openMessages()
+    {
+        if (messages)
+            std::fclose(messages);
+        std::free(said);
+        said = nullptr;
+        messages = open_memstream(&said, &saidSize);
+    }
+    std::FILE* messages = nullptr;
+    char* said = nullptr;
+    size_t saidSize = 0;
+};
+}
+
+TEST_F(settingsCommands, ADamagedFileIsRefusedWithItsLineAndChangesNothing)
+{
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
+    std::string deep = "[HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < 20000; ++i)
+        deep += "\\k" + std::to_string(i);
+    struct bad {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"an empty file", "", "ligne 1\u00a0: texte vide"},
+        {"an export without its first line", "[HKEY_LOCAL_MACHINE\\K]\n", "ligne 1\u00a0: la ligne d'en-tête"},
+        {"a copy cut in a text", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"cut", "ligne 3\u00a0: texte sans son guillemet"},
+        {"a key 20,000 names deep", head + deep + "]\n\"A\"=dword:00000001\n", "ligne 2\u00a0: chemin de clé de plus de 4096 octets"},
+    };
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, saltPath, registryValue::dword(userSaltValueName, 1234)));
+    ASSERT_EQ(0, registrySetValue(registryHive::user, "Profile", registryValue::dword("Left", 7)));
+    const std::string before = exported();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(1, importing(c.text));
+        EXPECT_NE(std::string::npos, message().find(c.says)) << message();
+        EXPECT_NE(std::string::npos, message().find("les réglages n'ont pas été modifiés")) << message();
+        EXPECT_EQ(before, exported());
+    }
+}
+
+TEST_F(settingsCommands, NoImportTakesTheUsersSaltAway)
+{
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, saltPath, registryValue::dword(userSaltValueName, 1234)));
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
+    for (const std::string& text : {head, head + "[HKEY_LOCAL_MACHINE\\" + saltPath + "]\n\"Salt\"=dword:00000009\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(0, importing(text));
+        EXPECT_EQ("", message());
+        EXPECT_EQ(1234, salt());
+    }
+}
+
+TEST_F(settingsCommands, AnExportImportedAgainGivesTheSameSettings)
+{
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, saltPath, registryValue::dword(userSaltValueName, 1234)));
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, "Settings", registryValue::string("LogFile", "/var/log/caf\xE9.log")));
+    const std::string before = exported();
+    const std::string file = env.dir().file("all.reg");
+    ASSERT_EQ(0, exportSettingsToFile(file.c_str(), stderr));
+    ASSERT_EQ(0, registryDeleteKey(registryHive::machine, "Settings"));
+    EXPECT_EQ(0, importing(tempDir::read(file)));
+    EXPECT_EQ(before, exported());
+}
