@@ -183,7 +183,7 @@ gstr oneLine(const gstr& text)
 // is shortened with its mark, in shortened, before it leaves.
 const gstr& readable(const gstr& message, gstr& shortened)
 {
-    if (static_cast<size_t>(message.length) <= longestShownText)
+    if (isShownWhole(static_cast<size_t>(message.length)))
         return message;
     std::string shown = shownText(std::string_view(message.data, static_cast<size_t>(message.length)));
     shortened.assign(shown.data(), static_cast<int32_t>(shown.size()));

@@ -9,7 +9,7 @@ std::string shortenedTextMark(uint64_t leftOut)
 
 std::string shownText(std::string_view text)
 {
-    if (text.size() <= longestShownText)
+    if (isShownWhole(text.size()))
         return std::string(text);
     std::string shown(text.substr(0, longestShownText));
     shown += shortenedTextMark(text.size() - longestShownText);

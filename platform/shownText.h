@@ -13,9 +13,17 @@
 
 // The most bytes of a text that a window shows before its mark: some fifty lines of a wide box.
 constexpr size_t longestShownText = 4096;
+// Room for the longest mark: a text that is longer than what a window shows by no more than
+// that is shown whole, so that a text shortened once (a program's print line) keeps its count
+// wherever it is shown next.
+constexpr size_t shownMarkRoom = 48;
 
+inline bool isShownWhole(size_t length)
+{
+    return length <= longestShownText + shownMarkRoom;
+}
 // The mark that ends a text of which leftOut bytes are not shown.
 std::string shortenedTextMark(uint64_t leftOut);
-// The text as a window shows it: the text itself within longestShownText bytes, else its first
+// The text as a window shows it: the text itself when it is shown whole, else its first
 // longestShownText bytes and the mark.
 std::string shownText(std::string_view text);

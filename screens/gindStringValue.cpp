@@ -23,7 +23,7 @@ void gindStringValue::formatText(gstr& first, gstr&, gstr&)
             shown = std::move(current);
     }
     // A program may give the register a text of megabytes: the box draws what a person reads.
-    if (static_cast<size_t>(shown.length) <= longestShownText) {
+    if (isShownWhole(static_cast<size_t>(shown.length))) {
         first.append(shown);
         return;
     }

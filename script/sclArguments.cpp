@@ -133,7 +133,7 @@ namespace {
 // A list may name one long text many times, and the print line carries over from statement to
 // statement: both are checked as they grow, the print line by the length it stands for.
 //
-// The print line keeps what its window shows of it (longestShownText bytes) and only counts
+// The print line keeps what its window may show of it (platform/shownText.h) and only counts
 // the bytes beyond, for the mark the line ends with when it is shown: a loop that prints a text
 // of megabytes copies no more of it than that. A text variable named alone is read in place,
 // without the copy that evaluating it would make.
@@ -151,7 +151,8 @@ public:
             return;
         }
         if (task.printLineLeftOut == 0) {
-            const int32_t taken = std::clamp(static_cast<int32_t>(longestShownText) - text.length, 0, count);
+            const int32_t room = static_cast<int32_t>(longestShownText + shownMarkRoom);
+            const int32_t taken = std::clamp(room - text.length, 0, count);
             text.append(bytes, taken);
             count -= taken;
         }

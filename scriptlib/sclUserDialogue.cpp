@@ -9,15 +9,17 @@
 
 namespace {
 
-// The print line as its window shows it, taken from the task: what it kept, then the mark of
-// the bytes it only counted.
+// The print line as its window shows it (shownText), taken from the task: the line whole, or its
+// first bytes and the mark of the bytes after them, which it mostly only counted.
 gstr takePrintLine(sclTask& task)
 {
     gstr line = static_cast<gstr&&>(task.printLine);
     task.printLine.clear();
     task.printLineOpen = true;
     if (task.printLineLeftOut > 0) {
-        const std::string mark = shortenedTextMark(static_cast<uint64_t>(task.printLineLeftOut));
+        const int32_t kept = static_cast<int32_t>(longestShownText);
+        const std::string mark = shortenedTextMark(static_cast<uint64_t>(task.printLineLeftOut + line.length - kept));
+        line.setLength(kept);
         line.append(mark.data(), static_cast<int32_t>(mark.size()));
         task.printLineLeftOut = 0;
     }

@@ -41,6 +41,7 @@ TEST(sclUserDialogue, ALongPrintLineShowsItsBeginningAndCountsTheRest)
 {
     const std::string build = "A$ = \"x\"\nFOR I = 1 TO 20\nA$ = A$ + A$\nNEXT I\n"; // a megabyte
     const std::string page(4096, 'x');
+    const std::string page4096 = "A$ = \"x\"\nFOR I = 1 TO 12\nA$ = A$ + A$\nNEXT I\n";
     auto mark = [](uint64_t n) { return " \x85 [texte coup\xE9, " + std::to_string(n) + " octets]"; };
     const uint64_t rest = (1u << 20) - 4096;
     struct {
@@ -57,6 +58,9 @@ TEST(sclUserDialogue, ALongPrintLineShowsItsBeginningAndCountsTheRest)
         {"an empty PRINT takes back the line feed it counted", build + "PROMPT A$\nPRINT", {"1:" + page + mark(rest)}},
         {"an input's prompt", build + "PROMPT A$\nINPUT N$", {"input:" + page + mark(rest)}},
         {"a short text is whole", "A$ = \"abc\"\nPRINT A$; \"d\"", {"1:abcd"}},
+        {"a page and a mark's room are whole", page4096 + "PRINT A$; \"" + std::string(48, 'c') + "\"",
+         {"1:" + page + std::string(48, 'c')}},
+        {"one byte more is not", page4096 + "PRINT A$; \"" + std::string(49, 'c') + "\"", {"1:" + page + mark(49)}},
     };
     for (const auto& c : cases) {
         testProgram program(c.text.c_str());
