@@ -19,6 +19,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gbyteStream.h"
 #include "platform/messagebox.h"
+#include "platform/shownText.h"
 #include "platform/textcodec.h"
 #include "resources/stringtable.h"
 
@@ -33,6 +34,7 @@ enum : int {
     textEntry = 59067,
     textPeerEntry = 59068,
     textEntriesLost = 59273,
+    textWriteNotice = 59274,
 };
 
 constexpr uint32_t nearlyFullMargin = 512;
@@ -66,9 +68,11 @@ struct journalState {
     std::mt19937 cutNames{std::random_device{}()};
     // The file ends inside a line (a writer died while writing it): the next line first ends it.
     bool lineOpen = false;
-    // Entries that could not be written since the last one that could; the first failure of a
-    // run is reported on standard error.
-    uint32_t lost = 0;
+    // Entries that could not be written since the last one that could, and why the last one
+    // could not; the first failure of a run is reported on standard error. Written under the
+    // lock, read by the windows without it (they show a notice while entries are lost).
+    std::atomic<uint32_t> lost{0};
+    std::atomic<fileCause> lostCause{fileCause::none};
     // The bytes of the entry being written, kept from one entry to the next.
     std::string lines;
     uint32_t sizeLimit = plog::defaultSizeLimit;
@@ -175,6 +179,17 @@ gstr oneLine(const gstr& text)
     return shown;
 }
 
+// What a person reads of a message (the log window, the journal printer): a text of megabytes
+// is shortened with its mark, in shortened, before it leaves.
+const gstr& readable(const gstr& message, gstr& shortened)
+{
+    if (isShownWhole(static_cast<size_t>(message.length)))
+        return message;
+    std::string shown = shownText(std::string_view(message.data, static_cast<size_t>(message.length)));
+    shortened.assign(shown.data(), static_cast<int32_t>(shown.size()));
+    return shortened;
+}
+
 gstr entryText(const gdateTime& shown, int form, const gstr& message)
 {
     gstr text;
@@ -189,11 +204,14 @@ gstr peerEntryText(const gdateTime& shown, int form, const gstr& station, const 
     return text;
 }
 
-// The UTF-8 form of every Windows-1252 byte, made once: journal lines are converted byte by
-// byte without building a string per entry.
+// The UTF-8 form of every Windows-1252 byte, and the form a control byte takes on a journal
+// line ("\n", "\x1B"), made once: journal lines are converted byte by byte without building a
+// string per entry.
 struct utf8Bytes {
     char bytes[256][4];
     uint8_t length[256];
+    char escaped[0x80][4];
+    uint8_t escapedLength[0x80];
 };
 
 const utf8Bytes& utf8Table()
@@ -206,14 +224,56 @@ const utf8Bytes& utf8Table()
             t.length[b] = static_cast<uint8_t>(std::min<size_t>(u.size(), sizeof t.bytes[b]));
             std::memcpy(t.bytes[b], u.data(), t.length[b]);
         }
+        for (int b = 0; b < 0x80; ++b) {
+            gstr shown;
+            shown.appendEscapedCharacter(static_cast<unsigned char>(b));
+            t.escapedLength[b] = static_cast<uint8_t>(std::min<size_t>(size_t(shown.length), sizeof t.escaped[b]));
+            std::memcpy(t.escaped[b], shown.data, t.escapedLength[b]);
+        }
         return t;
     }();
     return table;
 }
 
+// A journal line as it is built in the journal's buffer. Within its room every byte goes in;
+// beyond it bytes are only counted, so that the line can end with how many it left out. A
+// character's UTF-8 form and an escape go in whole or not at all.
+class journalLine {
+public:
+    static constexpr size_t unbounded = SIZE_MAX;
+
+    journalLine(std::string& buffer, size_t room)
+        : buffer(buffer), end(room == unbounded ? unbounded : buffer.size() + room)
+    {
+    }
+    // Bytes of which any first part stands alone (printable ASCII).
+    void appendRun(const char* bytes, size_t count)
+    {
+        if (leftOut == 0 && count <= end - buffer.size()) {
+            buffer.append(bytes, count);
+            return;
+        }
+        size_t taken = leftOut == 0 ? end - buffer.size() : 0;
+        buffer.append(bytes, taken);
+        leftOut += count - taken;
+    }
+    void appendWhole(const char* bytes, size_t count)
+    {
+        if (leftOut == 0 && count <= end - buffer.size())
+            buffer.append(bytes, count);
+        else
+            leftOut += count;
+    }
+    uint64_t leftOut = 0;
+
+private:
+    std::string& buffer;
+    size_t end; // the buffer's size never passes it
+};
+
 // Windows-1252 bytes appended to a UTF-8 line; with oneLineOnly, control bytes are shown as
 // oneLine shows them.
-void appendUtf8(std::string& out, const char* bytes, size_t count, bool oneLineOnly)
+void appendUtf8(journalLine& out, const char* bytes, size_t count, bool oneLineOnly)
 {
     const utf8Bytes& table = utf8Table();
     size_t run = 0;
@@ -221,23 +281,20 @@ void appendUtf8(std::string& out, const char* bytes, size_t count, bool oneLineO
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x20 && c < 0x7F)
             continue;
-        out.append(bytes + run, i - run);
+        out.appendRun(bytes + run, i - run);
         run = i + 1;
-        if (oneLineOnly && c < 0x80) {
-            gstr shown;
-            shown.appendEscapedCharacter(c);
-            out.append(shown.data, static_cast<size_t>(shown.length));
-        } else {
-            out.append(table.bytes[c], table.length[c]);
-        }
+        if (oneLineOnly && c < 0x80)
+            out.appendWhole(table.escaped[c], table.escapedLength[c]);
+        else
+            out.appendWhole(table.bytes[c], table.length[c]);
     }
-    out.append(bytes + run, count - run);
+    out.appendRun(bytes + run, count - run);
 }
 
 // An entry's text as entryText and peerEntryText make it, then in UTF-8, appended to a line
 // without a string of its own: the pattern of the string table with each argument on one line
 // (the date has no control byte, so that it may be shown as the others are).
-void appendEntryUtf8(std::string& out, int textId, std::initializer_list<const gstr*> arguments)
+void appendEntryUtf8(journalLine& out, int textId, std::initializer_list<const gstr*> arguments)
 {
     const char* p = stringTableText(textId);
     if (!p)
@@ -251,7 +308,7 @@ void appendEntryUtf8(std::string& out, int textId, std::initializer_list<const g
         appendUtf8(out, p, static_cast<size_t>(caret - p), false);
         char c = caret[1];
         if (c == 0) {
-            out += '^';
+            out.appendRun("^", 1);
             return;
         }
         if (c >= '0' && c <= '9') {
@@ -338,6 +395,89 @@ void checkSize(journalState& s)
     s.unchecked = 0;
 }
 
+// Where the newest lines of a journal n bytes long begin: after the first line feed at or after
+// at; n when none comes before the last byte.
+uint32_t lineStartAfter(gfile& f, uint32_t at, uint32_t n)
+{
+    if (!f.seek(at))
+        return n;
+    f.skipUntil('\n', nullptr, true);
+    uint32_t next = f.getPosition();
+    return next > at && next < n ? next : n;
+}
+
+// The start of the line that holds the byte at at, found looking back from it; false when the
+// file could not be read.
+bool lineStartBefore(gfile& f, uint32_t at, std::vector<char>& buffer, uint32_t& lineStart)
+{
+    for (uint32_t end = at; end > 0;) {
+        uint32_t from = end > cutCopySize ? end - cutCopySize : 0;
+        uint32_t want = end - from;
+        if (!f.seek(from) || f.read(buffer.data(), want) != want)
+            return false;
+        for (uint32_t i = want; i-- > 0;)
+            if (buffer[i] == '\n') {
+                lineStart = from + i + 1;
+                return true;
+            }
+        end = from;
+    }
+    lineStart = 0;
+    return true;
+}
+
+// Copies the bytes from..to of the journal to the end of the cut copy.
+bool copyRange(gfile& from, gfile& to, uint32_t first, uint32_t end, std::vector<char>& buffer)
+{
+    if (!from.seek(first))
+        return false;
+    for (uint32_t at = first; at < end;) {
+        uint32_t want = std::min<uint32_t>(cutCopySize, end - at);
+        if (from.read(buffer.data(), want) != want || !to.write(buffer.data(), want))
+            return false;
+        at += want;
+    }
+    return true;
+}
+
+// What a cut keeps of a journal n bytes long: its newest lines within half the limit, from a
+// line start. When the newest half holds no line start (its one line is longer than half:
+// written by another program, or under a larger limit), that line is kept shortened to half,
+// its beginning (the kind's letter and the date) followed by the mark of what it left out.
+struct keptPart {
+    uint32_t from = 0;
+    uint32_t to = 0;
+    std::string mark; // UTF-8, with the line feed; empty when the lines are kept whole
+};
+
+bool planCut(gfile& f, uint32_t n, uint32_t half, std::vector<char>& buffer, keptPart& kept)
+{
+    kept.from = lineStartAfter(f, n - half, n);
+    kept.to = n;
+    if (kept.from < n)
+        return true;
+    uint32_t lineStart = 0;
+    char last = '\n';
+    if (!lineStartBefore(f, n - half, buffer, lineStart) || !f.seek(n - 1) || f.read(&last, 1) != 1)
+        return false;
+    // The last line starts the newest half: it is kept whole.
+    kept.from = lineStart;
+    if (n - lineStart <= half)
+        return true;
+    const uint32_t lineEnd = last == '\n' ? n - 1 : n;
+    // The mark of the largest count is as long as the line's own, or longer.
+    const size_t markRoom = cp1252ToUtf8(shortenedTextMark(n)).size() + 1;
+    uint32_t head = half > markRoom ? static_cast<uint32_t>(half - markRoom) : 0;
+    head = std::min(head, lineEnd - lineStart);
+    // A character is kept whole or left out whole (one has at most three continuation bytes).
+    unsigned char c = 0;
+    for (int i = 0; i < 3 && head > 0 && f.seek(lineStart + head) && f.read(&c, 1) == 1 && isUtf8Continuation(c); ++i)
+        --head;
+    kept.to = lineStart + head;
+    kept.mark = cp1252ToUtf8(shortenedTextMark(lineEnd - kept.to)) + '\n';
+    return true;
+}
+
 // Cuts the journal to its newest lines within half the limit. The kept part is copied to a new
 // file beside the journal, which then takes the journal's name: a failure on the way leaves the
 // journal as it was (it stays longer than the limit until a later cut succeeds). A journal whose
@@ -368,37 +508,19 @@ void cutJournal(journalState& s)
         !fresh->platform().setPermissions(permissions))
         return abandon();
 
-    // Keep from the first line start in the newest half. When that half holds no line start,
-    // it is kept as it is, from its first whole character, so that the journal never empties.
-    uint32_t start = n - half;
-    uint32_t from = start;
-    if (old.seek(start)) {
-        old.skipUntil('\n', nullptr, true);
-        uint32_t next = old.getPosition();
-        if (next > start && next < n)
-            from = next;
-    }
-    if (from == start && old.seek(start)) {
-        unsigned char c;
-        for (int i = 0; i < 3 && from < n && old.read(&c, 1) == 1 && isUtf8Continuation(c); ++i)
-            ++from;
-    }
-
     std::vector<char> buffer(cutCopySize);
-    bool copied = old.seek(from);
-    for (uint32_t at = from; copied && at < n;) {
-        uint32_t want = std::min<uint32_t>(cutCopySize, n - at);
-        copied = old.read(buffer.data(), want) == want && fresh->write(buffer.data(), want);
-        at += want;
-    }
-    if (!copied || !fresh->flush())
+    keptPart kept;
+    if (!planCut(old, n, half, buffer, kept) || !copyRange(old, *fresh, kept.from, kept.to, buffer) ||
+        !fresh->write(kept.mark.data(), static_cast<uint32_t>(kept.mark.size())) || !fresh->flush())
         return abandon();
     std::filesystem::rename(spareName, s.cutTarget, error);
     if (error)
         return abandon();
     s.file = std::move(fresh);
-    s.size = n - from;
+    s.size = kept.to - kept.from + kept.mark.size();
     s.unchecked = 0;
+    if (!kept.mark.empty())
+        s.lineOpen = false;
 }
 
 // With the journal's lock held and a journal open.
@@ -436,13 +558,33 @@ struct lineDate {
     gstrView text{bytes, gdateTime::fixedTextLength};
 };
 
-template <class textMaker>
-void appendJournalLine(std::string& lines, plogKind kind, const textMaker& appendText)
+// The most bytes of an entry's line before its mark: a quarter of the size limit, so that a cut
+// (which keeps the newest half) finds the newest lines whole. A program may log a text of
+// megabytes; the journal keeps its beginning and says how much it left out.
+size_t entryRoom(const journalState& s)
 {
-    lines += kindLetters[plogKindNumber(knownKind(kind))];
-    lines += ' ';
-    appendText(lines);
+    return s.sizeLimit == 0 ? journalLine::unbounded : s.sizeLimit / 4;
+}
+
+// The kind's letter, a blank, the entry's text within room, the mark of what the room left out
+// and a line feed.
+template <class textMaker>
+void appendJournalLine(std::string& lines, size_t room, plogKind kind, const textMaker& appendText)
+{
+    journalLine line(lines, room);
+    const char start[2] = {kindLetters[plogKindNumber(knownKind(kind))], ' '};
+    line.appendRun(start, sizeof start);
+    appendText(line);
+    if (line.leftOut > 0)
+        lines += cp1252ToUtf8(shortenedTextMark(line.leftOut));
     lines += '\n';
+}
+
+// The journal's write state as it changes: the windows read it without the journal's lock.
+void setLost(journalState& s, uint32_t lost, fileCause cause)
+{
+    s.lostCause.store(cause, std::memory_order_relaxed);
+    s.lost.store(lost, std::memory_order_release);
 }
 
 // With the journal's lock held. Without an open journal the line is skipped. A line that
@@ -459,21 +601,23 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
     lines.clear();
     if (s.lineOpen)
         lines += '\n';
-    if (s.lost > 0) {
+    const uint32_t lost = s.lost.load(std::memory_order_relaxed);
+    if (lost > 0) {
         gstr message;
-        message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(s.lost, INT32_MAX)));
+        message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(lost, INT32_MAX)));
         lineDate now(shownTime(universalNow()));
-        appendJournalLine(lines, journalFaultKind,
-                          [&](std::string& out) { appendEntryUtf8(out, textEntry, {&now.text.str(), &message}); });
+        appendJournalLine(lines, journalLine::unbounded, journalFaultKind,
+                          [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&now.text.str(), &message}); });
     }
-    appendJournalLine(lines, kind, appendText);
+    appendJournalLine(lines, entryRoom(s), kind, appendText);
     platformFile& f = s.file->platform();
     uint32_t count = static_cast<uint32_t>(lines.size());
     uint32_t written = 0;
     if (f.write(lines.data(), count, &written)) {
         s.size += count;
         s.lineOpen = false;
-        s.lost = 0;
+        if (lost > 0)
+            setLost(s, 0, fileCause::none);
     } else {
         fileCause cause = f.cause();
         // What went out of a partial write is the end of the file (appending writes put it there
@@ -489,7 +633,8 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
         }
         s.size = known ? length : s.size + written;
         s.unchecked = 0;
-        if (s.lost++ == 0) {
+        setLost(s, lost == UINT32_MAX ? lost : lost + 1, cause);
+        if (lost == 0) {
             const std::string why = cp1252ToUtf8(writeFailureText(cause).c_str());
             std::fprintf(stderr,
                          "morvik: le journal %s ne peut pas être écrit (%s)\u00a0; les entrées sont perdues jusqu'à ce "
@@ -615,7 +760,7 @@ int plog::change(const gfileName& name)
     if (!s.file)
         throw gtextException("file NULL in plog::change()");
     takeJournal(s, opened);
-    s.lost = 0;
+    setLost(s, 0, fileCause::none);
     opened.file.reset();
     adjustSizeLocked(s);
     return 1;
@@ -643,6 +788,24 @@ bool plog::isOpen()
     journalState& s = state();
     guard lock(s.mutex);
     return s.file != nullptr;
+}
+
+uint32_t plog::lostEntries()
+{
+    return state().lost.load(std::memory_order_acquire);
+}
+
+gstr journalWriteNotice()
+{
+    journalState& s = state();
+    const uint32_t lost = s.lost.load(std::memory_order_acquire);
+    gstr notice("");
+    if (lost > 0) {
+        gstr count;
+        count.appendUnsigned(lost);
+        notice.appendFormat(gstr::loaded(textWriteNotice), writeFailureText(s.lostCause.load(std::memory_order_relaxed)), count);
+    }
+    return notice;
 }
 
 void plog::setSizeLimit(uint32_t bytes)
@@ -694,15 +857,19 @@ void plog::write(const gstr& message, plogKind kind, bool logOnly, bool forward)
     {
         guard lock(s.mutex);
         appendLine(s, kind,
-                   [&](std::string& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
-        if (s.logPortOpen && forward && isPrinted(kind) && universal >= s.printGate)
-            printLine(s, entryText(shown, 1, message));
+                   [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
+        if (s.logPortOpen && forward && isPrinted(kind) && universal >= s.printGate) {
+            gstr shortened;
+            printLine(s, entryText(shown, 1, readable(message, shortened)));
+        }
     }
     // The windows and the links are reached without the journal's lock: they take locks of their
     // own and may write to the journal themselves.
     if (!logOnly)
-        if (plogDisplay* d = s.display.load())
-            d->postLogWindowText(entryText(shown, 0, message), kind);
+        if (plogDisplay* d = s.display.load()) {
+            gstr shortened;
+            d->postLogWindowText(entryText(shown, 0, readable(message, shortened)), kind);
+        }
     if (forward)
         if (plogLinks* l = s.links.load())
             l->forwardEntry(universal, message, kind, logOnly);
@@ -731,13 +898,15 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
     lineDate date(shown);
     {
         guard lock(s.mutex);
-        appendLine(s, kind, [&](std::string& out) {
+        appendLine(s, kind, [&](journalLine& out) {
             appendEntryUtf8(out, textPeerEntry, {&date.text.str(), &remoteStation, &message});
         });
     }
     if (!logOnly)
-        if (plogDisplay* d = s.display.load())
-            d->postLogWindowText(peerEntryText(shown, 0, remoteStation, message), kind);
+        if (plogDisplay* d = s.display.load()) {
+            gstr shortened;
+            d->postLogWindowText(peerEntryText(shown, 0, remoteStation, readable(message, shortened)), kind);
+        }
 }
 
 void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
@@ -788,6 +957,7 @@ void plog::reset()
     journalState& s = state();
     guard lock(s.mutex);
     closeJournalFile(s);
+    setLost(s, 0, fileCause::none);
     s.sizeLimit = defaultSizeLimit;
     s.sizeWarning = false;
     s.warned = false;

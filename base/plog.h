@@ -2,7 +2,10 @@
 // The journal: the program's one log. Every entry becomes a line of the journal file (UTF-8 on
 // disk), is shown in the log window, goes to the linked computers and, for the alarm kinds, to
 // the journal printer (the log port). The file is kept within its size limit by cutting it to
-// its newest half.
+// its newest lines within half the limit, from a line start. An entry's line holds at most a
+// quarter of the limit: the rest of a longer one is left out, and the line ends with how many
+// bytes it left out (" … [texte coupé, N octets]"). The log window and the printer get what a
+// person reads of a long message (platform/shownText.h).
 //
 // The journal reaches what lies above the base library through three small interfaces that the
 // program installs at start-up: the windows (plogDisplay), the computer link (plogLinks) and the
@@ -63,6 +66,9 @@ public:
     // The open journal's full path; empty when none is open.
     static void getFileName(gstr& out);
     static bool isOpen();
+    // Entries that the journal file could not take (a full disk) since the last one it took:
+    // 0 while writing works. Any thread, without waiting for the journal's lock.
+    static uint32_t lostEntries();
 
     // 0: no limit.
     static void setSizeLimit(uint32_t bytes);
@@ -96,6 +102,11 @@ public:
     // Closes the journal and the printer and forgets every setting (tests).
     static void reset();
 };
+
+// What the windows show, for as long as it lasts, while the journal file takes no entries: why,
+// and how many entries were lost ("Le journal ne peut pas être écrit (le disque est plein) ;
+// entrées perdues : 3"). Empty while writing works; any thread, without waiting.
+gstr journalWriteNotice();
 
 // Start-up settings of the journal under the program's "Settings" key.
 // The journal file that "LogFile" names; the null string when none is set.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/shownText.h"
 #include "platform/uithread.h"
 
 const char applicationCaption[] = "M.O.R.V.I.K.";
@@ -71,7 +72,7 @@ uint32_t completeMessageStyle(uint32_t style)
 messageAnswer showMessage(const char* text, uint32_t style)
 {
     uint32_t full = completeMessageStyle(style);
-    std::string copy = text ? text : "";
+    std::string copy = shownText(text ? text : "");
     auto answer = askUiThread([copy, full] {
         messagePresenter* presenter = presenterInForce.load();
         return presenter ? presenter->show(copy.c_str(), full) : messageAnswer::none;
@@ -82,7 +83,12 @@ messageAnswer showMessage(const char* text, uint32_t style)
 messageAnswer showBoundMessage(const gboundMessage& box)
 {
     // The style travels whole: a bound box without an icon shows none.
-    auto answer = askUiThread([full = box] {
+    gboundMessage shown;
+    shown.caption = shownText(box.caption);
+    shown.text = shownText(box.text);
+    shown.style = box.style;
+    shown.stay = box.stay;
+    auto answer = askUiThread([full = std::move(shown)] {
         messagePresenter* presenter = presenterInForce.load();
         return presenter ? presenter->showBound(full) : messageAnswer::none;
     });
@@ -104,7 +110,10 @@ bool chooseFileName(const gfileRequest& request, std::string& path)
 
 bool askTextInput(const gtextInputRequest& request, std::string& text)
 {
-    auto answer = askUiThread([request, text]() mutable {
+    gtextInputRequest shown = request;
+    shown.caption = shownText(request.caption);
+    shown.prompt = shownText(request.prompt);
+    auto answer = askUiThread([request = std::move(shown), text]() mutable {
         messagePresenter* presenter = presenterInForce.load();
         bool confirmed = presenter && presenter->askText(request, text);
         return std::make_pair(confirmed, text);

@@ -1,7 +1,9 @@
 #pragma once
 // Message boxes, questions and file choosers that the model asks the user. The model only
 // declares them here; the user interface installs the presenter that shows them (caption
-// "M.O.R.V.I.K."), and tests install one that answers from a script. Texts are Windows-1252.
+// "M.O.R.V.I.K."), and tests install one that answers from a script. Texts are Windows-1252;
+// what a box shows of a long one is shortened with its mark (platform/shownText.h) before it
+// reaches the presenter.
 #include <cstdint>
 #include <functional>
 #include <string>

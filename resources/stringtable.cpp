@@ -238,6 +238,7 @@ const entry entries[] = {
     {59271, "Le fichier de paramètres ^1 est endommagé (^2)\u00a0; il n'a pas pu être mis de côté\u00a0: les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il reste en place."},
     {59272, "ligne ^1\u00a0: ^2"},
     {59273, "^1 entrées du journal n'ont pas pu être écrites dans le fichier."},
+    {59274, "Le journal ne peut pas être écrit (^1)\u00a0; entrées perdues\u00a0: ^2"},
     {59275, "Le réglage «\u00a0^2\u00a0» du registre ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
     {59276, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être lu\u00a0: la valeur par défaut s'applique\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
     {59277, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},

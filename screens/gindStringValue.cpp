@@ -1,6 +1,9 @@
 #include "screens/gindStringValue.h"
 
+#include <string>
+
 #include "base/gbyteStream.h"
+#include "platform/shownText.h"
 #include "registers/gregister.h"
 #include "registers/gregisterStringSupplement.h"
 #include "screens/gindRegisterQueries.h"
@@ -19,7 +22,13 @@ void gindStringValue::formatText(gstr& first, gstr&, gstr&)
         if (!current.isNull())
             shown = std::move(current);
     }
-    first.append(shown);
+    // A program may give the register a text of megabytes: the box draws what a person reads.
+    if (isShownWhole(static_cast<size_t>(shown.length))) {
+        first.append(shown);
+        return;
+    }
+    const std::string readable = shownText(std::string_view(shown.data, static_cast<size_t>(shown.length)));
+    first.append(readable.data(), static_cast<int32_t>(readable.size()));
 }
 
 void gindStringValue::transmitState(gbyteStream& stream)

@@ -1,15 +1,19 @@
 // The readers with which statements take their arguments: an expression of allowed kinds, a
 // variable reference, a line number and a print list. Expressions are evaluated while they are
 // read; errors about an argument stand at its start.
+#include <algorithm>
+
 #include "base/gexception.h"
 #include "base/gnumFormat.h"
 #include "platform/charclass.h"
+#include "platform/shownText.h"
 #include "script/gargument.h"
 #include "script/sclArgumentList.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "script/sclVariable.h"
 
 namespace {
 
@@ -127,37 +131,92 @@ sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
 namespace {
 
 // A list may name one long text many times, and the print line carries over from statement to
-// statement: both are checked as they grow.
-void appendItem(sclTask& task, gstr& text, sclValue& item, const char* start, bool printableOnly)
-{
-    switch (item.kindOf()) {
-    case sclValue::stringKind:
-        if (printableOnly && !item.text.isPrintable())
-            sclTask::raiseAt(start, sclError::nonPrintableCharacters);
-        sclTask::checkTextLength(static_cast<int64_t>(text.length) + item.text.length, start);
-        text.append(item.text);
-        break;
-    case sclValue::numberKind: {
-        // What the user reads: the locale's decimal separator.
-        gnumFormat(10, 0, nullptr).appendToStringExp(text, item.number);
-        break;
+// statement: both are checked as they grow, the print line by the length it stands for.
+//
+// The print line keeps what its window may show of it (platform/shownText.h) and only counts
+// the bytes beyond, for the mark the line ends with when it is shown: a loop that prints a text
+// of megabytes copies no more of it than that. A text variable named alone is read in place,
+// without the copy that evaluating it would make.
+class printListText {
+public:
+    printListText(sclTask& task, gstr& text, bool printLine, bool printableOnly)
+        : task(task), text(text), printLine(printLine), printableOnly(printableOnly)
+    {
     }
-    default: {
+    void append(const char* bytes, int32_t count, const char* start)
+    {
+        sclTask::checkTextLength(length() + count, start);
+        if (!printLine) {
+            text.append(bytes, count);
+            return;
+        }
+        if (task.printLineLeftOut == 0) {
+            const int32_t room = static_cast<int32_t>(longestShownText + shownMarkRoom);
+            const int32_t taken = std::clamp(room - text.length, 0, count);
+            text.append(bytes, taken);
+            count -= taken;
+        }
+        task.printLineLeftOut += count;
+    }
+    // A value of the list, its text taken over where nothing is on the line yet.
+    void appendValue(sclValue& item, const char* start)
+    {
         gstr word;
-        word.loadString(item.truth ? 59025 : 59026);
-        text.append(word);
-        break;
+        switch (item.kindOf()) {
+        case sclValue::stringKind:
+            if (!printLine && text.length == 0) {
+                checkPrintable(item.text, start);
+                sclTask::checkTextLength(item.text.length, start);
+                text = static_cast<gstr&&>(item.text);
+                return;
+            }
+            return appendText(item.text, start);
+        case sclValue::numberKind:
+            // What the user reads: the locale's decimal separator.
+            gnumFormat(10, 0, nullptr).appendToStringExp(word, item.number);
+            break;
+        default:
+            word.loadString(item.truth ? 59025 : 59026);
+            break;
+        }
+        append(word.data, word.length, start);
     }
+    void appendText(const gstr& value, const char* start)
+    {
+        checkPrintable(value, start);
+        append(value.data, value.length, start);
     }
-    sclTask::checkTextLength(text.length, start);
-    (void)task;
-}
+    // The text of a text variable that the token names alone in the list, and the token after
+    // it; null (the read position as it was) for any other item. Only the print line reads in
+    // place: elsewhere the whole text is copied anyway.
+    const gstr* plainTextVariable(sclKeyword* token, sclKeyword*& next)
+    {
+        auto* variable = printLine ? dynamic_cast<sclStringVariable*>(token) : nullptr;
+        if (!variable)
+            return nullptr;
+        const char* position = task.readPosition;
+        const char* start = task.tokenStart;
+        next = task.parseKeyword(false);
+        if (next->isStatementEnd() || next == &sclTokens().comma || next == &sclTokens().semicolon)
+            return &variable->value;
+        task.readPosition = position;
+        task.tokenStart = start;
+        return nullptr;
+    }
 
-void appendSeparator(sclTask& task, gstr& text, char separator)
-{
-    sclTask::checkTextLength(static_cast<int64_t>(text.length) + 1, task.tokenStart);
-    text.appendCharacter(separator);
-}
+private:
+    int64_t length() const { return static_cast<int64_t>(text.length) + (printLine ? task.printLineLeftOut : 0); }
+    void checkPrintable(const gstr& value, const char* start)
+    {
+        if (printableOnly && !value.isPrintable())
+            sclTask::raiseAt(start, sclError::nonPrintableCharacters);
+    }
+
+    sclTask& task;
+    gstr& text;
+    const bool printLine;
+    const bool printableOnly;
+};
 
 }
 
@@ -165,32 +224,39 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
 {
     sclTokenSet& tokens = sclTokens();
     const char separator = printableOnly ? ' ' : '\t';
+    printListText list(*this, text, usePrintLine, printableOnly);
     if (usePrintLine) {
         text = static_cast<gstr&&>(printLine);
         printLine.clear();
         if (!printLineOpen)
-            appendSeparator(*this, text, '\n');
+            list.append("\n", 1, tokenStart);
     }
     if (text.isNull())
         text = "";
     bool endsWithSeparator = false;
     sclKeyword* token = parseKeyword(true);
     while (token == &tokens.comma) {
-        appendSeparator(*this, text, separator);
+        list.append(&separator, 1, tokenStart);
         endsWithSeparator = true;
         token = parseKeyword(true);
     }
     while (!token->isStatementEnd()) {
         const char* start = tokenStart;
-        sclValue item;
-        token = token->parseExpression(*this, item, wholeExpression);
-        appendItem(*this, text, item, start, printableOnly);
+        sclKeyword* next = nullptr;
+        if (const gstr* value = list.plainTextVariable(token, next)) {
+            list.appendText(*value, start);
+            token = next;
+        } else {
+            sclValue item;
+            token = token->parseExpression(*this, item, wholeExpression);
+            list.appendValue(item, start);
+        }
         endsWithSeparator = false;
         if (token->isStatementEnd())
             break;
         if (token == &tokens.comma) {
             while (token == &tokens.comma) {
-                appendSeparator(*this, text, separator);
+                list.append(&separator, 1, tokenStart);
                 token = parseKeyword(true);
             }
         } else if (token == &tokens.semicolon) {
@@ -207,7 +273,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
         printLine = static_cast<gstr&&>(text);
         text.clear();
     } else if (!endsWithSeparator && newlineMode) {
-        appendSeparator(*this, text, '\n');
+        list.append("\n", 1, tokenStart);
     }
     return token;
 }

@@ -564,6 +564,9 @@ public:
     const char* readPosition = nullptr;
     const char* tokenStart = nullptr;
     gstr printLine;
+    // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
+    // for the mark it ends with when shown and never copied (see parsePrintList).
+    int64_t printLineLeftOut = 0;
     bool printLineOpen = true;  // the print line ends with a separator: the next list goes on it
     // How deep the interpreter's own recursion goes on this thread: an expression inside an
     // expression (parentheses, NOT, operands, function arguments, array subscripts), a block

@@ -1,35 +1,47 @@
 // PRINT, INFO, ERRMSG and PROMPT put text before the user; ASK and CONFIRM ask a question;
 // INPUT asks for a line of text. They share the task's print line; the task kind decides
 // where the text goes (doPrint, doConfirm, doInput).
+#include <string>
+
+#include "platform/shownText.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
 
 namespace {
 
-int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingSeparatorAllowed)
-{
-    int32_t noted = task.printLineOpen ? -10 : task.printLine.length;
-    gstr text;
-    sclKeyword* end = task.parsePrintList(text, true, trailingSeparatorAllowed, false);
-    if (!task.printLineOpen) {
-        gstr line = static_cast<gstr&&>(task.printLine);
-        task.printLine.clear();
-        // An empty list after an open line: only the line feed was added.
-        if (line.length == noted + 1)
-            line.setLength(noted);
-        task.printLineOpen = true;
-        task.doPrint(kind, line);
-    }
-    return end->isStatementEnd();
-}
-
-// The question is the print line, which the question uses up.
+// The print line as its window shows it (shownText), taken from the task: the line whole, or its
+// first bytes and the mark of the bytes after them, which it mostly only counted.
 gstr takePrintLine(sclTask& task)
 {
     gstr line = static_cast<gstr&&>(task.printLine);
     task.printLine.clear();
     task.printLineOpen = true;
+    if (task.printLineLeftOut > 0) {
+        const int32_t kept = static_cast<int32_t>(longestShownText);
+        const std::string mark = shortenedTextMark(static_cast<uint64_t>(task.printLineLeftOut + line.length - kept));
+        line.setLength(kept);
+        line.append(mark.data(), static_cast<int32_t>(mark.size()));
+        task.printLineLeftOut = 0;
+    }
     return line;
+}
+
+int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingSeparatorAllowed)
+{
+    const int64_t noted = task.printLineOpen ? -10 : task.printLine.length + task.printLineLeftOut;
+    gstr text;
+    sclKeyword* end = task.parsePrintList(text, true, trailingSeparatorAllowed, false);
+    if (!task.printLineOpen) {
+        // An empty list after an open line: only the line feed was added.
+        if (task.printLine.length + task.printLineLeftOut == noted + 1) {
+            if (task.printLineLeftOut > 0)
+                --task.printLineLeftOut;
+            else
+                task.printLine.setLength(static_cast<int32_t>(noted));
+        }
+        task.doPrint(kind, takePrintLine(task));
+    }
+    return end->isStatementEnd();
 }
 
 int32_t askQuestion(sclTask& task, sclTask::questionKind_t kind)

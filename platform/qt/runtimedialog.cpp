@@ -26,6 +26,7 @@
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/window.h"
+#include "platform/shownText.h"
 
 namespace {
 constexpr int32_t buttonIdBase = 0xFF00;
@@ -33,9 +34,15 @@ constexpr int32_t cancelButtonId = buttonIdBase;
 constexpr int32_t firstButtonId = buttonIdBase + 1;
 constexpr int ownerLookMs = 500;
 
-QString shown(const std::string& cp1252)
+QString fieldText(const std::string& cp1252)
 {
     return toQString(gstr(cp1252.data(), static_cast<int32_t>(cp1252.size())));
+}
+
+// A label's, an entry's or a button's text, as long as a person reads: measured and shown alike.
+QString shown(const std::string& cp1252)
+{
+    return fieldText(shownText(cp1252));
 }
 
 std::string bytes(const QString& text)
@@ -429,7 +436,7 @@ void CScriptDialogWindow::showValue(const gdialogControl& c, QWidget* widget)
 {
     if (isField(c.role)) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && bytes(edit->text()) != c.value)
-            edit->setText(shown(c.value));
+            edit->setText(fieldText(c.value));
     } else if (c.role == gdialogRole::checkBox || isRadio(c.role)) {
         static_cast<QAbstractButton*>(widget)->setChecked(c.state != 0);
     } else if (isList(c.role)) {

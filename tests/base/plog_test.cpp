@@ -348,18 +348,26 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
             setrlimit(RLIMIT_FSIZE, &full);
             for (int i = 0; i < 3; ++i)
                 plog::write(gstr("lost"), plogKind::ordinary, false, false);
+            // What the windows show while it lasts, and no more once an entry is written.
+            const bool noticeWhileFull =
+                plog::lostEntries() == 3 &&
+                cp1252ToUtf8(journalWriteNotice().c_str()) ==
+                    "Le journal ne peut pas être écrit (le disque est plein)\u00a0; entrées perdues\u00a0: 3";
             full.rlim_cur = RLIM_INFINITY;
             setrlimit(RLIMIT_FSIZE, &full);
             plog::write(gstr("room again"), plogKind::ordinary, false, false);
+            const bool noNoticeAfter = plog::lostEntries() == 0 && journalWriteNotice().length == 0;
             plog::write(gstr("and again"), plogKind::ordinary, false, false);
             // The known size stayed right: the journal is cut where its newest lines say.
             plog::setSizeLimit(static_cast<uint32_t>(before.size()));
-            _exit(0);
+            _exit(!noticeWhileFull ? 2 : !noNoticeAfter ? 3 : 0);
         }
         close(errors[1]);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(2, WEXITSTATUS(status)) << "the notice while the disk is full";
+        EXPECT_NE(3, WEXITSTATUS(status)) << "no notice once an entry is written";
         std::string printed;
         char buffer[512];
         for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;)
@@ -428,24 +436,101 @@ TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
     }
 }
 
-TEST_F(plogTest, CuttingNeverEmptiesTheJournal)
+TEST_F(plogTest, AnEntryBeyondAQuarterOfTheLimitIsShortenedWithItsMark)
 {
-    testJournal journal;
-    plog::setSizeLimit(1024);
-    // One line longer than the limit: its newest half holds no line start but its last byte.
-    std::string accents(900, '\xE9'); // two bytes each in UTF-8
-    plog::write(gstr(accents.c_str()), plogKind::ordinary, false, false);
-    std::string line = "N " + knownText + " - ";
-    for (int i = 0; i < 900; ++i)
-        line += "\xC3\xA9";
-    line += "\n";
-    // The newest 512 bytes start inside a character: the kept part starts at the next one.
-    ASSERT_EQ(1829u, line.size());
-    EXPECT_EQ(line.substr(1318), journal.text());
+    // A line keeps a quarter of the limit, its letter and date included (28 bytes), then says
+    // how many bytes of the entry's UTF-8 form it left out. The lines around it stay whole.
+    struct row {
+        const char* name;
+        uint32_t limit;
+        std::string message;
+        size_t kept;      // bytes of the message that the line keeps
+        uint64_t leftOut; // 0: no mark
+    };
+    const std::string room(996, 'x'); // a message that fills a quarter of 4096
+    const std::string megabytes(size_t(4) << 20, 'm');
+    const row rows[] = {
+        {"fills the room exactly", 4096, room, 996, 0},
+        {"one byte beyond it", 4096, room + "y", 996, 1},
+        {"an accent across the edge is left out whole", 4096, room.substr(1) + "\xE9", 995, 2},
+        {"an escape across the edge is left out whole", 4096, room.substr(2) + "\x1B", 994, 4},
+        {"nothing after the first byte left out goes in", 4096, room.substr(1) + "\xE9z", 995, 3},
+        {"four megabytes under the default limit", plog::defaultSizeLimit, megabytes, 524260, (4u << 20) - 524260},
+        {"no limit keeps them whole", 0, megabytes, megabytes.size(), 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testJournal journal;
+        plog::setSizeLimit(r.limit);
+        plog::write(gstr("avant"), plogKind::ordinary, false, false);
+        plog::write(gstr(r.message.c_str()), plogKind::alarmEntered, false, false);
+        plog::write(gstr("apres"), plogKind::ordinary, false, false);
+        auto lines = journal.lines();
+        ASSERT_EQ(3u, lines.size());
+        EXPECT_EQ("N " + knownText + " - avant", lines[0]);
+        std::string line = "R " + knownText + " - " + cp1252ToUtf8(r.message.substr(0, r.kept));
+        if (r.leftOut > 0)
+            line += " … [texte coupé, " + std::to_string(r.leftOut) + (r.leftOut > 1 ? " octets]" : " octet]");
+        EXPECT_TRUE(line == lines[1]) << lines[1].size() << " bytes, ending " << lines[1].substr(lines[1].size() - 40);
+        EXPECT_EQ("N " + knownText + " - apres", lines[2]);
+    }
+}
 
-    // The next entry is a whole line after it.
-    plog::write(gstr("next"), plogKind::ordinary, false, false);
-    EXPECT_EQ("N " + knownText + " - next", journal.lines().back());
+TEST_F(plogTest, ACutStartsAtALineAndShortensALineLongerThanHalf)
+{
+    // Entries written without a limit, then a limit of 4096: the cut keeps at most 2048 bytes.
+    struct row {
+        const char* name;
+        bool linesBefore;
+        std::string last; // the last entry's message
+        bool shortened;
+    };
+    std::string accents;
+    for (int i = 0; i < 1500; ++i)
+        accents += "\xE9";
+    const row rows[] = {
+        {"a last line within half, with the lines before it that fit", true, std::string(1500, 'a'), false},
+        {"a last line of exactly half", true, std::string(2048 - 29, 'b'), false},
+        {"a last line one byte longer than half", true, std::string(2048 - 28, 'c'), true},
+        {"a last line far longer, cut among accents", true, accents + accents, true},
+        {"a journal of one long line", false, std::string(100000, 'd'), true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testJournal journal;
+        plog::setSizeLimit(0);
+        if (r.linesBefore)
+            for (int i = 0; i < 100; ++i)
+                plog::write(gstr("an entry before the last one"), plogKind::ordinary, false, false);
+        plog::write(gstr(r.last.c_str()), plogKind::ordinary, false, false);
+        const std::string whole = journal.text();
+        const std::string lastLine = "N " + knownText + " - " + cp1252ToUtf8(r.last) + "\n";
+        plog::setSizeLimit(4096);
+        const std::string kept = journal.text();
+        EXPECT_LE(kept.size(), 2048u);
+        if (!r.shortened) {
+            // From the first line feed at or after the newest half; the last line alone when
+            // it fills that half.
+            size_t lf = whole.find('\n', whole.size() - 2048);
+            size_t from = lf + 1 < whole.size() ? lf + 1 : whole.size() - lastLine.size();
+            EXPECT_EQ(whole.substr(from), kept);
+        } else {
+            // The line's beginning with its letter and date, then the count of the bytes left out.
+            const std::string before = " … [texte coupé, ";
+            size_t mark = kept.rfind(before);
+            ASSERT_NE(std::string::npos, mark);
+            const std::string head = kept.substr(0, mark);
+            EXPECT_EQ(0u, lastLine.find(head)) << "the kept part begins the line";
+            EXPECT_EQ(0u, head.find("N " + knownText + " - "));
+            EXPECT_NE(0x80, static_cast<unsigned char>(lastLine[head.size()]) & 0xC0) << "no character is split";
+            const uint64_t leftOut = std::stoull(kept.substr(mark + before.size()));
+            EXPECT_EQ(lastLine.size() - 1, head.size() + leftOut);
+            EXPECT_EQ(before + std::to_string(leftOut) + " octets]\n", kept.substr(mark));
+            EXPECT_GT(head.size(), 2048u - 64) << "the line keeps what half the limit holds";
+        }
+        plog::write(gstr("next"), plogKind::ordinary, false, false);
+        EXPECT_EQ("N " + knownText + " - next", journal.lines().back());
+    }
 }
 
 TEST_F(plogTest, AFailedCutLeavesTheOldContent)
@@ -620,7 +705,8 @@ TEST_F(plogTest, EveryEntryIsOneLineWithItsControlBytesEscaped)
 TEST_F(plogTest, EveryByteReachesTheFileAsTheWindowShowsItInUtf8)
 {
     // Each byte of Windows-1252 but NUL, carets that look like the entry pattern's own, and an
-    // entry far longer than any other: the line after it keeps nothing of it.
+    // entry far longer than any other: the line after it keeps nothing of it, and the window
+    // shows its beginning.
     std::string all;
     for (int b = 1; b < 256; ++b)
         all += static_cast<char>(b);
@@ -640,13 +726,16 @@ TEST_F(plogTest, EveryByteReachesTheFileAsTheWindowShowsItInUtf8)
     ASSERT_EQ(5u, lines.size());
     ASSERT_EQ(5u, shown.size());
     // The window has the system's bytes with the regional date; the file the same in UTF-8.
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i : {0, 1, 2, 4}) {
         std::string text = shown[i].text.substr(regionalText.size());
         EXPECT_EQ("N " + knownText + cp1252ToUtf8(text), lines[i]) << "entry " << i;
     }
     EXPECT_EQ(" - ^1 ^2 ^ ^", shown[1].text.substr(regionalText.size()));
     EXPECT_EQ(" - S^1\\t\xC9 : ^0\x80", shown[2].text.substr(regionalText.size()));
     EXPECT_EQ("N " + knownText + " - court", lines[4]);
+    // The long entry: whole in the file, and as much as a person reads in the window.
+    EXPECT_TRUE("N " + knownText + " - " + cp1252ToUtf8(longText) == lines[3]);
+    EXPECT_EQ(regionalText + " - " + std::string(4096, 'x') + " \x85 [texte coup\xE9, 95905 octets]", shown[3].text);
 }
 
 TEST_F(plogTest, PeerEntriesAreWrittenWithTheirStationAndNotSentOn)

@@ -286,6 +286,9 @@ TEST_F(valueText, StringValuesKeepTheLastShownText)
     EXPECT_EQ(strings{"\"un\" 0,0,100,10 000850"}, texts(i)) << "no text: the one before";
     textRegister().setValue(gstr("deux"), 1);
     EXPECT_EQ(strings{"\"deux\" 0,0,100,10 000850"}, texts(i));
+    // A program's text of a megabyte: the box draws what a person reads of it.
+    textRegister().setValue(gstr(std::string(1u << 20, 'z').c_str()), 1);
+    EXPECT_EQ(strings{"\"" + std::string(4096, 'z') + " \x85 [texte coup\xE9, 1044480 octets]\" 0,0,100,10 000850"}, texts(i));
 }
 
 TEST_F(valueText, RecordFieldsByPeerVersion)

@@ -35,6 +35,49 @@ TEST(sclUserDialogue, WhatTheUserIsShownAndAsked)
     }
 }
 
+// What a window shows of a print line of megabytes: its first 4096 bytes and the count of the
+// bytes after them, which the line never copies (a loop printing a long text stays cheap).
+TEST(sclUserDialogue, ALongPrintLineShowsItsBeginningAndCountsTheRest)
+{
+    const std::string build = "A$ = \"x\"\nFOR I = 1 TO 20\nA$ = A$ + A$\nNEXT I\n"; // a megabyte
+    const std::string page(4096, 'x');
+    const std::string page4096 = "A$ = \"x\"\nFOR I = 1 TO 12\nA$ = A$ + A$\nNEXT I\n";
+    auto mark = [](uint64_t n) { return " \x85 [texte coup\xE9, " + std::to_string(n) + " octets]"; };
+    const uint64_t rest = (1u << 20) - 4096;
+    struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a text variable alone", build + "PRINT A$", {"1:" + page + mark(rest)}},
+        {"an expression", build + "PRINT A$ + \"y\"", {"1:" + page + mark(rest + 1)}},
+        {"what follows is counted", build + "PRINT A$; \"z\", 12", {"1:" + page + mark(rest + 4)}},
+        {"an open line carries the count over", build + "PRINT A$;\nPRINT \"b\"\nPRINT \"c\"",
+         {"1:" + page + mark(rest + 1), "1:c"}},
+        {"a question's prompt", build + "PROMPT A$\nASK", {"?1:" + page + mark(rest)}},
+        {"an empty PRINT takes back the line feed it counted", build + "PROMPT A$\nPRINT", {"1:" + page + mark(rest)}},
+        {"an input's prompt", build + "PROMPT A$\nINPUT N$", {"input:" + page + mark(rest)}},
+        {"a short text is whole", "A$ = \"abc\"\nPRINT A$; \"d\"", {"1:abcd"}},
+        {"a page and a mark's room are whole", page4096 + "PRINT A$; \"" + std::string(48, 'c') + "\"",
+         {"1:" + page + std::string(48, 'c')}},
+        {"one byte more is not", page4096 + "PRINT A$; \"" + std::string(49, 'c') + "\"", {"1:" + page + mark(49)}},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text.c_str());
+        testTask task(program);
+        task.answers = {1};
+        task.inputs = {"n"};
+        task.run();
+        EXPECT_EQ(-1, task.error()) << c.name;
+        EXPECT_TRUE(c.shown == task.prints) << c.name;
+    }
+    // Beyond the longest text a value may hold, the line is refused as before.
+    const scriptErrorCase tooLong[] = {
+        {"A$ = \"x\"\nFOR I = 1 TO 24\nA$ = A$ + A$\nNEXT I\nPRINT A$; A$; A$", sclError::outOfMemory, 59},
+    };
+    expectScriptErrors(tooLong);
+}
+
 TEST(sclUserDialogue, AnswersAndErrors)
 {
     testProgram cancelled("CONFIRM\nA = 1");

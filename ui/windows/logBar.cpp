@@ -1,5 +1,8 @@
 #include "ui/windows/logBar.h"
 
+#include <algorithm>
+
+#include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "platform/qt/screens.h"
 #include "ui/windows/mainFrame.h"
@@ -8,6 +11,7 @@ namespace {
 constexpr int32_t defaultDockedHeight = 120;
 constexpr int32_t defaultFloatWidth = 300;
 constexpr int32_t defaultFloatHeight = 180;
+constexpr int32_t noticeMargin = 2; // around the notice's text
 
 gregistryKey section(const char* suffix)
 {
@@ -69,9 +73,31 @@ gsize CLogBar::CalcDynamicLayout(int32_t length, uint32_t mode)
     return DKControlBar::CalcDynamicLayout(length, mode);
 }
 
-void CLogBar::DoPaint(gdeviceContext&)
+void CLogBar::setNotice(const gstr& text)
 {
-    // The log window covers the bar; the bar draws no borders of its own.
+    if (text == noticeText)
+        return;
+    noticeText = text;
+    placeWindow(true);
+    redrawBar();
+}
+
+void CLogBar::DoPaint(gdeviceContext& dc)
+{
+    // The log window covers the bar but for the notice; the bar draws no borders of its own.
+    if (noticeText.isEmpty() || noticeArea.isEmpty())
+        return;
+    const int32_t kind = plogKindNumber(journalFaultKind);
+    gfontObject bold;
+    bold.defaultGui = true;
+    bold.weight = 800;
+    const gfontObject* old = dc.selectFont(CLogWindow::kindIsBold(kind) ? &bold : defaultGuiFont());
+    dc.setTextColour(CLogWindow::kindColour(kind));
+    dc.setBackgroundMode(gbackgroundMode::transparent);
+    grect text = noticeArea;
+    text.left += noticeMargin;
+    dc.drawText(noticeText.c_str(), noticeText.length, text, dtLeft | dtVCenter | dtSingleLine | dtNoPrefix);
+    dc.selectFont(old);
 }
 
 int CLogBar::OnCreate()
@@ -84,6 +110,11 @@ int CLogBar::OnCreate()
 void CLogBar::OnSize(uint32_t type, int32_t cx, int32_t cy)
 {
     DKControlBar::OnSize(type, cx, cy);
+    placeWindow(false);
+}
+
+void CLogBar::placeWindow(bool redraw)
+{
     grect floating = clientRect();
     floating.inflate(-2, -2);
     grect docked = floating;
@@ -91,6 +122,13 @@ void CLogBar::OnSize(uint32_t type, int32_t cx, int32_t cy)
     docked.right -= 4;
     docked.top += 1;
     docked.bottom -= 1 + 3;
+    grect place = isFloating() ? floating : docked;
+    noticeArea = place;
+    noticeArea.bottom = place.top;
+    if (!noticeText.isEmpty()) {
+        noticeArea.bottom = std::min(place.bottom, place.top + window.lineHeight() + 2 * noticeMargin);
+        place.top = noticeArea.bottom;
+    }
     if (window.exists())
-        window.moveWindow(isFloating() ? floating : docked, false);
+        window.moveWindow(place, redraw);
 }

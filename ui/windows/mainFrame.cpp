@@ -431,8 +431,24 @@ void CMainFrame::offerAdministratorPasswordSoon()
 
 void CMainFrame::setMessageText(const gstr& text)
 {
+    messageLineText = text;
+    showMessageLine();
+}
+
+void CMainFrame::showMessageLine()
+{
     if (statusBarWindow.exists())
-        statusBarWindow.setPaneText(0, text);
+        statusBarWindow.setPaneText(0, journalNotice.isEmpty() ? messageLineText : journalNotice);
+}
+
+void CMainFrame::showJournalNotice()
+{
+    gstr notice = journalWriteNotice();
+    if (notice == journalNotice)
+        return;
+    journalNotice = notice;
+    showMessageLine();
+    logBarWindow.setNotice(journalNotice);
 }
 
 void CMainFrame::refreshCommandStates()
@@ -443,9 +459,12 @@ void CMainFrame::refreshCommandStates()
 
 void CMainFrame::OnTimer(uint32_t timerId)
 {
-    // The panes change at least once a second, even while nothing else happens.
-    if (timerId == idClockTimer)
+    // The panes change at least once a second, even while nothing else happens; a full disk
+    // shows within that second.
+    if (timerId == idClockTimer) {
+        showJournalNotice();
         refreshCommandStates();
+    }
     else if (timerId == idSessionTimer)
         sessionTimerProc();
 }

@@ -170,6 +170,12 @@ private:
     void closePortWindows() override;
     // Status panes and tool bar: their state from the update handlers, now.
     void refreshCommandStates();
+    // The message line shows the journal's notice while entries are lost, else the last
+    // message given to it.
+    void showMessageLine();
+    // Shows or clears the journal's notice in the message line and the log bar, as the
+    // journal's state now asks (read without waiting for the journal).
+    void showJournalNotice();
     bool setClockPanes();
     void bindCommands();
     // The menu bar of resource 128, its recent stations' item standing for the whole list.
@@ -180,6 +186,8 @@ private:
     CLogBar logBarWindow;
     CStationCommands stationHooks;
     gstr recentPlaceholder; // what the recent stations' first item reads while there are none
+    gstr messageLineText;   // the message line's own text, shown when no notice stands in
+    gstr journalNotice;     // shown while the journal file takes no entries
     int datePaneIndex = 3;
     int timePaneIndex = 4;
     bool paletteOn = false;

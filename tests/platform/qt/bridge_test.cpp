@@ -20,7 +20,9 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/messagebox.h"
 #include "platform/qt/qtlayer.h"
@@ -49,6 +51,58 @@ TEST(uiBridge, AWorkerAsksAQuestionAndGetsTheScriptedAnswer)
     EXPECT_EQ("Appliquer les modifications ?", asked[0].text);
     EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[0].style);
     EXPECT_EQ(std::this_thread::get_id(), asked[0].thread) << "the box is shown on the user-interface thread";
+}
+
+// A box, a bound box and a text input that a program fills with a megabyte show what a person
+// reads of them, with the count of what they leave out: the window library never gets the
+// rest. The text offered for editing is the program's value, and stays whole.
+TEST(uiBridge, BoxesShowALongTextShortenedWithItsMark)
+{
+    class recorder : public messagePresenter {
+    public:
+        messageAnswer show(const char* text, uint32_t) override
+        {
+            texts.emplace_back(text);
+            return messageAnswer::ok;
+        }
+        messageAnswer showBound(const gboundMessage& box) override
+        {
+            texts.push_back(box.caption);
+            texts.push_back(box.text);
+            return messageAnswer::ok;
+        }
+        bool askText(const gtextInputRequest& request, std::string& text) override
+        {
+            texts.push_back(request.prompt);
+            offered = text.size();
+            return true;
+        }
+        std::vector<std::string> texts;
+        size_t offered = 0;
+    } boxes;
+    messagePresenter* previous = messagePresenter::install(&boxes);
+    const std::string longText(1u << 20, 'a');
+    const std::string shown = std::string(4096, 'a') + " \x85 [texte coup\xE9, 1044480 octets]";
+
+    showMessage(longText.c_str(), messageStyle::ok);
+    gboundMessage box;
+    box.caption = "Programme";
+    box.text = longText;
+    showBoundMessage(box);
+    gtextInputRequest input;
+    input.prompt = longText;
+    std::string value = longText;
+    askTextInput(input, value);
+    showMessage("court", messageStyle::ok);
+    messagePresenter::install(previous);
+
+    ASSERT_EQ(5u, boxes.texts.size());
+    EXPECT_TRUE(shown == boxes.texts[0]) << "a box";
+    EXPECT_EQ("Programme", boxes.texts[1]);
+    EXPECT_TRUE(shown == boxes.texts[2]) << "a program's box";
+    EXPECT_TRUE(shown == boxes.texts[3]) << "a text input's prompt";
+    EXPECT_EQ(longText.size(), boxes.offered);
+    EXPECT_EQ("court", boxes.texts[4]);
 }
 
 TEST(uiBridge, MessageBoxStylesGetTheIconOfTheirButtons)

@@ -513,6 +513,41 @@ TEST_F(runtimeDialogFixture, ASortedListShowsItsLinesInTheUsersCollation)
     QLocale::setDefault(QLocale::system());
 }
 
+// A program's text of a quarter megabyte in a dialog: its text item and a list's line are
+// measured and shown as a person reads them, so that the window lays out a page, not the whole.
+TEST_F(runtimeDialogFixture, ALongTextIsLaidOutAndShownShortenedWithItsMark)
+{
+    std::string words;
+    while (words.size() < (256u << 10))
+        words += "mot ";
+    ownedDialog d;
+    d.addItem(std::make_unique<sclDialogText>(gstr(words.c_str())));
+    auto lines = std::make_unique<sclDialogList>();
+    lines->lines.lines = {gstr(words.c_str()), gstr("court")};
+    d.addItem(std::move(lines));
+    d.addButton(gstr("Fermer"), gruntimeDialog::cancelButton);
+    d.layOut(sclDialogMeasure());
+    EXPECT_LT(d.form.client.cy, 5000) << "laid out for what it shows";
+
+    shownDialog run(d);
+    CScriptDialogWindow* w = run.window();
+    ASSERT_NE(nullptr, w);
+    const QString shown =
+        QString::fromStdString(words.substr(0, 4096)) + QString::fromUtf8(" … [texte coupé, 258048 octets]");
+    int labels = 0;
+    for (QLabel* label : w->findChildren<QLabel*>())
+        if (label->text().startsWith("mot")) {
+            ++labels;
+            EXPECT_TRUE(shown == label->text()) << label->text().size() << " characters";
+        }
+    EXPECT_EQ(1, labels);
+    auto* list = w->findChild<QListWidget*>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->count());
+    EXPECT_TRUE(shown == list->item(0)->text());
+    EXPECT_EQ(QString("court"), list->item(1)->text());
+}
+
 // Only a dialog with a cancel button can be cancelled by the close box or Escape, with 0.
 TEST_F(runtimeDialogFixture, TheCloseBoxCancelsOnlyADialogWithACancelButton)
 {

@@ -29,10 +29,12 @@
 #include "platform/registry.h"
 #include "platform/uithread.h"
 #include "screens/gblinkThread.h"
+#include "support/fileSizeCeiling.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/remoteStationEntries.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "ui/dialogs/calibrationDialog.h"
@@ -249,6 +251,51 @@ TEST_F(mainFrameFixture, AlarmShowsWithinOneSecondOfABlinkStarting)
             << (on ? "shown" : "gone");
         EXPECT_LT(clock.elapsed(), 1300) << (on ? "shown" : "gone") << " at the next tick of the clock, a second at most";
     }
+}
+
+// A full disk keeps the journal's entries out: the message line (in place of «Prêt») and the
+// log bar say so for as long as it lasts, from the clock's next tick; the frame reads it
+// without waiting for the journal.
+TEST_F(mainFrameFixture, TheJournalsNoticeShowsWhileItsEntriesAreLost)
+{
+    make();
+    frame->showWindow(swShow);
+    testJournal journal;
+    plog::write(gstr("avant"), plogKind::ordinary, false, false);
+    gstatusBar& status = frame->statusBar();
+    CLogBar& bar = frame->logBar();
+    auto tick = [&] { frame->OnTimer(idClockTimer); };
+    tick();
+    EXPECT_EQ("Pr\xEAt", text(status.paneText(0)));
+    EXPECT_TRUE(bar.noticeRect().isEmpty());
+    const grect wholeBar = frame->logWindow().windowRect();
+
+    {
+        fileSizeCeiling full(journal.text().size());
+        plog::write(gstr("perdue"), plogKind::ordinary, false, false);
+        plog::write(gstr("perdue aussi"), plogKind::alarmEntered, false, false);
+    }
+    tick();
+    const std::string notice = "Le journal ne peut pas \xEAtre \xE9" "crit (le disque est plein)\xA0; entr\xE9" "es perdues\xA0: 2";
+    EXPECT_EQ(notice, text(status.paneText(0)));
+    EXPECT_EQ(notice, text(bar.notice()));
+    ASSERT_FALSE(bar.noticeRect().isEmpty());
+    EXPECT_LT(frame->logWindow().windowRect().height(), wholeBar.height()) << "the log window makes room for it";
+    EXPECT_GT(countColour(renderWindow(bar), bar.noticeRect(), rgbColour(255, 0, 0)), 20) << "in the colour of faults";
+    // A message given meanwhile waits behind the notice.
+    frame->SetMessageString(idsIdleMessage);
+    EXPECT_EQ(notice, text(status.paneText(0)));
+
+    plog::write(gstr("de nouveau"), plogKind::ordinary, false, false);
+    tick();
+    EXPECT_EQ("Pr\xEAt", text(status.paneText(0)));
+    EXPECT_TRUE(bar.notice().isEmpty());
+    EXPECT_TRUE(bar.noticeRect().isEmpty());
+    EXPECT_EQ(wholeBar.height(), frame->logWindow().windowRect().height());
+    auto lines = journal.lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_NE(std::string::npos, lines[1].find("2 entrées du journal n'ont pas pu être écrites dans le fichier."));
+    EXPECT_NE(std::string::npos, lines[2].find(" - de nouveau"));
 }
 
 TEST_F(mainFrameFixture, ThePlacementComesBackScaledToTheScreenAndFittedOntoIt)
