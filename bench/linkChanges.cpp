@@ -114,8 +114,8 @@ public:
         image.flush();
         for (int i = 0; i < registerCount; ++i)
             source[i] = gregisterTable.findElement(gstr(("R" + std::to_string(i)).c_str()));
-        listener.bind(0, false);
-        listener.listen();
+        // The server's own listener and options: its connections send without Nagle's delay.
+        listenForLinks(listener, 0);
         uint32_t a = 0;
         uint16_t port = 0;
         listener.localAddress(a, port);
@@ -124,7 +124,10 @@ public:
             one->link.socket.bind(0, true);
             if (one->link.socket.connect(a, ntohs(port)) != 1)
                 throw std::runtime_error("no loopback connection");
-            auto session = std::make_unique<glinkSession>(acceptStream(listener));
+            std::unique_ptr<_fsocketStream> accepted = acceptStream(listener);
+            if (!accepted || !keepLinkAlive(accepted->socket))
+                throw std::runtime_error("no session socket");
+            auto session = std::make_unique<glinkSession>(std::move(accepted));
             if (withOutboxes && !session->startOutbox())
                 throw std::runtime_error("no sender for the session");
             session->state = gregisterLinkSession::loggedOn;
@@ -248,8 +251,7 @@ void plainSockets(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool bulk = state.range(1) != 0;
     _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
+    listenForLinks(listener, 0);
     uint32_t a = 0;
     uint16_t port = 0;
     listener.localAddress(a, port);

@@ -214,6 +214,11 @@ void loadLinkServerSettings();
 // The server's sessions become those that the registers and the journal write to, and the
 // scripts' server statements reach it. Once, at start-up.
 void installLinkServer();
+// The server's listening socket on that port (0: any) of the listen address, with the options
+// that its connections inherit; fsocketError when it cannot listen.
+void listenForLinks(_fsocket& listener, uint16_t port);
+// The options the server gives an accepted connection; false when they could not be set.
+bool keepLinkAlive(_fsocket& socket);
 // Starts the server thread unless one runs.
 void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others
