@@ -161,6 +161,21 @@ void glinkSession::boundReads(int32_t milliseconds)
         socketLink->socket.setReceiveTimeout(milliseconds);
 }
 
+size_t glinkSession::heldBufferBytes()
+{
+    if (!socketLink)
+        return 0;
+    gmutexLock hold(lock());
+    gsocketOutbox* outbox = socketLink->outbox();
+    return socketLink->messageHeld() + (outbox ? outbox->heldBytes() : 0);
+}
+
+bool glinkSession::awaitRoom()
+{
+    gsocketOutbox* outbox = socketLink ? socketLink->outbox() : nullptr;
+    return !outbox || outbox->awaitRoom();
+}
+
 void glinkSession::signedOnAs(const gstr& name)
 {
     userName = name;

@@ -98,6 +98,7 @@ public:
     gstr peerAddress() override;
     void boundReads(int32_t milliseconds) override;
     void signedOnAs(const gstr& name) override;
+    bool awaitRoom() override;
 
     // The outbox of an accepted connection, whose sender alone writes its socket from then on;
     // the calling thread is the session's reader. False when the sender could not start.
@@ -108,6 +109,8 @@ public:
     void stopReading();
     // The peer's address in network order (0 without a socket).
     uint32_t peerAddressValue() const { return peer; }
+    // The memory its buffers hold: the message being written and the outbox's two buffers.
+    size_t heldBufferBytes();
 
     // The peer signed on while its connection opened: it is not counted among the anonymous.
     bool signedOnInOpening() const { return signedOnInHandshake.load(); }

@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -46,4 +47,9 @@ void unmapLargeBlock(void* block)
     __lsan_unregister_root_region(block, largeBlockBytes);
 #endif
     munmap(block, largeBlockBytes);
+}
+
+void returnFreeHeapMemory()
+{
+    malloc_trim(0);
 }
