@@ -20,6 +20,7 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStationTable.h"
+#include "network/gstationImage.h"
 #include "network/guser.h"
 #include "platform/file.h"
 #include "platform/qt/application.h"
@@ -472,6 +473,7 @@ void CConsoleApp::readSettings()
 {
     loadNetworkSecuritySettings();
     loadLinkServerSettings();
+    loadStationImageSettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
     applyListenAddressSetting();

@@ -24,12 +24,19 @@ constexpr uint8_t endByte = 2;
 // The most that one image may hold, over the link or from a cache file: far beyond the largest
 // real station (100,000 registers shown on 1,000 screens send 200,001 items in 14 MB), and near
 // enough that a computer which sends without end costs the viewer a bounded amount of memory.
-// Past either bound the image is refused (fsocketError::badData) and journaled once.
+// A record of a few bytes may make an object of a kilobyte (a register), or a thousand times its
+// bytes (an analog register's elements, a picture's pixels): what the objects made of the image
+// hold is bounded too, each object counted as it is made. Past any bound the image is refused
+// (fsocketError::badData) and journaled once.
 struct gstationImageLimits {
     int64_t items = 1000000;             // pictures, screens' items and registers
     int64_t bytes = 256LL * 1024 * 1024;  // room for a library of large pictures
+    int64_t memory = 512LL * 1024 * 1024; // twice the largest real station, made whole
 };
 gstationImageLimits& stationImageLimits();
+// Reads "Settings\RemoteStationMemory" (megabytes, 16 at least) into the bound on memory; a
+// value missing or out of range keeps the default.
+void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.
 // Not flushed: the caller sends the count before it and the user record after it.
