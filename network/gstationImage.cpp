@@ -8,6 +8,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gdigestStream.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gstationLock.h"
@@ -118,6 +119,17 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
     forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
     forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
     stream.writeByte(stationImage::endByte);
+}
+
+void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
+{
+    static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
+    gsha1Digest sha1;
+    gdigestStream image(sha1);
+    image.version = version;
+    transmitStationData(image, 1);
+    image.flush();
+    sha1.final(digest);
 }
 
 int32_t countStationItems(int withLibrary)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/gdatabaseTable.h"
+#include "base/gfile.h"
 
 class gbyteStream;
 class gregister;
@@ -47,3 +48,8 @@ int32_t countStationItems(int withLibrary);
 // The image from its start byte to its end byte, of these tables (the open station's, or a
 // linked computer's for its cache file).
 void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers);
+// The SHA-1 digest of the open station's image with the library, as a peer of that version
+// receives it (from the library byte to the end byte). A server offers it in place of the
+// file's stamp, which anyone may offer: a viewer keeps an image under the digest of the bytes
+// it received, so its cache serves only for the image that the server would send again.
+void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize]);
