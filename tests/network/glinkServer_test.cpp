@@ -584,9 +584,10 @@ TEST_F(linkServer, aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffer
             jhashTypedTable<gregister>::elementOf(element)->writeFullState(states);
         states.flush();
     }
-    const size_t window = size_t{16} << 10;
-    linkServerLimits().outbox = {size_t{64} << 10, 30000, window};
-    ASSERT_GT(states.size(), 2 * linkServerLimits().outbox.bytes);
+    // The kernel's buffers take twice the bound: the states are far more than both.
+    const size_t window = size_t{4} << 10;
+    linkServerLimits().outbox = {size_t{16} << 10, 30000, window};
+    ASSERT_GT(states.size(), 8 * linkServerLimits().outbox.bytes);
 
     std::unique_ptr<scriptedPeer> viewer = connectFrom(peerAddressA, 4096);
     ASSERT_TRUE(viewer);
