@@ -11,9 +11,6 @@ namespace {
 constexpr size_t kernelBufferBytes = size_t{256} << 10;
 // A buffer keeps what a burst of changes needs; beyond, it goes once it is sent.
 constexpr size_t keptBufferBytes = size_t{64} << 10;
-// Freeing this much at once hands the heap's free pages back to the system: the allocator
-// would keep them for this thread's arena, and the console's resident size would never fall.
-constexpr size_t returnedHeapBytes = size_t{1} << 20;
 
 // Buffers taken from an outbox under its lock and freed after it.
 struct spentBuffers {
@@ -25,7 +22,7 @@ struct spentBuffers {
             return;
         std::vector<unsigned char>().swap(sent);
         std::vector<unsigned char>().swap(queued);
-        if (bytes >= returnedHeapBytes)
+        if (bytes >= gsocketOutbox::heapReturnBytes)
             returnFreeHeapMemory();
     }
 };
@@ -247,6 +244,12 @@ size_t gsocketOutbox::queuedBytes() const
 {
     std::lock_guard hold(mutex);
     return queued.size();
+}
+
+uint64_t gsocketOutbox::postedBytes() const
+{
+    std::lock_guard hold(mutex);
+    return postedTotal;
 }
 
 size_t gsocketOutbox::heldBytes() const

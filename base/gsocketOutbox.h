@@ -41,6 +41,9 @@ public:
         size_t patientBytes = size_t{256} << 10;
     };
     enum class failure { overrun, stalled, lost };
+    // Freeing this much at once hands the heap's free pages back to the system: the allocator
+    // would keep them for the thread's arena, and the console's resident size would not fall.
+    static constexpr size_t heapReturnBytes = size_t{1} << 20;
     using failureHandler = std::function<void(failure)>;
 
     // Over a connected socket that outlives the outbox; the sender starts with start().
@@ -87,6 +90,8 @@ public:
 
     bool hasFailed() const;
     size_t queuedBytes() const;
+    // Every byte posted so far.
+    uint64_t postedBytes() const;
     // The memory its two buffers hold (their capacity), whatever they hold now.
     size_t heldBytes() const;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/gregistryKey.h"
+#include "platform/memory.h"
 
 namespace {
 // A message kept whole before its post holds at most this much once posted: the buffer then
@@ -12,8 +13,15 @@ constexpr size_t keptMessageBytes = size_t{64} << 10;
 
 _fsocketStream::~_fsocketStream()
 {
+    // A connection that carried megabytes (a viewer's opening) freed them as they were sent,
+    // in buffers that its threads' arenas kept: at its end, with its own, they go back.
+    const bool carriedMuch = sender && sender->postedBytes() >= gsocketOutbox::heapReturnBytes;
     stopOutbox();
     socket.close();
+    window.reset();
+    std::vector<unsigned char>().swap(message);
+    if (carriedMuch)
+        returnFreeHeapMemory();
 }
 
 void _fsocketStream::writeRaw(const void* bytes, int32_t n)
