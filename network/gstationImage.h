@@ -32,7 +32,7 @@ constexpr uint8_t endByte = 2;
 struct gstationImageLimits {
     int64_t items = 1000000;             // pictures, screens' items and registers
     int64_t bytes = 256LL * 1024 * 1024;  // room for a library of large pictures
-    int64_t memory = 512LL * 1024 * 1024; // twice the largest real station, made whole
+    int64_t memory = 256LL * 1024 * 1024; // the largest real station, made whole, counts 140 MB
 };
 gstationImageLimits& stationImageLimits();
 // Reads "Settings\RemoteStationMemory" (megabytes, 16 at least) into the bound on memory; a
