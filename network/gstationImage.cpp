@@ -11,9 +11,11 @@
 #include "base/gdigestStream.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "definition/gdatabaseTableType.h"
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
+#include "platform/clock.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
@@ -73,6 +75,44 @@ private:
     std::function<void(int32_t)> taken;
 };
 
+// The station image's digest as last made, and what it was made of. Its lock is taken by a
+// session's thread that holds no other, and held while the image is written (rank
+// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
+struct imageDigest {
+    gmutex lock;
+    bool made = false;
+    int32_t version = 0;
+    int32_t opening = 0;
+    int32_t registers = 0;
+    int32_t screens = 0;
+    int32_t pictures = 0;
+    uint32_t madeAt = 0;
+    uint8_t digest[gfile::stampSize] = {};
+
+    bool sameStation(const imageDigest& now) const
+    {
+        return version == now.version && opening == now.opening && registers == now.registers &&
+               screens == now.screens && pictures == now.pictures;
+    }
+    void take(const imageDigest& now)
+    {
+        made = true;
+        version = now.version;
+        opening = now.opening;
+        registers = now.registers;
+        screens = now.screens;
+        pictures = now.pictures;
+        madeAt = now.madeAt;
+    }
+};
+
+imageDigest& keptDigest()
+{
+    // Never destroyed: a session's thread may still ask while static objects go.
+    static imageDigest& kept = *new imageDigest;
+    return kept;
+}
+
 // What a linked object costs beside itself: its slot in its table's index.
 constexpr int64_t indexSlotBytes = 32;
 
@@ -124,12 +164,28 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
 void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
 {
     static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
-    gsha1Digest sha1;
-    gdigestStream image(sha1);
-    image.version = version;
-    transmitStationData(image, 1);
-    image.flush();
-    sha1.final(digest);
+    imageDigest& kept = keptDigest();
+    gmutexLock hold(kept.lock);
+    imageDigest now;
+    now.version = version;
+    now.opening = stationTablesEmptied();
+    now.registers = gregisterTable.countEntries();
+    now.screens = screenTable.countEntries();
+    {
+        gmutexLock library(stationLock);
+        now.pictures = imageLibrary.countLoadedImages();
+    }
+    now.madeAt = gclock::current().tickCount();
+    if (!kept.made || !kept.sameStation(now) || now.madeAt - kept.madeAt >= stationImage::digestLifeMs) {
+        gsha1Digest sha1;
+        gdigestStream image(sha1);
+        image.version = version;
+        transmitStationData(image, 1);
+        image.flush();
+        sha1.final(kept.digest);
+        kept.take(now);
+    }
+    std::memcpy(digest, kept.digest, gfile::stampSize);
 }
 
 int32_t countStationItems(int withLibrary)

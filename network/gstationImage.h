@@ -52,4 +52,12 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
 // receives it (from the library byte to the end byte). A server offers it in place of the
 // file's stamp, which anyone may offer: a viewer keeps an image under the digest of the bytes
 // it received, so its cache serves only for the image that the server would send again.
+// Writing the image costs as much as sending it (most of a second for 100,000 registers on a
+// loaded machine), and every viewer's opening asks for the digest: it is kept, and made again
+// once the station's tables were emptied (a close), when they or the decoded pictures changed
+// in number, or once digestLifeMs passed (on the one clock) for what a program or the operator
+// changes in place, which a viewer may meanwhile load from its cache as it was.
 void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize]);
+namespace stationImage {
+constexpr uint32_t digestLifeMs = 60000;
+}

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "base/fsocketError.h"
+#include "base/gdigest.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
+#include "platform/clock.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterSupplement.h"
@@ -497,4 +499,49 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
         EXPECT_EQ(0, read(image, 1)) << "within the default bound";
     }
     stationImageLimits() = saved;
+}
+
+// Every viewer's opening asks for the image's digest, and writing a large image costs as much as
+// sending it: the digest is kept while the station stays, and made again as soon as the station
+// or its pictures change, or once its life passed for what changed in place.
+TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    auto digest = [] {
+        bytes d(gfile::stampSize);
+        digestStationImage(gbyteStream::ownVersion, d.data());
+        return d;
+    };
+    auto sha1OfImage = [] {
+        const bytes image = [] {
+            gmemoryStream out;
+            transmitStationData(out, 1);
+            out.flush();
+            return bytes(out.bytes(), out.bytes() + out.size());
+        }();
+        bytes d(gsha1Digest::size);
+        gsha1Digest().digest(d.data(), image.data(), static_cast<uint32_t>(image.size()));
+        return d;
+    };
+    open(stationText);
+    const bytes first = digest();
+    EXPECT_EQ(sha1OfImage(), first) << "the digest of what a viewer receives";
+
+    gregister* pump = gregisterTable.findElement(gstr("Pompe"));
+    ASSERT_NE(nullptr, pump);
+    {
+        gmutexLock hold(pump->dataMutex);
+        pump->title = gstr("Pompe de secours");
+    }
+    EXPECT_EQ(first, digest()) << "kept while its life lasts";
+    clock.advance(stationImage::digestLifeMs);
+    const bytes renamed = digest();
+    EXPECT_NE(first, renamed);
+    EXPECT_EQ(sha1OfImage(), renamed);
+
+    emptyStationTables();
+    open("BISTATE_REG Pompe\nEND\n");
+    EXPECT_EQ(sha1OfImage(), digest()) << "another station at once";
+    gclock::install(previous);
 }
