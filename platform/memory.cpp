@@ -49,6 +49,14 @@ void unmapLargeBlock(void* block)
     munmap(block, largeBlockBytes);
 }
 
+namespace {
+// A thread's arena gives back its free top only past the trim threshold, which the allocator
+// raises past every large block it unmaps, and malloc_trim leaves those tops alone: a session's
+// arena kept its last megabyte after the session ended. Fixed at glibc's own default from the
+// start, before the first session's arena grows, each arena shrinks as its buffers go.
+[[maybe_unused]] const int trimThresholdFixed = mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 void returnFreeHeapMemory()
 {
     malloc_trim(0);

@@ -14,5 +14,6 @@ void unmapLargeBlock(void* block);
 
 // Gives the system back the pages that the heap holds free (the allocator keeps what a thread
 // freed for its next blocks, so the process's resident size would not fall). It walks every
-// arena under its lock: for after a large buffer went, not after each block.
+// arena under its lock: for after a large buffer went, not after each block. The threads'
+// arenas shrink as their blocks are freed besides (the trim threshold is fixed at start-up).
 void returnFreeHeapMemory();
