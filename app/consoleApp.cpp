@@ -23,6 +23,7 @@
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStationTable.h"
 #include "network/gstationCache.h"
+#include "network/gstationImage.h"
 #include "network/guser.h"
 #include "platform/file.h"
 #include "platform/qt/application.h"
@@ -507,6 +508,7 @@ void CConsoleApp::readSettings()
 {
     loadNetworkSecuritySettings();
     loadLinkServerSettings();
+    loadStationImageSettings();
     applyJournalSizeSettings();
     loadSlowPollingSetting();
     loadScreenSizeSetting();

@@ -45,6 +45,11 @@ public:
 
     // True when the message was posted.
     bool post(int32_t wantedState, const std::function<void(gbyteStream&)>& write);
+    // The connection's own thread, holding none of its locks, between the messages of a long
+    // series that it alone sends (a viewer's full states after its opening): waits while the
+    // peer has a window's worth still to take, so that the series never passes the bound that
+    // cuts a peer which stopped reading. False once the connection failed.
+    virtual bool awaitRoom() { return true; }
     // The same for a message already written for a peer of this connection's version: one
     // change to many connections is written once and its bytes posted to each.
     bool postBytes(int32_t wantedState, const unsigned char* bytes, size_t count);

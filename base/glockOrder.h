@@ -9,6 +9,10 @@
 
 enum class glockRank : int32_t {
     // ---- the link server ----
+    // The station image's kept digest (network/gstationImage.cpp): a session's thread in its
+    // opening takes it holding no other, and keeps it while the image is written, under which
+    // the program-wide image library's stationLock is taken.
+    stationImageDigest = 5,
     // serverState::mutex of glinkServer.cpp: a start or stop of the server thread.
     serverStartStop = 10,
     // serverState::listenerLock: shutting or closing the listening socket.

@@ -6,9 +6,27 @@
 
 #include "base/gthread.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 
 namespace {
 constexpr size_t kernelBufferBytes = size_t{256} << 10;
+// A buffer keeps what a burst of changes needs; beyond, it goes once it is sent.
+constexpr size_t keptBufferBytes = size_t{64} << 10;
+
+// Buffers taken from an outbox under its lock and freed after it.
+struct spentBuffers {
+    std::vector<unsigned char> sent, queued;
+    void free()
+    {
+        const size_t bytes = sent.capacity() + queued.capacity();
+        if (bytes == 0)
+            return;
+        std::vector<unsigned char>().swap(sent);
+        std::vector<unsigned char>().swap(queued);
+        if (bytes >= gsocketOutbox::heapReturnBytes)
+            returnFreeHeapMemory();
+    }
+};
 
 // The wake-ups this thread holds back (see holdWakes). A held wake-up keeps its condition
 // alive, so an outbox may end before the thread hands it.
@@ -39,6 +57,10 @@ gsocketOutbox::~gsocketOutbox()
 {
     close();
     senderEnded.wait(gtimeout::forever);
+    spentBuffers spent;
+    spent.sent.swap(sending);
+    spent.queued.swap(queued);
+    spent.free();
 }
 
 bool gsocketOutbox::start()
@@ -73,6 +95,31 @@ void gsocketOutbox::makePatient(std::thread::id thread)
     patient = thread;
 }
 
+bool gsocketOutbox::awaitRoom()
+{
+    std::unique_lock hold(mutex);
+    const size_t window = std::min(limits.bytes, limits.patientBytes);
+    if (queued.size() < window)
+        return !failed && !closing;
+    if (senderWaiting)
+        wake->notify_one();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
+    producerWaiting = true;
+    while (!failed && !closing && queued.size() >= window)
+        if (progress.wait_until(hold, deadline) == std::cv_status::timeout) {
+            failLocked(failure::stalled);
+            break;
+        }
+    producerWaiting = false;
+    return !failed && !closing;
+}
+
+bool gsocketOutbox::isPatientThread() const
+{
+    std::lock_guard hold(mutex);
+    return patient == std::this_thread::get_id();
+}
+
 void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t periodMs)
 {
     {
@@ -91,8 +138,10 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
         return false;
     if (count == 0)
         return true;
-    if (queued.size() + count > limits.bytes && !queued.empty()) {
-        if (std::this_thread::get_id() != patient) {
+    const bool isPatient = std::this_thread::get_id() == patient;
+    const size_t room = isPatient ? std::min(limits.bytes, limits.patientBytes) : limits.bytes;
+    if (queued.size() + count > room && !queued.empty()) {
+        if (!isPatient) {
             failLocked(failure::overrun);
             return false;
         }
@@ -100,13 +149,15 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
         if (senderWaiting)
             wake->notify_one();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
-        // The sender's progress wakes it; the deadline is the sender's own, so a peer that takes
-        // nothing fails the connection there first.
-        while (!failed && !closing && !queued.empty() && queued.size() + count > limits.bytes)
+        // The sender wakes it as it takes the queue; the deadline is the sender's own, so a peer
+        // that takes nothing fails the connection there first.
+        producerWaiting = true;
+        while (!failed && !closing && !queued.empty() && queued.size() + count > room)
             if (progress.wait_until(hold, deadline) == std::cv_status::timeout) {
                 failLocked(failure::stalled);
                 break;
             }
+        producerWaiting = false;
         if (failed || closing)
             return false;
     }
@@ -221,6 +272,29 @@ void gsocketOutbox::waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hol
         }
         wake->wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
     }
+
+uint64_t gsocketOutbox::postedBytes() const
+{
+    std::lock_guard hold(mutex);
+    return postedTotal;
+}
+
+size_t gsocketOutbox::heldBytes() const
+{
+    std::lock_guard hold(mutex);
+    return queued.capacity() + sendingHeld;
+}
+
+void gsocketOutbox::shrinkLocked(std::vector<unsigned char>& spentSent, std::vector<unsigned char>& spentQueued)
+{
+    // While a patient producer writes, the two buffers take turns with its window.
+    if (patient != std::thread::id())
+        return;
+    if (sending.capacity() > keptBufferBytes)
+        spentSent.swap(sending);
+    sendingHeld = sending.capacity();
+    if (queued.empty() && queued.capacity() > keptBufferBytes)
+        spentQueued.swap(queued);
 }
 
 void gsocketOutbox::runSender(void* self)
@@ -257,6 +331,10 @@ void gsocketOutbox::senderLoop()
             if (queued.empty())
                 continue;
             sending.swap(queued);
+            sendingHeld = sending.capacity();
+            // A waiting producer fills the queue again while this is sent.
+            if (producerWaiting)
+                progress.notify_all();
             const size_t count = sending.size();
             hold.unlock();
             fsocketError error = fsocketError::connectionLost;
@@ -280,6 +358,13 @@ void gsocketOutbox::senderLoop()
             }
             sentTotal += count;
             progress.notify_all();
+            spentBuffers spent;
+            shrinkLocked(spent.sent, spent.queued);
+            if (spent.sent.capacity() + spent.queued.capacity() > 0) {
+                hold.unlock();
+                spent.free();
+                hold.lock();
+            }
         }
         queued.clear();
         senderWaiting = false;

@@ -8,8 +8,13 @@
 //
 // A thread may be made patient while it is the connection's only producer and holds no lock
 // that others wait for (a server's reader during the opening, which sends the station image):
-// where it writes more than the bound at once it waits for room, within the deadline, instead
-// of failing the connection.
+// it waits for room, within the deadline, instead of failing the connection, and it waits as
+// soon as a small window is queued, so that an opening of many megabytes goes out through that
+// window and never lies whole in memory.
+//
+// Memory: the queue and the buffer being sent keep what a burst needs while a patient producer
+// writes; otherwise, once sent, a buffer larger than a few bursts goes, and after a large one
+// the heap's free pages go back to the system. An idle connection holds a few kilobytes.
 //
 // The outbox's lock is a leaf: nothing else is taken under it, and posting under any other
 // lock is allowed.
@@ -32,8 +37,13 @@ public:
         size_t bytes = size_t{4} << 20;
         // The longest a send may go without the peer taking a byte.
         int32_t sendDeadlineMs = 5000;
+        // What a patient producer may have queued before it waits for the sender.
+        size_t patientBytes = size_t{256} << 10;
     };
     enum class failure { overrun, stalled, lost };
+    // Freeing this much at once hands the heap's free pages back to the system: the allocator
+    // would keep them for the thread's arena, and the console's resident size would not fall.
+    static constexpr size_t heapReturnBytes = size_t{1} << 20;
     using failureHandler = std::function<void(failure)>;
 
     // Over a connected socket that outlives the outbox; the sender starts with start().
@@ -50,6 +60,14 @@ public:
     bool post(const void* bytes, size_t count);
     // That thread may wait for room (see above); an id of no thread ends the patience.
     void makePatient(std::thread::id thread);
+    // True on the patient producer's thread: it may post a long message in pieces, since no
+    // other producer's message can come between them.
+    bool isPatientThread() const;
+    // A thread that posts a long series of messages, holding no lock that others wait for,
+    // waits before the next while a patient producer's window is queued: the others' messages
+    // keep the rest of the bound. False when the connection failed or closed, or took nothing
+    // for the send deadline (which fails it).
+    bool awaitRoom();
     // Stops taking messages and drops what is queued; a send under way is ended by shutting
     // the socket. The sender then ends; the handler is not called for a close.
     void close();
@@ -74,6 +92,10 @@ public:
 
     bool hasFailed() const;
     size_t queuedBytes() const;
+    // Every byte posted so far.
+    uint64_t postedBytes() const;
+    // The memory its two buffers hold (their capacity), whatever they hold now.
+    size_t heldBytes() const;
 
 private:
     static void runSender(void* self);
@@ -85,6 +107,10 @@ private:
     // Returns once there is something to send (the heartbeat, when its time came first), or the
     // outbox failed, closed or lost its heartbeat. The lock is held.
     void waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold);
+    // Once sent, and while no patient producer writes: the buffers larger than a few bursts
+    // are moved to the spent ones, for the caller to free once the lock is released. The lock
+    // is held.
+    void shrinkLocked(std::vector<unsigned char>& spentSent, std::vector<unsigned char>& spentQueued);
 
     _fsocket& socket;
     const bounds limits;
@@ -96,6 +122,10 @@ private:
     std::condition_variable progress;
     std::vector<unsigned char> queued;
     std::vector<unsigned char> sending;
+    // The capacity of sending, which the sender alone touches while it sends.
+    size_t sendingHeld = 0;
+    // A producer waits for the queue to be taken (a patient post, awaitRoom).
+    bool producerWaiting = false;
     uint64_t postedTotal = 0;
     uint64_t sentTotal = 0;
     bool senderWaiting = false;

@@ -3,11 +3,25 @@
 #include <cstring>
 
 #include "base/gregistryKey.h"
+#include "platform/memory.h"
+
+namespace {
+// A message kept whole before its post holds at most this much once posted: the buffer then
+// serves the next messages without growing.
+constexpr size_t keptMessageBytes = size_t{64} << 10;
+}
 
 _fsocketStream::~_fsocketStream()
 {
+    // A connection that carried megabytes (a viewer's opening) freed them as they were sent,
+    // in buffers that its threads' arenas kept: at its end, with its own, they go back.
+    const bool carriedMuch = sender && sender->postedBytes() >= gsocketOutbox::heapReturnBytes;
     stopOutbox();
     socket.close();
+    window.reset();
+    std::vector<unsigned char>().swap(message);
+    if (carriedMuch)
+        returnFreeHeapMemory();
 }
 
 void _fsocketStream::writeRaw(const void* bytes, int32_t n)
@@ -18,6 +32,10 @@ void _fsocketStream::writeRaw(const void* bytes, int32_t n)
     }
     const auto* from = static_cast<const unsigned char*>(bytes);
     message.insert(message.end(), from, from + n);
+    // The connection's only producer (the opening) posts a long message in pieces as it is
+    // written: nothing can come between them, and the image never lies whole in memory.
+    if (message.size() >= messagePiece && sender->isPatientThread())
+        postMessage();
 }
 
 void _fsocketStream::readRaw(void* buffer, int32_t n)
@@ -53,8 +71,15 @@ void _fsocketStream::messageEnded()
 {
     if (!sender || message.empty())
         return;
+    postMessage();
+}
+
+void _fsocketStream::postMessage()
+{
     const bool taken = sender->post(message.data(), message.size());
     message.clear();
+    if (message.capacity() > keptMessageBytes)
+        std::vector<unsigned char>().swap(message);
     if (!taken)
         throw fsocketError::connectionLost;
 }

@@ -22,8 +22,9 @@ public:
     ~_fsocketStream() override;
 
     // Without an outbox the bytes leave through the socket as the buffer fills; with one, each
-    // flushed message is posted whole, and a message the outbox refuses is
-    // fsocketError::connectionLost (the outbox shut the socket).
+    // flushed message is posted whole (the outbox's patient producer posts a long one in pieces
+    // of messagePiece bytes), and a message the outbox refuses is fsocketError::connectionLost
+    // (the outbox shut the socket).
     void writeRaw(const void* bytes, int32_t n) override;
     void messageEnded() override;
     void readRaw(void* buffer, int32_t n) override;
@@ -48,8 +49,14 @@ public:
 
     // Bytes received and not yet read.
     int32_t inputHeld() const { return windowEnd - windowStart; }
+    // The memory the message being written holds (its capacity).
+    size_t messageHeld() const { return message.capacity(); }
+
+    static constexpr size_t messagePiece = 32 * 1024;
 
 private:
+    void postMessage();
+
     // Enough for a station image to arrive in a few dozen receives; taken at the first read.
     static constexpr int32_t windowSize = 64 * 1024;
 

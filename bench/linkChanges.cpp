@@ -4,22 +4,23 @@
 // changes a second that reach every viewer's mirror, and the 50th and 99th percentile delay
 // from a change to the last mirror that shows it. Beside them, the same message bytes written
 // to as many plain loopback sockets and read back: what the medium alone costs. The cost per
-// change must grow no more than linearly with the viewers. The sessions write straight to
-// their sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
-// server's do); the plain sockets take a send a change, or a send a burst.
+// change must grow no more than linearly with the viewers. The sessions' connections come from
+// a listener the server's own code opens and get the server's options (no Nagle's delay,
+// keep-alive), so the figures are what the server delivers; they write straight to their
+// sockets (outbox:0, as before the outboxes) or through their outboxes (outbox:1, as the
+// server's do); the plain sockets, of the same options, take a send a change, or a send a burst.
 //
-// Last run, Release, under a load of 11 to 22 on 8 cores, through the outbox, medians of 5
-// (changes a second to each viewer, p50 delay of one change to the last viewer), a change
-// written once for every session and the senders woken after a run of requests, beside the
-// build before:
-//   viewers  before            after
-//   1        158,000/s  67 us  161,000/s  72 us
-//   10         9,600/s 407 us   29,700/s 343 us (40,000-45,000/s under a load of 11 to 13)
-//   (the after runs waited with 20 us sleeps; with 0.1 ms ones, 31,000-32,700/s to each of 10)
-//   16         4,900/s 603 us   21,900/s 466 us
-// Earlier, straight to the sockets: 70,100/s to 1, 5,400/s to 10, 3,300/s to 16.
-//   plain sockets, a send a change: 91,000/s to 1, 6,900/s to 10, 4,200/s to 16
-//   plain sockets, a send a burst: 2,200,000/s to 1, 300,000/s to 10, 112,000/s to 16
+// Last run, Release, under a load of 24 to 26 on 8 cores, through the outbox, medians of 5
+// (changes a second to each viewer, p50 delay of one change to the last viewer), beside the
+// benchmark as it was, whose listener kept Nagle's delay on while the server turns it off:
+//   viewers  with the delay     the server's options
+//   1        239,000/s  37 us   292,000/s  40 us
+//   10        24,200/s 264 us    81,700/s 265 us (71,900-96,900/s)
+//   16        20,200/s 387 us    69,000/s 442 us
+//   plain sockets, a send a change: 7,900/s to each of 10, 4,500/s to each of 16
+//   plain sockets, a send a burst: 4,800,000/s to 1, 659,000/s to 10, 324,000/s to 16
+// Earlier, with the delay: 29,700/s to each of 10 once a change was written once for every
+// session and the senders woken after a run of requests (9,600/s before that).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -114,8 +115,8 @@ public:
         image.flush();
         for (int i = 0; i < registerCount; ++i)
             source[i] = gregisterTable.findElement(gstr(("R" + std::to_string(i)).c_str()));
-        listener.bind(0, false);
-        listener.listen();
+        // The server's own listener and options: its connections send without Nagle's delay.
+        listenForLinks(listener, 0);
         uint32_t a = 0;
         uint16_t port = 0;
         listener.localAddress(a, port);
@@ -124,7 +125,10 @@ public:
             one->link.socket.bind(0, true);
             if (one->link.socket.connect(a, ntohs(port)) != 1)
                 throw std::runtime_error("no loopback connection");
-            auto session = std::make_unique<glinkSession>(acceptStream(listener));
+            std::unique_ptr<_fsocketStream> accepted = acceptStream(listener);
+            if (!accepted || !keepLinkAlive(accepted->socket))
+                throw std::runtime_error("no session socket");
+            auto session = std::make_unique<glinkSession>(std::move(accepted));
             if (withOutboxes && !session->startOutbox())
                 throw std::runtime_error("no sender for the session");
             session->state = gregisterLinkSession::loggedOn;
@@ -248,8 +252,7 @@ void plainSockets(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool bulk = state.range(1) != 0;
     _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
+    listenForLinks(listener, 0);
     uint32_t a = 0;
     uint16_t port = 0;
     listener.localAddress(a, port);

@@ -1,5 +1,7 @@
 #include "definition/gdatabaseTableType.h"
 
+#include <atomic>
+
 #include "base/gexception.h"
 #include "definition/gdefinitionObject.h"
 #include "definition/gqlbusRequest.h"
@@ -51,12 +53,22 @@ gdefinitionObject* gdatabaseTableType::createObject(const gstr& objectName)
     return object;
 }
 
+namespace {
+std::atomic<int32_t> tablesEmptied{0};
+}
+
 void emptyStationTables()
 {
     jhashIterator it(blockTypeTable());
     gdatabaseTableType* type = nullptr;
     while (it.get(type))
         type->table.deleteAllEntries();
+    ++tablesEmptied;
+}
+
+int32_t stationTablesEmptied()
+{
+    return tablesEmptied.load();
 }
 
 // The station database. The tables come first so that they exist before the types that point

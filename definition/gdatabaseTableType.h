@@ -37,6 +37,8 @@ gdatabaseTableType* findBlockType(const gstr& word);
 // Deletes every object of the station database, table by table in the walking order of the
 // block types (the shared register table at its first visit).
 void emptyStationTables();
+// Raised each time the tables are emptied: what was kept of them is stale once it moved.
+int32_t stationTablesEmptied();
 
 // The thirteen types; the four register types share one table.
 extern gdatabaseTableType imageType;

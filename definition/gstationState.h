@@ -11,8 +11,9 @@
 // 1 from the end of a successful open until the close, else 0.
 extern std::atomic<int32_t> gstationIsOpen;
 
-// The SHA-1 stamp of the open station's file, sent to linked computers so that they can trust
-// their cached copy of the station; all zeros while none is open or when it could not be made.
+// The SHA-1 stamp of the open station's file; all zeros while none is open or when it could not
+// be made. Linked computers are offered the digest of the station's image instead, which tells
+// them whether their cached copy is this station's (network/gstationImage.h).
 extern uint8_t gstationStamp[gfile::stampSize];
 
 // The two change counters are raised together when a station opens, when it closes, and when

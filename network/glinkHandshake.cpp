@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/gdigest.h"
+#include "base/gdigestStream.h"
 #include "base/gsyncObjects.h"
 #include "definition/gstationState.h"
 #include "network/glinkDeadlineWatch.h"
@@ -88,15 +89,19 @@ void readSignedOnUser(gremoteStation& station, gbyteStream& link)
     station.levels.readNameOnly(link);
 }
 
-// The stamped offer, after its '8'.
+// The stamped offer, after its '8'. The cache is trusted only by the digest of the image that
+// it holds: it was written under the digest of the bytes received, so an offer of that digest
+// is an offer of that very image, whoever makes it. A stamp of a server that offers no digest
+// (a file's stamp, which anyone who ever viewed that server can offer with an image of its
+// own) neither loads nor writes the cache: its station comes over the link at every link.
 void takeStampedOffer(gremoteStation& station, gbyteStream& link)
 {
     link.version = link.readInt32();
-    link.readByte();  // reserved
+    const bool digestOffered = link.readByte() == handshakeByte::imageDigest;
     uint8_t stamp[gfile::stampSize];
     link.readRaw(stamp, sizeof stamp);
     const bool useCache = station.settings.useCachedStation != 0;
-    const bool fromCache = useCache && station.loadCacheFile(stamp);
+    const bool fromCache = useCache && digestOffered && station.loadCacheFile(stamp);
     link.writeByte(fromCache ? 0 : 1);
     if (fromCache) {
         link.flush();
@@ -110,9 +115,17 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     int32_t count = link.readInt32();
     station.link.expectImage(count < 0 ? -1 : count);
     uint8_t first = link.readByte();
-    station.receiveStationData(link, withLibrary, first);
-    if (useCache)
-        station.writeCacheFile(stamp);
+    if (!useCache || !digestOffered) {
+        station.receiveStationData(link, withLibrary, first);
+        return;
+    }
+    gsha1Digest sha1;
+    sha1.update(&first, 1);
+    gdigestStream received(sha1, &link);
+    station.receiveStationData(received, withLibrary, first);
+    uint8_t digest[gfile::stampSize];
+    sha1.final(digest);
+    station.writeCacheFile(digest);
 }
 
 // The other servers: the short offer (511 to 513) or the station at once (510 and older).
@@ -385,10 +398,14 @@ handshakeEnd answerViewerHandshake(ghandshakeSession& session, linkKind kind, co
         bounded.release();
         return handshakeEnd::served;
     }
+    // Not the file's stamp, which stays the same whoever offers it: the digest of the image
+    // itself, under which a viewer keeps what it received.
+    uint8_t digest[gfile::stampSize];
+    digestStationImage(out.version, digest);
     out.writeByte(handshakeByte::stampedOffer);
     out.writeInt32(ownVersion);
-    out.writeByte(handshakeByte::reserved);
-    out.writeBytes(gstationStamp, gfile::stampSize);
+    out.writeByte(handshakeByte::imageDigest);
+    out.writeBytes(digest, gfile::stampSize);
     out.flush();
     // The viewer reads its cache file before it answers: a large station takes a while.
     session.answerDue(bounds.anyOtherRead);

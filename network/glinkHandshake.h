@@ -44,6 +44,9 @@ constexpr uint8_t shortOffer = '%';
 constexpr uint8_t stampedOffer = '8';
 // What this server sends where an older one sent a byte that nobody reads.
 constexpr uint8_t reserved = 0;
+// That byte of this server's stamped offer: the stamp that follows is the digest of its station
+// image (digestStationImage), which a viewer may check against the image it holds.
+constexpr uint8_t imageDigest = 1;
 }
 
 // The versions at which the opening changes.

@@ -148,15 +148,31 @@ void installLinkServer()
     server().installed = true;
 }
 
-bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
+void listenForLinks(_fsocket& listener, uint16_t port)
+{
+    // Its connections inherit TCP_NODELAY: a message leaves at once, not once the peer has
+    // acknowledged the one before.
+    listener.bind(port, true);
+    listener.listen();
+}
+
+bool keepLinkAlive(_fsocket& socket)
 {
     const glinkServerLimits& limits = linkServerLimits();
     try {
         // A peer that vanished without a word is noticed by the probes.
-        link->socket.setKeepAlive(limits.keepAliveIdle, limits.keepAliveInterval, limits.keepAliveProbes);
+        socket.setKeepAlive(limits.keepAliveIdle, limits.keepAliveInterval, limits.keepAliveProbes);
     } catch (fsocketError) {
         return false;
     }
+    return true;
+}
+
+bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
+{
+    const glinkServerLimits& limits = linkServerLimits();
+    if (!keepLinkAlive(link->socket))
+        return false;
     auto* session = new glinkSession(std::move(link));
     const glinkSessionRegistry::admission admitted = linkSessions().admit(*session, limits);
     if (!admitted.admitted) {
@@ -191,8 +207,7 @@ void runLinkServer(void*)
 {
     serverState& s = server();
     try {
-        s.listener.bind(linkPort, true);
-        s.listener.listen();
+        listenForLinks(s.listener, linkPort);
     } catch (fsocketError) {
         closeListener(s);
         s.stopped.set();

@@ -195,6 +195,21 @@ uint8_t glinkSession::readByteWhileTasksRun()
     }
 }
 
+size_t glinkSession::heldBufferBytes()
+{
+    if (!socketLink)
+        return 0;
+    gmutexLock hold(lock());
+    gsocketOutbox* outbox = socketLink->outbox();
+    return socketLink->messageHeld() + (outbox ? outbox->heldBytes() : 0);
+}
+
+bool glinkSession::awaitRoom()
+{
+    gsocketOutbox* outbox = socketLink ? socketLink->outbox() : nullptr;
+    return !outbox || outbox->awaitRoom();
+}
+
 void glinkSession::signedOnAs(const gstr& name)
 {
     userName = name;

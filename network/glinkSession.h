@@ -102,6 +102,7 @@ public:
     // Not past the anonymous sessions' share: there a sign-on is owed at once.
     bool mayWaitForPerson() override { return !onProbation; }
     void signedOnAs(const gstr& name) override;
+    bool awaitRoom() override;
 
     // The outbox of an accepted connection, whose sender alone writes its socket from then on;
     // the calling thread is the session's reader. False when the sender could not start.
@@ -112,6 +113,8 @@ public:
     void stopReading();
     // The peer's address in network order (0 without a socket).
     uint32_t peerAddressValue() const { return peer; }
+    // The memory its buffers hold: the message being written and the outbox's two buffers.
+    size_t heldBufferBytes();
 
     // The peer signed on while its connection opened: it is not counted among the anonymous.
     bool signedOnInOpening() const { return signedOnInHandshake.load(); }
@@ -239,6 +242,11 @@ void loadLinkServerSettings();
 // The server's sessions become those that the registers and the journal write to, and the
 // scripts' server statements reach it. Once, at start-up.
 void installLinkServer();
+// The server's listening socket on that port (0: any) of the listen address, with the options
+// that its connections inherit; fsocketError when it cannot listen.
+void listenForLinks(_fsocket& listener, uint16_t port);
+// The options the server gives an accepted connection; false when they could not be set.
+bool keepLinkAlive(_fsocket& socket);
 // Starts the server thread unless one runs.
 void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others

@@ -192,6 +192,10 @@ public:
     // bound on its items (fsocketError::badData past it, journaled). A name referred to before
     // its record counts against the bound too.
     void countReceivedItems(int32_t items);
+    // Memory that an object of the image being read holds (a register, a screen or one of its
+    // items, a picture's pixels), beside the image's bytes, which count as they are read: the
+    // bound on what the station costs (fsocketError::badData past it, journaled).
+    void countImageMemory(int64_t bytes);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
@@ -359,10 +363,14 @@ private:
     bool readingImage = false;
     imageSource imageFrom = imageSource::link;
     int64_t imageItems = 0;
+    int64_t imageMemory = 0;
     void takeImageItems(int64_t items);
     // The entry of a name referred to, made (and counted) when new.
     template <typename objectType>
     objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name);
+    // The entry of a name defined, its memory counted when it is new.
+    template <typename objectType>
+    objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
     mutable gmutex runtimeDialogLock;

@@ -4,12 +4,14 @@
 //
 // Folder: $XDG_CACHE_HOME/morvik (else ~/.cache/morvik), mode 0700. File: the computer's dotted
 // address then ".morvik-cacheFile", mode 0600, made in memory, written whole to a temporary name,
-// flushed to the disk and renamed, so that a reader sees the old file or the new one. Layout: the 20-byte station stamp, the format
+// flushed to the disk and renamed, so that a reader sees the old file or the new one. Layout: the 20-byte stamp, the format
 // version 601 little-endian, the station's item count big-endian, then a station image that
 // always carries the library, read as a stream of the stored version.
 //
-// The file is trusted only through its stamp; a short, cut or malformed file is no cache (the
-// station comes over the link) and is replaced when the station arrives. Writing fails silently.
+// The file is trusted only through its stamp, which the handshake makes the digest of the image
+// as it was received (network/glinkHandshake.cpp): a server offering that digest offers that
+// very image. A short, cut or malformed file is no cache (the station comes over the link) and
+// is replaced when the station arrives. Writing fails silently.
 // gremoteStation::writeCacheFile and loadCacheFile (network/gremoteStation.h) use these.
 #include <cstdint>
 #include <string>

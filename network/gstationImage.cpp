@@ -8,10 +8,14 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gdigestStream.h"
+#include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "definition/gdatabaseTableType.h"
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
+#include "platform/clock.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
@@ -44,11 +48,12 @@ private:
 };
 
 // The bytes of one image, counted as they are read: past the bound, overrun is called (which
-// throws) before anything more is read.
+// throws) before anything more is read. What is read is kept, one way or another, by the
+// objects it makes: taken calls the station with each read's count.
 class countedImage : public gbyteStream {
 public:
-    countedImage(gbyteStream& source, int64_t bound, std::function<void()> overrun)
-        : source(source), left(bound), overrun(std::move(overrun))
+    countedImage(gbyteStream& source, int64_t bound, std::function<void()> overrun, std::function<void(int32_t)> taken)
+        : source(source), left(bound), overrun(std::move(overrun)), taken(std::move(taken))
     {
         version = source.version;
     }
@@ -59,6 +64,7 @@ public:
         if (left < 0)
             overrun();
         source.readRaw(buffer, n);
+        taken(n);
     }
     bool inputWaiting() override { return source.inputWaiting(); }
 
@@ -66,7 +72,53 @@ private:
     gbyteStream& source;
     int64_t left;
     std::function<void()> overrun;
+    std::function<void(int32_t)> taken;
 };
+
+// The station image's digest as last made, and what it was made of. Its lock is taken by a
+// session's thread that holds no other, and held while the image is written (rank
+// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
+struct imageDigest {
+    gmutex lock;
+    bool made = false;
+    int32_t version = 0;
+    int32_t opening = 0;
+    int32_t registers = 0;
+    int32_t screens = 0;
+    int32_t pictures = 0;
+    uint32_t madeAt = 0;
+    uint8_t digest[gfile::stampSize] = {};
+
+    bool sameStation(const imageDigest& now) const
+    {
+        return version == now.version && opening == now.opening && registers == now.registers &&
+               screens == now.screens && pictures == now.pictures;
+    }
+    void take(const imageDigest& now)
+    {
+        made = true;
+        version = now.version;
+        opening = now.opening;
+        registers = now.registers;
+        screens = now.screens;
+        pictures = now.pictures;
+        madeAt = now.madeAt;
+    }
+};
+
+imageDigest& keptDigest()
+{
+    // Never destroyed: a session's thread may still ask while static objects go.
+    static imageDigest& kept = *new imageDigest;
+    return kept;
+}
+
+// What a linked object costs beside itself: its slot in its table's index.
+constexpr int64_t indexSlotBytes = 32;
+
+// The bound on memory as the operator may set it, in megabytes.
+constexpr int32_t fewestMegabytes = 16;
+constexpr int32_t mostMegabytes = 1 << 20;
 
 gstr french(const char* utf8)
 {
@@ -79,6 +131,16 @@ gstationImageLimits& stationImageLimits()
 {
     static gstationImageLimits limits;
     return limits;
+}
+
+void loadStationImageSettings()
+{
+    const gstationImageLimits defaults;
+    const int32_t megabytes = gregistryKey(gstr("Settings"))
+                                  .readInt(gstr("RemoteStationMemory"), static_cast<int32_t>(defaults.memory >> 20));
+    stationImageLimits().memory = megabytes >= fewestMegabytes && megabytes <= mostMegabytes
+                                      ? int64_t{megabytes} << 20
+                                      : defaults.memory;
 }
 
 void transmitStationData(gbyteStream& stream, int withLibrary)
@@ -99,6 +161,33 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
     stream.writeByte(stationImage::endByte);
 }
 
+void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
+{
+    static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
+    imageDigest& kept = keptDigest();
+    gmutexLock hold(kept.lock);
+    imageDigest now;
+    now.version = version;
+    now.opening = stationTablesEmptied();
+    now.registers = gregisterTable.countEntries();
+    now.screens = screenTable.countEntries();
+    {
+        gmutexLock library(stationLock);
+        now.pictures = imageLibrary.countLoadedImages();
+    }
+    now.madeAt = gclock::current().tickCount();
+    if (!kept.made || !kept.sameStation(now) || now.madeAt - kept.madeAt >= stationImage::digestLifeMs) {
+        gsha1Digest sha1;
+        gdigestStream image(sha1);
+        image.version = version;
+        transmitStationData(image, 1);
+        image.flush();
+        sha1.final(kept.digest);
+        kept.take(now);
+    }
+    std::memcpy(digest, kept.digest, gfile::stampSize);
+}
+
 int32_t countStationItems(int withLibrary)
 {
     int32_t count = 0;
@@ -115,6 +204,7 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
 {
     imageFrom = from;
     imageItems = 0;
+    imageMemory = 0;
     struct reading {
         bool& flag;
         explicit reading(bool& flag) : flag(flag) { flag = true; }
@@ -122,7 +212,7 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
     } during(readingImage);
     const int64_t bound = stationImageLimits().bytes;
     auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
-    countedImage counted(stream, bound, overrun);
+    countedImage counted(stream, bound, overrun, [this](int32_t n) { countImageMemory(n); });
     readStationImage(counted, withLibrary, firstByte);
 }
 
@@ -138,6 +228,16 @@ void gremoteStation::countReceivedItems(int32_t items)
 {
     takeImageItems(items);
     link.noteItemsReceived(items);
+}
+
+void gremoteStation::countImageMemory(int64_t bytes)
+{
+    if (!readingImage)
+        return;
+    imageMemory += bytes;
+    const int64_t bound = stationImageLimits().memory;
+    if (imageMemory > bound)
+        refuseImage(std::to_string(bound) + french(" octets de mémoire").c_str());
 }
 
 void gremoteStation::refuseImage(const std::string& bound)
@@ -211,22 +311,36 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             reg->station = this;
             reg->read(stream, kind);
             countReceivedItems(1);
+            countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
     if (forwardReferences != 0)
         throw fsocketError::badData;
 }
 
+template <typename objectType>
+objectType* gremoteStation::defineIn(jhashTypedTable<objectType>& table, const gstr& name)
+{
+    objectType* object = nullptr;
+    int32_t made = 0;
+    {
+        gmutexLock hold(lock);
+        const int32_t before = table.countEntries();
+        object = table.defineElement(name, forwardReferences);
+        made = table.countEntries() - before;
+    }
+    countImageMemory(made * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
+    return object;
+}
+
 gscreen* gremoteStation::defineScreen(const gstr& name)
 {
-    gmutexLock hold(lock);
-    return screens.defineElement(name, forwardReferences);
+    return defineIn(screens, name);
 }
 
 gregister* gremoteStation::defineRegister(const gstr& name)
 {
-    gmutexLock hold(lock);
-    return registers.defineElement(name, forwardReferences);
+    return defineIn(registers, name);
 }
 
 template <typename objectType>
@@ -238,9 +352,11 @@ objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gs
         gmutexLock hold(lock);
         object = table.crossReferenceElement(name, forwardReferences);
     }
-    // A name costs a few bytes and makes a whole object: each counts against the image's bound.
-    if (forwardReferences > before && readingImage)
+    // A name costs a few bytes and makes a whole object: each counts against the image's bounds.
+    if (forwardReferences > before && readingImage) {
         takeImageItems(forwardReferences - before);
+        countImageMemory((forwardReferences - before) * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
+    }
     return object;
 }
 

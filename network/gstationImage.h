@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/gdatabaseTable.h"
+#include "base/gfile.h"
 
 class gbyteStream;
 class gregister;
@@ -24,12 +25,19 @@ constexpr uint8_t endByte = 2;
 // The most that one image may hold, over the link or from a cache file: far beyond the largest
 // real station (100,000 registers shown on 1,000 screens send 200,001 items in 14 MB), and near
 // enough that a computer which sends without end costs the viewer a bounded amount of memory.
-// Past either bound the image is refused (fsocketError::badData) and journaled once.
+// A record of a few bytes may make an object of a kilobyte (a register), or a thousand times its
+// bytes (an analog register's elements, a picture's pixels): what the objects made of the image
+// hold is bounded too, each object counted as it is made. Past any bound the image is refused
+// (fsocketError::badData) and journaled once.
 struct gstationImageLimits {
     int64_t items = 1000000;             // pictures, screens' items and registers
     int64_t bytes = 256LL * 1024 * 1024;  // room for a library of large pictures
+    int64_t memory = 256LL * 1024 * 1024; // the largest real station, made whole, counts 140 MB
 };
 gstationImageLimits& stationImageLimits();
+// Reads "Settings\RemoteStationMemory" (megabytes, 16 at least) into the bound on memory; a
+// value missing or out of range keeps the default.
+void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.
 // Not flushed: the caller sends the count before it and the user record after it.
@@ -40,3 +48,16 @@ int32_t countStationItems(int withLibrary);
 // The image from its start byte to its end byte, of these tables (the open station's, or a
 // linked computer's for its cache file).
 void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers);
+// The SHA-1 digest of the open station's image with the library, as a peer of that version
+// receives it (from the library byte to the end byte). A server offers it in place of the
+// file's stamp, which anyone may offer: a viewer keeps an image under the digest of the bytes
+// it received, so its cache serves only for the image that the server would send again.
+// Writing the image costs as much as sending it (most of a second for 100,000 registers on a
+// loaded machine), and every viewer's opening asks for the digest: it is kept, and made again
+// once the station's tables were emptied (a close), when they or the decoded pictures changed
+// in number, or once digestLifeMs passed (on the one clock) for what a program or the operator
+// changes in place, which a viewer may meanwhile load from its cache as it was.
+void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize]);
+namespace stationImage {
+constexpr uint32_t digestLifeMs = 60000;
+}

@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -46,4 +47,17 @@ void unmapLargeBlock(void* block)
     __lsan_unregister_root_region(block, largeBlockBytes);
 #endif
     munmap(block, largeBlockBytes);
+}
+
+namespace {
+// A thread's arena gives back its free top only past the trim threshold, which the allocator
+// raises past every large block it unmaps, and malloc_trim leaves those tops alone: a session's
+// arena kept its last megabyte after the session ended. Fixed at glibc's own default from the
+// start, before the first session's arena grows, each arena shrinks as its buffers go.
+[[maybe_unused]] const int trimThresholdFixed = mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
+void returnFreeHeapMemory()
+{
+    malloc_trim(0);
 }

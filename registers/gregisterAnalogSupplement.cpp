@@ -220,6 +220,13 @@ void gregisterAnalogSupplement::writeImage(gbyteStream& stream)
     }
 }
 
+size_t gregisterAnalogSupplement::footprint()
+{
+    gmutexLock lock(mutex);
+    return sizeof *this + raw.capacity() * sizeof(double) + calibrated.capacity() * sizeof(double) +
+           statuses.capacity() * sizeof(int8_t);
+}
+
 void gregisterAnalogSupplement::readImage(gbyteStream& stream)
 {
     int32_t count = 1;

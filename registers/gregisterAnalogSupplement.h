@@ -50,6 +50,7 @@ public:
     int isComplete() override;
     // The kind byte; to peers of version 600 and later the element count.
     void writeImage(gbyteStream& stream) override;
+    size_t footprint() override;
     // A count outside 0 to maxElements is fsocketError::badData.
     void readImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, plogKind& kind) override;

@@ -132,6 +132,11 @@ void gregisterBistateSupplement::writeImage(gbyteStream& stream)
     stream.writeByte(static_cast<uint8_t>(gregisterKind::bistate));
 }
 
+size_t gregisterBistateSupplement::footprint()
+{
+    return sizeof *this;
+}
+
 void gregisterBistateSupplement::getValueLogText(gstr& text, plogKind& kind)
 {
     text = gstr();

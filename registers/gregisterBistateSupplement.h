@@ -34,6 +34,7 @@ public:
     void setDefaults(const gregisterStoredSettings& stored) override;
     int isComplete() override { return 1; }
     void writeImage(gbyteStream& stream) override;
+    size_t footprint() override;
     void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override { startValueControlProgram(); }
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }

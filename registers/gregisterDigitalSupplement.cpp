@@ -156,6 +156,13 @@ void gregisterDigitalSupplement::writeImage(gbyteStream& stream)
     stream.writeByte(0);
 }
 
+size_t gregisterDigitalSupplement::footprint()
+{
+    // A name is a string of its own beside its key; its text is counted where it is read.
+    constexpr size_t perName = sizeof(gstr) + 2 * sizeof(void*) + 16;
+    return sizeof *this + static_cast<size_t>(valueNames.count()) * perName;
+}
+
 void gregisterDigitalSupplement::readImage(gbyteStream& stream)
 {
     if (stream.version < valueNamesVersion)

@@ -41,6 +41,7 @@ public:
     int isComplete() override;
     // The kind byte; to peers of version 600 and later the value names.
     void writeImage(gbyteStream& stream) override;
+    size_t footprint() override;
     // The value names; a value named twice or a null name is fsocketError::badData.
     void readImage(gbyteStream& stream) override;
     void getValueLogText(gstr& text, plogKind& kind) override;

@@ -338,6 +338,9 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
         gregister& reg = *jhashTypedTable<gregister>::elementOf(element);
         if (!reg.isLinked())
             continue;
+        // Hundreds of thousands of registers are megabytes: they go as the peer takes them.
+        if (!session.awaitRoom())
+            return false;
         bool sent = session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
             reg.writeFullState(stream);
             if (!withJournal || (alarmsOnly && !(reg.level >= gregister::levelAlarm && reg.isActive())))

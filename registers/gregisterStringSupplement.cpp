@@ -75,6 +75,11 @@ void gregisterStringSupplement::writeImage(gbyteStream& stream)
     stream.writeByte(static_cast<uint8_t>(gregisterKind::string));
 }
 
+size_t gregisterStringSupplement::footprint()
+{
+    return sizeof *this;
+}
+
 gstr gregisterStringSupplement::getText()
 {
     gmutexLock lock(mutex);

@@ -35,6 +35,7 @@ public:
     // Some alarm pattern, or LEVEL NONE.
     int isComplete() override;
     void writeImage(gbyteStream& stream) override;
+    size_t footprint() override;
     void getValueLogText(gstr& text, plogKind& kind) override;
     void startValueControl() override { startValueControlProgram(); }
     int sourceNeedsRefresh() override { return source ? source->needsRefresh() : 0; }

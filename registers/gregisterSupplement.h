@@ -10,6 +10,7 @@
 // canSetUnits or canSetDecimals first. transmitState and receiveState of a kind without
 // opcodes of its own throw "illegal opcode in gregisterSupplement::transmitState()" (or
 // receiveState).
+#include <cstddef>
 #include <cstdint>
 
 #include "base/gstr.h"
@@ -44,6 +45,9 @@ public:
     virtual void writeImage(gbyteStream& stream) = 0;
     // What writeImage wrote after the kind byte.
     virtual void readImage(gbyteStream& stream);
+    // The memory the supplement holds, itself and what its record sized (the elements of an
+    // analog register, the value names of a digital one): what a linked station pays for it.
+    virtual size_t footprint() = 0;
 
     // The journal text of the current value (may be null: nothing is journaled) and its entry
     // kind (gregister::journalKindFor): leaving an alarm when the register is masked, in error or

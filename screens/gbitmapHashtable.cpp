@@ -130,6 +130,14 @@ int gbitmapEntry::setPixels(const uint8_t* data, uint32_t length)
     return buildBitmapFromData(bitmaps, width(), height(), data, length);
 }
 
+size_t gbitmapEntry::footprint() const
+{
+    size_t bytes = sizeof *this + bitmaps.bits.capacity() + bitmaps.colour.pixels.capacity() * sizeof(gcolour);
+    if (bitmaps.mask)
+        bytes += sizeof *bitmaps.mask + bitmaps.mask->pixels.capacity() * sizeof(gcolour);
+    return bytes;
+}
+
 void gbitmapEntry::transmitState(gbyteStream& stream) const
 {
     const std::string data = encodeBitmapData(bitmaps);
@@ -399,8 +407,11 @@ void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station
             throw fsocketError::badData;
         auto entry = std::make_unique<gbitmapEntry>();
         entry->receiveState(stream);
-        if (station)
+        if (station) {
             station->countReceivedItems(1);
+            // Decoded, a picture may take a thousand times its coded bytes.
+            station->countImageMemory(static_cast<int64_t>(entry->footprint()));
+        }
         if (entry->name.isNull()) {
             if (defaultImage)
                 throw fsocketError::badData;

@@ -67,6 +67,8 @@ public:
     void loadPixels(gfile& file);
     // Decodes given data for these bounds; 1 when they make the picture.
     int setPixels(const uint8_t* data, uint32_t length);
+    // The memory the entry holds with its decoded pixels.
+    size_t footprint() const;
 
     void transmitState(gbyteStream& stream) const;
     // After the item byte.

@@ -33,22 +33,22 @@ std::unique_ptr<gindObject> makeShaped(gscreen& owner, std::unique_ptr<gshape> s
 
 // In keyword order. The kinds fill in their factories as they are built.
 const gindicatorKind kinds[] = {
-    {kwN3D_RECT, gind3DRect::recordTag, false, false, make<gind3DRect>},
-    {kwANALOG_IND, 10, true, false, make<gindAnalogValue>},
-    {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>},
-    {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>},
-    {kwDIAL, gindDial::recordTag, true, false, make<gindDial>},
-    {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>},
-    {kwELLIPSE, 6, false, false, make<gindShapeEllipse>},
-    {kwGRAPH, ganalogGraph::recordTag, true, false, make<ganalogGraph>},
-    {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>},
-    {kwLINE, gindShapeLine::recordTag, false, false, make<gindShapeLine>},
-    {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>},
-    {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>},
-    {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>},
-    {kwSPLINE, gindShapeSpline::recordTag, false, false, make<gindShapeSpline>},
-    {kwSTRING_IND, 11, true, false, make<gindStringValue>},
-    {kwTEXT, 4, false, false, make<gindShapeText>},
+    {kwN3D_RECT, gind3DRect::recordTag, false, false, make<gind3DRect>, sizeof(gind3DRect)},
+    {kwANALOG_IND, 10, true, false, make<gindAnalogValue>, sizeof(gindAnalogValue)},
+    {kwBISTATE_IND, gindBistateObject::recordTag, true, true, makeShaped<gindBistateObject>, sizeof(gindBistateObject)},
+    {kwBITMAP, gindShapeBitmap::recordTag, false, false, make<gindShapeBitmap>, sizeof(gindShapeBitmap)},
+    {kwDIAL, gindDial::recordTag, true, false, make<gindDial>, sizeof(gindDial)},
+    {kwDIGITAL_IND, 9, true, false, make<gindDigitalValue>, sizeof(gindDigitalValue)},
+    {kwELLIPSE, 6, false, false, make<gindShapeEllipse>, sizeof(gindShapeEllipse)},
+    {kwGRAPH, ganalogGraph::recordTag, true, false, make<ganalogGraph>, sizeof(ganalogGraph)},
+    {kwLABEL, gindLabel::recordTag, false, false, make<gindLabel>, sizeof(gindLabel)},
+    {kwLINE, gindShapeLine::recordTag, false, false, make<gindShapeLine>, sizeof(gindShapeLine)},
+    {kwMARKER, gindMarker::recordTag, true, false, make<gindMarker>, sizeof(gindMarker)},
+    {kwMULTISTATE_IND, 8, true, true, makeShaped<gindMultistateObject>, sizeof(gindMultistateObject)},
+    {kwRECTANGLE, 5, false, false, make<gindShapeRectangle>, sizeof(gindShapeRectangle)},
+    {kwSPLINE, gindShapeSpline::recordTag, false, false, make<gindShapeSpline>, sizeof(gindShapeSpline)},
+    {kwSTRING_IND, 11, true, false, make<gindStringValue>, sizeof(gindStringValue)},
+    {kwTEXT, 4, false, false, make<gindShapeText>, sizeof(gindShapeText)},
 };
 }
 

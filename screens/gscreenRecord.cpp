@@ -5,6 +5,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "definition/gstationBounds.h"
+#include "network/gremoteStation.h"
 #include "screens/gindObject.h"
 #include "screens/gindicatorKinds.h"
 #include "screens/gshape.h"
@@ -66,6 +67,9 @@ void gscreen::receiveState(gbyteStream& stream)
         if (!made)
             throw fsocketError::badData;
         appendIndicator(std::move(made)).receiveState(stream);
+        // One screen may hold most of an image: its items count as they come.
+        if (station && station != localStation)
+            station->countImageMemory(static_cast<int64_t>(kind->size));
     }
 
     for (;;) {
@@ -73,13 +77,19 @@ void gscreen::receiveState(gbyteStream& stream)
         if (tag == endOfList)
             break;
         std::unique_ptr<gwindowDefinition> control;
-        if (tag == gscreenControlScreen::recordTag)
+        size_t size = 0;
+        if (tag == gscreenControlScreen::recordTag) {
             control = std::make_unique<gscreenControlScreen>(*this);
-        else if (tag == gremoteProgramControl::recordTag)
+            size = sizeof(gscreenControlScreen);
+        } else if (tag == gremoteProgramControl::recordTag) {
             control = std::make_unique<gremoteProgramControl>(*this);
-        else
+            size = sizeof(gremoteProgramControl);
+        } else {
             throw fsocketError::badData;
+        }
         controls.push_back(std::move(control));
         controls.back()->readFrom(stream);
+        if (station && station != localStation)
+            station->countImageMemory(static_cast<int64_t>(size));
     }
 }

@@ -311,6 +311,61 @@ TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
     EXPECT_TRUE(pair.failures.empty());
 }
 
+// The opening of a large station: the connection's only producer writes many megabytes as one
+// message while the peer reads. It goes out through a small window, whole and in order, and once
+// it is sent and the opening is over the connection holds what a burst needs. The image used to
+// be built whole in the stream's buffer and copied whole into the outbox, and both buffers kept
+// that size for the connection's life (14 MB a viewer of a station of 200,000 registers).
+TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
+{
+    _fsocket listener;
+    listener.bind(0, false);
+    listener.listen();
+    uint32_t address = 0;
+    uint16_t port = 0;
+    listener.localAddress(address, port);
+    _fsocketStream peer;
+    peer.socket.bind(0, true);
+    ASSERT_EQ(1, peer.socket.connect(address, ntohs(port)));
+    std::unique_ptr<_fsocketStream> served = acceptStream(listener);
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(served->startOutbox({}, nullptr));
+    served->outbox()->makePatient(std::this_thread::get_id());
+    auto held = [&] { return served->messageHeld() + served->outbox()->heldBytes(); };
+
+    constexpr int pieces = 8000;
+    constexpr size_t pieceBytes = 1000;
+    std::atomic<bool> whole{false};
+    std::thread reader([&] {
+        std::string got(pieceBytes, '\0');
+        for (int i = 0; i < pieces; ++i) {
+            peer.readRaw(got.data(), static_cast<int32_t>(got.size()));
+            if (got != std::string(pieceBytes, static_cast<char>('a' + i % 26)))
+                return;
+        }
+        whole = peer.readByte() == '.';
+    });
+    size_t most = 0;
+    for (int i = 0; i < pieces; ++i) {
+        const std::string piece(pieceBytes, static_cast<char>('a' + i % 26));
+        served->writeBytes(piece.data(), static_cast<int32_t>(piece.size()));
+        most = std::max(most, held());
+    }
+    served->writeByte('.');
+    served->flush();
+    reader.join();
+    EXPECT_TRUE(whole.load());
+    EXPECT_LE(most, size_t{1} << 20) << "8 MB written through a window";
+
+    // The opening is over: the next message leaves the buffers at what a burst needs.
+    served->outbox()->makePatient(std::thread::id());
+    served->writeByte('!');
+    served->flush();
+    EXPECT_EQ('!', peer.readByte());
+    EXPECT_TRUE(served->outbox()->waitUntilSent(gtimeout(5000)));
+    EXPECT_LE(held(), size_t{128} << 10);
+}
+
 // The stream of a connection posts each flushed message whole; one the outbox refuses is a
 // lost connection for the writer, as a failed send was.
 TEST(socketOutbox, aStreamWithAnOutboxPostsEachFlushedMessageAndThrowsOnceItFailed)

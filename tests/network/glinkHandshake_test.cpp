@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "base/gdigest.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "network/glinkHandshake.h"
 #include "network/gnetworkSecurity.h"
@@ -22,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "platform/userverification.h"
+#include "screens/gbitmapHashtable.h"
 #include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -67,6 +71,13 @@ const bytes nobody = {26};
 bytes stampOf(uint8_t fill)
 {
     return bytes(gfile::stampSize, fill);
+}
+
+bytes sha1Of(const bytes& b)
+{
+    bytes d(gsha1Digest::size);
+    gsha1Digest().digest(d.data(), b.data(), static_cast<uint32_t>(b.size()));
+    return d;
 }
 
 // The listener on the server's address and the client's socket bound to the client's address
@@ -189,9 +200,15 @@ protected:
         return d;
     }
     static bytes packet(const char* password) { return cat({{'5'}, wire("Admin"), digest(password)}); }
+    // The offer of an older server, with its file's stamp, and this one's, with the digest of
+    // the image it would send.
     static bytes stampedOffer(int32_t version)
     {
         return cat({{'8'}, int32(version), {0}, stampOf(0xA5)});
+    }
+    static bytes digestOffer(const bytes& image)
+    {
+        return cat({{'8'}, v601, {1}, sha1Of(image)});
     }
 
     isolatedEnvironment env;
@@ -439,7 +456,7 @@ TEST_F(linkHandshake, TheServerAgainstEachClientVersion)
     ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
     const bytes userBefore = cat({{24}, wire("Pupitre")});
     const bytes userAt517 = cat({userBefore, wire("COM3")});
-    const bytes offered = cat({{'8'}, v601, {0}, stampOf(0xA5)});
+    const bytes offered = digestOffer(emptyImageWithLibrary);
     const struct {
         const char* name;
         linkKind kind;
@@ -489,7 +506,7 @@ TEST_F(linkHandshake, ConnectAuthenticationDemandsASignOn)
     scriptedClient client;
     client.say(cat({v601, packet("faux"), packet("secret"), {0}}));
     EXPECT_EQ(handshakeEnd::served, answerViewerHandshake(*client.session, linkKind::viewer));
-    EXPECT_EQ(cat({{'4'}, words(), {27}, words(), {'6'}, {'8'}, v601, {0}, stampOf(0xA5), nobody}), client.heard());
+    EXPECT_EQ(cat({{'4'}, words(), {27}, words(), {'6'}, digestOffer(emptyImageWithLibrary), nobody}), client.heard());
     EXPECT_FALSE(isSignedOn()) << "the handshake checks the user; it signs nobody on";
 }
 
@@ -691,28 +708,51 @@ TEST_F(linkHandshake, TheFirstLinkWritesTheCacheAndTheNextLoadsIt)
     {
         gremoteStation station(cached());
         scriptedServer server(station);
-        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        server.say(cat({digestOffer(emptyImageWithLibrary), int32(1), emptyImageWithLibrary, nobody}));
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
         EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard());
     }
-    EXPECT_EQ(cat({stampOf(0xA5), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary}), fileBytes(cachePath()));
+    EXPECT_EQ(cat({sha1Of(emptyImageWithLibrary), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary}),
+              fileBytes(cachePath()));
 
     gremoteStation station(cached());
     scriptedServer server(station);
-    server.say(cat({stampedOffer(601), nobody}));  // nothing after the client's 00
+    server.say(cat({digestOffer(emptyImageWithLibrary), nobody}));  // nothing after the client's 00
     EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
     EXPECT_EQ(cat({opening, {0, 0}}), server.heard());
     EXPECT_EQ(1, station.link.imageTotal()) << "the count kept in the file";
 }
 
+// A server that offers a file's stamp cannot show that the image it sends is the one a stamp
+// named before: its station comes over the link at every link, and nothing is cached.
+TEST_F(linkHandshake, AStampWithoutTheImagesDigestNeitherLoadsNorWritesTheCache)
+{
+    {
+        gremoteStation station(cached());
+        scriptedServer server(station);
+        server.say(cat({digestOffer(emptyImageWithLibrary), int32(1), emptyImageWithLibrary, nobody}));
+        ASSERT_EQ(std::nullopt, runClient(station, openViewerLink));
+    }
+    const bytes before = fileBytes(cachePath());
+    // The same 20 bytes as a file's stamp, and another stamp.
+    for (const bytes& stamp : {sha1Of(emptyImageWithLibrary), stampOf(0x5A)}) {
+        gremoteStation station(cached());
+        scriptedServer server(station);
+        server.say(cat({{'8'}, v601, {0}, stamp, int32(1), emptyImageWithLibrary, nobody}));
+        EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
+        EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard()) << "the station asked for";
+        EXPECT_EQ(before, fileBytes(cachePath())) << "nothing written";
+    }
+}
+
 TEST_F(linkHandshake, ACacheThatCannotServeIsReplacedByWhatTheLinkBrings)
 {
-    const bytes header = cat({stampOf(0xA5), {0x59, 0x02, 0, 0}, int32(1)});
+    const bytes header = cat({sha1Of(emptyImageWithLibrary), {0x59, 0x02, 0, 0}, int32(1)});
     const struct {
         const char* name;
         bytes file;
     } rows[] = {
-        {"another stamp", cat({stampOf(0x5A), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary})},
+        {"another digest", cat({stampOf(0x5A), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary})},
         {"cut after its header", header},
         {"cut inside its image", cat({header, {0x26}})},
     };
@@ -726,7 +766,7 @@ TEST_F(linkHandshake, ACacheThatCannotServeIsReplacedByWhatTheLinkBrings)
         }
         gremoteStation station(cached());
         scriptedServer server(station);
-        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        server.say(cat({digestOffer(emptyImageWithLibrary), int32(1), emptyImageWithLibrary, nobody}));
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
         EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard()) << row.name << ": the station asked for";
         EXPECT_EQ(cat({header, emptyImageWithLibrary}), fileBytes(cachePath())) << row.name;
@@ -738,7 +778,7 @@ TEST_F(linkHandshake, AReadOnlyCacheFolderIsReadAndNotWritten)
     {
         gremoteStation station(cached());
         scriptedServer server(station);
-        server.say(cat({stampedOffer(601), int32(1), emptyImageWithLibrary, nobody}));
+        server.say(cat({digestOffer(emptyImageWithLibrary), int32(1), emptyImageWithLibrary, nobody}));
         ASSERT_EQ(std::nullopt, runClient(station, openViewerLink));
     }
     const bytes before = fileBytes(cachePath());
@@ -746,19 +786,115 @@ TEST_F(linkHandshake, AReadOnlyCacheFolderIsReadAndNotWritten)
     ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
     EXPECT_TRUE(runAsUnprivileged(
         [&] {
-            for (uint8_t offered : {uint8_t(0xA5), uint8_t(0x5A)}) {
+            for (bool same : {true, false}) {
                 gremoteStation station(cached());
                 scriptedServer server(station);
-                bytes offer = cat({{'8'}, v601, {0}, stampOf(offered)});
-                if (offered == 0xA5)
+                const bytes offer = cat({{'8'}, v601, {1}, same ? sha1Of(emptyImageWithLibrary) : stampOf(0x5A)});
+                if (same)
                     server.say(cat({offer, nobody}));
                 else
                     server.say(cat({offer, int32(1), emptyImageWithLibrary, nobody}));
                 EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
-                EXPECT_EQ(cat({opening, offered == 0xA5 ? bytes{0, 0} : bytes{1, 1, 0}}), server.heard());
+                EXPECT_EQ(cat({opening, same ? bytes{0, 0} : bytes{1, 1, 0}}), server.heard());
             }
         },
         {env.dir().path()}));
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(before, fileBytes(cachePath())) << "nothing written";
+}
+
+// ---- an impostor on the server's address ----
+
+namespace {
+
+// This console's server side of one connection, on a thread of its own: the kind byte, the
+// viewer's handshake and the LogOnlyAlarms byte, as a session runs them.
+class servingThread {
+public:
+    explicit servingThread(std::unique_ptr<_fsocketStream> accepted) : served(std::move(accepted))
+    {
+        thread = std::thread([this] {
+            try {
+                gsocketHandshakeSession session(*served);
+                const linkKind kind = readLinkKind(*served);
+                answerViewerHandshake(session, kind);
+                readLogOnlyAlarms(session);
+            } catch (fsocketError) {
+            }
+        });
+    }
+    ~servingThread() { thread.join(); }
+
+private:
+    std::unique_ptr<_fsocketStream> served;
+    std::thread thread;
+};
+
+ino_t cacheFileNumber()
+{
+    struct stat info {};
+    return ::stat(cachePath().c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+}
+
+// The impostor offers what the real server offers any viewer, with an image of its own. The
+// next link to the real server shows the real station, and the one after loads it from the
+// cache. The impostor's image used to stay in the cache under the real server's stamp, and to
+// be loaded at every link until the station file changed.
+TEST_F(linkHandshake, AnImpostorsImageIsNeverTakenForTheRealServersStation)
+{
+    ASSERT_EQ(stationResult::opened,
+              readStationFile(gstr(env.dir().write("Nord.stn", "BISTATE_REG Pompe\nTITLE \"Pompe 1\"\nEND\n").c_str())));
+    bytes realOffer;
+    {
+        scriptedClient spy;
+        spy.say(cat({v601, {0}, {0}}));
+        ASSERT_EQ(handshakeEnd::served, answerViewerHandshake(*spy.session, linkKind::viewer));
+        readLogOnlyAlarms(*spy.session);
+        const bytes heard = spy.heard();
+        ASSERT_EQ(1u + 4 + 1 + gfile::stampSize + 1, heard.size());
+        realOffer.assign(heard.begin(), heard.end() - 1);
+    }
+    bytes olderOffer = realOffer;
+    olderOffer[5] = 0;
+    const struct {
+        const char* name;
+        bytes offer;
+    } rows[] = {
+        {"the real server's offer", realOffer},
+        {"the same as an older server's", olderOffer},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(cachePath().c_str());
+        {
+            gremoteStation station(cached());
+            scriptedServer impostor(station);
+            impostor.say(cat({row.offer, int32(1), emptyImageWithLibrary, nobody}));
+            ASSERT_EQ(std::nullopt, runClient(station, openViewerLink));
+            EXPECT_EQ(cat({opening, {1, 1, 0}}), impostor.heard());
+            EXPECT_EQ(0, station.registers.countEntries());
+        }
+        ino_t written = 0;
+        for (const char* link : {"the real server's image", "the same from the cache"}) {
+            gremoteStation station(cached());
+            _fsocket listener;
+            {
+                servingThread server(connectStation(listener, station));
+                EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << link;
+            }
+            gregister* pump = station.registers.findElement(gstr("Pompe"));
+            ASSERT_NE(nullptr, pump) << link;
+            EXPECT_EQ(gstr("Pompe 1"), pump->title) << link;
+            // A station that came over the link is written to the cache; one the cache gave is not.
+            if (written == 0)
+                written = cacheFileNumber();
+            else
+                EXPECT_EQ(written, cacheFileNumber()) << link;
+            station.dropLinkedObjects();
+        }
+    }
+    emptyStationTables();
+    imageLibrary.empty();
 }

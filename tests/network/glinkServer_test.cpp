@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "definition/gdatabaseTableType.h"
+#include "definition/gstationReader.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gsignOn.h"
@@ -22,6 +24,8 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
+#include "registers/gregister.h"
+#include "registers/gregisterTable.h"
 #include "script/sclRemoteCommands.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingLinkSession.h"
@@ -108,6 +112,7 @@ protected:
             "aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSends",
             "aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce",
             "peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes",
+            "aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffers",
         };
         constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -728,4 +733,57 @@ TEST_F(linkServer, peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes)
     registryClose();
 }
 
+}
+
+// A viewer of a large station: the full states that follow its opening are megabytes, more than
+// a peer may leave unread. They go as the viewer takes them, and once they are sent the session
+// holds what a burst needs. They used to be posted at once: a viewer that did not take them as
+// fast as they were written was cut as one that reads nothing (every viewer of a station of
+// 120,000 registers, on a Release build), and the buffers kept their largest size.
+TEST_F(linkServer, aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffers)
+{
+    isolatedEnvironment env;
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "BISTATE_REG R" + std::to_string(i) + "\nLEVEL STATUS\nEND\n";
+    ASSERT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", text).c_str())));
+    gmemoryStream states;
+    {
+        jhashIterator it(gregisterTable);
+        jhashKeyedObject* element = nullptr;
+        while (it.get(element))
+            jhashTypedTable<gregister>::elementOf(element)->writeFullState(states);
+        states.flush();
+    }
+    // The kernel's buffers take twice the bound: the states are far more than both.
+    const size_t window = size_t{4} << 10;
+    linkServerLimits().outbox = {size_t{16} << 10, 30000, window};
+    ASSERT_GT(states.size(), 8 * linkServerLimits().outbox.bytes);
+
+    std::unique_ptr<scriptedPeer> viewer = connectFrom(peerAddressA, 4096);
+    ASSERT_TRUE(viewer);
+    viewer->send(viewerOpening());
+    ASSERT_EQ(openingAnswer, viewer->read(openingAnswer).size());
+    auto held = [] {
+        size_t bytes = 0;
+        linkSessions().forEach(glinkSessionRegistry::kind::viewer, [&](glinkSession& s) { bytes += s.heldBufferBytes(); });
+        return bytes;
+    };
+    auto cut = [&] {
+        for (const std::string& line : journal.lines())
+            if (line.find("coupé") != std::string::npos)
+                return true;
+        return false;
+    };
+    // The viewer reads nothing more until the session has filled its window (or been cut).
+    EXPECT_TRUE(waitUntil([&] { return held() >= window || cut(); }));
+    EXPECT_FALSE(cut()) << testing::PrintToString(journal.lines());
+    const std::vector<uint8_t> got = viewer->read(states.size());
+    ASSERT_EQ(states.size(), got.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), states.bytes()));
+    EXPECT_TRUE(waitUntil([&] { return held() <= (size_t{128} << 10); })) << held();
+    EXPECT_FALSE(cut());
+    viewer.reset();
+    closeLinkSessions();
+    emptyStationTables();
 }

@@ -165,8 +165,9 @@ TEST_F(stationCacheTest, AFileCutAnywhereIsClearedAndTheStationComesOverTheLink)
     expectEmpty(later);
 }
 
-// The file holds what a link gave, and is held to the same bounds: one beyond them is no cache
-// (journaled once), and the station comes over the link.
+// The file holds what a link gave, and is held to the same bounds, what its objects hold in
+// memory among them: one beyond them is no cache (journaled once), and the station comes over
+// the link.
 TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
 {
     later.name = gstr("Nord");
@@ -181,20 +182,34 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
         later.dropLinkedObjects();
     } while (!later.loadCacheFile(stamp(7).b));
     later.dropLinkedObjects();
+    stationImageLimits() = saved;
+    // What its objects hold: the least bound that loads it.
+    int64_t refused = 0, loaded = saved.memory;
+    while (loaded - refused > 1) {
+        const int64_t middle = (refused + loaded) / 2;
+        stationImageLimits().memory = middle;
+        (later.loadCacheFile(stamp(7).b) ? loaded : refused) = middle;
+        later.dropLinkedObjects();
+    }
+    const int64_t memory = loaded;
+    EXPECT_GT(memory, 2 * static_cast<int64_t>(sizeof(gregister) + sizeof(gscreen))) << "its objects, not only its bytes";
     const struct {
         int64_t items;
         int64_t bytes;
+        int64_t memory;
         std::string past;  // empty: loaded
     } rows[] = {
-        {items, imageBytes, ""},
-        {items - 1, imageBytes, std::to_string(items - 1) + " éléments"},
-        {items, imageBytes - 1, std::to_string(imageBytes - 1) + " octets"},
+        {items, imageBytes, memory, ""},
+        {items - 1, imageBytes, memory, std::to_string(items - 1) + " éléments"},
+        {items, imageBytes - 1, memory, std::to_string(imageBytes - 1) + " octets"},
+        {items, imageBytes, memory - 1, std::to_string(memory - 1) + " octets de mémoire"},
     };
     testJournal journal;
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.items << " items, " << row.bytes << " bytes");
+        SCOPED_TRACE(testing::Message() << row.items << " items, " << row.bytes << " bytes, " << row.memory << " of memory");
         stationImageLimits().items = row.items;
         stationImageLimits().bytes = row.bytes;
+        stationImageLimits().memory = row.memory;
         const size_t linesBefore = journal.lines().size();
         EXPECT_EQ(row.past.empty(), later.loadCacheFile(stamp(7).b));
         const std::vector<std::string> lines = journal.lines();

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/fsocketError.h"
+#include "base/gdigest.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
+#include "platform/clock.h"
 #include "registers/gregister.h"
+#include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gindBistateObject.h"
@@ -366,4 +371,177 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
     }
     remote.dropLinkedObjects();
     EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", keptTitle.c_str());
+}
+
+namespace {
+
+void writeWire(gbyteStream& out, const std::string& text) { gstr(text.c_str()).writeTo(out); }
+
+// A register's record: kind 3, its name and no title, level STATUS, no latch, masks allowed, no
+// retrigger, then the kind's part.
+void writeRegisterRecord(gbyteStream& out, const std::string& name, gregisterKind kind)
+{
+    out.writeByte(gregister::recordKind);
+    writeWire(out, name);
+    writeWire(out, "");
+    for (uint8_t b : {2, 0, 1, 1, 0})
+        out.writeByte(b);
+    out.writeByte(static_cast<uint8_t>(kind));
+}
+
+// A picture that codes one colour in runs of 256 pixels: a few bytes a row, megabytes decoded.
+gbitmapEntry largePicture(int32_t side)
+{
+    gbitmapEntry picture(gstr("Grande"));
+    picture.bounds = grectangle(0, 0, side, side);
+    std::vector<uint8_t> data;
+    for (int32_t row = 0; row < side; ++row)
+        for (int32_t run = 0; run < side / 256; ++run)
+            data.insert(data.end(), {3, 255});
+    EXPECT_EQ(1, picture.setPixels(data.data(), static_cast<uint32_t>(data.size())));
+    return picture;
+}
+
+}
+
+// A record of a few bytes may make an object of a kilobyte, or a thousand times its bytes: what
+// the objects of an image hold is bounded as each is made, so that an image small on the wire
+// is refused before it takes the viewer's memory. It used to be read whole (a peer's 990,000
+// registers in 26 MB took more than a gigabyte).
+TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
+{
+    const int64_t megabyte = int64_t{1} << 20;
+    std::string screenText = "SCREEN Vue\nBOUNDS 0,0,200,100\n";
+    for (int i = 0; i < 4000; ++i)
+        screenText += "RECTANGLE\nBOUNDS 10,10,60,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE EMPTY\nEND\n";
+    screenText += "END\n";
+    const struct {
+        const char* name;
+        std::function<void(gbyteStream&)> write;  // the image after its library
+        int64_t bound;
+        std::function<int64_t(gremoteStation&)> made;  // what the station holds once refused
+        int64_t mostMade;
+    } rows[] = {
+        {"registers of a few bytes each",
+         [](gbyteStream& out) {
+             out.writeByte(stationImage::startByte);
+             for (int i = 0; i < 20000; ++i)
+                 writeRegisterRecord(out, "R" + std::to_string(i), gregisterKind::bistate);
+             out.writeByte(stationImage::endByte);
+         },
+         4 * megabyte, [](gremoteStation& s) { return int64_t{s.registers.countEntries()}; },
+         4 * megabyte / static_cast<int64_t>(sizeof(gregister))},
+        {"analog registers of many elements",
+         [](gbyteStream& out) {
+             out.writeByte(stationImage::startByte);
+             for (int i = 0; i < 40; ++i) {
+                 writeRegisterRecord(out, "A" + std::to_string(i), gregisterKind::analog);
+                 out.writeInt32(gregisterAnalogSupplement::maxElements);
+             }
+             out.writeByte(stationImage::endByte);
+         },
+         8 * megabyte, [](gremoteStation& s) { return int64_t{s.registers.countEntries()}; },
+         8 * megabyte / (gregisterAnalogSupplement::maxElements * 16)},
+        {"one screen of many items",
+         [&](gbyteStream& out) {
+             open(screenText);
+             transmitStationRecords(out, screenTable, gregisterTable);
+         },
+         int64_t{256} << 10,
+         [](gremoteStation& s) {
+             gscreen* vue = s.screens.findElement(gstr("Vue"));
+             return vue ? static_cast<int64_t>(vue->indicators.size()) : 0;
+         },
+         3999},
+    };
+    testJournal journal;
+    const gstationImageLimits saved = stationImageLimits();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gmemoryStream out;
+        row.write(out);
+        out.flush();
+        const bytes image(out.bytes(), out.bytes() + out.size());
+        stationImageLimits().memory = row.bound;
+        const size_t linesBefore = journal.lines().size();
+        EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 0));
+        EXPECT_LE(row.made(remote), row.mostMade) << "refused as its objects came";
+        const std::vector<std::string> lines = journal.lines();
+        ASSERT_EQ(linesBefore + 1, lines.size());
+        EXPECT_NE(std::string::npos,
+                  lines.back().find("dépasse " + std::to_string(row.bound) + " octets de mémoire\u00a0; elle est refusée."))
+            << lines.back();
+        remote.dropLinkedObjects();
+        stationImageLimits() = saved;
+        EXPECT_EQ(0, read(image, 0)) << "within the default bound";
+        remote.dropLinkedObjects();
+        emptyStationTables();
+    }
+    // A picture's pixels, decoded as it comes with the library.
+    {
+        gmemoryStream out;
+        out.writeByte(stationImage::libraryByte);
+        for (int i = 0; i < 8; ++i) {
+            gbitmapEntry picture = largePicture(1024);
+            picture.name = gstr(("Grande " + std::to_string(i)).c_str());
+            picture.transmitState(out);
+        }
+        out.writeByte(40);
+        out.writeByte(stationImage::startByte);
+        out.writeByte(stationImage::endByte);
+        out.flush();
+        const bytes image(out.bytes(), out.bytes() + out.size());
+        stationImageLimits().memory = 8 * megabyte;
+        EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 1));
+        EXPECT_NE(std::string::npos, journal.lines().back().find("dépasse 8388608 octets de mémoire"));
+        stationImageLimits() = saved;
+        remote.dropLinkedObjects();
+        EXPECT_EQ(0, read(image, 1)) << "within the default bound";
+    }
+    stationImageLimits() = saved;
+}
+
+// Every viewer's opening asks for the image's digest, and writing a large image costs as much as
+// sending it: the digest is kept while the station stays, and made again as soon as the station
+// or its pictures change, or once its life passed for what changed in place.
+TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    auto digest = [] {
+        bytes d(gfile::stampSize);
+        digestStationImage(gbyteStream::ownVersion, d.data());
+        return d;
+    };
+    auto sha1OfImage = [] {
+        const bytes image = [] {
+            gmemoryStream out;
+            transmitStationData(out, 1);
+            out.flush();
+            return bytes(out.bytes(), out.bytes() + out.size());
+        }();
+        bytes d(gsha1Digest::size);
+        gsha1Digest().digest(d.data(), image.data(), static_cast<uint32_t>(image.size()));
+        return d;
+    };
+    open(stationText);
+    const bytes first = digest();
+    EXPECT_EQ(sha1OfImage(), first) << "the digest of what a viewer receives";
+
+    gregister* pump = gregisterTable.findElement(gstr("Pompe"));
+    ASSERT_NE(nullptr, pump);
+    {
+        gmutexLock hold(pump->dataMutex);
+        pump->title = gstr("Pompe de secours");
+    }
+    EXPECT_EQ(first, digest()) << "kept while its life lasts";
+    clock.advance(stationImage::digestLifeMs);
+    const bytes renamed = digest();
+    EXPECT_NE(first, renamed);
+    EXPECT_EQ(sha1OfImage(), renamed);
+
+    emptyStationTables();
+    open("BISTATE_REG Pompe\nEND\n");
+    EXPECT_EQ(sha1OfImage(), digest()) << "another station at once";
+    gclock::install(previous);
 }
