@@ -272,6 +272,7 @@ void gsocketOutbox::waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hol
         }
         wake->wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
     }
+}
 
 uint64_t gsocketOutbox::postedBytes() const
 {
