@@ -724,7 +724,7 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::checkBox, 1153, "Accepter &branchements à distance", 7, 7, 150, 10, ctlTabStop},
               {gcontrolKind::checkBox, 1155, "&Mot de passe requis pour connecter", 7, 20, 150, 10, ctlTabStop},
               {gcontrolKind::checkBox, 1154, "Accepter &entrées à distance", 7, 33, 150, 10, ctlTabStop},
-              {gcontrolKind::checkBox, 1149, "Accepter &télécommandes non sécuritaires", 7, 46, 150, 10, ctlTabStop},
+              {gcontrolKind::checkBox, 1149, "Accepter &télécommandes non sécurisées", 7, 46, 150, 10, ctlTabStop},
               {gcontrolKind::defaultPushButton, 1, "OK", 163, 7, 50, 14, ctlTabStop},
               {gcontrolKind::pushButton, 2, "Annuler", 163, 24, 50, 14, ctlTabStop},
           },

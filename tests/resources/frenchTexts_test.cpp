@@ -252,6 +252,9 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"mot de passe pour \\^1 ne sont|usager et mot de passe", "le nom d'usager et le mot de passe"},
         {"^\\^1 : Branchement", "Le branchement"},
         {"^\\^1 (ouvert|fermé|activé|désactivé)$", "a noun that agrees: Port ^1 ouvert"},
+        {"\\bEchelle", "Échelle"},
+        {"^(\\^1 )?(re)?mis$", "words an operator reads: ^1 : actif, ^1 : inactif"},
+        {"non sécuritaire", "non sécurisées"},
     };
     // One search a text finds those with a fault; only they are searched fault by fault.
     std::vector<std::regex> patterns;
@@ -262,7 +265,8 @@ TEST(frenchTexts, NoMisspellingComesBack)
     }
     const std::regex anyFault(any);
     // The faults are found in UTF-8 texts as they were once written.
-    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé"})
+    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
+                            "&Echelle\u00a0:", "^1 remis", "mis"})
         EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
     for (const userText& t : allTexts()) {
         if (!std::regex_search(t.text, anyFault))
