@@ -140,7 +140,7 @@ public:
     {
         if (!isUiThread())
             return chooseFileName(request, path);
-        QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
+        QFileDialog dialog(messageBoxOwner(), fromBytes(request.title));
         chooserList* list = makeFrenchChooser(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -167,7 +167,7 @@ public:
             QString chosen = dialog.selectedFiles().front();
             // A new file is created only when the user says so; otherwise the chooser comes back.
             if (request.save || !request.mayCreate || QFileInfo::exists(chosen) ||
-                QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(applicationCaption),
+                QMessageBox::question(messageBoxOwner(), QString::fromLatin1(applicationCaption),
                                       chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer\u00a0?")) ==
                     QMessageBox::Yes) {
                 path = utf8ToCp1252(chosen.toStdString());
