@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -317,6 +318,10 @@ bool gdialog::build(bool modal)
         return false;
     if (child)
         parentWidget = parentWindow->clientWidget();
+    // A window of its own is centred where the console's dialogs are, but owned by none.
+    QWidget* const centredOn = parentWidget;
+    if (ownWindow && !child)
+        parentWidget = nullptr;
     auto* dialogWidget = new gdialogWidget(parentWidget);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (!(source.style & dlgNoSystemMenu))
@@ -328,7 +333,7 @@ bool gdialog::build(bool modal)
     grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
     dialogWidget->setFixedSize(size.width(), size.height());
     if ((source.style & dlgCentered) && !child) {
-        QRect over = parentWidget ? parentWidget->frameGeometry()
+        QRect over = centredOn ? centredOn->frameGeometry()
                      : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, size.width(), size.height());
         dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
@@ -393,9 +398,24 @@ bool gdialog::createModeless()
 {
     if (!build(false))
         return false;
-    if (widget && !endRequested && !(source.style & dlgChild))
+    if (widget && !endRequested && !(source.style & dlgChild)) {
+        keepAboveWindow();
         widget->show();
+        // Showing a window without a parent may give it the active window as its transient
+        // parent: the window asked for is put back.
+        keepAboveWindow();
+    }
     return widget != nullptr;
+}
+
+void gdialog::keepAboveWindow()
+{
+    if (!ownWindow || !widget)
+        return;
+    QWidget* over = above && above->qwidget() && above->qwidget()->isVisible() ? above->qwidget()->window() : nullptr;
+    widget->winId();
+    if (QWindow* own = widget->windowHandle())
+        own->setTransientParent(over ? over->windowHandle() : nullptr);
 }
 
 void gdialog::endDialog(int64_t r)
