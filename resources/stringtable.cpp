@@ -449,6 +449,7 @@ const entry entries[] = {
     {59466, "Le programme SCL «\u00a0^1\u00a0» n'a pas pu écrire dans le fichier «\u00a0^2\u00a0» ni s'y déplacer\u00a0; les échecs suivants de ce fichier ne sont pas notés."},
     {59293, "Le programme SCL «\u00a0^1\u00a0» utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console\u00a0: il s'arrête là."},
     {59487, "La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte."},
+    {59488, "Les minutes de la durée de poste vont de 0 à 59. Veuillez compter les heures entières avec les heures."},
     // A command refused for the signed-on level, and what the operator may do about it.
     {59800, "^1 demande le niveau «\u00a0^2\u00a0» et personne n'est entré."},
     {59801, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré avec le niveau «\u00a0^4\u00a0»."},

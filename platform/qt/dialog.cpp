@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <cstdio>
 #include <vector>
@@ -228,8 +229,20 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     case gcontrolKind::listBox: {
         auto* list = new QListWidget(parent);
         list->setSortingEnabled(c.style & ctlSorted);
-        QObject::connect(list, &QListWidget::currentRowChanged,
-                         [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        // A click moves the current line before it selects it, where the arrow keys select it
+        // first: the dialog hears of the change once the line is both, as listCurrent reads it.
+        auto waiting = std::make_shared<bool>(false);
+        QObject::connect(list, &QListWidget::currentRowChanged, [this, id, list, waiting](int row) {
+            *waiting = row >= 0 && !list->item(row)->isSelected();
+            if (!*waiting)
+                OnControlNotify(id, notifySelectionChanged);
+        });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, [this, id, waiting] {
+            if (!*waiting)
+                return;
+            *waiting = false;
+            OnControlNotify(id, notifySelectionChanged);
+        });
         QObject::connect(list, &QListWidget::itemDoubleClicked,
                          [this, id] { OnControlNotify(id, notifyDoubleClicked); });
         made = list;
