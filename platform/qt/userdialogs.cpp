@@ -1,12 +1,16 @@
 // Message boxes and file choosers shown with Qt.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTreeView>
 
 #include "platform/messagebox.h"
@@ -107,6 +111,14 @@ chooserList* makeFrenchChooser(QFileDialog& dialog)
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The places beside the list («Ordinateur» and the folders') show their names whole.
+    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row)
+            widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+        places->setMinimumWidth(widest + 2 * places->frameWidth() +
+                                places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places) + 4);
     }
     dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
     return list;
