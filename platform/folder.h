@@ -14,3 +14,5 @@ std::string consoleDataFolder();
 bool isWritableFolder(const std::string& path);
 // True when path is a file (not a folder) that this process may read.
 bool isReadableFile(const std::string& path);
+// True when path is a file (not a folder) that this process may run.
+bool isRunnableFile(const std::string& path);

@@ -276,6 +276,15 @@ void gindValueText::drawParts(gdrawContext& context, const gfontStyle& style, co
     adjustTextStyle(exponent, raise);
     const gtextAlignment alignment = main.alignment;
     const bool hasThird = !third.isEmpty();
+    // A plain value, flush to one side, is laid out once, where it is drawn: measured first it
+    // would be laid out twice at every draw.
+    if (second.isEmpty() && !hasThird && alignment != gtextAlignment::centre) {
+        if (textRect.x2 >= textRect.x1 && !first.isEmpty()) {
+            main.select(context);
+            context.drawText(first.c_str(), first.length, textRect.toRect());
+        }
+        return;
+    }
 
     int32_t wB = 0, wA = 0, wC = 0;
     if (alignment != gtextAlignment::left || hasThird) {

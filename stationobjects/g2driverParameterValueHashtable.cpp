@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr int stringMis = 59092;
-constexpr int stringRemis = 59093;
+constexpr int stringOnText = 59092;
+constexpr int stringOffText = 59093;
 
 void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclaration& declaration)
 {
     gstr text;
     switch (value.kind) {
     case gtypedValue::bistate:
-        text.loadString(value.integer != 0 ? stringMis : stringRemis);
+        text.loadString(value.integer != 0 ? stringOnText : stringOffText);
         out.append(text);
         break;
     case gtypedValue::digital: {

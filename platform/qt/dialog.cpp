@@ -19,8 +19,10 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <cstdio>
 #include <vector>
@@ -227,8 +229,20 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     case gcontrolKind::listBox: {
         auto* list = new QListWidget(parent);
         list->setSortingEnabled(c.style & ctlSorted);
-        QObject::connect(list, &QListWidget::currentRowChanged,
-                         [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        // A click moves the current line before it selects it, where the arrow keys select it
+        // first: the dialog hears of the change once the line is both, as listCurrent reads it.
+        auto waiting = std::make_shared<bool>(false);
+        QObject::connect(list, &QListWidget::currentRowChanged, [this, id, list, waiting](int row) {
+            *waiting = row >= 0 && !list->item(row)->isSelected();
+            if (!*waiting)
+                OnControlNotify(id, notifySelectionChanged);
+        });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, [this, id, waiting] {
+            if (!*waiting)
+                return;
+            *waiting = false;
+            OnControlNotify(id, notifySelectionChanged);
+        });
         QObject::connect(list, &QListWidget::itemDoubleClicked,
                          [this, id] { OnControlNotify(id, notifyDoubleClicked); });
         made = list;
@@ -317,6 +331,10 @@ bool gdialog::build(bool modal)
         return false;
     if (child)
         parentWidget = parentWindow->clientWidget();
+    // A window of its own is centred where the console's dialogs are, but owned by none.
+    QWidget* const centredOn = parentWidget;
+    if (ownWindow && !child)
+        parentWidget = nullptr;
     auto* dialogWidget = new gdialogWidget(parentWidget);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (!(source.style & dlgNoSystemMenu))
@@ -328,7 +346,7 @@ bool gdialog::build(bool modal)
     grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
     dialogWidget->setFixedSize(size.width(), size.height());
     if ((source.style & dlgCentered) && !child) {
-        QRect over = parentWidget ? parentWidget->frameGeometry()
+        QRect over = centredOn ? centredOn->frameGeometry()
                      : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, size.width(), size.height());
         dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
@@ -393,9 +411,24 @@ bool gdialog::createModeless()
 {
     if (!build(false))
         return false;
-    if (widget && !endRequested && !(source.style & dlgChild))
+    if (widget && !endRequested && !(source.style & dlgChild)) {
+        keepAboveWindow();
         widget->show();
+        // Showing a window without a parent may give it the active window as its transient
+        // parent: the window asked for is put back.
+        keepAboveWindow();
+    }
     return widget != nullptr;
+}
+
+void gdialog::keepAboveWindow()
+{
+    if (!ownWindow || !widget)
+        return;
+    QWidget* over = above && above->qwidget() && above->qwidget()->isVisible() ? above->qwidget()->window() : nullptr;
+    widget->winId();
+    if (QWindow* own = widget->windowHandle())
+        own->setTransientParent(over ? over->windowHandle() : nullptr);
 }
 
 void gdialog::endDialog(int64_t r)

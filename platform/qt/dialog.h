@@ -71,6 +71,16 @@ public:
     // owner: the console's other top-level windows (a port's terminal, its capture) stay
     // usable beside it. Without a parent it blocks every window. Before the dialog is made.
     void blockParentOnly() { parentOnly = true; }
+    // Made over no window, the dialog is a window of its own rather than the main window's: no
+    // dialog modal to the main window blocks it, and the window manager gives it the keys. Given
+    // a window (the dialog it was opened from), it is kept above that one while both show,
+    // even when that one is modal; it outlives that window. It is centred on the main window
+    // all the same. Before the dialog is made.
+    void ownWindowAbove(gwindow* window)
+    {
+        ownWindow = true;
+        above = window;
+    }
 
     // Tests answer modal dialogs: while a hook is set, doModal shows the dialog, calls the
     // hook and returns the result the hook ended the dialog with (2 when it did not).
@@ -98,4 +108,8 @@ private:
     int64_t endResult = 0;
     bool modalRunning = false;
     bool parentOnly = false;
+    bool ownWindow = false;
+    gwindow* above = nullptr;
+    // The window's transient parent: the window it is kept above, if it shows.
+    void keepAboveWindow();
 };

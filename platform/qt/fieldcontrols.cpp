@@ -368,6 +368,12 @@ void listSetTabStop(QWidget* list, int32_t pixels)
         box->setItemDelegate(new tabStopDelegate(pixels, box));
 }
 
+int32_t listContentsLeft(const QWidget* list)
+{
+    const auto* box = qobject_cast<const QListWidget*>(list);
+    return box ? box->viewport()->x() : 0;
+}
+
 void listShowOnFace(QWidget* list, bool onFace)
 {
     QListWidget* box = listOf(list);

@@ -68,6 +68,9 @@ void listSelect(QWidget* list, int32_t at, bool selected);
 void listSelectNone(QWidget* list);
 // Texts with a tab show what follows the tab from that many pixels.
 void listSetTabStop(QWidget* list, int32_t pixels);
+// Where the entries start, in pixels from the list's left edge (inside its frame): tab stops
+// count from there.
+int32_t listContentsLeft(const QWidget* list);
 // Painted on the dialog's face rather than the white of a field, or back.
 void listShowOnFace(QWidget* list, bool onFace);
 

@@ -174,6 +174,11 @@ bool gmdiClient::create(gmdiFrameWindow& frame, uint32_t style)
     attachWidget(a);
     QObject::connect(a, &QMdiArea::subWindowActivated, a, [a](QMdiSubWindow* now) {
         QMdiSubWindow* before = a->lastActive;
+        // Another window in front (another application, or a window of the console's own)
+        // leaves the frame's document as it was: its title, its commands and the status
+        // bar's panes that follow it do not blank out meanwhile.
+        if (!now && before && a->currentSubWindow() == before && !before->isHidden())
+            return;
         a->lastActive = now;
         if (before == now)
             return;
@@ -206,7 +211,9 @@ std::vector<gmdiChildWnd*> gmdiClient::stackingOrder() const { return childrenOf
 gmdiChildWnd* gmdiClient::activeChild() const
 {
     QMdiArea* a = area();
-    QMdiSubWindow* s = a ? a->activeSubWindow() : nullptr;
+    // The current one rather than the active one, which is none while another window is in
+    // front.
+    QMdiSubWindow* s = a ? a->currentSubWindow() : nullptr;
     // A window on its way out (hidden as it closes) is no longer the active document.
     return s && !s->isHidden() ? childOf(s) : nullptr;
 }

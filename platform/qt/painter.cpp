@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -24,11 +26,10 @@ gcolour fromQColor(const QColor& colour)
                      static_cast<unsigned>(colour.blue()));
 }
 
-QFont toQFont(const gfontObject* font)
+namespace {
+// A font made from its object's value, without looking at any cache.
+QFont makeQFont(const gfontObject* font, const QFont& base)
 {
-    QFont base = gqtLayer::defaultGuiFont();
-    if (!font)
-        return base;
     QFont q = base;
     if (font->defaultGui) {
         // The desktop's face and size, with this object's weight and style.
@@ -57,6 +58,39 @@ QFont toQFont(const gfontObject* font)
     q.setUnderline(font->underline);
     q.setStrikeOut(font->strikeOut);
     return q;
+}
+
+using fontKey = std::tuple<std::string, int32_t, int32_t, bool, bool, bool, bool>;
+
+// The fonts made on this thread, for the default GUI font they were made over.
+struct madeFonts {
+    QFont base;
+    std::map<fontKey, QFont> fonts;
+};
+// A screen's styles come and go with its station: the cache is emptied rather than grown
+// without end.
+constexpr size_t mostFontsKept = 256;
+}
+
+QFont toQFont(const gfontObject* font)
+{
+    QFont base = gqtLayer::defaultGuiFont();
+    if (!font)
+        return base;
+    // Every value text selects its font at every draw, and a font sized by its cell height
+    // measures a probe font to be made: each value is made once and handed out again.
+    thread_local madeFonts made;
+    if (!made.base.isCopyOf(base) && made.base != base) {
+        made.fonts.clear();
+        made.base = base;
+    }
+    const fontKey key{font->defaultGui ? std::string() : font->face, font->defaultGui ? 0 : font->height, font->weight,
+                      font->italic, font->underline, font->strikeOut, font->defaultGui};
+    if (auto found = made.fonts.find(key); found != made.fonts.end())
+        return found->second;
+    if (made.fonts.size() >= mostFontsKept)
+        made.fonts.clear();
+    return made.fonts.emplace(key, makeQFont(font, base)).first->second;
 }
 
 gcolour paletteColour(const QPalette& palette, gsystemColour which)
@@ -584,11 +618,14 @@ int32_t gqtDeviceContext::drawText(const char* text, int32_t length, grect& r, u
         return height;
     }
     QRect box = toQRect(r);
-    QRect used = metrics.boundingRect(box, flags, s);
-    if (backgroundMode == gbackgroundMode::opaque && !s.isEmpty())
+    QRect used;
+    // Laid out once: measured beforehand only when the box behind the text is filled first.
+    if (backgroundMode == gbackgroundMode::opaque && !s.isEmpty()) {
+        used = metrics.boundingRect(box, flags, s);
         p.fillRect(used, toQColor(backgroundColour));
+    }
     p.setPen(toQColor(textColour));
-    p.drawText(box, flags, s);
+    p.drawText(box, flags, s, &used);
     return used.height();
 }
 

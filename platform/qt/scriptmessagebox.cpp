@@ -68,6 +68,21 @@ messageAnswer declined(uint32_t style)
 }
 }
 
+QWidget* messageBoxOwner()
+{
+    gwindow* main = applicationMainWindow();
+    QWidget* mainWidget = main ? main->qwidget() : nullptr;
+    if (mainWindowOwnsMessageBoxes() && mainWidget)
+        return mainWidget;
+    // While another application is in front the console has no active window: a box made
+    // without an owner would be centred on the desktop, away from the window it speaks of.
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return mainWidget;
+}
+
 CScriptMessageBox::CScriptMessageBox(std::function<bool()> stay) : stay(std::move(stay)) {}
 
 messageAnswer CScriptMessageBox::run(const std::string& text, const std::string& caption, uint32_t style)
@@ -75,9 +90,7 @@ messageAnswer CScriptMessageBox::run(const std::string& text, const std::string&
     using namespace messageStyle;
     if (stay && !stay())
         return declined(style);
-    gwindow* main = applicationMainWindow();
-    QMessageBox box(mainWindowOwnsMessageBoxes() && main && main->qwidget() ? main->qwidget()
-                                                                           : QApplication::activeWindow());
+    QMessageBox box(messageBoxOwner());
     shown = &box;
     box.setWindowTitle(caption.empty() ? QString::fromLatin1(applicationCaption) : fromBytes(caption));
     box.setText(fromBytes(text));
@@ -90,6 +103,12 @@ messageAnswer CScriptMessageBox::run(const std::string& text, const std::string&
     const size_t defaultIndex = (style & defaultMask) == defaultButton3 ? 2 : (style & defaultMask) == defaultButton2 ? 1 : 0;
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex].button);
+    // Qt finds no escape button among Yes and No, nor among Abort, Retry and Ignore: Escape
+    // answers what a box closed without a button answers, Abort where it is offered.
+    const messageAnswer onEscape = (style & buttonsMask) == abortRetryIgnore ? messageAnswer::abort : declined(style);
+    for (const choice& c : buttons)
+        if (c.answer == onEscape)
+            box.setEscapeButton(c.button);
     QTimer stayCheck;
     if (stay) {
         QObject::connect(&stayCheck, &QTimer::timeout, &box, [this, &box] {

@@ -6,9 +6,9 @@
 // that changes nothing: Cancel, No, or OK for a box with OK alone. A caller that asked a
 // question therefore never reads a Yes or an OK that nobody gave.
 //
-// The box is owned by the active window (the main window's last active pop-up), titled with
-// the caption (empty: the program's own), and carries the icon the style names (none named,
-// none shown). User-interface thread.
+// The box is owned by messageBoxOwner(), titled with the caption (empty: the program's own),
+// and carries the icon the style names (none named, none shown). Escape answers as a box
+// closed without a button does. User-interface thread.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +18,13 @@
 #include "platform/messagebox.h"
 
 class QMessageBox;
+class QWidget;
+
+// The window a box of the console is centred on and kept above: the console's active window,
+// else its modal dialog, else its main window, even while another application is in front;
+// the main window alone while it owns the boxes (mainWindowOwnsMessageBoxes). Null, the
+// desktop, only while the console shows no window.
+QWidget* messageBoxOwner();
 
 class CScriptMessageBox {
 public:

@@ -1,12 +1,16 @@
 // Message boxes and file choosers shown with Qt.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTreeView>
 
 #include "platform/messagebox.h"
@@ -108,6 +112,14 @@ chooserList* makeFrenchChooser(QFileDialog& dialog)
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+    // The places beside the list («Ordinateur» and the folders') show their names whole.
+    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row)
+            widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+        places->setMinimumWidth(widest + 2 * places->frameWidth() +
+                                places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places) + 4);
+    }
     dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
     return list;
 }
@@ -140,7 +152,7 @@ public:
     {
         if (!isUiThread())
             return chooseFileName(request, path);
-        QFileDialog dialog(QApplication::activeWindow(), fromBytes(request.title));
+        QFileDialog dialog(messageBoxOwner(), fromBytes(request.title));
         chooserList* list = makeFrenchChooser(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save || request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -167,7 +179,7 @@ public:
             QString chosen = dialog.selectedFiles().front();
             // A new file is created only when the user says so; otherwise the chooser comes back.
             if (request.save || !request.mayCreate || QFileInfo::exists(chosen) ||
-                QMessageBox::question(QApplication::activeWindow(), QString::fromLatin1(applicationCaption),
+                QMessageBox::question(messageBoxOwner(), QString::fromLatin1(applicationCaption),
                                       chosen + QStringLiteral("\nCe fichier n'existe pas.\nVoulez-vous le créer\u00a0?")) ==
                     QMessageBox::Yes) {
                 path = utf8ToCp1252(chosen.toStdString());

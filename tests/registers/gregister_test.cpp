@@ -226,7 +226,7 @@ TEST_F(gregisterNames, LogTextsAtRunTime)
     r.getDefinedLogString(1, defined);
     EXPECT_EQ("R en marche", str(defined)) << "the defined text ignores the saved one";
     r.getDefinedLogString(0, defined);
-    EXPECT_EQ("R remis", str(defined));
+    EXPECT_EQ("R\xa0: inactif", str(defined));
     r.setOffLogText("");
     EXPECT_FALSE(r.savedOffLogString.isNull()) << "an empty saved text differs from none";
     r.clearOnLogText();

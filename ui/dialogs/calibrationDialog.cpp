@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/grequest.h"
@@ -106,6 +107,15 @@ bool CCalibrationDialog::OnInitRegisterDialog()
     });
     // The calibrated value of an entry starts in the middle of the list.
     listSetTabStop(points, points ? points->width() / 2 : 0);
+    // Each column's title stands over where its values start.
+    const grect list = itemRect(idPointList);
+    const int32_t left = list.left + listContentsLeft(points);
+    for (auto [column, at] : {std::pair{idRawColumn, left}, std::pair{idCalibratedColumn, left + list.width() / 2}}) {
+        grect title = itemRect(column);
+        title.right = at + title.width();
+        title.left = at;
+        moveItem(column, title);
+    }
     watchFocus(item(idNewValue), [this](bool focus) { setDefaultId(focus ? uint32_t{idSetPoint} : 1u); });
 
     QWidget* registers = item(idRegisterList);

@@ -40,6 +40,8 @@ public:
         idCurrentLabel = 1170,
         idNewLabel = 1171,
         idPointsLabel = 1172,
+        idRawColumn = 1173,
+        idCalibratedColumn = 1174,
     };
 
     // Opens on the register when it is a calibratable analog one, else on the first of the

@@ -3,7 +3,6 @@
 #include "base/gsyncObjects.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
-#include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
@@ -17,6 +16,7 @@ namespace {
 constexpr int textBuiltInUndeletable = 110;
 constexpr int textThatIsYou = 112;
 constexpr int textDurationTooLong = 59487;
+constexpr int textMinutesPastHour = 59488;
 constexpr int textFirstLevel = 57753; // "Aucune", then the levels 2 to 4
 constexpr int levelCount = 4;
 constexpr uint32_t hourMs = 3600000;
@@ -29,7 +29,6 @@ CUsersDialog::~CUsersDialog() = default;
 
 bool CUsersDialog::OnInitDialog()
 {
-    setItemText(idSeparator, gstr(userLocale().timeSeparator.c_str()));
     hours.subclassDlgItem(idHours, *this);
     minutes.subclassDlgItem(idMinutes, *this);
     limitEditText(item(idHours), 4);
@@ -89,6 +88,12 @@ bool CUsersDialog::commitCurrent()
     if (!current)
         return true;
     // The duration is checked before anything changes, so that a refusal leaves the entry whole.
+    // Minutes past the hour are refused rather than carried: 2 h 99 would be kept as 3 h 39.
+    if (minutes.getValueOrZero() > lastMinute) {
+        gmessageBoxById(textMinutesPastHour, messageStyle::ok);
+        selectEditText(item(idMinutes));
+        return false;
+    }
     const uint64_t duration = uint64_t{hours.getValueOrZero()} * hourMs + uint64_t{minutes.getValueOrZero()} * minuteMs;
     if (duration > longestSession) {
         gmessageBoxById(textDurationTooLong, messageStyle::ok);

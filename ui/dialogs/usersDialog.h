@@ -7,8 +7,9 @@
 //
 // The entry shown is committed before the selection moves, before "&Nouveau..." and at OK: a
 // name typed over it (unless the edit was emptied, which keeps the name), its level and its
-// duration. A name another account has, or a duration beyond what 32 bits of milliseconds hold
-// (1193 h 02 min), is refused with its message and the entry stays selected, unchanged.
+// duration. A name another account has, minutes beyond 59, or a duration beyond what 32 bits
+// of milliseconds hold (1193 h 02 min), is refused with its message and the entry stays
+// selected, unchanged.
 // User-interface thread.
 #include <cstdint>
 #include <unordered_map>
@@ -29,9 +30,10 @@ public:
         idLevel = 1069,
         idHours = 1076,
         idHoursSpin = 1077,
-        idSeparator = 1173,
+        idHoursUnit = 1173,
         idMinutes = 1078,
         idMinutesSpin = 1079,
+        idMinutesUnit = 1180,
         idChangePassword = 1057,
         idDelete = 1142,
         idNew = 1065,

@@ -83,13 +83,12 @@ CLimitsDialog::CLimitsDialog(gregister* initial, gwindow* parent)
     : CRegisterDialog(dialogTemplateOrEmpty(iddLimits), parent), initialRegister(initial)
 {
     onCommand(idApply, [this] {
-        if (!apply() || stationClosed())
+        if (!apply() || stationClosed() || !current)
             return;
-        modified = false;
-        setEditModified(low.edit(), false);
-        setEditModified(high.edit(), false);
-        enableItem(idApply, false);
-        enableItem(idRevert, false);
+        // The fields show the limits in force as the console writes numbers, as the journal
+        // does, rather than as they were typed.
+        const limitPair limits = limitsInForce(*current);
+        setValues(limits.high, limits.low, false);
     });
     onCommand(idRevert, [this] {
         if (!current)

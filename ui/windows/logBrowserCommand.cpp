@@ -8,13 +8,20 @@
 #include "base/gfileName.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "platform/folder.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
+#include "platform/textcodec.h"
 #include "platform/qt/window.h"
 
 namespace {
 enum : int {
     textDesktopViewer = 41130,
     textFindLogBrowser = 41150,
+    textNoViewerHere = 41167,
+    textSetViewerDoesNotStart = 41168,
+    textChoiceNotAProgram = 41169,
+    textChoiceDoesNotStart = 41170,
 };
 
 const char logBrowserValue[] = "LogBrowser";
@@ -71,6 +78,14 @@ bool startLogBrowser()
                 return true;
         }
     }
+    // The operator hears why before being asked for a program, and after each choice that
+    // does not start: a chooser that merely comes back says nothing.
+    gstr why;
+    if (configured.length == 0)
+        why = gstr::loaded(textNoViewerHere);
+    else
+        why.appendFormat(gstr::loaded(textSetViewerDoesNotStart), configured);
+    showMessage(why.c_str(), messageStyle::ok | messageStyle::iconExclamation);
     gfileName chosen(configured);
     for (;;) {
         if (!chosen.browse(gfileName::browseOpen, gfileName::programFile, gstr::loaded(textFindLogBrowser)))
@@ -79,6 +94,11 @@ bool startLogBrowser()
             gregistryKey().writeString(gstr(logBrowserValue), chosen.path);
             return true;
         }
+        gstr again;
+        again.appendFormat(gstr::loaded(isRunnableFile(cp1252ToUtf8(bytesOf(chosen.path))) ? textChoiceDoesNotStart
+                                                                                               : textChoiceNotAProgram),
+                           chosen.path);
+        showMessage(again.c_str(), messageStyle::ok | messageStyle::iconExclamation);
     }
 }
 

@@ -5,8 +5,9 @@
 // shell. Without a setting, or with a Windows program (".exe") that cannot run here, the
 // desktop's viewer of text files opens the journal (xdg-open), else a pager in a terminal
 // (x-terminal-emulator or xterm running sensible-pager or less). When nothing starts the
-// operator is asked to find a program, as often as it takes; only a program the operator chose
-// is stored. Always enabled. User-interface thread.
+// operator is told why (no viewer on this computer, or the program set does not start), then
+// asked to find a program, as often as it takes, told each time a choice does not start; only
+// a program the operator chose is stored. Always enabled. User-interface thread.
 #include <cstdint>
 
 #include "base/gstr.h"

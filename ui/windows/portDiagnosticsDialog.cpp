@@ -258,7 +258,7 @@ void CPortDiagnosticsDialog::openCapture()
 void CPortDiagnosticsDialog::openTerminal()
 {
     if (port && !closedByDialog && port->isDeviceOpen())
-        CTerminalThread::start(*port);
+        CTerminalThread::start(*port, handle());
 }
 
 void CPortDiagnosticsDialog::showActiveCommand(const jserialPort* notified, int32_t position, int32_t sequence)

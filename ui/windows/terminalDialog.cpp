@@ -27,9 +27,12 @@ const gdialogTemplate& terminalTemplate()
 
 std::atomic<int32_t> CTerminalThread::runningCount{0};
 
-CTerminalDialog::CTerminalDialog(jserialPort& port, gwindow* parent)
-    : CRegisterDialog(terminalTemplate(), parent), port(port), terminal(port)
+CTerminalDialog::CTerminalDialog(jserialPort& port, gwindow* openedFrom)
+    : CRegisterDialog(terminalTemplate(), nullptr), port(port), terminal(port)
 {
+    // The main window's, it would be blocked with it by the port diagnostics dialog, and the
+    // window manager would keep the keys from it.
+    ownWindowAbove(openedFrom);
     shownDialogs().push_back(this);
 }
 
@@ -153,12 +156,15 @@ void CTerminalDialog::finish()
         onEnded();
 }
 
-CTerminalThread::CTerminalThread(jserialPort& port) : CGUIThread(nullptr, nullptr), port(port) {}
+CTerminalThread::CTerminalThread(jserialPort& port, gwindowHandle openedFrom)
+    : CGUIThread(nullptr, nullptr), port(port), openedFrom(openedFrom)
+{
+}
 
-bool CTerminalThread::start(jserialPort& port)
+bool CTerminalThread::start(jserialPort& port, gwindowHandle openedFrom)
 {
     ++runningCount;
-    if ((new CTerminalThread(port))->createThread())
+    if ((new CTerminalThread(port, openedFrom))->createThread())
         return true;
     --runningCount;
     return false;
@@ -182,7 +188,8 @@ int CTerminalThread::run()
         // The dialog is built on the user-interface thread; a window class that cannot be
         // registered leaves no dialog, and the hold ends at once.
         auto build = [&] {
-            auto made = std::make_unique<CTerminalDialog>(port);
+            // The window it was opened from may have gone while the port was being held.
+            auto made = std::make_unique<CTerminalDialog>(port, windowFromHandle(openedFrom));
             made->onDeviceFree = [s] { s->deviceFree.set(); };
             made->onEnded = [s] { s->ended.set(); };
             if (!made->createModeless())

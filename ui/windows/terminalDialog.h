@@ -6,8 +6,9 @@
 // The thread first holds the port (waiting without limit for the worker to park: a second
 // terminal on the port waits there until the first one's hold has ended), which holds its
 // polling (jserialPort::pollingHeld), then has the dialog built and shown in front on the
-// user-interface thread, and waits. The dialog is modeless and has no owner: the port
-// diagnostics dialog, modal to the main window only, leaves it usable. The hold ends as soon as the
+// user-interface thread, and waits. The dialog is modeless and a window of its own, not the
+// main window's, kept above the window it was opened from (the port diagnostics dialog) while
+// both show: that dialog, modal to the main window only, leaves it usable and keyed. The hold ends as soon as the
 // terminal no longer uses the device: when the dialog ends (its close box, Escape, the
 // station's close) or when the device fails, in which case the dialog says so and stays open
 // until the operator closes it. The thread then has the dialog destroyed and ends.
@@ -34,8 +35,9 @@ constexpr uint32_t idTerminalText = 1270;
 
 class CTerminalDialog : public CRegisterDialog {
 public:
-    // Registers the text window's class (gresourceException when it cannot).
-    explicit CTerminalDialog(jserialPort& port, gwindow* parent = nullptr);
+    // Registers the text window's class (gresourceException when it cannot). openedFrom: the
+    // window the terminal is kept above, if any.
+    explicit CTerminalDialog(jserialPort& port, gwindow* openedFrom = nullptr);
     ~CTerminalDialog() override;
 
     // The terminal dialog shown for the port, if any (user-interface thread).
@@ -70,9 +72,10 @@ private:
 
 class CTerminalThread : public CGUIThread {
 public:
-    explicit CTerminalThread(jserialPort& port);
-    // Starts a terminal on the port; false when no thread could be made.
-    static bool start(jserialPort& port);
+    CTerminalThread(jserialPort& port, gwindowHandle openedFrom);
+    // Starts a terminal on the port, kept above the window it is opened from (if that one still
+    // shows when the terminal does); false when no thread could be made.
+    static bool start(jserialPort& port, gwindowHandle openedFrom = noWindow);
     // Terminal threads that have not ended yet.
     static int32_t running() { return runningCount.load(); }
 
@@ -81,5 +84,6 @@ protected:
 
 private:
     jserialPort& port;
+    const gwindowHandle openedFrom;
     static std::atomic<int32_t> runningCount;
 };

@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -345,7 +346,8 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
 
     std::map<QString, QStringList> rows; // name: size, kind, date
     QStringList listedForPrograms, listedForAll;
-    bool headingsFit = false, nativeAvoided = false;
+    bool headingsFit = false, nativeAvoided = false, placesFit = true;
+    QStringList placeNames;
     const char* picture = nullptr; // where the chooser, once filled, is saved for a person to look at
     QElapsedTimer waited;
     QTimer operatorHand;
@@ -391,6 +393,13 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
             headingsFit = view->header()->sectionSize(3) >=
                           metrics.horizontalAdvance(QStringLiteral("Dernière modification"));
         }
+        if (auto* places = chooser->findChild<QListView*>(QStringLiteral("sidebar"))) {
+            for (int row = 0; row < places->model()->rowCount(); ++row) {
+                const QModelIndex place = places->model()->index(row, 0);
+                placeNames.append(place.data().toString());
+                placesFit = placesFit && places->sizeHintForIndex(place).width() <= places->viewport()->width();
+            }
+        }
         // The operator picks the second filter.
         if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
             types->setCurrentIndex(1);
@@ -417,6 +426,8 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     EXPECT_EQ(QStringLiteral("Dossier"), rows[QStringLiteral("sous-dossier")].value(1));
     EXPECT_EQ(QStringLiteral(""), rows[QStringLiteral("sous-dossier")].value(0));
     EXPECT_TRUE(headingsFit);
+    EXPECT_TRUE(placeNames.contains(QStringLiteral("Ordinateur"))) << placeNames.join(u',').toStdString();
+    EXPECT_TRUE(placesFit) << "the places' names show whole: " << placeNames.join(u',').toStdString();
 
     // The sizes and dates of an ordinary chooser's list.
     rows.clear();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@ public:
         commands.push_back(command & 0xFFF0);
         gmdiChildWnd::OnSysCommand(command);
     }
+    void OnMDIActivate(bool active) override { activations.push_back(active); }
     std::vector<uint32_t> commands;
+    std::vector<bool> activations;
 };
 
 // A shown 600 x 400 frame whose document area fills it.
@@ -153,6 +156,34 @@ TEST_F(mdiFixture, TheTitleFollowsTheActiveWindowUnlessItIsMaximised)
     EXPECT_EQ("Cadre - Écran A", std::string(frame.windowText().c_str()));
     a.setWindowText("Écran A2");
     EXPECT_EQ("Cadre - Écran A2", std::string(frame.windowText().c_str()));
+}
+
+// The active document stays the frame's while another window is in front (another application,
+// another console): what the frame shows for it (its title, its commands, the status bar's
+// panes that follow it) does not blank out until the frame comes back.
+TEST_F(mdiFixture, TheActiveWindowStaysTheFramesWhileAnotherWindowIsInFront)
+{
+    open("A");
+    recordingChild& b = open("B");
+    ASSERT_EQ(&b, frame.MDIGetActive());
+    b.activations.clear();
+    QWidget other;
+    other.setWindowTitle("Autre");
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QCoreApplication::processEvents();
+    ASSERT_NE(frame.qwidget(), QApplication::activeWindow());
+    EXPECT_EQ(&b, frame.MDIGetActive());
+    EXPECT_TRUE(frame.queryCommand(idFileClose).enabled);
+    EXPECT_EQ("Cadre - B", std::string(frame.windowText().c_str()));
+    EXPECT_TRUE(b.activations.empty()) << "not deactivated";
+
+    frame.qwidget()->activateWindow();
+    QApplication::setActiveWindow(frame.qwidget());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(&b, frame.MDIGetActive());
+    EXPECT_TRUE(b.activations.empty()) << "still the same window";
 }
 
 TEST_F(mdiFixture, TheFrameButtonsReachTheWindowAsItsSystemCommands)

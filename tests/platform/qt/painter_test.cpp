@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/qt/painter.h"
+#include "platform/qt/qtlayer.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -167,6 +168,35 @@ TEST(deviceContext, TextMeasuresAndAlignsInItsRectangle)
     QImage img = image.image();
     EXPECT_EQ(0, countOtherThan(img, {0, 0, 100 - need.width() - 1, 30}, white));
     EXPECT_GT(countOtherThan(img, {100 - need.width(), 0, 100, 30}, white), 0);
+}
+
+// A font object's Qt font is made once for its value and then handed out again: every value text
+// of a screen selects its font at every draw, and making one measures a probe font. A new default
+// GUI font makes them afresh.
+TEST(deviceContext, AFontIsMadeOnceForItsValue)
+{
+    gfontObject bold;
+    bold.face = "DejaVu Sans";
+    bold.height = 16;
+    bold.weight = 700;
+    const gfontObject sameValue = bold;
+    gfontObject italic = bold;
+    italic.italic = true;
+    const QFont made = toQFont(&bold);
+    EXPECT_TRUE(toQFont(&sameValue).isCopyOf(made)) << "another object of the same value";
+    EXPECT_FALSE(toQFont(&italic).isCopyOf(made));
+    EXPECT_TRUE(toQFont(&italic).italic());
+    EXPECT_TRUE(made.bold());
+
+    gfontObject desktopFace;
+    desktopFace.defaultGui = true;
+    const QFont desktop = gqtLayer::defaultGuiFont();
+    QFont larger = desktop;
+    larger.setPixelSize(desktop.pixelSize() + 5);
+    gqtLayer::setDefaultGuiFont(larger);
+    EXPECT_EQ(larger.pixelSize(), toQFont(&desktopFace).pixelSize());
+    gqtLayer::setDefaultGuiFont(desktop);
+    EXPECT_EQ(desktop.pixelSize(), toQFont(&desktopFace).pixelSize());
 }
 
 TEST(deviceContext, OpaqueTextFillsItsRectangleAndClipsToIt)

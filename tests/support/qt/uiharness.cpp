@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -154,4 +157,14 @@ void atEachDesktopFontSize(const std::function<void(int pixels)>& run)
         run(pixels);
     }
     gqtLayer::setDefaultGuiFont(desktop);
+}
+
+bool showsWhole(const QLineEdit* edit, const QString& text)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+    // The edit keeps two pixels either side of its text.
+    return edit->fontMetrics().horizontalAdvance(text) <= contents.width() - 4;
 }

@@ -9,6 +9,8 @@
 
 #include "platform/drawing.h"
 
+class QLineEdit;
+class QString;
 class QWidget;
 class gwindow;
 
@@ -40,3 +42,6 @@ bool processEventsUntil(const std::function<bool()>& condition, int boundMs = 10
 // unhinted (so that a fixed-pitch face may advance by a fraction of a pixel), each under a
 // trace of its size; the desktop's font is put back after.
 void atEachDesktopFontSize(const std::function<void(int pixels)>& run);
+
+// Whether the text shows whole in the line edit, between its frame and its margins.
+bool showsWhole(const QLineEdit* edit, const QString& text);

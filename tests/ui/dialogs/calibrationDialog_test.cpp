@@ -154,6 +154,13 @@ TEST_F(calibrationDialog, OpensOnTheFirstCalibratableRegisterOrTheOneGivenAndPre
             << "sorted, without the register that may not be calibrated";
         EXPECT_EQ(&analog("DEB"), d.currentRegister());
         EXPECT_EQ((std::vector<std::string>{"0\t0", "10\t100"}), entries(d, CCalibrationDialog::idPointList));
+        // The points' columns are titled, the calibrated one over the values that start mid-list.
+        EXPECT_EQ("Brute", text(d, CCalibrationDialog::idRawColumn));
+        EXPECT_EQ("Calibr\xe9" "e", text(d, CCalibrationDialog::idCalibratedColumn));
+        auto* points = qobject_cast<QListWidget*>(d.item(CCalibrationDialog::idPointList));
+        const int calibratedStart = points->x() + points->viewport()->x() + points->width() / 2;
+        EXPECT_NEAR(calibratedStart, d.item(CCalibrationDialog::idCalibratedColumn)->x(), 4);
+        EXPECT_LE(d.item(CCalibrationDialog::idRawColumn)->geometry().bottom(), points->y());
         EXPECT_EQ("2,5", text(d, CCalibrationDialog::idRawValue));
         EXPECT_EQ("25", text(d, CCalibrationDialog::idCurrentValue));
         EXPECT_FALSE(d.item(CCalibrationDialog::idApply)->isEnabled());

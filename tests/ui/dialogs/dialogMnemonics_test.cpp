@@ -1,14 +1,17 @@
 // The letters that Alt and a letter reach in the dialogs: one control for each letter of a
-// window, the data configuration dialog and the pages it shows counted as one window.
+// window, the data configuration dialog and the pages it shows counted as one window, and each
+// page of the preferences with the buttons of its sheet.
 #include <gtest/gtest.h>
 
 #include <QChar>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/qt/propertysheet.h"
 #include "resources/dialogs.h"
 
 namespace {
@@ -56,4 +59,23 @@ TEST(dialogMnemonics, NoLetterReachesTwoControlsOfOneWindow)
         collectLetters(*findDialogTemplate(id), configuration);
     }
     EXPECT_EQ("", twice(configuration)) << "the data configuration dialog with its pages";
+}
+
+TEST(dialogMnemonics, NoLetterReachesBothAPageAndItsSheetsButtons)
+{
+    const uint32_t pageIds[] = {265u, 263u, 1549u}; // the preferences: Générales, Journal, Avancées
+    std::vector<std::unique_ptr<gpropertyPage>> pages;
+    std::vector<gpropertyPage*> shown;
+    for (uint32_t id : pageIds) {
+        ASSERT_NE(nullptr, findDialogTemplate(id)) << id;
+        pages.push_back(std::make_unique<gpropertyPage>(*findDialogTemplate(id)));
+        shown.push_back(pages.back().get());
+    }
+    gpropertySheet sheet("Préférences", shown);
+    for (const auto& page : pages) {
+        std::map<QChar, std::vector<std::string>> letters;
+        collectLetters(sheet.dialogTemplate(), letters);
+        collectLetters(page->dialogTemplate(), letters);
+        EXPECT_EQ("", twice(letters)) << "page «" << page->dialogTemplate().caption << "»";
+    }
 }

@@ -220,6 +220,25 @@ TEST_F(signOnDialogs, OkWaitsForBothFieldsAndEnterMovesFromTheNameToOk)
     EXPECT_TRUE(answers.questions().empty());
 }
 
+// The built-in administrator's name, the longest an operator meets first, shows whole in the
+// name field of both sign-on dialogs, whatever the desktop's font size.
+TEST_F(signOnDialogs, TheAdministratorsNameShowsWholeInTheNameField)
+{
+    const QString name = toQString(gstr(builtInUserName));
+    atEachDesktopFontSize([&](int) {
+        CSignOnDialog here;
+        runModal(here, [&](gdialog& d) {
+            EXPECT_TRUE(showsWhole(edit(d, idName), name)) << "Entrer";
+            d.endDialog(2);
+        });
+        CStationSignOnDialog station;
+        runModal(station, [&](gdialog& d) {
+            EXPECT_TRUE(showsWhole(edit(d, idName), name)) << "Entrer, station";
+            d.endDialog(2);
+        });
+    });
+}
+
 // A wrong password is not left for the next try, here or in the station dialog.
 TEST_F(signOnDialogs, ARefusalEmptiesThePasswordAndSelectsTheName)
 {

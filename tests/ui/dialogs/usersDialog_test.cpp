@@ -37,6 +37,8 @@ const std::string thatIsYou = cp1252("C'est votre propre compte\u00a0: vous ne p
 const std::string tooLong =
     cp1252("La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte.");
 const std::string tooShort = cp1252("Le mot de passe est trop court. Veuillez entrer au moins cinq caractères.");
+const std::string minutesPastHour =
+    cp1252("Les minutes de la durée de poste vont de 0 à 59. Veuillez compter les heures entières avec les heures.");
 
 std::string fileBytes(const std::string& path)
 {
@@ -93,7 +95,26 @@ struct usersDialog : ::testing::Test {
         return -1;
     }
     // The operator clicks the line.
-    static void select(gdialog& d, const char* name) { list(d)->setCurrentRow(row(d, name)); }
+    static void select(gdialog& d, const char* name)
+    {
+        QListWidget* l = list(d);
+        QListWidgetItem* line = l->item(row(d, name));
+        ASSERT_NE(nullptr, line);
+        l->scrollToItem(line);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(line).center());
+    }
+    // The operator moves to the line with the arrow keys.
+    static void stepTo(gdialog& d, const char* name)
+    {
+        QListWidget* l = list(d);
+        const int wanted = row(d, name);
+        l->setFocus();
+        while (l->currentRow() != wanted) {
+            const int before = l->currentRow();
+            QTest::keyClick(l, l->currentRow() < wanted ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(before, l->currentRow()) << "the arrow keys stop short of " << name;
+        }
+    }
     static std::string selected(gdialog& d)
     {
         return list(d)->currentItem() ? list(d)->currentItem()->text().toStdString() : std::string();
@@ -170,6 +191,42 @@ TEST_F(usersDialog, AdministratorsKeepTheirLevel)
     });
 }
 
+// A click on a line and the arrow keys choose alike: the fields show the line highlighted, and
+// Supprimer and a rename act on it, not on the account shown before.
+TEST_F(usersDialog, AClickAndTheArrowKeysChooseTheHighlightedAccount)
+{
+    using move = void (*)(gdialog&, const char*);
+    const struct {
+        const char* how;
+        move to;
+    } ways[] = {{"a click", select}, {"the arrow keys", stepTo}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        CUsersDialog dialog;
+        runModal(dialog, [&](gdialog& d) {
+            way.to(d, "Paul");
+            EXPECT_EQ("Paul", selected(d));
+            EXPECT_EQ("Paul", shownText(d, D::idName));
+            EXPECT_EQ("1", shownText(d, D::idHours));
+            EXPECT_EQ("30", shownText(d, D::idMinutes));
+            EXPECT_EQ("Paul", std::string(static_cast<CUsersDialog&>(d).currentAccount()->name.c_str()));
+
+            way.to(d, "Marie");
+            typeInto(lineEdit(d, D::idName), "Marion");
+            way.to(d, builtIn.c_str());
+            EXPECT_EQ(builtIn, shownText(d, D::idName));
+            EXPECT_NE(nullptr, account(d, "Marion")) << "the rename went to the account it was typed over";
+            EXPECT_NE(nullptr, account(d, builtIn.c_str()));
+
+            way.to(d, "Paul");
+            click(d, D::idDelete);
+            EXPECT_EQ(nullptr, account(d, "Paul"));
+            EXPECT_EQ((std::vector<std::string>{builtIn, "Chef", "Marion"}), lines(d));
+        });
+    }
+    EXPECT_TRUE(answers.questions().empty());
+}
+
 TEST_F(usersDialog, RenamesAndDuplicateNames)
 {
     CUsersDialog dialog;
@@ -211,23 +268,25 @@ TEST_F(usersDialog, SessionDurations)
         const char* what;
         const char* hours;
         const char* minutes;
-        bool refused;
+        const std::string* refusal; // null: taken
         uint32_t stored;
         const char* shownHours;
         const char* shownMinutes;
     } rows[] = {
-        {"an hour and a half", "1", "30", false, 5400000, "1", "30"},
-        {"nothing: no automatic sign-off", "0", "0", false, 0, "", ""},
-        {"empty edits", "", "", false, 0, "", ""},
-        {"minutes above 59 carry into hours", "0", "90", false, 5400000, "1", "30"},
-        {"the longest 32 bits of milliseconds hold", "1193", "2", false, 4294920000u, "1193", "2"},
-        {"a minute more wraps: refused", "1193", "3", true, 5400000, "1", "30"},
-        {"the spin button's last hour", "9999", "0", true, 5400000, "1", "30"},
-        {"minutes by the thousand", "0", "99999", true, 5400000, "1", "30"},
+        {"an hour and a half", "1", "30", nullptr, 5400000, "1", "30"},
+        {"nothing: no automatic sign-off", "0", "0", nullptr, 0, "", ""},
+        {"empty edits", "", "", nullptr, 0, "", ""},
+        {"the last minute of an hour", "2", "59", nullptr, 10740000, "2", "59"},
+        {"minutes above 59: refused, not stored as more hours", "2", "99", &minutesPastHour, 5400000, "1", "30"},
+        {"minutes take two digits", "0", "99999", &minutesPastHour, 5400000, "1", "30"},
+        {"the longest 32 bits of milliseconds hold", "1193", "2", nullptr, 4294920000u, "1193", "2"},
+        {"a minute more wraps: refused", "1193", "3", &tooLong, 5400000, "1", "30"},
+        {"the spin button's last hour", "9999", "0", &tooLong, 5400000, "1", "30"},
     };
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.what);
-        if (r.refused)
+        const bool refused = r.refusal != nullptr;
+        if (refused)
             answers.answer(messageAnswer::ok);
         const size_t asked = answers.questions().size();
         CUsersDialog dialog;
@@ -236,10 +295,11 @@ TEST_F(usersDialog, SessionDurations)
             typeInto(lineEdit(d, D::idHours), r.hours);
             typeInto(lineEdit(d, D::idMinutes), r.minutes);
             select(d, "Marie");
-            EXPECT_EQ(r.refused ? "Paul" : "Marie", selected(d));
-            if (r.refused) {
-                EXPECT_EQ(tooLong, answers.questions().back().text);
-                EXPECT_EQ(r.hours, lineEdit(d, D::idHours)->selectedText().toStdString());
+            EXPECT_EQ(refused ? "Paul" : "Marie", selected(d));
+            if (refused) {
+                EXPECT_EQ(*r.refusal, answers.questions().back().text);
+                const uint32_t wrongField = r.refusal == &tooLong ? D::idHours : D::idMinutes;
+                EXPECT_EQ(shownText(d, wrongField), lineEdit(d, wrongField)->selectedText().toStdString());
                 answers.answer(messageAnswer::ok);
                 select(d, "Marie"); // refused again: nothing changed meanwhile
                 typeInto(lineEdit(d, D::idHours), "1");
@@ -253,7 +313,7 @@ TEST_F(usersDialog, SessionDurations)
             d.runCommand(1);
         });
         EXPECT_EQ(r.stored, userTable().find(gstr("Paul"))->sessionDuration);
-        EXPECT_EQ(asked + (r.refused ? 2 : 0), answers.questions().size());
+        EXPECT_EQ(asked + (refused ? 2 : 0), answers.questions().size());
     }
 }
 

@@ -128,6 +128,40 @@ TEST_F(limitsDialog, LimitsTheStoreRefusesHoldAndTheirLineSaysSo)
         << lines[0];
 }
 
+// Once applied, the fields show the limits as the console writes numbers, as the journal does,
+// whichever decimal mark was typed.
+TEST_F(limitsDialog, AppliedLimitsShowAsTheConsoleWritesNumbers)
+{
+    open(limitsStation);
+    const struct {
+        const char* separator;
+        const char* typedHigh;
+        const char* typedLow;
+        const char* shownHigh;
+        const char* shownLow;
+    } rows[] = {
+        {",", "88.25", "1e1", "88,25", "10"},
+        {".", "88,25", "+12.50", "88.25", "12.5"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.separator);
+        useDecimalSeparator(r.separator);
+        CLimitsDialog dialog(&reg("NIVEAU"));
+        runModal(dialog, [&](gdialog& d) {
+            typeInto(lineEdit(d, idHigh), r.typedHigh);
+            typeInto(lineEdit(d, idLow), r.typedLow);
+            d.runCommand(idApply);
+            EXPECT_EQ(r.shownHigh, shownText(d, idHigh));
+            EXPECT_EQ(r.shownLow, shownText(d, idLow));
+            EXPECT_FALSE(enabled(d, idApply));
+            EXPECT_FALSE(enabled(d, idRevert));
+            d.runCommand(2);
+        });
+        EXPECT_EQ(88.25, analog("NIVEAU").highLimit);
+    }
+    EXPECT_NE(std::string::npos, linesWith("Limites d'alarme").front().find("supérieure 88,25"));
+}
+
 TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
 {
     open(limitsStation);

@@ -117,44 +117,66 @@ TEST_F(logBrowser, WithoutAJournalTheArgumentIsEmpty)
     EXPECT_EQ("1\n\n", heard("1\n\n"));
 }
 
-// Whatever "LogBrowser" holds that does not start, the operator looks for the program; a
-// choice that does not start either is asked again, and giving up stores nothing.
-TEST_F(logBrowser, AProgramThatDoesNotStartIsLookedForUntilOneStarts)
+// Whatever "LogBrowser" holds that does not start, the operator is told why and looks for the
+// program; a choice that does not start either is told and asked again, and giving up stores
+// nothing.
+TEST_F(logBrowser, AProgramThatDoesNotStartIsToldAndLookedForUntilOneStarts)
 {
     plog::close();
     ASSERT_TRUE(plog::open(gfileName(journal.path().c_str())));
     const std::string missing = dir.file("absent/lecteur");
+    const std::string noViewer =
+        "Aucun afficheur de journal n'est choisi, et cet ordinateur n'a ni l'afficheur du bureau (xdg-open), ni terminal "
+        "(x-terminal-emulator, xterm) pour montrer le journal. Veuillez choisir le programme qui l'affichera.";
+    const auto didNotStart = [](const std::string& program) {
+        return "L'afficheur de journal \u00ab\u00a0" + program +
+               "\u00a0\u00bb n'a pas pu \u00eatre lanc\u00e9. Veuillez choisir le programme qui affichera le journal.";
+    };
+    const std::string notAProgram = dir.file("notes.txt");
+    dir.write("notes.txt", "pas un programme\n");
     struct row {
         const char* name;
         std::function<void()> setting;
+        std::string why;
         std::string rememberedAfterGivingUp;
     } rows[] = {
-        {"no setting: no viewer nor terminal on the path", [] {}, "(none)"},
-        {"a Windows program of an earlier version", [] { configure("C:\\MORVIK\\MorvikLB.exe"); },
+        {"no setting: no viewer nor terminal on the path", [] {}, noViewer, "(none)"},
+        {"a Windows program of an earlier version", [] { configure("C:\\MORVIK\\MorvikLB.exe"); }, noViewer,
          "C:\\MORVIK\\MorvikLB.exe"},
-        {"a program that is gone", [&] { configure(missing); }, missing},
-        {"an empty setting", [] { configure(""); }, ""},
-        {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, "(none)"},
-        {"a folder", [&] { configure(dir.path()); }, dir.path()},
+        {"a program that is gone", [&] { configure(missing); }, didNotStart(missing), missing},
+        {"an empty setting", [] { configure(""); }, noViewer, ""},
+        {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, noViewer,
+         "(none)"},
+        {"a folder", [&] { configure(dir.path()); }, didNotStart(dir.path()), dir.path()},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         gregistryKey().deleteValue(gstr("LogBrowser"));
         r.setting();
-        answers.answerFile(dir.file("absent/autre"));
+        answers.answer(messageAnswer::ok);
+        answers.answerFile(notAProgram);
+        answers.answer(messageAnswer::ok);
         answers.answerFile("");
         const size_t before = answers.questions().size();
         EXPECT_FALSE(startLogBrowser());
-        EXPECT_EQ(before + 2, answers.questions().size()) << "asked again after a choice that did not start";
+        const std::vector<scriptedAnswers::question> asked = answers.questions();
+        ASSERT_EQ(before + 4, asked.size()) << "told, asked, told again, asked again";
+        EXPECT_EQ(utf8ToCp1252(r.why), asked[before].text);
+        EXPECT_EQ(utf8ToCp1252("\u00ab\u00a0" + notAProgram +
+                               "\u00a0\u00bb n'a pas pu \u00eatre lanc\u00e9\u00a0: ce n'est pas un programme que "
+                               "vous pouvez ex\u00e9cuter. Veuillez en choisir un autre."),
+                  asked[before + 2].text);
         EXPECT_EQ(r.rememberedAfterGivingUp, remembered());
     }
-    for (const std::string& search : searches())
-        EXPECT_EQ(std::string(findTitle) + " / Programmes|*|Tous|*.*||", search);
     for (const scriptedAnswers::question& q : answers.questions())
-        EXPECT_TRUE(q.file.executables) << "the first filter lists what may run";
+        if (!q.file.title.empty()) {
+            EXPECT_EQ(std::string(findTitle) + " / Programmes|*|Tous|*.*||", q.text + " / " + q.file.filter);
+            EXPECT_TRUE(q.file.executables) << "the first filter lists what may run";
+        }
 
     const std::string found = browserAt("trouv\xe9/lecteur de journal");
     configure(missing);
+    answers.answer(messageAnswer::ok);
     answers.answerFile(found);
     EXPECT_TRUE(startLogBrowser());
     const std::string expected = "1\n" + journal.path() + "\n";

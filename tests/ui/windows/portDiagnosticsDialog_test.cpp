@@ -22,6 +22,7 @@
 #include "platform/qt/window.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/qt/uiharness.h"
 #include "ui/controls/portListBox.h"
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/portDiagnosticsThread.h"
@@ -33,18 +34,28 @@ using dialog = CPortDiagnosticsDialog;
 
 const char forwarderClass[] = "MORVIK_TestProgressForwarder";
 
-// Stands for the main window: the ports' progress goes through it to the dialog.
+// Stands for the main window: the ports' progress goes through it to the dialog. Shown, it is
+// the application's main window, over which the console's dialogs are made.
 class progressForwarder : public gwindow {
 public:
-    progressForwarder()
+    explicit progressForwarder(bool shown = false) : shown(shown)
     {
         gwindowClassInfo info;
         info.name = forwarderClass;
         registerWindowClass(info);
-        EXPECT_TRUE(create(forwarderClass, "", 0, {0, 0, 10, 10}, nullptr));
+        EXPECT_TRUE(create(forwarderClass, "", shown ? wsOverlappedWindow | wsVisible : 0,
+                           shown ? grect{0, 0, 800, 600} : grect{0, 0, 10, 10}, nullptr));
         setPortProgressWindow(handle());
+        if (shown)
+            setApplicationMainWindow(this);
     }
-    ~progressForwarder() override { setPortProgressWindow(noWindow); }
+    ~progressForwarder() override
+    {
+        if (shown)
+            setApplicationMainWindow(nullptr);
+        setPortProgressWindow(noWindow);
+    }
+    const bool shown;
     int64_t OnMessage(gwindowMessage& message) override
     {
         return CPortDiagnosticsDialog::forwardProgress(message) ? 1 : gwindow::OnMessage(message);
@@ -346,17 +357,24 @@ TEST_F(portDiagnosticsDialog, TheTerminalButtonOpensATerminalOnTheOpenPort)
 
 TEST_F(portDiagnosticsDialog, TheTerminalTakesTheKeysBesideTheDialogWhileThePolledValuesShowTheyAreNotCurrent)
 {
-    progressForwarder mainWindow;
+    // The dialog over the shown main window, modal to it, as the menu opens it.
+    progressForwarder mainWindow(true);
     openStation();
     jserialPort& pumpPort = port("LIGNE");
     gregister& level = reg("NIVEAU");
-    dialog d(&mainWindow);
+    dialog d;
     runModal(d, [&](gdialog&) {
         choose(d, pumpPort);
         ASSERT_TRUE(eventually([&] { return level.error == 0 && enabled(d, dialog::idTerminal); }));
         d.runCommand(dialog::idTerminal);
         ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
         CTerminalDialog& terminal = *CTerminalDialog::findFor(pumpPort);
+        EXPECT_EQ(mainWindow.qwidget(), d.qwidget()->parentWidget());
+        EXPECT_EQ(nullptr, terminal.qwidget()->parentWidget())
+            << "a window of its own, which the dialog modal to the main window does not block";
+        ASSERT_NE(nullptr, terminal.qwidget()->windowHandle());
+        EXPECT_EQ(d.qwidget()->windowHandle(), terminal.qwidget()->windowHandle()->transientParent())
+            << "kept above the dialog it was opened from";
         EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == terminal.qwidget(); }))
             << "the terminal comes in front";
         EXPECT_TRUE(eventually([&] { return level.error != 0; })) << "polling is held";
