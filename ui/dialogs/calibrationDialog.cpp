@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/grequest.h"
+#include "base/gwindowMessages.h"
 #include "base/jhash.h"
 #include "base/gyesNo.h"
 #include "definition/gstationLock.h"
@@ -31,7 +32,7 @@ enum : int {
 // How far beyond what the register knows a calibrated value may lie before the operator is
 // asked whether it is a typing slip.
 constexpr double farBeyondFactor = 1000;
-constexpr uint32_t valuesTimer = 0;
+constexpr uint32_t valuesTimer = timerCalibrationValues;
 constexpr uint32_t valuesPeriodMs = 100;
 
 const gdialogTemplate& calibrationTemplate()

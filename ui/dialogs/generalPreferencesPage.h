@@ -9,6 +9,7 @@
 // (soundsDialog.h). User-interface thread.
 #include <cstdint>
 
+#include "base/gwindowMessages.h"
 #include "platform/qt/propertysheet.h"
 #include "ui/controls/imageListPicture.h"
 
@@ -31,7 +32,7 @@ public:
     static constexpr int32_t fastestPosition = 19;
     // The sample's clock: one tick each 100 ms, and a blink after as many ticks as the
     // interval holds steps of 100 ms.
-    static constexpr uint32_t sampleTimer = 0;
+    static constexpr uint32_t sampleTimer = timerPreferencesSample;
     static constexpr uint32_t sampleTick = 100;
 
     CGeneralPreferencesPage();

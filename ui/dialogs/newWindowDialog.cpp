@@ -1,12 +1,13 @@
 #include "ui/dialogs/newWindowDialog.h"
 
+#include "base/gwindowMessages.h"
 #include "network/gremoteStation.h"
 #include "resources/dialogs.h"
 #include "ui/controls/screenListBox.h"
 #include "ui/controls/stationComboBox.h"
 
 namespace {
-constexpr uint32_t idRefreshTimer = 1;
+constexpr uint32_t idRefreshTimer = timerNewWindowRefresh;
 constexpr uint32_t idOk = 1;
 }
 

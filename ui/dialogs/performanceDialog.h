@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gwindowMessages.h"
 #include "ui/controls/progressBar.h"
 #include "ui/dialogs/registerDialog.h"
 
@@ -68,7 +69,7 @@ public:
         columnEvaluation = 2,
         columnTotal = 3,
     };
-    static constexpr uint32_t refreshTimer = 0;
+    static constexpr uint32_t refreshTimer = timerPerformanceRefresh;
     static constexpr uint32_t refreshInterval = 1000;
     // Thousandths of a percent.
     static constexpr uint32_t barRange = 100000;

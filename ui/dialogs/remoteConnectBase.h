@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/gstr.h"
+#include "base/gwindowMessages.h"
 #include "network/gcomputerSearch.h"
 #include "network/gownAddresses.h"
 #include "platform/qt/dialog.h"
@@ -42,7 +43,7 @@ public:
         msgNetworkUnreachable = 32822,
         msgCannotConnectToSelf = 57751,
     };
-    static constexpr uint32_t mergeTimer = 0;
+    static constexpr uint32_t mergeTimer = timerConnectMerge;
     static constexpr uint32_t mergePeriodMs = 1000;
     // How long the name of a typed computer is waited for.
     static constexpr int32_t typedLookupMs = 5000;

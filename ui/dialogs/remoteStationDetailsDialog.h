@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
+#include "base/gwindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "platform/qt/dialog.h"
@@ -38,7 +39,7 @@ public:
         stateTransfer = 2,
         stateLinked = 3,
     };
-    static constexpr uint32_t refreshTimer = 0;
+    static constexpr uint32_t refreshTimer = timerStationDetailsRefresh;
     static constexpr uint32_t refreshInterval = 100;
     // The bar while a computer is tried and the station's size is not known yet.
     static constexpr uint32_t connectingRange = 100;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/remoteStationsDialog.h"
 
+#include "base/gwindowMessages.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteStation.h"
 #include "resources/dialogs.h"
@@ -8,7 +9,7 @@
 #include "ui/windows/networkWindow.h"
 
 namespace {
-constexpr uint32_t buttonTimer = 0;
+constexpr uint32_t buttonTimer = timerStationsButtons;
 }
 
 CRemoteStationsDialog::CRemoteStationsDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddRemoteStations), parent)

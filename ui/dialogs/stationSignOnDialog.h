@@ -13,6 +13,7 @@
 // User-interface thread.
 #include <memory>
 
+#include "base/gwindowMessages.h"
 #include "network/gremoteStationRef.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/waitcursor.h"
@@ -25,7 +26,7 @@ constexpr uint32_t iddStationSignOn = 163;
 class CStationSignOnDialog : public CSignOnFieldsDialog {
 public:
     static constexpr uint32_t idStation = 1060;
-    static constexpr uint32_t waitTimer = 1;
+    static constexpr uint32_t waitTimer = timerSignOnWait;
     static constexpr uint32_t waitCheckMs = 500;
 
     explicit CStationSignOnDialog(gwindow* parent = nullptr);

@@ -9,6 +9,7 @@
 // User-interface thread.
 #include <cstdint>
 
+#include "base/gwindowMessages.h"
 #include "platform/qt/dialog.h"
 #include "platform/userverification.h"
 #include "ui/dialogs/signOnFields.h"
@@ -19,7 +20,7 @@ class CUserVerificationDialog : public CSignOnFieldsDialog {
 public:
     static constexpr uint32_t idText = 1288;
     static constexpr int64_t linkFailed = 3;
-    static constexpr uint32_t lookTimer = 1;
+    static constexpr uint32_t lookTimer = timerUserVerificationLook;
 
     CUserVerificationDialog(const guserVerificationRequest& request, guserVerificationExchange& exchange,
                             gwindow* parent = nullptr);

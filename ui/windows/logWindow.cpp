@@ -5,6 +5,7 @@
 
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gwindowMessages.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
 #include "platform/qt/painter.h"
@@ -14,7 +15,7 @@
 namespace {
 const char logWindowClass[] = "MORVIK_LogWindow";
 
-constexpr uint32_t showTimer = 1;  // the end of the frame that showed lines last
+constexpr uint32_t showTimer = timerLogShow;  // the end of the frame that showed lines last
 constexpr int32_t leftMargin = 2;  // before the date column
 constexpr int32_t widthMargin = 4; // added to a line's width
 

@@ -36,9 +36,9 @@ constexpr uint32_t idIndicatorAlarm = 104;
 constexpr uint32_t idIndicatorUser = 127;
 constexpr uint32_t idIndicatorDate = 101;
 constexpr uint32_t idIndicatorTime = 102;
-constexpr uint32_t idClockTimer = 4096;
+constexpr uint32_t idClockTimer = timerFrameClock;
 // The automatic sign-off; its expiry goes to sessionTimerProc alone.
-constexpr uint32_t idSessionTimer = 2;
+constexpr uint32_t idSessionTimer = timerFrameSession;
 
 // Commands of the frame.
 constexpr uint32_t idOpenStation = 32790;

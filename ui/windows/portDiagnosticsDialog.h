@@ -17,6 +17,7 @@
 // every refreshInterval: a stale value shows for one tick at most.
 #include <cstdint>
 
+#include "base/gwindowMessages.h"
 #include "ui/controls/extentListBox.h"
 #include "ui/dialogs/registerDialog.h"
 
@@ -29,7 +30,7 @@ constexpr uint32_t idPortDiagnostics = 32816; // "P&orts série..."
 
 class CPortDiagnosticsDialog : public CRegisterDialog {
 public:
-    static constexpr uint32_t refreshTimer = 1;
+    static constexpr uint32_t refreshTimer = timerPortDialogRefresh;
     static constexpr uint32_t refreshInterval = 200;
 
     // Controls of the template.

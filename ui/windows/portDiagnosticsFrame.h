@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/gwindowMessages.h"
 #include "platform/qt/controlbar.h"
 #include "platform/qt/statusbar.h"
 #include "platform/qt/toolbar.h"
@@ -17,7 +18,7 @@ public:
     static constexpr uint32_t idrCapture = 285;
     static constexpr uint32_t idIndicatorDate = 101;
     static constexpr uint32_t idIndicatorTime = 102;
-    static constexpr uint32_t clockTimer = 4096;
+    static constexpr uint32_t clockTimer = timerPortFrameClock;
     static const char className[];
 
     explicit CPortDiagnosticsFrame(jserialPort& port);

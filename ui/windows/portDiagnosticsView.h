@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/gwindowMessages.h"
 #include "drivers/jport.h"
 #include "platform/qt/window.h"
 
@@ -44,7 +45,7 @@ constexpr uint32_t helpContext = 1040;
 class CPortDiagnosticsView : public gwindow, private gcaptureView {
 public:
     static constexpr int32_t ringLines = 20000;
-    static constexpr uint32_t dragTimer = 0;
+    static constexpr uint32_t dragTimer = timerPortViewDrag;
     static constexpr uint32_t dragInterval = 10;
     static constexpr int32_t leftMargin = 2;
     static const char className[];

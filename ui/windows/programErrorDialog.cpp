@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/gwindowMessages.h"
 #include "platform/sound.h"
 #include "resources/dialogs.h"
 #include "ui/controls/ownerDrawListBox.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr uint32_t idListing = 1224;
 constexpr uint32_t idMessage = 1225;
 constexpr int32_t tabColumns = 4;
-constexpr uint32_t stayTimer = 1;
+constexpr uint32_t stayTimer = timerProgramErrorStay;
 constexpr uint32_t stayCheckMs = 500;
 }
 

@@ -371,7 +371,7 @@ void CScreenDialog::showNextInAlarm()
 int64_t CScreenDialog::OnMessage(gwindowMessage& message)
 {
     switch (message.message) {
-    case msgUser:
+    case msgPaletteChanged:
         redraw(nullptr);
         return 1;
     case msgCloseScreenView:

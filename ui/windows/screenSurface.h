@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/grectangle.h"
+#include "base/gwindowMessages.h"
 #include "platform/qt/framePacer.h"
 #include "platform/qt/painter.h"
 
@@ -22,7 +23,7 @@ class gwindow;
 class gscreenSurface {
 public:
     // The timer of the owner that ends a frame.
-    static constexpr uint32_t frameTimer = 0x5C5F;
+    static constexpr uint32_t frameTimer = timerScreenFrame;
 
     explicit gscreenSurface(gwindow& owner) : owner(owner) {}
 

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/gwindowMessages.h"
 #include "platform/qt/window.h"
 #include "screens/gdibBitmap.h"
 
 class CSplashWindow : public gwindow {
 public:
-    static constexpr uint32_t closeTimer = 1;
+    static constexpr uint32_t closeTimer = timerSplashClose;
     static constexpr uint32_t showTime = 10000;
     static constexpr char pictureFile[] = "Morvik.bmp";
     static constexpr char windowClass[] = "MORVIK_Splash";

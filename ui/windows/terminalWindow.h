@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/gwindowMessages.h"
 #include "definition/gtextRing.h"
 #include "platform/qt/window.h"
 
@@ -30,9 +31,9 @@ class CTerminalWindow : public gwindow, private gtextRingView {
 public:
     static constexpr int32_t screenLines = 25;
     static constexpr int32_t historyLines = 500;
-    static constexpr int32_t receiveTimer = 1;
+    static constexpr uint32_t receiveTimer = timerTerminalReceive;
     static constexpr uint32_t receiveInterval = 25;
-    static constexpr int32_t autoScrollTimer = 0;
+    static constexpr uint32_t autoScrollTimer = timerTerminalAutoScroll;
     static constexpr uint32_t autoScrollInterval = 10;
     static constexpr int32_t margin = 2;
     static const char className[];

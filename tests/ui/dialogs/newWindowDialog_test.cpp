@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QListWidget>
 
+#include "base/gwindowMessages.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gsignOnState.h"
@@ -45,7 +46,7 @@ public:
 // The timer's tick, run by the test instead of waiting for it.
 template <class dialogType>
 struct ticking : dialogType {
-    void tick() { this->OnTimer(1); }
+    void tick() { this->OnTimer(timerNewWindowRefresh); }
 };
 
 // A window that shows a screen, for the mark of screens shown already.
