@@ -475,6 +475,9 @@ const entry entries[] = {
     {59810, "La valeur ^1 est plus de mille fois plus grande que toutes celles que ^2 connaît (au plus ^3)\u00a0: elle "
             "fausserait le calibrage. Mettre ce point quand même\u00a0?"},
     {59811, "Le fichier choisi n'a pas pu être ouvert\u00a0: la station ^1 est ouverte de nouveau."},
+    {59814, "Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion ^1). Vérifiez que les "
+            "autres consoles sont en marche et acceptent les branchements, ou tapez le nom ou l'adresse de "
+            "l'ordinateur."},
 };
 
 const std::unordered_map<int, std::string>& table()
