@@ -501,6 +501,9 @@ const entry entries[] = {
     {59948, "La station ^1 n'a pas pu être ouverte de nouveau\u00a0: aucune station n'est surveillée."},
     {59949, "Le fichier ^1 ne définit rien à surveiller\u00a0: il ne contient aucun bloc.\n\nL'ouvrir fermerait la "
             "station ^2, et plus rien ne serait surveillé. Voulez-vous quand même fermer ^2 et ouvrir ce fichier\u00a0?"},
+    {59814, "Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion ^1). Vérifiez que les "
+            "autres consoles sont en marche et acceptent les branchements, ou tapez le nom ou l'adresse de "
+            "l'ordinateur."},
 };
 
 const std::unordered_map<int, std::string>& table()

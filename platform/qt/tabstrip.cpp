@@ -5,6 +5,8 @@
 gtabStrip::gtabStrip(QWidget* parent) : QTabBar(parent)
 {
     setExpanding(false);
+    // Whole texts: the styles that shorten a tab's text would do so by default.
+    setElideMode(Qt::ElideNone);
     connect(this, &QTabBar::currentChanged, this, [this](int tab) {
         if (onChange)
             onChange(tab);

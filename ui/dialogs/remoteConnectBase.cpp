@@ -6,8 +6,10 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
+#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/qt/treeview.h"
+#include "platform/socket.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/remoteConnectDialog.h"
 #include "ui/dialogs/remoteConnectExtendedDialog.h"
@@ -63,7 +65,10 @@ bool gremoteConnectBase::OnInitDialog()
         treeSelectionChanged(static_cast<gcomputerEntry*>(tree->itemData(it)));
     });
     tree->onDoubleClick([this](gtreeView::item* it) {
-        treeDoubleClicked(static_cast<gcomputerEntry*>(tree->itemData(it)));
+        if (it == tree->rootItem())
+            networkDoubleClicked();
+        else
+            treeDoubleClicked(static_cast<gcomputerEntry*>(tree->itemData(it)));
     });
 
     own = gownAddresses::ofThisConsole();
@@ -85,10 +90,41 @@ bool gremoteConnectBase::OnInitDialog()
 
     initChoice();
 
-    search = std::make_unique<gcomputerSearch>(own);
-    search->start(probeSettings::read());
+    startSearch();
     setTimer(mergeTimer, mergePeriodMs);
     updateOkButton();
+    return true;
+}
+
+void gremoteConnectBase::startSearch()
+{
+    // What the search running found is shown before it goes.
+    mergePendingEntries();
+    endSearch();
+    const probeSettings settings = probeSettings::read();
+    probed = settings.broadcastAddress != 0 ? settings.broadcastAddress : 0xFFFFFFFF;
+    searchStarted = getTickCount();
+    search = std::make_unique<gcomputerSearch>(own);
+    search->start(settings);
+}
+
+void gremoteConnectBase::networkDoubleClicked()
+{
+    if (answered)
+        return;
+    networkAsked = true;
+    if (tellIfNoConsoleAnswered())
+        startSearch();
+}
+
+bool gremoteConnectBase::tellIfNoConsoleAnswered()
+{
+    if (!networkAsked || answered || getTickCount() - searchStarted < answerWaitMs)
+        return false;
+    networkAsked = false;
+    gstr text;
+    text.appendFormat(gstr::loaded(msgNoConsoleAnswered), gstr(addressText(probed).c_str()));
+    showMessage(text.c_str(), messageStyle::ok | messageStyle::iconInformation);
     return true;
 }
 
@@ -116,9 +152,12 @@ void gremoteConnectBase::mergePendingEntries()
 {
     if (!search || !tree)
         return;
-    for (gfoundComputer& found : search->takeFound())
+    for (gfoundComputer& found : search->takeFound()) {
+        answered = true;
         addComputerEntry(std::make_unique<gcomputerEntry>(gstr(found.fullName.c_str()), found.address, found.numericName),
                          false);
+    }
+    tellIfNoConsoleAnswered();
 }
 
 gcomputerEntry* gremoteConnectBase::addComputerEntry(std::unique_ptr<gcomputerEntry> entry, bool complain)

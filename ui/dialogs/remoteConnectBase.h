@@ -8,6 +8,11 @@
 // Only the administrator's templates show "Autorization d'administrateur réquise pour
 // fermer", and only there is "DisconnectLevel" read and written. Computers that are this
 // console itself are never listed, and refused with a message when typed or added.
+//
+// The first computer found opens the network item. Double-clicking the network item while no
+// console has answered says so, once the probe has had answerWaitMs to be answered (at once
+// when that time has passed, else at the next merge), and sends the probe again for the
+// consoles started since.
 // User-interface thread; the search runs on its own thread and is ended (its socket shut
 // down, its thread joined) when the window goes.
 #include <cstdint>
@@ -42,11 +47,16 @@ public:
         msgComputerNotFound = 140,
         msgNetworkUnreachable = 32822,
         msgCannotConnectToSelf = 57751,
+        msgNoConsoleAnswered = 59814,
     };
     static constexpr uint32_t mergeTimer = timerConnectMerge;
     static constexpr uint32_t mergePeriodMs = 1000;
     // How long the name of a typed computer is waited for.
     static constexpr int32_t typedLookupMs = 5000;
+    // How long consoles have to answer the probe before the operator hears that none did: an
+    // answer takes milliseconds on a network, the name look-up of each answer up to
+    // gcomputerSearch::nameLookupMs more.
+    static constexpr uint32_t answerWaitMs = 3000;
 
     ~gremoteConnectBase() override;
 
@@ -64,6 +74,8 @@ public:
     gcomputerEntry* addComputerEntry(std::unique_ptr<gcomputerEntry> entry, bool complain);
     // The station name shown, which does not count as typed.
     void setProposedName(const gstr& name);
+    // The operator double-clicked the network item.
+    void networkDoubleClicked();
     virtual void updateOkButton() = 0;
 
 protected:
@@ -103,6 +115,14 @@ private:
     std::vector<std::unique_ptr<gcomputerEntry>> known;
     bool nameTyped = false;
     bool proposing = false;
+    uint32_t searchStarted = 0;  // tick count
+    uint32_t probed = 0;         // where the search's probe went, network order
+    bool answered = false;       // a console answered a probe of this dialog
+    bool networkAsked = false;   // a double-click waits for the probe's answers
+    // True when it told the operator that no console answered.
+    bool tellIfNoConsoleAnswered();
+    // A search with the probe's settings as they are now, in place of the one running.
+    void startSearch();
 };
 
 // The signed-on user's level at which the connection dialogs show the close option.

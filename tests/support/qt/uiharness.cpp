@@ -147,15 +147,20 @@ bool processEventsUntil(const std::function<bool()>& condition, int boundMs)
 
 void atEachDesktopFontSize(const std::function<void(int pixels)>& run)
 {
+    // The desktop gives the application its font, which the widgets draw with and the dialog
+    // units follow: both change together.
+    const QFont application = QApplication::font();
     const QFont desktop = gqtLayer::defaultGuiFont();
     for (int pixels = 11; pixels <= 17; ++pixels) {
         SCOPED_TRACE(pixels);
         QFont face(desktop);
         face.setPixelSize(pixels);
         face.setHintingPreference(QFont::PreferNoHinting);
+        QApplication::setFont(face);
         gqtLayer::setDefaultGuiFont(face);
         run(pixels);
     }
+    QApplication::setFont(application);
     gqtLayer::setDefaultGuiFont(desktop);
 }
 

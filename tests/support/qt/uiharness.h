@@ -40,7 +40,7 @@ bool processEventsUntil(const std::function<bool()>& condition, int boundMs = 10
 
 // Runs the case once for each usual size of the desktop's default GUI font, 11 to 17 pixels,
 // unhinted (so that a fixed-pitch face may advance by a fraction of a pixel), each under a
-// trace of its size; the desktop's font is put back after.
+// trace of its size, as the application's font and the dialogs' alike; both are put back after.
 void atEachDesktopFontSize(const std::function<void(int pixels)>& run);
 
 // Whether the text shows whole in the line edit, between its frame and its margins.

@@ -23,10 +23,12 @@
 #include "network/gconsoleProbe.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "platform/clock.h"
 #include "platform/qt/draglist.h"
 #include "platform/qt/treeview.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
+#include "platform/textcodec.h"
 #include "support/fakeResolver.h"
 #include "support/probeResponder.h"
 #include "support/qt/modalRun.h"
@@ -458,4 +460,67 @@ TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwar
     names.release();
     processEventsFor(100);
     EXPECT_TRUE(shown.computerSearch()->takeFound().empty());
+}
+
+// Double-clicking «Réseau» while no console has answered says so, once the probe has had its
+// time (before that, the answer is awaited), and probes again: a console started since is
+// found, and opens «Réseau».
+TEST_F(remoteConnectDialogs, DoubleClickingTheNetworkSaysWhenNoConsoleAnswered)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    const std::string told = utf8ToCp1252("Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion " +
+                                          dotted(19) + "). Vérifiez que les autres consoles sont en marche et acceptent "
+                                                       "les branchements, ou tapez le nom ou l'adresse de l'ordinateur.");
+    for (bool redundant : {false, true}) {
+        SCOPED_TRACE(redundant ? "several computers" : "one computer");
+        profile().writeInt(gstr("RedundantConnect"), redundant ? 1 : 0);
+        gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(19).c_str()));
+        const size_t before = answers.questions().size();
+        const auto run = [&](base& b) {
+            runModal(b, [&](gdialog&) {
+                gtreeView& tree = *b.computerTree();
+                // As the operator's mouse sends it: the first click, then the double-click.
+                const auto doubleClickNetwork = [&] {
+                    const QPoint network = tree.visualItemRect(tree.rootItem()).center();
+                    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, network);
+                    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, network);
+                };
+                doubleClickNetwork();
+                EXPECT_EQ(before, answers.questions().size()) << "the probe's answers are still awaited";
+                answers.answer(messageAnswer::ok);
+                clock.advance(base::answerWaitMs);
+                b.mergePendingEntries();
+                ASSERT_EQ(before + 1, answers.questions().size()) << "said once its time is up";
+                EXPECT_EQ(told, answers.questions().back().text);
+                b.mergePendingEntries();
+                EXPECT_EQ(before + 1, answers.questions().size()) << "said once";
+
+                // A console started now answers the probe the next double-click sends (the
+                // probe goes where the settings say now, so that the first probe, however late,
+                // finds nobody).
+                gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(17).c_str()));
+                responder started(searchAddress(17));
+                answers.answer(messageAnswer::ok);
+                doubleClickNetwork();
+                ASSERT_EQ(before + 2, answers.questions().size()) << "its time is up: said at once";
+                EXPECT_EQ(told, answers.questions().back().text) << "where the unanswered probe went";
+                ASSERT_TRUE(waitUntil([&] {
+                    b.mergePendingEntries();
+                    return shape(tree, tree.rootItem()) == "Réseau [" + dotted(17) + "]";
+                })) << shape(tree, tree.rootItem());
+                EXPECT_TRUE(tree.isExpanded(tree.rootItem()));
+                doubleClickNetwork();
+                EXPECT_EQ(before + 2, answers.questions().size()) << "a console answered: nothing to say";
+            });
+        };
+        if (redundant) {
+            extended d;
+            run(d);
+        } else {
+            CRemoteConnectDialog d;
+            run(d);
+        }
+    }
+    gclock::install(previous);
 }

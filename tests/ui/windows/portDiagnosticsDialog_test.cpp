@@ -22,6 +22,7 @@
 #include "platform/qt/window.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
+#include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "ui/controls/portListBox.h"
 #include "ui/windows/portDiagnosticsDialog.h"
@@ -148,6 +149,24 @@ TEST_F(portDiagnosticsDialog, WithoutSerialPortsTheListsStayEmptyAndTheButtonsAs
         d.runCommand(1);
     });
     EXPECT_EQ(nullptr, getSelectedPort());
+}
+
+// The three sequences' tabs show whole side by side, whatever the desktop's font size.
+TEST_F(portDiagnosticsDialog, TheSequencesTabsShowWhole)
+{
+    atEachDesktopFontSize([&](int pixels) {
+        dialog d;
+        runModal(d, [&](gdialog&) {
+            if (pixels == 11 || pixels == 17)
+                savePicture(d, ("portDiagnostics" + std::to_string(pixels) + "px.png").c_str());
+            gtabStrip* tabs = d.sequenceTabs();
+            ASSERT_NE(nullptr, tabs);
+            ASSERT_EQ(3, tabs->count());
+            EXPECT_EQ(Qt::ElideNone, tabs->elideMode());
+            EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width() - 1) << "no tab scrolled out of sight";
+            d.runCommand(1);
+        });
+    });
 }
 
 TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCommands)
