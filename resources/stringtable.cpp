@@ -12,7 +12,7 @@ struct entry {
 };
 
 // Add texts here, in number order, as the system comes to use them.
-const entry entries[] = {
+constexpr entry entries[] = {
     {101, "Date"},
     {102, "Heure"},
     {104, "ALARME"},
@@ -505,6 +505,19 @@ const entry entries[] = {
             "autres consoles sont en marche et acceptent les branchements, ou tapez le nom ou l'adresse de "
             "l'ordinateur."},
 };
+
+// A second text under a number already taken would be dropped without a word, and the first
+// shown where the second was meant.
+constexpr bool idsAreDistinct()
+{
+    constexpr size_t count = sizeof(entries) / sizeof(entries[0]);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j)
+            if (entries[i].id == entries[j].id)
+                return false;
+    return true;
+}
+static_assert(idsAreDistinct(), "two texts share a number");
 
 const std::unordered_map<int, std::string>& table()
 {
