@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/glockOrder.h"
+#include "base/grankedMutex.h"
 #include "base/gsyncObjects.h"
 #include "platform/socket.h"
 
@@ -84,13 +86,13 @@ private:
     bool heartbeatIsDue();
     // Returns once there is something to send (the heartbeat, when its time came first), or the
     // outbox failed, closed or lost its heartbeat. The lock is held.
-    void waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold);
+    void waitForMessagesOrHeartbeat(grankedLock& hold);
 
     _fsocket& socket;
     const bounds limits;
     failureHandler onFailure;
 
-    mutable std::mutex mutex;
+    mutable grankedMutex mutex{glockRank::outbox};
     // Shared with the threads that hold a wake-up of this sender (see holdWakes).
     std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
     std::condition_variable progress;
