@@ -82,14 +82,17 @@ const wrongOrder wrongOrders[] = {
 };
 }
 
-TEST(grankedMutexDeathTest, AWrongOrderAbortsNamingBothRanks)
+// One test a row: each death prints the sanitizers' stack, which takes seconds to symbolize.
+class grankedMutexDeathTest : public testing::TestWithParam<wrongOrder> {};
+
+TEST_P(grankedMutexDeathTest, AWrongOrderAbortsNamingBothRanks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const wrongOrder& row : wrongOrders) {
-        SCOPED_TRACE(row.name);
-        EXPECT_DEATH(row.take(), row.message);
-    }
+    EXPECT_DEATH(GetParam().take(), GetParam().message);
 }
+
+INSTANTIATE_TEST_SUITE_P(rows, grankedMutexDeathTest, testing::ValuesIn(wrongOrders),
+                         [](const testing::TestParamInfo<wrongOrder>& info) { return std::string(info.param.name); });
 
 TEST(grankedMutex, RisingOrderRecursiveReentryAndTriesPass)
 {
