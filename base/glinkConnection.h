@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 
 class gbyteStream;
@@ -55,7 +56,7 @@ public:
     bool postBytes(int32_t wantedState, const unsigned char* bytes, size_t count);
 
 private:
-    gmutex connectionLock;
+    gmutex connectionLock{glockRank::connection};
     template <typename writer>
     bool postLocked(int32_t wantedState, const writer& write);
 };

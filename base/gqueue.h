@@ -12,6 +12,8 @@ class gnumberedQueueObject;
 class gqueue {
 public:
     gqueue() = default;
+    // A queue whose mutex has its place in the lock order (base/glockOrder.h).
+    explicit gqueue(glockRank rank) : mutex(rank) {}
     gqueue(const gqueue&) = delete;
     gqueue& operator=(const gqueue&) = delete;
 

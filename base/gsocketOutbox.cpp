@@ -97,7 +97,7 @@ void gsocketOutbox::makePatient(std::thread::id thread)
 
 bool gsocketOutbox::awaitRoom()
 {
-    std::unique_lock hold(mutex);
+    grankedLock hold(mutex);
     const size_t window = std::min(limits.bytes, limits.patientBytes);
     if (queued.size() < window)
         return !failed && !closing;
@@ -133,7 +133,7 @@ void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t peri
 
 bool gsocketOutbox::post(const void* bytes, size_t count)
 {
-    std::unique_lock hold(mutex);
+    grankedLock hold(mutex);
     if (failed || closing || !started)
         return false;
     if (count == 0)
@@ -222,7 +222,7 @@ void gsocketOutbox::close()
 
 bool gsocketOutbox::waitUntilSent(gtimeout timeout)
 {
-    std::unique_lock hold(mutex);
+    grankedLock hold(mutex);
     const uint64_t target = postedTotal;
     // Whoever holds the sender's wake-up (this thread, or the request queue's worker waiting
     // for this one), what was posted leaves now.
@@ -257,7 +257,7 @@ bool gsocketOutbox::heartbeatIsDue()
     return true;
 }
 
-void gsocketOutbox::waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold)
+void gsocketOutbox::waitForMessagesOrHeartbeat(grankedLock& hold)
 {
     // On the one clock, in steps no longer than it allows, so that a manual clock brings the
     // heartbeat when moved.
@@ -308,7 +308,7 @@ void gsocketOutbox::senderLoop()
     bool report = false;
     failure reported = failure::lost;
     {
-        std::unique_lock hold(mutex);
+        grankedLock hold(mutex);
         for (;;) {
             senderWaiting = true;
             if (heartbeatPeriodMs == 0)

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/glockOrder.h"
+#include "base/grankedMutex.h"
 #include "base/gsyncObjects.h"
 #include "platform/socket.h"
 
@@ -106,7 +108,7 @@ private:
     bool heartbeatIsDue();
     // Returns once there is something to send (the heartbeat, when its time came first), or the
     // outbox failed, closed or lost its heartbeat. The lock is held.
-    void waitForMessagesOrHeartbeat(std::unique_lock<std::mutex>& hold);
+    void waitForMessagesOrHeartbeat(grankedLock& hold);
     // Once sent, and while no patient producer writes: the buffers larger than a few bursts
     // are moved to the spent ones, for the caller to free once the lock is released. The lock
     // is held.
@@ -116,7 +118,7 @@ private:
     const bounds limits;
     failureHandler onFailure;
 
-    mutable std::mutex mutex;
+    mutable grankedMutex mutex{glockRank::outbox};
     // Shared with the threads that hold a wake-up of this sender (see holdWakes).
     std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
     std::condition_variable progress;

@@ -18,6 +18,12 @@ gmutex::gmutex(bool initiallyOwned)
         handle.lock();
 }
 
+#if defined(MORVIK_LOCK_RANKS)
+gmutex::gmutex(glockRank rank) : rank(static_cast<int32_t>(rank)) {}
+#else
+gmutex::gmutex(glockRank) {}
+#endif
+
 gmutex::~gmutex()
 {
 #if defined(__SANITIZE_THREAD__)
@@ -30,6 +36,22 @@ gmutex::~gmutex()
 }
 
 bool gmutex::lock(gtimeout timeout)
+{
+#if defined(MORVIK_LOCK_RANKS)
+    if (rank == 0)
+        return obtain(timeout);
+    if (timeout.milliseconds != 0)
+        glockRanks::checkTaking(static_cast<glockRank>(rank), this, true);
+    if (!obtain(timeout))
+        return false;
+    glockRanks::noteTaken(static_cast<glockRank>(rank), this);
+    return true;
+#else
+    return obtain(timeout);
+#endif
+}
+
+bool gmutex::obtain(gtimeout timeout)
 {
     try {
         if (timeout.isForever()) {
@@ -58,6 +80,10 @@ bool gmutex::lock(gtimeout timeout)
 
 void gmutex::release()
 {
+#if defined(MORVIK_LOCK_RANKS)
+    if (rank != 0)
+        glockRanks::noteReleased(this);
+#endif
     handle.unlock();
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/grankedMutex.h"
 #include "base/gtimeout.h"
 
 class guiThread;
@@ -14,6 +15,9 @@ class guiThread;
 class gmutex {
 public:
     explicit gmutex(bool initiallyOwned = false);
+    // One of the lock order (base/glockOrder.h), checked as base/grankedMutex.h says;
+    // glockRank{} leaves it out of the order.
+    explicit gmutex(glockRank rank);
     ~gmutex();
     gmutex(const gmutex&) = delete;
     gmutex& operator=(const gmutex&) = delete;
@@ -21,9 +25,18 @@ public:
     // True when the mutex was obtained; false when the time-out passed or the wait failed.
     bool lock(gtimeout timeout = gtimeout::forever);
     void release();
+    // For std::lock_guard and std::unique_lock.
+    void unlock() { release(); }
+    bool try_lock() { return lock(gtimeout(0)); }
 
 private:
+    bool obtain(gtimeout timeout);
+
     std::recursive_timed_mutex handle;
+#if defined(MORVIK_LOCK_RANKS)
+    // 0: not in the order, not checked.
+    int32_t rank = 0;
+#endif
 };
 
 // An event, manual or automatic reset. A successful wait on an automatic-reset event consumes

@@ -4,6 +4,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 
 const char* const gsignOnState::settingNames[actionCount] = {
@@ -12,8 +13,8 @@ const char* const gsignOnState::settingNames[actionCount] = {
     "SetNameLevel",        "LogFileLevel",  "UplinkPortLevel",
 };
 
-gsignOnState::gsignOnState(int32_t initialUserLevel)
-    : userLevel(initialUserLevel), signOffSeconds(-HUGE_VAL), idleLevel(initialUserLevel)
+gsignOnState::gsignOnState(int32_t initialUserLevel, glockRank signOnRank)
+    : signOnLock(signOnRank), userLevel(initialUserLevel), signOffSeconds(-HUGE_VAL), idleLevel(initialUserLevel)
 {
     for (int32_t i = 0; i < actionCount; ++i)
         levels[static_cast<size_t>(i)] = defaultLevels[static_cast<size_t>(i)];
@@ -100,7 +101,7 @@ int32_t gsignOnState::actionLevel(int32_t action) const
 gsignOnState& localSecurityLevels()
 {
     // Never destroyed: screens and link sessions may still look at it while the program ends.
-    static gsignOnState* record = new gsignOnState(1);
+    static gsignOnState* record = new gsignOnState(1, glockRank::signOn);
     return *record;
 }
 

@@ -51,8 +51,10 @@ public:
     static const char* const settingNames[actionCount];
 
     // Every action at its default; userLevel is the level while nobody is signed on (1 for
-    // this computer, 0 for a remote station's record).
-    explicit gsignOnState(int32_t userLevel = 0);
+    // this computer, 0 for a remote station's record). The sign-on lock's rank in the lock
+    // order (base/glockOrder.h): signOn for this computer's, stationSignOn for a station's;
+    // none for a record of passage.
+    explicit gsignOnState(int32_t userLevel = 0, glockRank signOnRank = glockRank{});
     gsignOnState(const gsignOnState&) = delete;
     gsignOnState& operator=(const gsignOnState&) = delete;
 

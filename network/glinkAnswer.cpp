@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "base/glockOrder.h"
 #include "base/gthread.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -16,7 +17,7 @@ struct pendingAnswer {
 // A station is in the table exactly while its writer runs: the one that adds a station starts
 // its writer, and the writer removes the station when it found nothing more to write.
 struct answerTable {
-    gmutex lock;
+    gmutex lock{glockRank::answerWriters};
     std::unordered_map<gremoteStation*, std::deque<pendingAnswer>> waiting;
 };
 

@@ -47,7 +47,7 @@ void glinkDeadlineWatch::runWatch(void* self)
 
 void glinkDeadlineWatch::watch()
 {
-    std::unique_lock hold(lock);
+    grankedLock hold(lock);
     for (;;) {
         changed.wait(hold, [&] { return !deadlines.empty(); });
         // On the one clock, in steps no longer than it allows, so that a manual clock ends a

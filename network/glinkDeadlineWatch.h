@@ -15,6 +15,9 @@
 #include <mutex>
 #include <vector>
 
+#include "base/glockOrder.h"
+#include "base/grankedMutex.h"
+
 class _fsocket;
 
 class glinkDeadlineWatch {
@@ -33,7 +36,7 @@ private:
     static void runWatch(void* self);
     void watch();
 
-    std::mutex lock;
+    grankedMutex lock{glockRank::deadlineWatch};
     std::condition_variable changed;
     std::vector<deadline> deadlines;
     bool started = false;

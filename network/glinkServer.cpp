@@ -7,6 +7,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gjournalSink.h"
+#include "base/glockOrder.h"
 #include "base/glinkCode.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
@@ -20,13 +21,13 @@ namespace {
 constexpr int32_t knowsServerStopped = 516;
 
 struct serverState {
-    gmutex mutex;
+    gmutex mutex{glockRank::serverStartStop};
     // Signalled while no server thread runs.
     gevent stopped{false, false};
     _fsocket listener;
     // Held to shut the listener or to close it, never while waiting: a number is never shut
     // after it was closed and given to another socket.
-    gmutex listenerLock;
+    gmutex listenerLock{glockRank::listener};
     std::atomic<int32_t> stop{0};
     std::atomic<bool> installed{false};
 };

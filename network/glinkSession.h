@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/gsocketStream.h"
 #include "base/gstr.h"
@@ -160,7 +161,7 @@ private:
     // The scripts tasks that this session started and that still run.
     gthreadSynchCounter taskCounter;
     // Requests of those tasks sent to the peer and waiting for its answer.
-    gqueue pending;
+    gqueue pending{glockRank::pendingRequests};
     gstr userName;
     std::atomic<bool> signedOnInHandshake{false};
     // The peer wants only alarm entries of the journal.

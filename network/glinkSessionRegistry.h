@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "base/gtimeout.h"
@@ -91,7 +92,7 @@ private:
         kind as;
     };
 
-    gmutex lock;
+    gmutex lock{glockRank::sessionRegistry};
     std::vector<place> admitted;
     std::vector<listing> listedSessions;
     std::vector<gsignOnSession*> signOnListeners;

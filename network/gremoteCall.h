@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 
@@ -67,13 +68,13 @@ private:
     // or the session's link is down.
     void relayError(int32_t number, int32_t line, const gstr& program, uint32_t address, uint8_t errorCode);
 
-    mutable gmutex callerLock;
+    mutable gmutex callerLock{glockRank::remoteCaller};
     // Null once told, once left, and on a call without a task; under callerLock.
     sclTask* callingTask = nullptr;
     gevent callerLeft{true, false};
     std::atomic<sclTask*> startedTask{nullptr};
     // Set once before the link's thread runs; used while callingTask is set.
     sclLinkSession* relayHandler = nullptr;
-    gmutex relayedDialogsLock;
+    gmutex relayedDialogsLock{glockRank::relayedDialogs};
     std::vector<std::pair<int32_t, int32_t>> relayedDialogs;
 };

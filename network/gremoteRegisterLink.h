@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
@@ -59,7 +60,7 @@ public:
 
 // Serialises the attaching and detaching of links to remote stations and the filling of the
 // requests that carry them.
-inline gmutex remoteLinksMutex;
+inline gmutex remoteLinksMutex{glockRank::remoteLinks};
 // 1 while the open station's links are attached to their remote stations (the network objects
 // are active); the link client leaves the links alone while it is 0. Under remoteLinksMutex.
 inline std::atomic<int32_t> registerLinksResolved{0};

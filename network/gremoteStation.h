@@ -14,6 +14,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gfile.h"
 #include "base/glinkCode.h"
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "base/fsocketError.h"
@@ -67,7 +68,7 @@ public:
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
-    gmutex lock;
+    gmutex lock{glockRank::station};
     // The references that point into the station; closing waits for 0.
     gthreadSynchCounter useCount;
     // Raised together each time the link is established; references remember them to notice
@@ -84,7 +85,7 @@ public:
     // The PROGRAM controls of the station's screens, numbered as they were received: the answer
     // to a control's run names it by that number. Under the queue's mutex; a control leaves the
     // queue when it is deleted, so the queue is declared before the screens and outlives them.
-    gqueue remotePrograms;
+    gqueue remotePrograms{glockRank::remotePrograms};
     // The texts of the objects its station image made (titles, indicator texts): they go when
     // the linked objects go, so the arena is declared before the tables and outlives them.
     gstrArena imageTexts;
@@ -93,7 +94,7 @@ public:
     jhashTypedTable<gscreen> screens{20};
     jhashTypedTable<gregister> registers{100};
     // The computer's action levels and signed-on user, for the checks of its screens.
-    gsignOnState levels{0};
+    gsignOnState levels{0, glockRank::stationSignOn};
     // Names its station image used before they came (a screen a control leads to); the image
     // is refused when some never come.
     int32_t forwardReferences = 0;
@@ -171,7 +172,7 @@ public:
     // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
     // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
-    gmutex sessionKeyLock;
+    gmutex sessionKeyLock{glockRank::sessionKey};
     gstr sessionKey;
 
     // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
@@ -354,7 +355,7 @@ public:
     bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
 
 private:
-    mutable gmutex rememberedUserLock;
+    mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
     // receiveStationData on any stream.
@@ -373,7 +374,7 @@ private:
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
-    mutable gmutex runtimeDialogLock;
+    mutable gmutex runtimeDialogLock{glockRank::runtimeDialogs};
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };
 

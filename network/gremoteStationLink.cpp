@@ -176,32 +176,39 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
     }
     if (failure != fsocketError::cannotConnect) {
         closeScreenWindows();
-        gmutexLock hold(lock);
-        // Before the registers go: they let their links go first.
-        if (operatorRequest)
-            releaseNetworkObjects(1);
-        else
-            markLinkLost();
-        dropLinkedObjects();
-        const int32_t was = link.connectedEntry();
+        // Journaled once the station lock is released: the journal's lock and the log window's
+        // are outside the link's lock order, so each is taken with no link lock held.
+        int32_t was = -1;
+        {
+            gmutexLock hold(lock);
+            // Before the registers go: they let their links go first.
+            if (operatorRequest)
+                releaseNetworkObjects(1);
+            else
+                markLinkLost();
+            dropLinkedObjects();
+            was = link.connectedEntry();
+            if (was != -1) {
+                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
+                failureJournaled = true;
+                markLinkDown();
+                ++objectGeneration;
+            }
+            alarmCounts[0] = 0;
+            alarmCounts[1] = 0;
+            advanceLinkChangeCounts();
+            {
+                gmutexLock signOn(levels.signOnLock);
+                levels.clear();
+            }
+        }
         if (was != -1) {
-            playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
             if (operatorRequest)
                 journal("^1 : Débranchée de l'ordinateur ^2", name, entryName(was), plogKind::station);
             else if (failure == fsocketError::linkEnded)
                 journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
-            failureJournaled = true;
-            markLinkDown();
-            ++objectGeneration;
-        }
-        alarmCounts[0] = 0;
-        alarmCounts[1] = 0;
-        advanceLinkChangeCounts();
-        {
-            gmutexLock signOn(levels.signOnLock);
-            levels.clear();
         }
     }
     closeLinkSocket();

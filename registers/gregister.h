@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/glinkCode.h"
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/gsyncObjects.h"
 #include "base/gyesNo.h"
@@ -71,7 +72,7 @@ public:
     std::vector<gregisterSummaryInterface*> summaries;  // not owned
     int32_t summaryGuard = 0;                           // set while the summaries are told
     gregisterFollower* followers = nullptr;             // chained through their own link
-    gqueue subscribers;                                 // link sessions following the register
+    gqueue subscribers{glockRank::registerSubscribers};  // link sessions following the register
     gstr onLogString, offLogString, ackLogString, maskLogString, unmaskLogString;
     gstr savedOnLogString, savedOffLogString;  // "OnLogString", "OffLogString"
     gyesNo newLogStrings = gyesNo::notGiven;  // NO after END

@@ -75,8 +75,8 @@ decltype(auto) malformedIfCut(body&& run)
 // they carry, so each session gets what it would have written itself.
 class sharedMessage {
 public:
-    // A message made while another is being posted on this thread (from inside a post) writes
-    // bytes of its own: the scratch still holds the outer one's for its remaining sessions.
+    // A message made on this thread while another still goes out to its sessions writes bytes
+    // of its own: the scratch holds the outer one's for its remaining sessions.
     sharedMessage() : bytes(scratchInUse() ? own.emplace() : scratch()) { scratchInUse() = true; }
     ~sharedMessage()
     {

@@ -566,3 +566,67 @@ TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
         << "only the screen with a window, and its close could take the lock";
     station.screens.deleteAllEntries();
 }
+
+TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
+{
+    // The journal's lock and the log window's are taken with no link lock held: each entry
+    // looks, from another thread, whether the station lock is free.
+    class stationLockProbe : public plogDisplay {
+    public:
+        explicit stationLockProbe(gremoteStation& station) : station(station) {}
+        void postLogWindowText(const gstr& text, plogKind) override
+        {
+            bool free = false;
+            std::thread([&] {
+                free = station.lock.lock(gtimeout(5000));
+                if (free)
+                    station.lock.release();
+            }).join();
+            std::lock_guard<std::mutex> hold(lock);
+            seen.push_back({afterDash(text.c_str()), free});
+        }
+        void postInformationBox(const gstr&) override {}
+        std::vector<std::pair<std::string, bool>> entries()
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            return seen;
+        }
+
+    private:
+        gremoteStation& station;
+        std::mutex lock;
+        std::vector<std::pair<std::string, bool>> seen;
+    } probe(station);
+    plog::setDisplay(&probe);
+
+    scriptedServer server(testLinkAddress(161));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(161)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    peer->close();
+    ASSERT_TRUE(pausing());
+    clock.advance(gremoteStation::linkPassPause);
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    peer->send({linkCode::serverStopped});
+    peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    station.disconnect(0);
+    ASSERT_TRUE(waitUntil([&] { return probe.entries().size() == 6; }));
+    stop();
+    plog::setDisplay(&journal.display);
+
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
+        {cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), true},
+        {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
+        {cp1252("Usine : Débranchée à partir de l'ordinateur Poste0"), true},
+        {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
+        {cp1252("Usine : Débranchée de l'ordinateur Poste0"), true},
+    };
+    EXPECT_EQ(expected, probe.entries());
+}

@@ -428,17 +428,28 @@ TEST_F(gregisterLink, AChangeBroadcastFromInsideAnotherKeepsEachSessionsBytesWho
     gregister& outer = local("R1", "");
     gregister& inner = local("R2", "");
     recordingSession second, third;
-    // The first session's post makes another change on the same thread, as a journal line or a
-    // follower could from inside a post.
-    bool nested = false;
-    calls.link.out.onFlush = [&](const std::vector<uint8_t>&) {
-        if (!std::exchange(nested, true))
-            inner.setError(1, 0);
-    };
+    // Another change on the same thread while the first is still going out to the sessions:
+    // made between two sessions' posts, where no connection's lock is held (two of them are
+    // never held together).
+    struct changingBetweenSessions : gregisterLinkSessions {
+        explicit changingBetweenSessions(registerCalls& calls) : calls(calls) {}
+        void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override
+        {
+            calls.forEachSession([&](gregisterLinkSession& session) {
+                visit(session);
+                if (between)
+                    std::exchange(between, nullptr)();
+            });
+        }
+        registerCalls& calls;
+        std::function<void()> between;
+    } sessions(calls);
+    sessions.between = [&] { inner.setError(1, 0); };
+    gregisterLinkSessions::install(&sessions);
     calls.others = {&second, &third};
     outer.setError(1, 0);
     calls.others.clear();
-    calls.link.out.onFlush = nullptr;
+    gregisterLinkSessions::install(&calls);
 
     auto names = [](const std::vector<uint8_t>& bytes, const char* name) {
         return std::search(bytes.begin(), bytes.end(), name, name + 2) != bytes.end();
