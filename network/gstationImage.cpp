@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
+#include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
