@@ -62,8 +62,8 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
     // Stored before it is journaled: the journal's last word on the device is what the console
     // holds when it starts again.
     const bool stored = !save || saveEnableState();
-    writeJournalEntry(settingChangeLine(entryText(flag ? enabledText : disabledText, fullName()), stored),
-                      plogKind::ordinary);
+    writeForwardedJournalEntry(settingChangeLine(entryText(flag ? enabledText : disabledText, fullName()), stored),
+                               plogKind::ordinary);
     if (flag && port)
         port->abort(1);
     startDriverMessageTask(flag ? enableControl : disableControl, *this);
