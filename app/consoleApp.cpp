@@ -9,6 +9,7 @@
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
+#include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "definition/gstationBounds.h"
 #include "definition/gstationSequence.h"
@@ -88,11 +89,6 @@ CConsoleApp::stepObserver& observer()
 {
     static CConsoleApp::stepObserver instance;
     return instance;
-}
-
-std::string bytesOf(const gstr& s)
-{
-    return std::string(s.c_str(), static_cast<size_t>(s.length));
 }
 
 gregistryKey keyAt(const std::string& path, registryHive hive)

@@ -2,6 +2,7 @@
 
 #include "base/gjournalSink.h"
 #include "base/gstationPath.h"
+#include "base/gstrBytes.h"
 #include "platform/cnumber.h"
 #include "platform/textcodec.h"
 
@@ -16,8 +17,6 @@ const char gregistryKey::programKey[] = "SOFTWARE\\MORVIK Communications Inc.\\M
 const char gregistryKey::profileKey[] = "Software\\MORVIK Communications inc.\\M.O.R.V.I.K.";
 
 namespace {
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
-
 gstr textOf(const std::string& s) { return gstr(s.data(), static_cast<int32_t>(s.size())); }
 }
 

@@ -3,16 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "base/gstrBytes.h"
 #include "network/gremoteStation.h"
 #include "platform/messagebox.h"
 #include "script/sclThreadTask.h"
 
 namespace {
-std::string bytesOf(const gstr& s)
-{
-    return std::string(s.data ? s.data : "", static_cast<size_t>(s.data ? s.length : 0));
-}
-
 bool isThisComputer(gremoteStation* station)
 {
     return !station || station == localStation;

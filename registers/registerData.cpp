@@ -3,6 +3,7 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "base/gstrBytes.h"
 #include "platform/cnumber.h"
 #include "platform/registry.h"
 
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace {
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
-
 gregistryKey dataKey(const gstr& registerName)
 {
     return gregistryKey::atPath(registerDataKeyPath(registerName), registryHive::machine);

@@ -7,12 +7,11 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "base/gstrBytes.h"
 #include "platform/registry.h"
 
 namespace {
 std::atomic<bool> failureJournaled{false};
-
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 // A store that refuses one device setting usually refuses them all: one line tells the
 // operator, a line per poll or per enabling would bury the journal.

@@ -5,6 +5,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gnumFormat.h"
+#include "base/gstrBytes.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "script/sclDialogList.h"
@@ -12,10 +13,7 @@
 #include "script/sclValue.h"
 
 namespace {
-
 constexpr int numberExpectedText = 59056;  // "Veuillez enter un nombre."
-
-std::string bytesOf(const gstr& text) { return std::string(text.c_str(), static_cast<size_t>(text.length)); }
 
 // A text of the wire form, read in the throwing mode.
 gstr readText(gbyteStream& stream)
@@ -24,7 +22,6 @@ gstr readText(gbyteStream& stream)
     text.readFrom(stream, true);
     return text;
 }
-
 }
 
 // Measures.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/thread.h"
 #include "script/sclError.h"
@@ -42,12 +43,6 @@ reporter& theReporter()
     static reporter* r = new reporter;
     return *r;
 }
-
-std::string bytesOf(const gstr& s)
-{
-    return s.data ? std::string(s.data, static_cast<size_t>(s.length)) : std::string();
-}
-
 }
 
 int32_t sclErrorLine(const sclSource& program, const char* position)

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t longestField = 65535;
 
 int32_t lengthOf(const gstr& s) { return s.isNull() ? 0 : s.length; }
-const unsigned char* bytesOf(const gstr& s) { return reinterpret_cast<const unsigned char*>(s.data); }
+const unsigned char* unsignedBytesOf(const gstr& s) { return reinterpret_cast<const unsigned char*>(s.data); }
 byteForm::byteOrder orderOf(bool firstHighest)
 {
     return firstHighest ? byteForm::byteOrder::highFirst : byteForm::byteOrder::lowFirst;
@@ -54,7 +54,7 @@ double integerOf(const sclArgumentList& arguments, bool firstHighest, bool isSig
     const gstr& s = arguments.values[0].text;
     const auto sign = isSigned ? byteForm::signedness::twosComplement : byteForm::signedness::unsignedValue;
     double value = 0;
-    if (!byteForm::integerOf(bytesOf(s), lengthOf(s), orderOf(firstHighest), sign, value))
+    if (!byteForm::integerOf(unsignedBytesOf(s), lengthOf(s), orderOf(firstHighest), sign, value))
         sclTask::raiseAt(arguments.starts[0], sclError::overflow);
     return value;
 }
@@ -185,7 +185,7 @@ void sclTask::functionBcdVal(sclValue& result, sclArgumentList& arguments, const
     const gstr& s = arguments.values[0].text;
     double value = 0;
     // Nibbles above 9 count at face value: devices that send them are read, not refused.
-    if (!byteForm::bcdOf(bytesOf(s), lengthOf(s), byteForm::bcdNibbles::faceValue, DBL_MAX, value))
+    if (!byteForm::bcdOf(unsignedBytesOf(s), lengthOf(s), byteForm::bcdNibbles::faceValue, DBL_MAX, value))
         raiseAt(arguments.starts[0], sclError::overflow);
     result.setNumber(value);
 }

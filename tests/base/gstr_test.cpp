@@ -9,10 +9,9 @@
 #include "base/gstr.h"
 #include "base/gbyteStream.h"
 #include "support/numericLocale.h"
+#include "support/textOrNull.h"
 
 namespace {
-
-std::string bytesOf(const gstr& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.length)) : "(null)"; }
 
 gstr fromBytes(const std::string& b) { return gstr(b.data(), static_cast<int32_t>(b.size())); }
 
@@ -79,12 +78,12 @@ TEST(gstr, LengthAndAppendKeepNullUntilSomethingIsStored)
 
     gstr t;
     t.appendCharacter('q');
-    EXPECT_EQ("q", bytesOf(t));
+    EXPECT_EQ("q", textOrNull(t));
     t.append("rs\0t", 4);
-    EXPECT_EQ(std::string("qrs\0t", 5), bytesOf(t));
+    EXPECT_EQ(std::string("qrs\0t", 5), textOrNull(t));
     expectTerminated(t);
     t.setLength(2);
-    EXPECT_EQ("qr", bytesOf(t));
+    EXPECT_EQ("qr", textOrNull(t));
     expectTerminated(t);
     char* before = t.data;
     t.setLength(2);
@@ -92,7 +91,7 @@ TEST(gstr, LengthAndAppendKeepNullUntilSomethingIsStored)
 
     gstr u("abc");
     u.assign("\0x", 2);
-    EXPECT_EQ(std::string("\0x", 2), bytesOf(u));
+    EXPECT_EQ(std::string("\0x", 2), textOrNull(u));
     EXPECT_TRUE(u.clear().isNull());
 }
 
@@ -100,36 +99,36 @@ TEST(gstr, OwnBufferAsInput)
 {
     gstr s("hello world");
     s = s.data + 6;
-    EXPECT_EQ("world", bytesOf(s));
+    EXPECT_EQ("world", textOrNull(s));
     s.append(s.data + 1, 3);
-    EXPECT_EQ("worldorl", bytesOf(s));
+    EXPECT_EQ("worldorl", textOrNull(s));
     s.append(s);
-    EXPECT_EQ("worldorlworldorl", bytesOf(s));
+    EXPECT_EQ("worldorlworldorl", textOrNull(s));
     s = s;
-    EXPECT_EQ("worldorlworldorl", bytesOf(s));
+    EXPECT_EQ("worldorlworldorl", textOrNull(s));
 
     gstr item("  x , y");
     EXPECT_FALSE(item.interpret(item.data));
     EXPECT_TRUE(item.isNull());
     gstr quoted("\"a\\tb\"");
     EXPECT_TRUE(quoted.interpret(quoted.data));
-    EXPECT_EQ("a\tb", bytesOf(quoted));
+    EXPECT_EQ("a\tb", textOrNull(quoted));
 
     gstr p("x%y");
     EXPECT_EQ(1, p.substitutePercent(p, p));
-    EXPECT_EQ("xx%yy", bytesOf(p));
+    EXPECT_EQ("xx%yy", textOrNull(p));
 
     gstr f("^1!");
     f.appendFormat(f, f);
-    EXPECT_EQ("^1!^1!!", bytesOf(f));
+    EXPECT_EQ("^1!^1!!", textOrNull(f));
 
     gstr r("aba");
     r.replaceCharacter('a', r);
-    EXPECT_EQ("abababa", bytesOf(r));
+    EXPECT_EQ("abababa", textOrNull(r));
 
     gstr e("\"");
     e.appendEscaped(e, true);
-    EXPECT_EQ("\"\"\\\"\"", bytesOf(e));
+    EXPECT_EQ("\"\"\\\"\"", textOrNull(e));
 }
 
 TEST(gstr, AdoptDetachAndMove)
@@ -140,24 +139,24 @@ TEST(gstr, AdoptDetachAndMove)
     b.adopt(a); // a move: one owner, no double free
     EXPECT_TRUE(a.isNull());
     EXPECT_EQ(bytes, b.data);
-    EXPECT_EQ("abc", bytesOf(b));
+    EXPECT_EQ("abc", textOrNull(b));
     b.adopt(b);
-    EXPECT_EQ("abc", bytesOf(b));
+    EXPECT_EQ("abc", textOrNull(b));
     gstr c = b.moveTo();
     EXPECT_TRUE(b.isNull());
-    EXPECT_EQ("abc", bytesOf(c));
+    EXPECT_EQ("abc", textOrNull(c));
     gstr d(std::move(c));
     EXPECT_TRUE(c.isNull());
-    EXPECT_EQ("abc", bytesOf(d));
+    EXPECT_EQ("abc", textOrNull(d));
 }
 
 TEST(gstr, LoadStringReadsTheTableInTheSystemCodePage)
 {
     gstr s;
     s.loadString(59020);
-    EXPECT_EQ("Fichier de station ^1 ouvert", bytesOf(s));
+    EXPECT_EQ("Fichier de station ^1 ouvert", textOrNull(s));
     s.loadString(59021);
-    EXPECT_EQ("Op\xE9rations termin\xE9" "es, station ferm\xE9" "e", bytesOf(s));
+    EXPECT_EQ("Op\xE9rations termin\xE9" "es, station ferm\xE9" "e", textOrNull(s));
     s.loadString(1);
     EXPECT_FALSE(s.isNull());
     EXPECT_EQ(0, s.length);
@@ -395,7 +394,7 @@ TEST(gstr, InterpretItem)
         const char* next = sentinel;
         EXPECT_EQ(c.result, s.interpretItem(c.text, next, c.raw));
         if (c.value) {
-            EXPECT_EQ(std::string(c.value, static_cast<size_t>(c.valueLength)), bytesOf(s));
+            EXPECT_EQ(std::string(c.value, static_cast<size_t>(c.valueLength)), textOrNull(s));
             expectTerminated(s);
         } else {
             EXPECT_TRUE(s.isNull());
@@ -410,9 +409,9 @@ TEST(gstr, InterpretWholeText)
     EXPECT_FALSE(s.interpret("a,b"));
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(s.interpret(" abc "));
-    EXPECT_EQ("abc", bytesOf(s));
+    EXPECT_EQ("abc", textOrNull(s));
     EXPECT_TRUE(s.interpret("\"x y\""));
-    EXPECT_EQ("x y", bytesOf(s));
+    EXPECT_EQ("x y", textOrNull(s));
     EXPECT_FALSE(s.interpret("\"x"));
     EXPECT_TRUE(s.isNull());
 }
@@ -466,11 +465,11 @@ TEST(gstr, EscapedFormOfSingleBytes)
     for (const auto& c : cases) {
         gstr s;
         s.appendEscapedCharacter(c.c);
-        EXPECT_EQ(c.text, bytesOf(s)) << int(c.c);
+        EXPECT_EQ(c.text, textOrNull(s)) << int(c.c);
     }
     gstr s;
     s.appendEscaped(fromBytes(std::string("a\"b\\c\0", 6)), false);
-    EXPECT_EQ("a\"b\\\\c\\0", bytesOf(s));
+    EXPECT_EQ("a\"b\\\\c\\0", textOrNull(s));
 }
 
 TEST(gstr, EscapesRoundTripForEveryByte)
@@ -482,7 +481,7 @@ TEST(gstr, EscapesRoundTripForEveryByte)
     gstr back;
     const char* next = nullptr;
     ASSERT_EQ(1, back.interpretItem(quoted.data, next));
-    EXPECT_EQ(bytesOf(all), bytesOf(back));
+    EXPECT_EQ(textOrNull(all), textOrNull(back));
     EXPECT_EQ(quoted.data + quoted.length, next);
 
     gstr bare;
@@ -490,7 +489,7 @@ TEST(gstr, EscapesRoundTripForEveryByte)
     EXPECT_TRUE(bare.isPrintable());
     gstr rawBack;
     ASSERT_EQ(1, rawBack.interpretItem(bare.data, next, true));
-    EXPECT_EQ(bytesOf(all), bytesOf(rawBack));
+    EXPECT_EQ(textOrNull(all), textOrNull(rawBack));
 
     // One byte at a time, inside a list.
     for (int c = 0; c < 256; ++c) {
@@ -506,16 +505,16 @@ TEST(gstr, EscapesRoundTripForEveryByte)
 
     gstr nullQuoted;
     nullQuoted.appendEscaped(gstr::nullString, true);
-    EXPECT_EQ("\"\"", bytesOf(nullQuoted));
+    EXPECT_EQ("\"\"", textOrNull(nullQuoted));
 }
 
 TEST(gstr, SetQuoted)
 {
     gstr s("old");
     s.setQuoted("a\"b", 3);
-    EXPECT_EQ("\"a\"b\"", bytesOf(s));
+    EXPECT_EQ("\"a\"b\"", textOrNull(s));
     s.setQuoted(nullptr, 0);
-    EXPECT_EQ("\"\"", bytesOf(s));
+    EXPECT_EQ("\"\"", textOrNull(s));
 }
 
 // ---- formatting ----
@@ -540,19 +539,19 @@ TEST(gstr, AppendFormat)
     for (const auto& c : cases) {
         gstr s("[");
         s.appendFormat(gstr(c.pattern), a1, a2, a3, a4, a5, a6, a7, a8, a9, a0);
-        EXPECT_EQ(std::string("[") + c.result, bytesOf(s)) << c.pattern;
+        EXPECT_EQ(std::string("[") + c.result, textOrNull(s)) << c.pattern;
     }
     // Null arguments append nothing; a pattern stops at its first NUL.
     gstr s("[");
     s.appendFormat(gstr("^1^2^3x"), gstr::nullString, gstr::emptyString);
-    EXPECT_EQ("[x", bytesOf(s));
+    EXPECT_EQ("[x", textOrNull(s));
     gstr t("[");
     t.appendFormat(gstr("a\0^1", 4), a1);
-    EXPECT_EQ("[a", bytesOf(t));
+    EXPECT_EQ("[a", textOrNull(t));
 
     gstr n;
     n.appendFormatNumber(gstr("n=^1 ^2"), -5, gstr("x"));
-    EXPECT_EQ("n=-5 x", bytesOf(n));
+    EXPECT_EQ("n=-5 x", textOrNull(n));
 }
 
 TEST(gstr, SubstitutePercent)
@@ -570,7 +569,7 @@ TEST(gstr, SubstitutePercent)
     for (const auto& c : cases) {
         gstr s("previous");
         EXPECT_EQ(c.count, s.substitutePercent(gstr(c.pattern), c.s ? gstr(c.s) : gstr()));
-        EXPECT_EQ(c.result ? c.result : "(null)", bytesOf(s)) << c.pattern;
+        EXPECT_EQ(c.result ? c.result : "(null)", textOrNull(s)) << c.pattern;
     }
     gstr s("previous");
     EXPECT_EQ(0, s.substitutePercent(gstr::nullString, gstr("X")));
@@ -586,7 +585,7 @@ TEST(gstr, NumbersAsText)
     s.appendCharacter(' ');
     s.appendHexByte(0x1AB);
     s.appendHexByte(7);
-    EXPECT_EQ("-2147483648 4294967295 AB07", bytesOf(s));
+    EXPECT_EQ("-2147483648 4294967295 AB07", textOrNull(s));
 }
 
 // ---- rewriting ----
@@ -610,7 +609,7 @@ TEST(gstr, ReplaceCharacterProcessesEveryByte)
     for (const auto& c : cases) {
         gstr s = fromBytes(c.text);
         s.replaceCharacter(c.c, c.by ? gstr(c.by) : gstr());
-        EXPECT_EQ(c.result, bytesOf(s));
+        EXPECT_EQ(c.result, textOrNull(s));
         EXPECT_FALSE(s.isNull());
         expectTerminated(s);
     }
@@ -635,7 +634,7 @@ TEST(gstr, Trim)
     for (const auto& c : cases) {
         gstr s(c.text);
         s.trim();
-        EXPECT_EQ(c.result, bytesOf(s)) << c.text;
+        EXPECT_EQ(c.result, textOrNull(s)) << c.text;
     }
 }
 
@@ -654,7 +653,7 @@ TEST(gstr, ToAscii)
     for (const auto& c : cases) {
         gstr s = fromBytes(c.text);
         s.toAscii();
-        EXPECT_EQ(c.result, bytesOf(s));
+        EXPECT_EQ(c.result, textOrNull(s));
         EXPECT_FALSE(s.isNull());
     }
     gstr printable("plain text");
@@ -705,10 +704,10 @@ TEST(gstr, HexDump)
 {
     gstr dump;
     dump.setToHexDump(gstr("AB"));
-    EXPECT_EQ("41 42 ", bytesOf(dump));
+    EXPECT_EQ("41 42 ", textOrNull(dump));
     gstr none;
     none.setToHexDump(gstr(""));
-    EXPECT_EQ("", bytesOf(none));
+    EXPECT_EQ("", textOrNull(none));
 
     struct {
         const char* text;
@@ -728,7 +727,7 @@ TEST(gstr, HexDump)
     for (const auto& c : cases) {
         gstr s("unchanged");
         EXPECT_EQ(c.ok, s.setFromHexDump(gstr(c.text))) << c.text;
-        EXPECT_EQ(c.result, bytesOf(s)) << c.text;
+        EXPECT_EQ(c.result, textOrNull(s)) << c.text;
     }
 
     gstr all = allBytes();
@@ -738,7 +737,7 @@ TEST(gstr, HexDump)
     text.setLength(text.length - 1);
     gstr back;
     EXPECT_TRUE(back.setFromHexDump(text));
-    EXPECT_EQ(bytesOf(all), bytesOf(back));
+    EXPECT_EQ(textOrNull(all), textOrNull(back));
 }
 
 // ---- stream form ----
@@ -768,7 +767,7 @@ TEST(gstrStream, HeadersOfNullEmptyAndLongStrings)
     EXPECT_FALSE(empty.isNull());
     EXPECT_EQ(0, empty.length);
     EXPECT_TRUE(ab.readFrom(stream, true));
-    EXPECT_EQ("AB", bytesOf(ab));
+    EXPECT_EQ("AB", textOrNull(ab));
 }
 
 TEST(gstrStream, LengthsUpToTheSigned16BitLimitTravelWhole)
@@ -786,7 +785,7 @@ TEST(gstrStream, LengthsUpToTheSigned16BitLimitTravelWhole)
         EXPECT_EQ(static_cast<uint32_t>(n) | ((static_cast<uint32_t>(n) ^ 0x5555u) << 16), header);
         gstr back;
         EXPECT_TRUE(back.readFrom(stream, true)) << n;
-        EXPECT_EQ(bytesOf(big), bytesOf(back));
+        EXPECT_EQ(textOrNull(big), textOrNull(back));
         expectTerminated(back);
     }
 }
@@ -870,7 +869,7 @@ TEST(gstrStream, ShortReadsAreTheStreamsFault)
     } catch (fsocketError e) {
         EXPECT_EQ(fsocketError::endOfFile, e);
     }
-    EXPECT_EQ("previous", bytesOf(s));
+    EXPECT_EQ("previous", textOrNull(s));
 
     const unsigned char halfHeader[] = {0x55, 0x55};
     stream.setBytes(halfHeader, sizeof halfHeader);
@@ -902,7 +901,7 @@ TEST(gstr, GrowthIsGeometricAndBounded)
     EXPECT_EQ(0, std::memcmp(twice.data + 3 * 4095, "xyz", 3));
     twice.setLength(2);
     twice.append(twice.data, 2); // room enough: no reallocation under the bytes
-    EXPECT_EQ("xyxy", bytesOf(twice));
+    EXPECT_EQ("xyxy", textOrNull(twice));
 
     gstr reserved;
     reserved.reserve(100);
@@ -916,7 +915,7 @@ TEST(gstr, GrowthIsGeometricAndBounded)
     static const char some[4] = "xyz";
     EXPECT_THROW(limited.append(some, gstr::maxLength), gtextException);
     EXPECT_THROW(limited.setLength(INT32_MAX), gtextException);
-    EXPECT_EQ("ab", bytesOf(limited));
+    EXPECT_EQ("ab", textOrNull(limited));
 }
 
 // Borrowed bytes are read through a view, which never frees them, even when an exception passes.
@@ -931,7 +930,7 @@ TEST(gstr, ViewsReadBorrowedBytes)
         EXPECT_EQ(0, asString.compareNoCase(gstr("port")));
         gstr copy = word;
         copy.append("S");
-        EXPECT_EQ("PORTS", bytesOf(copy));
+        EXPECT_EQ("PORTS", textOrNull(copy));
         throw gtextException("passing through");
     } catch (const gtextException&) {
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/gstrBytes.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusRequest.h"
@@ -21,7 +22,6 @@ public:
     gregister& reg;
 };
 
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 }
 
 TEST(gregisterTextFormat, TextsGivenOnceEachAsOnePrintableItem)
@@ -63,11 +63,11 @@ TEST(gregisterTextFormat, MaskedThenErrorStandForTheValue)
 
     gstr answer;
     item.appendTo(request, answer);
-    EXPECT_EQ("E", str(answer)) << "a register starts in error";
+    EXPECT_EQ("E", bytesOf(answer)) << "a register starts in error";
     reg.error = 0;
     reg.state = 1;
     item.appendTo(request, answer);
     reg.interruptMasked = 1;
     item.appendTo(request, answer);
-    EXPECT_EQ("E1", str(answer)) << "masked: the empty masked text and no value";
+    EXPECT_EQ("E1", bytesOf(answer)) << "masked: the empty masked text and no value";
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/gstrBytes.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "drivers/gnumberField.h"
@@ -23,8 +24,6 @@ struct closedField {
         field.setDefaults();
     }
 };
-
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 const line decimal{kwTYPE, "DECIMAL"};
 const line twoDecimals{kwDECIMALS, "2, ."};

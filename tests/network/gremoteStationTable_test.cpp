@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/gstrBytes.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "support/waitUntil.h"
 
 namespace {
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 std::unique_ptr<gremoteStation> named(const char* name)
 {
@@ -28,7 +28,7 @@ std::vector<std::string> namesIn(const gremoteStationTable& table)
 {
     std::vector<std::string> out;
     for (const gremoteStationRef& ref : table.stations())
-        out.push_back(str(ref.station->name));
+        out.push_back(bytesOf(ref.station->name));
     return out;
 }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "network/gremoteStation.h"
 #include "platform/registry.h"
 #include "support/loopbackLink.h"
@@ -11,8 +12,6 @@
 #include "support/tempdir.h"
 
 namespace {
-
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 class remoteStationSettings : public ::testing::Test {
 protected:
@@ -31,8 +30,8 @@ TEST(remoteStationEntries, AComputerEntryIsTheAddressInHexThenTheName)
 {
     uint32_t address = 0;
     ASSERT_EQ(1, inet_pton(AF_INET, "192.168.1.2", &address));
-    EXPECT_EQ("0201A8C0: Nord", str(gremoteStation::computerEntry(address, gstr("Nord"))));
-    EXPECT_EQ("0201A8C0: ", str(gremoteStation::computerEntry(address, gstr(""))));
+    EXPECT_EQ("0201A8C0: Nord", bytesOf(gremoteStation::computerEntry(address, gstr("Nord"))));
+    EXPECT_EQ("0201A8C0: ", bytesOf(gremoteStation::computerEntry(address, gstr(""))));
 }
 
 TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
@@ -60,7 +59,7 @@ TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
         EXPECT_EQ(row.usable, gremoteStation::parseComputerEntry(gstr(row.entry), address, name)) << row.entry;
         if (row.usable) {
             EXPECT_EQ(row.address, address) << row.entry;
-            EXPECT_EQ(row.name, str(name)) << row.entry;
+            EXPECT_EQ(row.name, bytesOf(name)) << row.entry;
         }
     }
 }
@@ -74,7 +73,7 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     station.computerNames = {gstr("A"), gstr("")};
     station.saveSettings({3, 1, 0, 1});
     EXPECT_TRUE(station.remembered);
-    EXPECT_EQ("0200007F: A", str(key("Usine").readString(gstr("0"), gstr(""))));
+    EXPECT_EQ("0200007F: A", bytesOf(key("Usine").readString(gstr("0"), gstr(""))));
     EXPECT_FALSE(key("Usine").valueExists(gstr("ConnectNow")));
 
     gremoteStation back;
@@ -83,8 +82,8 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     int32_t connectNow = -5;
     ASSERT_EQ(1, back.loadSettings(values, connectNow));
     EXPECT_EQ(station.addresses, back.addresses);
-    EXPECT_EQ("A", str(back.computerNames[0]));
-    EXPECT_EQ("", str(back.computerNames[1]));
+    EXPECT_EQ("A", bytesOf(back.computerNames[0]));
+    EXPECT_EQ("", bytesOf(back.computerNames[1]));
     EXPECT_EQ(3, values.disconnectLevel);
     EXPECT_EQ(1, values.useCachedStation);
     EXPECT_EQ(0, values.useLocalImages);
@@ -131,11 +130,11 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
 
     std::vector<std::string> made;
     for (const auto& station : loadRememberedStations()) {
-        made.push_back(str(station->name));
+        made.push_back(bytesOf(station->name));
         EXPECT_TRUE(station->remembered);
-        const bool idle = str(station->name) == "Deux";
-        EXPECT_EQ(idle, station->link.staysDisconnected()) << str(station->name);
-        EXPECT_EQ(idle ? -1 : 0, station->link.tryEntry()) << str(station->name);
+        const bool idle = bytesOf(station->name) == "Deux";
+        EXPECT_EQ(idle, station->link.staysDisconnected()) << bytesOf(station->name);
+        EXPECT_EQ(idle ? -1 : 0, station->link.tryEntry()) << bytesOf(station->name);
     }
     EXPECT_EQ((std::vector<std::string>{"Bonne", "Deux"}), made);
 }
@@ -273,6 +272,6 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
         bytes expected = row.sent;
         expected.push_back(0xEE);
         EXPECT_EQ(expected, peer.take(static_cast<int32_t>(expected.size()))) << row.name;
-        EXPECT_EQ(row.sessionKey, str(station.sessionKey)) << row.name;
+        EXPECT_EQ(row.sessionKey, bytesOf(station.sessionKey)) << row.name;
     }
 }

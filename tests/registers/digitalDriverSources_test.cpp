@@ -19,6 +19,7 @@
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
+#include "support/streamBytes.h"
 
 namespace {
 using line = std::pair<int32_t, const char*>;
@@ -73,12 +74,6 @@ protected:
 
     gregister* reg = nullptr;
 };
-
-std::vector<uint8_t> bytesOf(gmemoryStream& s)
-{
-    s.flush();
-    return std::vector<uint8_t>(s.bytes(), s.bytes() + s.size());
-}
 
 // Thresholds that give each element's own integer back, so that the value shows which was chosen.
 const char* const identitySteps = "BOTTOM 100\nTHRESHOLD 1, 1\nTHRESHOLD 2, 2\nTHRESHOLD 3, 3\nTHRESHOLD 5, 5\nTHRESHOLD 9, 9\n";

@@ -11,17 +11,9 @@
 #include "registers/gcalibration.h"
 #include "registers/registerData.h"
 #include "support/tempdir.h"
+#include "support/keywordLines.h"
 
 namespace {
-// Feeds a CALIBRATION block; returns the answer to each line.
-std::vector<int> feed(gcalibration& c, const std::vector<std::pair<int32_t, const char*>>& lines)
-{
-    std::vector<int> answers;
-    for (auto& l : lines)
-        answers.push_back(c.parseAttribute(l.first, gstr(l.second)));
-    return answers;
-}
-
 gcalibration made(const std::vector<const char*>& points, const char* smoothing = nullptr)
 {
     gcalibration c;
@@ -105,10 +97,10 @@ TEST(gcalibration, TheBlockRefusesBadPointsAndSmoothing)
 {
     gcalibration c;
     EXPECT_EQ((std::vector<int>{0, 3, 3, 3, 3, 3}),
-              feed(c, {{kwPOINT, "5, 9"}, {kwPOINT, "5, 7"}, {kwPOINT, "1, 2, 3"}, {kwPOINT, "1"},
+              answersOf(c, {{kwPOINT, "5, 9"}, {kwPOINT, "5, 7"}, {kwPOINT, "1, 2, 3"}, {kwPOINT, "1"},
                        {kwSMOOTHING, "2, 3, NO"}, {kwSMOOTHING, "0, 11, NO"}}));
     EXPECT_EQ((std::vector<int>{0, 3, 0, 3}),
-              feed(c, {{kwPOINT, "7, 1"}, {kwPOINT, "5, 1"}, {kwPOINT, "1, 1"}, {kwPOINT, "1, 5"}}));
+              answersOf(c, {{kwPOINT, "7, 1"}, {kwPOINT, "5, 1"}, {kwPOINT, "1, 1"}, {kwPOINT, "1, 5"}}));
     EXPECT_EQ(3, c.pointCount());
     EXPECT_DOUBLE_EQ(9, c.points.first->next->calibrated) << "the first point of raw 5 stays";
 
@@ -161,7 +153,7 @@ TEST(gcalibration, ASingularFitIsReportedAndTheSegmentsStay)
     // The first exponent 1 cannot fit a point at raw 0 with as many terms as points.
     gcalibration c;
     EXPECT_EQ((std::vector<int>{0, 0, 0, 5}),
-              feed(c, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwSMOOTHING, "1, 2, NO"}, {kwEND, ""}}));
+              answersOf(c, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwSMOOTHING, "1, 2, NO"}, {kwEND, ""}}));
     EXPECT_EQ(0, c.fitPolynomial());
     EXPECT_EQ(0, c.polynomialInForce());
     EXPECT_DOUBLE_EQ(2, c.apply(1)) << "the line segments, not meaningless coefficients";
@@ -169,14 +161,14 @@ TEST(gcalibration, ASingularFitIsReportedAndTheSegmentsStay)
     // The same with more points: the fit cannot determine three terms from two non-zero
     // raw values, however close rounding brings its pivot to something else than 0.
     gcalibration three;
-    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 5}), feed(three, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwPOINT, "4, 5"},
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 5}), answersOf(three, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwPOINT, "4, 5"},
                                                              {kwSMOOTHING, "1, 3, NO"}, {kwEND, ""}}));
     EXPECT_DOUBLE_EQ(4, three.apply(3));
     gcalibration fewerTerms = made({"0, 0", "2, 4", "4, 16"}, "1, 2, NO");
     EXPECT_NEAR(9, fewerTerms.apply(3), 1e-9) << "fewer terms than points: x^2 is determined";
 
     gcalibration logZero;
-    EXPECT_EQ((std::vector<int>{0, 0, 5}), feed(logZero, {{kwPOINT, "1, 0"}, {kwSMOOTHING, "0, 1, YES"}, {kwEND, ""}}));
+    EXPECT_EQ((std::vector<int>{0, 0, 5}), answersOf(logZero, {{kwPOINT, "1, 0"}, {kwSMOOTHING, "0, 1, YES"}, {kwEND, ""}}));
 }
 
 TEST(gcalibration, CopiesComparisonsAndSettings)

@@ -10,6 +10,7 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/streamBytes.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -23,12 +24,6 @@ protected:
         return *reg->getAnalogSupplement();
     }
 };
-
-std::vector<uint8_t> bytesOf(gmemoryStream& s)
-{
-    s.flush();
-    return std::vector<uint8_t>(s.bytes(), s.bytes() + s.size());
-}
 }
 
 TEST_F(gregisterAnalogSupplement_, Keywords)

@@ -6,6 +6,7 @@
 #include "registers/gregisterDigitalSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/streamBytes.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -23,12 +24,6 @@ protected:
         programTable.crossReferenceElement(gstr(name), undefinedReferenceCount)->defined = 1;
     }
 };
-
-std::vector<uint8_t> bytesOf(gmemoryStream& s)
-{
-    s.flush();
-    return std::vector<uint8_t>(s.bytes(), s.bytes() + s.size());
-}
 }
 
 TEST_F(gregisterDigitalSupplement_, Keywords)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/gstrBytes.h"
 #include "registerFixture.h"
 #include "registers/gregisterStringSupplement.h"
 #include "stationobjects/gprogramDefinition.h"
@@ -18,7 +19,6 @@ protected:
     }
 };
 
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 }
 
 TEST_F(gregisterStringSupplement_, Keywords)
@@ -80,13 +80,13 @@ TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
     calls.calls.clear();
     s.setValue(gstr("OK"), 1);
     EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls) << "after an error the same text is news";
-    EXPECT_EQ("OK", str(s.getText()));
+    EXPECT_EQ("OK", bytesOf(s.getText()));
 
     gstr line;
     plogKind kind = static_cast<plogKind>(-1);
     s.setValue(gstr("ALARM 9"), 1);
     s.getValueLogText(line, kind);
-    EXPECT_EQ("Message : ALARM 9.", str(line));
+    EXPECT_EQ("Message : ALARM 9.", bytesOf(line));
     EXPECT_EQ(plogKind::ordinary, kind);
 }
 
@@ -133,7 +133,7 @@ TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)
     gmemoryStream in;
     in.setBytes(written.data() + 1, written.size() - 1);
     mirror.readLinkValue(in);
-    EXPECT_EQ("abc", str(mirror.getText()));
+    EXPECT_EQ("abc", bytesOf(mirror.getText()));
     EXPECT_EQ(1, mirror.owner.error) << "a mirror's text is not a state change";
 
     gmemoryStream remote;

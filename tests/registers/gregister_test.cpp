@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/gstrBytes.h"
 #include "definition/gkeywordTokens.h"
 #include "network/gremoteStation.h"
 #include "registerFixture.h"
@@ -15,7 +16,6 @@ namespace {
 using gregisterBlock = registerTest;
 using gregisterNames = registerTest;
 
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 }
 
 TEST_F(gregisterBlock, DefaultsAtEndAndTheTableFindsTheRegister)
@@ -89,10 +89,10 @@ TEST_F(gregisterBlock, ProgramCallsByNameOrNested)
                                 "OFF_CONTROL Arret\nMASK_CONTROL\nPROGRAM Masque\nEND\n"
                                 "ON_LOG_STR \"\"\nEND\n");
     ASSERT_NE(nullptr, r.onControl.program);
-    EXPECT_EQ("Marche", str(r.onControl.program->getName()));
+    EXPECT_EQ("Marche", bytesOf(r.onControl.program->getName()));
     EXPECT_EQ(1, r.onControl.arguments.count);
     ASSERT_NE(nullptr, r.offControl.program);
-    EXPECT_EQ("Arret", str(r.offControl.program->getName()));
+    EXPECT_EQ("Arret", bytesOf(r.offControl.program->getName()));
     ASSERT_NE(nullptr, r.maskControl.program);
     EXPECT_EQ(3, undefinedReferenceCount) << "named programs must be defined later in the file";
     EXPECT_FALSE(r.onLogString.isNull()) << "an empty text is a given text";
@@ -106,13 +106,13 @@ TEST_F(gregisterBlock, StoredSettingsReadAtEnd)
     setRegisterOffLogString("Fin de panne", "R");
 
     gregister& kept = bistate("R", "SET_TITLE YES\nSET_LOG_STRINGS YES\nEND\n");
-    EXPECT_EQ("Pompe A", str(kept.nameOverride));
-    EXPECT_EQ("Panne ^1", str(kept.savedOnLogString));
-    EXPECT_EQ("Fin de panne", str(kept.savedOffLogString));
+    EXPECT_EQ("Pompe A", bytesOf(kept.nameOverride));
+    EXPECT_EQ("Panne ^1", bytesOf(kept.savedOnLogString));
+    EXPECT_EQ("Fin de panne", bytesOf(kept.savedOffLogString));
     emptyStationTables();
 
     gregister& names = bistate("R", "SET_TITLE YES\nEND\n");
-    EXPECT_EQ("Pompe A", str(names.nameOverride));
+    EXPECT_EQ("Pompe A", bytesOf(names.nameOverride));
     EXPECT_TRUE(names.savedOnLogString.isNull()) << "log texts only with SET_LOG_STRINGS";
     emptyStationTables();
 
@@ -177,27 +177,27 @@ TEST_F(gregisterBlock, ClassFixedByFirstUse)
 TEST_F(gregisterNames, DisplayNameFallsBackFromOverrideToTitleToName)
 {
     gregister& r = bistate("R", "END\n");
-    EXPECT_EQ("R", str(r.getDisplayName()));
-    EXPECT_EQ("R", str(r.getTitle()));
+    EXPECT_EQ("R", bytesOf(r.getDisplayName()));
+    EXPECT_EQ("R", bytesOf(r.getTitle()));
     r.title = "Pompe";
-    EXPECT_EQ("Pompe", str(r.getDisplayName()));
-    EXPECT_EQ("Pompe", str(r.getTitle()));
+    EXPECT_EQ("Pompe", bytesOf(r.getDisplayName()));
+    EXPECT_EQ("Pompe", bytesOf(r.getTitle()));
     r.rename("Pompe 2");
-    EXPECT_EQ("Pompe 2", str(r.getDisplayName()));
-    EXPECT_EQ("Pompe", str(r.getTitle()));
+    EXPECT_EQ("Pompe 2", bytesOf(r.getDisplayName()));
+    EXPECT_EQ("Pompe", bytesOf(r.getTitle()));
     gstr out;
     r.getDisplayName(out, "[^1]");
-    EXPECT_EQ("[Pompe 2]", str(out));
+    EXPECT_EQ("[Pompe 2]", bytesOf(out));
 }
 
 TEST_F(gregisterNames, RenameKeepsTheNameOnlyWithSetTitle)
 {
     gregister& r = bistate("R", "TITLE Pompe\nSET_TITLE YES\nEND\n");
     r.rename("Pompe 2");
-    EXPECT_EQ("Pompe 2", str(r.nameOverride));
+    EXPECT_EQ("Pompe 2", bytesOf(r.nameOverride));
     gstr stored;
     EXPECT_EQ(1, getRegisterName(stored, "R"));
-    EXPECT_EQ("Pompe 2", str(stored));
+    EXPECT_EQ("Pompe 2", bytesOf(stored));
     r.rename("Pompe 2");
     r.rename("Pompe");
     EXPECT_TRUE(r.nameOverride.isNull()) << "renaming to the title removes the override";
@@ -207,10 +207,10 @@ TEST_F(gregisterNames, RenameKeepsTheNameOnlyWithSetTitle)
 
     gregister& t = bistate("T", "SET_TITLE NO\nEND\n");
     t.rename("Temp");
-    EXPECT_EQ("Temp", str(t.getDisplayName()));
+    EXPECT_EQ("Temp", bytesOf(t.getDisplayName()));
     EXPECT_FALSE(hasSetting("T", "Name")) << "without SET_TITLE a rename lasts until the close";
     t.clearRename();
-    EXPECT_EQ("T", str(t.getDisplayName()));
+    EXPECT_EQ("T", bytesOf(t.getDisplayName()));
     t.clearRename();
     EXPECT_EQ(4u, calls.calls.size());
 }
@@ -221,12 +221,12 @@ TEST_F(gregisterNames, LogTextsAtRunTime)
     r.setOnLogText("Marche ^1");
     gstr stored;
     EXPECT_EQ(1, getRegisterOnLogString(stored, "R"));
-    EXPECT_EQ("Marche ^1", str(stored));
+    EXPECT_EQ("Marche ^1", bytesOf(stored));
     gstr defined;
     r.getDefinedLogString(1, defined);
-    EXPECT_EQ("R en marche", str(defined)) << "the defined text ignores the saved one";
+    EXPECT_EQ("R en marche", bytesOf(defined)) << "the defined text ignores the saved one";
     r.getDefinedLogString(0, defined);
-    EXPECT_EQ("R\xa0: inactif", str(defined));
+    EXPECT_EQ("R\xa0: inactif", bytesOf(defined));
     r.setOffLogText("");
     EXPECT_FALSE(r.savedOffLogString.isNull()) << "an empty saved text differs from none";
     r.clearOnLogText();
@@ -258,7 +258,7 @@ TEST_F(gregisterNames, DeferredChangesCommittedAtOnce)
     EXPECT_TRUE(free) << "commitUserData releases the data mutex";
     gstr stored;
     EXPECT_EQ(1, getRegisterName(stored, "R"));
-    EXPECT_EQ("Pompe", str(stored));
+    EXPECT_EQ("Pompe", bytesOf(stored));
     EXPECT_EQ(1, getRegisterOnLogString(stored, "R"));
     EXPECT_EQ(0, r.nameChanged + r.onLogChanged + r.offLogChanged);
     EXPECT_EQ((std::vector<std::string>{"link 35 R"}), calls.calls);

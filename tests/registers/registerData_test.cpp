@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/gstationPath.h"
+#include "base/gstrBytes.h"
 #include "platform/registry.h"
 #include "registers/registerData.h"
 #include "support/tempdir.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 
 namespace {
-std::string str(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 class registerData : public ::testing::Test {
 protected:
@@ -27,13 +27,13 @@ protected:
     // Puts a value into the register's key as another program (or an older version) would.
     static void store(const char* registerName, const registryValue& v)
     {
-        ASSERT_EQ(0, registrySetValue(registryHive::machine, str(registerDataKeyPath(registerName)), v));
+        ASSERT_EQ(0, registrySetValue(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), v));
     }
     static std::string storedText(const char* registerName, const char* valueName)
     {
         registryValue v;
         std::string text;
-        if (registryQueryValue(registryHive::machine, str(registerDataKeyPath(registerName)), valueName, v) != 0 ||
+        if (registryQueryValue(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), valueName, v) != 0 ||
             !v.asString(text))
             return "<missing>";
         return text;
@@ -41,7 +41,7 @@ protected:
     static bool stored(const char* registerName, const char* valueName)
     {
         registryValue v;
-        return registryQueryValue(registryHive::machine, str(registerDataKeyPath(registerName)), valueName, v) == 0;
+        return registryQueryValue(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), valueName, v) == 0;
     }
     isolatedEnvironment env;
 };
@@ -50,12 +50,12 @@ protected:
 TEST_F(registerData, KeyedByTheStationFileNameAndTheRegister)
 {
     EXPECT_EQ("SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Register Data\\Nord.stn\\Pump 1",
-              str(registerDataKeyPath("Pump 1")));
+              bytesOf(registerDataKeyPath("Pump 1")));
     ASSERT_TRUE(setRegisterUnits("bar", "Pump 1"));
     gstationPath::set("/elsewhere/Nord.stn");
     gstr units;
     EXPECT_EQ(1, getRegisterUnits(units, "pump 1")) << "same file name, same settings; names ignore case";
-    EXPECT_EQ("bar", str(units));
+    EXPECT_EQ("bar", bytesOf(units));
     gstationPath::set("/srv/stations/Sud.stn");
     EXPECT_EQ(0, getRegisterUnits(units, "Pump 1"));
 }
@@ -78,27 +78,27 @@ TEST_F(registerData, TextsRoundTripAndMissingOnesLeaveTheCallersText)
         SCOPED_TRACE(v.valueName);
         gstr out("caller's");
         EXPECT_EQ(0, v.get(out, "P1"));
-        EXPECT_EQ("caller's", str(out));
+        EXPECT_EQ("caller's", bytesOf(out));
         ASSERT_TRUE(v.set(awkward, "P1"));
-        EXPECT_EQ(str(awkward), storedText("P1", v.valueName));
+        EXPECT_EQ(bytesOf(awkward), storedText("P1", v.valueName));
         registryClose();
         ASSERT_EQ(1, v.get(out, "P1"));
-        EXPECT_EQ(str(awkward), str(out));
+        EXPECT_EQ(bytesOf(awkward), bytesOf(out));
         ASSERT_TRUE(v.remove("P1"));
         out = "caller's";
         EXPECT_EQ(0, v.get(out, "P1"));
-        EXPECT_EQ("caller's", str(out));
+        EXPECT_EQ("caller's", bytesOf(out));
     }
 
     store("P1", registryValue::binary("Units", "kg"));
     gstr out("caller's");
     EXPECT_EQ(0, getRegisterUnits(out, "P1")) << "units stored as bytes are not found";
     EXPECT_EQ(1, getRegisterDataString(out, "P1", "Units", 1));
-    EXPECT_EQ("kg", str(out));
+    EXPECT_EQ("kg", bytesOf(out));
     ASSERT_TRUE(setRegisterDataString("", "P1", "Empty", 1));
     out = "caller's";
     EXPECT_EQ(1, getRegisterDataString(out, "P1", "Empty", 1)) << "an empty byte string is a stored value";
-    EXPECT_EQ("", str(out));
+    EXPECT_EQ("", bytesOf(out));
     EXPECT_EQ(0, getRegisterDataString(out, "P1", "Empty", 0));
 }
 
@@ -139,10 +139,10 @@ TEST_F(registerData, NumbersMasksDecimalsAndInversion)
 TEST_F(registerData, DeletingFromNoKeyCreatesNothingButSetOrDefaultLeavesAKey)
 {
     EXPECT_TRUE(deleteRegisterDataValue("Ghost", "Masked"));
-    EXPECT_FALSE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
+    EXPECT_FALSE(registryKeyExists(registryHive::machine, bytesOf(registerDataKeyPath("Ghost"))));
     EXPECT_FALSE(std::filesystem::exists(env.dir().file("config/settings.db")));
     ASSERT_TRUE(setRegisterDataNumberOrDefault(0, 0, "Ghost", "Masked"));
-    EXPECT_TRUE(registryKeyExists(registryHive::machine, str(registerDataKeyPath("Ghost"))));
+    EXPECT_TRUE(registryKeyExists(registryHive::machine, bytesOf(registerDataKeyPath("Ghost"))));
     EXPECT_FALSE(stored("Ghost", "Masked"));
 }
 

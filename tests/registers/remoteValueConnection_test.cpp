@@ -11,6 +11,7 @@
 #include "network/gremoteValueConnections.h"
 #include "platform/clock.h"
 #include "support/scriptedLinkServer.h"
+#include "support/streamBytes.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -28,12 +29,6 @@ std::vector<int32_t> entriesTried()
 {
     std::lock_guard<std::mutex> hold(attemptsLock);
     return attempts;
-}
-
-std::vector<uint8_t> bytesOf(gmemoryStream& stream)
-{
-    stream.flush();
-    return std::vector<uint8_t>(stream.bytes(), stream.bytes() + stream.size());
 }
 
 // A bistate register that reads X of another computer, whose connection the test points at the

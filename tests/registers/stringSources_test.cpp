@@ -20,11 +20,10 @@
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gdriverResponse.h"
+#include "support/textOrNull.h"
 
 namespace {
 using line = std::pair<int32_t, const char*>;
-
-std::string str(const gstr& s) { return s.isNull() ? "(null)" : std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 // String registers fed by the replies of NORD/POMPE and by the objects of a G2DRIVER DRV run
 // by device P1/D1: a string TEXT and a digital COUNT.
@@ -72,7 +71,7 @@ TEST_F(stringSources, LiteralGivesTheFieldsBytesAndAMissingFieldTheNullText)
 {
     gregisterStringSupplement& t = text("SOURCE LITERAL\nKEY \"T=\"\nRESPONSE NORD, POMPE, T\nEND\nEND\n");
     reply(std::string("T=En service\0\x01", 14));
-    EXPECT_EQ(std::string("En service\0\x01", 12), str(t.getText())) << "the bytes as they are";
+    EXPECT_EQ(std::string("En service\0\x01", 12), textOrNull(t.getText())) << "the bytes as they are";
     EXPECT_EQ(0, t.owner.error);
     reply("X=1");
     EXPECT_TRUE(t.getText().isNull()) << "no field: the null text";
@@ -82,7 +81,7 @@ TEST_F(stringSources, LiteralGivesTheFieldsBytesAndAMissingFieldTheNullText)
     reply("T=Maintenance requise");
     response().finishCommands();
     EXPECT_EQ(1, t.owner.error);
-    EXPECT_EQ("Maintenance requise", str(t.getText()));
+    EXPECT_EQ("Maintenance requise", textOrNull(t.getText()));
     reply("T=Maintenance requise");
     EXPECT_EQ(0, t.owner.error) << "the next reply clears the error";
     response().firstListener()->setResponseActivity(1);
@@ -110,7 +109,7 @@ TEST_F(stringSources, FilterTakesATextThatOnePatternMatchesWhole)
     };
     for (const row& r : rows) {
         reply(r.reply);
-        EXPECT_EQ(r.text, str(t.getText())) << r.reply;
+        EXPECT_EQ(r.text, textOrNull(t.getText())) << r.reply;
         EXPECT_EQ(r.error, reg.error) << r.reply;
     }
 
@@ -127,7 +126,7 @@ TEST_F(stringSources, FilterTakesATextThatOnePatternMatchesWhole)
     }();
     const size_t before = journalLines().size();
     reply("T=Maintenance requise");
-    EXPECT_EQ("Maintenance requise", str(logged.getText()));
+    EXPECT_EQ("Maintenance requise", textOrNull(logged.getText()));
     const std::vector<std::string> all = journalLines();
     EXPECT_EQ((std::vector<std::string>{"0 L : Maintenance requise"}),
               std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
@@ -137,7 +136,7 @@ TEST_F(stringSources, DataObjectSourcesFollowTheObjectsText)
 {
     g2serialObjectParameterValueTreeLeaf& leaf = bound("STRING", "");
     deliver(leaf, "Marche");
-    EXPECT_EQ("Marche", str(s->getText()));
+    EXPECT_EQ("Marche", textOrNull(s->getText()));
     leaf.state->setFlag(g2serialObjectSourceData::noValue, true);
     dynamic_cast<g2leafObserver*>(s->source.get())->valueChanged();
     EXPECT_TRUE(s->getText().isNull()) << "an object in error gives the null text";
@@ -166,7 +165,7 @@ TEST_F(stringSources, G2dFilterTakesAllowedTextsAndTheNullTextOfAnObjectInError)
     };
     for (const row& r : rows) {
         deliver(leaf, r.delivered);
-        EXPECT_EQ(r.text, str(s->getText())) << r.delivered;
+        EXPECT_EQ(r.text, textOrNull(s->getText())) << r.delivered;
     }
     leaf.state->setFlag(g2serialObjectSourceData::autoMask, true);
     dynamic_cast<g2leafObserver*>(s->source.get())->valueChanged();

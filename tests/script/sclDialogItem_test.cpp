@@ -62,7 +62,7 @@ void fillEveryKind(plainDialog& d)
     d.addButton(gstr("Annuler"), gruntimeDialog::cancelButton);
 }
 
-std::vector<unsigned char> bytesOf(const gruntimeDialog& d, int32_t version)
+std::vector<unsigned char> wireFormOf(const gruntimeDialog& d, int32_t version)
 {
     gmemoryStream stream;
     stream.version = version;
@@ -85,10 +85,10 @@ TEST(sclDialogItem, EveryKindRoundTripsForEachPeer)
     for (int32_t version : {599, 600, 601}) {
         plainDialog written;
         fillEveryKind(written);
-        std::vector<unsigned char> first = bytesOf(written, version);
+        std::vector<unsigned char> first = wireFormOf(written, version);
         plainDialog read;
         readInto(read, first, version);
-        EXPECT_EQ(first, bytesOf(read, version)) << version;
+        EXPECT_EQ(first, wireFormOf(read, version)) << version;
 
         ASSERT_EQ(7, read.itemCount()) << version;
         EXPECT_EQ("Réglages", std::string(read.title.c_str()));

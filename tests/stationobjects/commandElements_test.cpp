@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/gstrBytes.h"
 #include "definition/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
@@ -28,8 +29,6 @@
 namespace {
 
 using line = std::pair<int32_t, const char*>;
-
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 // A driver with one template and one command that runs it, the values a device and the command
 // give, and a command of `fieldCount` fields being built.
@@ -323,7 +322,6 @@ TEST_F(commandElements, LengthLines)
     EXPECT_EQ(setter::givenTwice, e.setAttribute(kwOFFSET, gstr("0")));
     EXPECT_EQ(setter::incomplete, e.parseAttribute(kwEND, gstr(""))) << "no type";
 }
-
 
 TEST_F(commandElements, ChecksumCoversARangeOfFields)
 {

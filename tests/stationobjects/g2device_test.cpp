@@ -24,20 +24,13 @@
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 #include "support/deviceSimulator.h"
+#include "support/keywordLines.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
 namespace {
 
 using line = std::pair<int32_t, const char*>;
-
-int feed(gparseObject& o, std::initializer_list<line> lines)
-{
-    int result = setter::accepted;
-    for (const line& l : lines)
-        result = o.parseAttribute(l.first, gstr(l.second));
-    return result;
-}
 
 // A driver whose commands each send their own name and expect "OK"; its default lists hold
 // DF (first time, with a value), DR (re-initialisation) and DC (common).

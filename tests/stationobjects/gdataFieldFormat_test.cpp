@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/gstrBytes.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gdataFieldFormat.h"
@@ -19,8 +20,6 @@ gdataFieldFormat formatOf(const char* type, const char* width, bool allowance = 
     f.setDefaultWidth();
     return f;
 }
-
-std::string bytesOf(const gstr& s) { return std::string(s.c_str(), static_cast<size_t>(s.length)); }
 
 TEST(gdataFieldFormat, Encode)
 {

@@ -11,6 +11,7 @@
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverDefinitionTable.h"
 #include "stationobjects/gmaskTable.h"
+#include "support/keywordLines.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ struct tablesCleared {
         undefinedReferenceCount = 0;
     }
 };
-
-// The answers of the lines, in order.
-std::vector<int> feed(gparseObject& o, std::initializer_list<line> lines)
-{
-    std::vector<int> answers;
-    for (const line& l : lines)
-        answers.push_back(o.parseAttribute(l.first, gstr(l.second)));
-    return answers;
-}
 
 bool matchesWhole(gbytePatternList& pattern, const char* bytes)
 {
@@ -49,7 +41,7 @@ TEST(gdriverDefinition, EntriesKeepTheirPartsNewestFirstInTwoNameSpaces)
     tablesCleared cleared;
     gdriverDefinition d;
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 3, 3, 3, 3, 3, 1}),
-              feed(d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
+              answersOf(d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
                        {kwRESPONSE, "STATUS, STMASK"},
                        {kwREPLY, "ACK, \"\\x06\""},
                        {kwMESSAGE, "ALARM, ALMASK, ACK"},
@@ -89,7 +81,7 @@ TEST(gdriverDefinition, DriverKeywordsRefuseBadAndRepeatedValues)
 {
     gdriverDefinition d;
     EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 0, 4, 0, 4, 3}),
-              feed(d, {{kwERROR_PATTERN2, "ERR{2}"},
+              answersOf(d, {{kwERROR_PATTERN2, "ERR{2}"},
                        {kwERROR_PATTERN, "E"},
                        {kwPREFIX, "a*"},  // can match nothing
                        {kwPREFIX, "\\x02"},
@@ -122,7 +114,7 @@ TEST(gmaskDefinition, KeywordsAndCompleteness)
 {
     gmaskDefinition m;
     EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 3, 3, 0, 4, 0, 3, 0, 4, 1}),
-              feed(m, {{kwPATTERN2, "OK"},
+              answersOf(m, {{kwPATTERN2, "OK"},
                        {kwPATTERN, "OK"},
                        {kwTIMEOUT, "0"},
                        {kwTIMEOUT, "2"},

@@ -10,6 +10,7 @@
 #include "definition/gstationSequence.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
+#include "support/keywordLines.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -109,15 +110,6 @@ protected:
 
     void SetUp() override { undefinedReferenceCount = 0; }
     void TearDown() override { undefinedReferenceCount = 0; }
-
-    // Feeds the lines as the reader does; the answer to the last one.
-    int feed(gdriver& d, std::initializer_list<line> lines)
-    {
-        int result = setter::accepted;
-        for (const line& l : lines)
-            result = d.parseAttribute(l.first, gstr(l.second));
-        return result;
-    }
 };
 
 TEST_F(driverBlocks, AStationReadsTheWholeBlockWithItsDefaults)

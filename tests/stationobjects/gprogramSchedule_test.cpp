@@ -14,21 +14,13 @@
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
 #include "support/heldAnswers.h"
+#include "support/keywordLines.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/timezone.h"
 #include "support/waitUntil.h"
 
 namespace {
-
-// A program block given line by line: the answer of its last line.
-int feed(gprogramDefinition& program, const std::vector<std::pair<int32_t, const char*>>& lines)
-{
-    int result = setter::accepted;
-    for (const auto& [token, value] : lines)
-        result = program.parseAttribute(token, gstr(value));
-    return result;
-}
 
 TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
 {

@@ -13,13 +13,35 @@
 
 using keywordLines = std::vector<std::pair<int32_t, std::string>>;
 
-// The answer to the last line.
-inline int feed(gparseObject& object, const keywordLines& lines)
+inline gstr keywordText(const std::string& text) { return gstr(text.c_str()); }
+inline gstr keywordText(const char* text) { return gstr(text); }
+
+// The answer to the last line. Lines are pairs of a token and its text (a std::string or a
+// const char*); a braced list of them is taken as keywordLines.
+template <class linesType>
+int feed(gparseObject& object, const linesType& lines)
 {
     int result = setter::accepted;
-    for (const auto& l : lines)
-        result = object.parseAttribute(l.first, gstr(l.second.c_str()));
+    for (const auto& [token, value] : lines)
+        result = object.parseAttribute(token, keywordText(value));
     return result;
+}
+
+inline int feed(gparseObject& object, const keywordLines& lines) { return feed<keywordLines>(object, lines); }
+
+// The answer to each line, in order: every line is given, whatever the ones before answered.
+template <class linesType>
+std::vector<int> answersOf(gparseObject& object, const linesType& lines)
+{
+    std::vector<int> answers;
+    for (const auto& [token, value] : lines)
+        answers.push_back(object.parseAttribute(token, keywordText(value)));
+    return answers;
+}
+
+inline std::vector<int> answersOf(gparseObject& object, const keywordLines& lines)
+{
+    return answersOf<keywordLines>(object, lines);
 }
 
 // One keyword line given alone to a fresh object, and the setter's answer to it.

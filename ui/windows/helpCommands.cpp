@@ -1,5 +1,6 @@
 #include "ui/windows/helpCommands.h"
 
+#include "base/gstrBytes.h"
 #include "platform/folder.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/window.h"
@@ -18,11 +19,6 @@ enum : int {
 const char builtInManual[] = ":/aide/manuel.html";
 
 gstr siteManual;
-
-std::string bytesOf(const gstr& s)
-{
-    return s.isNull() ? std::string() : std::string(s.c_str(), static_cast<size_t>(s.length));
-}
 }
 
 void setSiteHelpFile(const gstr& path) { siteManual = path; }

@@ -7,6 +7,7 @@
 
 #include "base/gfileName.h"
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/folder.h"
 #include "platform/messagebox.h"
@@ -25,11 +26,6 @@ enum : int {
 };
 
 const char logBrowserValue[] = "LogBrowser";
-
-std::string bytesOf(const gstr& s)
-{
-    return s.isNull() ? std::string() : std::string(s.c_str(), static_cast<size_t>(s.length));
-}
 
 bool isWindowsProgram(std::string program)
 {
